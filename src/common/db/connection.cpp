@@ -1,0 +1,221 @@
+#include "common/db/connection.h"
+
+#include "common/db/dberror.h"
+
+#include <QAtomicInt>
+
+#include <optional>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace db {
+
+namespace {
+
+QAtomicInt connectionSerial;
+
+DbError toDbError(const QSqlError& e)
+{
+    QString number = e.nativeErrorCode().trimmed();
+    if (number.isEmpty())
+        number = QStringLiteral("-1");
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.driverText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    return DbError(number, text);
+}
+
+// The engine behind an ODBC connection, as the driver names it.
+QString dbmsName(QSqlDatabase& db)
+{
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(SQLHDBC)))
+        return {};
+    SQLHDBC hdbc = *static_cast<SQLHDBC const*>(h.data());
+    SQLCHAR buf[256] = {};
+    SQLSMALLINT len = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, buf, sizeof buf, &len)))
+        return {};
+    return QString::fromLatin1(reinterpret_cast<const char*>(buf));
+}
+
+}  // namespace
+
+QString connectionString(const QString& dataSource)
+{
+    if (dataSource.contains(QLatin1Char('=')))
+        return dataSource;
+    return QStringLiteral("DSN=%1;").arg(dataSource);
+}
+
+Connection::Connection(QString name)
+    : name_(std::move(name)),
+      qtName_(QStringLiteral("corvalenta-%1-%2").arg(name_).arg(connectionSerial.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    disconnect();
+}
+
+void Connection::setDataSource(const QString& dataSource)
+{
+    if (dataSource == dataSource_)
+        return;
+    disconnect();
+    dataSource_ = dataSource;
+}
+
+void Connection::disconnect()
+{
+    if (QSqlDatabase::contains(qtName_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+            if (inTransaction_)
+                db.rollback();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(qtName_);
+    }
+    open_ = false;
+    inTransaction_ = false;
+}
+
+void Connection::connectPhysical()
+{
+    std::optional<DbError> failure;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
+                                                          : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), qtName_);
+        if (db.isOpen())
+            return;
+        if (!db.isValid()) {
+            failure.emplace(QStringLiteral("-1"), QStringLiteral("The ODBC database driver of Qt is not installed"));
+        } else {
+            db.setDatabaseName(connectionString(dataSource_));
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
+            if (db.open())
+                dialect_ = Dialect::forDbmsName(dbmsName(db));
+            else
+                failure = toDbError(db.lastError());
+        }
+    }
+    if (failure) {
+        QSqlDatabase::removeDatabase(qtName_);
+        throw *failure;
+    }
+}
+
+void Connection::open()
+{
+    if (open_)
+        throw DbError(errors::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
+    connectPhysical();
+    open_ = true;
+}
+
+void Connection::close()
+{
+    if (!open_)
+        throw DbError(errors::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (inTransaction_)
+        rollback();
+    open_ = false;
+    if (!pooling_)
+        disconnect();
+}
+
+void Connection::requireOpen() const
+{
+    if (!open_)
+        throw DbError(errors::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+Recordset Connection::execute(const QString& sql, const QVariantList& params)
+{
+    requireOpen();
+    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        if (!q.prepare(sql))
+            throw toDbError(q.lastError());
+        for (const QVariant& p : params)
+            q.addBindValue(p);
+        ok = q.exec();
+    }
+    if (!ok)
+        throw toDbError(q.lastError());
+    if (!q.isSelect())
+        return {};
+
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << rec.fieldName(i);
+    std::vector<QVariantList> rows;
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << (q.isNull(i) ? QVariant() : q.value(i));
+        rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        throw toDbError(q.lastError());
+    return Recordset(std::move(names), std::move(rows));
+}
+
+void Connection::beginTransaction()
+{
+    requireOpen();
+    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+    if (dialect_.beginsWithStatement()) {
+        execute(dialect_.beginStatement());
+    } else if (!db.transaction()) {
+        throw toDbError(db.lastError());
+    }
+    inTransaction_ = true;
+}
+
+void Connection::commit()
+{
+    requireOpen();
+    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+    if (dialect_.beginsWithStatement())
+        execute(QStringLiteral("COMMIT"));
+    else if (!db.commit())
+        throw toDbError(db.lastError());
+    inTransaction_ = false;
+}
+
+void Connection::rollback()
+{
+    inTransaction_ = false;
+    if (!QSqlDatabase::contains(qtName_))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+    if (!db.isOpen())
+        return;
+    if (dialect_.beginsWithStatement()) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        db.rollback();
+    }
+}
+
+}  // namespace db

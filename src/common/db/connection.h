@@ -1,0 +1,66 @@
+#pragma once
+
+#include "common/db/dialect.h"
+#include "common/db/recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+namespace db {
+
+// One named connection of the data environment. Every database operation
+// opens it, runs its statements and closes it; opening an open connection,
+// or executing on a closed one, is an error. The physical ODBC connection
+// underneath is kept between operations (pooled) unless pooling is off.
+class Connection {
+public:
+    explicit Connection(QString name);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& name() const { return name_; }
+
+    // An ODBC data source name, or a whole connection string when it holds "=".
+    void setDataSource(const QString& dataSource);
+    const QString& dataSource() const { return dataSource_; }
+    void setPooling(bool on) { pooling_ = on; }
+
+    void open();
+    void close();
+    bool isOpen() const { return open_; }
+
+    // Runs one statement with its values bound in order to the "?" markers.
+    // A select comes back fetched whole; other statements give an empty result.
+    Recordset execute(const QString& sql, const QVariantList& params = {});
+
+    // The engine's differences; known once the connection has been opened.
+    const Dialect& dialect() const { return dialect_; }
+
+    // Transactions, for the save transaction only.
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    // Drops the physical connection (after a change of data source, in tests).
+    void disconnect();
+
+private:
+    void connectPhysical();
+    void requireOpen() const;
+
+    QString name_;
+    QString qtName_;
+    QString dataSource_;
+    Dialect dialect_;
+    bool pooling_ = true;
+    bool open_ = false;
+    bool inTransaction_ = false;
+};
+
+// The ODBC connection string for a data source setting.
+QString connectionString(const QString& dataSource);
+
+}  // namespace db

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/db/connection.h"
+
+namespace db {
+
+// The data environment: two named connections on the installation's data
+// source, `R` for every form and `C` for the report writer.
+class DataEnvironment {
+public:
+    static DataEnvironment& instance();
+
+    Connection& R() { return r_; }
+    Connection& C() { return c_; }
+
+    // Points both connections at a data source (an ODBC name or a whole
+    // connection string); an empty value reads the installation setting.
+    void configure(const QString& dataSource = {});
+    const QString& dataSource() const { return r_.dataSource(); }
+
+private:
+    DataEnvironment();
+    Connection c_{QStringLiteral("C")};
+    Connection r_{QStringLiteral("R")};
+};
+
+inline DataEnvironment& D() { return DataEnvironment::instance(); }
+
+// Opens a connection for one operation and closes it again however the
+// operation ends.
+class OpenScope {
+public:
+    explicit OpenScope(Connection& c) : c_(c) { c_.open(); }
+    ~OpenScope() { if (c_.isOpen()) c_.close(); }
+    OpenScope(const OpenScope&) = delete;
+    OpenScope& operator=(const OpenScope&) = delete;
+    Connection& operator*() const { return c_; }
+    Connection* operator->() const { return &c_; }
+
+private:
+    Connection& c_;
+};
+
+}  // namespace db

@@ -1,0 +1,52 @@
+#include "common/db/dialect.h"
+
+namespace db {
+
+Dialect Dialect::forDbmsName(const QString& dbmsName)
+{
+    Dialect d;
+    if (dbmsName.contains(QLatin1String("sqlite"), Qt::CaseInsensitive))
+        d.engine = Engine::SQLite;
+    else if (dbmsName.contains(QLatin1String("postgres"), Qt::CaseInsensitive))
+        d.engine = Engine::PostgreSQL;
+    return d;
+}
+
+QString Dialect::typeName(const ColumnDef& column) const
+{
+    switch (column.type) {
+    case ColumnType::Char:
+        return QStringLiteral("char(%1)").arg(column.width);
+    case ColumnType::Integer:
+        return QStringLiteral("integer");
+    case ColumnType::Float:
+        return QStringLiteral("float");
+    case ColumnType::DateTime:
+        return engine == Engine::PostgreSQL ? QStringLiteral("timestamp") : QStringLiteral("datetime");
+    }
+    return {};
+}
+
+QString Dialect::createTable(const TableDef& table) const
+{
+    QStringList cols;
+    for (const ColumnDef& c : table.columns) {
+        // "Group" is a reserved word in both engines.
+        const QString name = c.name.compare(QLatin1String("Group"), Qt::CaseInsensitive) == 0
+                                 ? QStringLiteral("\"%1\"").arg(c.name)
+                                 : c.name;
+        cols << name + QLatin1Char(' ') + typeName(c);
+    }
+    return QStringLiteral("create table %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")));
+}
+
+QStringList Dialect::lockStatements(const QStringList& tables) const
+{
+    QStringList out;
+    if (engine == Engine::PostgreSQL)
+        for (const QString& t : tables)
+            out << QStringLiteral("lock table %1 in share row exclusive mode").arg(t);
+    return out;
+}
+
+}  // namespace db

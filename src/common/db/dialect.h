@@ -1,0 +1,31 @@
+#pragma once
+
+#include "common/db/tabledef.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+enum class Engine { SQLite, PostgreSQL, Other };
+
+// What differs between the database engines we run on. Everything else in
+// our fixed statements is written in the SQL that both accept.
+struct Dialect {
+    Engine engine = Engine::Other;
+
+    static Dialect forDbmsName(const QString& dbmsName);
+
+    // The column type as this engine spells it (datetime is timestamp on PostgreSQL).
+    QString typeName(const ColumnDef& column) const;
+    QString createTable(const TableDef& table) const;
+
+    // A save transaction takes a write lock before it reads a maximum: SQLite
+    // locks the whole file when the transaction begins, PostgreSQL locks the
+    // named tables against other writers (readers go on).
+    bool beginsWithStatement() const { return engine == Engine::SQLite; }
+    QString beginStatement() const { return QStringLiteral("BEGIN IMMEDIATE"); }
+    QStringList lockStatements(const QStringList& tables) const;
+};
+
+}  // namespace db

@@ -1,0 +1,113 @@
+#include "common/db/rows.h"
+
+#include "common/db/dberror.h"
+
+namespace db {
+
+void checkRow(const TableDef& table, const QVariantList& values)
+{
+    if (values.size() != int(table.columns.size()))
+        throw DbError(errors::BadArgument,
+                      QStringLiteral("%1 takes %2 values, not %3").arg(table.name).arg(table.columns.size()).arg(values.size()));
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        const ColumnDef& col = table.columns[i];
+        const QVariant& v = values[int(i)];
+        if (col.type != ColumnType::Char || !v.isValid())
+            continue;
+        const int len = int(v.toString().size());
+        if (len > col.width)
+            throw DbError(errors::FieldTooLong,
+                          QStringLiteral("%1 can hold at most %2 characters (%3 given)").arg(col.name).arg(col.width).arg(len));
+    }
+}
+
+void insertRow(Connection& c, const TableDef& table, const QVariantList& values)
+{
+    checkRow(table, values);
+    QString marks;
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+    c.execute(QStringLiteral("insert into %1 values (%2)").arg(table.name, marks), values);
+}
+
+namespace {
+
+QString recordWhere(const RowReplacement& r, const char* active)
+{
+    QString w = QStringLiteral("Active = '%1'").arg(QLatin1String(active));
+    if (!r.where.isEmpty())
+        w += QStringLiteral(" and (%1)").arg(r.where);
+    return w;
+}
+
+void mark(Connection& c, const RowReplacement& r, const char* from, const char* to, bool ownOnly)
+{
+    const QString where = ownOnly ? recordWhere(r, from) : QStringLiteral("Active = '%1'").arg(QLatin1String(from));
+    c.execute(QStringLiteral("update %1 set Active = '%2' where %3").arg(r.table->name, QLatin1String(to), where),
+              ownOnly ? r.whereParams : QVariantList());
+}
+
+void insertAll(Connection& c, const RowReplacement& r, const char* active)
+{
+    for (QVariantList row : r.rows) {
+        row[0] = QString::fromLatin1(active);
+        insertRow(c, *r.table, row);
+    }
+}
+
+}  // namespace
+
+void replaceRows(Connection& c, const RowReplacement& r)
+{
+    if (!r.table)
+        throw DbError(errors::BadArgument, QStringLiteral("No table to replace rows in"));
+    for (const QVariantList& row : r.rows)
+        checkRow(*r.table, row);
+
+    switch (r.variant) {
+    case Replace::MarkPInsertTurnPToF:
+        mark(c, r, "T", "P", true);
+        insertAll(c, r, "T");
+        mark(c, r, "P", "F", false);
+        break;
+    case Replace::MarkPInsertTurnOwnPToF:
+        mark(c, r, "T", "P", true);
+        insertAll(c, r, "T");
+        mark(c, r, "P", "F", true);
+        break;
+    case Replace::MarkMInsertTurnMToF:
+        mark(c, r, "T", "M", true);
+        insertAll(c, r, "T");
+        mark(c, r, "M", "F", false);
+        break;
+    case Replace::MarkPInsertKeepP:
+        mark(c, r, "T", "P", true);
+        insertAll(c, r, "T");
+        break;
+    case Replace::MarkMInsertKeepM:
+        mark(c, r, "T", "M", true);
+        insertAll(c, r, "T");
+        break;
+    case Replace::MarkFInsert:
+        mark(c, r, "T", "F", true);
+        insertAll(c, r, "T");
+        break;
+    case Replace::InsertMarkF:
+        insertAll(c, r, "T");
+        mark(c, r, "T", "F", true);
+        break;
+    case Replace::StageInsert:
+        insertAll(c, r, "S");
+        mark(c, r, "T", "F", true);
+        mark(c, r, "S", "T", false);
+        break;
+    case Replace::MarkFOnly:
+        mark(c, r, "T", "F", true);
+        break;
+    case Replace::MarkDOnly:
+        mark(c, r, "T", "D", true);
+        break;
+    }
+}
+
+}  // namespace db

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/db/connection.h"
+#include "common/db/tabledef.h"
+
+#include <QList>
+#include <QVariantList>
+
+namespace db {
+
+// Checks a row against its table before anything is written: one value per
+// column, and no text longer than its column. Throws DbError naming the column.
+void checkRow(const TableDef& table, const QVariantList& values);
+
+// Inserts one row: a value for every column in the table's column order,
+// with no column list.
+void insertRow(Connection& c, const TableDef& table, const QVariantList& values);
+
+// How a save replaces a record's rows. `Active` holds the row state: 'T'
+// current, 'P' or 'M' transitional, 'F' superseded, 'S' staged.
+enum class Replace {
+    MarkPInsertTurnPToF,     // WardM, DepartmentM, BedM, ItemsM, UserMaster, UserMenuM, PrescripM
+    MarkPInsertTurnOwnPToF,  // RegM, RegSpecialD: only the record's own 'P' rows become 'F'
+    MarkMInsertTurnMToF,     // DoctorM, ServiceM, LabM1
+    MarkPInsertKeepP,        // SystemC, the identity row of HospitalM
+    MarkMInsertKeepM,        // CategoryM, UnitsM
+    MarkFInsert,             // DoctorTypeM, AppointM, LabGroupM
+    InsertMarkF,             // LabReportM, LabReportD: `where` must not select the new rows
+    StageInsert,             // ReportM, ReportD: insert 'S', old rows 'F', every 'S' to 'T'
+    MarkFOnly,               // MenuM, MessageM: removal
+    MarkDOnly,               // MessageD: moved to the trash
+};
+
+struct RowReplacement {
+    const TableDef* table = nullptr;
+    Replace variant = Replace::MarkPInsertTurnPToF;
+    // Selects the record's rows (the helper adds the condition on Active);
+    // empty for the whole table.
+    QString where;
+    QVariantList whereParams;
+    QList<QVariantList> rows;  // the new rows, each in column order, Active first
+};
+
+// Runs the replacement's statements in order on an open connection. Every
+// new row is checked first, so a text too long fails before any statement.
+// Run it inside a SaveTransaction so that a failure leaves nothing behind.
+void replaceRows(Connection& c, const RowReplacement& r);
+
+}  // namespace db

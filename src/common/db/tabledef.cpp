@@ -1,0 +1,23 @@
+#include "common/db/tabledef.h"
+
+#include "common/db/dberror.h"
+
+namespace db {
+
+int TableDef::columnIndex(const QString& col) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(col, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+const ColumnDef& TableDef::column(const QString& col) const
+{
+    const int i = columnIndex(col);
+    if (i < 0)
+        throw DbError(errors::BadArgument, QStringLiteral("Table %1 has no column %2").arg(name, col));
+    return columns[size_t(i)];
+}
+
+}  // namespace db

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The current-user context: the user of the last accepted login and the
+// right names granted. It outlives the main window, since working forms stay
+// open after it closes and still stamp their rows with this user.
+class Session {
+public:
+    static const QString& userId();
+    static const QStringList& rights();  // "Login" besides the granted right names
+    static bool hasRight(const QString& rightName);
+
+    static void login(const QString& userId, const QStringList& rights);
+    static void logout();
+};

@@ -1,0 +1,256 @@
+#include "common/ui/flexgrid.h"
+
+#include "common/ui/twips.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace ui {
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(px(240));
+    horizontalHeader()->setDefaultSectionSize(px(960));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setRowCount(2);
+    setColumnCount(2);
+    styleFixed();
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int r, int c, int, int) {
+        if (r >= 0 && c >= 0 && (r != row_ || c != col_)) {
+            row_ = r;
+            col_ = c;
+            emit rowColChanged();
+        }
+    });
+}
+
+void FlexGrid::setRows(int n)
+{
+    setRowCount(std::max(0, n));
+    if (row_ >= n)
+        row_ = std::max(0, n - 1);
+    styleFixed();
+}
+
+void FlexGrid::setCols(int n)
+{
+    setColumnCount(std::max(0, n));
+    if (col_ >= n)
+        col_ = std::max(0, n - 1);
+    styleFixed();
+}
+
+void FlexGrid::setFixedRows(int n)
+{
+    fixedRows_ = n;
+    styleFixed();
+}
+
+void FlexGrid::setFixedCols(int n)
+{
+    fixedCols_ = n;
+    styleFixed();
+}
+
+QTableWidgetItem* FlexGrid::cell(int row, int col)
+{
+    QTableWidgetItem* it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        const bool fixed = row < fixedRows_ || col < fixedCols_;
+        it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (fixed)
+            it->setBackground(palette().button());
+        setItem(row, col, it);
+    }
+    return it;
+}
+
+void FlexGrid::styleFixed()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (r < fixedRows_ || c < fixedCols_)
+                cell(r, c);
+}
+
+QString FlexGrid::textMatrix(int row, int col) const
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        throw std::out_of_range("Subscript out of range");
+    const QTableWidgetItem* it = item(row, col);
+    return it ? it->text() : QString();
+}
+
+void FlexGrid::setTextMatrix(int row, int col, const QString& text)
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        throw std::out_of_range("Subscript out of range");
+    cell(row, col)->setText(text);
+}
+
+void FlexGrid::setRow(int r)
+{
+    if (r < 0 || r >= rowCount())
+        throw std::out_of_range("Invalid Row value");
+    row_ = r;
+    if (r >= fixedRows_ && col_ >= fixedCols_)
+        setCurrentCell(row_, col_);
+}
+
+void FlexGrid::setCol(int c)
+{
+    if (c < 0 || c >= columnCount())
+        throw std::out_of_range("Invalid Col value");
+    col_ = c;
+    if (row_ >= fixedRows_ && c >= fixedCols_)
+        setCurrentCell(row_, col_);
+}
+
+int FlexGrid::colWidth(int col) const
+{
+    return isColumnHidden(col) ? 0 : twips(columnWidth(col));
+}
+
+void FlexGrid::setColWidth(int col, int tw)
+{
+    if (tw <= 0) {
+        setColumnHidden(col, true);
+        return;
+    }
+    setColumnHidden(col, false);
+    setColumnWidth(col, px(tw));
+}
+
+int FlexGrid::colPos(int col) const
+{
+    return twips(columnViewportPosition(col));
+}
+
+int FlexGrid::rowPos(int row) const
+{
+    return twips(rowViewportPosition(row));
+}
+
+void FlexGrid::setColAlignment(int col, Qt::Alignment a)
+{
+    for (int r = 0; r < rowCount(); ++r)
+        cell(r, col)->setTextAlignment(a | Qt::AlignVCenter);
+}
+
+void FlexGrid::setCellAlignment(Qt::Alignment a)
+{
+    cell(row_, col_)->setTextAlignment(a | Qt::AlignVCenter);
+}
+
+void FlexGrid::setCellBackColor(const QColor& c)
+{
+    cell(row_, col_)->setBackground(c);
+}
+
+void FlexGrid::setCellForeColor(const QColor& c)
+{
+    cell(row_, col_)->setForeground(c);
+}
+
+void FlexGrid::clearCells()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* it = item(r, c))
+                it->setText(QString());
+}
+
+void FlexGrid::addItem(const QString& tabbedText, int index)
+{
+    const int r = index < 0 || index > rowCount() ? rowCount() : index;
+    insertRow(r);
+    const QStringList parts = tabbedText.split(QLatin1Char('\t'));
+    for (int c = 0; c < columnCount(); ++c) {
+        QTableWidgetItem* it = cell(r, c);
+        if (c < parts.size())
+            it->setText(parts[c]);
+    }
+}
+
+void FlexGrid::removeItem(int row)
+{
+    if (row < 0 || row >= rowCount())
+        throw std::out_of_range("Subscript out of range");
+    removeRow(row);
+    if (row_ >= rowCount())
+        row_ = std::max(0, rowCount() - 1);
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* e)
+{
+    emit keyDown(e->key(), e->modifiers());
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        QTableWidget::keyPressEvent(e);
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        e->ignore();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit keyPress(QChar(13));
+        e->accept();
+        return;
+    case Qt::Key_Backspace:
+        emit keyPress(QChar(8));
+        e->accept();
+        return;
+    case Qt::Key_Escape:
+        emit keyPress(QChar(27));
+        e->accept();
+        return;
+    default:
+        break;
+    }
+    const QString t = e->text();
+    if (!t.isEmpty() && t[0].isPrint())
+        emit keyPress(t[0]);
+    e->accept();
+}
+
+void FlexGrid::keyReleaseEvent(QKeyEvent* e)
+{
+    emit keyUp(e->key(), e->modifiers());
+    QTableWidget::keyReleaseEvent(e);
+}
+
+void FlexGrid::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    mouseRow_ = rowAt(p.y());
+    mouseCol_ = columnAt(p.x());
+    QTableWidget::mousePressEvent(e);
+}
+
+void FlexGrid::mouseReleaseEvent(QMouseEvent* e)
+{
+    QTableWidget::mouseReleaseEvent(e);
+    emit gridClick();
+}
+
+void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    QTableWidget::mouseDoubleClickEvent(e);
+    emit gridDblClick();
+}
+
+}  // namespace ui

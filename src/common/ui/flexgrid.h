@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QColor>
+#include <QTableWidget>
+
+namespace ui {
+
+// The flex grid of the screens: a table of text cells whose first rows and
+// columns may be fixed (headings, line numbers). Cells are addressed as
+// (row, column) from 0 including the fixed ones. The grid edits nothing
+// itself: key presses go to the form's own cell editor through the signals.
+class FlexGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    int rows() const { return rowCount(); }
+    void setRows(int n);
+    int cols() const { return columnCount(); }
+    void setCols(int n);
+    int fixedRows() const { return fixedRows_; }
+    void setFixedRows(int n);
+    int fixedCols() const { return fixedCols_; }
+    void setFixedCols(int n);
+
+    QString textMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+
+    // The current cell, which the program may also set to a fixed cell.
+    int row() const { return row_; }
+    void setRow(int r);
+    int col() const { return col_; }
+    void setCol(int c);
+    QString text() const { return textMatrix(row_, col_); }
+    void setText(const QString& t) { setTextMatrix(row_, col_, t); }
+
+    // Column widths in twips; a width of 0 hides the column.
+    int colWidth(int col) const;
+    void setColWidth(int col, int twips);
+    // Left edge of a column and top edge of a row inside the grid, in twips.
+    int colPos(int col) const;
+    int rowPos(int row) const;
+
+    void setColAlignment(int col, Qt::Alignment a);
+    void setCellAlignment(Qt::Alignment a);  // the current cell
+    void setCellBackColor(const QColor& c);  // the current cell
+    void setCellForeColor(const QColor& c);  // the current cell
+
+    // Empties every cell, the fixed ones included.
+    void clearCells();
+    // Appends a row (or inserts it at `index`) with tab-separated cell texts.
+    void addItem(const QString& tabbedText, int index = -1);
+    void removeItem(int row);
+
+    // The cell under the mouse at the last press.
+    int mouseRow() const { return mouseRow_; }
+    int mouseCol() const { return mouseCol_; }
+
+signals:
+    void keyDown(int key, Qt::KeyboardModifiers mods);
+    void keyPress(QChar ch);  // a character typed, Enter, Backspace or Escape
+    void keyUp(int key, Qt::KeyboardModifiers mods);
+    void gridClick();
+    void gridDblClick();
+    void rowColChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    QTableWidgetItem* cell(int row, int col);
+    void styleFixed();
+
+    int fixedRows_ = 1;
+    int fixedCols_ = 1;
+    int row_ = 1;
+    int col_ = 1;
+    int mouseRow_ = -1;
+    int mouseCol_ = -1;
+};
+
+}  // namespace ui

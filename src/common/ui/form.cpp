@@ -1,0 +1,50 @@
+#include "common/ui/form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+namespace ui {
+
+Form::Form(const QString& formName, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(formName);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void Form::runLoad()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    onLoad();
+}
+
+void Form::keyPressEvent(QKeyEvent* e)
+{
+    // Line edits and combo boxes leave Enter to their window; on a
+    // data-entry form it moves on to the next field.
+    if (enterMovesFocus_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        e->modifiers() == Qt::NoModifier) {
+        if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); b && isAncestorOf(b))
+            b->click();  // Enter on a focused button presses it
+        else
+            focusNextChild();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void Form::closeEvent(QCloseEvent* e)
+{
+    if (!onQueryUnload()) {
+        e->ignore();
+        return;
+    }
+    onUnload();
+    e->accept();
+}
+
+}  // namespace ui

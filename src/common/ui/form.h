@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+namespace ui {
+
+// The base of every screen. Its objectName is the form's name and every
+// control made with control() carries its own name (a member of a control
+// array: name and index, as "BB(50)"), so that a test or a support tool
+// finds any control by the name the screen gives it.
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(const QString& formName, QWidget* parent = nullptr);
+
+    QString formName() const { return objectName(); }
+    bool isLoaded() const { return loaded_; }
+
+    // Runs the load handler once (the registry calls it on first access).
+    void runLoad();
+
+    template <class T>
+    T* find(const QString& controlName) const { return findChild<T*>(controlName); }
+
+protected:
+    // Form_Load: build lists and defaults. Runs once, before the first show.
+    virtual void onLoad() {}
+    // Query_Unload: return false to keep the form open.
+    virtual bool onQueryUnload() { return true; }
+    // Form_Unload: the form is about to be destroyed.
+    virtual void onUnload() {}
+
+    // Makes a child control with its name.
+    template <class T, class... Args>
+    T* control(const QString& name, Args&&... args)
+    {
+        T* w = new T(std::forward<Args>(args)..., this);
+        w->setObjectName(name);
+        return w;
+    }
+    static QString arrayName(const QString& name, int index)
+    {
+        return QStringLiteral("%1(%2)").arg(name).arg(index);
+    }
+
+    // On data-entry forms Enter moves the focus to the next field.
+    void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool loaded_ = false;
+    bool enterMovesFocus_ = true;
+};
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ui {
+
+// The message and input boxes of every screen, with the buttons of the
+// original and its return values. Tests script the answers and read what
+// was shown.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+Answer msgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = {});
+// The text typed, or an empty text when the user cancels.
+QString inputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
+
+// Scripting for tests: while on, no box is shown; each box takes the next
+// scripted answer (an unscripted one takes its first button, or the
+// default text) and its text is recorded.
+namespace script {
+void begin();
+void end();
+bool active();
+void answer(Answer a);
+void input(const QString& text);
+const QStringList& shown();  // texts of the message boxes, and input prompts, in order
+QString last();
+void clearShown();
+int pending();               // scripted answers not yet taken
+}  // namespace script
+
+}  // namespace ui

@@ -1,0 +1,40 @@
+#include "common/ui/steps.h"
+
+#include "common/db/dberror.h"
+#include "common/runtime.h"
+#include "common/ui/msgbox.h"
+
+namespace ui {
+
+void runLoadSteps(std::initializer_list<Step> steps)
+{
+    for (const Step& s : steps) {
+        try {
+            s();
+        } catch (const std::exception&) {
+            // A failing load step is passed over; the form shows what it could fill.
+        }
+    }
+}
+
+QString failureText(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const db::DbError*>(&e))
+        return QStringLiteral("ERROR No.: %1\n%2").arg(d->number(), d->description());
+    if (dynamic_cast<const rt::OverflowError*>(&e))
+        return QStringLiteral("ERROR No.: 6\nOverflow");
+    return QStringLiteral("ERROR No.: -1\n%1").arg(QString::fromUtf8(e.what()));
+}
+
+bool runHandler(const Step& body)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception& e) {
+        msgBox(failureText(e));
+        return false;
+    }
+}
+
+}  // namespace ui

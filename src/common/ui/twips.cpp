@@ -1,0 +1,83 @@
+#include "common/ui/twips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QPalette>
+#include <QWidget>
+
+namespace ui {
+
+void setTwipsGeometry(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipsRect(left, top, width, height));
+}
+
+namespace {
+QStringList& folders()
+{
+    static QStringList f;
+    return f;
+}
+}  // namespace
+
+void addPictureFolder(const QString& folder)
+{
+    if (!folders().contains(folder))
+        folders().prepend(folder);
+}
+
+QPixmap picture(const QString& fileName)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = fileName.toLower();
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    QStringList search = folders();
+    search << QCoreApplication::applicationDirPath() << QCoreApplication::applicationDirPath() + QStringLiteral("/pictures");
+    QPixmap pm;
+    for (const QString& dir : search) {
+        const QStringList entries = QDir(dir).entryList(QDir::Files);
+        for (const QString& e : entries) {
+            if (e.toLower() == key) {
+                pm.load(QDir(dir).filePath(e));
+                break;
+            }
+        }
+        if (!pm.isNull())
+            break;
+    }
+    cache.insert(key, pm);
+    return pm;
+}
+
+void setBackgroundPicture(QWidget* w, const QString& fileName)
+{
+    const QPixmap pm = picture(fileName);
+    if (pm.isNull())
+        return;
+    QPalette pal = w->palette();
+    pal.setBrush(QPalette::Window, QBrush(pm.scaled(w->size().expandedTo(pm.size()))));
+    w->setAutoFillBackground(true);
+    w->setPalette(pal);
+}
+
+QColor sysColor(SysColor c)
+{
+    const QPalette pal = QApplication::palette();
+    switch (c) {
+    case SysColor::Highlight:
+        return pal.color(QPalette::Highlight);
+    case SysColor::HighlightText:
+        return pal.color(QPalette::HighlightedText);
+    case SysColor::WindowText:
+        return pal.color(QPalette::WindowText);
+    case SysColor::Window:
+        return pal.color(QPalette::Base);
+    case SysColor::ButtonFace:
+        return pal.color(QPalette::Button);
+    }
+    return {};
+}
+
+}  // namespace ui

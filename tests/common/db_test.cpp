@@ -1,0 +1,392 @@
+// The data environment on both engines: the open/execute/close rules, what
+// comes back from a select, dates, saves in one transaction, the row
+// replacement variants, and numbering from several processes at once.
+#include "support/testdb.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+
+#include <QProcess>
+#include <QSet>
+
+using db::DbError;
+using db::OpenScope;
+
+namespace {
+
+const db::TableDef People{QStringLiteral("People"),
+                          {{QStringLiteral("Active"), db::ColumnType::Char, 1},
+                           {QStringLiteral("Code"), db::ColumnType::Char, 10},
+                           {QStringLiteral("ICode"), db::ColumnType::Integer},
+                           {QStringLiteral("Name"), db::ColumnType::Char, 40},
+                           {QStringLiteral("Amount"), db::ColumnType::Float},
+                           {QStringLiteral("DateUp"), db::ColumnType::DateTime}}};
+
+class Database : public tst::DbTest {
+protected:
+    void SetUp() override
+    {
+        tst::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        OpenScope r(R());
+        r->execute(r->dialect().createTable(People));
+    }
+
+    void insert(const QString& active, const QString& code, int icode, const QString& name,
+                const QVariant& date = QDate(2026, 12, 14))
+    {
+        OpenScope r(R());
+        db::insertRow(*r, People, {active, code, icode, name, 1.5, date});
+    }
+
+    // Active and name of every row, ordered by name and state.
+    QStringList rows()
+    {
+        OpenScope r(R());
+        db::Recordset rs = r->execute(QStringLiteral("select Active, Name from People order by Name, Active"));
+        QStringList out;
+        for (; !rs.eof(); rs.next())
+            out << rs.text(0) + QLatin1Char(':') + rs.text(1);
+        return out;
+    }
+};
+
+TEST_P(Database, OpenAndCloseFollowTheRulesOfTheDataEnvironment)
+{
+    db::Connection& r = R();
+    EXPECT_FALSE(r.isOpen());
+    try {
+        r.execute(QStringLiteral("select 1"));
+        FAIL() << "executed on a closed connection";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), QStringLiteral("3704"));
+    }
+    EXPECT_THROW(r.close(), DbError);
+    r.open();
+    try {
+        r.open();
+        FAIL() << "opened an open connection";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.number(), QStringLiteral("3705"));
+        EXPECT_EQ(e.description(), QStringLiteral("Operation is not allowed when the object is open."));
+    }
+    EXPECT_TRUE(r.isOpen());
+    r.close();
+    EXPECT_FALSE(r.isOpen());
+    // C is a connection of its own on the same data source.
+    OpenScope c(db::D().C());
+    OpenScope again(r);
+    EXPECT_EQ(c->execute(QStringLiteral("select count(*) from People")).number(0), 0);
+}
+
+TEST_P(Database, RefusedStatementCarriesTheDatabaseMessage)
+{
+    OpenScope r(R());
+    try {
+        r->execute(QStringLiteral("select * from NoSuchTable"));
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.number().isEmpty());
+        EXPECT_TRUE(e.description().contains(QStringLiteral("nosuchtable"), Qt::CaseInsensitive)) << e.description().toStdString();
+    }
+    // The connection stays usable after a refused statement.
+    EXPECT_EQ(r->execute(QStringLiteral("select count(*) from People")).rowCount(), 1);
+}
+
+TEST_P(Database, UnreachableDataSourceIsAnErrorWithItsMessage)
+{
+    db::Connection c(QStringLiteral("R"));
+    c.setDataSource(engine() == tst::Engine::SQLite
+                        ? QStringLiteral("Driver=SQLite3;Database=/nonexistent-folder/none/x.db;")
+                        : QStringLiteral("Driver=PostgreSQL Unicode;Servername=/nonexistent-folder;Port=5432;Database=x;Username=postgres;"));
+    try {
+        c.open();
+        FAIL() << "opened an unreachable data source";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.description().isEmpty());
+        EXPECT_FALSE(e.number().isEmpty());
+    }
+    EXPECT_FALSE(c.isOpen());
+    db::Connection dsn(QStringLiteral("R"));
+    dsn.setDataSource(QStringLiteral("NoSuchDataSourceName"));
+    EXPECT_THROW(dsn.open(), DbError);
+}
+
+TEST_P(Database, TextWithApostropheRoundTrips)
+{
+    insert(QStringLiteral("T"), QStringLiteral("X"), 1, QStringLiteral("St. Mary's \"Annexe\""));
+    OpenScope r(R());
+    db::Recordset rs = r->execute(QStringLiteral("select Name from People where Name = ?"), {QStringLiteral("St. Mary's \"Annexe\"")});
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.text(0), QStringLiteral("St. Mary's \"Annexe\""));
+}
+
+TEST_P(Database, EmptySelectHasRowCountZeroAndNoCurrentRow)
+{
+    OpenScope r(R());
+    db::Recordset rs = r->execute(QStringLiteral("select Name, ICode from People where ICode = ?"), {99});
+    EXPECT_EQ(rs.rowCount(), 0);
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(rs.fieldCount(), 2);
+    EXPECT_EQ(rs.fieldName(0).toLower(), QStringLiteral("name"));
+    EXPECT_THROW(rs.text(0), DbError);
+}
+
+TEST_P(Database, NullIsToldApartFromEmptyText)
+{
+    {
+        OpenScope r(R());
+        r->execute(QStringLiteral("insert into People values (?, ?, ?, ?, ?, ?)"),
+                   {QStringLiteral("T"), QStringLiteral("N"), 1, QVariant(), QVariant(), QVariant()});
+        r->execute(QStringLiteral("insert into People values (?, ?, ?, ?, ?, ?)"),
+                   {QStringLiteral("T"), QStringLiteral("E"), 2, QString(""), 0.0, QDate(2026, 1, 2)});
+    }
+    OpenScope r(R());
+    db::Recordset rs = r->execute(QStringLiteral("select Name, Amount, DateUp from People order by ICode"));
+    ASSERT_EQ(rs.rowCount(), 2);
+    EXPECT_TRUE(rs.isNull(0));
+    EXPECT_TRUE(rs.isNull(1));
+    EXPECT_TRUE(rs.isNull(2));
+    try {
+        rs.text(0);
+        FAIL() << "a Null read as text";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Invalid use of Null"));
+    }
+    EXPECT_THROW(rs.number(1), DbError);
+    EXPECT_EQ(rs.textOr(0, QStringLiteral("kept")), QStringLiteral("kept"));
+    rs.next();
+    EXPECT_FALSE(rs.isNull(0));
+    EXPECT_EQ(rs.text(0), QString());
+    EXPECT_EQ(rs.number(1), 0.0);
+}
+
+TEST_P(Database, RowsAreReadByPositionAndMoved)
+{
+    for (int i = 1; i <= 5; ++i)
+        insert(QStringLiteral("T"), QStringLiteral("C%1").arg(i), i, QStringLiteral("Name %1").arg(i));
+    OpenScope r(R());
+    db::Recordset rs = r->execute(QStringLiteral("select ICode, Name, Code from People order by ICode"));
+    EXPECT_EQ(rs.rowCount(), 5);
+    EXPECT_EQ(rs.number(0), 1);
+    EXPECT_EQ(rs.text(2), QStringLiteral("C1"));  // char(10) comes back trimmed
+    rs.next();
+    EXPECT_EQ(rs.text(1), QStringLiteral("Name 2"));
+    rs.move(2);
+    EXPECT_EQ(rs.number(0), 4);
+    rs.move(-3);
+    EXPECT_EQ(rs.number(0), 1);
+    rs.move(5);
+    EXPECT_TRUE(rs.eof());
+    EXPECT_THROW(rs.move(1), DbError);
+}
+
+TEST_P(Database, BoundDatesReadBackAsTheSameDayAndSortAsDates)
+{
+    const QList<QDate> dates{QDate(2027, 1, 2), QDate(2026, 12, 14), QDate(2026, 2, 28), QDate(2025, 12, 31),
+                             QDate(2026, 12, 1)};
+    for (int i = 0; i < dates.size(); ++i)
+        insert(QStringLiteral("T"), QStringLiteral("D"), i, QStringLiteral("n%1").arg(i), dates[i]);
+    insert(QStringLiteral("T"), QStringLiteral("DT"), 9, QStringLiteral("stamp"), QDateTime(QDate(2026, 12, 14), QTime(18, 5, 7)));
+
+    OpenScope r(R());
+    db::Recordset rs = r->execute(QStringLiteral("select DateUp, ICode from People where Code = ? order by DateUp"),
+                                  {QStringLiteral("D")});
+    QList<QDate> sorted = dates;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(rs.rowCount(), sorted.size());
+    for (const QDate& d : sorted) {
+        EXPECT_EQ(rs.date(0), d);
+        rs.next();
+    }
+    // A bound date finds its day; a range takes the days within it.
+    EXPECT_EQ(r->execute(QStringLiteral("select ICode from People where DateUp = ?"), {QDate(2026, 12, 14)}).rowCount(), 1);
+    EXPECT_EQ(r->execute(QStringLiteral("select ICode from People where Code = 'D' and DateUp between ? and ?"),
+                         {QDate(2026, 2, 1), QDate(2026, 12, 31)}).rowCount(), 3);
+    db::Recordset stamp = r->execute(QStringLiteral("select DateUp from People where Code = 'DT'"));
+    EXPECT_EQ(stamp.dateTime(0), QDateTime(QDate(2026, 12, 14), QTime(18, 5, 7)));
+}
+
+TEST_P(Database, FailingSaveRollsBackAndLeavesNoRow)
+{
+    {
+        OpenScope r(R());
+        try {
+            db::SaveTransaction tx(*r, {QStringLiteral("People")});
+            db::insertRow(*r, People, {QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("first"), 1.0, QDate(2026, 12, 14)});
+            db::insertRow(*r, People, {QStringLiteral("T"), QStringLiteral("A"), 2, QStringLiteral("second"), 1.0, QDate(2026, 12, 14)});
+            r->execute(QStringLiteral("insert into NoSuchTable values (1)"));
+            tx.commit();
+            FAIL() << "the save did not fail";
+        } catch (const DbError&) {
+        }
+        EXPECT_FALSE(r->inTransaction());
+    }
+    EXPECT_TRUE(rows().isEmpty());
+    // The next save on the same connection works and commits.
+    {
+        OpenScope r(R());
+        db::SaveTransaction tx(*r, {QStringLiteral("People")});
+        db::insertRow(*r, People, {QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("kept"), 1.0, QDate(2026, 12, 14)});
+        tx.commit();
+    }
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("T:kept")});
+}
+
+TEST_P(Database, TextLongerThanItsColumnIsRefusedBeforeAnyStatement)
+{
+    insert(QStringLiteral("T"), QStringLiteral("W"), 1, QStringLiteral("old"));
+    db::RowReplacement rep;
+    rep.table = &People;
+    rep.variant = db::Replace::MarkPInsertTurnPToF;
+    rep.where = QStringLiteral("Code = ?");
+    rep.whereParams = {QStringLiteral("W")};
+    rep.rows = {{QStringLiteral("T"), QStringLiteral("W"), 1, QStringLiteral("fits"), 0.0, QDate(2026, 12, 14)},
+                {QStringLiteral("T"), QStringLiteral("W"), 2, QString(41, QLatin1Char('x')), 0.0, QDate(2026, 12, 14)}};
+    OpenScope r(R());
+    try {
+        db::replaceRows(*r, rep);
+        FAIL() << "a 41-character name was accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("Name can hold at most 40 characters (41 given)"));
+    }
+    r->close();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("T:old")});
+    r->open();
+}
+
+TEST_P(Database, NextNumberIsOneMoreThanTheLargestInUse)
+{
+    OpenScope r(R());
+    EXPECT_EQ(db::nextNumber(*r, QStringLiteral("People"), QStringLiteral("ICode")), 1);
+    r->close();
+    insert(QStringLiteral("S"), QStringLiteral("SETUP"), 1001, QStringLiteral("seed"));
+    insert(QStringLiteral("F"), QStringLiteral("X"), 2000, QStringLiteral("superseded"));
+    r->open();
+    EXPECT_EQ(db::nextNumber(*r, QStringLiteral("People"), QStringLiteral("ICode")), 2001);
+    EXPECT_EQ(db::nextNumber(*r, QStringLiteral("People"), QStringLiteral("ICode"), QStringLiteral("Active <> ?"), {QStringLiteral("F")}), 1002);
+}
+
+TEST_P(Database, CreateTableSpellsTheEnginesTypes)
+{
+    OpenScope r(R());
+    const QString sql = r->dialect().createTable(People);
+    if (engine() == tst::Engine::PostgreSQL)
+        EXPECT_TRUE(sql.endsWith(QStringLiteral("DateUp timestamp)"))) << sql.toStdString();
+    else
+        EXPECT_TRUE(sql.endsWith(QStringLiteral("DateUp datetime)"))) << sql.toStdString();
+    EXPECT_TRUE(sql.startsWith(QStringLiteral("create table People (Active char(1), Code char(10), ICode integer,")));
+}
+
+// The replacement variants, each from the same starting rows: record A has
+// one current row, record B one current row, and an earlier save of B left
+// a row transitional.
+struct ReplaceCase {
+    const char* name;
+    db::Replace variant;
+    QStringList expected;  // Active:Name, ordered by name then state
+};
+
+class Replacing : public Database {};
+
+TEST_P(Replacing, EachVariantLeavesItsRowStates)
+{
+    const ReplaceCase cases[] = {
+        {"mark P, insert, every P to F", db::Replace::MarkPInsertTurnPToF,
+         {"F:a-old", "T:a-new", "T:b-cur", "F:b-left"}},
+        {"mark P, insert, own P to F", db::Replace::MarkPInsertTurnOwnPToF,
+         {"F:a-old", "T:a-new", "T:b-cur", "P:b-left"}},
+        {"mark M, insert, every M to F", db::Replace::MarkMInsertTurnMToF,
+         {"F:a-old", "T:a-new", "T:b-cur", "P:b-left"}},
+        {"mark P, insert, keep P", db::Replace::MarkPInsertKeepP,
+         {"P:a-old", "T:a-new", "T:b-cur", "P:b-left"}},
+        {"mark M, insert, keep M", db::Replace::MarkMInsertKeepM,
+         {"M:a-old", "T:a-new", "T:b-cur", "P:b-left"}},
+        {"mark F, insert", db::Replace::MarkFInsert, {"F:a-old", "T:a-new", "T:b-cur", "P:b-left"}},
+        {"stage S, old to F, S to T", db::Replace::StageInsert, {"F:a-old", "T:a-new", "T:b-cur", "P:b-left"}},
+        {"remove", db::Replace::MarkFOnly, {"F:a-old", "T:b-cur", "P:b-left"}},
+        {"trash", db::Replace::MarkDOnly, {"D:a-old", "T:b-cur", "P:b-left"}},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            OpenScope r(R());
+            r->execute(QStringLiteral("delete from People"));
+        }
+        insert(QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("a-old"));
+        insert(QStringLiteral("T"), QStringLiteral("B"), 1, QStringLiteral("b-cur"));
+        insert(QStringLiteral("P"), QStringLiteral("B"), 1, QStringLiteral("b-left"));
+
+        db::RowReplacement rep;
+        rep.table = &People;
+        rep.variant = c.variant;
+        rep.where = QStringLiteral("Code = ?");
+        rep.whereParams = {QStringLiteral("A")};
+        if (c.variant != db::Replace::MarkFOnly && c.variant != db::Replace::MarkDOnly)
+            rep.rows = {{QString(), QStringLiteral("A"), 1, QStringLiteral("a-new"), 2.0, QDate(2026, 12, 14)}};
+        {
+            OpenScope r(R());
+            db::SaveTransaction tx(*r, {QStringLiteral("People")});
+            db::replaceRows(*r, rep);
+            tx.commit();
+        }
+        QStringList expected;
+        for (const QString& e : c.expected)
+            expected << e;
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            return std::make_pair(a.mid(2), a.left(1)) < std::make_pair(b.mid(2), b.left(1));
+        });
+        EXPECT_EQ(rows(), expected);
+    }
+}
+
+TEST_P(Replacing, NewRowsMarkedAfterInsertLeaveTheNewRowsCurrent)
+{
+    insert(QStringLiteral("T"), QStringLiteral("R1"), 1, QStringLiteral("report-1"));
+    db::RowReplacement rep;
+    rep.table = &People;
+    rep.variant = db::Replace::InsertMarkF;
+    rep.where = QStringLiteral("ICode = ?");
+    rep.whereParams = {1};
+    rep.rows = {{QString(), QStringLiteral("R2"), 2, QStringLiteral("report-2"), 0.0, QDate(2026, 12, 14)}};
+    OpenScope r(R());
+    db::replaceRows(*r, rep);
+    r->close();
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("F:report-1"), QStringLiteral("T:report-2")}));
+    r->open();
+}
+
+TEST_P(Database, ProcessesTakingNumbersAtOnceGetDistinctNumbers)
+{
+    {
+        OpenScope r(R());
+        r->execute(QStringLiteral("create table Numbers (N integer, Taker integer)"));
+    }
+    db::D().R().disconnect();
+    std::vector<std::unique_ptr<QProcess>> takers;
+    for (int i = 0; i < 8; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(NUMBER_TAKER), {connectionString(), QStringLiteral("50")});
+        takers.push_back(std::move(p));
+    }
+    for (auto& p : takers) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    OpenScope r(R());
+    db::Recordset rs = r->execute(QStringLiteral("select count(*), count(distinct N), min(N), max(N) from Numbers"));
+    EXPECT_EQ(rs.number(0), 400);
+    EXPECT_EQ(rs.number(1), 400);
+    EXPECT_EQ(rs.number(2), 1);
+    EXPECT_EQ(rs.number(3), 400);
+}
+
+TEST_ON_BOTH_ENGINES(Database);
+TEST_ON_BOTH_ENGINES(Replacing);
+
+}  // namespace

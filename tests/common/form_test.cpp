@@ -1,0 +1,270 @@
+// The form base on a small test form: the registry's one-instance rule, the
+// step runner, the scripted message boxes, Enter and posted keys, the flex
+// grid, twips and pictures.
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/form.h"
+#include "common/ui/keys.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int loads = 0;
+QStringList trail;
+
+class TestForm : public ui::Form {
+public:
+    TestForm() : ui::Form(QStringLiteral("TestForm"))
+    {
+        FName = control<QLineEdit>(QStringLiteral("FName"));
+        FAge = control<QLineEdit>(QStringLiteral("FAge"));
+        FWard = control<QComboBox>(QStringLiteral("FWard"));
+        BSave = control<QPushButton>(QStringLiteral("BSave"), QStringLiteral("&Save"));
+        for (int i = 0; i < 3; ++i)
+            BB[i] = control<QPushButton>(arrayName(QStringLiteral("BB"), i), QStringLiteral("B%1").arg(i));
+        FName->move(0, 0);
+        FAge->move(0, 30);
+        FWard->move(0, 60);
+        BSave->move(0, 90);
+        QObject::connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    }
+
+    void save()
+    {
+        ui::runHandler([&] {
+            trail << QStringLiteral("asked");
+            if (ui::msgBox(QStringLiteral("Save the patient?"), ui::Buttons::YesNo) == ui::Answer::No)
+                return;
+            trail << QStringLiteral("saved ") + FName->text();
+            throw std::runtime_error("disk full");
+            trail << QStringLiteral("after the failure");  // never reached
+        });
+    }
+
+    QLineEdit* FName;
+    QLineEdit* FAge;
+    QComboBox* FWard;
+    QPushButton* BSave;
+    QPushButton* BB[3];
+
+protected:
+    void onLoad() override
+    {
+        ++loads;
+        ui::runLoadSteps({
+            [&] { FWard->addItem(QStringLiteral("General")); },
+            [&] { throw std::runtime_error("picture missing"); },
+            [&] { FWard->addItem(QStringLiteral("Surgical")); },
+        });
+    }
+};
+
+class FormBase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        loads = 0;
+        trail.clear();
+        ui::forms().add<TestForm>(QStringLiteral("TestForm"));
+        ui::script::begin();
+    }
+    void TearDown() override
+    {
+        ui::forms().unloadAll();
+        QCoreApplication::processEvents();
+        ui::script::end();
+    }
+    TestForm* form() { return ui::forms().access<TestForm>(QStringLiteral("TestForm")); }
+};
+
+TEST_F(FormBase, SecondShowRaisesTheOpenFormWithItsState)
+{
+    auto* f = dynamic_cast<TestForm*>(ui::forms().show(QStringLiteral("TestForm")));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(f->isVisible());
+    QTest::keyClicks(f->FName, QStringLiteral("Ravi"));
+    EXPECT_EQ(ui::forms().show(QStringLiteral("TestForm")), f);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Ravi"));
+    EXPECT_EQ(ui::forms().show(QStringLiteral("NoSuchForm")), nullptr);
+}
+
+TEST_F(FormBase, ClosingUnloadsAndTheNextShowLoadsAnew)
+{
+    TestForm* f = form();
+    f->FName->setText(QStringLiteral("typed"));
+    f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ui::forms().find(QStringLiteral("TestForm")), nullptr);
+    TestForm* again = form();
+    EXPECT_EQ(loads, 2);
+    EXPECT_TRUE(again->FName->text().isEmpty());
+}
+
+TEST_F(FormBase, FailingLoadStepIsSkippedAndTheNextRuns)
+{
+    TestForm* f = form();
+    ASSERT_EQ(f->FWard->count(), 2);
+    EXPECT_EQ(f->FWard->itemText(1), QStringLiteral("Surgical"));
+    EXPECT_TRUE(ui::script::shown().isEmpty());
+}
+
+TEST_F(FormBase, ScriptedAnswersReachTheHandlerAndAFailureStopsIt)
+{
+    TestForm* f = form();
+    f->FName->setText(QStringLiteral("Asha"));
+    ui::script::answer(ui::Answer::No);
+    f->BSave->click();
+    EXPECT_EQ(trail, QStringList{QStringLiteral("asked")});
+
+    ui::script::answer(ui::Answer::Yes);
+    f->BSave->click();
+    EXPECT_EQ(trail, (QStringList{QStringLiteral("asked"), QStringLiteral("asked"), QStringLiteral("saved Asha")}));
+    EXPECT_EQ(ui::script::last(), QStringLiteral("ERROR No.: -1\ndisk full"));
+    EXPECT_EQ(ui::script::shown().count(QStringLiteral("Save the patient?")), 2);
+}
+
+TEST_F(FormBase, DatabaseFailureIsReportedWithItsNumber)
+{
+    db::D().configure(QStringLiteral("Driver=SQLite3;Database=/nonexistent-folder/x.db;"));
+    const bool ran = ui::runHandler([] { db::OpenScope r(db::D().R()); });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("ERROR No.: "))) << ui::script::last().toStdString();
+    db::D().R().disconnect();
+}
+
+TEST_F(FormBase, InputBoxTakesScriptedText)
+{
+    ui::script::input(QStringLiteral("1500"));
+    EXPECT_EQ(ui::inputBox(QStringLiteral("Advance ?")), QStringLiteral("1500"));
+    EXPECT_EQ(ui::inputBox(QStringLiteral("Again ?"), {}, QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(ui::script::shown(), (QStringList{QStringLiteral("Advance ?"), QStringLiteral("Again ?")}));
+}
+
+TEST_F(FormBase, EveryControlCarriesItsName)
+{
+    TestForm* f = form();
+    EXPECT_EQ(f->objectName(), QStringLiteral("TestForm"));
+    EXPECT_EQ(f->find<QLineEdit>(QStringLiteral("FName")), f->FName);
+    EXPECT_EQ(f->find<QPushButton>(QStringLiteral("BB(2)")), f->BB[2]);
+    EXPECT_EQ(f->BB[2]->text(), QStringLiteral("B2"));
+}
+
+TEST_F(FormBase, EnterMovesToTheNextFieldAndPressesAFocusedButton)
+{
+    TestForm* f = form();
+    f->show();
+    QApplication::setActiveWindow(f);
+    f->FName->setFocus();
+    QTest::keyClick(f->FName, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->FAge);
+
+    ui::script::answer(ui::Answer::No);
+    f->BSave->setFocus();
+    QTest::keyClick(f->BSave, Qt::Key_Return);
+    EXPECT_EQ(trail, QStringList{QStringLiteral("asked")});
+}
+
+TEST_F(FormBase, PostedKeysArriveAfterTheHandler)
+{
+    TestForm* f = form();
+    f->show();
+    QApplication::setActiveWindow(f);
+    f->FName->setFocus();
+    ui::sendKeys(QStringLiteral("ab{TAB}"));
+    EXPECT_TRUE(f->FName->text().isEmpty());  // nothing until the handler ends
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->FName->text(), QStringLiteral("ab"));
+    EXPECT_EQ(QApplication::focusWidget(), f->FAge);
+}
+
+TEST(FlexGrid, CellsRowsAndKeys)
+{
+    ui::FlexGrid g;
+    g.setCols(4);
+    g.setRows(3);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.setTextMatrix(0, 1, QStringLiteral("Item"));
+    g.setTextMatrix(1, 0, QStringLiteral("1"));
+    EXPECT_EQ(g.textMatrix(0, 1), QStringLiteral("Item"));
+    EXPECT_EQ(g.textMatrix(2, 3), QString());
+    EXPECT_THROW(g.textMatrix(3, 0), std::out_of_range);
+
+    g.addItem(QStringLiteral("3\tSyrup\t2\t45.00"));
+    EXPECT_EQ(g.rows(), 4);
+    EXPECT_EQ(g.textMatrix(3, 1), QStringLiteral("Syrup"));
+    g.removeItem(2);
+    EXPECT_EQ(g.rows(), 3);
+    EXPECT_EQ(g.textMatrix(2, 3), QStringLiteral("45.00"));
+
+    g.setColWidth(2, 0);
+    EXPECT_EQ(g.colWidth(2), 0);
+    g.setColWidth(1, 1500);
+    EXPECT_EQ(g.colWidth(1), 1500);
+
+    g.setRow(2);
+    g.setCol(3);
+    g.setText(QStringLiteral("50.00"));
+    EXPECT_EQ(g.textMatrix(2, 3), QStringLiteral("50.00"));
+
+    QSignalSpy typed(&g, &ui::FlexGrid::keyPress);
+    QTest::keyClick(&g, Qt::Key_7);
+    QTest::keyClick(&g, Qt::Key_Backspace);
+    ASSERT_EQ(typed.count(), 2);
+    EXPECT_EQ(typed[0][0].value<QChar>(), QLatin1Char('7'));
+    EXPECT_EQ(typed[1][0].value<QChar>(), QChar(8));
+    EXPECT_EQ(g.textMatrix(2, 3), QStringLiteral("50.00"));  // the grid edits nothing itself
+
+    g.clearCells();
+    EXPECT_EQ(g.textMatrix(0, 1), QString());
+}
+
+TEST(Twips, FifteenToAPixel)
+{
+    EXPECT_EQ(ui::px(15), 1);
+    EXPECT_EQ(ui::px(1440), 96);
+    EXPECT_EQ(ui::px(3375), 225);
+    EXPECT_EQ(ui::twipsRect(150, 300, 1500, 375), QRect(10, 20, 100, 25));
+    EXPECT_EQ(ui::twips(96), 1440);
+}
+
+TEST(Pictures, FoundWhateverTheirLetterCaseAndMissingOnesIgnored)
+{
+    QTemporaryDir dir;
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    ASSERT_TRUE(img.save(dir.filePath(QStringLiteral("Button.Jpg")), "JPG"));
+    ui::addPictureFolder(dir.path());
+    EXPECT_FALSE(ui::picture(QStringLiteral("button.jpg")).isNull());
+    EXPECT_FALSE(ui::picture(QStringLiteral("BUTTON.JPG")).isNull());
+    EXPECT_TRUE(ui::picture(QStringLiteral("nothere.jpg")).isNull());
+    QWidget w;
+    ui::setBackgroundPicture(&w, QStringLiteral("nothere.jpg"));  // no effect, no failure
+    ui::setBackgroundPicture(&w, QStringLiteral("button.jpg"));
+    EXPECT_TRUE(w.autoFillBackground());
+}
+
+TEST(SystemColours, HighlightDiffersFromWindowText)
+{
+    EXPECT_TRUE(ui::sysColor(ui::SysColor::Highlight).isValid());
+    EXPECT_NE(ui::sysColor(ui::SysColor::Highlight), ui::sysColor(ui::SysColor::WindowText));
+}
+
+}  // namespace

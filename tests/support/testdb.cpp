@@ -1,0 +1,112 @@
+#include "testdb.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace tst {
+
+namespace {
+
+QString pgAdminString()
+{
+    return qEnvironmentVariable("CORVALENTA_TEST_PG");
+}
+
+// One administrative connection to the cluster, kept for the whole run.
+QSqlDatabase pgAdmin()
+{
+    const QString name = QStringLiteral("corvalenta-test-admin");
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    db.setDatabaseName(pgAdminString());
+    if (!db.open())
+        throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
+    return db;
+}
+
+void pgExec(const QString& sql)
+{
+    QSqlQuery q(pgAdmin());
+    if (!q.exec(sql))
+        throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+}
+
+int serial = 0;
+
+}  // namespace
+
+QDateTime fixedNow()
+{
+    return QDateTime(QDate(2026, 12, 14), QTime(9, 15, 30));
+}
+
+bool FreshDatabase::available(Engine engine)
+{
+    return engine == Engine::SQLite || !pgAdminString().isEmpty();
+}
+
+FreshDatabase::FreshDatabase(Engine engine) : engine_(engine)
+{
+    if (engine == Engine::SQLite) {
+        connectionString_ = QStringLiteral("Driver=SQLite3;Database=%1;Timeout=30000;")
+                                .arg(dir_.filePath(QStringLiteral("test.db")));
+        return;
+    }
+    pgName_ = QStringLiteral("corv_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+    pgExec(QStringLiteral("drop database if exists %1").arg(pgName_));
+    pgExec(QStringLiteral("create database %1").arg(pgName_));
+    QString cs = pgAdminString();
+    cs.replace(QStringLiteral("Database=postgres"), QStringLiteral("Database=") + pgName_, Qt::CaseInsensitive);
+    connectionString_ = cs;
+}
+
+FreshDatabase::~FreshDatabase()
+{
+    if (engine_ == Engine::PostgreSQL && !pgName_.isEmpty()) {
+        try {
+            pgExec(QStringLiteral("drop database if exists %1 with (force)").arg(pgName_));
+        } catch (...) {
+        }
+    }
+}
+
+void DbTestBase::startDatabase(Engine engine)
+{
+    if (!FreshDatabase::available(engine))
+        GTEST_SKIP() << "CORVALENTA_TEST_PG names no PostgreSQL test cluster";
+    db_ = std::make_unique<FreshDatabase>(engine);
+    db::D().configure(db_->connectionString());
+    Clock::set(fixedNow());
+    ui::script::begin();
+}
+
+void DbTestBase::TearDown()
+{
+    ui::forms().unloadAll();
+    QCoreApplication::processEvents();
+    ui::script::end();
+    Clock::reset();
+    db::D().R().disconnect();
+    db::D().C().disconnect();
+    db_.reset();
+}
+
+db::Connection& DbTestBase::R()
+{
+    return db::D().R();
+}
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info)
+{
+    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+}  // namespace tst

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "common/db/connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tst {
+
+enum class Engine { SQLite, PostgreSQL };
+
+// The moment the fixed clock of every test stands at.
+QDateTime fixedNow();
+
+// A new, empty database for one test: a new SQLite file through the ODBC
+// driver, or a new database in the throw-away PostgreSQL cluster named by
+// CORVALENTA_TEST_PG (a connection string to its postgres database).
+class FreshDatabase {
+public:
+    explicit FreshDatabase(Engine engine);
+    ~FreshDatabase();
+    FreshDatabase(const FreshDatabase&) = delete;
+    FreshDatabase& operator=(const FreshDatabase&) = delete;
+
+    static bool available(Engine engine);
+    const QString& connectionString() const { return connectionString_; }
+
+private:
+    Engine engine_;
+    QString connectionString_;
+    QString pgName_;
+    QTemporaryDir dir_;
+};
+
+// Each test gets a fresh database (the data environment points at it), a
+// fixed clock and scripted message boxes; at its end every open form is
+// unloaded and the database dropped.
+class DbTestBase : public ::testing::Test {
+protected:
+    void startDatabase(Engine engine);
+    void TearDown() override;
+
+    db::Connection& R();
+    const QString& connectionString() const { return db_->connectionString(); }
+
+    std::unique_ptr<FreshDatabase> db_;
+};
+
+// Runs on both engines: instantiate with TEST_ON_BOTH_ENGINES(Suite).
+class DbTest : public DbTestBase, public ::testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override { startDatabase(GetParam()); }
+    Engine engine() const { return GetParam(); }
+};
+
+// Form and logic tests: SQLite only.
+class SqliteTest : public DbTestBase {
+protected:
+    void SetUp() override { startDatabase(Engine::SQLite); }
+};
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info);
+inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::SQLite ? "SQLite" : "PostgreSQL"); }
+
+}  // namespace tst
+
+#define TEST_ON_BOTH_ENGINES(Suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite, ::testing::Values(tst::Engine::SQLite, tst::Engine::PostgreSQL), \
+                             tst::engineName)
