@@ -1,8 +1,14 @@
 #include "shell/formlist.h"
 
 #include "common/ui/registry.h"
+#include "schema/hospitaldetails.h"
+#include "schema/initialsetup.h"
+#include "schema/settingsform.h"
 
 void registerForms()
 {
-    [[maybe_unused]] ui::FormRegistry& r = ui::forms();
+    ui::FormRegistry& r = ui::forms();
+    r.add<schema::F_InitialSetup>(QStringLiteral("F_InitialSetup"));
+    r.add<schema::Settings>(QStringLiteral("Settings"));
+    r.add<schema::HospitalDetails>(QStringLiteral("HospitalDetails"));
 }

@@ -6,6 +6,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
+#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 
 #include <QProcess>
@@ -384,6 +385,44 @@ TEST_P(Database, ProcessesTakingNumbersAtOnceGetDistinctNumbers)
     EXPECT_EQ(rs.number(1), 400);
     EXPECT_EQ(rs.number(2), 1);
     EXPECT_EQ(rs.number(3), 400);
+}
+
+TEST(StoredSql, OnlyOneSelectStatementCounts)
+{
+    const struct {
+        const char* sql;
+        bool single;
+    } cases[] = {
+        {"select 1", true},
+        {"  SELECT RegFee, ConsFee from DoctorTypeM where Name = 'A;B' ;  ", true},
+        {"select(1)", true},
+        {"select 1; delete from RegM", false},
+        {"delete from RegM", false},
+        {"selected from x", false},
+        {"update RegM set Name = 'x'", false},
+        {"", false},
+        {"with x as (select 1) select * from x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db::isSingleSelect(QString::fromUtf8(c.sql)), c.single) << c.sql;
+}
+
+TEST_P(Database, StoredSelectRunsReadOnly)
+{
+    insert(QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("kept"));
+    OpenScope r(R());
+    db::Recordset rs = db::executeStoredSelect(*r, QStringLiteral("select Name from People"));
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.text(0), QStringLiteral("kept"));
+    EXPECT_THROW(db::executeStoredSelect(*r, QStringLiteral("delete from People")), DbError);
+    // The connection writes again afterwards.
+    r->execute(QStringLiteral("update People set Name = 'changed'"));
+    EXPECT_EQ(r->execute(QStringLiteral("select Name from People")).text(0), QStringLiteral("changed"));
+    if (engine() == tst::Engine::PostgreSQL) {
+        // A select with a side effect is refused by the read-only transaction.
+        r->execute(QStringLiteral("create sequence s1"));
+        EXPECT_THROW(db::executeStoredSelect(*r, QStringLiteral("select nextval('s1')")), DbError);
+    }
 }
 
 TEST_ON_BOTH_ENGINES(Database);

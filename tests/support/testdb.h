@@ -10,6 +10,9 @@
 
 #include <memory>
 
+// Test failures show texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace tst {
 
 enum class Engine { SQLite, PostgreSQL };

@@ -151,8 +151,10 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     } else {
         if (!q.prepare(sql))
             throw toDbError(q.lastError());
+        // A null QString comes from an empty control and means empty text;
+        // only an invalid QVariant stands for a Null.
         for (const QVariant& p : params)
-            q.addBindValue(p);
+            q.addBindValue(p.typeId() == QMetaType::QString && p.toString().isNull() ? QVariant(QStringLiteral("")) : p);
         ok = q.exec();
     }
     if (!ok)

@@ -31,7 +31,8 @@ public:
     void close();
     bool isOpen() const { return open_; }
 
-    // Runs one statement with its values bound in order to the "?" markers.
+    // Runs one statement with its values bound in order to the "?" markers
+    // (an invalid QVariant binds a Null; a null QString binds empty text).
     // A select comes back fetched whole; other statements give an empty result.
     Recordset execute(const QString& sql, const QVariantList& params = {});
 

@@ -40,6 +40,14 @@ QString Dialect::createTable(const TableDef& table) const
     return QStringLiteral("create table %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")));
 }
 
+QString Dialect::tableExistsQuery() const
+{
+    if (engine == Engine::SQLite)
+        return QStringLiteral("select name from sqlite_master where type = 'table' and lower(name) = lower(?)");
+    return QStringLiteral("select table_name from information_schema.tables "
+                          "where table_schema = current_schema() and lower(table_name) = lower(?)");
+}
+
 QStringList Dialect::lockStatements(const QStringList& tables) const
 {
     QStringList out;

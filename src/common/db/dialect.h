@@ -26,6 +26,10 @@ struct Dialect {
     bool beginsWithStatement() const { return engine == Engine::SQLite; }
     QString beginStatement() const { return QStringLiteral("BEGIN IMMEDIATE"); }
     QStringList lockStatements(const QStringList& tables) const;
+
+    // A select with one bound value, the table name, that returns a row when
+    // the table exists (whatever the letter case of its name).
+    QString tableExistsQuery() const;
 };
 
 }  // namespace db

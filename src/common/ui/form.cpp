@@ -1,9 +1,12 @@
 #include "common/ui/form.h"
 
+#include "common/ui/twips.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 
 namespace ui {
 
@@ -19,6 +22,19 @@ void Form::runLoad()
         return;
     loaded_ = true;
     onLoad();
+}
+
+void Form::setTwipsSize(int width, int height)
+{
+    resize(px(width), px(height));
+}
+
+void Form::centreOnScreen()
+{
+    if (const QScreen* s = screen()) {
+        const QRect avail = s->availableGeometry();
+        move(avail.center() - rect().center());
+    }
 }
 
 void Form::keyPressEvent(QKeyEvent* e)
@@ -45,6 +61,7 @@ void Form::closeEvent(QCloseEvent* e)
     }
     onUnload();
     e->accept();
+    emit unloaded();
 }
 
 }  // namespace ui

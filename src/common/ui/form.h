@@ -23,6 +23,10 @@ public:
     template <class T>
     T* find(const QString& controlName) const { return findChild<T*>(controlName); }
 
+signals:
+    // The form has been closed and is on its way out.
+    void unloaded();
+
 protected:
     // Form_Load: build lists and defaults. Runs once, before the first show.
     virtual void onLoad() {}
@@ -43,6 +47,10 @@ protected:
     {
         return QStringLiteral("%1(%2)").arg(name).arg(index);
     }
+
+    // Sizes the form in twips and centres it on the screen.
+    void setTwipsSize(int width, int height);
+    void centreOnScreen();
 
     // On data-entry forms Enter moves the focus to the next field.
     void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }

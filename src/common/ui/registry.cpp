@@ -29,6 +29,10 @@ Form* FormRegistry::access(const QString& formName)
     Form* f = (*it)();
     f->setObjectName(formName);
     open_.insert(formName, f);
+    QObject::connect(f, &Form::unloaded, f, [this, formName, f] {
+        if (open_.value(formName) == f)
+            open_.remove(formName);
+    });
     f->runLoad();
     return f;
 }

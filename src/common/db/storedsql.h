@@ -1,0 +1,17 @@
+#pragma once
+
+#include "common/db/connection.h"
+
+namespace db {
+
+// Whether an administrator's stored query is one SELECT statement: it
+// begins with "select" and holds no ";" (outside quoted text) but an
+// optional trailing one.
+bool isSingleSelect(const QString& sql);
+
+// Runs an administrator's stored SELECT as it is stored, but read-only, so
+// that a stored text can never change data. Refuses anything but a single
+// SELECT. Runs on an open connection that holds no transaction.
+Recordset executeStoredSelect(Connection& c, const QString& sql);
+
+}  // namespace db

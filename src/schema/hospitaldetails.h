@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/ui/form.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace schema {
+
+// "Hospital Details": the hospital's name, address and e-mail (the identity
+// row of HospitalM), the schema version stored in the database, and the way
+// to the setup screen.
+class HospitalDetails : public ui::Form {
+    Q_OBJECT
+public:
+    HospitalDetails();
+
+    QLineEdit* FName;
+    QLineEdit* Fadd1;
+    QLineEdit* Fadd2;
+    QLineEdit* FEmail;
+    QLabel* FVer;
+    QPushButton* BInitialise;
+    QPushButton* BOK;
+    QPushButton* BClose;
+
+    bool apply();  // "Apply": true when the row was saved and the form closed
+
+protected:
+    void onLoad() override;
+};
+
+}  // namespace schema

@@ -1,0 +1,270 @@
+#include "schema/initialsetup.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/settings.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "schema/maintenance.h"
+#include "schema/tables.h"
+#include "shell/password.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+
+namespace schema {
+
+namespace {
+
+QFont timesFont(double points, bool bold = false, bool italic = false)
+{
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+}  // namespace
+
+F_InitialSetup::F_InitialSetup() : ui::Form(QStringLiteral("F_InitialSetup"))
+{
+    setWindowTitle(QStringLiteral("Initial Setup for HIS"));
+    setTwipsSize(9195, 7965);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 128));
+    setPalette(pal);
+
+    auto label = [&](const QString& name, const QString& text, int left, int top, const QFont& font) {
+        QLabel* l = control<QLabel>(name, text);
+        l->setFont(font);
+        l->move(ui::px(left), ui::px(top));
+        l->adjustSize();
+        return l;
+    };
+    const QFont plain = timesFont(8.25);
+    Label7 = label(QStringLiteral("Label7"), QStringLiteral("Initialise Details"), 480, 240, timesFont(12, true, true));
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Receipt No"), 240, 840, plain);
+    FReceiptNo = control<QLineEdit>(QStringLiteral("FReceiptNo"), QStringLiteral("10001"));
+    ui::setTwipsGeometry(FReceiptNo, 1440, 720, 1215, 375);
+    Label6 = label(QStringLiteral("Label6"), QStringLiteral("Patient ID No"), 2880, 840, plain);
+    FRFCode = control<QLineEdit>(QStringLiteral("FRFCode"), QStringLiteral("1001"));
+    ui::setTwipsGeometry(FRFCode, 3960, 720, 1575, 375);
+    for (QLineEdit* box : {FReceiptNo, FRFCode}) {
+        box->setFont(timesFont(11.25, true));
+        box->setStyleSheet(QStringLiteral("background-color: #ffffc0;"));
+        connect(box, &QLineEdit::editingFinished, this, [this, box] { normalise(box); });
+    }
+    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Creating and Updating Database"), 240, 1200, timesFont(12, true));
+    FUpdate = control<QListWidget>(QStringLiteral("FUpdate"));
+    FUpdate->setFont(timesFont(8.25, false, true));
+    ui::setTwipsGeometry(FUpdate, 960, 1560, 6975, 3000);
+    FVer = label(QStringLiteral("FVer"), QStringLiteral("Current Verion is  0"), 960, 4560, timesFont(12, true, true));
+    Label10 = label(QStringLiteral("Label10"), QStringLiteral("DataBase Maintenance ( Do not Run on Installation )"), 0, 5040,
+                    timesFont(12, true, true));
+    LDeletefiles = control<QListWidget>(QStringLiteral("LDeletefiles"));
+    LDeletefiles->setFont(timesFont(11.25, true));
+    ui::setTwipsGeometry(LDeletefiles, 960, 5400, 4335, 2100);
+    LDeletefiles->installEventFilter(this);
+    connect(LDeletefiles, &QListWidget::itemDoubleClicked, this, [this] { purgeSelected(); });
+    FDel = label(QStringLiteral("FDel"), QStringLiteral("File .."), 5400, 5400, plain);
+    auto button = [&](const QString& name, const QString& caption, int top) {
+        QPushButton* b = control<QPushButton>(name, caption);
+        b->setFont(timesFont(12, true));
+        ui::setTwipsGeometry(b, 5520, top, 1500, 375);
+        return b;
+    };
+    TestTables = button(QStringLiteral("TestTables"), QStringLiteral("&Update"), 5880);
+    BAdvanced = button(QStringLiteral("BAdvanced"), QStringLiteral("Z A P..."), 6480);
+    BExit = button(QStringLiteral("BExit"), QStringLiteral("E&xit"), 7080);
+    Label3 = label(QStringLiteral("Label3"), QStringLiteral("( Press { Enter key ) to delete deleted records )"), 720, 7560, plain);
+
+    connect(TestTables, &QPushButton::clicked, this, [this] { runUpdate(); });
+    connect(BAdvanced, &QPushButton::clicked, this, [this] { dropAll(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+bool F_InitialSetup::maintenanceAllowed() const
+{
+    return Session::hasRight(QStringLiteral("Initial Setup"));
+}
+
+void F_InitialSetup::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {TestTables, BAdvanced, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        },
+        [&] {
+            db::OpenScope r(db::D().R());
+            if (!tableExists(*r, QStringLiteral("HospitalM")))
+                return;
+            db::Recordset rs = r->execute(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'"));
+            if (rs.rowCount())
+                FVer->setText(QStringLiteral("Current Verion is : ") + rt::plainNumber(rt::val(rs.textOr(0))));
+            FVer->adjustSize();
+        },
+        [&] {
+            LDeletefiles->clear();
+            QStringList names;
+            for (const db::TableDef& t : tables())
+                names << t.name;
+            std::sort(names.begin(), names.end(),
+                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+            LDeletefiles->addItems(names);
+        },
+        [&] {
+            FUpdate->clear();
+            for (const Statement& s : buildList(db::Dialect{}))
+                FUpdate->addItem(s.display());
+        },
+        [&] {
+            const bool allowed = maintenanceAllowed();
+            LDeletefiles->setEnabled(allowed);
+            BAdvanced->setEnabled(allowed);
+        },
+    });
+}
+
+std::vector<Statement> F_InitialSetup::buildList(const db::Dialect& dialect) const
+{
+    SeedValues seeds;
+    seeds.today = Clock::today();
+    seeds.now = Clock::time();
+    seeds.currentUser = Session::userId();
+    seeds.receiptStart = rt::val(FReceiptNo->text());
+    seeds.patientStart = rt::val(FRFCode->text());
+    seeds.masterPasswordHash = password::hash(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString());
+    seeds.suPasswordHash = password::hash(InstallSettings::value(QStringLiteral("SuPassword")).toString());
+    return statementList(dialect, seeds);
+}
+
+void F_InitialSetup::normalise(QLineEdit* box)
+{
+    box->setText(rt::plainNumber(rt::val(box->text())));
+}
+
+void F_InitialSetup::runUpdate()
+{
+    normalise(FReceiptNo);
+    normalise(FRFCode);
+    if (FUpdate->count())
+        FUpdate->setCurrentRow(0);
+    ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        const std::vector<Statement> list = buildList(r->dialect());
+        const UpdateResult res = updateDatabase(*r, list, [&](int p) {
+            if (p <= FUpdate->count())
+                FUpdate->setCurrentRow(p - 1);
+        });
+        r->close();
+        if (!res.ok) {
+            const QString where = res.failedPosition ? QStringLiteral("Statement %1 failed: ").arg(res.failedPosition)
+                                                     : QStringLiteral("The new version could not be stored: ");
+            ui::msgBox(where + res.error +
+                       QStringLiteral("\nNothing was changed; the database stays at version %1.").arg(res.fromVersion));
+            return;
+        }
+        FVer->setText(QStringLiteral("Latest Version is : ") + rt::plainNumber(res.toVersion));
+        FVer->adjustSize();
+        ui::msgBox(QStringLiteral("Current Version ") + rt::plainNumber(res.toVersion));
+    });
+}
+
+void F_InitialSetup::purgeSelected()
+{
+    if (!maintenanceAllowed())
+        return;
+    QListWidgetItem* item = LDeletefiles->currentItem();
+    if (!item)
+        return;
+    const QString table = item->text();
+    const bool done = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        purgeTable(*r, table);
+    });
+    if (done) {
+        FDel->setText(QStringLiteral("File ..") + table + QStringLiteral(" Cleaned up "));
+        FDel->adjustSize();
+    }
+    const int row = LDeletefiles->currentRow();
+    if (row + 1 < LDeletefiles->count())
+        LDeletefiles->setCurrentRow(row + 1);
+}
+
+void F_InitialSetup::dropAll()
+{
+    if (!maintenanceAllowed())
+        return;
+    db::Connection& c = db::D().R();
+    try {
+        c.open();
+    } catch (const db::DbError& e) {
+        ui::msgBox(e.description());
+        return;
+    }
+    struct Closer {
+        db::Connection& c;
+        ~Closer() { if (c.isOpen()) c.close(); }
+    } closer{c};
+    if (ui::msgBox(QStringLiteral("WARNING! - Drop all tables except those which are used by Reports and System Settings"),
+                   ui::Buttons::OkCancel) != ui::Answer::Ok) {
+        ui::msgBox(QStringLiteral("Drop Aborted...."));
+        return;
+    }
+    skipping_.clear();
+    for (int i = 0; i < LDeletefiles->count(); ++i) {
+        const QString table = LDeletefiles->item(i)->text();
+        if (tablesKeptByDrop().contains(table)) {
+            skipping_ << QStringLiteral("Skipping ") + table;
+            continue;
+        }
+        FDel->setText(rt::reportKeyText(i) + QStringLiteral(" - Droping table ") + table);
+        FDel->adjustSize();
+        try {
+            if (tableExists(c, table))
+                c.execute(QStringLiteral("drop table ") + schema::table(table).name);
+        } catch (const db::DbError& e) {
+            ui::msgBox(e.description());
+        }
+    }
+    update();
+}
+
+bool F_InitialSetup::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == LDeletefiles && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            purgeSelected();
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+void F_InitialSetup::paintEvent(QPaintEvent* e)
+{
+    ui::Form::paintEvent(e);
+    if (skipping_.isEmpty())
+        return;
+    QPainter p(this);
+    p.setPen(Qt::white);
+    const int line = fontMetrics().height();
+    for (int i = 0; i < skipping_.size(); ++i)
+        p.drawText(2, line * (i + 1), skipping_[i]);
+}
+
+}  // namespace schema

@@ -1,0 +1,80 @@
+#include "schema/maintenance.h"
+
+#include "common/db/dberror.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "schema/tables.h"
+
+namespace schema {
+
+bool tableExists(db::Connection& c, const QString& table)
+{
+    return c.execute(c.dialect().tableExistsQuery(), {table}).rowCount() > 0;
+}
+
+int storedVersion(db::Connection& c)
+{
+    if (!tableExists(c, QStringLiteral("HospitalM")))
+        return 0;
+    db::Recordset rs = c.execute(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'"));
+    if (rs.rowCount() == 0 || rs.isNull(0))
+        return 0;
+    return int(rt::roundHalfEven(rt::val(rs.text(0))));
+}
+
+void storeVersion(db::Connection& c, int version)
+{
+    c.execute(QStringLiteral("update HospitalM set security = ? where name = 'Zem Security Setup'"),
+              {rt::plainNumber(version)});
+}
+
+UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
+                            const std::function<void(int)>& onPosition)
+{
+    UpdateResult result;
+    result.toVersion = int(list.size());
+    result.fromVersion = storedVersion(c);
+    db::SaveTransaction tx(c);
+    for (int p = 1; p <= int(list.size()); ++p) {
+        if (onPosition)
+            onPosition(p);
+        if (p <= result.fromVersion)
+            continue;
+        const Statement& s = list[size_t(p - 1)];
+        try {
+            if (!s.createsTable.isEmpty() && tableExists(c, s.createsTable)) {
+                result.skipped << s.createsTable;
+                continue;
+            }
+            c.execute(s.sql, s.params);
+        } catch (const db::DbError& e) {
+            result.failedPosition = p;
+            result.error = e.description();
+            return result;  // the transaction rolls back
+        }
+    }
+    try {
+        storeVersion(c, result.toVersion);
+        tx.commit();
+    } catch (const db::DbError& e) {
+        result.error = e.description();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+void purgeTable(db::Connection& c, const QString& table)
+{
+    // Only the program's own table names reach the statement.
+    const db::TableDef& t = schema::table(table);
+    c.execute(QStringLiteral("delete from %1 where active = 'F' ").arg(t.name));
+}
+
+const QStringList& tablesKeptByDrop()
+{
+    static const QStringList kept{QStringLiteral("ReportD"), QStringLiteral("ReportM"), QStringLiteral("SystemC")};
+    return kept;
+}
+
+}  // namespace schema

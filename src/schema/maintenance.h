@@ -1,0 +1,44 @@
+#pragma once
+
+#include "common/db/connection.h"
+#include "schema/statements.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace schema {
+
+// The schema version a database has reached: the numeric value of the
+// Security text of the row named 'Zem Security Setup', rounded; 0 when the
+// table, the row or the value is missing. Runs on an open connection.
+int storedVersion(db::Connection& c);
+void storeVersion(db::Connection& c, int version);
+bool tableExists(db::Connection& c, const QString& table);
+
+// The outcome of bringing a database up to the program's version.
+struct UpdateResult {
+    bool ok = false;
+    int fromVersion = 0;
+    int toVersion = 0;
+    int failedPosition = 0;  // from 1; 0 when nothing failed
+    QString error;           // the database's message
+    QStringList skipped;     // tables that were kept (a drop of all tables leaves three)
+};
+
+// Runs positions V+1 .. end of `list` in one transaction and then stores
+// the list's length as the version. A CREATE of a table that is already
+// there is passed over. On any failure the whole run is undone and the
+// stored version stays as it was. `onPosition` is told each position (from 1)
+// as it is reached.
+UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
+                            const std::function<void(int)>& onPosition = {});
+
+// Removes the superseded rows ('F') of one of the program's own tables.
+void purgeTable(db::Connection& c, const QString& table);
+
+// The tables that a drop of all tables keeps: the report definitions and the configuration rows.
+const QStringList& tablesKeptByDrop();
+
+}  // namespace schema

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/db/dialect.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVariantList>
+
+#include <vector>
+
+namespace schema {
+
+// One statement of the ordered list that creates and seeds the database.
+struct Statement {
+    QString sql;          // the text run, with "?" for each bound value
+    QVariantList params;  // bound in order
+    QString createsTable; // the table a CREATE makes; empty for a seed
+
+    // The statement as the setup screen lists it, values written in place.
+    QString display() const;
+};
+
+// What the seeds take from the moment and the screen when the list is built.
+struct SeedValues {
+    QDate today;
+    QTime now;
+    QString currentUser;        // empty before any login
+    double receiptStart = 10001;
+    double patientStart = 1001;
+    QString masterPasswordHash; // stored form of the setting MasterReportPassword
+    QString suPasswordHash;     // stored form of su's first password
+};
+
+// The program's schema version: the length of the statement list.
+constexpr int SchemaVersion = 112;
+
+// The ordered list: a database at version V has had positions 1..V run on
+// it. A position keeps its statement forever; new ones go at the end.
+std::vector<Statement> statementList(const db::Dialect& dialect, const SeedValues& seeds);
+
+// The positions (from 1) of the two starting-number seeds.
+constexpr int ReceiptSeedPosition = 56;
+constexpr int PatientSeedPosition = 57;
+
+}  // namespace schema

@@ -1,0 +1,218 @@
+// Creating, seeding and upgrading the database from the ordered statement
+// list, on both engines.
+#include "support/schemadb.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "schema/maintenance.h"
+#include "schema/statements.h"
+#include "shell/password.h"
+
+#include <QSet>
+
+using tst::rowsOf;
+using tst::scalar;
+
+namespace {
+
+std::vector<schema::Statement> programList(db::Connection& c, double receipt = 10001, double patient = 1001)
+{
+    schema::SeedValues s;
+    s.today = Clock::today();
+    s.now = Clock::time();
+    s.currentUser = QStringLiteral("admin");
+    s.receiptStart = receipt;
+    s.patientStart = patient;
+    s.masterPasswordHash = password::hash(QStringLiteral("master"));
+    s.suPasswordHash = password::hash(QString());
+    return schema::statementList(c.dialect(), s);
+}
+
+int tableCount()
+{
+    db::OpenScope r(db::D().R());
+    const QString sql = r->dialect().engine == db::Engine::SQLite
+                            ? QStringLiteral("select count(*) from sqlite_master where type = 'table'")
+                            : QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema()");
+    return int(r->execute(sql).number(0));
+}
+
+schema::UpdateResult update(std::vector<schema::Statement> list)
+{
+    db::OpenScope r(db::D().R());
+    return schema::updateDatabase(*r, list);
+}
+
+int version()
+{
+    db::OpenScope r(db::D().R());
+    return schema::storedVersion(*r);
+}
+
+class SchemaUpdate : public tst::DbTest {};
+
+TEST_P(SchemaUpdate, EmptyDatabaseGetsEveryTableAndTheSeeds)
+{
+    EXPECT_EQ(version(), 0);
+    std::vector<schema::Statement> list;
+    {
+        db::OpenScope r(R());
+        list = programList(*r);
+    }
+    ASSERT_EQ(int(list.size()), schema::SchemaVersion);
+    const schema::UpdateResult res = update(list);
+    ASSERT_TRUE(res.ok) << res.failedPosition << ": " << res.error.toStdString();
+    EXPECT_EQ(tableCount(), 60);
+    EXPECT_EQ(scalar(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'")).toString().trimmed(),
+              QStringLiteral("112"));
+    EXPECT_EQ(version(), 112);
+
+    const QStringList rights{
+        "Patient Search", "Pharmacy Billing", "IP Transfer", "IP Discharge", "Doctor Master", "Ward Master", "Bed Master",
+        "Stores Master", "Services Master", "Department Master", "Doctor Type Master", "Initial Setup", "User Master",
+        "Menu Master", "IP Patient Status", "Lab Master", "Patient Registration", "New Appointment", "Hospital Details",
+        "Mail Box", "Service Lab", "IP Doctor Visit", "Ward Medicine", "Patient Registration A", "Lab Report",
+        "Doctor List", "OP Registration", "IP Registration", "Doctors Module", "Service and Lab", "System Settings",
+        "Payments and Receipts"};
+    QStringList expectedRights;
+    for (const QString& r : rights)
+        expectedRights << QStringLiteral("T|INS|1|%1|T|T||14/12/2026").arg(r);
+    QStringList stored = rowsOf(QStringLiteral("select * from MenuM"));
+    std::sort(stored.begin(), stored.end());
+    std::sort(expectedRights.begin(), expectedRights.end());
+    EXPECT_EQ(stored, expectedRights);
+
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from VisitM order by ICode")),
+              (QStringList{"T|RR1|1|First Visit", "T|RR1|2|Second Visit", "T|RR1|3|Emergency Visit", "T|RR1|4|Night Visit",
+                           "T|RR1|5|OT Visit"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from LabsTypeM order by ICode")),
+              (QStringList{"T|ZEM|1|1.Haematology|1|ZEM|14/12/2026|09:15:30",
+                           "T|ZEM|2|2.BioChemistry|2|ZEM|14/12/2026|09:15:30",
+                           "T|ZEM|3|3.Clinical BioChemistry|3|ZEM|14/12/2026|09:15:30"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, Name, PPassword, Department from UserMaster")),
+              QStringList{"T|UPD|0|su||"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, ICode, UserName, Name, Button, BVisible, BEnable, Dateup from UserMenuM order by Name")),
+              (QStringList{"T|SU|1|su|Hospital Details||T|T|14/12/2026", "T|SU|1|su|Initial Setup||T|T|14/12/2026",
+                           "T|SU|1|su|User Master||T|T|14/12/2026"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Name, Add1, Add2, Phone, ReportName, ReportAdd1, ReportAdd2, ReportPhone, "
+                                    "dt, Security, CRC from HospitalM order by Active, Name")),
+              (QStringList{"1|Zem Security Setup|Auto Update Developed|by Zem for Security Resons|20041228|R1|R1|R3|R4|14/12/2026|112|11",
+                           "5|Registration|Change CRC [1 - True or 0 - False]|Print Out|20050217|R1|R1|R3|R4|14/12/2026|0|0",
+                           "5|Ward Medicine|Change CRC [1 - True or 0 - False]|Print Out|20050217|R1|R1|R3|R4|14/12/2026|0|0"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from SectionM")),
+              QStringList{"T|INS|1|CASH|ALL|Updated by System|admin|14/12/2026|09:15:30"});
+    const QString qry = scalar(QStringLiteral("select reportqry from ReportQryM where ModuleName = 'OPREG'")).toString();
+    EXPECT_TRUE(qry.startsWith(QStringLiteral("select 'OP Cash Receipt' "))) << qry.toStdString();
+    if (engine() == tst::Engine::SQLite) {
+        EXPECT_EQ(qry, QStringLiteral("select 'OP Cash Receipt' "));
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, ReceiptNo, RFCode from LedgerM")),
+              QStringList{"S|SETUP|0|10001|<null>"});
+    for (const char* empty : {"SystemC", "ReportM", "ReportD", "QueryM"})
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(empty))).toInt(), 0) << empty;
+
+    // No password is kept in the clear: the master password's stored form is a digest.
+    const QString pwd = scalar(QStringLiteral("select pwd from SUPwdM")).toString().trimmed();
+    EXPECT_TRUE(pwd.startsWith(QLatin1Char('$')));
+    EXPECT_TRUE(password::verify(pwd, QStringLiteral("master")));
+    EXPECT_FALSE(password::verify(pwd, QStringLiteral("Master")));
+}
+
+TEST_P(SchemaUpdate, StartingNumbersReachTheirSeedRows)
+{
+    {
+        db::OpenScope r(R());
+        ASSERT_TRUE(schema::updateDatabase(*r, programList(*r, 20000, 5000)).ok);
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, ReceiptNo, RFCode from LedgerM")).value(0).split(QLatin1Char('|')),
+              (QStringList{"S", "SETUP", "0", "20000", "<null>"}));
+    QStringList reg = rowsOf(QStringLiteral("select * from RegM")).value(0).split(QLatin1Char('|'));
+    ASSERT_EQ(reg.size(), 32);
+    EXPECT_EQ(reg.mid(0, 3), (QStringList{"S", "SETUP", "5000"}));
+    EXPECT_EQ(reg.mid(3).count(QStringLiteral("<null>")), 29);
+}
+
+TEST_P(SchemaUpdate, DatabaseBehindRunsOnlyThePendingPositions)
+{
+    std::vector<schema::Statement> list;
+    {
+        db::OpenScope r(R());
+        list = programList(*r);
+    }
+    std::vector<schema::Statement> first94(list.begin(), list.begin() + 94);
+    ASSERT_TRUE(update(first94).ok);
+    EXPECT_EQ(version(), 94);
+    EXPECT_EQ(tableCount(), 49);
+
+    const schema::UpdateResult res = update(list);
+    ASSERT_TRUE(res.ok) << res.error.toStdString();
+    EXPECT_EQ(res.fromVersion, 94);
+    EXPECT_EQ(version(), 112);
+    EXPECT_EQ(tableCount(), 60);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MenuM")).toInt(), 32);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from VisitM")).toInt(), 5);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from HospitalM")).toInt(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from SectionM")).toInt(), 1);
+
+    // At the program's version an update changes nothing.
+    const schema::UpdateResult again = update(list);
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MenuM")).toInt(), 32);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from HospitalM")).toInt(), 3);
+}
+
+TEST_P(SchemaUpdate, StatementFailingMidRunLeavesTheDatabaseAsItWas)
+{
+    std::vector<schema::Statement> list;
+    {
+        db::OpenScope r(R());
+        list = programList(*r);
+    }
+    ASSERT_TRUE(update(std::vector<schema::Statement>(list.begin(), list.begin() + 94)).ok);
+    list[104].sql = QStringLiteral("insert into NoSuchTable values (1)");  // position 105
+    const schema::UpdateResult res = update(list);
+    EXPECT_FALSE(res.ok);
+    EXPECT_EQ(res.failedPosition, 105);
+    EXPECT_FALSE(res.error.isEmpty());
+    EXPECT_EQ(version(), 94);
+    EXPECT_EQ(tableCount(), 49);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from HospitalM")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MenuM")).toInt(), 29);
+}
+
+TEST_P(SchemaUpdate, MissingVersionRowReadsAsZero)
+{
+    tst::createSchema();
+    {
+        db::OpenScope r(R());
+        r->execute(QStringLiteral("delete from HospitalM where Active = '1'"));
+    }
+    EXPECT_EQ(version(), 0);
+    {
+        db::OpenScope r(R());
+        r->execute(QStringLiteral("drop table HospitalM"));
+    }
+    EXPECT_EQ(version(), 0);
+}
+
+TEST_P(SchemaUpdate, StoredVersionIsReadAsANumberRounded)
+{
+    tst::createSchema();
+    const struct {
+        const char* stored;
+        int read;
+    } cases[] = {{"112", 112}, {"112.5", 112}, {"113", 113}, {"94abc", 94}, {"", 0}, {" 57 ", 57}};
+    for (const auto& c : cases) {
+        {
+            db::OpenScope r(R());
+            r->execute(QStringLiteral("update HospitalM set Security = ? where Name = 'Zem Security Setup'"),
+                       {QString::fromLatin1(c.stored)});
+        }
+        EXPECT_EQ(version(), c.read) << c.stored;
+    }
+}
+
+TEST_ON_BOTH_ENGINES(SchemaUpdate);
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The stored form of a password: a salted digest that fits its column, and
+// the old reversible form that databases of older installations still hold.
+#include "shell/password.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StoredPassword, DigestFitsTheColumnAndChecksTheWholePassword)
+{
+    const QString stored = password::hash(QStringLiteral("Secret#20"));
+    EXPECT_EQ(stored.size(), 20);
+    EXPECT_TRUE(stored.startsWith(QLatin1Char('$')));
+    EXPECT_FALSE(stored.contains(QStringLiteral("Secret")));
+    EXPECT_FALSE(password::isLegacy(stored));
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"Secret#20", true}, {"Secret#", false}, {"secret#20", false}, {"Secret#200", false}, {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(password::verify(stored, QString::fromUtf8(c.typed)), c.accepted) << c.typed;
+    // Padded as a fixed-width column gives it back.
+    EXPECT_TRUE(password::verify(stored + QStringLiteral("   "), QStringLiteral("Secret#20")));
+    // The same password gets a new salt each time.
+    EXPECT_NE(password::hash(QStringLiteral("Secret#20")), stored);
+    EXPECT_TRUE(password::verify(password::hash(QString()), QString()));
+    EXPECT_FALSE(password::verify(password::hash(QString()), QStringLiteral("x")));
+}
+
+TEST(StoredPassword, OldReversibleFormIsStillRead)
+{
+    EXPECT_EQ(password::encodeLegacy(QString()), QStringLiteral("R"));
+    const QString abc = password::encodeLegacy(QStringLiteral("abc"));
+    EXPECT_EQ(abc.size(), 10);
+    EXPECT_TRUE(abc.startsWith(QLatin1Char('R')));
+    EXPECT_TRUE(password::isLegacy(abc));
+    const struct {
+        QString stored;
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {abc, "abc", true},
+        {abc, "ABC", false},
+        {abc, "abcd", false},
+        {abc + QStringLiteral("          "), "abc", true},  // padded by its column
+        {QStringLiteral("R"), "", true},
+        {QString(), "", true},
+        {QString(), "x", false},
+        {password::encodeLegacy(QStringLiteral("longpassword")), "longpa", true},
+        {password::encodeLegacy(QStringLiteral("longpassword")), "longpassXYZ", true},  // only six were kept
+        {password::encodeLegacy(QStringLiteral("longpassword")), "longp", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(password::verify(c.stored, QString::fromUtf8(c.typed)), c.accepted) << c.stored.toStdString() << " / " << c.typed;
+    for (const char* text : {"a", "Zz9#!~", "      ", "\xc3\xa9t\xc3\xa9"})
+        EXPECT_EQ(password::decodeLegacy(password::encodeLegacy(QString::fromUtf8(text))), QString::fromUtf8(text)) << text;
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "support/schemadb.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "schema/maintenance.h"
+#include "shell/password.h"
+
+namespace tst {
+
+void createSchema()
+{
+    db::OpenScope r(db::D().R());
+    schema::SeedValues seeds;
+    seeds.today = Clock::today();
+    seeds.now = Clock::time();
+    seeds.masterPasswordHash = password::hash(QString());
+    seeds.suPasswordHash = password::hash(QString());
+    const schema::UpdateResult res = schema::updateDatabase(*r, schema::statementList(r->dialect(), seeds));
+    if (!res.ok)
+        throw std::runtime_error(QStringLiteral("schema not created: position %1: %2").arg(res.failedPosition).arg(res.error).toStdString());
+}
+
+void SchemaTest::SetUp()
+{
+    SqliteTest::SetUp();
+    createSchema();
+}
+
+void SchemaDbTest::SetUp()
+{
+    DbTest::SetUp();
+    if (!IsSkipped())
+        createSchema();
+}
+
+QVariant scalar(const QString& sql, const QVariantList& params)
+{
+    db::OpenScope r(db::D().R());
+    db::Recordset rs = r->execute(sql, params);
+    return rs.rowCount() ? rs.value(0) : QVariant();
+}
+
+QStringList rowsOf(const QString& sql, const QVariantList& params)
+{
+    db::OpenScope r(db::D().R());
+    db::Recordset rs = r->execute(sql, params);
+    QStringList out;
+    for (; !rs.eof(); rs.next()) {
+        QStringList fields;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            fields << (rs.isNull(i) ? QStringLiteral("<null>") : rt::valueText(rs.value(i)));
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+}  // namespace tst

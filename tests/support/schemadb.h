@@ -1,0 +1,28 @@
+#pragma once
+
+#include "support/testdb.h"
+
+namespace tst {
+
+// Brings the test's database up to the program's schema version with the
+// default seeds (starting numbers 10001 and 1001, su with an empty password).
+void createSchema();
+
+// A fresh database with every table and seed, on SQLite.
+class SchemaTest : public SqliteTest {
+protected:
+    void SetUp() override;
+};
+
+// The same on both engines.
+class SchemaDbTest : public DbTest {
+protected:
+    void SetUp() override;
+};
+
+// One value of the first row that a select returns, for assertions.
+QVariant scalar(const QString& sql, const QVariantList& params = {});
+// Every row of a select, its fields as text joined by "|".
+QStringList rowsOf(const QString& sql, const QVariantList& params = {});
+
+}  // namespace tst
