@@ -26,11 +26,7 @@ namespace {
 
 QFont timesFont(double points, bool bold = false, bool italic = false)
 {
-    QFont f(QStringLiteral("Times New Roman"));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
+    return ui::makeFont(QStringLiteral("Times New Roman"), points, bold, italic);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 // The offscreen platform cannot raise windows; the program asks it to.
 void quietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
-    if (msg.contains(QLatin1String("does not support raise()")) ||
+    if (msg.contains(QLatin1String("does not support raise()")) || msg.contains(QLatin1String("does not support grabbing")) ||
         msg.startsWith(QLatin1String("QODBCResult::exec: Unable to execute statement")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));

@@ -43,6 +43,14 @@ protected:
         w->setObjectName(name);
         return w;
     }
+    // Makes a child control with its name inside a frame of the form.
+    template <class T, class... Args>
+    T* controlIn(QWidget* parent, const QString& name, Args&&... args)
+    {
+        T* w = new T(std::forward<Args>(args)..., parent);
+        w->setObjectName(name);
+        return w;
+    }
     static QString arrayName(const QString& name, int index)
     {
         return QStringLiteral("%1(%2)").arg(name).arg(index);

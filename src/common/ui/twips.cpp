@@ -62,6 +62,16 @@ void setBackgroundPicture(QWidget* w, const QString& fileName)
     w->setPalette(pal);
 }
 
+QFont makeFont(const QString& family, double points, bool bold, bool italic, bool underline)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    return f;
+}
+
 QColor sysColor(SysColor c)
 {
     const QPalette pal = QApplication::palette();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -26,6 +27,9 @@ QPixmap picture(const QString& fileName);
 void setBackgroundPicture(QWidget* w, const QString& fileName);
 // The folders searched for pictures: the program's own folder first. Tests add theirs.
 void addPictureFolder(const QString& folder);
+
+// A font as the screens name it: family, size in points and style.
+QFont makeFont(const QString& family, double points, bool bold = false, bool italic = false, bool underline = false);
 
 // The colours of the desktop scheme that the screens use by name.
 enum class SysColor { Highlight, HighlightText, WindowText, Window, ButtonFace };

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# A picture of a screen of the program, on a virtual display:
+#   scripts/screenshot.sh OUT.png [FORM] [GROUP]
+# e.g. scripts/screenshot.sh /tmp/ward.png WardM 5
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+out=$(realpath -m "$1"); shift
+cd "$here/build"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" ./corvalenta_screenshot "$out" "$@"

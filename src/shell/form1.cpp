@@ -1,0 +1,784 @@
+#include "shell/form1.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/keys.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "messaging/quickmessages.h"
+#include "schema/config.h"
+#include "schema/statements.h"
+#include "shell/layout.h"
+#include "shell/login.h"
+#include "shell/menus.h"
+#include "shell/startup.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+namespace shell {
+
+namespace {
+
+const QColor Teal(0, 128, 128);
+const QColor PaleYellow(255, 255, 192);
+
+void setBackground(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Base, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// Inserts a fast-menu entry in its sorted place (alphabetical, letter case ignored).
+void insertSorted(QComboBox* box, const QString& text)
+{
+    int at = 0;
+    while (at < box->count() && box->itemText(at).compare(text, Qt::CaseInsensitive) <= 0)
+        ++at;
+    box->insertItem(at, text);
+}
+
+}  // namespace
+
+std::function<void(const QString&)>& Form1::pageOpener()
+{
+    static std::function<void(const QString&)> opener = [](const QString& page) {
+        // The page lies in the working folder, or beside the program.
+        QString path = QDir::current().filePath(page);
+        if (!QFileInfo::exists(path))
+            path = QDir(QCoreApplication::applicationDirPath()).filePath(page);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return opener;
+}
+
+QString Form1::RSystemString(const QString& key) { return schema::RSystemString(key); }
+int Form1::RSystemNumeric(const QString& key) { return schema::RSystemNumeric(key); }
+QString Form1::RSystemQuery(const QString& key) { return schema::RSystemQuery(key); }
+
+Form1::Form1() : ui::Form(QStringLiteral("Form1"))
+{
+    setWindowTitle(QStringLiteral("CorvalentaKWD"));
+    setBackground(this, Teal);
+    setEnterMovesFocus(false);
+
+    FHospitalName = control<QLabel>(QStringLiteral("FHospitalName"), QStringLiteral("Demo Hospital"));
+    FHospitalName->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 21.75));
+    ui::setTwipsGeometry(FHospitalName, 0, 1800, 8895, 735);
+    Label9 = control<QLabel>(QStringLiteral("Label9"), QStringLiteral("CorvalentaKWD"));
+    Label9->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 26.25));
+    Label9->setStyleSheet(QStringLiteral("color: #0000c0;"));
+    ui::setTwipsGeometry(Label9, 0, 7080, 3375, 615);
+    Label9->adjustSize();  // the desktop's fonts may be wider than the design's
+
+    buildTopBar();
+    buildStatusBar();
+    buildNotice();
+    buildLoginBox();
+
+    LMenuName = control<QLabel>(QStringLiteral("LMenuName"), QStringLiteral("Menu"));
+    LMenuName->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 11.25, true, true, true));
+    ui::setTwipsGeometry(LMenuName, 600, 4440, 735, 375);
+    LMenuName->hide();
+    LMenu = control<QComboBox>(QStringLiteral("LMenu"));
+    LMenu->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 11.25));
+    LMenu->setStyleSheet(QStringLiteral("background-color: #ffffc0;"));
+    ui::setTwipsGeometry(LMenu, 1200, 4320, 3735, 375);
+    LMenu->hide();
+    LMenu->installEventFilter(this);
+    LMenu->view()->installEventFilter(this);
+
+    TToday = control<QLineEdit>(QStringLiteral("TToday"));
+    TToday->setInputMask(QStringLiteral("99/99/9999"));
+    TToday->hide();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(5000);
+    connect(Timer1, &QTimer::timeout, this, [this] { refreshMessages(); });
+}
+
+void Form1::buildTopBar()
+{
+    const auto& tops = menus::topButtons();
+    QPushButton** named[] = {&MBLogin, &MBAppointment, &MBRegistration, &MBOutPatient, &MBInPatient, &MBService,
+                             &MBMaster, &MBSystemTools, &MBreporter, &MBAdvanced, &MBExit, &MBContact};
+    for (size_t k = 0; k < tops.size(); ++k) {
+        QPushButton* b = control<QPushButton>(QString::fromLatin1(tops[k].name), QString::fromLatin1(tops[k].caption));
+        b->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9, true, true));
+        b->setToolTip(QString::fromLatin1(tops[k].tooltip));
+        if (k != 11)
+            b->setStyleSheet(QStringLiteral("background-color: #c0c0c0;"));
+        *named[k] = b;
+        topBar[k] = b;
+    }
+    Line8 = control<QFrame>(QStringLiteral("Line8"));
+    Line8->setFrameShape(QFrame::HLine);
+    Line8->setStyleSheet(QStringLiteral("color: #000080; background-color: #000080;"));
+
+    const auto& subs = menus::subMenus();
+    for (int i = 0; i < 70; ++i) {
+        QPushButton* b = control<QPushButton>(arrayName(QStringLiteral("BB"), i), QString::fromLatin1(subs[size_t(i)].caption));
+        b->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9));
+        b->setToolTip(QString::fromLatin1(subs[size_t(i)].tooltip));
+        b->setEnabled(false);
+        b->hide();
+        ui::setTwipsGeometry(b, 0, 0, 2000, layout::SubMenuHeight);
+        connect(b, &QPushButton::clicked, this, [this, i] { pressSubMenu(i); });
+        BB[size_t(i)] = b;
+    }
+
+    connect(MBLogin, &QPushButton::clicked, this, [this] { openLoginBox(); });
+    for (int g = 0; g < menus::groupCount; ++g)
+        connect(topBar[size_t(g + 1)], &QPushButton::clicked, this, [this, g] { openGroup(g); });
+    connect(MBreporter, &QPushButton::clicked, this, [this] {
+        hideSubMenus();
+        ui::forms().show(QStringLiteral("ReportWriter"));
+    });
+    connect(MBAdvanced, &QPushButton::clicked, this, [] { pageOpener()(QStringLiteral("help.htm")); });
+    connect(MBExit, &QPushButton::clicked, this, [this] {
+        hideSubMenus();
+        close();
+    });
+    connect(MBContact, &QPushButton::clicked, this, [] { pageOpener()(QStringLiteral("hosp.htm")); });
+}
+
+void Form1::buildStatusBar()
+{
+    Fennelbay = control<QFrame>(QStringLiteral("Fennelbay"));
+    ui::setTwipsGeometry(Fennelbay, 0, 6960, 9600, layout::StatusBarHeight);
+    FVer = controlIn<QLabel>(Fennelbay, QStringLiteral("FVer"), QStringLiteral("Corvalentakwd "));
+    FVer->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 8.25, false, true));
+    ui::setTwipsGeometry(FVer, 0, 120, 2295, 255);
+    BMenu = controlIn<QPushButton>(Fennelbay, QStringLiteral("BMenu"), QStringLiteral("&Fastmenu"));
+    BMenu->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, false, true));
+    ui::setTwipsGeometry(BMenu, 2280, 120, 975, 315);
+    BMenu->installEventFilter(this);
+    Label23 = controlIn<QLabel>(Fennelbay, QStringLiteral("Label23"), QStringLiteral("Message :"));
+    ui::setTwipsGeometry(Label23, 3240, 120, 735, 255);
+    Label23->hide();
+    UserID = controlIn<QLineEdit>(Fennelbay, QStringLiteral("UserID"));
+    UserID->setFrame(false);
+    UserID->setReadOnly(true);
+    UserID->setAlignment(Qt::AlignRight);
+    UserID->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, false, true));
+    ui::setTwipsGeometry(UserID, 3960, 120, 975, 315);
+    MMessage = controlIn<QLineEdit>(Fennelbay, QStringLiteral("MMessage"));
+    MMessage->setMaxLength(80);
+    ui::setTwipsGeometry(MMessage, 3960, 240, 3135, 285);
+    MMessage->hide();
+    MMessage->installEventFilter(this);
+    LLogTime = controlIn<QLabel>(Fennelbay, QStringLiteral("LLogTime"), QStringLiteral("No User"));
+    LLogTime->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, false, true));
+    ui::setTwipsGeometry(LLogTime, 4920, 120, 2175, 315);
+    Bto = controlIn<QPushButton>(Fennelbay, QStringLiteral("Bto"), QStringLiteral("MS&G"));
+    Bto->setToolTip(QStringLiteral("Send Messages"));
+    ui::setTwipsGeometry(Bto, 7080, 120, 465, 300);
+    MUser = controlIn<QComboBox>(Fennelbay, QStringLiteral("MUser"));
+    MUser->setToolTip(QStringLiteral("Select User Name to Send Message"));
+    ui::setTwipsGeometry(MUser, 7560, 120, 1095, 345);
+    BRead = controlIn<QPushButton>(Fennelbay, QStringLiteral("BRead"), QStringLiteral("<H"));
+    BRead->setToolTip(QStringLiteral("Hide Message"));
+    ui::setTwipsGeometry(BRead, 8640, 120, 375, 315);
+    BDelAll = controlIn<QPushButton>(Fennelbay, QStringLiteral("BDelAll"), QStringLiteral("<D"));
+    BDelAll->setToolTip(QStringLiteral("Delete Old Messages"));
+    ui::setTwipsGeometry(BDelAll, 9000, 120, 375, 315);
+
+    LMessage = control<QListWidget>(QStringLiteral("LMessage"));
+    LMessage->setFont(ui::makeFont(QStringLiteral("Arial"), 8.25, false, true));
+    setBackground(LMessage, Teal);
+    ui::setTwipsGeometry(LMessage, 0, 0, layout::MessageListWidth, 1110);
+    LMessage->hide();
+
+    connect(BMenu, &QPushButton::clicked, this, [this] { openFastMenu(); });
+    connect(Bto, &QPushButton::clicked, this, [this] {
+        Label23->show();
+        MMessage->show();
+        MMessage->setFocus();
+    });
+    connect(MUser, &QComboBox::activated, this, [this] { Bto->setFocus(); });
+    connect(BRead, &QPushButton::clicked, this, [this] {
+        if (ui::msgBox(QStringLiteral("Hide Message Box"), ui::Buttons::YesNo) == ui::Answer::Yes) {
+            messagePanelOn_ = false;
+            LMessage->hide();
+        } else {
+            messagePanelOn_ = true;
+            LMessage->show();
+            LMessage->raise();
+        }
+    });
+    connect(BDelAll, &QPushButton::clicked, this, [this] {
+        ui::runHandler([&] {
+            messaging::clearQuickMessages(Session::userId());
+            LMessage->clear();
+        });
+    });
+}
+
+void Form1::buildNotice()
+{
+    FRMRegScr = control<QFrame>(QStringLiteral("FRMRegScr"));
+    ui::setTwipsGeometry(FRMRegScr, 1080, 3480, 5655, 4695);
+    NoticeBackground = controlIn<QFrame>(FRMRegScr, QStringLiteral("Shape1"));
+    setBackground(NoticeBackground, QColor(255, 128, 128));
+    ui::setTwipsGeometry(NoticeBackground, 120, 120, 5415, 4455);
+    const int tops[] = {1200, 1440, 1680, 1920};
+    QLabel** lc[] = {&LC1, &LC2, &LC3, &LC4};
+    for (int i = 0; i < 4; ++i) {
+        *lc[i] = controlIn<QLabel>(FRMRegScr, QStringLiteral("LC%1").arg(i + 1));
+        ui::setTwipsGeometry(*lc[i], 480, tops[i], 4695, 255);
+    }
+    LC4->setWordWrap(true);
+    LC4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LRemarkComment1 = controlIn<QLabel>(FRMRegScr, QStringLiteral("LRemarkComment1"),
+                                        QStringLiteral("Please update the database to the correct version and restart the program"));
+    LRemarkComment1->setFont(ui::makeFont(QStringLiteral("MS Sans Serif"), 8.25, false, false, true));
+    LRemarkComment1->setWordWrap(true);
+    ui::setTwipsGeometry(LRemarkComment1, 480, 960, 4455, 255);
+    LRemarkComment1->hide();
+    LInitDatabase = controlIn<QLabel>(FRMRegScr, QStringLiteral("LInitDatabase"), QStringLiteral("Click here to Update Version -->"));
+    ui::setTwipsGeometry(LInitDatabase, 960, 3060, 2295, 255);
+    LInitDatabase->hide();
+    BInitDatabase = controlIn<QPushButton>(FRMRegScr, QStringLiteral("BInitDatabase"), QStringLiteral("Initialise Database"));
+    BInitDatabase->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, true));
+    ui::setTwipsGeometry(BInitDatabase, 3360, 3000, 2000, 375);
+    BInitDatabase->hide();
+    BA2 = controlIn<QPushButton>(FRMRegScr, QStringLiteral("BA2"));
+    BA2->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, true));
+    ui::setTwipsGeometry(BA2, 2040, 3720, 1500, 375);
+    BA3 = controlIn<QPushButton>(FRMRegScr, QStringLiteral("BA3"));
+    BA3->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, true));
+    ui::setTwipsGeometry(BA3, 3720, 3720, 1500, 375);
+
+    connect(BInitDatabase, &QPushButton::clicked, this, [] { ui::forms().show(QStringLiteral("F_InitialSetup")); });
+    connect(BA2, &QPushButton::clicked, this, [this] {
+        if (BA2->text() == QLatin1String("HELP"))
+            pageOpener()(QStringLiteral("help.htm"));
+    });
+    connect(BA3, &QPushButton::clicked, this, [this] {
+        if (BA3->text() == QLatin1String("EXIT"))
+            close();
+    });
+}
+
+void Form1::buildLoginBox()
+{
+    S1 = control<QFrame>(QStringLiteral("S1"));
+    S1->setFrameShape(QFrame::Box);
+    S1->setLineWidth(2);
+    S1->hide();
+    SL1 = control<QLabel>(QStringLiteral("SL1"));
+    SL1->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, true));
+    ui::setTwipsGeometry(SL1, 0, 0, 1455, 255);
+    SL1->hide();
+    LLogin = control<QLabel>(QStringLiteral("LLogin"), QStringLiteral("User Name"));
+    LPassword = control<QLabel>(QStringLiteral("LPassword"), QStringLiteral("Password"));
+    for (QLabel* l : {LLogin, LPassword}) {
+        l->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 11.25, true));
+        ui::setTwipsGeometry(l, 0, 0, 1215, 375);
+        l->hide();
+    }
+    Login = control<QLineEdit>(QStringLiteral("Login"));
+    Login->setMaxLength(20);
+    Password = control<QLineEdit>(QStringLiteral("Password"));
+    Password->setMaxLength(10);
+    Password->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* e : {Login, Password}) {
+        e->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 12, true));
+        e->setStyleSheet(QStringLiteral("background-color: #ffffc0;"));
+        ui::setTwipsGeometry(e, 0, 0, 2415, 375);
+        e->hide();
+        e->installEventFilter(this);
+    }
+    FrameLogin = control<QPushButton>(QStringLiteral("FrameLogin"), QStringLiteral("&Login"));
+    FrameLogin->hide();
+    connect(FrameLogin, &QPushButton::clicked, this, [this] { runLogin(); });
+}
+
+// ---- load, start-up and unload ----
+
+void Form1::loadStep()
+{
+    ui::runLoadSteps({
+        [&] { ui::setBackgroundPicture(this, QStringLiteral("main.jpg")); },
+        [&] { messagePanelOn_ = true; },
+        [&] { hideSubMenus(); },
+    });
+}
+
+void Form1::onLoad()
+{
+    loadStep();
+    startupChecks();
+    // The window fills the screen, with or without a window manager to maximise it.
+    if (screen())
+        setGeometry(screen()->availableGeometry());
+    setWindowState(Qt::WindowMaximized);
+    applyLayout();
+    Timer1->start();
+}
+
+void Form1::startupChecks()
+{
+    int stored = 0;
+    ui::runLoadSteps({
+        [&] { FRMRegScr->hide(); },
+        [&] { TToday->hide(); },
+        [&] {
+            for (QPushButton* b : BB)
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            FrameLogin->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        },
+        [&] {
+            try {
+                db::OpenScope r(db::D().R());
+            } catch (const db::DbError& e) {
+                LC1->setText(QStringLiteral("ODBC ERROR"));
+                LC2->setText(QStringLiteral("Database not connected. Check - corvalenta"));
+                LC3->setText(QStringLiteral("ERROR No.: ") + e.number());
+                LC4->setText(e.description());
+                LC2->setAlignment(Qt::AlignCenter);
+                LC3->setAlignment(Qt::AlignCenter);
+            }
+        },
+        [&] {
+            // The program writes its dates as dd/MM/yyyy whatever the desktop's settings.
+            const QString today = startup::dateCheckText(Clock::today());
+            TToday->setText(today);
+            if (!startup::dateFitsMask(today))
+                ui::msgBox(QStringLiteral("In Control Pannel - Change Regional Settings Date Format to dd/mm/yyyy format"));
+            TToday->hide();
+        },
+        [&] {
+            if (LMenu->count() == 0)
+                LMenu->addItem(QStringLiteral("Login"));
+        },
+        [&] {
+            try {
+                db::OpenScope r(db::D().R());
+                db::Recordset rs = r->execute(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'"));
+                if (rs.rowCount() == 0)
+                    return;
+                stored = startup::versionFromText(rs.textOr(0));
+                FVer->setText(startup::versionText(stored));
+            } catch (const db::DbError&) {
+                stored = 0;
+                FVer->setText(startup::versionText(0));
+            }
+        },
+    });
+
+    const int program = schema::SchemaVersion;
+    if (stored == program) {
+        startState_ = StartState::Normal;
+        ui::runLoadSteps({[&] {
+            db::OpenScope r(db::D().R());
+            db::Recordset rs = r->execute(QStringLiteral("select Name from HospitalM where Active = 'T'"));
+            if (rs.rowCount() && !rs.isNull(0))
+                FHospitalName->setText(rs.text(0));
+        }});
+        return;
+    }
+
+    const bool noConnection = LC1->text() == QLatin1String("ODBC ERROR");
+    startState_ = noConnection ? StartState::NoConnection
+                               : (stored > program ? StartState::DatabaseNewer : StartState::DatabaseOlder);
+    LInitDatabase->show();
+    BInitDatabase->show();
+    LRemarkComment1->show();
+    if (stored > program) {
+        LRemarkComment1->setText(QStringLiteral("Executable FILE IS OLD. Check with Administrator"));
+        LInitDatabase->hide();
+        BInitDatabase->hide();
+    }
+    for (QPushButton* b : topBar)
+        b->hide();
+    BMenu->hide();
+    if (noConnection) {
+        LInitDatabase->hide();
+        BInitDatabase->hide();
+        LRemarkComment1->hide();
+        LC4->resize(LC4->width(), ui::px(1000));
+    } else {
+        for (QLabel* l : {LC1, LC2, LC3, LC4})
+            l->hide();
+    }
+    BA2->setText(QStringLiteral("HELP"));
+    BA3->setText(QStringLiteral("EXIT"));
+    const QSize screenTw = screen() ? screen()->geometry().size() * ui::TwipsPerPixel : QSize(15360, 11520);
+    const float top = float(screenTw.height()) / 2 - float(ui::twips(FRMRegScr->height())) / 2;
+    const float left = float(screenTw.width()) / 2 - float(ui::twips(FRMRegScr->width())) / 2;
+    FRMRegScr->move(ui::px(int(left)), ui::px(int(top)));
+    FRMRegScr->show();
+    FRMRegScr->raise();
+}
+
+void Form1::onUnload()
+{
+    Timer1->stop();
+    db::Connection& r = db::D().R();
+    try {
+        r.open();
+    } catch (const db::DbError&) {
+        ui::msgBox(QStringLiteral("Database Not Available : TERMINATING"));
+        return;
+    }
+    try {
+        r.close();
+        // The logout is recorded for the user of the last accepted login.
+        login::recordLogout(Session::userId());
+    } catch (const db::DbError&) {
+        ui::msgBox(QStringLiteral("Cannot update usermaster : TERMINATING"));
+    }
+    if (r.isOpen())
+        r.close();
+}
+
+// ---- layout ----
+
+void Form1::resizeEvent(QResizeEvent* e)
+{
+    ui::Form::resizeEvent(e);
+    applyLayout();
+}
+
+void Form1::applyLayout()
+{
+    const QSize screenPx = screen() ? screen()->geometry().size() : QSize(1024, 768);
+    const layout::MainLayout l = layout::compute(screenPx.width() * ui::TwipsPerPixel, screenPx.height() * ui::TwipsPerPixel,
+                                                 ui::twips(width()), ui::twips(height()));
+    if (l.ruleY)
+        Line8->setGeometry(ui::px(10), ui::px(*l.ruleY), ui::px(screenPx.width() * ui::TwipsPerPixel - 10), 2);
+    const auto& tops = menus::topButtons();
+    for (size_t k = 0; k < topBar.size(); ++k) {
+        QPushButton* b = topBar[k];
+        if (l.topSize)
+            b->resize(b->width(), ui::px(*l.topSize));
+        ui::runLoadSteps({[&] {
+            const QPixmap pm = ui::picture(QString::fromLatin1(tops[k].picture));
+            if (!pm.isNull())
+                b->setIcon(pm);
+        }});
+        b->setText(QString::fromLatin1(tops[k].caption));
+        if (l.topLeft[k])
+            b->move(ui::px(*l.topLeft[k]), 0);
+        if (l.topSize)
+            b->resize(ui::px(*l.topSize), b->height());
+    }
+    for (size_t i = 0; i < BB.size(); ++i) {
+        if (l.subLeft[i])
+            BB[i]->move(ui::px(*l.subLeft[i]), BB[i]->y());
+        if (l.subTop[i])
+            BB[i]->move(BB[i]->x(), ui::px(*l.subTop[i]));
+    }
+    Fennelbay->setGeometry(Fennelbay->x(), ui::px(l.statusTop), ui::px(l.statusWidth), ui::px(layout::StatusBarHeight));
+    LMessage->move(ui::px(l.messagesLeft), ui::px(l.messagesTop));
+}
+
+// ---- menus ----
+
+void Form1::hideSubMenus()
+{
+    for (QPushButton* b : BB) {
+        b->hide();
+        b->resize(ui::px(2000), b->height());
+    }
+}
+
+void Form1::openGroup(int group)
+{
+    hideSubMenus();
+    for (int i = 10 * group; i < 10 * group + 10; ++i)
+        if (!BB[size_t(i)]->text().isEmpty()) {
+            BB[size_t(i)]->show();
+            BB[size_t(i)]->raise();
+        }
+    if (group != 2 && BB[size_t(10 * group)]->isEnabled())
+        BB[size_t(10 * group)]->setFocus();
+}
+
+void Form1::pressSubMenu(int index)
+{
+    if (index < 0 || index >= int(BB.size()))
+        return;
+    const menus::SubMenu& m = menus::subMenus()[size_t(index)];
+    // The right is checked when the button is pressed, not only when it was enabled.
+    if (!*m.caption || !Session::hasRight(QString::fromLatin1(m.caption)))
+        return;
+    ui::forms().show(QString::fromLatin1(m.form));
+}
+
+void Form1::mousePressEvent(QMouseEvent* e)
+{
+    if (!childAt(e->position().toPoint()))
+        hideSubMenus();
+    ui::Form::mousePressEvent(e);
+}
+
+// ---- fast menu ----
+
+void Form1::openFastMenu()
+{
+    LMenuName->show();
+    if (LMenu->count())
+        LMenu->setCurrentIndex(0);
+    LMenu->show();
+    LMenu->raise();
+    LMenu->setFocus();
+    LMenu->showPopup();
+}
+
+void Form1::chooseFastMenu()
+{
+    LMenu->hidePopup();
+    LMenu->hide();
+    LMenuName->hide();
+    const QString chosen = LMenu->currentIndex() >= 0 ? LMenu->currentText() : QString();
+    if (chosen == QLatin1String("Login")) {
+        MBLogin->click();
+        return;
+    }
+    for (int i = 0; i < int(BB.size()); ++i)
+        if (BB[size_t(i)]->text() == chosen)
+            pressSubMenu(i);
+}
+
+void Form1::addToFastMenu(const QString& name)
+{
+    insertSorted(LMenu, name);
+}
+
+// ---- login ----
+
+void Form1::showLoginBox(bool visible)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{LLogin, LPassword, Login, Password}) {
+        w->setVisible(visible);
+        if (visible)
+            w->raise();
+    }
+    if (!visible)
+        S1->hide();
+}
+
+void Form1::openLoginBox()
+{
+    hideSubMenus();
+    ui::setTwipsGeometry(S1, 105, 2385, 3855, 975);
+    messagePanelOn_ = false;
+    LMessage->hide();
+    const int h = ui::twips(height()), w = ui::twips(width());
+    const int boxW = ui::twips(Login->width()), boxH = ui::twips(Login->height());
+    const int pwH = ui::twips(Password->height()), pwW = ui::twips(Password->width());
+    Login->move(ui::px(w - (boxW + 500)), ui::px(h - (pwH + boxH + 1000)));
+    Password->move(ui::px(w - (pwW + 500)), ui::px(h - (pwH + 1000)));
+    LLogin->move(Login->x() - LLogin->width(), Login->y());
+    LPassword->move(Password->x() - LPassword->width(), Password->y());
+    Login->clear();
+    Password->clear();
+    showLoginBox(true);
+    Login->setFocus();
+}
+
+void Form1::runLogin()
+{
+    for (QPushButton* b : BB)
+        b->setEnabled(false);
+    UserID->hide();
+    UserID->clear();
+    Session::logout();
+    loadStep();
+    LMenu->clear();
+    LMenu->addItem(QStringLiteral("Login"));
+
+    const QString name = Login->text();
+    const login::Attempt attempt = login::check(name, Password->text());
+    QStringList granted{QStringLiteral("Login")};
+    if (attempt.outcome == login::Outcome::UnknownUser || attempt.outcome == login::Outcome::WrongPassword) {
+        ui::msgBox(login::message(attempt.outcome));
+        Password->setFocus();
+    } else {
+        for (const QString& right : attempt.rights) {
+            bool matched = false;
+            for (QPushButton* b : BB) {
+                if (b->text() == right) {
+                    b->setEnabled(true);
+                    matched = true;
+                }
+            }
+            if (!granted.contains(right)) {
+                addToFastMenu(right);
+                granted << right;
+            }
+            (void)matched;
+        }
+        if (attempt.outcome == login::Outcome::NoRights)
+            ui::msgBox(login::message(attempt.outcome));
+        showLoginBox(false);
+        animateBanner();
+        UserID->setText(name);
+        LLogTime->setText(QLatin1Char(' ') + rt::dateText(Clock::today()) + QLatin1Char(' ') + rt::timeText(Clock::time()));
+        UserID->show();
+        Session::login(name, granted);
+        if (attempt.outcome == login::Outcome::NoRights)
+            showLoginBox(true);
+    }
+
+    ui::runLoadSteps({[&] {
+        MUser->clear();
+        QStringList names = login::currentUserNames();
+        names.sort();
+        MUser->addItems(names);
+        MUser->setCurrentIndex(-1);
+    }});
+    LMessage->hide();
+    refreshMessages();
+
+    if (attempt.outcome == login::Outcome::Accepted) {
+        ui::runLoadSteps({[&] { login::recordLogin(name); }});
+        showLoginBox(false);
+        BMenu->setFocus();
+    }
+}
+
+void Form1::animateBanner()
+{
+    ui::setTwipsGeometry(S1, 500, 2500, 2500, 1000);
+    SL1->setText(rt::trimBlanks(Login->text()) + QStringLiteral(" Logged in."));
+    SL1->move(S1->x() + S1->width() / 2, S1->y() + S1->height() / 2);
+    S1->show();
+    SL1->show();
+    S1->raise();
+    SL1->raise();
+    QRect s(ui::twips(S1->x()), ui::twips(S1->y()), ui::twips(S1->width()), ui::twips(S1->height()));
+    for (int step = 0; step < 175; ++step) {
+        s.translate(55, 35);
+        s.setWidth(s.width() - 5);
+        s.setHeight(s.height() - 4);
+    }
+    S1->setGeometry(ui::twipsRect(s.x(), s.y(), s.width(), s.height()));
+    SL1->move(S1->x() + (S1->width() - SL1->width()) / 2 + ui::px(50), S1->y() + (S1->height() - SL1->height()) / 2);
+    S1->hide();
+    SL1->hide();
+}
+
+// ---- quick messages ----
+
+void Form1::refreshMessages()
+{
+    const QString user = Session::userId();
+    if (user.isEmpty())
+        return;
+    // A handler waiting in a message box may hold R open: leave it alone
+    // and refresh at the next tick.
+    if (db::D().R().isOpen())
+        return;
+    LMessage->clear();
+    try {
+        LMessage->addItems(messaging::quickMessagesFor(user));
+    } catch (const db::DbError&) {
+    }
+    const int n = LMessage->count();
+    if (n >= 2)
+        LMessage->setCurrentRow(n - 1);
+    if (n >= 1 && messagePanelOn_) {
+        LMessage->setCurrentRow(0);
+        LMessage->show();
+        LMessage->raise();
+    } else if (n == 0) {
+        LMessage->hide();
+    }
+}
+
+void Form1::sendMessageKey(int key)
+{
+    const QString user = Session::userId();
+    if (user.isEmpty())
+        ui::msgBox(QStringLiteral("Please Login to use Messaging"));
+    if (MUser->currentText().isEmpty()) {
+        ui::msgBox(QStringLiteral("Select the User First"));
+        MUser->setFocus();
+    }
+    if (user.isEmpty() || MUser->currentText().isEmpty() || (key != Qt::Key_Return && key != Qt::Key_Enter))
+        return;
+    const QString to = MUser->currentText();
+    if (to.size() > messaging::RecipientWidth) {
+        ui::msgBox(QStringLiteral("%1 cannot receive quick messages: a recipient's name may have at most %2 characters.")
+                       .arg(to)
+                       .arg(messaging::RecipientWidth));
+        return;
+    }
+    const bool sent = ui::runHandler([&] { messaging::sendQuickMessage(user, to, MMessage->text()); });
+    if (!sent)
+        return;
+    MMessage->clear();
+    MMessage->hide();
+    Label23->hide();
+    Bto->setFocus();
+}
+
+// ---- keys ----
+
+bool Form1::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (o == Login && enter) {
+            Password->setFocus();
+            return true;
+        }
+        if (o == Password && enter) {
+            FrameLogin->click();
+            return true;
+        }
+        if (o == MMessage) {
+            sendMessageKey(k->key());
+            return enter;
+        }
+        if (o == LMenu || o == LMenu->view()) {
+            if (k->key() == Qt::Key_Escape) {
+                LMenu->hidePopup();
+                LMenu->hide();
+                LMenuName->hide();
+                BMenu->setFocus();
+                return true;
+            }
+            if (enter) {
+                if (o == LMenu->view())
+                    LMenu->setCurrentIndex(LMenu->view()->currentIndex().row());
+                chooseFastMenu();
+                return true;
+            }
+        }
+    } else if (o == BMenu && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) {
+        QFont f = BMenu->font();
+        f.setBold(e->type() == QEvent::FocusIn);
+        BMenu->setFont(f);
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+}  // namespace shell

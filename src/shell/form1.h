@@ -1,0 +1,139 @@
+#pragma once
+
+#include "common/ui/form.h"
+
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimer;
+
+namespace shell {
+
+// The main window: start-up checks, the top bar with its seven groups of
+// sub-menu buttons, the fast menu, the login box, the status bar with the
+// quick-message bar, and the notice shown when the database is not ready.
+class Form1 : public ui::Form {
+    Q_OBJECT
+public:
+    Form1();
+
+    // The state the start-up checks ended in.
+    enum class StartState { Normal, DatabaseOlder, DatabaseNewer, NoConnection };
+    StartState startState() const { return startState_; }
+
+    // Heading and top bar.
+    QLabel* FHospitalName;
+    QLabel* Label9;
+    QFrame* Line8;
+    QPushButton* MBLogin;
+    QPushButton* MBAppointment;
+    QPushButton* MBRegistration;
+    QPushButton* MBOutPatient;
+    QPushButton* MBInPatient;
+    QPushButton* MBService;
+    QPushButton* MBMaster;
+    QPushButton* MBSystemTools;
+    QPushButton* MBreporter;
+    QPushButton* MBAdvanced;
+    QPushButton* MBExit;
+    QPushButton* MBContact;
+    std::array<QPushButton*, 12> topBar{};  // the twelve, in bar order
+    std::array<QPushButton*, 70> BB{};      // the sub-menu buttons
+
+    // Fast menu.
+    QLabel* LMenuName;
+    QComboBox* LMenu;
+
+    // Status bar.
+    QFrame* Fennelbay;
+    QLabel* FVer;
+    QPushButton* BMenu;
+    QLabel* Label23;
+    QLineEdit* UserID;
+    QLineEdit* MMessage;
+    QLabel* LLogTime;
+    QPushButton* Bto;
+    QComboBox* MUser;
+    QPushButton* BRead;
+    QPushButton* BDelAll;
+    QListWidget* LMessage;
+    QTimer* Timer1;
+
+    // Date check.
+    QLineEdit* TToday;
+
+    // Start-up notice.
+    QFrame* FRMRegScr;
+    QFrame* NoticeBackground;
+    QLabel* LC1;
+    QLabel* LC2;
+    QLabel* LC3;
+    QLabel* LC4;
+    QLabel* LRemarkComment1;
+    QLabel* LInitDatabase;
+    QPushButton* BInitDatabase;
+    QPushButton* BA2;
+    QPushButton* BA3;
+
+    // Login box and banner.
+    QLabel* LLogin;
+    QLineEdit* Login;
+    QLabel* LPassword;
+    QLineEdit* Password;
+    QFrame* S1;
+    QLabel* SL1;
+    QPushButton* FrameLogin;
+
+    bool messagePanelOn() const { return messagePanelOn_; }
+
+    // What the menus do.
+    void hideSubMenus();
+    void openGroup(int group);
+    void pressSubMenu(int index);  // BB(index) clicked
+    void openLoginBox();           // MBLogin
+    void runLogin();               // FrameLogin
+    void openFastMenu();           // BMenu
+    void chooseFastMenu();         // Enter in LMenu
+    void refreshMessages();        // one Timer1 tick
+    void applyLayout();            // the resize rule, for the screen's size
+
+    // Opens a page beside the program with the desktop's viewer; tests replace it.
+    static std::function<void(const QString& page)>& pageOpener();
+
+    // Configuration lookups that any form may call.
+    static QString RSystemString(const QString& key);
+    static int RSystemNumeric(const QString& key);
+    static QString RSystemQuery(const QString& key);
+
+protected:
+    void onLoad() override;
+    void onUnload() override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildTopBar();
+    void buildStatusBar();
+    void buildNotice();
+    void buildLoginBox();
+    void loadStep();
+    void startupChecks();
+    void animateBanner();
+    void showLoginBox(bool visible);
+    void sendMessageKey(int key);
+    void addToFastMenu(const QString& name);
+
+    bool messagePanelOn_ = true;
+    StartState startState_ = StartState::Normal;
+};
+
+}  // namespace shell

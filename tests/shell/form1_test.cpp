@@ -1,0 +1,540 @@
+// The main window: start-up states on real databases, the layout rule, the
+// menus and their dispatch, the fast menu, login and logout, and the
+// quick-message bar.
+#include "support/schemadb.h"
+
+#include "common/db/dataenv.h"
+#include "common/session.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "shell/form1.h"
+#include "shell/formlist.h"
+#include "shell/layout.h"
+#include "shell/menus.h"
+#include "shell/password.h"
+#include "shell/startup.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using tst::rowsOf;
+using tst::scalar;
+
+namespace {
+
+void exec(const QString& sql, const QVariantList& params = {})
+{
+    db::OpenScope r(db::D().R());
+    r->execute(sql, params);
+}
+
+void addUser(const QString& name, const QString& pw, const QStringList& rights)
+{
+    exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, ?, ?, '', 'Nursing', ?, ?, ?)"),
+         {name, password::hash(pw), QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 1)});
+    int i = 0;
+    for (const QString& r : rights)
+        exec(QStringLiteral("insert into UserMenuM values ('T', 'USR', ?, ?, ?, ?, 'T', 'T', ?)"),
+             {i++, name, r, r, QDate(2026, 12, 1)});
+}
+
+shell::Form1* startMainWindow()
+{
+    registerForms();
+    return ui::forms().access<shell::Form1>(QStringLiteral("Form1"));
+}
+
+void logIn(shell::Form1* f, const QString& name, const QString& pw)
+{
+    f->MBLogin->click();
+    f->Login->setText(name);
+    f->Password->setText(pw);
+    f->FrameLogin->click();
+}
+
+QStringList fastMenu(shell::Form1* f)
+{
+    QStringList items;
+    for (int i = 0; i < f->LMenu->count(); ++i)
+        items << f->LMenu->itemText(i);
+    return items;
+}
+
+QList<int> enabledButtons(shell::Form1* f)
+{
+    QList<int> on;
+    for (int i = 0; i < 70; ++i)
+        if (f->BB[size_t(i)]->isEnabled())
+            on << i;
+    return on;
+}
+
+bool topBarHidden(shell::Form1* f)
+{
+    for (QPushButton* b : f->topBar)
+        if (!b->isHidden())
+            return false;
+    return f->BMenu->isHidden();
+}
+
+// ---- start-up states ----
+
+class StartUp : public tst::SqliteTest {
+protected:
+    void TearDown() override
+    {
+        Session::logout();
+        tst::SqliteTest::TearDown();
+    }
+};
+
+TEST_F(StartUp, EmptyDatabaseOffersInitialisation)
+{
+    shell::Form1* f = startMainWindow();
+    EXPECT_EQ(f->startState(), shell::Form1::StartState::DatabaseOlder);
+    EXPECT_EQ(f->FVer->text(), QStringLiteral("CorvalentaKWD     [V.0]"));
+    EXPECT_FALSE(f->FRMRegScr->isHidden());
+    EXPECT_FALSE(f->BInitDatabase->isHidden());
+    EXPECT_EQ(f->BInitDatabase->text(), QStringLiteral("Initialise Database"));
+    EXPECT_FALSE(f->LInitDatabase->isHidden());
+    EXPECT_TRUE(f->LC1->isHidden());
+    EXPECT_EQ(f->BA2->text(), QStringLiteral("HELP"));
+    EXPECT_EQ(f->BA3->text(), QStringLiteral("EXIT"));
+    EXPECT_TRUE(topBarHidden(f));
+    EXPECT_EQ(f->FHospitalName->text(), QStringLiteral("Demo Hospital"));
+
+    f->BInitDatabase->click();
+    f->BInitDatabase->click();
+    EXPECT_NE(ui::forms().find(QStringLiteral("F_InitialSetup")), nullptr);
+    EXPECT_FALSE(f->FRMRegScr->isHidden());  // the notice stays until the next start
+}
+
+TEST_F(StartUp, VersionAndConnectionDecideTheState)
+{
+    const struct {
+        const char* stored;  // nullptr: no version row
+        shell::Form1::StartState state;
+        const char* fver;
+    } cases[] = {
+        {"112", shell::Form1::StartState::Normal, "CorvalentaKWD     [V.112]"},
+        {"112.5", shell::Form1::StartState::Normal, "CorvalentaKWD     [V.112]"},
+        {"113", shell::Form1::StartState::DatabaseNewer, "CorvalentaKWD     [V.113]"},
+        {"94", shell::Form1::StartState::DatabaseOlder, "CorvalentaKWD     [V.94]"},
+        {"99999", shell::Form1::StartState::DatabaseOlder, "CorvalentaKWD     [V.0]"},
+        {nullptr, shell::Form1::StartState::DatabaseOlder, "Corvalentakwd "},
+    };
+    tst::createSchema();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no row");
+        exec(QStringLiteral("delete from HospitalM where Name = 'Zem Security Setup'"));
+        if (c.stored)
+            exec(QStringLiteral("insert into HospitalM (Active, Name, Security, CRC) values ('1', 'Zem Security Setup', ?, 11)"),
+                 {QString::fromLatin1(c.stored)});
+        shell::Form1* f = startMainWindow();
+        EXPECT_EQ(f->startState(), c.state);
+        EXPECT_EQ(f->FVer->text(), QString::fromLatin1(c.fver));
+        const bool notice = c.state != shell::Form1::StartState::Normal;
+        EXPECT_EQ(f->FRMRegScr->isHidden(), !notice);
+        EXPECT_EQ(topBarHidden(f), notice);
+        if (c.state == shell::Form1::StartState::DatabaseNewer) {
+            EXPECT_EQ(f->LRemarkComment1->text(), QStringLiteral("Executable FILE IS OLD. Check with Administrator"));
+            EXPECT_TRUE(f->BInitDatabase->isHidden());
+        }
+        ui::forms().unloadAll();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(StartUp, UnreachableDataSourceShowsTheConnectionError)
+{
+    db::D().configure(QStringLiteral("Driver=SQLite3;Database=/nonexistent-folder/none/x.db;"));
+    shell::Form1* f = startMainWindow();
+    EXPECT_EQ(f->startState(), shell::Form1::StartState::NoConnection);
+    EXPECT_EQ(f->LC1->text(), QStringLiteral("ODBC ERROR"));
+    EXPECT_EQ(f->LC2->text(), QStringLiteral("Database not connected. Check - corvalenta"));
+    EXPECT_TRUE(f->LC3->text().startsWith(QStringLiteral("ERROR No.: "))) << f->LC3->text().toStdString();
+    EXPECT_FALSE(f->LC4->text().isEmpty());
+    EXPECT_TRUE(f->BInitDatabase->isHidden());
+    EXPECT_TRUE(topBarHidden(f));
+    EXPECT_EQ(f->FVer->text(), QStringLiteral("CorvalentaKWD     [V.0]"));
+
+    f->BA3->click();  // EXIT
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Database Not Available : TERMINATING"));
+    db::D().R().disconnect();
+}
+
+TEST_F(StartUp, ExitOnAnEmptyDatabaseCannotRecordTheLogout)
+{
+    shell::Form1* f = startMainWindow();
+    f->BA3->click();
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Cannot update usermaster : TERMINATING"));
+    EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
+}
+
+class MainWindow : public tst::SchemaTest {
+protected:
+    void TearDown() override
+    {
+        Session::logout();
+        shell::Form1::pageOpener() = saved_;
+        tst::SchemaTest::TearDown();
+    }
+    std::function<void(const QString&)> saved_ = shell::Form1::pageOpener();
+};
+
+TEST_F(MainWindow, HeadingShowsTheTrimmedHospitalName)
+{
+    shell::Form1* f = startMainWindow();
+    EXPECT_EQ(f->startState(), shell::Form1::StartState::Normal);
+    EXPECT_EQ(f->FHospitalName->text(), QStringLiteral("Demo Hospital"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("CorvalentaKWD"));
+    ui::forms().unloadAll();
+    exec(QStringLiteral("insert into HospitalM (Active, Name, CRC) values ('T', '  St. Mary''s  ', 11)"));
+    f = startMainWindow();
+    EXPECT_EQ(f->FHospitalName->text(), QStringLiteral("St. Mary's"));
+    EXPECT_EQ(fastMenu(f), QStringList{"Login"});
+    EXPECT_EQ(f->LLogTime->text(), QStringLiteral("No User"));
+    EXPECT_TRUE(enabledButtons(f).isEmpty());
+}
+
+TEST(DateCheck, DayMonthYearWithTwoDigitsAndOneSeparatorPasses)
+{
+    const QDate early(2026, 3, 5);
+    const struct {
+        const char* format;
+        bool passes;
+    } cases[] = {
+        {"dd/MM/yyyy", true}, {"MM/dd/yyyy", true}, {"dd.MM.yyyy", true}, {"dd-MM-yyyy", true},
+        {"d/M/yyyy", false},  {"yyyy-MM-dd", false}, {"dd/MM/yy", false}, {"yyyy/MM/dd", false},
+        {"d.M.yy", false},    {"ddMMyyyy", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(startup::dateFitsMask(early.toString(QString::fromLatin1(c.format))), c.passes) << c.format;
+    EXPECT_FALSE(startup::dateFitsMask(QStringLiteral("05/03-2026")));
+    // The program writes its own dates in a form that always passes.
+    EXPECT_TRUE(startup::dateFitsMask(startup::dateCheckText(early)));
+}
+
+// ---- layout ----
+
+TEST(MainLayout, MenuFollowsTheScreenWidth)
+{
+    const layout::MainLayout l = layout::compute(15360, 11520, 15360, 11520);
+    ASSERT_TRUE(l.unit);
+    EXPECT_EQ(*l.unit, 1280);
+    EXPECT_EQ(l.ruleY, 1290);
+    EXPECT_EQ(l.topSize, 1280);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(l.topLeft[size_t(k)], k * 1280) << k;
+    EXPECT_EQ(l.subLeft[50], 7680);
+    EXPECT_EQ(l.subTop[50], 1360);
+    EXPECT_EQ(l.subTop[52], 2110);
+    EXPECT_EQ(l.subTop[57], 3985);
+    EXPECT_EQ(l.subLeft[9], 1280);
+    EXPECT_EQ(l.subLeft[69], 7 * 1280);
+    EXPECT_EQ(l.statusTop, 11520 - (465 + 390));
+    EXPECT_EQ(l.statusWidth, 15260);
+    EXPECT_EQ(l.messagesLeft, 15360 - 3475);
+    EXPECT_EQ(l.messagesTop, 11520 - 2300);
+
+    const layout::MainLayout half = layout::compute(20430, 15000, 20430, 15000);
+    EXPECT_EQ(half.unit, 1702);  // 1702.5 rounds to even
+    EXPECT_EQ(half.topLeft[11], 11 * 1702);
+    EXPECT_EQ(half.subTop[10], 1702 + 80);
+}
+
+TEST(MainLayout, ContactKeepsItsPlaceWhenElevenUnitsOverflow)
+{
+    const layout::MainLayout l = layout::compute(38400, 21600, 38400, 21600);
+    ASSERT_EQ(l.unit, 3200);
+    EXPECT_EQ(l.topLeft[10], 32000);
+    EXPECT_FALSE(l.topLeft[11].has_value());
+    EXPECT_EQ(l.subLeft[69], 7 * 3200);
+}
+
+// ---- login ----
+
+TEST_F(MainWindow, SuLogsInWithTheSeededRights)
+{
+    shell::Form1* f = startMainWindow();
+    logIn(f, QStringLiteral("su"), QString());
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(enabledButtons(f), (QList<int>{60, 61, 63}));
+    EXPECT_EQ(fastMenu(f), (QStringList{"Hospital Details", "Initial Setup", "Login", "User Master"}));
+    EXPECT_EQ(f->UserID->text(), QStringLiteral("su"));
+    EXPECT_FALSE(f->UserID->isHidden());
+    EXPECT_EQ(f->LLogTime->text(), QStringLiteral(" 14/12/2026 09:15:30"));
+    EXPECT_EQ(Session::userId(), QStringLiteral("su"));
+    EXPECT_TRUE(f->Login->isHidden());
+    EXPECT_EQ(rowsOf(QStringLiteral("select Code, Icode, DateLogin from UserMaster where Name = 'su'")),
+              QStringList{"09:15:30|1|14/12/2026"});
+    EXPECT_EQ(f->MUser->count(), 1);
+}
+
+TEST_F(MainWindow, RefusedAttemptsAreReportedAndWithdrawTheEarlierUser)
+{
+    addUser(QStringLiteral("nurse1"), QStringLiteral("Secret#20"), {QStringLiteral("Ward Master"), QStringLiteral("Bed Master")});
+    addUser(QStringLiteral("idle"), QStringLiteral("pw"), {});
+    shell::Form1* f = startMainWindow();
+    logIn(f, QStringLiteral("nurse1"), QStringLiteral("Secret#20"));
+    EXPECT_EQ(enabledButtons(f), (QList<int>{50, 51}));
+    EXPECT_EQ(fastMenu(f), (QStringList{"Bed Master", "Login", "Ward Master"}));
+
+    const struct {
+        const char* name;
+        const char* pw;
+        const char* message;
+    } cases[] = {
+        {"nobody", "", "UnAuthorised User..."},
+        {"", "", "UnAuthorised User..."},
+        {"nurse1", "Secret#", "Incorrect Password..."},
+        {"nurse1", "secret#20", "Incorrect Password..."},
+        {"nurse1 ", "Secret#20", "UnAuthorised User..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logIn(f, QString::fromLatin1(c.name), QString::fromLatin1(c.pw));
+        EXPECT_EQ(ui::script::last(), QString::fromLatin1(c.message));
+        EXPECT_TRUE(enabledButtons(f).isEmpty());
+        EXPECT_TRUE(f->UserID->text().isEmpty());
+        EXPECT_TRUE(Session::userId().isEmpty());
+        EXPECT_EQ(fastMenu(f), QStringList{"Login"});
+        EXPECT_FALSE(f->Login->isHidden());
+        EXPECT_EQ(f->LLogTime->text(), QStringLiteral(" 14/12/2026 09:15:30"));
+    }
+    // The earlier user keeps its login stamp.
+    EXPECT_EQ(scalar(QStringLiteral("select Icode from UserMaster where Name = 'nurse1'")).toInt(), 1);
+
+    ui::script::clearShown();
+    logIn(f, QStringLiteral("idle"), QStringLiteral("pw"));
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Rights Not Assigned ..."));
+    EXPECT_EQ(f->UserID->text(), QStringLiteral("idle"));
+    EXPECT_FALSE(f->Login->isHidden());  // shown again
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, DateLogin from UserMaster where Name = 'idle'")), QStringList{"2|01/12/2026"});
+}
+
+TEST_F(MainWindow, RightNamesMatchCaptionsExactly)
+{
+    addUser(QStringLiteral("clerk"), QStringLiteral("pw"),
+            {QStringLiteral("Doctor List"), QStringLiteral("lab report"), QStringLiteral("Pharmacy Billing  "),
+             QStringLiteral("Service and Lab")});
+    shell::Form1* f = startMainWindow();
+    logIn(f, QStringLiteral("clerk"), QStringLiteral("pw"));
+    EXPECT_TRUE(ui::script::shown().isEmpty());
+    EXPECT_EQ(enabledButtons(f), (QList<int>{14, 40}));
+    EXPECT_EQ(fastMenu(f), (QStringList{"Doctor List", "lab report", "Login", "Pharmacy Billing", "Service and Lab"}));
+}
+
+TEST_F(MainWindow, ExitRecordsTheLogoutOfTheLastAcceptedLogin)
+{
+    exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, 'su', '', '', '', ?, ?, ?)"),
+         {QDate(2026, 1, 1), QDate(2026, 1, 1), QDate(2026, 1, 1)});  // a second current row of the name
+    shell::Form1* f = startMainWindow();
+    logIn(f, QStringLiteral("su"), QString());
+    f->MBLogin->click();  // the box is opened again and left empty
+    f->MBExit->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, Datelogout from UserMaster where Name = 'su'")),
+              (QStringList{"0|14/12/2026", "0|14/12/2026"}));
+    EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
+    // The user stays current for the working forms still open.
+    EXPECT_EQ(Session::userId(), QStringLiteral("su"));
+}
+
+// ---- menus ----
+
+TEST_F(MainWindow, GroupsShowTheirCaptionedButtonsOneAtATime)
+{
+    addUser(QStringLiteral("lab"), QStringLiteral("pw"), {QStringLiteral("Lab Report")});
+    shell::Form1* f = startMainWindow();
+    f->show();
+    logIn(f, QStringLiteral("lab"), QStringLiteral("pw"));
+    f->MBService->click();
+    QList<int> shown;
+    for (int i = 0; i < 70; ++i)
+        if (!f->BB[size_t(i)]->isHidden())
+            shown << i;
+    EXPECT_EQ(shown, (QList<int>{40, 41, 42, 43, 44}));
+    EXPECT_TRUE(f->BB[44]->isEnabled());
+    EXPECT_FALSE(f->BB[40]->isEnabled());
+
+    f->MBMaster->click();
+    EXPECT_TRUE(f->BB[40]->isHidden());
+    EXPECT_FALSE(f->BB[57]->isHidden());
+    EXPECT_TRUE(f->BB[58]->isHidden());  // a free slot never shows
+    EXPECT_EQ(f->BB[57]->toolTip(), QStringLiteral("Service Master"));
+
+    f->MBOutPatient->click();
+    for (QPushButton* b : f->BB)
+        EXPECT_TRUE(b->isHidden());
+}
+
+TEST_F(MainWindow, EverySubMenuButtonOpensItsFormWhenTheRightIsHeld)
+{
+    QStringList all;
+    for (const menus::SubMenu& m : menus::subMenus())
+        if (*m.caption)
+            all << QString::fromLatin1(m.caption);
+    ASSERT_EQ(all.size(), 30);
+    addUser(QStringLiteral("boss"), QStringLiteral("pw"), all);
+    shell::Form1* f = startMainWindow();
+    logIn(f, QStringLiteral("boss"), QStringLiteral("pw"));
+    int opened = 0;
+    for (int i = 0; i < 70; ++i) {
+        const menus::SubMenu& m = menus::subMenus()[size_t(i)];
+        if (!*m.caption) {
+            EXPECT_TRUE(f->BB[size_t(i)]->text().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(f->BB[size_t(i)]->isEnabled()) << m.caption;
+        const QString form = QString::fromLatin1(m.form);
+        f->BB[size_t(i)]->click();
+        ui::Form* shown = ui::forms().find(form);
+        if (ui::forms().has(form)) {
+            ASSERT_NE(shown, nullptr) << m.caption;
+            EXPECT_EQ(shown->objectName(), form);
+            ++opened;
+            shown->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            EXPECT_EQ(shown, nullptr) << m.caption;  // not built yet: nothing opens
+        }
+    }
+    EXPECT_GE(opened, 3);
+}
+
+TEST_F(MainWindow, HelpAndContactPagesOpenWithTheDesktopViewer)
+{
+    QStringList pages;
+    shell::Form1::pageOpener() = [&](const QString& p) { pages << p; };
+    shell::Form1* f = startMainWindow();
+    f->MBAdvanced->click();
+    f->MBContact->click();
+    EXPECT_EQ(pages, (QStringList{"help.htm", "hosp.htm"}));
+}
+
+// ---- fast menu ----
+
+TEST_F(MainWindow, FastMenuOpensTheChosenFormWithItsGroupClosed)
+{
+    shell::Form1* f = startMainWindow();
+    f->show();
+    f->BMenu->click();
+    EXPECT_FALSE(f->LMenu->isHidden());
+    EXPECT_EQ(fastMenu(f), QStringList{"Login"});
+    QTest::keyClick(f->LMenu, Qt::Key_Return);
+    EXPECT_TRUE(f->LMenu->isHidden());
+    EXPECT_FALSE(f->Login->isHidden());  // "Login" opened the login box
+
+    f->Login->setText(QStringLiteral("su"));
+    f->FrameLogin->click();
+    f->BMenu->click();
+    f->LMenu->setCurrentIndex(f->LMenu->findText(QStringLiteral("Hospital Details")));
+    QTest::keyClick(f->LMenu, Qt::Key_Return);
+    EXPECT_NE(ui::forms().find(QStringLiteral("HospitalDetails")), nullptr);
+    EXPECT_TRUE(f->BB[63]->isHidden());
+
+    f->BMenu->click();
+    QTest::keyClick(f->LMenu, Qt::Key_Escape);
+    EXPECT_TRUE(f->LMenu->isHidden());
+    EXPECT_TRUE(f->LMenuName->isHidden());
+}
+
+// ---- quick messages ----
+
+class QuickMessages : public MainWindow {
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        addUser(QStringLiteral("A"), QStringLiteral("pa"), {QStringLiteral("Mail Box")});
+        addUser(QStringLiteral("B"), QStringLiteral("pb"), {QStringLiteral("Mail Box")});
+        addUser(QStringLiteral("Longnamedoctor"), QStringLiteral("pc"), {QStringLiteral("Mail Box")});
+        f = startMainWindow();
+        f->show();
+    }
+    void send(const QString& to, const QString& text)
+    {
+        f->Bto->click();
+        f->MUser->setCurrentIndex(f->MUser->findText(to));
+        f->MMessage->setText(text);
+        QTest::keyClick(f->MMessage, Qt::Key_Return);
+    }
+    QStringList listed()
+    {
+        QStringList items;
+        for (int i = 0; i < f->LMessage->count(); ++i)
+            items << f->LMessage->item(i)->text();
+        return items;
+    }
+    shell::Form1* f = nullptr;
+};
+
+TEST_F(QuickMessages, MessageReachesItsRecipientAndIsClearedByThem)
+{
+    f->Bto->click();
+    QTest::keyClick(f->MMessage, Qt::Key_X);
+    EXPECT_EQ(ui::script::shown(), (QStringList{"Please Login to use Messaging", "Select the User First"}));
+
+    logIn(f, QStringLiteral("A"), QStringLiteral("pa"));
+    send(QStringLiteral("B"), QStringLiteral("it's ok"));
+    send(QStringLiteral("A"), QStringLiteral("note to self"));
+    EXPECT_TRUE(f->MMessage->isHidden());
+    f->refreshMessages();
+    EXPECT_EQ(listed(), QStringList{"A : note to self"});
+
+    logIn(f, QStringLiteral("B"), QStringLiteral("pb"));
+    EXPECT_EQ(listed(), QStringList{"A : it's ok"});  // shown as soon as the login completes
+    EXPECT_FALSE(f->LMessage->isHidden());
+
+    f->BDelAll->click();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, ToUser, Message, UserID, DateUp from MessageM order by ToUser")),
+              (QStringList{"T|A|note to self|A|14/12/2026", "F|B|it's ok|A|14/12/2026"}));
+    f->refreshMessages();
+    EXPECT_TRUE(f->LMessage->isHidden());
+}
+
+TEST_F(QuickMessages, RecipientLongerThanItsColumnIsRefused)
+{
+    logIn(f, QStringLiteral("A"), QStringLiteral("pa"));
+    send(QStringLiteral("Longnamedoctor"), QStringLiteral("hello"));
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Longnamedoctor cannot receive quick messages")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MessageM")).toInt(), 0);
+}
+
+TEST_F(QuickMessages, HideQuestionAndTheRefreshLeaveAnOpenConnectionAlone)
+{
+    logIn(f, QStringLiteral("A"), QStringLiteral("pa"));
+    for (const char* t : {"one", "two", "three"})
+        send(QStringLiteral("A"), QString::fromLatin1(t));
+    f->refreshMessages();
+    EXPECT_EQ(f->LMessage->currentRow(), 0);
+    ui::script::answer(ui::Answer::Yes);
+    f->BRead->click();
+    EXPECT_TRUE(f->LMessage->isHidden());
+    EXPECT_FALSE(f->messagePanelOn());
+    f->refreshMessages();
+    EXPECT_TRUE(f->LMessage->isHidden());
+    EXPECT_EQ(f->LMessage->currentRow(), 2);
+
+    // A tick while another handler holds R open leaves that connection as it is.
+    {
+        db::OpenScope r(db::D().R());
+        f->refreshMessages();
+        EXPECT_TRUE(db::D().R().isOpen());
+        EXPECT_EQ(r->execute(QStringLiteral("select count(*) from MessageM")).number(0), 3);
+    }
+    ui::script::answer(ui::Answer::No);
+    f->BRead->click();
+    EXPECT_FALSE(f->LMessage->isHidden());
+    EXPECT_TRUE(f->messagePanelOn());
+}
+
+}  // namespace
