@@ -1,0 +1,447 @@
+#include "masters/bedm.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "masters/parallellists.h"
+#include "schema/tables.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+
+namespace masters {
+
+namespace {
+
+// Who lies in an occupied bed, as the admission recorded it.
+struct Occupant {
+    QVariant ailment;
+    QVariant dept;
+};
+
+void setTextColour(QListWidget* list, const QColor& c)
+{
+    QPalette p = list->palette();
+    p.setColor(QPalette::Text, c);
+    list->setPalette(p);
+}
+
+}  // namespace
+
+BedM::BedM() : ui::Form(QStringLiteral("BedM"))
+{
+    setWindowTitle(QStringLiteral("Bed Master"));
+    setTwipsSize(8520, 6360);
+
+    auto label = [&](const QString& name, const QString& text, int left, int top, int width) {
+        QLabel* l = control<QLabel>(name, text);
+        ui::setTwipsGeometry(l, left, top, width, 255);
+        return l;
+    };
+
+    label(QStringLiteral("Label1"), QStringLiteral("Category"), 240, 300, 1000);
+    FCompany = control<QComboBox>(QStringLiteral("FCompany"));
+    ui::setTwipsGeometry(FCompany, 1320, 240, 3015, 315);
+    label(QStringLiteral("Label2"), QStringLiteral("Ward"), 240, 720, 1000);
+    FWard = control<QComboBox>(QStringLiteral("FWard"));
+    ui::setTwipsGeometry(FWard, 1320, 660, 3015, 315);
+
+    label(QStringLiteral("Label3"), QStringLiteral("Total Beds"), 4560, 300, 1095);
+    noofbeds = control<QLineEdit>(QStringLiteral("noofbeds"), QStringLiteral("0"));
+    noofbeds->setReadOnly(true);
+    noofbeds->setFocusPolicy(Qt::NoFocus);
+    ui::setTwipsGeometry(noofbeds, 5760, 240, 855, 315);
+
+    label(QStringLiteral("Label4"), QStringLiteral("Apply charges for All on Enter key"), 4560, 720, 3720);
+    label(QStringLiteral("Label5"), QStringLiteral("Bed "), 4560, 1080, 600);
+    FBedCharges = control<QLineEdit>(QStringLiteral("FBedCharges"), QStringLiteral("0"));
+    ui::setTwipsGeometry(FBedCharges, 5160, 1020, 1000, 315);
+    label(QStringLiteral("Label6"), QStringLiteral("Nursing "), 6240, 1080, 795);
+    FNursingCharges = control<QLineEdit>(QStringLiteral("FNursingCharges"), QStringLiteral("0"));
+    ui::setTwipsGeometry(FNursingCharges, 7080, 1020, 1000, 315);
+
+    label(QStringLiteral("Label7"), QStringLiteral("SL No"), 240, 1560, 735);
+    label(QStringLiteral("Label8"), QStringLiteral("Room/Bed No"), 1080, 1560, 1935);
+    label(QStringLiteral("Label9"), QStringLiteral("Bed Charges"), 3120, 1560, 1935);
+    label(QStringLiteral("Label10"), QStringLiteral("Nursing Charge"), 5160, 1560, 1935);
+    sl = control<QListWidget>(QStringLiteral("sl"));
+    ui::setTwipsGeometry(sl, 240, 1800, 735, 3540);
+    bedno = control<QListWidget>(QStringLiteral("bedno"));
+    ui::setTwipsGeometry(bedno, 1080, 1800, 1935, 3540);
+    Charges = control<QListWidget>(QStringLiteral("Charges"));
+    ui::setTwipsGeometry(Charges, 3120, 1800, 1935, 3540);
+    nCharges = control<QListWidget>(QStringLiteral("nCharges"));
+    ui::setTwipsGeometry(nCharges, 5160, 1800, 1935, 3540);
+    TbedNo = control<QLineEdit>(QStringLiteral("TbedNo"));
+    ui::setTwipsGeometry(TbedNo, 1080, 5400, 1935, 315);
+    TCharges = control<QLineEdit>(QStringLiteral("TCharges"));
+    ui::setTwipsGeometry(TCharges, 3120, 5400, 1935, 315);
+    TNCharges = control<QLineEdit>(QStringLiteral("TNCharges"));
+    ui::setTwipsGeometry(TNCharges, 5160, 5400, 1935, 315);
+
+    BSave = control<QPushButton>(QStringLiteral("BSave"), QStringLiteral("&Save"));
+    ui::setTwipsGeometry(BSave, 7320, 4440, 1035, 375);
+    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    ui::setTwipsGeometry(BExit, 7320, 4920, 1035, 375);
+
+    const QList<QWidget*> order{FCompany, FWard, TbedNo, TCharges, TNCharges, BSave, BExit,
+                                sl, bedno, Charges, nCharges, FBedCharges, FNursingCharges};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    rows_ = new ParallelLists(this);
+    rows_->addLeader(sl);
+    bedCol_ = rows_->addColumn(bedno, TbedNo, 5);
+    chargeCol_ = rows_->addColumn(Charges, TCharges, 8);
+    nursingCol_ = rows_->addColumn(nCharges, TNCharges, 8);
+    // A selection, made by any list or by the program, shows the row in all three editors.
+    connect(rows_, &ParallelLists::rowSelected, this, [this](int row) {
+        if (row >= 0)
+            rows_->loadEditors();
+    });
+
+    for (QObject* o : std::initializer_list<QObject*>{bedno, Charges, nCharges, TbedNo, TCharges, TNCharges,
+                                                       FBedCharges, FNursingCharges})
+        o->installEventFilter(this);
+
+    connect(FCompany, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            chooseCategory();
+    });
+    connect(FWard, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            chooseWard();
+    });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void BedM::onLoad()
+{
+    centreOnScreen();
+    loadForm();
+}
+
+void BedM::loadForm()
+{
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BSave, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        },
+        [&] {
+            const QSignalBlocker b1(FCompany), b2(FWard);
+            FCompany->clear();
+            FWard->clear();
+            rows_->clear();
+            noofbeds->setText(QStringLiteral("0"));
+            for (QLineEdit* e : {TbedNo, TCharges, TNCharges})
+                e->clear();
+        },
+        [&] {
+            const QSignalBlocker block(FCompany);
+            db::OpenScope r(db::D().R());
+            db::Recordset rs = r->execute(
+                QStringLiteral("select distinct trim(Company) from WardM where Active = 'T' order by 1"));
+            for (; !rs.eof(); rs.next())
+                FCompany->addItem(rs.textOr(0));
+            FCompany->setCurrentIndex(-1);
+        },
+    });
+}
+
+void BedM::chooseCategory()
+{
+    const QString category = FCompany->currentText().trimmed();
+    const QSignalBlocker block(FWard);
+    FWard->clear();
+    ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        db::Recordset rs = r->execute(
+            QStringLiteral("select Name from WardM where Active = 'T' and trim(Company) = ? order by ICode"), {category});
+        for (; !rs.eof(); rs.next())
+            FWard->addItem(rs.textOr(0));
+    });
+    // No ward is chosen yet: the lists keep showing the previous pair, and
+    // Save does nothing until a ward is picked.
+    FWard->setCurrentIndex(-1);
+}
+
+void BedM::chooseWard()
+{
+    const QString category = FCompany->currentText().trimmed();
+    const QString ward = FWard->currentText().trimmed();
+    ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        db::Recordset pair = r->execute(QStringLiteral("select NoofBeds from WardM where Active = 'T' "
+                                                       "and trim(Company) = ? and trim(Name) = ? order by ICode"),
+                                        {category, ward});
+        noofbeds->setText(pair.rowCount() ? pair.textOr(0, QStringLiteral("0")) : QStringLiteral("0"));
+        // The lists count their rows in 16 bits.
+        const int n = rt::toInt16(rt::val(noofbeds->text()));
+        rows_->clear();
+
+        db::Recordset beds = r->execute(QStringLiteral("select bedNo, Charges, NCharges from BedM where Active = 'T' "
+                                                       "and trim(Company) = ? and trim(Ward) = ? order by ICode"),
+                                        {category, ward});
+        const QString zero = QStringLiteral("0");
+        if (beds.rowCount()) {
+            for (int k = 1; k <= n; ++k) {
+                if (!beds.eof()) {
+                    rows_->appendRow({beds.textOr(0), beds.textOr(1, zero), beds.textOr(2, zero)});
+                    beds.next();
+                } else {
+                    rows_->appendRow({QString(), zero, zero});
+                }
+            }
+            if (n > 0)
+                rows_->select(0);
+            return;
+        }
+        // A pair without beds yet is offered the bed numbers its ward has in
+        // other categories, so that a bed keeps its number in every category.
+        db::Recordset known = r->execute(QStringLiteral("select trim(bedNo) from BedM where Active = 'T' "
+                                                        "and trim(Ward) = ? group by trim(bedNo) order by min(ICode)"),
+                                         {ward});
+        for (int k = 1; k <= n; ++k) {
+            QString bed;
+            if (!known.eof()) {
+                bed = known.textOr(0);
+                known.next();
+            }
+            rows_->appendRow({bed, zero, zero});
+        }
+    });
+}
+
+void BedM::LoadBedNoEditor()
+{
+    rows_->loadEditor(bedCol_);
+}
+
+void BedM::LoadChargeEditor()
+{
+    rows_->loadEditor(chargeCol_);
+}
+
+void BedM::LoadNursingChargeEditor()
+{
+    rows_->loadEditor(nursingCol_);
+}
+
+void BedM::loadEditorOf(QLineEdit* editor)
+{
+    if (editor == TbedNo)
+        LoadBedNoEditor();
+    else if (editor == TCharges)
+        LoadChargeEditor();
+    else
+        LoadNursingChargeEditor();
+}
+
+void BedM::enterStep(QLineEdit* editor)
+{
+    const int row = rows_->currentRow();
+    if (row >= rows_->rowCount() - 1)
+        return;  // the last row, or no rows: nothing happens
+    // The bed-number editor writes its own text first; the charge rows
+    // already hold their editors' text through the change handling.
+    if (editor == TbedNo && row >= 0)
+        rows_->setText(bedCol_, row, TbedNo->text());
+    rows_->select(row + 1);
+    loadEditorOf(editor);
+}
+
+void BedM::arrowStep(QLineEdit* editor, int delta)
+{
+    const int row = rows_->currentRow();
+    const bool move = delta > 0 ? row < rows_->rowCount() - 1 : row > 0;
+    if (!move)
+        return;
+    rows_->select(row + delta);
+    loadEditorOf(editor);
+}
+
+void BedM::highlightListOf(QLineEdit* editor)
+{
+    const int own = rows_->columnOf(editor);
+    for (int c = 0; c < rows_->columnCount(); ++c)
+        setTextColour(rows_->list(c),
+                      ui::sysColor(c == own ? ui::SysColor::Highlight : ui::SysColor::WindowText));
+}
+
+bool BedM::eventFilter(QObject* o, QEvent* e)
+{
+    const int col = rows_->columnOf(o);
+    auto* list = qobject_cast<QListWidget*>(o);
+    auto* editor = qobject_cast<QLineEdit*>(o);
+
+    if (e->type() == QEvent::FocusIn) {
+        if (list && col >= 0) {
+            // A value list hands the focus on to its editor.
+            rows_->editor(col)->setFocus();
+            return true;
+        }
+        if (editor && col >= 0)
+            highlightListOf(editor);
+        return ui::Form::eventFilter(o, e);
+    }
+
+    if (!editor)
+        return ui::Form::eventFilter(o, e);
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            // Enter steps between rows, or fills a column; it never moves the focus.
+            if (editor == FBedCharges) {
+                if (rows_->rowCount())
+                    rows_->fillColumn(chargeCol_, FBedCharges->text());
+            } else if (editor == FNursingCharges) {
+                if (rows_->rowCount())
+                    rows_->fillColumn(nursingCol_, FNursingCharges->text());
+            } else if (col >= 0) {
+                enterStep(editor);
+            }
+            return true;
+        }
+    } else if (e->type() == QEvent::KeyRelease && col >= 0) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        // A key held down steps once, on its release.
+        if (!k->isAutoRepeat()) {
+            if (k->key() == Qt::Key_Up)
+                arrowStep(editor, -1);
+            else if (k->key() == Qt::Key_Down)
+                arrowStep(editor, +1);
+        }
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+bool BedM::save()
+{
+    if (FWard->currentIndex() < 0)
+        return false;  // no ward chosen: nothing happens
+    const QString category = FCompany->currentText().trimmed();
+    const QString ward = FWard->currentText().trimmed();
+    const db::TableDef& bedM = schema::table(QStringLiteral("BedM"));
+
+    // Every row is made and checked before anything is written: a text too
+    // long for its column stops the save. Charges are numbers by their
+    // numeric value ("250abc" is 250, a text without a number 0).
+    QList<QVariantList> rows;
+    for (int i = 0; i < rows_->rowCount(); ++i) {
+        const QVariantList row{QStringLiteral("T"),
+                               QStringLiteral("INS"),
+                               0,
+                               rows_->text(bedCol_, i),
+                               category,
+                               ward,
+                               QStringLiteral("ROOM"),
+                               QStringLiteral(" "),
+                               QStringLiteral("DEPT"),
+                               QStringLiteral("F"),
+                               0.0,
+                               rt::val(rows_->text(chargeCol_, i)),
+                               rt::val(rows_->text(nursingCol_, i)),
+                               0.0,
+                               Session::userId(),
+                               Clock::today()};
+        try {
+            db::checkRow(bedM, row);
+        } catch (const db::DbError& e) {
+            ui::msgBox(QStringLiteral("Row %1: %2. Nothing was saved.").arg(i + 1).arg(e.description()));
+            return false;
+        }
+        rows << row;
+    }
+    const int bedNoField = bedM.columnIndex(QStringLiteral("bedNo"));
+    const int icodeField = bedM.columnIndex(QStringLiteral("ICode"));
+    const int ailmentField = bedM.columnIndex(QStringLiteral("Ailgnment"));
+    const int deptField = bedM.columnIndex(QStringLiteral("Dept"));
+    const int occupiedField = bedM.columnIndex(QStringLiteral("Occupied"));
+
+    QString refusal;
+    const bool saved = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        db::SaveTransaction tx(*r, {QStringLiteral("BedM")});
+
+        // The occupants of this pair's beds, and of the ward's beds in any
+        // category (an admission marks a bed in every category at once).
+        QHash<QString, Occupant> own, elsewhere;
+        db::Recordset occ = r->execute(
+            QStringLiteral("select trim(bedNo), Ailgnment, Dept, trim(Company) from BedM where Active = 'T' "
+                           "and Occupied = 'T' and trim(Ward) = ? order by ICode"),
+            {ward});
+        for (; !occ.eof(); occ.next()) {
+            const Occupant who{occ.value(1), occ.value(2)};
+            if (occ.textOr(3) == category)
+                own.insert(occ.textOr(0), who);
+            else if (!elsewhere.contains(occ.textOr(0)))
+                elsewhere.insert(occ.textOr(0), who);
+        }
+
+        // An occupied bed of the pair must not disappear with this save.
+        QSet<QString> kept;
+        for (const QVariantList& row : rows)
+            kept.insert(row[bedNoField].toString().trimmed());
+        QStringList lost;
+        for (auto it = own.cbegin(); it != own.cend(); ++it)
+            if (!kept.contains(it.key()))
+                lost << it.key();
+        if (!lost.isEmpty()) {
+            lost.sort();
+            refusal = (lost.size() == 1 ? QStringLiteral("Bed %1 of ward %2 is occupied and cannot be removed.")
+                                        : QStringLiteral("Beds %1 of ward %2 are occupied and cannot be removed."))
+                          .arg(lost.join(QStringLiteral(", ")), ward) +
+                      QStringLiteral(" Nothing was saved.");
+            return;  // rolled back: nothing written
+        }
+
+        int next = db::nextNumber(*r, QStringLiteral("BedM"), QStringLiteral("ICode"));
+        for (QVariantList& row : rows) {
+            row[icodeField] = next++;
+            const QString bed = row[bedNoField].toString().trimmed();
+            const auto it = own.constFind(bed);
+            const auto other = elsewhere.constFind(bed);
+            if (it != own.cend() || other != elsewhere.cend()) {
+                const Occupant& who = it != own.cend() ? *it : *other;
+                row[occupiedField] = QStringLiteral("T");
+                row[ailmentField] = who.ailment;
+                row[deptField] = who.dept;
+            }
+        }
+
+        db::RowReplacement rep;
+        rep.table = &bedM;
+        rep.variant = db::Replace::MarkPInsertTurnPToF;
+        rep.where = QStringLiteral("trim(Company) = ? and trim(Ward) = ?");
+        rep.whereParams = {category, ward};
+        rep.rows = rows;
+        db::replaceRows(*r, rep);
+        tx.commit();
+    });
+    if (!refusal.isEmpty()) {
+        ui::msgBox(refusal);
+        return false;
+    }
+    if (!saved)
+        return false;  // the form keeps what was typed
+    loadForm();
+    return true;
+}
+
+}  // namespace masters

@@ -1,0 +1,283 @@
+#include "masters/departmentm.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "schema/tables.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace masters {
+
+namespace {
+
+bool isEnter(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
+}
+
+}  // namespace
+
+const QStringList& DepartmentM::departmentTypes()
+{
+    static const QStringList types{QStringLiteral("Doctor"),  QStringLiteral("Administator"), QStringLiteral("Department"),
+                                   QStringLiteral("Ailment"), QStringLiteral("User"),         QStringLiteral("Others")};
+    return types;
+}
+
+DepartmentM::DepartmentM() : ui::Form(QStringLiteral("DepartmentM"))
+{
+    setWindowTitle(QStringLiteral("Department Master"));
+    setTwipsSize(7440, 4320);
+
+    auto label = [&](const QString& name, const QString& text, int left, int top, int width) {
+        QLabel* l = control<QLabel>(name, text);
+        ui::setTwipsGeometry(l, left, top, width, 255);
+        return l;
+    };
+    LModify = label(QStringLiteral("Label6"), QStringLiteral("(MODIFY)"), 120, 120, 1200);
+    label(QStringLiteral("Label1"), QStringLiteral("Department"), 360, 660, 2000);
+    label(QStringLiteral("Label2"), QStringLiteral("Code"), 360, 1080, 2000);
+    label(QStringLiteral("Label3"), QStringLiteral("H O D Name"), 360, 1500, 2000);
+    label(QStringLiteral("Label4"), QStringLiteral("Ward Advance to be collected"), 360, 1920, 2600);
+    label(QStringLiteral("Label5"), QStringLiteral("( Tip : use  -1 if u don't want Advance)"), 3000, 2220, 4200);
+    label(QStringLiteral("Label7"), QStringLiteral("Dept. Type"), 360, 2640, 2000);
+    label(QStringLiteral("Label8"), QStringLiteral("( Admin, Doctor are Imporatant )"), 3000, 2940, 3600);
+
+    CDept = control<QComboBox>(QStringLiteral("CDept"));
+    ui::setTwipsGeometry(CDept, 3000, 600, 3000, 315);
+    // The new-name box lies exactly over the list and is shown only while a name is typed.
+    TDept = control<QLineEdit>(QStringLiteral("TDept"));
+    TDept->setGeometry(CDept->geometry());
+    TDept->setMaxLength(39);
+    TCode = control<QLineEdit>(QStringLiteral("TCode"));
+    ui::setTwipsGeometry(TCode, 3000, 1020, 1200, 315);
+    TCode->setMaxLength(5);
+    THOD = control<QLineEdit>(QStringLiteral("THOD"));
+    ui::setTwipsGeometry(THOD, 3000, 1440, 3000, 315);
+    THOD->setMaxLength(39);
+    TAdvance = control<QLineEdit>(QStringLiteral("TAdvance"));
+    ui::setTwipsGeometry(TAdvance, 3000, 1860, 1200, 315);
+    TAdvance->setMaxLength(8);
+    FType = control<QComboBox>(QStringLiteral("FType"));
+    ui::setTwipsGeometry(FType, 3000, 2580, 2000, 315);
+
+    Badd = control<QPushButton>(QStringLiteral("Badd"), QStringLiteral("&Add"));
+    ui::setTwipsGeometry(Badd, 900, 3480, 1200, 420);
+    BSave = control<QPushButton>(QStringLiteral("BSave"), QStringLiteral("&Save"));
+    ui::setTwipsGeometry(BSave, 3000, 3480, 1200, 420);
+    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    ui::setTwipsGeometry(BExit, 5100, 3480, 1200, 420);
+
+    setTabOrder(CDept, TDept);
+    setTabOrder(TDept, TCode);
+    setTabOrder(TCode, THOD);
+    setTabOrder(THOD, TAdvance);
+    setTabOrder(TAdvance, FType);
+    setTabOrder(FType, BSave);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{CDept, TDept, TCode, THOD, TAdvance, FType})
+        w->installEventFilter(this);
+
+    connect(Badd, &QPushButton::clicked, this, [this] { addDepartment(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+bool DepartmentM::eventFilter(QObject* o, QEvent* e)
+{
+    if (isEnter(e)) {
+        if (o == CDept)
+            chooseDepartment();
+        else if (o == TDept)
+            takeNewName();
+        else if (o == TCode)
+            testCode();
+        else if (o == THOD)
+            TAdvance->setFocus();
+        else if (o == TAdvance)
+            normaliseAdvance();
+        else if (o == FType)
+            BSave->setFocus();
+        else
+            return ui::Form::eventFilter(o, e);
+        return true;
+    }
+    if (o == TDept && e->type() == QEvent::FocusOut) {
+        // Switching to another window is no decision about the name.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            takeNewName();
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+void DepartmentM::onLoad()
+{
+    centreOnScreen();
+    loadSteps();
+}
+
+void DepartmentM::loadSteps()
+{
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BSave, Badd, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        },
+        [&] {
+            TDept->hide();
+            CDept->show();
+            CDept->clear();
+            TDept->clear();
+            THOD->clear();
+            TCode->clear();
+            TAdvance->setText(QStringLiteral("0"));
+        },
+        [&] {
+            db::OpenScope r(db::D().R());
+            db::Recordset rs = r->execute(QStringLiteral("select Name from DepartmentM where Active = 'T'"));
+            for (; !rs.eof(); rs.next())
+                CDept->addItem(rs.text(0));
+            CDept->setCurrentIndex(-1);
+        },
+        [&] {
+            FType->clear();
+            FType->addItems(departmentTypes());
+            FType->setCurrentIndex(-1);
+        },
+    });
+}
+
+void DepartmentM::chooseDepartment()
+{
+    ui::runHandler([&] {
+        THOD->clear();
+        TAdvance->setText(QStringLiteral("-1"));
+        TCode->clear();
+        FType->setCurrentIndex(-1);
+        {
+            db::OpenScope r(db::D().R());
+            db::Recordset rs = r->execute(
+                QStringLiteral("select Code, HOD, Advance, Type from DepartmentM where Active = 'T' and Name = ?"),
+                {CDept->currentText()});
+            if (rs.rowCount()) {
+                TCode->setText(rs.textOr(0));
+                THOD->setText(rs.textOr(1));
+                if (!rs.isNull(2))
+                    TAdvance->setText(rt::plainNumber(rs.number(2)));
+                FType->setCurrentIndex(FType->findText(rs.textOr(3)));
+            }
+        }
+        TCode->setFocus();
+        TDept->setText(CDept->currentText());
+    });
+}
+
+void DepartmentM::addDepartment()
+{
+    TDept->show();
+    TDept->raise();
+    TAdvance->setText(QStringLiteral("-1"));
+    TDept->setFocus();
+}
+
+void DepartmentM::takeNewName()
+{
+    // Hiding the box takes its focus away; that is not a second new name.
+    if (takingName_ || TDept->isHidden())
+        return;
+    takingName_ = true;
+    const QString name = TDept->text();
+    CDept->addItem(name);
+    TDept->hide();
+    CDept->setCurrentIndex(CDept->count() - 1);
+    CDept->setFocus();
+    takingName_ = false;
+}
+
+bool DepartmentM::testCode()
+{
+    QString usedBy;
+    bool found = false;
+    const bool ran = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        db::Recordset rs = r->execute(
+            QStringLiteral("select Name from DepartmentM where Active = 'T' and Code = ? and Name <> ?"),
+            {TCode->text(), rt::trimBlanks(CDept->currentText())});
+        if (rs.rowCount()) {
+            found = true;
+            usedBy = rs.textOr(0);
+        }
+    });
+    if (!ran)
+        return false;
+    if (found) {
+        ui::msgBox(QStringLiteral("Duplicate Code. Already Used By ") + usedBy);
+        TCode->setFocus();
+        return false;
+    }
+    THOD->setFocus();
+    return true;
+}
+
+void DepartmentM::normaliseAdvance()
+{
+    TAdvance->setText(rt::plainNumber(rt::val(TAdvance->text())));
+    FType->setFocus();
+}
+
+bool DepartmentM::save()
+{
+    const db::TableDef& table = schema::table(QStringLiteral("DepartmentM"));
+    const QString name = CDept->currentText();
+    // The advance is read by its numeric value whether or not Enter tidied the box.
+    const QVariantList row{QStringLiteral("T"),
+                           TCode->text(),
+                           1,
+                           name,
+                           QStringLiteral("IN"),
+                           THOD->text(),
+                           rt::val(TAdvance->text()),
+                           0.0,
+                           FType->currentIndex() >= 0 ? FType->currentText() : QString(),
+                           Clock::today()};
+    try {
+        db::checkRow(table, row);
+    } catch (const db::DbError& e) {
+        ui::msgBox(e.description() + QStringLiteral(". Nothing was saved."));
+        return false;
+    }
+    const bool saved = ui::runHandler([&] {
+        db::RowReplacement rep;
+        rep.table = &table;
+        rep.variant = db::Replace::MarkPInsertTurnPToF;
+        rep.where = QStringLiteral("Name = ?");
+        rep.whereParams = {name};
+        rep.rows = {row};
+        db::OpenScope r(db::D().R());
+        db::SaveTransaction tx(*r, {table.name});
+        db::replaceRows(*r, rep);
+        tx.commit();
+    });
+    if (saved)
+        loadSteps();
+    return saved;
+}
+
+}  // namespace masters

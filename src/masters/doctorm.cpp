@@ -1,0 +1,398 @@
+#include "masters/doctorm.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/controls.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "schema/tables.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace masters {
+
+namespace {
+
+// The client area the form opens with, and the two outer widths that
+// "OTHER   DETAI LS" switches between (the frame adds FrameTwips to the client).
+constexpr int OpeningWidth = 6600;
+constexpr int OpeningHeight = 4800;
+constexpr int FrameTwips = 240;
+constexpr int NarrowOuterWidth = 6840;
+constexpr int WideOuterWidth = 10905;
+
+bool isEnter(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
+}
+
+// Trimmed names, each once, in alphabetical order, as the lists keep them.
+QStringList sortedNames(const QString& sql)
+{
+    QStringList names;
+    {
+        db::OpenScope r(db::D().R());
+        db::Recordset rs = r->execute(sql);
+        for (; !rs.eof(); rs.next()) {
+            const QString name = rs.textOr(0);
+            if (!names.contains(name))
+                names << name;
+        }
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+const QString DepartmentsSql = QStringLiteral("select Name from DepartmentM where Active = 'T' and Type = 'Doctor'");
+const QString DoctorTypesSql = QStringLiteral("select distinct Name from DoctorTypeM where Active = 'T'");
+const QString DoctorsSql = QStringLiteral("select Name from DoctorM where Active = 'T'");
+
+QString chosen(const QComboBox* list)
+{
+    return list->currentIndex() >= 0 ? rt::trimBlanks(list->currentText()) : QString();
+}
+
+}  // namespace
+
+class Form2_DoctorM::BusyScope {
+public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
+{
+    setWindowTitle(QStringLiteral("Doctor Master"));
+    setTwipsSize(OpeningWidth, OpeningHeight);
+
+    int labelNo = 0;
+    auto label = [&](const QString& text, int left, int top, int width) {
+        QLabel* l = control<QLabel>(QStringLiteral("Label%1").arg(++labelNo), text);
+        ui::setTwipsGeometry(l, left, top, width, 255);
+        return l;
+    };
+    auto box = [&](const QString& name, int left, int top, int width) {
+        QLineEdit* b = control<QLineEdit>(name);
+        ui::setTwipsGeometry(b, left, top, width, 315);
+        return b;
+    };
+
+    // Main fields.
+    label(QStringLiteral("Name"), 240, 300, 1200);
+    NameC = control<QComboBox>(QStringLiteral("NameC"));
+    NameC->setEditable(true);
+    NameC->setInsertPolicy(QComboBox::NoInsert);  // the list holds saved doctors only
+    ui::setTwipsGeometry(NameC, 1560, 240, 4200, 315);
+    label(QStringLiteral("Code"), 240, 660, 1200);
+    DCode = box(QStringLiteral("DCode"), 1560, 600, 1500);
+    DCode->setMaxLength(10);
+    label(QStringLiteral("Address"), 240, 1020, 1200);
+    Add1 = box(QStringLiteral("Add1"), 1560, 960, 4200);
+    Add2 = box(QStringLiteral("Add2"), 1560, 1320, 4200);
+    label(QStringLiteral("City"), 240, 1740, 1200);
+    City = box(QStringLiteral("City"), 1560, 1680, 2100);
+    label(QStringLiteral("Pin"), 3840, 1740, 420);
+    Pin = box(QStringLiteral("Pin"), 4320, 1680, 1440);
+    label(QStringLiteral("Phone"), 240, 2100, 1200);
+    Phone = box(QStringLiteral("Phone"), 1560, 2040, 4200);
+    label(QStringLiteral("Email"), 240, 2460, 1200);
+    email = box(QStringLiteral("email"), 1560, 2400, 4200);
+    label(QStringLiteral("Qualification"), 240, 2820, 1200);
+    Qual = box(QStringLiteral("Qual"), 1560, 2760, 4200);
+    label(QStringLiteral("Department"), 240, 3180, 1200);
+    Specialist = control<QComboBox>(QStringLiteral("Specialist"));
+    ui::setTwipsGeometry(Specialist, 1560, 3120, 3720, 315);
+    BDeptAdd = control<QPushButton>(QStringLiteral("BDeptAdd"), QStringLiteral("<A"));
+    ui::setTwipsGeometry(BDeptAdd, 5340, 3120, 420, 315);
+    label(QStringLiteral("Doctor Type"), 240, 3540, 1200);
+    DoctorType = control<QComboBox>(QStringLiteral("DoctorType"));
+    ui::setTwipsGeometry(DoctorType, 1560, 3480, 3720, 315);
+    BDoctype = control<QPushButton>(QStringLiteral("BDoctype"), QStringLiteral("<A"));
+    ui::setTwipsGeometry(BDoctype, 5340, 3480, 420, 315);
+
+    // The tall narrow button along the right edge of the main fields.
+    BOtherDetails = control<ui::WrapButton>(QStringLiteral("BOtherDetails"), QStringLiteral("OTHER   DETAI LS"));
+    ui::setTwipsGeometry(BOtherDetails, 5940, 240, 420, 3555);
+
+    // The alternate address, beyond the opening width.
+    label(QStringLiteral("Alternate Address"), 6960, 300, 2400);
+    AltAdd1 = box(QStringLiteral("AltAdd1"), 6960, 600, 3480);
+    AltAdd2 = box(QStringLiteral("AltAdd2"), 6960, 960, 3480);
+    label(QStringLiteral("City"), 6960, 1380, 600);
+    AltCity = box(QStringLiteral("AltCity"), 7680, 1320, 2760);
+    label(QStringLiteral("Pin"), 6960, 1740, 600);
+    AltPin = box(QStringLiteral("AltPin"), 7680, 1680, 1440);
+    label(QStringLiteral("Phone"), 6960, 2100, 600);
+    AltPhone = box(QStringLiteral("AltPhone"), 7680, 2040, 2760);
+
+    BClear = control<QPushButton>(QStringLiteral("BClear"), QStringLiteral("C&lear"));
+    ui::setTwipsGeometry(BClear, 1560, 4080, 1200, 420);
+    Save = control<QPushButton>(QStringLiteral("Save"), QStringLiteral("&Save"));
+    ui::setTwipsGeometry(Save, 2880, 4080, 1200, 420);
+    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    ui::setTwipsGeometry(BExit, 4200, 4080, 1200, 420);
+
+    order_ = {NameC, DCode, Add1, Add2, City, Pin, Phone, email, Qual, Specialist, DoctorType,
+              AltAdd1, AltAdd2, AltCity, AltPin, AltPhone, Save};
+    for (size_t i = 0; i + 1 < order_.size(); ++i) {
+        setTabOrder(order_[i], order_[i + 1]);
+        order_[i]->installEventFilter(this);
+    }
+
+    connect(NameC, &QComboBox::activated, this, [this] { loadDoctor(); });
+    connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
+    connect(Save, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(BOtherDetails, &QPushButton::clicked, this, [this] { toggleOtherDetails(); });
+    connect(BDeptAdd, &QPushButton::clicked, this, [this] { openDepartments(); });
+    connect(BDoctype, &QPushButton::clicked, this, [this] { openDoctorTypes(); });
+}
+
+bool Form2_DoctorM::eventFilter(QObject* o, QEvent* e)
+{
+    if (isEnter(e)) {
+        if (o == NameC)
+            loadDoctor();
+        else
+            focusAfter(static_cast<QWidget*>(o));
+        return true;
+    }
+    if (e->type() == QEvent::FocusIn) {
+        if (o == Specialist)
+            refillDepartments();
+        else if (o == DoctorType)
+            refillDoctorTypes();
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+void Form2_DoctorM::focusAfter(QWidget* field)
+{
+    const auto it = std::find(order_.begin(), order_.end(), field);
+    if (it != order_.end() && it + 1 != order_.end())
+        (*(it + 1))->setFocus();
+}
+
+int Form2_DoctorM::outerWidthTwips() const
+{
+    return ui::twips(width()) + FrameTwips;
+}
+
+void Form2_DoctorM::onLoad()
+{
+    busy_ = false;
+    centreOnScreen();
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BClear, Save, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            for (QPushButton* b : {BDeptAdd, BDoctype})
+                b->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
+        },
+    });
+    if (ui::runHandler([&] { fillChoiceLists(); }))
+        clear();
+}
+
+void Form2_DoctorM::fillChoiceLists()
+{
+    BusyScope busy(busy_);
+    Specialist->clear();
+    DoctorType->clear();
+    Specialist->addItems(sortedNames(DepartmentsSql));
+    DoctorType->addItems(sortedNames(DoctorTypesSql));
+}
+
+void Form2_DoctorM::clear()
+{
+    for (QLineEdit* b : {DCode, Add1, Add2, City, Pin, Phone, email, Qual, AltAdd1, AltAdd2, AltCity, AltPin, AltPhone})
+        b->clear();
+    Specialist->setCurrentIndex(Specialist->count() ? 0 : -1);
+    DoctorType->setCurrentIndex(DoctorType->count() ? 0 : -1);
+    if (busy_)
+        return;
+    ui::runHandler([&] {
+        BusyScope busy(busy_);
+        NameC->clear();
+        NameC->clearEditText();
+        NameC->addItems(sortedNames(DoctorsSql));
+        NameC->setCurrentIndex(-1);
+        NameC->clearEditText();
+    });
+}
+
+void Form2_DoctorM::loadDoctor()
+{
+    if (busy_)
+        return;
+    ui::runHandler([&] {
+        BusyScope busy(busy_);
+        // Looked up by the name a save would store, so that blanks typed around
+        // a name never pass its own details over to another doctor.
+        const QString name = rt::trimBlanks(NameC->currentText());
+        db::Recordset rs;
+        {
+            db::OpenScope r(db::D().R());
+            rs = r->execute(QStringLiteral("select * from DoctorM where Active = 'T' and Name = ?"), {name});
+        }
+        if (rs.rowCount()) {
+            NameC->setEditText(rs.textOr(3));
+            const std::pair<QLineEdit*, int> boxes[] = {{DCode, 1},   {Add1, 4},     {Add2, 5},     {City, 6},
+                                                        {Pin, 7},     {Phone, 8},    {email, 9},    {AltAdd1, 10},
+                                                        {AltAdd2, 11}, {AltCity, 12}, {AltPin, 13}, {AltPhone, 14},
+                                                        {Qual, 17}};
+            for (const auto& [b, field] : boxes)
+                b->setText(rs.textOr(field));
+            DoctorType->setCurrentIndex(DoctorType->findText(rs.textOr(15)));
+            Specialist->setCurrentIndex(Specialist->findText(rs.textOr(16)));
+        }
+        DCode->setFocus();
+    });
+}
+
+void Form2_DoctorM::refill(QComboBox* list, const QString& sql)
+{
+    if (busy_)
+        return;
+    ui::runHandler([&] {
+        BusyScope busy(busy_);
+        // The entry shown before is chosen again when the list still offers it,
+        // so that passing through the list keeps a loaded doctor's value.
+        const QString before = chosen(list);
+        const QStringList names = sortedNames(sql);
+        list->clear();
+        list->addItems(names);
+        list->setCurrentIndex(before.isEmpty() ? -1 : list->findText(before));
+    });
+}
+
+void Form2_DoctorM::refillDepartments()
+{
+    refill(Specialist, DepartmentsSql);
+}
+
+void Form2_DoctorM::refillDoctorTypes()
+{
+    refill(DoctorType, DoctorTypesSql);
+}
+
+bool Form2_DoctorM::save()
+{
+    if (busy_)
+        return false;
+    const db::TableDef& table = schema::table(QStringLiteral("DoctorM"));
+    const QString name = rt::trimBlanks(NameC->currentText());
+    auto trimmed = [](const QLineEdit* b) { return rt::trimBlanks(b->text()); };
+
+    // A text that its column cannot hold is refused before anything runs.
+    const std::pair<const char*, QWidget*> checked[] = {
+        {"Name", NameC},       {"Add1", Add1},       {"Add2", Add2},         {"City", City},
+        {"Pin", Pin},          {"Phone", Phone},     {"email", email},       {"AltAdd1", AltAdd1},
+        {"AltAdd2", AltAdd2},  {"AltCity", AltCity}, {"AltPin", AltPin},     {"AltPhone", AltPhone},
+        {"Qual", Qual},        {"Code", DCode}};
+    for (const auto& [column, widget] : checked) {
+        const QString text = widget == NameC ? name : widget == DCode ? DCode->text() : trimmed(static_cast<QLineEdit*>(widget));
+        const int width = table.column(QString::fromLatin1(column)).width;
+        if (text.size() > width) {
+            ui::msgBox(QStringLiteral("%1 can hold at most %2 characters (%3 given). Nothing was saved.")
+                           .arg(QString::fromLatin1(column))
+                           .arg(width)
+                           .arg(text.size()));
+            widget->setFocus();
+            return false;
+        }
+    }
+
+    const QVariantList row{QStringLiteral("T"), DCode->text(),    1,
+                           name,                trimmed(Add1),    trimmed(Add2),
+                           trimmed(City),       trimmed(Pin),     trimmed(Phone),
+                           trimmed(email),      trimmed(AltAdd1), trimmed(AltAdd2),
+                           trimmed(AltCity),    trimmed(AltPin),  trimmed(AltPhone),
+                           chosen(DoctorType),  chosen(Specialist), trimmed(Qual),
+                           Clock::today()};
+    bool duplicate = false;
+    const bool ran = ui::runHandler([&] {
+        BusyScope busy(busy_);
+        db::OpenScope r(db::D().R());
+        // The test and the writing run in one transaction, so that no other
+        // workstation can take the code in between.
+        db::SaveTransaction tx(*r, {table.name});
+        db::Recordset used = r->execute(QStringLiteral("select count(*) from DoctorM where Code = ? and Name <> ?"),
+                                        {DCode->text(), name});
+        if (used.number(0) > 0) {
+            duplicate = true;
+            return;  // nothing written
+        }
+        db::RowReplacement rep;
+        rep.table = &table;
+        rep.variant = db::Replace::MarkMInsertTurnMToF;
+        rep.where = QStringLiteral("Name = ?");
+        rep.whereParams = {name};
+        rep.rows = {row};
+        db::replaceRows(*r, rep);
+        tx.commit();
+    });
+    if (!ran)
+        return false;
+    if (duplicate) {
+        ui::msgBox(QStringLiteral("Duplicate Code"));
+        DCode->clear();
+        DCode->setFocus();
+        return false;
+    }
+    clear();
+    return true;
+}
+
+void Form2_DoctorM::toggleOtherDetails()
+{
+    const int height = ui::twips(this->height());
+    if (outerWidthTwips() == WideOuterWidth)
+        setTwipsSize(NarrowOuterWidth - FrameTwips, height);
+    else
+        setTwipsSize(WideOuterWidth - FrameTwips, height);
+}
+
+void Form2_DoctorM::openDepartments()
+{
+    // The right is checked at the click, as for every button that opens a screen.
+    if (!Session::hasRight(QStringLiteral("Department Master"))) {
+        ui::msgBox(QStringLiteral("You have no right to open the Department Master."));
+        return;
+    }
+    ui::forms().show(QStringLiteral("DepartmentM"));
+}
+
+void Form2_DoctorM::openDoctorTypes()
+{
+    if (!Session::hasRight(QStringLiteral("Doctor Type Master"))) {
+        ui::msgBox(QStringLiteral("You have no right to open the Doctor Type Master."));
+        return;
+    }
+    ui::forms().show(QStringLiteral("F_DoctorType"));
+}
+
+}  // namespace masters

@@ -1,0 +1,324 @@
+#include "masters/doctortype.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "schema/tables.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace masters {
+
+namespace {
+
+constexpr int Columns = 5;
+constexpr int FirstAmountCol = 2;
+constexpr int LastAmountCol = 4;
+constexpr int DigitLimit = 8;  // a cell takes a digit only while shorter than this
+
+const char* const Headings[Columns] = {"Category", "Ward", "Regn Amt", "Amount", "Doc Share"};
+const int Widths[Columns] = {2000, 2000, 1000, 1000, 1000};
+
+bool isEnter(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
+}
+
+// The lists of this screen keep themselves in alphabetical order.
+QStringList sorted(QStringList names)
+{
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+// A whole text that is a number equal to zero ("0", "0.00", "-0").
+bool isZeroNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return number.match(text).hasMatch() && rt::val(text) == 0;
+}
+
+}  // namespace
+
+F_DoctorType::F_DoctorType() : ui::Form(QStringLiteral("F_DoctorType"))
+{
+    setWindowTitle(QStringLiteral("Doctor Type"));
+    setTwipsSize(7860, 6000);
+
+    auto label = [&](const QString& name, const QString& text, int left, int top, int width) {
+        QLabel* l = control<QLabel>(name, text);
+        ui::setTwipsGeometry(l, left, top, width, 255);
+        return l;
+    };
+    label(QStringLiteral("Label1"), QStringLiteral("Doctor Type"), 240, 300, 1100);
+    Item = control<QComboBox>(QStringLiteral("Item"));
+    Item->setEditable(true);
+    Item->setInsertPolicy(QComboBox::NoInsert);  // a typed name is a new type only once it is saved
+    ui::setTwipsGeometry(Item, 1440, 240, 2640, 315);
+    label(QStringLiteral("Label2"), QStringLiteral("Visit Type"), 240, 720, 1100);
+    CVisit = control<QComboBox>(QStringLiteral("CVisit"));
+    ui::setTwipsGeometry(CVisit, 1440, 660, 2640, 315);
+
+    auto fillBox = [&](const QString& labelName, const QString& caption, const QString& name, int top) {
+        label(labelName, caption, 4680, top + 60, 1080);
+        QLineEdit* box = control<QLineEdit>(name, QStringLiteral("0"));
+        box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        box->setMaxLength(10);
+        ui::setTwipsGeometry(box, 5880, top, 1200, 315);
+        box->installEventFilter(this);
+        return box;
+    };
+    FSRegAmt = fillBox(QStringLiteral("Label3"), QStringLiteral("Reg Amt"), QStringLiteral("FSRegAmt"), 120);
+    FSDocAmt = fillBox(QStringLiteral("Label4"), QStringLiteral("Doc Amt"), QStringLiteral("FSDocAmt"), 480);
+    FSDocShare = fillBox(QStringLiteral("Label5"), QStringLiteral("Doc Share"), QStringLiteral("FSDocShare"), 840);
+
+    Fgrid = control<ui::FlexGrid>(QStringLiteral("Fgrid"));
+    ui::setTwipsGeometry(Fgrid, 240, 1320, 7380, 3840);
+    Fgrid->setFixedRows(1);
+    Fgrid->setFixedCols(1);
+
+    BClear = control<QPushButton>(QStringLiteral("BClear"), QStringLiteral("C&lear"));
+    ui::setTwipsGeometry(BClear, 240, 5340, 1200, 420);
+    BSave = control<QPushButton>(QStringLiteral("BSave"), QStringLiteral("&Save"));
+    ui::setTwipsGeometry(BSave, 1560, 5340, 1200, 420);
+    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    ui::setTwipsGeometry(BExit, 2880, 5340, 1200, 420);
+
+    setTabOrder(Item, CVisit);
+    setTabOrder(CVisit, FSRegAmt);
+    setTabOrder(FSRegAmt, FSDocAmt);
+    setTabOrder(FSDocAmt, FSDocShare);
+    setTabOrder(FSDocShare, Fgrid);
+    Item->installEventFilter(this);
+    CVisit->installEventFilter(this);
+
+    connect(CVisit, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            loadMatrix();
+    });
+    connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar k) { editCell(k); });
+    connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+bool F_DoctorType::eventFilter(QObject* o, QEvent* e)
+{
+    if (isEnter(e)) {
+        if (o == Item)
+            CVisit->setFocus();
+        else if (o == CVisit)
+            FSRegAmt->setFocus();
+        else if (o == FSRegAmt || o == FSDocAmt || o == FSDocShare)
+            fillColumn(static_cast<QLineEdit*>(o));
+        else
+            return ui::Form::eventFilter(o, e);
+        return true;
+    }
+    if (e->type() == QEvent::FocusIn && (o == FSRegAmt || o == FSDocAmt || o == FSDocShare)) {
+        // Select after the box has taken the focus, whatever placed the cursor.
+        QMetaObject::invokeMethod(static_cast<QLineEdit*>(o), &QLineEdit::selectAll, Qt::QueuedConnection);
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+void F_DoctorType::setHeadings()
+{
+    for (int c = 0; c < Columns; ++c) {
+        Fgrid->setColWidth(c, Widths[c]);
+        Fgrid->setTextMatrix(0, c, QString::fromLatin1(Headings[c]));
+    }
+}
+
+void F_DoctorType::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BClear, BSave, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        },
+        [&] {
+            Fgrid->setRows(1);
+            Fgrid->setCols(Columns);
+            setHeadings();
+        },
+        [&] {
+            db::OpenScope r(db::D().R());
+            db::Recordset rs =
+                r->execute(QStringLiteral("select company, name from wardM where active = 'T' order by company,name"));
+            for (; !rs.eof(); rs.next())
+                Fgrid->addItem(rs.textOr(0) + QLatin1Char('\t') + rs.textOr(1));
+        },
+        [&] { clearNow(); },
+    });
+}
+
+void F_DoctorType::clear()
+{
+    ui::runHandler([&] { clearNow(); });
+}
+
+void F_DoctorType::clearNow()
+{
+    for (int r = 1; r < Fgrid->rows(); ++r)
+        for (int c = FirstAmountCol; c <= LastAmountCol; ++c)
+            Fgrid->setTextMatrix(r, c, QStringLiteral("0"));
+
+    QStringList types;
+    {
+        db::OpenScope r(db::D().R());
+        db::Recordset rs = r->execute(QStringLiteral("select distinct name from doctortypeM where active='T'"));
+        for (; !rs.eof(); rs.next())
+            types << rs.textOr(0);
+    }
+    Item->clear();
+    Item->addItems(sorted(types));
+    Item->setCurrentIndex(-1);
+    Item->clearEditText();
+
+    QStringList visits;
+    {
+        db::OpenScope r(db::D().R());
+        db::Recordset rs = r->execute(QStringLiteral("select name from VisitM where active = 'T'"));
+        for (; !rs.eof(); rs.next())
+            visits << rs.textOr(0);
+    }
+    // Refilling the list chooses no visit type, so the grid is not reloaded.
+    const QSignalBlocker quiet(CVisit);
+    CVisit->clear();
+    CVisit->addItems(sorted(visits));
+    CVisit->setCurrentIndex(-1);
+}
+
+void F_DoctorType::loadMatrix()
+{
+    ui::runHandler([&] {
+        const QString type = rt::trimBlanks(Item->currentText());
+        const QString visit = rt::trimBlanks(CVisit->currentText());
+        db::OpenScope r(db::D().R());
+        for (int row = 1; row < Fgrid->rows(); ++row) {
+            db::Recordset rs = r->execute(QStringLiteral("select RegAmt, Amount, share from DoctorTypeM where Active = 'T' "
+                                                         "and Company = ? and ward = ? and Name = ? and visittype = ?"),
+                                          {rt::trimBlanks(Fgrid->textMatrix(row, 0)), rt::trimBlanks(Fgrid->textMatrix(row, 1)),
+                                           type, visit});
+            for (int c = FirstAmountCol; c <= LastAmountCol; ++c) {
+                const int field = c - FirstAmountCol;
+                const bool stored = rs.rowCount() && !rs.isNull(field);
+                Fgrid->setTextMatrix(row, c, stored ? rt::plainNumber(rs.number(field)) : QStringLiteral("0"));
+            }
+        }
+    });
+}
+
+void F_DoctorType::fillColumn(QLineEdit* box)
+{
+    const int col = box == FSRegAmt ? 2 : box == FSDocAmt ? 3 : 4;
+    const QString value = rt::plainNumber(rt::val(box->text()));
+    for (int row = 1; row < Fgrid->rows(); ++row)
+        Fgrid->setTextMatrix(row, col, value);
+    if (box == FSRegAmt) {
+        FSDocAmt->setFocus();
+    } else if (box == FSDocAmt) {
+        FSDocShare->setFocus();
+    } else {
+        // With no data row there is no first cell to make current; the grid takes the focus all the same.
+        if (Fgrid->rows() > 1) {
+            Fgrid->setRow(1);
+            Fgrid->setCol(FirstAmountCol);
+        }
+        Fgrid->setFocus();
+    }
+}
+
+void F_DoctorType::editCell(QChar key)
+{
+    if (Fgrid->row() < 1 || Fgrid->col() < FirstAmountCol || Fgrid->col() > LastAmountCol)
+        return;
+    Fgrid->setCellAlignment(Qt::AlignRight);
+    QString text = Fgrid->text();
+    if (isZeroNumber(text))
+        text.clear();  // the first key typed replaces a shown zero
+    const ushort code = key.unicode();
+    if (code == 8)
+        text.chop(1);
+    else if (code == 27)
+        text.clear();
+    else if (key == QLatin1Char('-')) {
+        if (text.isEmpty())
+            text += key;
+    } else if (key == QLatin1Char('.'))
+        text += key;
+    else if (key >= QLatin1Char('0') && key <= QLatin1Char('9')) {
+        if (text.size() < DigitLimit)
+            text += key;
+    }
+    Fgrid->setText(text);
+}
+
+bool F_DoctorType::save()
+{
+    const db::TableDef& table = schema::table(QStringLiteral("DoctorTypeM"));
+    const QString type = rt::trimBlanks(Item->currentText());
+    const QString visit = rt::trimBlanks(CVisit->currentText());
+    QList<QVariantList> rows;
+    for (int row = 1; row < Fgrid->rows(); ++row) {
+        const QVariantList values{QStringLiteral("T"),
+                                  QStringLiteral("R"),
+                                  1,
+                                  type,
+                                  rt::trimBlanks(Fgrid->textMatrix(row, 0)),
+                                  rt::trimBlanks(Fgrid->textMatrix(row, 1)),
+                                  visit,
+                                  rt::val(Fgrid->textMatrix(row, 2)),
+                                  rt::val(Fgrid->textMatrix(row, 3)),
+                                  rt::val(Fgrid->textMatrix(row, 4)),
+                                  Session::userId(),
+                                  Clock::today()};
+        try {
+            db::checkRow(table, values);
+        } catch (const db::DbError& e) {
+            ui::msgBox(e.description() + QStringLiteral(". Nothing was saved."));
+            return false;
+        }
+        rows << values;
+    }
+    const bool saved = ui::runHandler([&] {
+        db::RowReplacement rep;
+        rep.table = &table;
+        rep.variant = db::Replace::MarkFInsert;
+        rep.where = QStringLiteral("Name = ? and visittype = ?");
+        rep.whereParams = {type, visit};
+        rep.rows = rows;
+        db::OpenScope r(db::D().R());
+        db::SaveTransaction tx(*r, {table.name});
+        db::replaceRows(*r, rep);
+        tx.commit();
+    });
+    if (saved)
+        clear();
+    return saved;
+}
+
+}  // namespace masters

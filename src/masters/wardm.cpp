@@ -1,0 +1,371 @@
+#include "masters/wardm.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "masters/parallellists.h"
+#include "schema/tables.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace masters {
+
+namespace {
+
+const QString CategoryNotSelected = QStringLiteral("Category Not Selected ");
+
+}  // namespace
+
+WardM::WardM() : ui::Form(QStringLiteral("WardM"))
+{
+    setWindowTitle(QStringLiteral("Ward Master"));
+    setTwipsSize(9480, 6360);
+
+    auto label = [&](const QString& name, const QString& text, int left, int top, int width) {
+        QLabel* l = control<QLabel>(name, text);
+        ui::setTwipsGeometry(l, left, top, width, 255);
+        return l;
+    };
+
+    label(QStringLiteral("Label1"), QStringLiteral("Patient Category"), 240, 300, 1455);
+    CCompany = control<QComboBox>(QStringLiteral("CCompany"));
+    ui::setTwipsGeometry(CCompany, 1800, 240, 3255, 315);
+    TCategory = control<QLineEdit>(QStringLiteral("TCategory"));
+    ui::setTwipsGeometry(TCategory, 1800, 240, 3255, 315);
+    TCategory->setToolTip(QStringLiteral("Enter the Patient category like Routine, Staff, Insurance"));
+    TCategory->hide();
+    CADD = control<QPushButton>(QStringLiteral("CADD"), QStringLiteral("Add Cate&gory"));
+    ui::setTwipsGeometry(CADD, 5280, 210, 1575, 375);
+
+    label(QStringLiteral("Label2"), QStringLiteral("Wards"), 240, 840, 1935);
+    ListWard = control<QListWidget>(QStringLiteral("ListWard"));
+    ui::setTwipsGeometry(ListWard, 240, 1080, 1935, 3540);
+    WAdd = control<QPushButton>(QStringLiteral("WAdd"), QStringLiteral("&Add Ward >>"));
+    ui::setTwipsGeometry(WAdd, 2280, 2520, 1335, 375);
+
+    label(QStringLiteral("Label3"), QStringLiteral("Ward Name"), 3720, 840, 2655);
+    label(QStringLiteral("Label4"), QStringLiteral("No of Beds"), 6480, 840, 1215);
+    label(QStringLiteral("Label5"), QStringLiteral("Ward Advance"), 7800, 840, 1335);
+    LWard = control<QListWidget>(QStringLiteral("LWard"));
+    ui::setTwipsGeometry(LWard, 3720, 1080, 2655, 3150);
+    LNoofBeds = control<QListWidget>(QStringLiteral("LNoofBeds"));
+    ui::setTwipsGeometry(LNoofBeds, 6480, 1080, 1215, 3150);
+    LWardAdvance = control<QListWidget>(QStringLiteral("LWardAdvance"));
+    ui::setTwipsGeometry(LWardAdvance, 7800, 1080, 1335, 3150);
+    TWard = control<QLineEdit>(QStringLiteral("TWard"));
+    ui::setTwipsGeometry(TWard, 3720, 4305, 2655, 315);
+    TNoofBeds = control<QLineEdit>(QStringLiteral("TNoofBeds"));
+    ui::setTwipsGeometry(TNoofBeds, 6480, 4305, 1215, 315);
+    TWardAdvance = control<QLineEdit>(QStringLiteral("TWardAdvance"));
+    ui::setTwipsGeometry(TWardAdvance, 7800, 4305, 1335, 315);
+
+    NewWard = control<QPushButton>(QStringLiteral("NewWard"), QStringLiteral("&New Ward"));
+    ui::setTwipsGeometry(NewWard, 3720, 4800, 1335, 375);
+    WDel = control<QPushButton>(QStringLiteral("WDel"), QStringLiteral("&Del Ward"));
+    ui::setTwipsGeometry(WDel, 5160, 4800, 1335, 375);
+    BSave = control<QPushButton>(QStringLiteral("BSave"), QStringLiteral("&Save"));
+    ui::setTwipsGeometry(BSave, 6480, 5520, 1215, 375);
+    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    ui::setTwipsGeometry(BExit, 7800, 5520, 1335, 375);
+
+    const QList<QWidget*> order{CCompany, TCategory, TWard, TNoofBeds, TWardAdvance, BSave, BExit, WAdd,
+                                NewWard, WDel, ListWard, LWard, LNoofBeds, LWardAdvance, CADD};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    rows_ = new ParallelLists(this);
+    rows_->addColumn(LWard, TWard);
+    rows_->addColumn(LNoofBeds, TNoofBeds);
+    rows_->addColumn(LWardAdvance, TWardAdvance);
+    connect(rows_, &ParallelLists::rowSelected, this, [this](int row, QListWidget* by) {
+        if (row >= 0)
+            showRow(row, by);
+    });
+
+    for (QLineEdit* e : {TWard, TNoofBeds, TWardAdvance, TCategory})
+        e->installEventFilter(this);
+
+    connect(CCompany, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            chooseCategory();
+    });
+    connect(CADD, &QPushButton::clicked, this, [this] { addCategory(); });
+    connect(NewWard, &QPushButton::clicked, this, [this] { newWard(); });
+    connect(WAdd, &QPushButton::clicked, this, [this] { addListedWard(); });
+    connect(WDel, &QPushButton::clicked, this, [this] { deleteWard(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void WardM::onLoad()
+{
+    centreOnScreen();
+    loadLists();
+}
+
+void WardM::loadLists()
+{
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {NewWard, WAdd, WDel, CADD, BSave, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        },
+        [&] {
+            const QSignalBlocker block(CCompany);
+            CCompany->clear();
+            db::OpenScope r(db::D().R());
+            db::Recordset rs = r->execute(
+                QStringLiteral("select distinct trim(Company) from WardM where Active = 'T' order by 1"));
+            for (; !rs.eof(); rs.next())
+                CCompany->addItem(rs.textOr(0));
+            CCompany->setCurrentIndex(-1);
+        },
+        [&] {
+            ListWard->clear();
+            db::OpenScope r(db::D().R());
+            db::Recordset rs =
+                r->execute(QStringLiteral("select distinct trim(Name) from WardM where Active = 'T' order by 1"));
+            for (; !rs.eof(); rs.next())
+                ListWard->addItem(rs.textOr(0));
+            if (ListWard->count())
+                ListWard->setCurrentRow(0);
+        },
+    });
+}
+
+void WardM::chooseCategory()
+{
+    rows_->clear();
+    for (QLineEdit* e : {TWard, TNoofBeds, TWardAdvance})
+        e->clear();
+    const QString category = CCompany->currentText();
+    ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        db::Recordset rs = r->execute(QStringLiteral("select Name, NoofBeds, WardAdvance from WardM "
+                                                     "where Active = 'T' and trim(Company) = ? order by ICode"),
+                                      {category.trimmed()});
+        for (; !rs.eof(); rs.next())
+            rows_->appendRow({rs.textOr(0), rs.textOr(1), rs.textOr(2)});
+    });
+}
+
+void WardM::showRow(int row, QListWidget* by)
+{
+    if (row < 0)
+        return;
+    rows_->loadEditors();
+    // A click on a list puts the focus in that list's editor, its text selected.
+    const int col = rows_->columnOf(by);
+    if (col >= 0) {
+        QLineEdit* e = rows_->editor(col);
+        e->setFocus();
+        e->selectAll();
+    }
+}
+
+void WardM::stepRow(QLineEdit* editor, int delta)
+{
+    const int col = rows_->columnOf(editor);
+    const int row = rows_->currentRow();
+    const int count = rows_->rowCount();
+    if (row >= 0)
+        rows_->setText(col, row, editor->text());
+    const bool move = delta > 0 ? row < count - 1 : row > 0;
+    if (move)
+        rows_->select(row + delta);  // the focus stays in this editor
+    rows_->loadEditor(col);
+}
+
+bool WardM::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == TCategory) {
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            // Switching to another window is not leaving the box.
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+                categoryBoxLeft();
+        }
+        return ui::Form::eventFilter(o, e);
+    }
+    if (e->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        auto* editor = qobject_cast<QLineEdit*>(o);
+        if (editor && !k->isAutoRepeat()) {
+            switch (k->key()) {
+            case Qt::Key_Down:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                stepRow(editor, +1);
+                break;
+            case Qt::Key_Up:
+                stepRow(editor, -1);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    // Enter pressed is left to the form, which moves on to the next field.
+    return ui::Form::eventFilter(o, e);
+}
+
+void WardM::addCategory()
+{
+    rows_->clear();
+    // The lists no longer hold the chosen category's wards, so that category
+    // is let go too: a Save now must not retire its stored wards.
+    {
+        const QSignalBlocker block(CCompany);
+        CCompany->setCurrentIndex(-1);
+    }
+    TCategory->clear();
+    TCategory->show();
+    TCategory->setFocus();
+}
+
+void WardM::categoryBoxLeft()
+{
+    if (leavingCategoryBox_ || TCategory->isHidden())
+        return;
+    const QString text = TCategory->text();
+    if (text.trimmed().isEmpty())
+        return;
+    leavingCategoryBox_ = true;
+    CCompany->addItem(text);
+    // The last entry equal to the text ends selected (a listed category is
+    // then listed twice); choosing it loads its stored wards, if any.
+    int last = -1;
+    for (int i = 0; i < CCompany->count(); ++i)
+        if (CCompany->itemText(i) == text)
+            last = i;
+    {
+        const QSignalBlocker block(CCompany);
+        CCompany->setCurrentIndex(last);
+    }
+    chooseCategory();
+    newWard();
+    TCategory->hide();
+    leavingCategoryBox_ = false;
+}
+
+void WardM::newWard()
+{
+    if (CCompany->currentIndex() < 0) {
+        ui::msgBox(CategoryNotSelected);
+        return;
+    }
+    rows_->appendRow({QStringLiteral("New Ward"), QStringLiteral("0"), QStringLiteral("0")});
+    rows_->select(rows_->rowCount() - 1, LWard);
+}
+
+void WardM::addListedWard()
+{
+    if (ListWard->count() == 0) {
+        ui::msgBox(QStringLiteral("Wards are not yet Defined"));
+        return;
+    }
+    if (CCompany->currentIndex() < 0) {
+        ui::msgBox(CategoryNotSelected);
+        return;
+    }
+    if (ListWard->currentRow() < 0)
+        ListWard->setCurrentRow(0);
+    const QString name = ListWard->currentItem()->text();
+    QString beds = QStringLiteral("0");
+    if (!ui::runHandler([&] {
+            db::OpenScope r(db::D().R());
+            db::Recordset rs = r->execute(
+                QStringLiteral("select max(NoofBeds) from WardM where Active = 'T' and trim(Name) = ?"), {name});
+            if (rs.rowCount() && !rs.isNull(0))
+                beds = rs.text(0);
+        }))
+        return;
+    rows_->appendRow({name, beds, QStringLiteral("0")});
+    rows_->select(rows_->rowCount() - 1, LWard);
+    // Repeated presses add the listed wards one after the other.
+    if (ListWard->currentRow() < ListWard->count() - 1)
+        ListWard->setCurrentRow(ListWard->currentRow() + 1);
+}
+
+void WardM::deleteWard()
+{
+    const int row = LWard->currentRow();
+    if (row < 0) {
+        ui::msgBox(QStringLiteral("Nothing to Delete"));
+        return;
+    }
+    rows_->removeRow(row);
+    if (rows_->rowCount())
+        rows_->select(0, LWard);
+}
+
+bool WardM::save()
+{
+    if (CCompany->currentIndex() < 0) {
+        ui::msgBox(CategoryNotSelected);
+        return false;
+    }
+    const QString category = CCompany->currentText().trimmed();
+    const db::TableDef& wardM = schema::table(QStringLiteral("WardM"));
+
+    // Every row is made and checked before anything is written: a text too
+    // long for its column or a number of beds out of range stops the save.
+    QList<QVariantList> rows;
+    for (int i = 0; i < rows_->rowCount(); ++i) {
+        QVariantList row;
+        try {
+            row = {QStringLiteral("T"), QStringLiteral("Zem"), i, category, QStringLiteral("W"), rows_->text(0, i),
+                   rt::toInt32(rt::val(rows_->text(1, i))), 0.0, 0.0, rt::val(rows_->text(2, i)), 0.0, 0.0, 0.0,
+                   Clock::today(), Session::userId()};
+            db::checkRow(wardM, row);
+        } catch (const db::DbError& e) {
+            ui::msgBox(QStringLiteral("Row %1: %2. Nothing was saved.").arg(i + 1).arg(e.description()));
+            return false;
+        } catch (const rt::OverflowError&) {
+            ui::msgBox(QStringLiteral("Row %1: the number of beds is out of range. Nothing was saved.").arg(i + 1));
+            return false;
+        }
+        rows << row;
+    }
+
+    const bool saved = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        db::SaveTransaction tx(*r, {QStringLiteral("WardM")});
+        db::RowReplacement rep;
+        rep.table = &wardM;
+        rep.variant = db::Replace::MarkPInsertTurnPToF;
+        rep.where = QStringLiteral("trim(Company) = ?");
+        rep.whereParams = {category};
+        rep.rows = rows;
+        db::replaceRows(*r, rep);
+        tx.commit();
+    });
+    if (!saved)
+        return false;  // the form keeps what was typed
+
+    rows_->clear();
+    {
+        const QSignalBlocker block(CCompany);
+        CCompany->clear();
+    }
+    for (QLineEdit* e : {TWard, TNoofBeds, TWardAdvance})
+        e->clear();
+    loadLists();
+    return true;
+}
+
+}  // namespace masters
