@@ -1,10 +1,17 @@
 #include "shell/formlist.h"
 
 #include "common/ui/registry.h"
+#include "masters/bedm.h"
+#include "masters/departmentm.h"
+#include "masters/doctorm.h"
+#include "masters/doctortype.h"
+#include "masters/wardm.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
 #include "schema/settingsform.h"
 #include "shell/form1.h"
+#include "shell/menumaster.h"
+#include "shell/usermaster.h"
 
 void registerForms()
 {
@@ -13,4 +20,11 @@ void registerForms()
     r.add<schema::F_InitialSetup>(QStringLiteral("F_InitialSetup"));
     r.add<schema::Settings>(QStringLiteral("Settings"));
     r.add<schema::HospitalDetails>(QStringLiteral("HospitalDetails"));
+    r.add<shell::UserMaster>(QStringLiteral("UserMaster"));
+    r.add<shell::MenuMaster>(QStringLiteral("MenuMaster"));
+    r.add<masters::WardM>(QStringLiteral("WardM"));
+    r.add<masters::BedM>(QStringLiteral("BedM"));
+    r.add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
+    r.add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
+    r.add<masters::Form2_DoctorM>(QStringLiteral("Form2_DoctorM"));
 }

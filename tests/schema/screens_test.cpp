@@ -28,11 +28,8 @@ using tst::scalar;
 
 namespace {
 
-void exec(const QString& sql, const QVariantList& params = {})
-{
-    db::OpenScope r(db::D().R());
-    r->execute(sql, params);
-}
+using tst::exec;
+
 
 template <class T>
 T* open(const char* name)

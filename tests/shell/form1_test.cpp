@@ -10,9 +10,12 @@
 #include "shell/form1.h"
 #include "shell/formlist.h"
 #include "shell/layout.h"
+#include "shell/menumaster.h"
 #include "shell/menus.h"
 #include "shell/password.h"
 #include "shell/startup.h"
+#include "shell/usermaster.h"
+#include "common/settings.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -28,11 +31,8 @@ using tst::scalar;
 
 namespace {
 
-void exec(const QString& sql, const QVariantList& params = {})
-{
-    db::OpenScope r(db::D().R());
-    r->execute(sql, params);
-}
+using tst::exec;
+
 
 void addUser(const QString& name, const QString& pw, const QStringList& rights)
 {
@@ -345,6 +345,41 @@ TEST_F(MainWindow, ExitRecordsTheLogoutOfTheLastAcceptedLogin)
     EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
     // The user stays current for the working forms still open.
     EXPECT_EQ(Session::userId(), QStringLiteral("su"));
+}
+
+TEST_F(MainWindow, RightsGrantedOnTheUserMasterOpenTheirButtonsAtTheNextLogin)
+{
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("open sesame"));
+    addUser(QStringLiteral("nurse1"), QStringLiteral("Secret#20"), {});
+    shell::Form1* f = startMainWindow();
+    logIn(f, QStringLiteral("su"), QString());
+    // A new right name that no button bears, added on the catalogue.
+    Session::login(QStringLiteral("su"), Session::rights() + QStringList{QStringLiteral("Menu Master")});
+    f->pressSubMenu(62);
+    auto* catalogue = dynamic_cast<shell::MenuMaster*>(ui::forms().find(QStringLiteral("MenuMaster")));
+    ASSERT_NE(catalogue, nullptr);
+    catalogue->ACode->setText(QStringLiteral("open sesame"));
+    catalogue->FName->setText(QStringLiteral("Night Duty Roster"));
+    catalogue->BSave->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from MenuM where Name = 'Night Duty Roster' and Active = 'T'")).toInt(), 1);
+
+    f->pressSubMenu(61);
+    auto* users = dynamic_cast<shell::UserMaster*>(ui::forms().find(QStringLiteral("UserMaster")));
+    ASSERT_NE(users, nullptr);
+    users->reload();
+    users->FUserName->setCurrentIndex(users->FUserName->findText(QStringLiteral("nurse1")));
+    users->selectUser();
+    for (const char* right : {"Ward Master", "Bed Master", "Night Duty Roster"}) {
+        const auto found = users->LMenuMaster->findItems(QString::fromLatin1(right), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << right;
+        users->LMenuMaster->setCurrentItem(found.first());
+        users->addRight();
+    }
+    ASSERT_TRUE(users->saveRights());
+
+    logIn(f, QStringLiteral("nurse1"), QStringLiteral("Secret#20"));
+    EXPECT_EQ(enabledButtons(f), (QList<int>{50, 51}));
+    EXPECT_EQ(fastMenu(f), (QStringList{"Bed Master", "Login", "Night Duty Roster", "Ward Master"}));
 }
 
 // ---- menus ----

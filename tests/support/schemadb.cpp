@@ -6,6 +6,9 @@
 #include "schema/maintenance.h"
 #include "shell/password.h"
 
+#include <QComboBox>
+#include <QListWidget>
+
 namespace tst {
 
 void createSchema()
@@ -32,6 +35,28 @@ void SchemaDbTest::SetUp()
     DbTest::SetUp();
     if (!IsSkipped())
         createSchema();
+}
+
+void exec(const QString& sql, const QVariantList& params)
+{
+    db::OpenScope r(db::D().R());
+    r->execute(sql, params);
+}
+
+QStringList itemsOf(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+QStringList itemsOf(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
 }
 
 QVariant scalar(const QString& sql, const QVariantList& params)

@@ -2,6 +2,9 @@
 
 #include "support/testdb.h"
 
+class QComboBox;
+class QListWidget;
+
 namespace tst {
 
 // Brings the test's database up to the program's schema version with the
@@ -19,6 +22,13 @@ class SchemaDbTest : public DbTest {
 protected:
     void SetUp() override;
 };
+
+// Runs one statement on R (test set-up rows).
+void exec(const QString& sql, const QVariantList& params = {});
+
+// The entries of a list or combo box, in order.
+QStringList itemsOf(const QComboBox* box);
+QStringList itemsOf(const QListWidget* list);
 
 // One value of the first row that a select returns, for assertions.
 QVariant scalar(const QString& sql, const QVariantList& params = {});

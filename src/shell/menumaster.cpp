@@ -1,0 +1,162 @@
+#include "shell/menumaster.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "common/settings.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "schema/tables.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace shell {
+
+namespace {
+
+// Compares the digests of the two texts byte by byte, all of them whatever
+// the first difference, so that the time taken tells nothing of the code.
+bool sameSecret(const QString& typed, const QString& secret)
+{
+    const QByteArray a = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray b = QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
+{
+    setWindowTitle(QStringLiteral("Menu Master"));
+    setTwipsSize(8400, 5400);
+
+    auto label = [&](const QString& name, const QString& caption, int left, int top) {
+        QLabel* l = control<QLabel>(name, caption);
+        ui::setTwipsGeometry(l, left, top, 1440, 300);
+        return l;
+    };
+    auto box = [&](const QString& name, int top) {
+        QLineEdit* b = control<QLineEdit>(name);
+        ui::setTwipsGeometry(b, 5640, top, 2520, 315);
+        return b;
+    };
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Menu List"), 240, 240);
+    LMenu = control<QListWidget>(QStringLiteral("LMenu"));
+    ui::setTwipsGeometry(LMenu, 240, 540, 3600, 4440);
+    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Authorisation"), 4080, 600);
+    ACode = box(QStringLiteral("ACode"), 540);
+    ACode->setEchoMode(QLineEdit::Password);  // as the login's password box
+    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Menu Name"), 4080, 1200);
+    FName = box(QStringLiteral("FName"), 1140);
+    FName->setMaxLength(39);
+    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Remarks"), 4080, 1800);
+    FRemarks = box(QStringLiteral("FRemarks"), 1740);
+    FRemarks->setMaxLength(39);
+
+    auto button = [&](const QString& name, const QString& caption, int left) {
+        QPushButton* b = control<QPushButton>(name, caption);
+        ui::setTwipsGeometry(b, left, 3000, 1200, 450);
+        return b;
+    };
+    BSave = button(QStringLiteral("BSave"), QStringLiteral("&Save"), 4080);
+    BDelete = button(QStringLiteral("BDelete"), QStringLiteral("&Delete"), 5520);
+    BExit = button(QStringLiteral("BExit"), QStringLiteral("E&xit"), 6960);
+
+    setTabOrder(ACode, FName);
+    setTabOrder(FName, FRemarks);
+    setTabOrder(FRemarks, BSave);
+
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BDelete, &QPushButton::clicked, this, [this] { remove(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void MenuMaster::onLoad()
+{
+    centreOnScreen();
+    reload();
+}
+
+void MenuMaster::reload()
+{
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BSave, BDelete, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            FName->clear();
+            FRemarks->clear();
+        },
+        [&] {
+            LMenu->clear();
+            db::OpenScope r(db::D().R());
+            db::Recordset rs = r->execute(QStringLiteral("select Name from MenuM where Active = 'T'"));
+            for (; !rs.eof(); rs.next())
+                LMenu->addItem(rs.text(0));
+        },
+        [&] { ui::msgBox(QStringLiteral("Enter the Authorised code to unlock Menu master")); },
+    });
+}
+
+bool MenuMaster::authorised() const
+{
+    // An installation without a master password unlocks nothing.
+    const QString master = InstallSettings::value(QStringLiteral("MasterReportPassword")).toString();
+    return !master.isEmpty() && sameSecret(ACode->text(), master);
+}
+
+bool MenuMaster::save()
+{
+    bool added = false;
+    if (!rt::trimBlanks(FName->text()).isEmpty() && authorised()) {
+        added = ui::runHandler([&] {
+            db::OpenScope r(db::D().R());
+            db::SaveTransaction tx(*r, {QStringLiteral("MenuM")});
+            db::insertRow(*r, schema::table(QStringLiteral("MenuM")),
+                          {QStringLiteral("T"), QStringLiteral("INS"), 1, FName->text(), QStringLiteral("T"),
+                           QStringLiteral("T"), FRemarks->text(), Clock::today()});
+            tx.commit();
+        });
+        if (!added)
+            return false;  // reported; the form keeps what was typed
+    }
+    reload();
+    FName->setFocus();
+    return added;
+}
+
+bool MenuMaster::remove()
+{
+    const QListWidgetItem* item = LMenu->currentItem();
+    bool removed = false;
+    if (item && item->isSelected() && authorised()) {
+        const QString name = item->text();
+        removed = ui::runHandler([&] {
+            db::RowReplacement rep;
+            rep.table = &schema::table(QStringLiteral("MenuM"));
+            rep.variant = db::Replace::MarkFOnly;
+            rep.where = QStringLiteral("trim(Name) = ?");
+            rep.whereParams = {name};
+            db::OpenScope r(db::D().R());
+            db::SaveTransaction tx(*r, {QStringLiteral("MenuM")});
+            db::replaceRows(*r, rep);
+            tx.commit();
+        });
+        if (!removed)
+            return false;
+    }
+    reload();
+    return removed;
+}
+
+}  // namespace shell

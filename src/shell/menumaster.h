@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/ui/form.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace shell {
+
+// "Menu Master": the catalogue of right names that the user master offers
+// for granting. Adding or deleting a name needs the installation's master
+// password typed into the authorisation box.
+class MenuMaster : public ui::Form {
+    Q_OBJECT
+public:
+    MenuMaster();
+
+    QLabel* Label1;  // "Menu List"
+    QListWidget* LMenu;
+    QLabel* Label2;  // "Authorisation"
+    QLineEdit* ACode;
+    QLabel* Label3;  // "Menu Name"
+    QLineEdit* FName;
+    QLabel* Label4;  // "Remarks"
+    QLineEdit* FRemarks;
+    QPushButton* BSave;
+    QPushButton* BDelete;
+    QPushButton* BExit;
+
+    void reload();  // the load, run again after every Save and Delete
+    bool save();    // "&Save": true when the name was added
+    bool remove();  // "&Delete": true when the name was deleted
+
+protected:
+    void onLoad() override;
+
+private:
+    bool authorised() const;
+};
+
+}  // namespace shell

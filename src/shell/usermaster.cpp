@@ -1,0 +1,497 @@
+#include "shell/usermaster.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "schema/tables.h"
+#include "shell/password.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace shell {
+
+namespace {
+
+const QString DepartmentRight = QStringLiteral("Department Master");
+const QString NoUserSelected = QStringLiteral("No User Selected");
+// A new user must have a password: an empty password box on an existing
+// user means "keep the stored one", so a blank one is never stored.
+const QString BlankNewPassword = QStringLiteral("Password Cannot be Blank for a New User");
+
+// The order of a sorted list: letter case ignored, then as stored.
+bool sortsBefore(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QStringList sorted(QStringList names)
+{
+    std::stable_sort(names.begin(), names.end(), sortsBefore);
+    return names;
+}
+
+bool isEnter(QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
+UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
+{
+    setWindowTitle(QStringLiteral("User Master"));
+    setTwipsSize(12100, 6600);
+
+    auto label = [&](const QString& name, const QString& caption, int left, int top, int width) {
+        QLabel* l = control<QLabel>(name, caption);
+        ui::setTwipsGeometry(l, left, top, width, 300);
+        return l;
+    };
+    auto button = [&](const QString& name, const QString& caption, int left, int top, int width) {
+        QPushButton* b = control<QPushButton>(name, caption);
+        ui::setTwipsGeometry(b, left, top, width, 450);
+        return b;
+    };
+
+    // The user: name, password twice and department.
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("User Name"), 360, 760, 1500);
+    FUserName = control<QComboBox>(QStringLiteral("FUserName"));
+    ui::setTwipsGeometry(FUserName, 1920, 720, 2880, 315);
+    TUserName = control<QLineEdit>(QStringLiteral("TUserName"));
+    ui::setTwipsGeometry(TUserName, 1920, 710, 2880, 315);
+    TUserName->setMaxLength(20);
+    TUserName->hide();
+    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Password"), 360, 1240, 1500);
+    FPassword = control<QLineEdit>(QStringLiteral("FPassword"));
+    ui::setTwipsGeometry(FPassword, 1920, 1200, 1800, 315);
+    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Retype Password"), 360, 1720, 1500);
+    FRePassword = control<QLineEdit>(QStringLiteral("FRePassword"));
+    ui::setTwipsGeometry(FRePassword, 1920, 1680, 1800, 315);
+    for (QLineEdit* box : {FPassword, FRePassword}) {
+        box->setMaxLength(10);
+        box->setEchoMode(QLineEdit::Password);
+    }
+    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Department"), 360, 2200, 1500);
+    FDepartment = control<QComboBox>(QStringLiteral("FDepartment"));
+    ui::setTwipsGeometry(FDepartment, 1920, 2160, 2880, 315);
+    BNewDept = control<QPushButton>(QStringLiteral("BNewDept"), QStringLiteral("<A"));
+    ui::setTwipsGeometry(BNewDept, 4860, 2160, 435, 315);
+    BNewDept->hide();
+
+    BNewUser = button(QStringLiteral("BNewUser"), QStringLiteral("&New User"), 360, 3000, 1440);
+    BSavePassword = button(QStringLiteral("BSavePassword"), QStringLiteral("Save &User"), 1920, 3000, 1440);
+    BCExit = button(QStringLiteral("BCExit"), QStringLiteral("Exit"), 3480, 3000, 1440);
+    LNote = label(QStringLiteral("LNote"), QStringLiteral("Note:: User Name Cannot be Changed/Modified"), 360, 3720, 4800);
+
+    // The rights: the catalogue, the user's list and the buttons between them.
+    UName = label(QStringLiteral("UName"), NoUserSelected, 5640, 240, 6240);
+    QFont bold = UName->font();
+    bold.setBold(true);
+    UName->setFont(bold);
+    Label5 = label(QStringLiteral("Label5"), QStringLiteral("All Rights"), 5640, 600, 2400);
+    LMenuMaster = control<QListWidget>(QStringLiteral("LMenuMaster"));
+    ui::setTwipsGeometry(LMenuMaster, 5640, 900, 2400, 5100);
+    Label6 = label(QStringLiteral("Label6"), QStringLiteral("User Rights"), 9480, 600, 2400);
+    LUserMenu = control<QListWidget>(QStringLiteral("LUserMenu"));
+    ui::setTwipsGeometry(LUserMenu, 9480, 900, 2400, 5100);
+    Badd = button(QStringLiteral("Badd"), QStringLiteral("&Add >"), 8160, 1200, 1200);
+    BAllMove = button(QStringLiteral("BAllMove"), QStringLiteral("Add >>>"), 8160, 1740, 1200);
+    BRemove = button(QStringLiteral("BRemove"), QStringLiteral("< &Remove"), 8160, 2280, 1200);
+    BRemoveMove = button(QStringLiteral("BRemoveMove"), QStringLiteral("<<< Remove"), 8160, 2820, 1200);
+    BSaveRights = button(QStringLiteral("BSaveRights"), QStringLiteral("Save &Rights"), 8160, 4860, 1200);
+    BExit = button(QStringLiteral("BExit"), QStringLiteral("E&xit"), 8160, 5460, 1200);
+
+    setTabOrder(FUserName, FPassword);
+    setTabOrder(FPassword, FRePassword);
+    setTabOrder(FRePassword, FDepartment);
+    setTabOrder(FDepartment, BSavePassword);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{TUserName, FPassword, FRePassword, FDepartment, LMenuMaster})
+        w->installEventFilter(this);
+
+    connect(FUserName, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            selectUser();
+    });
+    connect(BNewUser, &QPushButton::clicked, this, [this] { newUser(); });
+    connect(BSavePassword, &QPushButton::clicked, this, [this] { saveUser(); });
+    connect(BSaveRights, &QPushButton::clicked, this, [this] { saveRights(); });
+    connect(Badd, &QPushButton::clicked, this, [this] { addRight(); });
+    connect(BAllMove, &QPushButton::clicked, this, [this] { addAllRights(); });
+    connect(BRemove, &QPushButton::clicked, this, [this] { removeRight(); });
+    connect(BRemoveMove, &QPushButton::clicked, this, [this] { removeAllRights(); });
+    connect(BNewDept, &QPushButton::clicked, this, [this] { openDepartments(); });
+    connect(BCExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void UserMaster::onLoad()
+{
+    centreOnScreen();
+    reload();
+}
+
+void UserMaster::reload()
+{
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BNewUser, BSavePassword, BSaveRights, Badd, BAllMove, BRemove, BRemoveMove, BCExit, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            BNewDept->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
+        },
+        [&] {
+            newUserMode_ = false;
+            TUserName->move(FUserName->x(), FUserName->y() - ui::px(10));
+            const QSignalBlocker a(FDepartment), b(FUserName);
+            FDepartment->setCurrentIndex(-1);
+            FUserName->setCurrentIndex(-1);
+            TUserName->hide();
+            BNewDept->hide();
+        },
+        [&] { BNewDept->setVisible(Session::hasRight(DepartmentRight)); },
+        [&] {
+            FPassword->clear();
+            FRePassword->clear();
+            LUserMenu->clear();
+        },
+        [&] { fillUsers(); },
+        [&] { fillDepartments(); },
+        [&] { fillCatalogue(); },
+        [&] {
+            LMenuMaster->setEnabled(false);
+            UName->setText(NoUserSelected);
+        },
+    });
+}
+
+void UserMaster::fillUsers()
+{
+    const QSignalBlocker block(FUserName);
+    FUserName->clear();
+    db::OpenScope r(db::D().R());
+    db::Recordset rs = r->execute(QStringLiteral("select Name from UserMaster where Active = 'T'"));
+    QStringList names;
+    for (; !rs.eof(); rs.next())
+        names << rs.text(0);
+    FUserName->addItems(sorted(names));
+    FUserName->setCurrentIndex(-1);
+}
+
+void UserMaster::fillDepartments()
+{
+    const QSignalBlocker block(FDepartment);
+    FDepartment->clear();
+    db::OpenScope r(db::D().R());
+    db::Recordset rs = r->execute(QStringLiteral("select Name from DepartmentM where Active = 'T'"));
+    QStringList names;
+    for (; !rs.eof(); rs.next())
+        names << rs.text(0);
+    FDepartment->addItems(sorted(names));
+    FDepartment->setCurrentIndex(-1);
+}
+
+void UserMaster::fillCatalogue()
+{
+    LMenuMaster->clear();
+    db::OpenScope r(db::D().R());
+    db::Recordset rs = r->execute(QStringLiteral("select Name from MenuM where Active = 'T'"));
+    QStringList names;
+    for (; !rs.eof(); rs.next())
+        names << rs.text(0);
+    LMenuMaster->addItems(sorted(names));
+}
+
+QString UserMaster::chosenName() const
+{
+    return FUserName->currentIndex() >= 0 ? FUserName->currentText() : QString();
+}
+
+void UserMaster::selectUser()
+{
+    const QString name = chosenName();
+    ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        db::Recordset user =
+            r->execute(QStringLiteral("select Department from UserMaster where Active = 'T' and Name = ?"), {name});
+        if (user.rowCount()) {
+            // The stored password is never shown: both boxes start empty.
+            FPassword->clear();
+            FRePassword->clear();
+            // With no equal entry nothing is selected, so that the previous
+            // user's department is never saved onto this one.
+            FDepartment->setCurrentIndex(
+                FDepartment->findText(user.textOr(0), Qt::MatchExactly | Qt::MatchCaseSensitive));
+            LMenuMaster->setEnabled(true);
+        }
+        db::Recordset rights = r->execute(QStringLiteral("select trim(Name) from UserMenuM where Active = 'T' and UserName = ? "
+                                                         "group by trim(Name) order by min(ICode)"),
+                                          {name});
+        LUserMenu->clear();
+        QStringList seen;
+        for (; !rights.eof(); rights.next()) {
+            const QString right = rights.textOr(0);
+            if (!seen.contains(right)) {
+                seen << right;
+                LUserMenu->addItem(right);
+            }
+        }
+        UName->setText(name);
+    });
+}
+
+void UserMaster::newUser()
+{
+    reload();
+    newUserMode_ = true;
+    TUserName->clear();
+    TUserName->setGeometry(FUserName->geometry());
+    TUserName->show();
+    TUserName->raise();
+    TUserName->setFocus();
+}
+
+bool UserMaster::acceptNewName()
+{
+    if (checkingName_ || TUserName->isHidden())
+        return true;
+    const QString name = rt::trimBlanks(TUserName->text());
+    if (name.isEmpty())
+        return true;  // nothing typed yet; Save User then finds no name
+    checkingName_ = true;
+    bool accepted = false;
+    if (FUserName->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+        ui::msgBox(QStringLiteral("Duplicate User - Cannot Add"));
+        TUserName->clear();
+        TUserName->setFocus();
+    } else {
+        int at = 0;
+        while (at < FUserName->count() && sortsBefore(FUserName->itemText(at), name))
+            ++at;
+        {
+            const QSignalBlocker block(FUserName);
+            FUserName->insertItem(at, name);
+        }
+        FUserName->setCurrentIndex(at);  // selects it, as a click would
+        TUserName->hide();
+        accepted = true;
+    }
+    checkingName_ = false;
+    return accepted;
+}
+
+bool UserMaster::saveUser()
+{
+    // A name still in the new-name box is checked as if the box had been left.
+    if (newUserMode_ && !TUserName->isHidden() && !acceptNewName())
+        return false;
+    if (FPassword->text() != FRePassword->text()) {
+        ui::msgBox(QStringLiteral("Retype Password"));
+        return false;
+    }
+    const QString name = chosenName();
+    const QString typed = FPassword->text();
+    const QString department = FDepartment->currentIndex() >= 0 ? FDepartment->currentText() : QStringLiteral("");
+
+    bool save = true;
+    if (name.isEmpty()) {
+        ui::msgBox(QStringLiteral("User Name Cannot be Blank"));
+        save = false;
+    } else {
+        if (typed.isEmpty()) {
+            bool exists = false;
+            if (!ui::runHandler([&] {
+                    db::OpenScope r(db::D().R());
+                    exists = r->execute(QStringLiteral("select Name from UserMaster where Active = 'T' and Name = ?"), {name})
+                                 .rowCount() > 0;
+                }))
+                return false;
+            if (!exists) {
+                ui::msgBox(BlankNewPassword);
+                FPassword->setFocus();
+                return false;
+            }
+        }
+        if (newUserMode_ && ui::msgBox(QStringLiteral("Save User ::") + name, ui::Buttons::OkCancel) != ui::Answer::Ok)
+            save = false;
+    }
+    if (!save) {
+        ui::msgBox(QStringLiteral("Error : Not Saved"));
+        FPassword->setFocus();
+        reload();
+        return false;
+    }
+
+    enum class Refused { No, Duplicate, BlankPassword } refused = Refused::No;
+    const bool ran = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        db::SaveTransaction tx(*r, {QStringLiteral("UserMaster")});
+        db::Recordset current =
+            r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});
+        // Another workstation may have added the name since this list was read.
+        if (newUserMode_ && current.rowCount()) {
+            refused = Refused::Duplicate;
+            return;
+        }
+        QString stored;
+        if (!typed.isEmpty()) {
+            stored = password::hash(typed);
+        } else if (current.rowCount()) {
+            stored = current.textOr(0);  // both boxes empty: the password stays as it is
+        } else {
+            refused = Refused::BlankPassword;
+            return;
+        }
+        const QDate today = Clock::today();
+        db::RowReplacement rep;
+        rep.table = &schema::table(QStringLiteral("UserMaster"));
+        rep.variant = db::Replace::MarkPInsertTurnPToF;
+        rep.where = QStringLiteral("Name = ?");
+        rep.whereParams = {name};
+        rep.rows = {{QStringLiteral("T"), QStringLiteral("UPD"), 2, name, stored, QStringLiteral(""), department, today, today,
+                     today}};
+        db::replaceRows(*r, rep);
+        tx.commit();
+    });
+    if (!ran)
+        return false;  // reported; the form keeps what was typed
+    if (refused == Refused::Duplicate) {
+        ui::msgBox(QStringLiteral("Duplicate User - Cannot Add"));
+        reload();
+        return false;
+    }
+    if (refused == Refused::BlankPassword) {
+        ui::msgBox(BlankNewPassword);
+        FPassword->setFocus();
+        return false;
+    }
+    reload();
+    return true;
+}
+
+bool UserMaster::saveRights()
+{
+    const QString name = chosenName();
+    if (name.isEmpty()) {
+        ui::msgBox(QStringLiteral("Select the User and Click Save"));
+        reload();
+        return false;
+    }
+    const bool saved = ui::runHandler([&] {
+        const QDate today = Clock::today();
+        db::RowReplacement rep;
+        rep.table = &schema::table(QStringLiteral("UserMenuM"));
+        rep.variant = db::Replace::MarkPInsertTurnPToF;
+        rep.where = QStringLiteral("UserName = ?");
+        rep.whereParams = {name};
+        for (int i = 0; i < LUserMenu->count(); ++i) {
+            const QString right = LUserMenu->item(i)->text();
+            rep.rows.append({QStringLiteral("T"), QStringLiteral("USR"), i, name, right, right, QStringLiteral("T"),
+                             QStringLiteral("T"), today});
+        }
+        db::OpenScope r(db::D().R());
+        db::SaveTransaction tx(*r, {QStringLiteral("UserMenuM")});
+        db::replaceRows(*r, rep);
+        tx.commit();
+    });
+    if (saved)
+        reload();
+    return saved;
+}
+
+void UserMaster::addRight()
+{
+    if (!LMenuMaster->isEnabled())
+        return;
+    const QListWidgetItem* item = LMenuMaster->currentItem();
+    if (item && item->isSelected())
+        LUserMenu->addItem(item->text());
+}
+
+void UserMaster::addAllRights()
+{
+    if (!LMenuMaster->isEnabled()) {
+        ui::msgBox(QStringLiteral("Select User Name to give Rights"));
+        return;
+    }
+    for (int i = 0; i < LMenuMaster->count(); ++i)
+        LUserMenu->addItem(LMenuMaster->item(i)->text());
+}
+
+void UserMaster::removeRight()
+{
+    QListWidgetItem* item = LUserMenu->currentItem();
+    if (item && item->isSelected())
+        delete LUserMenu->takeItem(LUserMenu->row(item));
+    LUserMenu->setFocus();
+    if (LUserMenu->count())
+        LUserMenu->setCurrentRow(0);
+}
+
+void UserMaster::removeAllRights()
+{
+    LUserMenu->clear();
+}
+
+void UserMaster::openDepartments()
+{
+    // The right may have been withdrawn by a new login since the form loaded.
+    if (!Session::hasRight(DepartmentRight)) {
+        BNewDept->hide();
+        return;
+    }
+    if (ui::forms().has(QStringLiteral("DepartmentM")))
+        ui::forms().show(QStringLiteral("DepartmentM"));
+}
+
+bool UserMaster::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == TUserName && e->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        // Leaving the window or opening a pop-up is not leaving the box.
+        if (newUserMode_ && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            acceptNewName();
+        return false;
+    }
+    if (!isEnter(e))
+        return ui::Form::eventFilter(o, e);
+    if (o == TUserName)
+        FPassword->setFocus();
+    else if (o == FPassword)
+        FRePassword->setFocus();
+    else if (o == FRePassword)
+        FDepartment->setFocus();
+    else if (o == FDepartment)
+        BSavePassword->setFocus();
+    else if (o == LMenuMaster) {
+        Badd->click();
+        const int next = LMenuMaster->currentRow() + 1;
+        if (next < LMenuMaster->count())
+            LMenuMaster->setCurrentRow(next);
+    } else {
+        return ui::Form::eventFilter(o, e);
+    }
+    return true;
+}
+
+}  // namespace shell
