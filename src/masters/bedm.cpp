@@ -53,11 +53,9 @@ BedM::BedM() : ui::Form(QStringLiteral("BedM"))
     };
 
     label(QStringLiteral("Label1"), QStringLiteral("Category"), 240, 300, 1000);
-    FCompany = control<QComboBox>(QStringLiteral("FCompany"));
-    ui::setTwipsGeometry(FCompany, 1320, 240, 3015, 315);
+    FCompany = placed<QComboBox>(1320, 240, 3015, 315, QStringLiteral("FCompany"));
     label(QStringLiteral("Label2"), QStringLiteral("Ward"), 240, 720, 1000);
-    FWard = control<QComboBox>(QStringLiteral("FWard"));
-    ui::setTwipsGeometry(FWard, 1320, 660, 3015, 315);
+    FWard = placed<QComboBox>(1320, 660, 3015, 315, QStringLiteral("FWard"));
 
     label(QStringLiteral("Label3"), QStringLiteral("Total Beds"), 4560, 300, 1095);
     noofbeds = control<QLineEdit>(QStringLiteral("noofbeds"), QStringLiteral("0"));
@@ -67,35 +65,24 @@ BedM::BedM() : ui::Form(QStringLiteral("BedM"))
 
     label(QStringLiteral("Label4"), QStringLiteral("Apply charges for All on Enter key"), 4560, 720, 3720);
     label(QStringLiteral("Label5"), QStringLiteral("Bed "), 4560, 1080, 600);
-    FBedCharges = control<QLineEdit>(QStringLiteral("FBedCharges"), QStringLiteral("0"));
-    ui::setTwipsGeometry(FBedCharges, 5160, 1020, 1000, 315);
+    FBedCharges = placed<QLineEdit>(5160, 1020, 1000, 315, QStringLiteral("FBedCharges"), QStringLiteral("0"));
     label(QStringLiteral("Label6"), QStringLiteral("Nursing "), 6240, 1080, 795);
-    FNursingCharges = control<QLineEdit>(QStringLiteral("FNursingCharges"), QStringLiteral("0"));
-    ui::setTwipsGeometry(FNursingCharges, 7080, 1020, 1000, 315);
+    FNursingCharges = placed<QLineEdit>(7080, 1020, 1000, 315, QStringLiteral("FNursingCharges"), QStringLiteral("0"));
 
     label(QStringLiteral("Label7"), QStringLiteral("SL No"), 240, 1560, 735);
     label(QStringLiteral("Label8"), QStringLiteral("Room/Bed No"), 1080, 1560, 1935);
     label(QStringLiteral("Label9"), QStringLiteral("Bed Charges"), 3120, 1560, 1935);
     label(QStringLiteral("Label10"), QStringLiteral("Nursing Charge"), 5160, 1560, 1935);
-    sl = control<QListWidget>(QStringLiteral("sl"));
-    ui::setTwipsGeometry(sl, 240, 1800, 735, 3540);
-    bedno = control<QListWidget>(QStringLiteral("bedno"));
-    ui::setTwipsGeometry(bedno, 1080, 1800, 1935, 3540);
-    Charges = control<QListWidget>(QStringLiteral("Charges"));
-    ui::setTwipsGeometry(Charges, 3120, 1800, 1935, 3540);
-    nCharges = control<QListWidget>(QStringLiteral("nCharges"));
-    ui::setTwipsGeometry(nCharges, 5160, 1800, 1935, 3540);
-    TbedNo = control<QLineEdit>(QStringLiteral("TbedNo"));
-    ui::setTwipsGeometry(TbedNo, 1080, 5400, 1935, 315);
-    TCharges = control<QLineEdit>(QStringLiteral("TCharges"));
-    ui::setTwipsGeometry(TCharges, 3120, 5400, 1935, 315);
-    TNCharges = control<QLineEdit>(QStringLiteral("TNCharges"));
-    ui::setTwipsGeometry(TNCharges, 5160, 5400, 1935, 315);
+    sl = placed<QListWidget>(240, 1800, 735, 3540, QStringLiteral("sl"));
+    bedno = placed<QListWidget>(1080, 1800, 1935, 3540, QStringLiteral("bedno"));
+    Charges = placed<QListWidget>(3120, 1800, 1935, 3540, QStringLiteral("Charges"));
+    nCharges = placed<QListWidget>(5160, 1800, 1935, 3540, QStringLiteral("nCharges"));
+    TbedNo = placed<QLineEdit>(1080, 5400, 1935, 315, QStringLiteral("TbedNo"));
+    TCharges = placed<QLineEdit>(3120, 5400, 1935, 315, QStringLiteral("TCharges"));
+    TNCharges = placed<QLineEdit>(5160, 5400, 1935, 315, QStringLiteral("TNCharges"));
 
-    BSave = control<QPushButton>(QStringLiteral("BSave"), QStringLiteral("&Save"));
-    ui::setTwipsGeometry(BSave, 7320, 4440, 1035, 375);
-    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
-    ui::setTwipsGeometry(BExit, 7320, 4920, 1035, 375);
+    BSave = placed<QPushButton>(7320, 4440, 1035, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BExit = placed<QPushButton>(7320, 4920, 1035, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
 
     const QList<QWidget*> order{FCompany, FWard, TbedNo, TCharges, TNCharges, BSave, BExit,
                                 sl, bedno, Charges, nCharges, FBedCharges, FNursingCharges};

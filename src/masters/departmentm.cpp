@@ -58,30 +58,22 @@ DepartmentM::DepartmentM() : ui::Form(QStringLiteral("DepartmentM"))
     label(QStringLiteral("Label7"), QStringLiteral("Dept. Type"), 360, 2640, 2000);
     label(QStringLiteral("Label8"), QStringLiteral("( Admin, Doctor are Imporatant )"), 3000, 2940, 3600);
 
-    CDept = control<QComboBox>(QStringLiteral("CDept"));
-    ui::setTwipsGeometry(CDept, 3000, 600, 3000, 315);
+    CDept = placed<QComboBox>(3000, 600, 3000, 315, QStringLiteral("CDept"));
     // The new-name box lies exactly over the list and is shown only while a name is typed.
     TDept = control<QLineEdit>(QStringLiteral("TDept"));
     TDept->setGeometry(CDept->geometry());
     TDept->setMaxLength(39);
-    TCode = control<QLineEdit>(QStringLiteral("TCode"));
-    ui::setTwipsGeometry(TCode, 3000, 1020, 1200, 315);
+    TCode = placed<QLineEdit>(3000, 1020, 1200, 315, QStringLiteral("TCode"));
     TCode->setMaxLength(5);
-    THOD = control<QLineEdit>(QStringLiteral("THOD"));
-    ui::setTwipsGeometry(THOD, 3000, 1440, 3000, 315);
+    THOD = placed<QLineEdit>(3000, 1440, 3000, 315, QStringLiteral("THOD"));
     THOD->setMaxLength(39);
-    TAdvance = control<QLineEdit>(QStringLiteral("TAdvance"));
-    ui::setTwipsGeometry(TAdvance, 3000, 1860, 1200, 315);
+    TAdvance = placed<QLineEdit>(3000, 1860, 1200, 315, QStringLiteral("TAdvance"));
     TAdvance->setMaxLength(8);
-    FType = control<QComboBox>(QStringLiteral("FType"));
-    ui::setTwipsGeometry(FType, 3000, 2580, 2000, 315);
+    FType = placed<QComboBox>(3000, 2580, 2000, 315, QStringLiteral("FType"));
 
-    Badd = control<QPushButton>(QStringLiteral("Badd"), QStringLiteral("&Add"));
-    ui::setTwipsGeometry(Badd, 900, 3480, 1200, 420);
-    BSave = control<QPushButton>(QStringLiteral("BSave"), QStringLiteral("&Save"));
-    ui::setTwipsGeometry(BSave, 3000, 3480, 1200, 420);
-    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
-    ui::setTwipsGeometry(BExit, 5100, 3480, 1200, 420);
+    Badd = placed<QPushButton>(900, 3480, 1200, 420, QStringLiteral("Badd"), QStringLiteral("&Add"));
+    BSave = placed<QPushButton>(3000, 3480, 1200, 420, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BExit = placed<QPushButton>(5100, 3480, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
 
     setTabOrder(CDept, TDept);
     setTabOrder(TDept, TCode);

@@ -122,19 +122,14 @@ Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
     label(QStringLiteral("Qualification"), 240, 2820, 1200);
     Qual = box(QStringLiteral("Qual"), 1560, 2760, 4200);
     label(QStringLiteral("Department"), 240, 3180, 1200);
-    Specialist = control<QComboBox>(QStringLiteral("Specialist"));
-    ui::setTwipsGeometry(Specialist, 1560, 3120, 3720, 315);
-    BDeptAdd = control<QPushButton>(QStringLiteral("BDeptAdd"), QStringLiteral("<A"));
-    ui::setTwipsGeometry(BDeptAdd, 5340, 3120, 420, 315);
+    Specialist = placed<QComboBox>(1560, 3120, 3720, 315, QStringLiteral("Specialist"));
+    BDeptAdd = placed<QPushButton>(5340, 3120, 420, 315, QStringLiteral("BDeptAdd"), QStringLiteral("<A"));
     label(QStringLiteral("Doctor Type"), 240, 3540, 1200);
-    DoctorType = control<QComboBox>(QStringLiteral("DoctorType"));
-    ui::setTwipsGeometry(DoctorType, 1560, 3480, 3720, 315);
-    BDoctype = control<QPushButton>(QStringLiteral("BDoctype"), QStringLiteral("<A"));
-    ui::setTwipsGeometry(BDoctype, 5340, 3480, 420, 315);
+    DoctorType = placed<QComboBox>(1560, 3480, 3720, 315, QStringLiteral("DoctorType"));
+    BDoctype = placed<QPushButton>(5340, 3480, 420, 315, QStringLiteral("BDoctype"), QStringLiteral("<A"));
 
     // The tall narrow button along the right edge of the main fields.
-    BOtherDetails = control<ui::WrapButton>(QStringLiteral("BOtherDetails"), QStringLiteral("OTHER   DETAI LS"));
-    ui::setTwipsGeometry(BOtherDetails, 5940, 240, 420, 3555);
+    BOtherDetails = placed<ui::WrapButton>(5940, 240, 420, 3555, QStringLiteral("BOtherDetails"), QStringLiteral("OTHER   DETAI LS"));
 
     // The alternate address, beyond the opening width.
     label(QStringLiteral("Alternate Address"), 6960, 300, 2400);
@@ -147,12 +142,9 @@ Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
     label(QStringLiteral("Phone"), 6960, 2100, 600);
     AltPhone = box(QStringLiteral("AltPhone"), 7680, 2040, 2760);
 
-    BClear = control<QPushButton>(QStringLiteral("BClear"), QStringLiteral("C&lear"));
-    ui::setTwipsGeometry(BClear, 1560, 4080, 1200, 420);
-    Save = control<QPushButton>(QStringLiteral("Save"), QStringLiteral("&Save"));
-    ui::setTwipsGeometry(Save, 2880, 4080, 1200, 420);
-    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
-    ui::setTwipsGeometry(BExit, 4200, 4080, 1200, 420);
+    BClear = placed<QPushButton>(1560, 4080, 1200, 420, QStringLiteral("BClear"), QStringLiteral("C&lear"));
+    Save = placed<QPushButton>(2880, 4080, 1200, 420, QStringLiteral("Save"), QStringLiteral("&Save"));
+    BExit = placed<QPushButton>(4200, 4080, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
 
     order_ = {NameC, DCode, Add1, Add2, City, Pin, Phone, email, Qual, Specialist, DoctorType,
               AltAdd1, AltAdd2, AltCity, AltPin, AltPhone, Save};

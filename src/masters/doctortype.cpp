@@ -76,8 +76,7 @@ F_DoctorType::F_DoctorType() : ui::Form(QStringLiteral("F_DoctorType"))
     Item->setInsertPolicy(QComboBox::NoInsert);  // a typed name is a new type only once it is saved
     ui::setTwipsGeometry(Item, 1440, 240, 2640, 315);
     label(QStringLiteral("Label2"), QStringLiteral("Visit Type"), 240, 720, 1100);
-    CVisit = control<QComboBox>(QStringLiteral("CVisit"));
-    ui::setTwipsGeometry(CVisit, 1440, 660, 2640, 315);
+    CVisit = placed<QComboBox>(1440, 660, 2640, 315, QStringLiteral("CVisit"));
 
     auto fillBox = [&](const QString& labelName, const QString& caption, const QString& name, int top) {
         label(labelName, caption, 4680, top + 60, 1080);
@@ -92,17 +91,13 @@ F_DoctorType::F_DoctorType() : ui::Form(QStringLiteral("F_DoctorType"))
     FSDocAmt = fillBox(QStringLiteral("Label4"), QStringLiteral("Doc Amt"), QStringLiteral("FSDocAmt"), 480);
     FSDocShare = fillBox(QStringLiteral("Label5"), QStringLiteral("Doc Share"), QStringLiteral("FSDocShare"), 840);
 
-    Fgrid = control<ui::FlexGrid>(QStringLiteral("Fgrid"));
-    ui::setTwipsGeometry(Fgrid, 240, 1320, 7380, 3840);
+    Fgrid = placed<ui::FlexGrid>(240, 1320, 7380, 3840, QStringLiteral("Fgrid"));
     Fgrid->setFixedRows(1);
     Fgrid->setFixedCols(1);
 
-    BClear = control<QPushButton>(QStringLiteral("BClear"), QStringLiteral("C&lear"));
-    ui::setTwipsGeometry(BClear, 240, 5340, 1200, 420);
-    BSave = control<QPushButton>(QStringLiteral("BSave"), QStringLiteral("&Save"));
-    ui::setTwipsGeometry(BSave, 1560, 5340, 1200, 420);
-    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
-    ui::setTwipsGeometry(BExit, 2880, 5340, 1200, 420);
+    BClear = placed<QPushButton>(240, 5340, 1200, 420, QStringLiteral("BClear"), QStringLiteral("C&lear"));
+    BSave = placed<QPushButton>(1560, 5340, 1200, 420, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BExit = placed<QPushButton>(2880, 5340, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
 
     setTabOrder(Item, CVisit);
     setTabOrder(CVisit, FSRegAmt);

@@ -41,45 +41,30 @@ WardM::WardM() : ui::Form(QStringLiteral("WardM"))
     };
 
     label(QStringLiteral("Label1"), QStringLiteral("Patient Category"), 240, 300, 1455);
-    CCompany = control<QComboBox>(QStringLiteral("CCompany"));
-    ui::setTwipsGeometry(CCompany, 1800, 240, 3255, 315);
-    TCategory = control<QLineEdit>(QStringLiteral("TCategory"));
-    ui::setTwipsGeometry(TCategory, 1800, 240, 3255, 315);
+    CCompany = placed<QComboBox>(1800, 240, 3255, 315, QStringLiteral("CCompany"));
+    TCategory = placed<QLineEdit>(1800, 240, 3255, 315, QStringLiteral("TCategory"));
     TCategory->setToolTip(QStringLiteral("Enter the Patient category like Routine, Staff, Insurance"));
     TCategory->hide();
-    CADD = control<QPushButton>(QStringLiteral("CADD"), QStringLiteral("Add Cate&gory"));
-    ui::setTwipsGeometry(CADD, 5280, 210, 1575, 375);
+    CADD = placed<QPushButton>(5280, 210, 1575, 375, QStringLiteral("CADD"), QStringLiteral("Add Cate&gory"));
 
     label(QStringLiteral("Label2"), QStringLiteral("Wards"), 240, 840, 1935);
-    ListWard = control<QListWidget>(QStringLiteral("ListWard"));
-    ui::setTwipsGeometry(ListWard, 240, 1080, 1935, 3540);
-    WAdd = control<QPushButton>(QStringLiteral("WAdd"), QStringLiteral("&Add Ward >>"));
-    ui::setTwipsGeometry(WAdd, 2280, 2520, 1335, 375);
+    ListWard = placed<QListWidget>(240, 1080, 1935, 3540, QStringLiteral("ListWard"));
+    WAdd = placed<QPushButton>(2280, 2520, 1335, 375, QStringLiteral("WAdd"), QStringLiteral("&Add Ward >>"));
 
     label(QStringLiteral("Label3"), QStringLiteral("Ward Name"), 3720, 840, 2655);
     label(QStringLiteral("Label4"), QStringLiteral("No of Beds"), 6480, 840, 1215);
     label(QStringLiteral("Label5"), QStringLiteral("Ward Advance"), 7800, 840, 1335);
-    LWard = control<QListWidget>(QStringLiteral("LWard"));
-    ui::setTwipsGeometry(LWard, 3720, 1080, 2655, 3150);
-    LNoofBeds = control<QListWidget>(QStringLiteral("LNoofBeds"));
-    ui::setTwipsGeometry(LNoofBeds, 6480, 1080, 1215, 3150);
-    LWardAdvance = control<QListWidget>(QStringLiteral("LWardAdvance"));
-    ui::setTwipsGeometry(LWardAdvance, 7800, 1080, 1335, 3150);
-    TWard = control<QLineEdit>(QStringLiteral("TWard"));
-    ui::setTwipsGeometry(TWard, 3720, 4305, 2655, 315);
-    TNoofBeds = control<QLineEdit>(QStringLiteral("TNoofBeds"));
-    ui::setTwipsGeometry(TNoofBeds, 6480, 4305, 1215, 315);
-    TWardAdvance = control<QLineEdit>(QStringLiteral("TWardAdvance"));
-    ui::setTwipsGeometry(TWardAdvance, 7800, 4305, 1335, 315);
+    LWard = placed<QListWidget>(3720, 1080, 2655, 3150, QStringLiteral("LWard"));
+    LNoofBeds = placed<QListWidget>(6480, 1080, 1215, 3150, QStringLiteral("LNoofBeds"));
+    LWardAdvance = placed<QListWidget>(7800, 1080, 1335, 3150, QStringLiteral("LWardAdvance"));
+    TWard = placed<QLineEdit>(3720, 4305, 2655, 315, QStringLiteral("TWard"));
+    TNoofBeds = placed<QLineEdit>(6480, 4305, 1215, 315, QStringLiteral("TNoofBeds"));
+    TWardAdvance = placed<QLineEdit>(7800, 4305, 1335, 315, QStringLiteral("TWardAdvance"));
 
-    NewWard = control<QPushButton>(QStringLiteral("NewWard"), QStringLiteral("&New Ward"));
-    ui::setTwipsGeometry(NewWard, 3720, 4800, 1335, 375);
-    WDel = control<QPushButton>(QStringLiteral("WDel"), QStringLiteral("&Del Ward"));
-    ui::setTwipsGeometry(WDel, 5160, 4800, 1335, 375);
-    BSave = control<QPushButton>(QStringLiteral("BSave"), QStringLiteral("&Save"));
-    ui::setTwipsGeometry(BSave, 6480, 5520, 1215, 375);
-    BExit = control<QPushButton>(QStringLiteral("BExit"), QStringLiteral("E&xit"));
-    ui::setTwipsGeometry(BExit, 7800, 5520, 1335, 375);
+    NewWard = placed<QPushButton>(3720, 4800, 1335, 375, QStringLiteral("NewWard"), QStringLiteral("&New Ward"));
+    WDel = placed<QPushButton>(5160, 4800, 1335, 375, QStringLiteral("WDel"), QStringLiteral("&Del Ward"));
+    BSave = placed<QPushButton>(6480, 5520, 1215, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BExit = placed<QPushButton>(7800, 5520, 1335, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
 
     const QList<QWidget*> order{CCompany, TCategory, TWard, TNoofBeds, TWardAdvance, BSave, BExit, WAdd,
                                 NewWard, WDel, ListWard, LWard, LNoofBeds, LWardAdvance, CADD};

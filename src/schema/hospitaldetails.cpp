@@ -36,18 +36,13 @@ HospitalDetails::HospitalDetails() : ui::Form(QStringLiteral("HospitalDetails"))
     };
     FName = row(QStringLiteral("Label1"), QStringLiteral("Hospital Name"), QStringLiteral("FName"), 600);
     Fadd1 = row(QStringLiteral("Label2"), QStringLiteral("Address"), QStringLiteral("Fadd1"), 1200);
-    Fadd2 = control<QLineEdit>(QStringLiteral("Fadd2"));
-    ui::setTwipsGeometry(Fadd2, 1920, 1680, 4560, 375);
+    Fadd2 = placed<QLineEdit>(1920, 1680, 4560, 375, QStringLiteral("Fadd2"));
     Fadd2->setMaxLength(40);
     FEmail = row(QStringLiteral("Label3"), QStringLiteral("Email"), QStringLiteral("FEmail"), 2280);
-    FVer = control<QLabel>(QStringLiteral("FVer"), QStringLiteral("Version Updated Till : 0"));
-    ui::setTwipsGeometry(FVer, 480, 3000, 4000, 300);
-    BInitialise = control<QPushButton>(QStringLiteral("BInitialise"), QStringLiteral("Initialise Database"));
-    ui::setTwipsGeometry(BInitialise, 480, 4800, 2100, 450);
-    BOK = control<QPushButton>(QStringLiteral("BOK"), QStringLiteral("Apply"));
-    ui::setTwipsGeometry(BOK, 3000, 4800, 1500, 450);
-    BClose = control<QPushButton>(QStringLiteral("BClose"), QStringLiteral("Close"));
-    ui::setTwipsGeometry(BClose, 4800, 4800, 1500, 450);
+    FVer = placed<QLabel>(480, 3000, 4000, 300, QStringLiteral("FVer"), QStringLiteral("Version Updated Till : 0"));
+    BInitialise = placed<QPushButton>(480, 4800, 2100, 450, QStringLiteral("BInitialise"), QStringLiteral("Initialise Database"));
+    BOK = placed<QPushButton>(3000, 4800, 1500, 450, QStringLiteral("BOK"), QStringLiteral("Apply"));
+    BClose = placed<QPushButton>(4800, 4800, 1500, 450, QStringLiteral("BClose"), QStringLiteral("Close"));
 
     connect(BOK, &QPushButton::clicked, this, [this] { apply(); });
     connect(BInitialise, &QPushButton::clicked, this, [] { ui::forms().show(QStringLiteral("F_InitialSetup")); });

@@ -50,11 +50,9 @@ F_InitialSetup::F_InitialSetup() : ui::Form(QStringLiteral("F_InitialSetup"))
     const QFont plain = timesFont(8.25);
     Label7 = label(QStringLiteral("Label7"), QStringLiteral("Initialise Details"), 480, 240, timesFont(12, true, true));
     Label1 = label(QStringLiteral("Label1"), QStringLiteral("Receipt No"), 240, 840, plain);
-    FReceiptNo = control<QLineEdit>(QStringLiteral("FReceiptNo"), QStringLiteral("10001"));
-    ui::setTwipsGeometry(FReceiptNo, 1440, 720, 1215, 375);
+    FReceiptNo = placed<QLineEdit>(1440, 720, 1215, 375, QStringLiteral("FReceiptNo"), QStringLiteral("10001"));
     Label6 = label(QStringLiteral("Label6"), QStringLiteral("Patient ID No"), 2880, 840, plain);
-    FRFCode = control<QLineEdit>(QStringLiteral("FRFCode"), QStringLiteral("1001"));
-    ui::setTwipsGeometry(FRFCode, 3960, 720, 1575, 375);
+    FRFCode = placed<QLineEdit>(3960, 720, 1575, 375, QStringLiteral("FRFCode"), QStringLiteral("1001"));
     for (QLineEdit* box : {FReceiptNo, FRFCode}) {
         box->setFont(timesFont(11.25, true));
         box->setStyleSheet(QStringLiteral("background-color: #ffffc0;"));

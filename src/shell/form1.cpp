@@ -167,8 +167,7 @@ void Form1::buildTopBar()
 
 void Form1::buildStatusBar()
 {
-    Fennelbay = control<QFrame>(QStringLiteral("Fennelbay"));
-    ui::setTwipsGeometry(Fennelbay, 0, 6960, 9600, layout::StatusBarHeight);
+    Fennelbay = placed<QFrame>(0, 6960, 9600, layout::StatusBarHeight, QStringLiteral("Fennelbay"));
     FVer = controlIn<QLabel>(Fennelbay, QStringLiteral("FVer"), QStringLiteral("Corvalentakwd "));
     FVer->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 8.25, false, true));
     ui::setTwipsGeometry(FVer, 0, 120, 2295, 255);
@@ -239,8 +238,7 @@ void Form1::buildStatusBar()
 
 void Form1::buildNotice()
 {
-    FRMRegScr = control<QFrame>(QStringLiteral("FRMRegScr"));
-    ui::setTwipsGeometry(FRMRegScr, 1080, 3480, 5655, 4695);
+    FRMRegScr = placed<QFrame>(1080, 3480, 5655, 4695, QStringLiteral("FRMRegScr"));
     NoticeBackground = controlIn<QFrame>(FRMRegScr, QStringLiteral("Shape1"));
     setBackground(NoticeBackground, QColor(255, 128, 128));
     ui::setTwipsGeometry(NoticeBackground, 120, 120, 5415, 4455);

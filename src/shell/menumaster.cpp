@@ -51,8 +51,7 @@ MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
         return b;
     };
     Label1 = label(QStringLiteral("Label1"), QStringLiteral("Menu List"), 240, 240);
-    LMenu = control<QListWidget>(QStringLiteral("LMenu"));
-    ui::setTwipsGeometry(LMenu, 240, 540, 3600, 4440);
+    LMenu = placed<QListWidget>(240, 540, 3600, 4440, QStringLiteral("LMenu"));
     Label2 = label(QStringLiteral("Label2"), QStringLiteral("Authorisation"), 4080, 600);
     ACode = box(QStringLiteral("ACode"), 540);
     ACode->setEchoMode(QLineEdit::Password);  // as the login's password box

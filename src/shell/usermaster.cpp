@@ -75,27 +75,21 @@ UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
 
     // The user: name, password twice and department.
     Label1 = label(QStringLiteral("Label1"), QStringLiteral("User Name"), 360, 760, 1500);
-    FUserName = control<QComboBox>(QStringLiteral("FUserName"));
-    ui::setTwipsGeometry(FUserName, 1920, 720, 2880, 315);
-    TUserName = control<QLineEdit>(QStringLiteral("TUserName"));
-    ui::setTwipsGeometry(TUserName, 1920, 710, 2880, 315);
+    FUserName = placed<QComboBox>(1920, 720, 2880, 315, QStringLiteral("FUserName"));
+    TUserName = placed<QLineEdit>(1920, 710, 2880, 315, QStringLiteral("TUserName"));
     TUserName->setMaxLength(20);
     TUserName->hide();
     Label2 = label(QStringLiteral("Label2"), QStringLiteral("Password"), 360, 1240, 1500);
-    FPassword = control<QLineEdit>(QStringLiteral("FPassword"));
-    ui::setTwipsGeometry(FPassword, 1920, 1200, 1800, 315);
+    FPassword = placed<QLineEdit>(1920, 1200, 1800, 315, QStringLiteral("FPassword"));
     Label3 = label(QStringLiteral("Label3"), QStringLiteral("Retype Password"), 360, 1720, 1500);
-    FRePassword = control<QLineEdit>(QStringLiteral("FRePassword"));
-    ui::setTwipsGeometry(FRePassword, 1920, 1680, 1800, 315);
+    FRePassword = placed<QLineEdit>(1920, 1680, 1800, 315, QStringLiteral("FRePassword"));
     for (QLineEdit* box : {FPassword, FRePassword}) {
         box->setMaxLength(10);
         box->setEchoMode(QLineEdit::Password);
     }
     Label4 = label(QStringLiteral("Label4"), QStringLiteral("Department"), 360, 2200, 1500);
-    FDepartment = control<QComboBox>(QStringLiteral("FDepartment"));
-    ui::setTwipsGeometry(FDepartment, 1920, 2160, 2880, 315);
-    BNewDept = control<QPushButton>(QStringLiteral("BNewDept"), QStringLiteral("<A"));
-    ui::setTwipsGeometry(BNewDept, 4860, 2160, 435, 315);
+    FDepartment = placed<QComboBox>(1920, 2160, 2880, 315, QStringLiteral("FDepartment"));
+    BNewDept = placed<QPushButton>(4860, 2160, 435, 315, QStringLiteral("BNewDept"), QStringLiteral("<A"));
     BNewDept->hide();
 
     BNewUser = button(QStringLiteral("BNewUser"), QStringLiteral("&New User"), 360, 3000, 1440);
@@ -109,11 +103,9 @@ UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
     bold.setBold(true);
     UName->setFont(bold);
     Label5 = label(QStringLiteral("Label5"), QStringLiteral("All Rights"), 5640, 600, 2400);
-    LMenuMaster = control<QListWidget>(QStringLiteral("LMenuMaster"));
-    ui::setTwipsGeometry(LMenuMaster, 5640, 900, 2400, 5100);
+    LMenuMaster = placed<QListWidget>(5640, 900, 2400, 5100, QStringLiteral("LMenuMaster"));
     Label6 = label(QStringLiteral("Label6"), QStringLiteral("User Rights"), 9480, 600, 2400);
-    LUserMenu = control<QListWidget>(QStringLiteral("LUserMenu"));
-    ui::setTwipsGeometry(LUserMenu, 9480, 900, 2400, 5100);
+    LUserMenu = placed<QListWidget>(9480, 900, 2400, 5100, QStringLiteral("LUserMenu"));
     Badd = button(QStringLiteral("Badd"), QStringLiteral("&Add >"), 8160, 1200, 1200);
     BAllMove = button(QStringLiteral("BAllMove"), QStringLiteral("Add >>>"), 8160, 1740, 1200);
     BRemove = button(QStringLiteral("BRemove"), QStringLiteral("< &Remove"), 8160, 2280, 1200);

@@ -24,6 +24,11 @@ void Form::runLoad()
     onLoad();
 }
 
+int Form::pxOf(int tw)
+{
+    return px(tw);
+}
+
 void Form::setTwipsSize(int width, int height)
 {
     resize(px(width), px(height));

@@ -43,6 +43,15 @@ protected:
         w->setObjectName(name);
         return w;
     }
+    // Makes a child control with its name at its place, in twips.
+    template <class T, class... Args>
+    T* placed(int left, int top, int width, int height, const QString& name, Args&&... args)
+    {
+        T* w = control<T>(name, std::forward<Args>(args)...);
+        w->setGeometry(QRect(pxOf(left), pxOf(top), pxOf(width), pxOf(height)));
+        return w;
+    }
+
     // Makes a child control with its name inside a frame of the form.
     template <class T, class... Args>
     T* controlIn(QWidget* parent, const QString& name, Args&&... args)
@@ -51,6 +60,7 @@ protected:
         w->setObjectName(name);
         return w;
     }
+    static int pxOf(int twips);
     static QString arrayName(const QString& name, int index)
     {
         return QStringLiteral("%1(%2)").arg(name).arg(index);
