@@ -618,19 +618,15 @@ void Form1::runLogin()
         ui::msgBox(login::message(attempt.outcome));
         Password->setFocus();
     } else {
+        // A right enables every button of that caption; each name enters the fast menu once.
         for (const QString& right : attempt.rights) {
-            bool matched = false;
-            for (QPushButton* b : BB) {
-                if (b->text() == right) {
+            for (QPushButton* b : BB)
+                if (b->text() == right)
                     b->setEnabled(true);
-                    matched = true;
-                }
-            }
             if (!granted.contains(right)) {
                 addToFastMenu(right);
                 granted << right;
             }
-            (void)matched;
         }
         if (attempt.outcome == login::Outcome::NoRights)
             ui::msgBox(login::message(attempt.outcome));
