@@ -305,7 +305,8 @@ void Form1::buildLoginBox()
     Password->setEchoMode(QLineEdit::Password);
     for (QLineEdit* e : {Login, Password}) {
         e->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 12, true));
-        e->setStyleSheet(QStringLiteral("background-color: #ffffc0;"));
+        // Each typed password character shows as "*".
+        e->setStyleSheet(QStringLiteral("background-color: #ffffc0; lineedit-password-character: 42;"));
         ui::setTwipsGeometry(e, 0, 0, 2415, 375);
         e->hide();
         e->installEventFilter(this);
@@ -465,8 +466,10 @@ void Form1::resizeEvent(QResizeEvent* e)
 void Form1::applyLayout()
 {
     const QSize screenPx = screen() ? screen()->geometry().size() : QSize(1024, 768);
+    // The status bar is placed by the window's outer size, frame included.
+    const QSize outer = frameGeometry().size();
     const layout::MainLayout l = layout::compute(screenPx.width() * ui::TwipsPerPixel, screenPx.height() * ui::TwipsPerPixel,
-                                                 ui::twips(width()), ui::twips(height()));
+                                                 ui::twips(outer.width()), ui::twips(outer.height()));
     if (l.ruleY)
         Line8->setGeometry(ui::px(10), ui::px(*l.ruleY), ui::px(screenPx.width() * ui::TwipsPerPixel - 10), 2);
     const auto& tops = menus::topButtons();
@@ -587,7 +590,7 @@ void Form1::openLoginBox()
     ui::setTwipsGeometry(S1, 105, 2385, 3855, 975);
     messagePanelOn_ = false;
     LMessage->hide();
-    const int h = ui::twips(height()), w = ui::twips(width());
+    const int h = ui::twips(frameGeometry().height()), w = ui::twips(frameGeometry().width());
     const int boxW = ui::twips(Login->width()), boxH = ui::twips(Login->height());
     const int pwH = ui::twips(Password->height()), pwW = ui::twips(Password->width());
     Login->move(ui::px(w - (boxW + 500)), ui::px(h - (pwH + boxH + 1000)));
@@ -636,14 +639,16 @@ void Form1::runLogin()
         LLogTime->setText(QLatin1Char(' ') + rt::dateText(Clock::today()) + QLatin1Char(' ') + rt::timeText(Clock::time()));
         UserID->show();
         Session::login(name, granted);
-        if (attempt.outcome == login::Outcome::NoRights)
+        if (attempt.outcome == login::Outcome::NoRights) {
             showLoginBox(true);
+            S1->show();
+        }
     }
 
     ui::runLoadSteps({[&] {
         MUser->clear();
         QStringList names = login::currentUserNames();
-        names.sort();
+        names.sort(Qt::CaseInsensitive);
         MUser->addItems(names);
         MUser->setCurrentIndex(-1);
     }});
@@ -749,7 +754,9 @@ bool Form1::eventFilter(QObject* o, QEvent* e)
             return true;
         }
         if (o == MMessage) {
-            sendMessageKey(k->key());
+            // Keys that type nothing (Shift, Tab, arrows) are not key presses of the box.
+            if (enter || k->key() == Qt::Key_Backspace || !k->text().isEmpty())
+                sendMessageKey(k->key());
             return enter;
         }
         if (o == LMenu || o == LMenu->view()) {

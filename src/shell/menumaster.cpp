@@ -55,6 +55,7 @@ MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
     Label2 = label(QStringLiteral("Label2"), QStringLiteral("Authorisation"), 4080, 600);
     ACode = box(QStringLiteral("ACode"), 540);
     ACode->setEchoMode(QLineEdit::Password);  // as the login's password box
+    ACode->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     Label3 = label(QStringLiteral("Label3"), QStringLiteral("Menu Name"), 4080, 1200);
     FName = box(QStringLiteral("FName"), 1140);
     FName->setMaxLength(39);

@@ -86,6 +86,7 @@ UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
     for (QLineEdit* box : {FPassword, FRePassword}) {
         box->setMaxLength(10);
         box->setEchoMode(QLineEdit::Password);
+        box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     }
     Label4 = label(QStringLiteral("Label4"), QStringLiteral("Department"), 360, 2200, 1500);
     FDepartment = placed<QComboBox>(1920, 2160, 2880, 315, QStringLiteral("FDepartment"));
@@ -227,6 +228,9 @@ void UserMaster::selectUser()
         db::Recordset user =
             r->execute(QStringLiteral("select Department from UserMaster where Active = 'T' and Name = ?"), {name});
         if (user.rowCount()) {
+            // An existing user chosen: whatever new name was being typed is dropped.
+            newUserMode_ = false;
+            TUserName->hide();
             // The stored password is never shown: both boxes start empty.
             FPassword->clear();
             FRePassword->clear();

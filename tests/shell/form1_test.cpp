@@ -18,6 +18,7 @@
 #include "common/settings.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -331,6 +332,54 @@ TEST_F(MainWindow, RightNamesMatchCaptionsExactly)
     EXPECT_EQ(fastMenu(f), (QStringList{"Doctor List", "lab report", "Login", "Pharmacy Billing", "Service and Lab"}));
 }
 
+TEST_F(MainWindow, KeyboardLoginAndTheRightlessOutcome)
+{
+    addUser(QStringLiteral("idle"), QStringLiteral("pw"), {});
+    shell::Form1* f = startMainWindow();
+    f->show();
+    QApplication::setActiveWindow(f);
+    f->MBLogin->click();
+    EXPECT_FALSE(f->messagePanelOn());
+    EXPECT_EQ(QApplication::focusWidget(), f->Login);
+    QTest::keyClicks(f->Login, QStringLiteral("su"));
+    QTest::keyClick(f->Login, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->Password);
+    QTest::keyClick(f->Password, Qt::Key_Return);
+    EXPECT_EQ(Session::userId(), QStringLiteral("su"));
+    EXPECT_TRUE(f->Login->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), f->BMenu);
+    EXPECT_TRUE(f->messagePanelOn());
+
+    logIn(f, QStringLiteral("idle"), QStringLiteral("pw"));
+    EXPECT_EQ(fastMenu(f), QStringList{"Login"});
+    EXPECT_FALSE(f->S1->isHidden());  // the login box is shown again, frame and all
+    EXPECT_FALSE(f->Password->isHidden());
+}
+
+TEST_F(MainWindow, BackgroundClickClosesTheOpenGroupButAControlClickDoesNot)
+{
+    shell::Form1* f = startMainWindow();
+    f->show();
+    logIn(f, QStringLiteral("su"), QString());
+    f->MBSystemTools->click();
+    ASSERT_FALSE(f->BB[60]->isHidden());
+    QTest::mouseClick(f->FHospitalName, Qt::LeftButton);
+    EXPECT_FALSE(f->BB[60]->isHidden());
+    QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(f->width() - 5, f->height() / 2));
+    EXPECT_TRUE(f->BB[60]->isHidden());
+}
+
+TEST_F(MainWindow, ClosingTheWindowRecordsTheLogoutAndWorkingFormsStayOpen)
+{
+    shell::Form1* f = startMainWindow();
+    logIn(f, QStringLiteral("su"), QString());
+    f->pressSubMenu(63);
+    ASSERT_NE(ui::forms().find(QStringLiteral("HospitalDetails")), nullptr);
+    f->close();
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, Datelogout from UserMaster where Name = 'su'")), QStringList{"0|14/12/2026"});
+    EXPECT_NE(ui::forms().find(QStringLiteral("HospitalDetails")), nullptr);
+}
+
 TEST_F(MainWindow, ExitRecordsTheLogoutOfTheLastAcceptedLogin)
 {
     exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, 'su', '', '', '', ?, ?, ?)"),
@@ -514,6 +563,8 @@ protected:
 TEST_F(QuickMessages, MessageReachesItsRecipientAndIsClearedByThem)
 {
     f->Bto->click();
+    QTest::keyClick(f->MMessage, Qt::Key_Shift);  // types nothing: no question
+    EXPECT_TRUE(ui::script::shown().isEmpty());
     QTest::keyClick(f->MMessage, Qt::Key_X);
     EXPECT_EQ(ui::script::shown(), (QStringList{"Please Login to use Messaging", "Select the User First"}));
 

@@ -457,3 +457,22 @@ TEST_F(UserMasterTest, NewDepartmentButtonFollowsTheRightAtLoadAndAtClick)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserMasterTest, ChoosingAnExistingUserLeavesNewUserMode)
+{
+    addUser(QStringLiteral("nurse1"), password::hash(QStringLiteral("Secret#20")), QStringLiteral("Nursing"), {});
+    shell::UserMaster* f = open();
+    f->newUser();
+    ASSERT_TRUE(f->newUserMode());
+    choose(f->FUserName, QStringLiteral("nurse1"));
+    EXPECT_FALSE(f->newUserMode());
+    EXPECT_TRUE(f->TUserName->isHidden());
+    choose(f->FDepartment, QStringLiteral("Pharmacy"));
+    EXPECT_TRUE(f->saveUser());
+    EXPECT_TRUE(ui::script::shown().isEmpty());  // an existing user is saved without the new-user question
+    EXPECT_THAT(userRows(QStringLiteral("nurse1")).first().toStdString(), testing::HasSubstr("|Pharmacy|"));
+}
+
+}  // namespace
