@@ -12,6 +12,8 @@
 #include "shell/menus.h"
 #include "shell/password.h"
 
+#include "common/ui/application.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +27,7 @@ int main(int argc, char** argv)
 {
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUT.png [FORM] [GROUP]\n", argv[0]);
         return 2;

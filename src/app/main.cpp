@@ -5,11 +5,13 @@
 #include "common/ui/registry.h"
 #include "shell/formlist.h"
 
+#include "common/ui/application.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvalenta"));
     QApplication::setQuitOnLastWindowClosed(true);
 

@@ -120,6 +120,13 @@ void F_InitialSetup::onLoad()
             LDeletefiles->addItems(names);
         },
         [&] {
+            // The list takes the date, time and user of this moment; Update
+            // only takes the starting numbers anew.
+            seeds_.today = Clock::today();
+            seeds_.now = Clock::time();
+            seeds_.currentUser = Session::userId();
+            seeds_.masterPasswordHash = password::hash(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString());
+            seeds_.suPasswordHash = password::hash(InstallSettings::value(QStringLiteral("SuPassword")).toString());
             FUpdate->clear();
             for (const Statement& s : buildList(db::Dialect{}))
                 FUpdate->addItem(s.display());
@@ -134,26 +141,22 @@ void F_InitialSetup::onLoad()
 
 std::vector<Statement> F_InitialSetup::buildList(const db::Dialect& dialect) const
 {
-    SeedValues seeds;
-    seeds.today = Clock::today();
-    seeds.now = Clock::time();
-    seeds.currentUser = Session::userId();
+    SeedValues seeds = seeds_;
     seeds.receiptStart = rt::val(FReceiptNo->text());
     seeds.patientStart = rt::val(FRFCode->text());
-    seeds.masterPasswordHash = password::hash(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString());
-    seeds.suPasswordHash = password::hash(InstallSettings::value(QStringLiteral("SuPassword")).toString());
     return statementList(dialect, seeds);
 }
 
-void F_InitialSetup::normalise(QLineEdit* box)
+bool F_InitialSetup::normalise(QLineEdit* box)
 {
-    box->setText(rt::plainNumber(rt::val(box->text())));
+    // A number too large to read is reported and left as typed.
+    return ui::runHandler([&] { box->setText(rt::plainNumber(rt::val(box->text()))); });
 }
 
 void F_InitialSetup::runUpdate()
 {
-    normalise(FReceiptNo);
-    normalise(FRFCode);
+    if (!normalise(FReceiptNo) || !normalise(FRFCode))
+        return;
     if (FUpdate->count())
         FUpdate->setCurrentRow(0);
     ui::runHandler([&] {

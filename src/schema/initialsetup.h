@@ -56,10 +56,11 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void normalise(QLineEdit* box);
+    bool normalise(QLineEdit* box);
     bool maintenanceAllowed() const;
 
     QStringList skipping_;
+    SeedValues seeds_;  // the moment, the user and the passwords of the load
 };
 
 }  // namespace schema

@@ -313,14 +313,17 @@ bool Settings::save()
             ui::msgBox(QStringLiteral("Line %1: a query must be one SELECT statement. Nothing was saved.").arg(line));
             return false;
         }
-        const QVariantList row{QStringLiteral("T"), QStringLiteral("INS"), int(rt::val(Fgrid->textMatrix(line, 0))),
-                               Fgrid->textMatrix(line, 1), Fgrid->textMatrix(line, 2), rt::val(Fgrid->textMatrix(line, 3)),
-                               Fgrid->textMatrix(line, 4), query, Session::userId(), Clock::today(),
-                               rt::timeText(Clock::time())};
+        QVariantList row;
         try {
+            row = {QStringLiteral("T"), QStringLiteral("INS"), int(rt::val(Fgrid->textMatrix(line, 0))),
+                   Fgrid->textMatrix(line, 1), Fgrid->textMatrix(line, 2), rt::val(Fgrid->textMatrix(line, 3)),
+                   Fgrid->textMatrix(line, 4), query, Session::userId(), Clock::today(), rt::timeText(Clock::time())};
             db::checkRow(systemC, row);
         } catch (const db::DbError& e) {
             ui::msgBox(QStringLiteral("Line %1: %2. Nothing was saved.").arg(line).arg(e.description()));
+            return false;
+        } catch (const rt::OverflowError&) {
+            ui::msgBox(QStringLiteral("Line %1: the number is too large. Nothing was saved.").arg(line));
             return false;
         }
         rows << row;

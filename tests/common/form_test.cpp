@@ -149,6 +149,15 @@ TEST_F(FormBase, DatabaseFailureIsReportedWithItsNumber)
     db::D().R().disconnect();
 }
 
+TEST_F(FormBase, FailureEscapingAHandlerIsReportedAndTheProgramGoesOn)
+{
+    QPushButton b;
+    QObject::connect(&b, &QPushButton::clicked, [] { throw std::runtime_error("slipped through"); });
+    b.show();
+    QTest::mouseClick(&b, Qt::LeftButton);
+    EXPECT_EQ(ui::script::last(), QStringLiteral("ERROR No.: -1\nslipped through"));
+}
+
 TEST_F(FormBase, InputBoxTakesScriptedText)
 {
     ui::script::input(QStringLiteral("1500"));

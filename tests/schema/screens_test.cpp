@@ -100,6 +100,19 @@ TEST_F(SetupOnEmptyDatabase, StartingNumberBoxesTakeTheirNumericValue)
     }
 }
 
+TEST_F(SetupOnEmptyDatabase, StartingNumberTooLargeToReadIsReportedAndNothingRuns)
+{
+    auto* f = open<schema::F_InitialSetup>("F_InitialSetup");
+    f->FRFCode->setText(QStringLiteral("1e999"));
+    emit f->FRFCode->editingFinished();
+    EXPECT_EQ(ui::script::last(), QStringLiteral("ERROR No.: 6\nOverflow"));
+    EXPECT_EQ(f->FRFCode->text(), QStringLiteral("1e999"));
+    ui::script::clearShown();
+    f->TestTables->click();
+    EXPECT_EQ(ui::script::shown(), QStringList{"ERROR No.: 6\nOverflow"});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'")).toInt(), 0);
+}
+
 TEST_F(SetupOnEmptyDatabase, FailingUpdateIsReportedWithItsPositionAndChangesNothing)
 {
     exec(QStringLiteral("create table VisitM (Active char(1))"));  // seeds of VisitM cannot go in
@@ -364,6 +377,7 @@ TEST_F(SettingsScreen, LinesThatCannotBeStoredAreRefusedAndNothingIsWritten)
         {5, QStringLiteral("delete from RegM"), QStringLiteral("Line 2: a query must be one SELECT statement. Nothing was saved.")},
         {5, QStringLiteral("select 1; delete from RegM"), QStringLiteral("Line 2: a query must be one SELECT statement. Nothing was saved.")},
         {2, QStringLiteral("NS"), QStringLiteral("Line 2: SCType can hold at most 1 characters (2 given). Nothing was saved.")},
+        {3, QStringLiteral("1e999"), QStringLiteral("Line 2: the number is too large. Nothing was saved.")},
         {5, QStringLiteral("select ") + QString(250, QLatin1Char('x')),
          QStringLiteral("Line 2: SCQuery can hold at most 255 characters (257 given). Nothing was saved.")},
     };

@@ -181,6 +181,28 @@ TEST_P(SchemaUpdate, StatementFailingMidRunLeavesTheDatabaseAsItWas)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MenuM")).toInt(), 29);
 }
 
+TEST_P(SchemaUpdate, StartingNumbersHaveNoEffectOnADatabaseAlreadySeeded)
+{
+    std::vector<schema::Statement> first, later;
+    {
+        db::OpenScope r(R());
+        first = programList(*r);
+        later = programList(*r, 20000, 5000);
+    }
+    ASSERT_TRUE(update(first).ok);
+    ASSERT_TRUE(update(later).ok);
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo from LedgerM")), QStringList{"10001"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode from RegM")), QStringList{"1001"});
+}
+
+TEST_P(SchemaUpdate, ReservedColumnNameIsWrittenAndReadBack)
+{
+    tst::createSchema();
+    db::OpenScope r(R());
+    r->execute(QStringLiteral("insert into IPBill (Active, \"Group\") values ('T', 'Ward Charges')"));
+    EXPECT_EQ(r->execute(QStringLiteral("select \"Group\" from IPBill")).text(0), QStringLiteral("Ward Charges"));
+}
+
 TEST_P(SchemaUpdate, MissingVersionRowReadsAsZero)
 {
     tst::createSchema();

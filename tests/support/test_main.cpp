@@ -1,5 +1,7 @@
 // Entry point of every test program: Qt on the offscreen platform, the
 // installation settings in a file of the test's own.
+#include "common/ui/application.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -24,7 +26,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsDir;
     qputenv("CORVALENTA_SETTINGS", settingsDir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

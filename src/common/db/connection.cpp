@@ -102,9 +102,13 @@ void Connection::connectPhysical()
         } else {
             db.setDatabaseName(connectionString(dataSource_));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
-            if (db.open())
+            if (db.open()) {
                 dialect_ = Dialect::forDbmsName(dbmsName(db));
-            else
+                // A statement may run for 30 seconds at most (SQLite waits as
+                // long for a lock through its data source's Timeout).
+                if (dialect_.engine == Engine::PostgreSQL)
+                    QSqlQuery(db).exec(QStringLiteral("set statement_timeout = 30000"));
+            } else
                 failure = toDbError(db.lastError());
         }
     }
