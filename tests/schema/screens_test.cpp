@@ -218,7 +218,7 @@ TEST_F(Maintenance, LoadShowsTheStoredVersion)
 
 // --- configuration lookups ---
 
-class ConfigLookups : public tst::SchemaTest {
+class ConfigLookups : public tst::SchemaDbTest {
 protected:
     void row(const char* active, int icode, const char* key, const char* type, double n, const char* s, const char* q)
     {
@@ -228,7 +228,7 @@ protected:
     }
 };
 
-TEST_F(ConfigLookups, NumbersRoundHalfToEvenAndMissingKeysGiveDefaults)
+TEST_P(ConfigLookups, NumbersRoundHalfToEvenAndMissingKeysGiveDefaults)
 {
     const struct {
         const char* key;
@@ -252,7 +252,7 @@ TEST_F(ConfigLookups, NumbersRoundHalfToEvenAndMissingKeysGiveDefaults)
     EXPECT_EQ(schema::RSystemString(QStringLiteral("NOSUCHKEY")), QString());
 }
 
-TEST_F(ConfigLookups, TextsComeBackTrimmedWhateverTheType)
+TEST_P(ConfigLookups, TextsComeBackTrimmedWhateverTheType)
 {
     row("T", 1, "REGSPECIAL1", "S", 0, "  Blood Group  ", "");
     row("T", 2, "REGSPECIAL2", "S", 0, "    ", "");
@@ -263,11 +263,13 @@ TEST_F(ConfigLookups, TextsComeBackTrimmedWhateverTheType)
     EXPECT_EQ(schema::RSystemString(QStringLiteral("OPREG")), QString());
 }
 
-TEST_F(ConfigLookups, LookupFailsWhenTheCallerHoldsTheConnection)
+TEST_P(ConfigLookups, LookupFailsWhenTheCallerHoldsTheConnection)
 {
     db::OpenScope r(R());
     EXPECT_THROW(schema::RSystemString(QStringLiteral("REGPRN")), db::DbError);
 }
+
+TEST_ON_BOTH_ENGINES(ConfigLookups);
 
 // --- System Settings screen ---
 
