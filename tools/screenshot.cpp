@@ -10,7 +10,6 @@
 #include "shell/form1.h"
 #include "shell/formlist.h"
 #include "shell/menus.h"
-#include "shell/password.h"
 
 #include "common/ui/application.h"
 
@@ -39,12 +38,7 @@ int main(int argc, char** argv)
     db::D().configure(QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath(QStringLiteral("shot.db"))));
     {
         db::OpenScope r(db::D().R());
-        schema::SeedValues seeds;
-        seeds.today = Clock::today();
-        seeds.now = Clock::time();
-        seeds.masterPasswordHash = password::hash(QString());
-        seeds.suPasswordHash = password::hash(QString());
-        if (!schema::updateDatabase(*r, schema::statementList(r->dialect(), seeds)).ok)
+        if (!schema::updateDatabase(*r, schema::statementList(r->dialect(), schema::currentSeeds())).ok)
             return 1;
         r->execute(QStringLiteral("insert into HospitalM (Active, Name, CRC) values ('T', 'St. Mary''s Hospital', 11)"));
         for (const menus::SubMenu& m : menus::subMenus())

@@ -46,11 +46,6 @@ BedM::BedM() : ui::Form(QStringLiteral("BedM"))
     setWindowTitle(QStringLiteral("Bed Master"));
     setTwipsSize(8520, 6360);
 
-    auto label = [&](const QString& name, const QString& text, int left, int top, int width) {
-        QLabel* l = control<QLabel>(name, text);
-        ui::setTwipsGeometry(l, left, top, width, 255);
-        return l;
-    };
 
     label(QStringLiteral("Label1"), QStringLiteral("Category"), 240, 300, 1000);
     FCompany = placed<QComboBox>(1320, 240, 3015, 315, QStringLiteral("FCompany"));

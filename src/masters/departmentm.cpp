@@ -44,11 +44,6 @@ DepartmentM::DepartmentM() : ui::Form(QStringLiteral("DepartmentM"))
     setWindowTitle(QStringLiteral("Department Master"));
     setTwipsSize(7440, 4320);
 
-    auto label = [&](const QString& name, const QString& text, int left, int top, int width) {
-        QLabel* l = control<QLabel>(name, text);
-        ui::setTwipsGeometry(l, left, top, width, 255);
-        return l;
-    };
     LModify = label(QStringLiteral("Label6"), QStringLiteral("(MODIFY)"), 120, 120, 1200);
     label(QStringLiteral("Label1"), QStringLiteral("Department"), 360, 660, 2000);
     label(QStringLiteral("Label2"), QStringLiteral("Code"), 360, 1080, 2000);

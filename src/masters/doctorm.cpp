@@ -89,9 +89,7 @@ Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
 
     int labelNo = 0;
     auto label = [&](const QString& text, int left, int top, int width) {
-        QLabel* l = control<QLabel>(QStringLiteral("Label%1").arg(++labelNo), text);
-        ui::setTwipsGeometry(l, left, top, width, 255);
-        return l;
+        return ui::Form::label(QStringLiteral("Label%1").arg(++labelNo), text, left, top, width);
     };
     auto box = [&](const QString& name, int left, int top, int width) {
         QLineEdit* b = control<QLineEdit>(name);

@@ -65,11 +65,6 @@ F_DoctorType::F_DoctorType() : ui::Form(QStringLiteral("F_DoctorType"))
     setWindowTitle(QStringLiteral("Doctor Type"));
     setTwipsSize(7860, 6000);
 
-    auto label = [&](const QString& name, const QString& text, int left, int top, int width) {
-        QLabel* l = control<QLabel>(name, text);
-        ui::setTwipsGeometry(l, left, top, width, 255);
-        return l;
-    };
     label(QStringLiteral("Label1"), QStringLiteral("Doctor Type"), 240, 300, 1100);
     Item = control<QComboBox>(QStringLiteral("Item"));
     Item->setEditable(true);

@@ -34,11 +34,6 @@ WardM::WardM() : ui::Form(QStringLiteral("WardM"))
     setWindowTitle(QStringLiteral("Ward Master"));
     setTwipsSize(9480, 6360);
 
-    auto label = [&](const QString& name, const QString& text, int left, int top, int width) {
-        QLabel* l = control<QLabel>(name, text);
-        ui::setTwipsGeometry(l, left, top, width, 255);
-        return l;
-    };
 
     label(QStringLiteral("Label1"), QStringLiteral("Patient Category"), 240, 300, 1455);
     CCompany = placed<QComboBox>(1800, 240, 3255, 315, QStringLiteral("CCompany"));

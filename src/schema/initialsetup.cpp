@@ -1,17 +1,14 @@
 #include "schema/initialsetup.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/runtime.h"
 #include "common/session.h"
-#include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/maintenance.h"
 #include "schema/tables.h"
-#include "shell/password.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -122,11 +119,7 @@ void F_InitialSetup::onLoad()
         [&] {
             // The list takes the date, time and user of this moment; Update
             // only takes the starting numbers anew.
-            seeds_.today = Clock::today();
-            seeds_.now = Clock::time();
-            seeds_.currentUser = Session::userId();
-            seeds_.masterPasswordHash = password::hash(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString());
-            seeds_.suPasswordHash = password::hash(InstallSettings::value(QStringLiteral("SuPassword")).toString());
+            seeds_ = currentSeeds();
             FUpdate->clear();
             for (const Statement& s : buildList(db::Dialect{}))
                 FUpdate->addItem(s.display());

@@ -1,7 +1,11 @@
 #include "schema/statements.h"
 
+#include "common/clock.h"
 #include "common/runtime.h"
+#include "common/session.h"
+#include "common/settings.h"
 #include "schema/tables.h"
+#include "shell/password.h"
 
 namespace schema {
 
@@ -64,6 +68,17 @@ private:
 };
 
 }  // namespace
+
+SeedValues currentSeeds()
+{
+    SeedValues s;
+    s.today = Clock::today();
+    s.now = Clock::time();
+    s.currentUser = Session::userId();
+    s.masterPasswordHash = password::hash(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString());
+    s.suPasswordHash = password::hash(InstallSettings::value(QStringLiteral("SuPassword")).toString());
+    return s;
+}
 
 QString Statement::display() const
 {

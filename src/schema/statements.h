@@ -32,6 +32,11 @@ struct SeedValues {
     QString suPasswordHash;     // stored form of su's first password
 };
 
+// The seeds of this moment: today, now, the current user, the stored forms
+// of the master password and of su's first password from the installation
+// settings, and the default starting numbers.
+SeedValues currentSeeds();
+
 // The program's schema version: the length of the statement list.
 constexpr int SchemaVersion = 112;
 

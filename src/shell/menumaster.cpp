@@ -41,9 +41,7 @@ MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
     setTwipsSize(8400, 5400);
 
     auto label = [&](const QString& name, const QString& caption, int left, int top) {
-        QLabel* l = control<QLabel>(name, caption);
-        ui::setTwipsGeometry(l, left, top, 1440, 300);
-        return l;
+        return ui::Form::label(name, caption, left, top, 1440, 300);
     };
     auto box = [&](const QString& name, int top) {
         QLineEdit* b = control<QLineEdit>(name);

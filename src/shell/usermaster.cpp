@@ -62,11 +62,6 @@ UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
     setWindowTitle(QStringLiteral("User Master"));
     setTwipsSize(12100, 6600);
 
-    auto label = [&](const QString& name, const QString& caption, int left, int top, int width) {
-        QLabel* l = control<QLabel>(name, caption);
-        ui::setTwipsGeometry(l, left, top, width, 300);
-        return l;
-    };
     auto button = [&](const QString& name, const QString& caption, int left, int top, int width) {
         QPushButton* b = control<QPushButton>(name, caption);
         ui::setTwipsGeometry(b, left, top, width, 450);
@@ -74,21 +69,21 @@ UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
     };
 
     // The user: name, password twice and department.
-    Label1 = label(QStringLiteral("Label1"), QStringLiteral("User Name"), 360, 760, 1500);
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("User Name"), 360, 760, 1500, 300);
     FUserName = placed<QComboBox>(1920, 720, 2880, 315, QStringLiteral("FUserName"));
     TUserName = placed<QLineEdit>(1920, 710, 2880, 315, QStringLiteral("TUserName"));
     TUserName->setMaxLength(20);
     TUserName->hide();
-    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Password"), 360, 1240, 1500);
+    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Password"), 360, 1240, 1500, 300);
     FPassword = placed<QLineEdit>(1920, 1200, 1800, 315, QStringLiteral("FPassword"));
-    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Retype Password"), 360, 1720, 1500);
+    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Retype Password"), 360, 1720, 1500, 300);
     FRePassword = placed<QLineEdit>(1920, 1680, 1800, 315, QStringLiteral("FRePassword"));
     for (QLineEdit* box : {FPassword, FRePassword}) {
         box->setMaxLength(10);
         box->setEchoMode(QLineEdit::Password);
         box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     }
-    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Department"), 360, 2200, 1500);
+    Label4 = label(QStringLiteral("Label4"), QStringLiteral("Department"), 360, 2200, 1500, 300);
     FDepartment = placed<QComboBox>(1920, 2160, 2880, 315, QStringLiteral("FDepartment"));
     BNewDept = placed<QPushButton>(4860, 2160, 435, 315, QStringLiteral("BNewDept"), QStringLiteral("<A"));
     BNewDept->hide();
@@ -96,16 +91,16 @@ UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
     BNewUser = button(QStringLiteral("BNewUser"), QStringLiteral("&New User"), 360, 3000, 1440);
     BSavePassword = button(QStringLiteral("BSavePassword"), QStringLiteral("Save &User"), 1920, 3000, 1440);
     BCExit = button(QStringLiteral("BCExit"), QStringLiteral("Exit"), 3480, 3000, 1440);
-    LNote = label(QStringLiteral("LNote"), QStringLiteral("Note:: User Name Cannot be Changed/Modified"), 360, 3720, 4800);
+    LNote = label(QStringLiteral("LNote"), QStringLiteral("Note:: User Name Cannot be Changed/Modified"), 360, 3720, 4800, 300);
 
     // The rights: the catalogue, the user's list and the buttons between them.
-    UName = label(QStringLiteral("UName"), NoUserSelected, 5640, 240, 6240);
+    UName = label(QStringLiteral("UName"), NoUserSelected, 5640, 240, 6240, 300);
     QFont bold = UName->font();
     bold.setBold(true);
     UName->setFont(bold);
-    Label5 = label(QStringLiteral("Label5"), QStringLiteral("All Rights"), 5640, 600, 2400);
+    Label5 = label(QStringLiteral("Label5"), QStringLiteral("All Rights"), 5640, 600, 2400, 300);
     LMenuMaster = placed<QListWidget>(5640, 900, 2400, 5100, QStringLiteral("LMenuMaster"));
-    Label6 = label(QStringLiteral("Label6"), QStringLiteral("User Rights"), 9480, 600, 2400);
+    Label6 = label(QStringLiteral("Label6"), QStringLiteral("User Rights"), 9480, 600, 2400, 300);
     LUserMenu = placed<QListWidget>(9480, 900, 2400, 5100, QStringLiteral("LUserMenu"));
     Badd = button(QStringLiteral("Badd"), QStringLiteral("&Add >"), 8160, 1200, 1200);
     BAllMove = button(QStringLiteral("BAllMove"), QStringLiteral("Add >>>"), 8160, 1740, 1200);

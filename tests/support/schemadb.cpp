@@ -1,10 +1,8 @@
 #include "support/schemadb.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "schema/maintenance.h"
-#include "shell/password.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -14,12 +12,7 @@ namespace tst {
 void createSchema()
 {
     db::OpenScope r(db::D().R());
-    schema::SeedValues seeds;
-    seeds.today = Clock::today();
-    seeds.now = Clock::time();
-    seeds.masterPasswordHash = password::hash(QString());
-    seeds.suPasswordHash = password::hash(QString());
-    const schema::UpdateResult res = schema::updateDatabase(*r, schema::statementList(r->dialect(), seeds));
+    const schema::UpdateResult res = schema::updateDatabase(*r, schema::statementList(r->dialect(), schema::currentSeeds()));
     if (!res.ok)
         throw std::runtime_error(QStringLiteral("schema not created: position %1: %2").arg(res.failedPosition).arg(res.error).toStdString());
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScreen>
 
 namespace ui {
@@ -22,6 +23,11 @@ void Form::runLoad()
         return;
     loaded_ = true;
     onLoad();
+}
+
+QLabel* Form::label(const QString& name, const QString& text, int left, int top, int width, int height)
+{
+    return placed<QLabel>(left, top, width, height, name, text);
 }
 
 int Form::pxOf(int tw)

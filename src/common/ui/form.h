@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+
 namespace ui {
 
 // The base of every screen. Its objectName is the form's name and every
@@ -51,6 +53,9 @@ protected:
         w->setGeometry(QRect(pxOf(left), pxOf(top), pxOf(width), pxOf(height)));
         return w;
     }
+
+    // A label with its name and caption at its place, in twips.
+    QLabel* label(const QString& name, const QString& text, int left, int top, int width, int height = 255);
 
     // Makes a child control with its name inside a frame of the form.
     template <class T, class... Args>
