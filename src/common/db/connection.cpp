@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <sql.h>
@@ -170,8 +171,12 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     const int n = rec.count();
     QStringList names;
     names.reserve(n);
-    for (int i = 0; i < n; ++i)
+    std::vector<int> types;
+    types.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
         names << rec.fieldName(i);
+        types.push_back(rec.field(i).typeID());
+    }
     std::vector<QVariantList> rows;
     while (q.next()) {
         QVariantList row;
@@ -182,7 +187,7 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     }
     if (q.lastError().isValid())
         throw toDbError(q.lastError());
-    return Recordset(std::move(names), std::move(rows));
+    return Recordset(std::move(names), std::move(rows), std::move(types));
 }
 
 void Connection::beginTransaction()

@@ -12,6 +12,18 @@ QString Recordset::fieldName(int i) const
     return names_[i];
 }
 
+int Recordset::sqlType(int i) const
+{
+    fieldName(i);  // the same range check
+    return size_t(i) < sqlTypes_.size() ? sqlTypes_[size_t(i)] : 0;
+}
+
+bool Recordset::isFixedChar(int i) const
+{
+    const int t = sqlType(i);
+    return t == 1 /* SQL_CHAR */ || t == -8 /* SQL_WCHAR */;
+}
+
 void Recordset::move(int rows)
 {
     const long target = long(pos_) + rows;

@@ -13,12 +13,17 @@ namespace db {
 class Recordset {
 public:
     Recordset() = default;
-    Recordset(QStringList names, std::vector<QVariantList> rows)
-        : names_(std::move(names)), rows_(std::move(rows)) {}
+    Recordset(QStringList names, std::vector<QVariantList> rows, std::vector<int> sqlTypes = {})
+        : names_(std::move(names)), rows_(std::move(rows)), sqlTypes_(std::move(sqlTypes)) {}
 
     int rowCount() const { return int(rows_.size()); }
     int fieldCount() const { return int(names_.size()); }
     QString fieldName(int i) const;
+    // The field's ODBC SQL type (SQL_CHAR, SQL_VARCHAR, ...); 0 when unknown
+    // (a recordset made in memory).
+    int sqlType(int i) const;
+    // A fixed-width text column (char(n)), whose value PostgreSQL pads with blanks.
+    bool isFixedChar(int i) const;
 
     // Position: 0 .. rowCount()-1, or rowCount() at the end.
     int position() const { return pos_; }
@@ -48,6 +53,7 @@ private:
 
     QStringList names_;
     std::vector<QVariantList> rows_;
+    std::vector<int> sqlTypes_;
     int pos_ = 0;
 };
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace reports {
+
+// The public printing entry: loads the report `reportName` of the section
+// "SYSTEM", runs it with `key` as its first parameter (the number of the
+// document, episode, stay, laboratory report or patient, as
+// rt::reportKeyText gives it) and shows the result with its Print button.
+// Returns "Complete" after a run, and an empty text when no report ran.
+QString SystemReport1(const QString& reportName, const QString& key);
+
+}  // namespace reports
