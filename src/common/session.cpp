@@ -3,7 +3,16 @@
 namespace {
 QString currentUser;
 QStringList currentRights;
+
+void change(const QString& userId, const QStringList& rights)
+{
+    if (userId == currentUser && rights == currentRights)
+        return;
+    currentUser = userId;
+    currentRights = rights;
+    emit Session::events()->userChanged();
 }
+}  // namespace
 
 const QString& Session::userId() { return currentUser; }
 const QStringList& Session::rights() { return currentRights; }
@@ -11,12 +20,16 @@ bool Session::hasRight(const QString& rightName) { return currentRights.contains
 
 void Session::login(const QString& userId, const QStringList& rights)
 {
-    currentUser = userId;
-    currentRights = rights;
+    change(userId, rights);
 }
 
 void Session::logout()
 {
-    currentUser.clear();
-    currentRights.clear();
+    change(QString(), QStringList());
+}
+
+SessionEvents* Session::events()
+{
+    static SessionEvents e;
+    return &e;
 }

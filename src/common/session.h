@@ -1,7 +1,16 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
+
+// Tells open forms that the current user has changed (a login attempt first
+// withdraws the earlier user, then names the new one).
+class SessionEvents : public QObject {
+    Q_OBJECT
+signals:
+    void userChanged();
+};
 
 // The current-user context: the user of the last accepted login and the
 // right names granted. It outlives the main window, since working forms stay
@@ -14,4 +23,8 @@ public:
 
     static void login(const QString& userId, const QStringList& rights);
     static void logout();
+
+    // Emits userChanged() after every login or logout that changes the
+    // user or the rights.
+    static SessionEvents* events();
 };

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "messaging/recipients.h"
+
 #include <QString>
 #include <QStringList>
 
 // Quick messages: one-line notes between users, one MessageM row each,
 // listed for their recipient until the recipient clears them all.
 namespace messaging {
-
-// The longest recipient name a message row can hold (MessageM.ToUser).
-constexpr int RecipientWidth = 10;
 
 // Stores a message from `from` to `to` (text as typed, apostrophes and all).
 void sendQuickMessage(const QString& from, const QString& to, const QString& text);

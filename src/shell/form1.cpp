@@ -722,8 +722,17 @@ void Form1::sendMessageKey(int key)
     }
     if (user.isEmpty() || MUser->currentText().isEmpty() || (key != Qt::Key_Return && key != Qt::Key_Enter))
         return;
-    const QString to = MUser->currentText();
-    if (to.size() > messaging::RecipientWidth) {
+    const QString to = rt::trimBlanks(MUser->currentText());
+    // The list was filled at login: its user may have been retired since.
+    messaging::Recipient check = messaging::Recipient::NotAUser;
+    if (!ui::runHandler([&] { check = messaging::checkRecipient(to); }))
+        return;
+    if (check == messaging::Recipient::NotAUser) {
+        ui::msgBox(QStringLiteral("Select the User First"));
+        MUser->setFocus();
+        return;
+    }
+    if (check == messaging::Recipient::TooLong) {
         ui::msgBox(QStringLiteral("%1 cannot receive quick messages: a recipient's name may have at most %2 characters.")
                        .arg(to)
                        .arg(messaging::RecipientWidth));

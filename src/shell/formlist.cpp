@@ -6,6 +6,9 @@
 #include "masters/doctorm.h"
 #include "masters/doctortype.h"
 #include "masters/wardm.h"
+#include "messaging/mailviews.h"
+#include "messaging/mcomp.h"
+#include "messaging/minbox.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
 #include "schema/settingsform.h"
@@ -27,4 +30,9 @@ void registerForms()
     r.add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
     r.add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
     r.add<masters::Form2_DoctorM>(QStringLiteral("Form2_DoctorM"));
+    r.add<messaging::MInbox>(QStringLiteral("MInbox"));
+    r.add<messaging::MComp>(QStringLiteral("MComp"));
+    r.add<messaging::MTrash>(QStringLiteral("MTrash"));
+    r.add<messaging::MSent>(QStringLiteral("MSent"));
+    r.add<messaging::MRead>(QStringLiteral("MRead"));
 }

@@ -1,0 +1,102 @@
+#include "messaging/mail.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/rows.h"
+#include "common/runtime.h"
+#include "messaging/recipients.h"
+#include "schema/tables.h"
+
+namespace messaging {
+
+namespace {
+
+const db::TableDef& mailTable() { return schema::table(QStringLiteral("MessageD")); }
+
+// A char column comes back padded with blanks on PostgreSQL: drop them, and
+// keep what the body begins with.
+QString withoutTrailingBlanks(QString s)
+{
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+}  // namespace
+
+QString notLoggedInText() { return QStringLiteral("Please Login to use Messaging"); }
+QString emptyMailText() { return QStringLiteral("Subject and Message Cannot be Empty"); }
+QString selectUserText() { return QStringLiteral("Select the User First"); }
+
+QList<Mail> mailsFor(const QString& user, MailBox box)
+{
+    QList<Mail> mails;
+    const QString name = rt::trimBlanks(user);
+    if (name.isEmpty())
+        return mails;
+    db::OpenScope r(db::D().R());
+    db::Recordset rs = r->execute(QStringLiteral("select Priority, UserID, MSubject, DateUp, TimeUP, Message from MessageD "
+                                                 "where Active = ? and trim(ToUser) = ? order by DateUp"),
+                                  {box == MailBox::Inbox ? QStringLiteral("T") : QStringLiteral("D"), name});
+    for (; !rs.eof(); rs.next()) {
+        Mail m;
+        m.priority = rs.textOr(0);
+        m.from = rs.textOr(1);
+        m.subject = rs.textOr(2);
+        m.date = rs.isNull(3) ? QString() : rt::dateText(rs.date(3));
+        m.time = rs.textOr(4);
+        m.body = rs.isNull(5) ? QString() : withoutTrailingBlanks(rs.value(5).toString());
+        mails << m;
+    }
+    return mails;
+}
+
+SendOutcome sendMail(const QString& from, const Draft& draft)
+{
+    if (from.isEmpty())
+        return {Refusal::NotLoggedIn, notLoggedInText()};
+    if (draft.subject.isEmpty() || draft.body.isEmpty())
+        return {Refusal::Empty, emptyMailText()};
+    const QString to = rt::trimBlanks(draft.to);
+    switch (checkRecipient(to)) {
+    case Recipient::NotAUser:
+        return {Refusal::NoSuchRecipient, selectUserText()};
+    case Recipient::TooLong:
+        return {Refusal::RecipientTooLong,
+                QStringLiteral("%1 cannot receive mail: a recipient's name may have at most %2 characters.")
+                    .arg(to)
+                    .arg(RecipientWidth)};
+    case Recipient::Ok:
+        break;
+    }
+    const QVariantList row{QStringLiteral("T"),  QStringLiteral("INS"), 1, draft.subject, draft.body, to,
+                           QStringLiteral("N"),  draft.priority.left(1), from, Clock::today(),
+                           rt::timeText(Clock::time())};
+    try {
+        db::checkRow(mailTable(), row);
+    } catch (const db::DbError& e) {
+        return {Refusal::TooWide, e.description()};
+    }
+    db::OpenScope r(db::D().R());
+    db::insertRow(*r, mailTable(), row);
+    return {};
+}
+
+void trashMail(const QString& user, const QString& subject, const QString& time)
+{
+    db::RowReplacement trash;
+    trash.table = &mailTable();
+    trash.variant = db::Replace::MarkDOnly;
+    trash.where = QStringLiteral("trim(ToUser) = ? and trim(MSubject) = ? and trim(TimeUP) = ?");
+    trash.whereParams = {rt::trimBlanks(user), rt::trimBlanks(subject), rt::trimBlanks(time)};
+    db::OpenScope r(db::D().R());
+    db::replaceRows(*r, trash);
+}
+
+QString replySubject(const QString& subject)
+{
+    return (QStringLiteral("Re: ") + rt::trimBlanks(subject)).left(35);
+}
+
+}  // namespace messaging

@@ -1,0 +1,50 @@
+#include "messaging/mailgrid.h"
+
+#include "common/ui/flexgrid.h"
+
+#include <QHeaderView>
+
+namespace messaging {
+
+namespace {
+
+struct Column {
+    const char* heading;
+    int width;  // twips
+};
+
+// The body goes under a second "Time" heading, in a narrow column that
+// shows only its start; the reading frame shows it whole.
+const Column columns[] = {{"", 250}, {"From", 1500}, {"Subject", 4000}, {"Date", 1000}, {"Time", 1000}, {"Time", 300}};
+
+}  // namespace
+
+void prepareMailGrid(ui::FlexGrid* grid)
+{
+    grid->setCols(int(std::size(columns)));
+    grid->setRows(2);
+    grid->setFixedRows(1);
+    grid->setFixedCols(0);
+    // The priority and the start of the body have narrow columns.
+    grid->horizontalHeader()->setMinimumSectionSize(1);
+}
+
+void showMails(ui::FlexGrid* grid, const QList<Mail>& mails)
+{
+    grid->clearCells();
+    for (int c = 0; c < int(std::size(columns)); ++c) {
+        grid->setColWidth(c, columns[c].width);
+        grid->setTextMatrix(0, c, QString::fromLatin1(columns[c].heading));
+    }
+    int row = 0;
+    for (const Mail& m : mails) {
+        ++row;
+        if (row == grid->rows())
+            grid->setRows(grid->rows() + 1);
+        const QString cells[] = {m.priority, m.from, m.subject, m.date, m.time, m.body};
+        for (int c = 0; c < int(std::size(cells)); ++c)
+            grid->setTextMatrix(row, c, cells[c]);
+    }
+}
+
+}  // namespace messaging

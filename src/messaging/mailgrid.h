@@ -1,0 +1,22 @@
+#pragma once
+
+#include "messaging/mail.h"
+
+namespace ui {
+class FlexGrid;
+}
+
+// The mail list of the inbox and of the trash: six columns under one
+// heading row (priority, sender, subject, date, time and the start of the
+// body). Rows are only ever added, so a shorter list leaves empty rows below.
+namespace messaging {
+
+// A new list: the heading row and one empty row, no fixed column.
+void prepareMailGrid(ui::FlexGrid* grid);
+
+// Empties every cell (the row count stays), sets the headings and widths,
+// and fills one row per mail from the first row below the heading,
+// appending a row whenever the list reaches the last one.
+void showMails(ui::FlexGrid* grid, const QList<Mail>& mails);
+
+}  // namespace messaging

@@ -1,0 +1,63 @@
+#include "messaging/mailviews.h"
+
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/steps.h"
+#include "messaging/mail.h"
+#include "messaging/mailgrid.h"
+#include "messaging/mailwindow.h"
+
+#include <QLabel>
+
+namespace messaging {
+
+MTrash::MTrash() : ui::Form(QStringLiteral("MTrash"))
+{
+    setWindowTitle(QStringLiteral("Form4"));
+    setTwipsSize(8415, 5745);
+    setTeal(this);
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("TRASH"), 480, 360, 1500, 330);
+    Label1->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 14.25, true));
+    Ginbox = placed<ui::FlexGrid>(480, 840, 7335, 4575, QStringLiteral("Ginbox"));
+    prepareMailGrid(Ginbox);
+    connect(Session::events(), &SessionEvents::userChanged, this, [this] {
+        if (!Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box")))
+            close();
+        else
+            loadTrash();
+    });
+}
+
+void MTrash::onLoad()
+{
+    centreOnScreen();
+    loadTrash();
+}
+
+void MTrash::loadTrash()
+{
+    ui::runLoadSteps({
+        [&] { loadBackground(this); },
+        [&] { showMails(Ginbox, {}); },
+        [&] { showMails(Ginbox, mailsFor(Session::userId(), MailBox::Trash)); },
+    });
+}
+
+MSent::MSent() : ui::Form(QStringLiteral("MSent"))
+{
+    setWindowTitle(QStringLiteral("Message box - Sent"));
+    setTwipsSize(8775, 5835);
+}
+
+void MSent::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({[&] { loadBackground(this); }});
+}
+
+MRead::MRead() : ui::Form(QStringLiteral("MRead"))
+{
+    setWindowTitle(QStringLiteral("Form2"));
+}
+
+}  // namespace messaging

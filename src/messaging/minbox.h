@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/ui/form.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace ui {
+class FlexGrid;
+}
+
+namespace messaging {
+
+// "Messages": the logged-in user's inbox. Lists the user's mail, opens one
+// in the reading frame over the list, moves it to the trash, answers it,
+// and opens the compose window, the sent view and the trash. It follows the
+// logged-in user: a new login lists the new user's mail.
+class MInbox : public ui::Form {
+    Q_OBJECT
+public:
+    MInbox();
+
+    QPushButton* BMailBox;
+    QPushButton* BCompose;
+    QPushButton* BSent;
+    QPushButton* BTrash;
+    QLabel* Label1;
+    ui::FlexGrid* Ginbox;
+
+    // The reading frame.
+    QFrame* FMessage;
+    QLineEdit* FFUserID;
+    QLineEdit* FFSubject;
+    QPlainTextEdit* FFMessage;
+    QPushButton* FFDelete;
+    QPushButton* FFReply;
+    QPushButton* FFClose;
+
+    void loadInbox();   // load and "Mail Box"
+    void readMail();    // double-click on the list: the current row
+    void closeMail();   // "Close"
+    void deleteMail();  // "Delete"
+    void reply();       // "Reply"
+
+protected:
+    void onLoad() override;
+
+private:
+    void userChanged();
+    void enableViews(bool on);
+};
+
+}  // namespace messaging
