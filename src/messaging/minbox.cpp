@@ -42,6 +42,7 @@ MInbox::MInbox() : ui::Form(QStringLiteral("MInbox"))
     // The reading frame lies over the list, on its place and size.
     FMessage = placed<QFrame>(240, 1080, 7695, 5175, QStringLiteral("FMessage"));
     FMessage->setFrameShape(QFrame::Box);
+    FMessage->setAutoFillBackground(true);  // hides the list beneath
     const auto in = [&]<class T>(T* w, int left, int top, int width, int height) {
         ui::setTwipsGeometry(w, left, top, width, height);
         return w;
