@@ -47,7 +47,8 @@ struct SendOutcome {
 SendOutcome sendMail(const QString& from, const Draft& draft);
 
 // Moves to the trash every mail of the user's inbox with this subject and
-// time, blanks around them ignored. Returns nothing.
+// time, blanks around them ignored (mails of one second on different days
+// go together). Throws on a database failure.
 void trashMail(const QString& user, const QString& subject, const QString& time);
 
 // The subject of an answer: "Re: " and the subject without blanks around
