@@ -6,6 +6,7 @@
 #include "masters/doctorm.h"
 #include "masters/doctortype.h"
 #include "masters/wardm.h"
+#include "registration/regnew.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
 #include "schema/settingsform.h"
@@ -27,4 +28,5 @@ void registerForms()
     r.add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
     r.add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
     r.add<masters::Form2_DoctorM>(QStringLiteral("Form2_DoctorM"));
+    r.add<registration::RegNew>(QStringLiteral("RegNew"));
 }
