@@ -41,28 +41,6 @@ QString nowText()
     return Clock::time().toString(QStringLiteral("hh:mm"));
 }
 
-// Selects the entry equal to the text, letter case counting; no match keeps the selection.
-void selectEntry(QComboBox* list, const QString& text)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->itemText(i) == text) {
-            list->setCurrentIndex(i);
-            return;
-        }
-    }
-}
-
-// A stored time of day as "hh:mm"; free text that is no time is shown as it stands.
-QString timeOfDayText(const QString& stored)
-{
-    for (const char* f : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"}) {
-        const QTime t = QTime::fromString(stored, QString::fromLatin1(f));
-        if (t.isValid())
-            return t.toString(QStringLiteral("hh:mm"));
-    }
-    return stored;
-}
-
 }  // namespace
 
 void RegNew::setReportCall(ReportCall call)
@@ -137,7 +115,7 @@ void RegNew::placeControls()
     TBloodGrp = list(1560, 4020, 1215, "TBloodGrp");
     label(QStringLiteral("Label19"), QStringLiteral("Category"), 240, 4450, 1215);
     TCompany = list(1560, 4420, 3495, "TCompany");
-    label(QStringLiteral("Label15"), QStringLiteral("Admission Date"), 240, 4850, 1215);
+    label(QStringLiteral("Label15"), QStringLiteral("Admission Date"), 120, 4850, 1440);
     TDOA = dateBox(1560, 4820, "TDOA");
     TTOA = box(2880, 4820, 975, "TTOA", 10);
     LMother = label(QStringLiteral("LMother"), QStringLiteral("Mother's ID"), 240, 5250, 1215);
@@ -379,142 +357,6 @@ void RegNew::dobEntered()
 {
     showAgeFromDob();
     Tadd1->setFocus();
-}
-
-void RegNew::emptyPatientFields()
-{
-    for (QLineEdit* e : {TName, TAge, TDOB, TTOB, Tadd1, Tadd2, TCity, TPin, TPhone, TAilgment, TDOA, TTOA,
-                         TMotherID, TReligion, TNation, TIncome, TOccupation, TKinName, TKinAdd1, TkinAdd2})
-        e->clear();
-    keepAgeANumber();
-    for (QComboBox* c : {TSex, TBloodGrp, TCompany})
-        c->setCurrentIndex(-1);
-    BAdmitted->setText(QStringLiteral("T"));
-    for (int n = 0; n < 4; ++n) {
-        if (!LSpecialN[size_t(n)]->isHidden())
-            LSpecialN[size_t(n)]->setText(configuredCaptions_[size_t(n)]);
-        FSpecial[size_t(n)]->clear();
-    }
-}
-
-void RegNew::showPatientRow(const PatientRow& p, bool asMother)
-{
-    const auto put = [&](const char* column, QLineEdit* box, const QString& value) {
-        if (!p.isNull(QString::fromLatin1(column)))
-            box->setText(value);
-    };
-    // A mother's name over 35 characters leaves the baby's name cut to the 40 the register holds.
-    put("Name", TName, asMother ? (QStringLiteral("B/o. ") + p.name).left(40) : p.name);
-    if (p.dob.isValid())
-        TDOB->setText(rt::dateText(p.dob));
-    put("TOB", TTOB, timeOfDayText(p.tob));
-    if (!p.isNull(QStringLiteral("Sex")))
-        selectEntry(TSex, p.sex);
-    put("Add1", Tadd1, p.add1);
-    put("Add2", Tadd2, p.add2);
-    put("city", TCity, p.city);
-    put("pin", TPin, p.pin);
-    put("phone", TPhone, p.phone);
-    put("Religion", TReligion, p.religion);
-    put("Nation", TNation, p.nation);
-    if (!p.isNull(QStringLiteral("Company")))
-        selectEntry(TCompany, p.company);
-    put("Income", TIncome, p.income);
-    put("Occupation", TOccupation, p.occupation);
-    put("Ailgment", TAilgment, p.ailgment);
-    if (p.doa.isValid())
-        TDOA->setText(rt::dateText(p.doa));
-    put("TOA", TTOA, timeOfDayText(p.toa));
-    put("KinName", TKinName, p.kinName);
-    put("KinAdd1", TKinAdd1, p.kinAdd1);
-    put("KinAdd2", TkinAdd2, p.kinAdd2);
-    if (!p.isNull(QStringLiteral("BloodGrp")))
-        selectEntry(TBloodGrp, p.bloodGrp);
-    if (asMother) {
-        // A baby is registered as not admitted, whatever the mother's status.
-        put("Status", BAdmitted, QStringLiteral("D"));
-    } else {
-        put("Status", BAdmitted, p.status);
-        put("MotherID", TMotherID, QString::number(p.motherId));
-    }
-}
-
-void RegNew::loadPatient()
-{
-    const std::optional<int> number = patientNumberOf(TICode->text());
-    std::optional<PatientRow> row;
-    std::optional<SpecialFieldsRow> special;
-    if (number) {
-        const bool read = ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            row = currentPatient(*r, *number);
-            if (row)
-                special = currentSpecialFields(*r, *number);
-        });
-        if (!read)
-            return;
-    }
-    loadedPatient_ = 0;
-    if (!row) {
-        if (ui::msgBox(QStringLiteral("Patient Not Found, Register New ? "), ui::Buttons::YesNo) == ui::Answer::Yes)
-            TICode->clear();
-        TName->setFocus();
-        return;
-    }
-
-    BSave->setEnabled(true);
-    bool show = true;
-    if (row->admitted()) {
-        if (ui::msgBox(QStringLiteral("Patient has been already Admitted Do You Wish to Change Details"),
-                       ui::Buttons::OkCancel) == ui::Answer::Ok) {
-            BOpReg->setEnabled(false);
-            BIpReg->setEnabled(false);
-            TICode->setEnabled(false);
-        } else {
-            TICode->clear();
-            show = false;  // nothing of this patient is shown
-        }
-    }
-    if (show) {
-        // Only this patient is shown: nothing of the one shown before survives a Null column.
-        emptyPatientFields();
-        if (special) {
-            for (size_t n = 0; n < 4; ++n) {
-                if (LSpecialN[n]->isHidden())
-                    continue;
-                if (!special->captions[n].isEmpty())
-                    LSpecialN[n]->setText(special->captions[n]);
-                FSpecial[n]->setText(special->values[n]);
-            }
-        }
-        showPatientRow(*row, false);
-        loadedPatient_ = *number;
-    }
-    showAgeFromDob();
-    TName->setFocus();
-}
-
-void RegNew::loadMother()
-{
-    const std::optional<int> number = patientNumberOf(TMotherID->text());
-    std::optional<PatientRow> mother;
-    if (number) {
-        const bool read = ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            mother = currentPatient(*r, *number);
-        });
-        if (!read)
-            return;
-    }
-    if (mother) {
-        showPatientRow(*mother, true);
-        showAgeFromDob();
-        if (TSex->currentText() == QLatin1String("M"))
-            ui::msgBox(QStringLiteral("Not Mothers ID. Please Check"));
-    } else {
-        ui::msgBox(QStringLiteral("Mothers ID not Correct"));
-    }
-    TName->setFocus();
 }
 
 void RegNew::searchPatient()
