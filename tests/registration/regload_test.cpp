@@ -158,6 +158,22 @@ TEST_F(Loading, AStoredCategoryNoLongerListedLeavesNoChoice)
     EXPECT_EQ(f->TBloodGrp->currentIndex(), -1);  // letter case counts
 }
 
+TEST_F(Loading, NotFoundKeepsTheSpecialFieldsTyped)
+{
+    configure(QStringLiteral("REGSPECIAL1"), QStringLiteral("Blood Donor"));
+    // A special-field row whose patient has no current register row.
+    tst::exec(QStringLiteral("insert into RegSpecialD values ('T', 'REG', 1, 1500, 'REGSPECIAL1', 'REGSPECIAL2', "
+                             "'REGSPECIAL3', 'REGSPECIAL4', 'Donor', 'Yes', '', '', '', '', '', '', 'clerk0', ?, '10:00:00')"),
+              {Today});
+    RegNew* f = open();
+    type(f->FSpecial[0], QStringLiteral("typed"));
+    ui::script::answer(ui::Answer::No);
+    load(f, QStringLiteral("1500"));
+    EXPECT_EQ(ui::script::shown(), QStringList{"Patient Not Found, Register New ? "});
+    EXPECT_EQ(f->FSpecial[0]->text(), QStringLiteral("typed"));
+    EXPECT_EQ(f->LSpecialN[0]->text(), QStringLiteral("Blood Donor"));
+}
+
 class Baby : public Registration {};
 
 TEST_F(Baby, FilledFromTheMothersRowAndSavedUnderANewNumber)
