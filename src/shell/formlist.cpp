@@ -9,6 +9,7 @@
 #include "messaging/mailviews.h"
 #include "messaging/mcomp.h"
 #include "messaging/minbox.h"
+#include "registration/regnew.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
 #include "schema/settingsform.h"
@@ -35,4 +36,5 @@ void registerForms()
     r.add<messaging::MTrash>(QStringLiteral("MTrash"));
     r.add<messaging::MSent>(QStringLiteral("MSent"));
     r.add<messaging::MRead>(QStringLiteral("MRead"));
+    r.add<registration::RegNew>(QStringLiteral("RegNew"));
 }

@@ -1,0 +1,140 @@
+// The one-row lookups of registration data that every patient-facing form uses.
+#include "support/schemadb.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/rows.h"
+#include "registration/patient.h"
+#include "schema/tables.h"
+
+#include <iterator>
+
+namespace {
+
+using registration::PatientRow;
+
+QVariantList regRow(const char* active, int icode, const QString& name, const QVariant& sex, const QVariant& status,
+                    const QVariant& dob = QDate(1990, 5, 17))
+{
+    return {QString::fromLatin1(active), QStringLiteral("REG"), icode, name, dob, QStringLiteral("06:30"), sex,
+            QDate(2026, 12, 1), QStringLiteral("12 Lake Rd"), QStringLiteral("Ward 4"), QStringLiteral("Pune"),
+            QStringLiteral("411001"), QStringLiteral("98220"), QStringLiteral("Hindu"), QStringLiteral("Indian"),
+            QStringLiteral("General "), QStringLiteral("NA"), QStringLiteral("5000"), QStringLiteral("Teacher"),
+            QStringLiteral("Fever"), QDate(2026, 12, 1), QStringLiteral("10:05"), QStringLiteral("Ravi Rao"),
+            QStringLiteral("12 Lake Rd"), QStringLiteral("98221"), QStringLiteral("O+ve"), QStringLiteral("T"), status,
+            0, QStringLiteral("clerk1"), QDate(2026, 12, 1), QStringLiteral("10:05:00")};
+}
+
+void insertReg(const QVariantList& row)
+{
+    db::OpenScope r(db::D().R());
+    db::insertRow(*r, schema::table(QStringLiteral("RegM")), row);
+}
+
+class PatientLookup : public tst::SchemaDbTest {};
+
+TEST_P(PatientLookup, ReadsOnlyTheCurrentRowOfThatNumber)
+{
+    insertReg(regRow("F", 1002, QStringLiteral("Old Name"), QStringLiteral("F"), QStringLiteral("T")));
+    insertReg(regRow("T", 1002, QStringLiteral("Asha Rao"), QStringLiteral("F"), QStringLiteral("A")));
+    insertReg(regRow("T", 1003, QStringLiteral("Other"), QStringLiteral("M"), QStringLiteral("T")));
+
+    db::OpenScope r(db::D().R());
+    const std::optional<PatientRow> p = registration::currentPatient(*r, 1002);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->icode, 1002);
+    EXPECT_EQ(p->name, QStringLiteral("Asha Rao"));
+    EXPECT_EQ(p->dob, QDate(1990, 5, 17));
+    EXPECT_EQ(p->tob, QStringLiteral("06:30"));
+    EXPECT_EQ(p->sex, QStringLiteral("F"));
+    EXPECT_EQ(p->company, QStringLiteral("General"));  // stored with its trailing blank
+    EXPECT_EQ(p->city, QStringLiteral("Pune"));
+    EXPECT_EQ(p->kinAdd2, QStringLiteral("98221"));
+    EXPECT_EQ(p->status, QStringLiteral("A"));
+    EXPECT_TRUE(p->admitted());
+    EXPECT_EQ(p->motherId, 0);
+    EXPECT_EQ(p->doa, QDate(2026, 12, 1));
+    EXPECT_TRUE(p->nullColumns.isEmpty());
+
+    EXPECT_FALSE(registration::currentPatient(*r, 1001));  // the seed row is no patient
+    EXPECT_FALSE(registration::currentPatient(*r, 1004));
+}
+
+TEST_P(PatientLookup, NullColumnsAreEmptyAndKnownAsNull)
+{
+    insertReg(regRow("T", 1002, QStringLiteral("Asha Rao"), QVariant(), QVariant(), QVariant()));
+    db::OpenScope r(db::D().R());
+    const std::optional<PatientRow> p = registration::currentPatient(*r, 1002);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->sex.isEmpty());
+    EXPECT_FALSE(p->dob.isValid());
+    EXPECT_TRUE(p->isNull(QStringLiteral("Sex")));
+    EXPECT_TRUE(p->isNull(QStringLiteral("Status")));
+    EXPECT_TRUE(p->isNull(QStringLiteral("DOB")));
+    EXPECT_FALSE(p->isNull(QStringLiteral("Name")));
+    EXPECT_EQ(p->ageOn(QDate(2026, 12, 14)), 0);
+}
+
+TEST_P(PatientLookup, SpecialFieldsOfTheCurrentRow)
+{
+    {
+        db::OpenScope r(db::D().R());
+        const db::TableDef& t = schema::table(QStringLiteral("RegSpecialD"));
+        const auto row = [](const char* active, const char* value) {
+            return QVariantList{QString::fromLatin1(active), QStringLiteral("REG"), 1, 1002,
+                                QStringLiteral("REGSPECIAL1"), QStringLiteral("REGSPECIAL2"), QStringLiteral("REGSPECIAL3"),
+                                QStringLiteral("REGSPECIAL4"), QStringLiteral("Blood Donor"), QString::fromLatin1(value),
+                                QString(""), QString(""), QStringLiteral("Insurer"), QStringLiteral("Acme"), QString(""),
+                                QString(""), QStringLiteral("clerk1"), QDate(2026, 12, 1), QStringLiteral("10:00:00")};
+        };
+        db::insertRow(*r, t, row("F", "No"));
+        db::insertRow(*r, t, row("T", "Yes"));
+    }
+    db::OpenScope r(db::D().R());
+    const auto s = registration::currentSpecialFields(*r, 1002);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->captions[0], QStringLiteral("Blood Donor"));
+    EXPECT_EQ(s->values[0], QStringLiteral("Yes"));
+    EXPECT_EQ(s->captions[1], QString());
+    EXPECT_EQ(s->captions[2], QStringLiteral("Insurer"));
+    EXPECT_EQ(s->values[2], QStringLiteral("Acme"));
+    EXPECT_FALSE(registration::currentSpecialFields(*r, 1003));
+}
+
+TEST_P(PatientLookup, DoesNotExist)
+{
+    db::OpenScope r(db::D().R());
+    EXPECT_FALSE(registration::currentPatient(*r, 1002));
+    EXPECT_FALSE(registration::currentSpecialFields(*r, 1002));
+}
+
+TEST_ON_BOTH_ENGINES(PatientLookup);
+
+TEST(PatientNumber, TypedTextsAndTheNumbersTheyStandFor)
+{
+    const struct {
+        const char* text;
+        int number;  // 0: no patient number
+    } cases[] = {
+        {"1002", 1002}, {" 1002 ", 1002}, {"1002abc", 1002}, {"", 0},          {"0", 0},
+        {"abc", 0},     {"-5", 0},        {"10.5", 0},       {"2147483647", 2147483647},
+        {"2147483648", 0}, {"1e3", 1000}, {"&H10", 16},
+    };
+    for (const auto& c : cases) {
+        const std::optional<int> n = registration::patientNumberOf(QString::fromLatin1(c.text));
+        EXPECT_EQ(n.value_or(0), c.number) << c.text;
+    }
+}
+
+TEST(PatientAge, DaysOver365RoundedHalfToEven)
+{
+    const QDate today(2026, 12, 14);
+    const struct {
+        int daysBack;
+        int age;
+    } cases[] = {{0, 0}, {182, 0}, {183, 1}, {912, 2}, {913, 3}, {40 * 365, 40}, {-400, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(registration::ageInYears(today.addDays(-c.daysBack), today), c.age) << c.daysBack;
+    EXPECT_EQ(registration::ageInYears(QDate(), today), 0);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#pragma once
+
+// The registration form on a fresh database, with clerk1 logged in.
+#include "support/schemadb.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/rows.h"
+#include "common/session.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "registration/regnew.h"
+#include "schema/tables.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace regtest {
+
+using registration::RegNew;
+
+inline const QDate Today(2026, 12, 14);
+
+// A configuration value of SystemC.
+inline void configure(const QString& key, const QString& value)
+{
+    tst::exec(QStringLiteral("insert into SystemC values ('T', 'SYS', 1, ?, 'S', 0, ?, '', 'admin', ?, '09:00:00')"),
+              {key, value, Today});
+}
+
+inline void addCategory(const QString& category, int icode = 1)
+{
+    tst::exec(QStringLiteral("insert into WardM values ('T', 'Zem', ?, ?, 'W', 'OPD', 0, 0, 0, 0, 0, 0, 0, ?, 'admin')"),
+              {icode, category, Today});
+}
+
+// A current register row as the save writes it, for set-up.
+inline void addPatient(int icode, const QString& name, const QString& sex, const QString& status,
+                       const QDate& dob = QDate(1990, 5, 17), int motherId = 0)
+{
+    db::OpenScope r(db::D().R());
+    db::insertRow(*r, schema::table(QStringLiteral("RegM")),
+                  {QStringLiteral("T"), QStringLiteral("REG"), icode, name, dob, QStringLiteral("06:30"), sex,
+                   QDate(2026, 12, 1), QStringLiteral("12 Lake Rd"), QStringLiteral("Ward 4"), QStringLiteral("Pune"),
+                   QStringLiteral("411001"), QStringLiteral("98220"), QStringLiteral("Hindu"), QStringLiteral("Indian"),
+                   QStringLiteral("General "), QStringLiteral("NA"), QStringLiteral("5000"), QStringLiteral("Teacher"),
+                   QStringLiteral("Fever"), QDate(2026, 12, 1), QStringLiteral("10:05"), QStringLiteral("Ravi Rao"),
+                   QStringLiteral("14 Lake Rd"), QStringLiteral("98221"), QStringLiteral("O+ve"), QStringLiteral("T"),
+                   status, motherId, QStringLiteral("clerk0"), QDate(2026, 12, 1), QStringLiteral("10:05:00")});
+}
+
+// Replaces a box's text as a clerk does: focus, select all, type.
+inline void type(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    if (!text.isEmpty())
+        QTest::keyClicks(e, text);
+}
+
+inline void enter(QWidget* w)
+{
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+inline void choose(QComboBox* list, const QString& entry)
+{
+    const int i = list->findText(entry);
+    ASSERT_GE(i, 0) << entry.toStdString();
+    list->setFocus();
+    list->setCurrentIndex(i);
+}
+
+inline QWidget* focus() { return QApplication::focusWidget(); }
+
+inline int count(const QString& sql, const QVariantList& params = {})
+{
+    return tst::scalar(sql, params).toInt();
+}
+
+class Registration : public tst::SchemaTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaTest::SetUp();
+        ui::forms().add<RegNew>(QStringLiteral("RegNew"));
+        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Patient Registration"),
+                                                  QStringLiteral("OP Registration"), QStringLiteral("IP Registration")});
+        addCategory(QStringLiteral("General"), 1);
+        addCategory(QStringLiteral("Staff"), 2);
+    }
+    void TearDown() override
+    {
+        RegNew::setReportCall(nullptr);
+        Session::logout();
+        tst::SchemaTest::TearDown();
+    }
+    RegNew* open()
+    {
+        auto* f = dynamic_cast<RegNew*>(ui::forms().show(QStringLiteral("RegNew")));
+        QApplication::setActiveWindow(f);
+        f->TICode->setFocus();
+        return f;
+    }
+    // A new patient typed in as a clerk does, ready to save.
+    void fillNew(RegNew* f, const QString& name, const QString& sex, const QString& category)
+    {
+        type(f->TName, name);
+        enter(f->TName);
+        if (!sex.isEmpty())
+            choose(f->TSex, sex);
+        if (!category.isEmpty())
+            choose(f->TCompany, category);
+    }
+    // Enter in the number box with the text typed.
+    void load(RegNew* f, const QString& number)
+    {
+        type(f->TICode, number);
+        enter(f->TICode);
+    }
+};
+
+}  // namespace regtest
