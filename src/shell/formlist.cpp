@@ -5,6 +5,8 @@
 #include "masters/departmentm.h"
 #include "masters/doctorm.h"
 #include "masters/doctortype.h"
+#include "masters/itemsm.h"
+#include "masters/ratemaster.h"
 #include "masters/wardm.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
@@ -27,4 +29,7 @@ void registerForms()
     r.add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
     r.add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
     r.add<masters::Form2_DoctorM>(QStringLiteral("Form2_DoctorM"));
+    r.add<masters::ServiceM>(QStringLiteral("ServiceM"));
+    r.add<masters::LabM1>(QStringLiteral("LabM1"));
+    r.add<masters::ItemsM>(QStringLiteral("ItemsM"));
 }
