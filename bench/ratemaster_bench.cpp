@@ -102,7 +102,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ui::script::begin();
     Clock::set(QDateTime(QDate(2026, 12, 14), QTime(9, 15, 30)));
-    Session::login(QStringLiteral("bench"), {QStringLiteral("Login")});
+    Session::login(QStringLiteral("bench"), {QStringLiteral("Login"), QStringLiteral("Services Master")});
     db::D().configure(QStringLiteral("Driver=SQLite3;Database=%1;Timeout=30000;").arg(dir.filePath(QStringLiteral("bench.db"))));
     fill();
     ui::forms().add<masters::ServiceM>(QStringLiteral("ServiceM"));

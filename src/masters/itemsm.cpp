@@ -40,7 +40,7 @@ bool typesText(const QKeyEvent* k)
 ItemsM::ItemsM() : ui::Form(QStringLiteral("ItemsM"))
 {
     setWindowTitle(QStringLiteral("Form2"));
-    setTwipsSize(9240, 3840);
+    setTwipsSize(9480, 3840);
 
     auto combo = [&](int left, int top, int width, const QString& name, int maxLength) {
         auto* c = placed<QComboBox>(left, top, width, 315, name);
@@ -61,26 +61,26 @@ ItemsM::ItemsM() : ui::Form(QStringLiteral("ItemsM"))
     };
 
     label(QStringLiteral("Label1"), QStringLiteral("Item Name  "), 240, 300, 1300);
-    FName = combo(1560, 240, 4260, QStringLiteral("FName"), 40);
+    FName = combo(1560, 240, 4500, QStringLiteral("FName"), 40);
     label(QStringLiteral("Label2"), QStringLiteral("Batch No."), 240, 720, 1300);
     FBatchNo = box(1560, 660, 2160, QStringLiteral("FBatchNo"), 40, false);
     label(QStringLiteral("Label3"), QStringLiteral("Units"), 240, 1140, 1300);
     FUnits = combo(1560, 1080, 1680, QStringLiteral("FUnits"), 10);
     BUnitAdd = placed<QPushButton>(3300, 1080, 420, 315, QStringLiteral("BUnitAdd"), QStringLiteral("<A"));
-    label(QStringLiteral("Label4"), QStringLiteral("Expiry"), 3840, 720, 780);
-    FExpiry = placed<QLineEdit>(4620, 660, 1200, 315, QStringLiteral("FExpiry"));
+    label(QStringLiteral("Label4"), QStringLiteral("Expiry"), 3840, 720, 960);
+    FExpiry = placed<QLineEdit>(4860, 660, 1200, 315, QStringLiteral("FExpiry"));
     FExpiry->setInputMask(QStringLiteral("99/99/9999;_"));
-    label(QStringLiteral("Label5"), QStringLiteral("Category"), 3840, 1140, 780);
-    FCategory = combo(4620, 1080, 1200, QStringLiteral("FCategory"), 10);
-    BCategoryAdd = placed<QPushButton>(5880, 1080, 420, 315, QStringLiteral("BCategoryAdd"), QStringLiteral("<A"));
+    label(QStringLiteral("Label5"), QStringLiteral("Category"), 3840, 1140, 960);
+    FCategory = combo(4860, 1080, 1200, QStringLiteral("FCategory"), 10);
+    BCategoryAdd = placed<QPushButton>(6120, 1080, 420, 315, QStringLiteral("BCategoryAdd"), QStringLiteral("<A"));
     label(QStringLiteral("Label6"), QStringLiteral("Selling Rate"), 240, 1560, 1300);
     FSPrice = box(1560, 1500, 1200, QStringLiteral("FSPrice"), 8, true);
-    label(QStringLiteral("Label7"), QStringLiteral("Pur. Rate"), 3840, 1560, 780);
-    FPPrice = box(4620, 1500, 1200, QStringLiteral("FPPrice"), 8, true);
+    label(QStringLiteral("Label7"), QStringLiteral("Pur. Rate"), 3840, 1560, 960);
+    FPPrice = box(4860, 1500, 1200, QStringLiteral("FPPrice"), 8, true);
     label(QStringLiteral("Label8"), QStringLiteral("Purchase"), 240, 1980, 1300);
     FPurchase = box(1560, 1920, 1200, QStringLiteral("FPurchase"), 8, false);
-    label(QStringLiteral("Label9"), QStringLiteral("Issue"), 3840, 1980, 780);
-    FIssue = box(4620, 1920, 1200, QStringLiteral("FIssue"), 0, true);
+    label(QStringLiteral("Label9"), QStringLiteral("Issue"), 3840, 1980, 960);
+    FIssue = box(4860, 1920, 1200, QStringLiteral("FIssue"), 0, true);
     FStock = label(QStringLiteral("FStock"), QStringLiteral("Stock on Hand : 0"), 240, 2400, 4000);
 
     BSave = placed<QPushButton>(1560, 2940, 1200, 420, QStringLiteral("BSave"), QStringLiteral("&Save"));
@@ -89,7 +89,7 @@ ItemsM::ItemsM() : ui::Form(QStringLiteral("ItemsM"))
 
     auto frame = [&](int top, const QString& name, const QString& labelName, const QString& caption, const QString& boxName,
                      QLineEdit*& editor) {
-        auto* f = placed<QFrame>(6480, top, 2520, 900, name);
+        auto* f = placed<QFrame>(6720, top, 2520, 900, name);
         f->setFrameShape(QFrame::Box);
         auto* l = controlIn<QLabel>(f, labelName, caption);
         ui::setTwipsGeometry(l, 120, 120, 2280, 255);
@@ -247,8 +247,25 @@ void ItemsM::loadItem()
     });
 }
 
+namespace {
+
+const QString StoresRight = QStringLiteral("Stores Master");
+
+// The user who saves may not be the one who opened the form.
+bool mayWrite()
+{
+    if (Session::hasRight(StoresRight))
+        return true;
+    ui::msgBox(QStringLiteral("Right Not Assigned: ") + StoresRight);
+    return false;
+}
+
+}  // namespace
+
 bool ItemsM::save()
 {
+    if (!mayWrite())
+        return false;
     const QDate expiry = rt::parseDate(FExpiry->text());
     if (!expiry.isValid()) {
         ui::msgBox(QStringLiteral("Expiry is not a valid date (dd/mm/yyyy). Nothing was saved."));
@@ -317,6 +334,8 @@ bool ItemsM::addLookup(bool units)
                        .arg(items::LookupNameWidth));
         return false;
     }
+    if (!mayWrite())
+        return false;
     const items::Lookup which = units ? items::Lookup::Units : items::Lookup::Category;
     const bool added = ui::runHandler([&] {
         db::OpenScope r(db::D().R());

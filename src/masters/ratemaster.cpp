@@ -55,7 +55,7 @@ QStringList column(db::Recordset rs)
 RateMasterEditor::RateMasterEditor(const Twin& twin) : ui::Form(QString::fromLatin1(twin.formName)), twin_(twin)
 {
     setWindowTitle(QString::fromLatin1(twin.caption));
-    setTwipsSize(12120, 7800);
+    setTwipsSize(12120, 7860);
 
     Label1 = label(QStringLiteral("Label1"), QString::fromLatin1(twin.singleCaption), 240, 300, 1500);
     FName = placed<QComboBox>(1800, 240, 4000, 315, QStringLiteral("FName"));
@@ -94,9 +94,9 @@ RateMasterEditor::RateMasterEditor(const Twin& twin) : ui::Form(QString::fromLat
     FRound = placed<QLineEdit>(9840, 5100, 600, 315, QStringLiteral("FRound"), QStringLiteral("2"));
     FRound->setMaxLength(3);
     Label6 = label(QStringLiteral("Label6"), QStringLiteral("digits"), 10560, 5160, 900);
-    BIncrease = placed<QPushButton>(8880, 5640, 960, 375, QStringLiteral("BIncrease"), QStringLiteral("Increase"));
-    BDecrease = placed<QPushButton>(9900, 5640, 960, 375, QStringLiteral("BDecrease"), QStringLiteral("Decrease"));
-    BFixedAmt = placed<QPushButton>(10920, 5640, 1080, 375, QStringLiteral("BFixedAmt"), QStringLiteral("Fixed Amount"));
+    BIncrease = placed<QPushButton>(8880, 5580, 1440, 375, QStringLiteral("BIncrease"), QStringLiteral("Increase"));
+    BDecrease = placed<QPushButton>(10440, 5580, 1440, 375, QStringLiteral("BDecrease"), QStringLiteral("Decrease"));
+    BFixedAmt = placed<QPushButton>(8880, 6060, 3000, 375, QStringLiteral("BFixedAmt"), QStringLiteral("Fixed Amount"));
 
     // Lines: an arrow from the panel's heading towards the lists, and the
     // separators of the grid, the panel and the row of buttons.
@@ -104,7 +104,7 @@ RateMasterEditor::RateMasterEditor(const Twin& twin) : ui::Form(QString::fromLat
         const char* name;
         int left, top, width, height;
     } lineGeometry[] = {{"Line1", 10680, 360, 600, 15}, {"Line2", 11280, 360, 15, 600}, {"Line3", 11160, 840, 240, 15},
-                        {"Line4", 8760, 240, 15, 6000}, {"Line5", 240, 6900, 11640, 15}};
+                        {"Line4", 8760, 240, 15, 6300}, {"Line5", 240, 6960, 11640, 15}};
     for (const auto& g : lineGeometry) {
         auto* line = placed<QFrame>(g.left, g.top, g.width, g.height, QString::fromLatin1(g.name));
         line->setFrameShape(g.width > g.height ? QFrame::HLine : QFrame::VLine);
@@ -341,6 +341,11 @@ void RateMasterEditor::clearNow()
 
 bool RateMasterEditor::save()
 {
+    // The user who saves may not be the one who opened the form.
+    if (!Session::hasRight(QString::fromLatin1(twin_.right))) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: ") + QString::fromLatin1(twin_.right));
+        return false;
+    }
     BSave->setEnabled(false);
     if (allNamesMode())
         return saveAll();
@@ -419,13 +424,13 @@ bool RateMasterEditor::saveAll()
 
 ServiceM::ServiceM()
     : RateMasterEditor({"ServiceM", "Services Master", tariffs::Tariff::Services, "Service Name", "Add Service Name",
-                        "Single Service", "All Services", true})
+                        "Single Service", "All Services", true, "Services Master"})
 {
 }
 
 LabM1::LabM1()
     : RateMasterEditor({"LabM1", "Lab Master", tariffs::Tariff::Lab, "Lab Test Name", "Add Lab Test", "Single Test",
-                        "All Tests", false})
+                        "All Tests", false, "Lab Master"})
 {
 }
 

@@ -38,6 +38,7 @@ public:
         const char* oneCaption;     // BOneService
         const char* allButton;      // BAllCommand
         bool pictureSelectAll;      // the two "Select All" buttons get a picture
+        const char* right;          // the right that opens the form and lets it save
     };
     explicit RateMasterEditor(const Twin& twin);
 

@@ -278,6 +278,35 @@ TEST_F(StockItems, QuickAddsOfUnitsAndCategories)
     EXPECT_EQ(ui::script::last(), QStringLiteral("A category can hold at most 10 characters. Nothing was added."));
 }
 
+TEST_F(StockItems, AQuickAddThatFailsLeavesTheTableAsItWas)
+{
+    exec(QStringLiteral("create trigger refuse_units before insert on UnitsM begin select raise(abort, 'units closed'); end"));
+    auto* f = open();
+    f->BUnitAdd->click();
+    f->FFUnits->setText(QStringLiteral("Strip"));
+    EXPECT_FALSE(f->addUnit());
+    EXPECT_TRUE(ui::script::last().contains(QStringLiteral("units closed")));
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from UnitsM order by Name")), (QStringList{"T|INS|1|Bottle", "T|INS|1|Strip"}));
+    EXPECT_TRUE(f->FrameUnits->isVisible());
+    EXPECT_EQ(f->FFUnits->text(), QStringLiteral("Strip"));
+}
+
+TEST_F(StockItems, SavesCheckTheStoresRightAgain)
+{
+    auto* f = open();
+    pick(f, QStringLiteral("paracetamol"));
+    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Services Master")});
+    const QStringList before = itemRows();
+    EXPECT_FALSE(f->save());
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: Stores Master"));
+    f->FFCategory->setText(QStringLiteral("Syrup"));
+    EXPECT_FALSE(f->addCategory());
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: Stores Master"));
+    EXPECT_EQ(itemRows(), before);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from CategoryM")).toInt(), 1);
+    EXPECT_EQ(f->FPurchase->text(), QStringLiteral("100"));
+}
+
 TEST_F(StockItems, EntryRulesCutNamesToWhatTheColumnsHold)
 {
     auto* f = open();

@@ -75,7 +75,8 @@ protected:
         tst::SchemaTest::SetUp();
         ui::forms().add<masters::ServiceM>(QStringLiteral("ServiceM"));
         ui::forms().add<masters::LabM1>(QStringLiteral("LabM1"));
-        Session::login(QStringLiteral("admin"), {QStringLiteral("Login"), QStringLiteral("Services Master")});
+        Session::login(QStringLiteral("admin"),
+                       {QStringLiteral("Login"), QStringLiteral("Services Master"), QStringLiteral("Lab Master")});
         ward(QStringLiteral("GENERAL"), QStringLiteral("OPD"));
         ward(QStringLiteral("GENERAL"), QStringLiteral("WARD A"), 10);
         ward(QStringLiteral("PRIVATE"), QStringLiteral("OPD"));
@@ -645,6 +646,48 @@ TEST_F(RateMaster, ASaveThatFailsMidwayLeavesTheTableAndTheScreenAsTheyWere)
     EXPECT_EQ(f->Fgrid->textMatrix(2, 2), QStringLiteral("160"));
     EXPECT_EQ(f->Fgrid->textMatrix(2, 4), QStringLiteral("210"));
     EXPECT_TRUE(f->BSave->isEnabled());
+}
+
+TEST_F(RateMaster, ASaveChecksTheRightOfItsFormAgain)
+{
+    const QStringList before = rowsOf(QStringLiteral("select * from ServiceM order by Name, Company, Ward"));
+    const struct {
+        const char* form;
+        const char* right;
+    } forms[] = {{"ServiceM", "Services Master"}, {"LabM1", "Lab Master"}};
+    for (const auto& c : forms) {
+        auto* f = open(c.form);
+        lookUp(f, QStringLiteral("ECG"));
+        // A later login holds the other form's right only.
+        Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QString::fromLatin1(c.right) == QLatin1String("Lab Master")
+                                                                               ? QStringLiteral("Services Master")
+                                                                               : QStringLiteral("Lab Master")});
+        ui::script::clearShown();
+        EXPECT_FALSE(f->save()) << c.form;
+        EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Right Not Assigned: ") + QString::fromLatin1(c.right)});
+        EXPECT_EQ(f->FName->currentText(), QStringLiteral("ECG"));
+        EXPECT_TRUE(f->BSave->isEnabled());
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from ServiceM order by Name, Company, Ward")), before);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabM1")).toInt(), 0);
+}
+
+TEST_F(RateMaster, WithoutPairsTheGridHasItsHeadingsOnly)
+{
+    exec(QStringLiteral("update WardM set Active = 'F'"));
+    auto* f = open();
+    EXPECT_EQ(f->Fgrid->rows(), 1);
+    lookUp(f, QStringLiteral("ECG"));
+    EXPECT_EQ(f->Fgrid->rows(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), f->fchangeamt);
+    f->BAllCommand->click();
+    EXPECT_EQ(f->PairCount, 0);
+    EXPECT_EQ(gridRows(f->Fgrid, 0), (QStringList{"|", "Sl.|Service", "1|ECG", "2|X-Ray", "|"}));
+    // Saving the name with no pair shown leaves it no current row.
+    f->BOneService->click();
+    lookUp(f, QStringLiteral("ECG"));
+    EXPECT_TRUE(f->save());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ServiceM where Active = 'T' and Name = 'ECG'")).toInt(), 0);
 }
 
 // Names that look like SQL are only ever values.
