@@ -128,8 +128,14 @@ void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line
     rep.variant = db::Replace::MarkMInsertTurnMToF;
     rep.where = QStringLiteral("Name = ?");
     rep.whereParams = {name};
-    for (const Line& l : lines)
+    QSet<QPair<QString, QString>> seen;
+    for (const Line& l : lines) {
+        // A pair listed twice (WardM may hold it twice) keeps one current row: the first.
+        if (seen.contains({l.category, l.ward}))
+            continue;
+        seen.insert({l.category, l.ward});
         rep.rows << newRow(name, l, user, today);
+    }
     db::SaveTransaction tx(c, {rep.table->name});
     db::replaceRows(c, rep);
     tx.commit();

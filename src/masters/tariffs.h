@@ -73,7 +73,8 @@ struct Line {
 QString tooLong(const QString& name, const QList<Line>& lines);
 
 // Single-name save: every current row of `name` (compared exactly as typed)
-// becomes history and one current row per line is inserted ('INS', ICode 1).
+// becomes history and one current row per pair of the lines is inserted
+// ('INS', ICode 1; a pair listed twice is written once, from its first line).
 void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line>& lines, const QString& user,
               const QDate& today);
 

@@ -690,6 +690,46 @@ TEST_F(RateMaster, WithoutPairsTheGridHasItsHeadingsOnly)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ServiceM where Active = 'T' and Name = 'ECG'")).toInt(), 0);
 }
 
+TEST_F(RateMaster, APairHeldTwiceShowsTwiceAndAHiddenColumnOutlastsClear)
+{
+    ward(QStringLiteral("GENERAL"), QStringLiteral("OPD"));
+    auto* f = open();
+    lookUp(f, QStringLiteral("ECG"));
+    EXPECT_EQ(gridRows(f->Fgrid, 1), (QStringList{"GENERAL|OPD|ECG Charges|150", "GENERAL|OPD|ECG Charges|150",
+                                                  "GENERAL|WARD A|ECG|0", "PRIVATE|OPD|ECG|200"}));
+
+    ui::script::answer(ui::Answer::Yes);
+    const QRect heading = f->Fgrid->visualRect(f->Fgrid->model()->index(0, 2));
+    QTest::mouseClick(f->Fgrid->viewport(), Qt::LeftButton, {}, heading.center());
+    EXPECT_LT(f->Fgrid->colWidth(2), 10);
+    f->BClear->click();
+    EXPECT_LT(f->Fgrid->colWidth(2), 10);
+    EXPECT_TRUE(f->FName->currentText().isEmpty());
+    f->BOneService->click();
+    EXPECT_EQ(f->Fgrid->colWidth(2), ui::twips(ui::px(3000)));
+
+    // Saved, the pair keeps one current row.
+    lookUp(f, QStringLiteral("ECG"));
+    EXPECT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select Company, Ward, count(*) from ServiceM where Active = 'T' and Name = 'ECG' "
+                                    "group by Company, Ward order by Company, Ward")),
+              (QStringList{"GENERAL|OPD|1", "GENERAL|WARD A|1", "PRIVATE|OPD|1"}));
+
+    // A tariff with no names: the two heading rows and one blank row.
+    auto* lab = open("LabM1");
+    lab->BAllCommand->click();
+    EXPECT_EQ(lab->Fgrid->rows(), 3);
+    EXPECT_EQ(lab->Fgrid->cols(), 10);
+    EXPECT_EQ(gridRows(lab->Fgrid, 2), QStringList{"|||||||||"});
+
+    // Exit closes without a question.
+    ui::script::clearShown();
+    lab->BExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ui::forms().find(QStringLiteral("LabM1")), nullptr);
+    EXPECT_TRUE(ui::script::shown().isEmpty());
+}
+
 // Names that look like SQL are only ever values.
 TEST_F(RateMaster, NamesThatLookLikeSqlAreStoredAndFoundLiterally)
 {
