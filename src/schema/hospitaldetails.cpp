@@ -5,6 +5,7 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
@@ -45,7 +46,14 @@ HospitalDetails::HospitalDetails() : ui::Form(QStringLiteral("HospitalDetails"))
     BClose = placed<QPushButton>(4800, 4800, 1500, 450, QStringLiteral("BClose"), QStringLiteral("Close"));
 
     connect(BOK, &QPushButton::clicked, this, [this] { apply(); });
-    connect(BInitialise, &QPushButton::clicked, this, [] { ui::forms().show(QStringLiteral("F_InitialSetup")); });
+    connect(BInitialise, &QPushButton::clicked, this, [] {
+        // Like every button that opens a screen, it checks the user's right at the click.
+        if (!Session::hasRight(QStringLiteral("Initial Setup"))) {
+            ui::msgBox(QStringLiteral("You have no right to open the Initial Setup."));
+            return;
+        }
+        ui::forms().show(QStringLiteral("F_InitialSetup"));
+    });
     connect(BClose, &QPushButton::clicked, this, [this] { close(); });
 }
 

@@ -5,6 +5,8 @@
 #include "masters/departmentm.h"
 #include "masters/doctorm.h"
 #include "masters/doctortype.h"
+#include "masters/itemsm.h"
+#include "masters/ratemaster.h"
 #include "masters/wardm.h"
 #include "messaging/mailviews.h"
 #include "messaging/mcomp.h"
@@ -37,4 +39,7 @@ void registerForms()
     r.add<messaging::MSent>(QStringLiteral("MSent"));
     r.add<messaging::MRead>(QStringLiteral("MRead"));
     r.add<registration::RegNew>(QStringLiteral("RegNew"));
+    r.add<masters::ServiceM>(QStringLiteral("ServiceM"));
+    r.add<masters::LabM1>(QStringLiteral("LabM1"));
+    r.add<masters::ItemsM>(QStringLiteral("ItemsM"));
 }

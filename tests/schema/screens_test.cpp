@@ -450,11 +450,22 @@ TEST_F(HospitalDetailsScreen, ApplyWritesTheIdentityRowAndKeepsTheOldOneTransiti
     EXPECT_EQ(f->FName->maxLength(), 40);
 }
 
-TEST_F(HospitalDetailsScreen, InitialiseOpensTheSetupScreen)
+TEST_F(HospitalDetailsScreen, InitialiseOpensTheSetupScreenOnlyWithItsRight)
 {
     auto* f = open<schema::HospitalDetails>("HospitalDetails");
+    // Holding "Hospital Details" alone is not enough to open the setup screen.
+    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Hospital Details")});
     f->BInitialise->click();
+    EXPECT_EQ(ui::script::last(), QStringLiteral("You have no right to open the Initial Setup."));
+    EXPECT_EQ(ui::forms().find(QStringLiteral("F_InitialSetup")), nullptr);
+
+    // The right is read at the click: a later login that holds it opens the screen.
+    Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Hospital Details"), QStringLiteral("Initial Setup")});
+    ui::script::clearShown();
+    f->BInitialise->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty());
     EXPECT_NE(ui::forms().find(QStringLiteral("F_InitialSetup")), nullptr);
+    Session::logout();
 }
 
 }  // namespace

@@ -1,0 +1,357 @@
+#include "masters/itemsm.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/keys.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "masters/numbers.h"
+#include "masters/items.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace masters {
+
+namespace {
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+// A key that types into a box (a character or Backspace), not one that moves.
+bool typesText(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Backspace || (!k->text().isEmpty() && k->text()[0].isPrint());
+}
+
+}  // namespace
+
+ItemsM::ItemsM() : ui::Form(QStringLiteral("ItemsM"))
+{
+    setWindowTitle(QStringLiteral("Form2"));
+    setTwipsSize(9480, 3840);
+
+    auto combo = [&](int left, int top, int width, const QString& name, int maxLength) {
+        auto* c = placed<QComboBox>(left, top, width, 315, name);
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setCompleter(nullptr);
+        c->lineEdit()->setMaxLength(maxLength);
+        c->installEventFilter(this);
+        return c;
+    };
+    auto box = [&](int left, int top, int width, const QString& name, int maxLength, bool right) {
+        auto* b = placed<QLineEdit>(left, top, width, 315, name);
+        if (maxLength)
+            b->setMaxLength(maxLength);
+        if (right)
+            b->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return b;
+    };
+
+    label(QStringLiteral("Label1"), QStringLiteral("Item Name  "), 240, 300, 1300);
+    FName = combo(1560, 240, 4500, QStringLiteral("FName"), 40);
+    label(QStringLiteral("Label2"), QStringLiteral("Batch No."), 240, 720, 1300);
+    FBatchNo = box(1560, 660, 2160, QStringLiteral("FBatchNo"), 40, false);
+    label(QStringLiteral("Label3"), QStringLiteral("Units"), 240, 1140, 1300);
+    FUnits = combo(1560, 1080, 1680, QStringLiteral("FUnits"), 10);
+    BUnitAdd = placed<QPushButton>(3300, 1080, 420, 315, QStringLiteral("BUnitAdd"), QStringLiteral("<A"));
+    label(QStringLiteral("Label4"), QStringLiteral("Expiry"), 3840, 720, 960);
+    FExpiry = placed<QLineEdit>(4860, 660, 1200, 315, QStringLiteral("FExpiry"));
+    FExpiry->setInputMask(QStringLiteral("99/99/9999;_"));
+    label(QStringLiteral("Label5"), QStringLiteral("Category"), 3840, 1140, 960);
+    FCategory = combo(4860, 1080, 1200, QStringLiteral("FCategory"), 10);
+    BCategoryAdd = placed<QPushButton>(6120, 1080, 420, 315, QStringLiteral("BCategoryAdd"), QStringLiteral("<A"));
+    label(QStringLiteral("Label6"), QStringLiteral("Selling Rate"), 240, 1560, 1300);
+    FSPrice = box(1560, 1500, 1200, QStringLiteral("FSPrice"), 8, true);
+    label(QStringLiteral("Label7"), QStringLiteral("Pur. Rate"), 3840, 1560, 960);
+    FPPrice = box(4860, 1500, 1200, QStringLiteral("FPPrice"), 8, true);
+    label(QStringLiteral("Label8"), QStringLiteral("Purchase"), 240, 1980, 1300);
+    FPurchase = box(1560, 1920, 1200, QStringLiteral("FPurchase"), 8, false);
+    label(QStringLiteral("Label9"), QStringLiteral("Issue"), 3840, 1980, 960);
+    FIssue = box(4860, 1920, 1200, QStringLiteral("FIssue"), 0, true);
+    FStock = label(QStringLiteral("FStock"), QStringLiteral("Stock on Hand : 0"), 240, 2400, 4000);
+
+    BSave = placed<QPushButton>(1560, 2940, 1200, 420, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BRefresh = placed<QPushButton>(2880, 2940, 1200, 420, QStringLiteral("BRefresh"), QStringLiteral("&Clear"));
+    BExit = placed<QPushButton>(4200, 2940, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+
+    auto frame = [&](int top, const QString& name, const QString& labelName, const QString& caption, const QString& boxName,
+                     QLineEdit*& editor) {
+        auto* f = placed<QFrame>(6720, top, 2520, 900, name);
+        f->setFrameShape(QFrame::Box);
+        auto* l = controlIn<QLabel>(f, labelName, caption);
+        ui::setTwipsGeometry(l, 120, 120, 2280, 255);
+        editor = controlIn<QLineEdit>(f, boxName);
+        ui::setTwipsGeometry(editor, 120, 420, 2280, 315);
+        editor->installEventFilter(this);
+        f->hide();
+        return f;
+    };
+    FrameUnits = frame(240, QStringLiteral("FrameUnits"), QStringLiteral("Label10"), QStringLiteral("New Unit"),
+                       QStringLiteral("FFUnits"), FFUnits);
+    FrameCategory = frame(1260, QStringLiteral("FrameCategory"), QStringLiteral("Label11"), QStringLiteral("New Category"),
+                          QStringLiteral("FFCategory"), FFCategory);
+
+    const QList<QWidget*> order{FName,   FBatchNo, FUnits, FExpiry, FCategory, FSPrice,
+                                FPPrice, FPurchase, FIssue,  BSave,   BExit,     BRefresh, BUnitAdd, BCategoryAdd};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    for (QLineEdit* b : {FSPrice, FPPrice})
+        b->installEventFilter(this);
+
+    connect(FName, &QComboBox::activated, this, [this] { loadItem(); });
+    connect(FPurchase, &QLineEdit::textChanged, this, [this] { showStock(true); });
+    connect(FIssue, &QLineEdit::textChanged, this, [this] { showStock(true); });
+    connect(BUnitAdd, &QPushButton::clicked, this, [this] {
+        FrameUnits->show();
+        FFUnits->setFocus();
+    });
+    connect(BCategoryAdd, &QPushButton::clicked, this, [this] {
+        FrameCategory->show();
+        FFCategory->setFocus();
+    });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BRefresh, &QPushButton::clicked, this, [this] { clear(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+bool ItemsM::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn && (o == FSPrice || o == FPPrice)) {
+        // Select after the box has taken the focus, whatever placed the cursor.
+        QMetaObject::invokeMethod(static_cast<QLineEdit*>(o), &QLineEdit::selectAll, Qt::QueuedConnection);
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return ui::Form::eventFilter(o, e);
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    if (o == FFUnits || o == FFCategory) {
+        if (!isEnter(k))
+            return false;
+        o == FFUnits ? addUnit() : addCategory();
+        return true;
+    }
+    if (o == FName || o == FUnits || o == FCategory) {
+        if (isEnter(k)) {
+            focusNextChild();
+            return true;
+        }
+        // A unit or category box steps on to the next entry of its list after
+        // each key it takes.
+        if ((o == FUnits || o == FCategory) && typesText(k))
+            ui::sendKeys(QStringLiteral("{DOWN}"));
+    }
+    return false;
+}
+
+void ItemsM::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BRefresh, BSave, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            for (QPushButton* b : {BUnitAdd, BCategoryAdd})
+                b->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
+        },
+        [&] { resetNow(); },
+    });
+    FName->setFocus();
+}
+
+void ItemsM::ResetItemsForm()
+{
+    ui::runHandler([&] { resetNow(); });
+}
+
+void ItemsM::resetNow()
+{
+    loadedName_.clear();
+    loadedIssue_.reset();
+    FName->clear();
+    FName->clearEditText();
+    FBatchNo->clear();
+    FExpiry->setText(rt::dateText(Clock::today()));
+    FUnits->clear();
+    FUnits->clearEditText();
+    FCategory->clear();
+    FCategory->clearEditText();
+    FPPrice->setText(QStringLiteral("0.00"));
+    FSPrice->setText(QStringLiteral("0.00"));
+    FPurchase->setText(QStringLiteral("0"));
+    FIssue->setText(QStringLiteral("0"));
+    FrameCategory->hide();
+    FrameUnits->hide();
+
+    db::OpenScope r(db::D().R());
+    QStringList names = items::itemNames(*r);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    FName->addItems(names);
+    FName->setCurrentIndex(-1);
+    FName->clearEditText();
+    FUnits->addItems(items::lookupNames(*r, items::Lookup::Units));
+    FUnits->setCurrentIndex(-1);
+    FUnits->clearEditText();
+    FCategory->addItems(items::lookupNames(*r, items::Lookup::Category));
+    FCategory->setCurrentIndex(-1);
+    FCategory->clearEditText();
+}
+
+void ItemsM::showStock(bool blankAfterColon)
+{
+    const std::optional<double> purchase = numberIn(FPurchase->text());
+    const std::optional<double> issue = numberIn(FIssue->text());
+    if (!purchase || !issue)
+        return;  // a number too large to read: the label keeps its last value
+    const double onHand = *purchase - *issue;
+    FStock->setText((blankAfterColon ? QStringLiteral("Stock on Hand : ") : QStringLiteral("Stock on Hand :")) +
+                    rt::plainNumber(onHand));
+}
+
+void ItemsM::loadItem()
+{
+    const QString name = FName->currentText();
+    ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        db::Recordset rs = r->execute(QStringLiteral("select BatchNo, SPrice, PPrice, Stock, Expiry, Units, Category, Issue "
+                                                     "from ItemsM where Active = 'T' and Name = ?"),
+                                      {name});
+        if (rs.eof())
+            return;
+        auto number = [&](int field) { return rs.isNull(field) ? 0.0 : rs.number(field); };
+        FBatchNo->setText(rt::trimBlanks(rs.textOr(0)));
+        FSPrice->setText(rt::plainNumber(number(1)));
+        FPPrice->setText(rt::plainNumber(number(2)));
+        FPurchase->setText(rt::plainNumber(number(3)));
+        FIssue->setText(rt::plainNumber(number(7)));
+        FExpiry->setText(rs.isNull(4) ? QString() : rt::dateText(rs.date(4)));
+        FUnits->setEditText(rt::trimBlanks(rs.textOr(5)));
+        FCategory->setEditText(rt::trimBlanks(rs.textOr(6)));
+        loadedName_ = name;
+        loadedIssue_ = number(7);
+        showStock(false);
+    });
+}
+
+namespace {
+
+const QString StoresRight = QStringLiteral("Stores Master");
+
+// The user who saves may not be the one who opened the form.
+bool mayWrite()
+{
+    if (Session::hasRight(StoresRight))
+        return true;
+    ui::msgBox(QStringLiteral("Right Not Assigned: ") + StoresRight);
+    return false;
+}
+
+}  // namespace
+
+bool ItemsM::save()
+{
+    if (!mayWrite())
+        return false;
+    const QDate expiry = rt::parseDate(FExpiry->text());
+    if (!expiry.isValid()) {
+        ui::msgBox(QStringLiteral("Expiry is not a valid date (dd/mm/yyyy). Nothing was saved."));
+        return false;
+    }
+    const std::optional<double> selling = numberIn(FSPrice->text());
+    const std::optional<double> purchasePrice = numberIn(FPPrice->text());
+    const std::optional<double> stock = numberIn(FPurchase->text());
+    const std::optional<double> issue = numberIn(FIssue->text());
+    if (!selling || !purchasePrice || !stock || !issue) {
+        ui::msgBox(QStringLiteral("A price or quantity is too large to be a number. Nothing was saved."));
+        return false;
+    }
+    items::Item item;
+    item.name = FName->currentText();
+    item.batchNo = FBatchNo->text();
+    item.sellingPrice = toCents(*selling);
+    item.purchasePrice = toCents(*purchasePrice);
+    item.stock = *stock;
+    item.issue = *issue;
+    item.expiry = expiry;
+    item.units = FUnits->currentText();
+    item.category = FCategory->currentText();
+    const std::optional<double> loaded = item.name == loadedName_ ? loadedIssue_ : std::nullopt;
+    const bool saved = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        items::saveItem(*r, item, loaded, rt::timeText(Clock::time()), Session::userId(), Clock::today());
+    });
+    if (!saved)
+        return false;  // the boxes keep what was typed
+    BRefresh->click();
+    FName->setFocus();
+    return true;
+}
+
+void ItemsM::clear()
+{
+    ResetItemsForm();
+    FName->setFocus();
+}
+
+bool ItemsM::addUnit()
+{
+    return addLookup(true);
+}
+
+bool ItemsM::addCategory()
+{
+    return addLookup(false);
+}
+
+bool ItemsM::addLookup(bool units)
+{
+    QLineEdit* editor = units ? FFUnits : FFCategory;
+    QFrame* frame = units ? FrameUnits : FrameCategory;
+    QComboBox* list = units ? FUnits : FCategory;
+    const QString name = editor->text();
+    if (name.isEmpty()) {
+        ui::msgBox(units ? QStringLiteral("Units Cannnot be Blank") : QStringLiteral("Category Cannot be Blank"));
+        frame->hide();
+        return false;
+    }
+    if (name.size() > items::LookupNameWidth) {
+        ui::msgBox(QStringLiteral("%1 can hold at most %2 characters. Nothing was added.")
+                       .arg(units ? QStringLiteral("A unit") : QStringLiteral("A category"))
+                       .arg(items::LookupNameWidth));
+        return false;
+    }
+    if (!mayWrite())
+        return false;
+    const items::Lookup which = units ? items::Lookup::Units : items::Lookup::Category;
+    const bool added = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        items::addLookupName(*r, which, name);
+        const QStringList names = items::lookupNames(*r, which);
+        list->clear();
+        list->clearEditText();
+        list->addItems(names);
+        list->setCurrentIndex(-1);
+        list->clearEditText();
+    });
+    if (!added)
+        return false;  // the frame stays open to try again
+    ui::msgBox((units ? QStringLiteral("Added New Unit by Name :") : QStringLiteral("Added New Category by Name :")) + name);
+    frame->hide();
+    return true;
+}
+
+}  // namespace masters

@@ -1,0 +1,88 @@
+#include "masters/raterules.h"
+
+#include "common/runtime.h"
+#include "masters/numbers.h"
+
+#include <cmath>
+
+namespace masters::rates {
+
+namespace {
+
+constexpr int RateDigits = 8;
+constexpr int PrintNameWidth = 40;
+// Beyond this many places a double has nothing left to round.
+constexpr int MostPlaces = 400;
+
+}  // namespace
+
+QString typeIntoRate(const QString& text, QChar key)
+{
+    QString t = text;
+    const ushort code = key.unicode();
+    if (code == 8) {
+        t.chop(1);
+    } else if (code == 27) {
+        t.clear();
+    } else if (key == QLatin1Char('-')) {
+        if (t.isEmpty())
+            t += key;
+    } else if (key == QLatin1Char('.')) {
+        t += key;
+    } else if (key >= QLatin1Char('0') && key <= QLatin1Char('9')) {
+        if (t.size() < RateDigits)
+            t += key;
+    }
+    return t;
+}
+
+QString typeIntoPrintName(const QString& text, QChar key)
+{
+    QString t = text;
+    const ushort code = key.unicode();
+    if (code == 8)
+        t.chop(1);
+    else if (code == 27)
+        t.clear();
+    else if (code >= 32 && code <= 128 && t.size() < PrintNameWidth)
+        t += key;
+    return t;
+}
+
+QString readReview(const QString& byText, bool percent, const QString& roundText, Review& out)
+{
+    const std::optional<double> round = numberIn(roundText);
+    const double places = round ? rt::roundHalfEven(*round) : -1;
+    if (places < 0)
+        return QStringLiteral("Round to digits must be 0 or more");
+    if (places > MostPlaces)
+        return QStringLiteral("Round to digits must be at most %1").arg(MostPlaces);
+    const std::optional<double> by = numberIn(byText);
+    if (!by)
+        return QStringLiteral("The review amount is not a usable number");
+    out = {*by, percent, int(places)};
+    return {};
+}
+
+QString readFixedAmount(const QString& byText, double& out)
+{
+    const std::optional<double> v = numberIn(byText);
+    if (!v)
+        return QStringLiteral("The review amount is not a usable number");
+    out = *v;
+    return {};
+}
+
+std::optional<double> reviewed(double x, const Review& r, Change change)
+{
+    const double step = r.percent ? x * r.by / 100 : r.by;
+    const double v = change == Change::Increase ? x + step : x - step;
+    if (!std::isfinite(v))
+        return std::nullopt;
+    const double rounded = rt::roundHalfEven(v, r.places);
+    if (!std::isfinite(rounded))
+        return std::nullopt;
+    return rounded;
+}
+
+}  // namespace masters::rates

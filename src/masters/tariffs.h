@@ -1,0 +1,91 @@
+#pragma once
+
+// The service and laboratory-test tariffs (tables ServiceM and LabM1, one
+// layout): for a name, a patient category and a ward, the print name a bill
+// shows and the rate it charges. A row is current when its Active is 'T';
+// where one (name, category, ward) has several current rows the first one
+// returned counts. Category and ward are stored trimmed, as WardM holds them.
+//
+// Read side for the bills and lab screens (each takes an open connection and
+// runs plain selects, so it may be called inside the caller's transaction):
+//   offeredNames(c, t, category, ward)  names offered for a pair: trimmed,
+//                                       sorted, only where the rate is above 0
+//   lookup(c, t, name, category, ward)  a name's print name and rate in a pair
+//   currentNames(c, t)                  every current name, trimmed, sorted
+//
+// Saves of the rate master (each runs in its own save transaction that
+// locks the table; on failure nothing is written and db::DbError is thrown).
+
+#include "common/db/connection.h"
+
+#include <QDate>
+#include <QHash>
+#include <QPair>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace db {
+struct TableDef;
+}
+
+namespace masters::tariffs {
+
+enum class Tariff { Services, Lab };
+
+// "ServiceM" or "LabM1".
+QString tableName(Tariff t);
+const db::TableDef& tableDef(Tariff t);
+
+struct Entry {
+    QString printName;  // trimmed; empty when stored without a value
+    double rate = 0;    // 0 when stored without a value
+};
+
+QStringList offeredNames(db::Connection& c, Tariff t, const QString& category, const QString& ward);
+std::optional<Entry> lookup(db::Connection& c, Tariff t, const QString& name, const QString& category, const QString& ward);
+QStringList currentNames(db::Connection& c, Tariff t);
+
+// Every current row, keyed by trimmed (name, category, ward); the first row
+// returned for a key wins. The all-names matrix is built and compared from it.
+struct Key {
+    QString name, category, ward;
+    bool operator==(const Key&) const = default;
+};
+size_t qHash(const Key& k, size_t seed = 0);
+QHash<Key, Entry> currentRows(db::Connection& c, Tariff t);
+// The current rows of one name as typed (exact comparison), keyed by
+// (category, ward), for the single-name grid.
+QHash<QPair<QString, QString>, Entry> currentRowsOf(db::Connection& c, Tariff t, const QString& name);
+
+// One pair row of the single-name grid, or one cell pair of the matrix.
+struct Line {
+    QString category;
+    QString ward;
+    QString printName;
+    double rate = 0;
+};
+
+// A print name or name longer than the column: the message to show, or an
+// empty text when every text fits.
+QString tooLong(const QString& name, const QList<Line>& lines);
+
+// Single-name save: every current row of `name` (compared exactly as typed)
+// becomes history and one current row per pair of the lines is inserted
+// ('INS', ICode 1; a pair listed twice is written once, from its first line).
+void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line>& lines, const QString& user,
+              const QDate& today);
+
+// All-names save: the matrix's cells, one per (name, pair). Under the lock the
+// current rows are read again and only cells that differ are replaced (a
+// stored print name with no value counts as empty). Returns the number of
+// rows inserted.
+struct Cell {
+    QString name;
+    Line line;
+};
+int saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, const QString& user, const QDate& today);
+
+}  // namespace masters::tariffs
