@@ -6,6 +6,7 @@
 #include "reports/engine/valuetext.h"
 #include "reports/store/reportdefinition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -291,81 +292,100 @@ void Engine::dataBody()
 
     // Rows.
     std::vector<QString> previous(static_cast<size_t>(n));
-    std::vector<QString> texts(static_cast<size_t>(n));
+    // The last non-empty value of each plain column, whose text LGD keeps.
+    std::vector<QVariant> lastValue(static_cast<size_t>(n));
+    std::vector<NumberPattern> patterns;
+    for (const ColumnSpec& c : columns_)
+        patterns.emplace_back(c.format);
     qint64 serial = 1;
     const bool slGrp = def_.SLGrp != 0;
     const bool groupDisplay = def_.CGroupDisplay != 0;
     const bool dataRow = def_.CDataRow != 0;
     const auto& rows = rs.rows();
+    static const QVariant null;
     QString r;
+    QString t;
     for (size_t row = 0; row < rows.size(); ++row) {
         const QVariantList& values = rows[row];
+        auto value = [&](int j) -> const QVariant& { return j < values.size() ? values[j] : null; };
         bool groupTotalsRestart = false;
         bool groupChangedInRow = false;
-        for (int j = 0; j < n; ++j)
-            texts[size_t(j)] = j < values.size() ? fieldText(values[j], fixedChar[size_t(j)]) : QString();
 
         // Serial numbers restart where a group value changes (as the group
         // lines do: an empty value is no change).
         if (slGrp) {
             for (int j = 0; j < n; ++j) {
-                const QString& t = texts[size_t(j)];
-                if (!columns_[size_t(j)].plain() && !t.isEmpty() && t != previous[size_t(j)])
+                if (columns_[size_t(j)].plain())
+                    continue;
+                t = fieldText(value(j), fixedChar[size_t(j)]);
+                if (!t.isEmpty() && t != previous[size_t(j)])
                     serial = 1;
             }
         }
-        r.clear();
-        if (format_.slNo)
-            r = QString::number(serial).rightJustified(5, QLatin1Char(' '));
+        r.resize(0);
+        if (format_.slNo) {
+            const QString number = QString::number(serial);
+            appendBlanks(r, 5 - int(number.size()));
+            r += number;
+        }
         ++serial;
 
         for (int j = 0; j < n; ++j) {
             const ColumnSpec& c = columns_[size_t(j)];
-            const QString& t = texts[size_t(j)];
-            QString& prev = previous[size_t(j)];
-            if (!c.plain()) {
-                if (!t.isEmpty() && t != prev) {
-                    // Only the totalled group column's own change closes its
-                    // group; its first value closes nothing.
-                    if (c.group == QLatin1String("T") && hasTotalColumns && !prev.isEmpty()) {
-                        if (format_.cPageHeader)
-                            layout_.PrintPaged(format_.rule[1]);
-                        if (groupDisplay)
-                            layout_.PrintPaged(QStringLiteral("( ") + rt::trimBlanks(prev) + QStringLiteral(" )"));
-                        layout_.PrintGroupTotal();
-                        groupTotalsRestart = true;
-                        layout_.PrintPaged(format_.rule[1]);
-                        groupTotalPrinted = true;
-                    }
-                    if (groupSpanPending) {
-                        groupSpanPending = false;
-                        if (s_.canRecordSpan()) {
-                            s_.GroupSpanIndex = s_.SpanCount;
-                            ++s_.SpanCount;
-                        } else {
-                            s_.GroupSpanIndex = 0;
-                        }
-                    }
-                    groupChangedInRow = true;
-                    layout_.PrintPaged(rt::trimBlanks(names[size_t(j)]) + QLatin1Char(' ') + t);
-                    s_.SuppressHeading = true;
-                }
-            } else {
-                r += blanks(c.space);
-                if (!t.isEmpty()) {
-                    const QString v = c.format.isEmpty() ? t.left(c.width) : formatValue(t, c.format).left(c.width);
-                    r += v;
-                    r += blanks(c.width - int(v.size()));
+            const QVariant& v = value(j);
+            if (c.plain()) {
+                appendBlanks(r, c.space);
+                qsizetype printed = 0;
+                if (!c.format.isEmpty() && isNumeric(v)) {
+                    const QString s = patterns[size_t(j)].format(v.toDouble());
+                    printed = std::min<qsizetype>(s.size(), c.width);
+                    r += QStringView(s).left(printed);
+                    lastValue[size_t(j)] = v;
                 } else {
-                    r += blanks(c.width);
+                    t = fieldText(v, fixedChar[size_t(j)]);
+                    if (!t.isEmpty()) {
+                        const QString s = c.format.isEmpty() ? t : formatValue(t, c.format);
+                        printed = std::min<qsizetype>(s.size(), c.width);
+                        r += QStringView(s).left(printed);
+                        lastValue[size_t(j)] = v;
+                    }
+                }
+                appendBlanks(r, c.width - int(printed));
+                continue;
+            }
+            t = fieldText(v, fixedChar[size_t(j)]);
+            QString& prev = previous[size_t(j)];
+            if (t.isEmpty() || t == prev)
+                continue;
+            // Only the totalled group column's own change closes its group;
+            // its first value closes nothing.
+            if (c.group == QLatin1String("T") && hasTotalColumns && !prev.isEmpty()) {
+                if (format_.cPageHeader)
+                    layout_.PrintPaged(format_.rule[1]);
+                if (groupDisplay)
+                    layout_.PrintPaged(QStringLiteral("( ") + rt::trimBlanks(prev) + QStringLiteral(" )"));
+                layout_.PrintGroupTotal();
+                groupTotalsRestart = true;
+                layout_.PrintPaged(format_.rule[1]);
+                groupTotalPrinted = true;
+            }
+            if (groupSpanPending) {
+                groupSpanPending = false;
+                if (s_.canRecordSpan()) {
+                    s_.GroupSpanIndex = s_.SpanCount;
+                    ++s_.SpanCount;
+                } else {
+                    s_.GroupSpanIndex = 0;
                 }
             }
-            if (!t.isEmpty())
-                prev = t;
+            groupChangedInRow = true;
+            layout_.PrintPaged(rt::trimBlanks(names[size_t(j)]) + QLatin1Char(' ') + t);
+            s_.SuppressHeading = true;
+            prev = t;
         }
 
         for (int j = 0; j < n; ++j) {
-            const double x = j < values.size() ? fieldNumber(values[j], fixedChar[size_t(j)]) : 0.0;
+            const double x = fieldNumber(value(j), fixedChar[size_t(j)]);
             if (groupTotalsRestart)
                 groupTotals_[size_t(j)].restart(x);
             else
@@ -388,6 +408,10 @@ void Engine::dataBody()
         layout_.PrintPaged(r);
         if (dataRow)
             layout_.PrintPaged(format_.rule[3]);
+    }
+    for (int j = 0; j < n; ++j) {
+        if (columns_[size_t(j)].plain())
+            previous[size_t(j)] = fieldText(lastValue[size_t(j)], fixedChar[size_t(j)]);
     }
 
     // The last total group.

@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include <cmath>
+#include <cstdio>
 
 namespace reports {
 
@@ -79,10 +80,8 @@ QString fieldText(const QVariant& v, bool fixedChar)
     return rt::valueText(v);
 }
 
-double fieldNumber(const QVariant& v, bool fixedChar)
+bool isNumeric(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull())
-        return 0;
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -91,10 +90,91 @@ double fieldNumber(const QVariant& v, bool fixedChar)
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Short:
-        return v.toDouble();
+        return true;
     default:
-        return rt::val(fieldText(v, fixedChar));
+        return false;
     }
+}
+
+double fieldNumber(const QVariant& v, bool fixedChar)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (isNumeric(v))
+        return v.toDouble();
+    const QString text = fieldText(v, fixedChar);
+    // Most texts (names, codes) begin with a letter: no number, so 0.
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'))
+            continue;
+        if (!(c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.') || c == QLatin1Char('&')))
+            return 0;
+        break;
+    }
+    return rt::val(text);
+}
+
+NumberPattern::NumberPattern(const QString& pattern) : pattern_(pattern)
+{
+    // Simple: only "#", "0" and "," before an optional point followed by
+    // one to six "0"s, at least one placeholder, no other characters.
+    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+    const QString intPat = dot < 0 ? pattern : pattern.left(dot);
+    const QString fracPat = dot < 0 ? QString() : pattern.mid(dot + 1);
+    bool ok = !intPat.isEmpty() && (dot < 0 || (!fracPat.isEmpty() && fracPat.size() <= 6));
+    for (const QChar c : intPat)
+        ok = ok && (c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(','));
+    for (const QChar c : fracPat)
+        ok = ok && c == QLatin1Char('0');
+    ok = ok && (intPat.contains(QLatin1Char('#')) || intPat.contains(QLatin1Char('0')));
+    simple_ = ok;
+    thousands_ = intPat.contains(QLatin1Char(','));
+    minInt_ = int(intPat.count(QLatin1Char('0')));
+    decimals_ = int(fracPat.size());
+}
+
+QString NumberPattern::format(double v) const
+{
+    if (pattern_.isEmpty())
+        return rt::plainNumber(v);
+    if (!simple_)
+        return rt::formatNumber(v, pattern_);
+    static const double scale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double r = v * scale[decimals_];
+    // Beyond 1e8, or close to a half, the decimal text of the value decides
+    // the rounding: leave it to rt::formatNumber.
+    if (!(std::fabs(r) < 1e8) || std::fabs(std::fabs(r - std::trunc(r)) - 0.5) < 1e-5)
+        return rt::formatNumber(v, pattern_);
+    const long long n = std::llround(r);  // halves away from zero
+    if (n == 0 && v < 0)
+        return rt::formatNumber(v, pattern_);
+    const unsigned long long a = n < 0 ? (unsigned long long)(-n) : (unsigned long long)n;
+    const unsigned long long unit = (unsigned long long)scale[decimals_];
+    const unsigned long long whole = a / unit, frac = a % unit;
+    char ip[40];
+    int len = 0;
+    if (whole > 0)
+        len = std::snprintf(ip, sizeof ip, "%llu", whole);
+    QString out;
+    out.reserve(24);
+    if (n < 0)
+        out += QLatin1Char('-');
+    QString digits = QString::fromLatin1(ip, len);
+    if (len < minInt_)
+        digits.prepend(QString(minInt_ - len, QLatin1Char('0')));
+    if (thousands_) {
+        for (qsizetype pos = digits.size() - 3; pos > 0; pos -= 3)
+            digits.insert(pos, QLatin1Char(','));
+    }
+    out += digits;
+    if (decimals_ > 0) {
+        char fp[8] = {'.'};
+        unsigned long long rest = frac;
+        for (int k = decimals_; k >= 1; --k, rest /= 10)
+            fp[k] = char('0' + rest % 10);
+        out += QLatin1String(fp, decimals_ + 1);
+    }
+    return out;
 }
 
 bool isNumberText(const QString& text)

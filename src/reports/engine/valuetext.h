@@ -25,6 +25,32 @@ bool isNumberText(const QString& text);
 // yyyy and yy; anything else stays as it is.
 QString formatValue(const QString& text, const QString& pattern);
 
+// True for a value held as a number (not as text).
+bool isNumeric(const QVariant& v);
+
+// A column's format pattern, read once: numbers formatted with it give what
+// rt::formatNumber gives, quickly for the plain patterns of amounts
+// ("0.00", "#,##0.00", "##0") and through rt::formatNumber otherwise.
+class NumberPattern {
+public:
+    explicit NumberPattern(const QString& pattern = {});
+    QString format(double v) const;
+
+private:
+    QString pattern_;
+    bool simple_ = false;
+    bool thousands_ = false;
+    int minInt_ = 0;
+    int decimals_ = 0;
+};
+
+// Appends n blanks (none when n is not positive).
+inline void appendBlanks(QString& s, int n)
+{
+    if (n > 0)
+        s.resize(s.size() + n, QLatin1Char(' '));
+}
+
 // A whole number of characters from a list entry: the number reading, halves
 // to even; a negative count, or no number, gives 0.
 int countOf(const QString& text);

@@ -65,6 +65,42 @@ TEST_F(DataBodyTest, SerialNumbersAreRightAlignedInFiveCharacters)
     EXPECT_TRUE(got[41].startsWith(QStringLiteral("   42 R42"))) << got[41].toStdString();
 }
 
+TEST_F(DataBodyTest, WidthZeroHasNoPageHeaderAndTheClosingFooterCountsFromTheFirstLine)
+{
+    def.Q1 = Q;
+    def.TPageWidth = QStringLiteral("0");
+    def.Text7 = QStringLiteral("left out at width 0");
+    setColumns(def, {{QStringLiteral("Name")}});
+    sql.answer(Q, names(10));
+    run();
+    EXPECT_EQ(state.FooterLines, 1) << "L5 alone";
+    const QStringList got = lines();
+    ASSERT_EQ(got.size(), 72);
+    EXPECT_EQ(got[0], QStringLiteral("    1 R1        "));
+    EXPECT_EQ(got[9], QStringLiteral("   10 R10       "));
+    EXPECT_EQ(got[10], rule()) << "L6";
+    for (int n = 12; n <= 67; ++n)
+        EXPECT_EQ(got[n - 1], QString()) << n;
+    EXPECT_EQ(got[67], rule()) << "L5 on line 68";
+    EXPECT_EQ(got.mid(68), QStringList(4, QString()));
+}
+
+TEST_F(DataBodyTest, SerialNumbersGoOnPast32767)
+{
+    def.Q1 = Q;
+    def.TPageWidth = QStringLiteral("0");
+    def.CFinalLine = 0;
+    def.CEndofPage = 0;
+    setColumns(def, {{QStringLiteral("Name")}});
+    sql.answer(Q, names(33000));
+    run();
+    const QStringList got = lines();
+    ASSERT_EQ(got.size(), 33000) << "every row, and a closing footer past its page length adds nothing";
+    EXPECT_EQ(got[32766], QStringLiteral("32767 R32767    "));
+    EXPECT_EQ(got[32767], QStringLiteral("32768 R32768    "));
+    EXPECT_EQ(got[32999], QStringLiteral("33000 R33000    "));
+}
+
 // One "T" group column and a totalled column, rows of groups A, A, B.
 class GroupsTest : public EngineTest {
 protected:
