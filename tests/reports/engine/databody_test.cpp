@@ -53,6 +53,50 @@ TEST_F(DataBodyTest, DefaultFormatPagesOf72Lines)
     EXPECT_EQ(got[3 * 72 + 24], QString());
 }
 
+TEST_F(DataBodyTest, APageThatFillsAtTheLastRowEndsWithAHeaderAndTheClosingFooter)
+{
+    def.Q1 = Q;
+    def.CFinalLine = 0;
+    setColumns(def, {{QStringLiteral("Name")}});
+    sql.answer(Q, names(61));
+    run();
+    const QStringList got = lines();
+    ASSERT_EQ(got.size(), 2 * 72);
+    EXPECT_EQ(got[66], QStringLiteral("   61 R61       "));
+    EXPECT_EQ(got.mid(72, 6), (QStringList{{}, {}, {}, rule(), QStringLiteral("SL No Name      "), rule()}));
+    EXPECT_EQ(got.mid(78, 61), QStringList(61, QString()));
+    EXPECT_EQ(got[72 + 67], rule());
+}
+
+TEST_F(DataBodyTest, PageHeaderWithTextsNameAndPageNumbers)
+{
+    def.Q1 = Q;
+    def.Text1 = QStringLiteral("City Hospital");
+    def.Text7 = QStringLiteral("continued");
+    def.DispReportName = 1;
+    def.DispPageDate = 1;
+    def.TopMargin = QStringLiteral("1");
+    setColumns(def, {{QStringLiteral("Name")}});
+    sql.answer(Q, names(70));
+    run(QStringLiteral("Daily List"));
+    const QStringList got = lines();
+    ASSERT_EQ(got.size(), 2 * 72);
+    const QString page1 = QStringLiteral("Page No :  1") + QString(49, ' ') + QStringLiteral("Date : 14/12/2026");
+    EXPECT_EQ(got.mid(0, 9), (QStringList{{}, QStringLiteral("City Hospital"), QStringLiteral("Daily List"), page1, {},
+                                          rule(), QStringLiteral("SL No Name      "), rule(), QStringLiteral("    1 R1        ")}));
+    // FooterLines 2 (Text7 and L5): the break follows line 66; the footer
+    // text begins on line 68 - 1 = 67.
+    EXPECT_EQ(got[65], QStringLiteral("   58 R58       "));
+    EXPECT_EQ(got[66], QStringLiteral("continued"));
+    EXPECT_EQ(got[67], rule());
+    EXPECT_EQ(got[72 + 3], QStringLiteral("Page No :  2") + QString(49, ' ') + QStringLiteral("Date : 14/12/2026"));
+    EXPECT_EQ(state.SpanKind[1], 11);
+    EXPECT_EQ(state.SpanKind[2], 3);
+    EXPECT_EQ(state.SpanKind[3], 4);
+    EXPECT_EQ(state.SpanKind[4], 2);
+    EXPECT_EQ(state.SpanKind[5], 17);
+}
+
 TEST_F(DataBodyTest, SerialNumbersAreRightAlignedInFiveCharacters)
 {
     def.Q1 = Q;
