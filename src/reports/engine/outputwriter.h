@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdio>
+#include <string>
+
+namespace reports {
+
+// The report's output file: one line per call, each in UTF-8 (so that every
+// name prints as stored) and ended by CR LF. Opening replaces the file.
+class OutputWriter {
+public:
+    OutputWriter() = default;
+    ~OutputWriter();
+    OutputWriter(const OutputWriter&) = delete;
+    OutputWriter& operator=(const OutputWriter&) = delete;
+
+    // Opens `path` for writing; false, with error() set, when it cannot.
+    bool open(const QString& path);
+    bool isOpen() const { return file_ != nullptr; }
+    const QString& error() const { return error_; }
+
+    // Writes `indent` blanks, the text and CR LF. Nothing when not open.
+    void writeLine(int indent, const QString& text);
+    // Flushes and closes; false when the data could not all be written.
+    bool close();
+
+private:
+    void flush();
+
+    std::FILE* file_ = nullptr;
+    std::string buffer_;
+    QString error_;
+    bool failed_ = false;
+};
+
+}  // namespace reports

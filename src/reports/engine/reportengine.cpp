@@ -1,0 +1,553 @@
+#include "reports/engine/reportengine.h"
+
+#include "common/clock.h"
+#include "common/runtime.h"
+#include "reports/engine/pagelayout.h"
+#include "reports/engine/valuetext.h"
+#include "reports/store/reportdefinition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace reports {
+
+namespace {
+
+const QString Yes = QStringLiteral("Y");
+
+bool startsWith(const QString& line, QLatin1StringView word) { return line.startsWith(word, Qt::CaseSensitive); }
+
+bool startsWithUpper(const QString& line, QLatin1StringView word)
+{
+    return line.size() >= word.size() && line.left(word.size()).toUpper() == word;
+}
+
+// A font size of a statement line: its number, halves to even, when it fits
+// 16 bits.
+std::optional<int16_t> sizeOf(const QString& text)
+{
+    const double v = rt::roundHalfEven(rt::val(text));
+    if (!std::isfinite(v) || v < -32768.0 || v > 32767.0)
+        return std::nullopt;
+    return int16_t(v);
+}
+
+// The text of every field of the recordset's current row, run together.
+QString rowText(const db::Recordset& rs, size_t row)
+{
+    QString line;
+    const QVariantList& values = rs.rows()[row];
+    for (int j = 0; j < rs.fieldCount() && j < values.size(); ++j)
+        line += fieldText(values[j], rs.isFixedChar(j));
+    return line;
+}
+
+class Engine {
+public:
+    Engine(ReportDefinition& def, const QString& reportName, ReportSql& sql, RunState& state, FooterState& footer,
+           StatementSpans& spans, const EngineSinks& sinks)
+        : def_(def), sql_(sql), s_(state), footer_(footer), spans_(spans), sinks_(sinks),
+          format_(pageFormatOf(def)), layout_(format_, state, out_, reportName)
+    {
+    }
+
+    RunOutcome run(const QString& outputPath);
+
+private:
+    void message(const QString& text)
+    {
+        if (sinks_.message)
+            sinks_.message(text);
+    }
+    void log(const QString& text)
+    {
+        if (sinks_.sysInfo)
+            sinks_.sysInfo(text);
+    }
+    void logTime(const QString& label) { log(label + rt::timeText(Clock::time())); }
+
+    // A statement line's font: a span around `print` when the line has one.
+    void withFont(const QString& font, const QString& size, const std::function<void()>& print);
+    std::optional<db::Recordset> query(const QString& sql, const std::function<void(const db::DbError&)>& failed);
+
+    void headerStatements();
+    void dataBody();
+    void printHeadingBlock();
+    void footerStatements();
+    void runFooterStatement(const QString& text, const QString& stored, bool block, const QString& font,
+                            const QString& size);
+
+    ReportDefinition& def_;
+    ReportSql& sql_;
+    RunState& s_;
+    FooterState& footer_;
+    StatementSpans& spans_;
+    const EngineSinks& sinks_;
+    PageFormat format_;
+    OutputWriter out_;
+    PageLayout layout_;
+
+    bool headerStatementsRan_ = false;
+    std::vector<ColumnSpec> columns_;
+    std::vector<RunningTotal> groupTotals_;
+    std::vector<RunningTotal> grandTotals_;
+};
+
+void Engine::withFont(const QString& font, const QString& size, const std::function<void()>& print)
+{
+    if (font.isEmpty()) {
+        print();
+        return;
+    }
+    spans_.BeginStatementSpan(s_.OutputOffset);
+    spans_.SetStatementSpanFont(font);
+    if (const auto points = sizeOf(size))
+        spans_.SetStatementSpanSize(*points);
+    print();
+    spans_.EndStatementSpan(s_.OutputOffset);
+}
+
+std::optional<db::Recordset> Engine::query(const QString& sql,
+                                           const std::function<void(const db::DbError&)>& failed)
+{
+    try {
+        return sql_.execute(sql);
+    } catch (const db::DbError& e) {
+        failed(e);
+    }
+    return std::nullopt;
+}
+
+RunOutcome Engine::run(const QString& outputPath)
+{
+    // Start of the run.
+    s_.startRun();
+    spans_.ClearStatementSpans();
+    s_.PageNumber = 1;
+    s_.PageLine = 1;
+    s_.FooterLines = 0;
+    layout_.ComputeFooterLines();
+    s_.SuppressHeading = false;
+    headerStatementsRan_ = false;
+    s_.GroupSpanIndex = 0;
+    // A block never reaches over from an earlier run.
+    footer_.InBlock = false;
+    footer_.BlockText.clear();
+    footer_.BlockStored.clear();
+
+    QString failure;
+    try {
+        sql_.open();
+    } catch (const db::DbError& e) {
+        failure = e.description();
+    }
+    RunOutcome outcome;
+    if (!out_.open(outputPath))
+        failure = out_.error();
+    if (!failure.isEmpty())
+        message(QStringLiteral("Detected Error 1002: ") + failure);
+    logTime(QStringLiteral("Time Before Executing Multiline0 : "));
+
+    headerStatements();
+    logTime(QStringLiteral("Time After Executing Multiline0 : "));
+    dataBody();
+    footerStatements();
+
+    // End of the run.
+    layout_.PrintPageFooter();
+    const bool opened = out_.isOpen();
+    const bool written = out_.close();
+    outcome.outputWritten = opened && written;
+    if (!outcome.outputWritten)
+        outcome.outputError = out_.error();
+    try {
+        sql_.close();
+    } catch (const db::DbError&) {
+    }
+    logTime(QStringLiteral("Time After Loading to Query: "));
+    return outcome;
+}
+
+void Engine::headerStatements()
+{
+    const QStringList& lines = def_.LMultiLineTmp0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString stored = def_.LMultiLine0.value(i);
+        const QString& line = lines.at(i);
+        const QString font = def_.LMFont0.value(i);
+        const QString size = def_.LMSize0.value(i);
+        const int32_t before = s_.OutputOffset;
+        if (startsWith(stored, QLatin1StringView("Display"))) {
+            // A display line is handled as the header editor holds it: its
+            // first 254 characters, printed from the 9th on.
+            const QString t = line.left(254);
+            withFont(font, size, [&] {
+                s_.SuppressHeading = true;
+                if (t.size() >= 8)
+                    layout_.PrintPaged(t.mid(8));
+            });
+        } else if (startsWithUpper(stored, QLatin1StringView("SELECT"))) {
+            s_.SuppressHeading = true;
+            if (line.size() <= 10)
+                continue;
+            withFont(font, size, [&] {
+                const auto rows = query(line, [&](const db::DbError& e) {
+                    message(QStringLiteral("Err :") + e.description() + line);
+                });
+                if (rows) {
+                    for (size_t r = 0; r < rows->rows().size(); ++r)
+                        layout_.PrintPaged(rowText(*rows, r));
+                }
+            });
+        } else if (startsWith(stored, QLatin1StringView("insert")) || startsWith(stored, QLatin1StringView("delete"))
+                   || startsWith(stored, QLatin1StringView("update")) || startsWith(stored, QLatin1StringView("create"))
+                   || startsWith(stored, QLatin1StringView("alter"))) {
+            s_.SuppressHeading = true;
+            query(line, [&](const db::DbError& e) { message(QStringLiteral("Err :") + e.description() + line); });
+        }
+        // Only a statement that printed puts the heading below the header
+        // output; one that only changed data leaves the first page header whole.
+        if (s_.OutputOffset != before)
+            headerStatementsRan_ = true;
+    }
+}
+
+void Engine::printHeadingBlock()
+{
+    if (format_.cPageHeader)
+        layout_.PrintPaged(format_.rule[1]);
+    if (format_.dispDataHead)
+        layout_.PrintPaged(s_.DataHeading);
+    if (format_.cGrpHeader)
+        layout_.PrintPaged(format_.rule[2]);
+}
+
+void Engine::dataBody()
+{
+    s_.GroupSpanIndex = 0;
+    bool groupSpanPending = true;
+    s_.SuppressHeading = false;
+    bool grandTotalDue = false, hasTotalColumns = false, groupTotalPrinted = false;
+    def_.LGD.clear();
+
+    if (def_.Q1.isEmpty())
+        return;
+
+    db::Recordset rs;
+    if (auto rows = query(def_.Q1, [&](const db::DbError& e) {
+            message(QStringLiteral("Detected Error 1002: ") + e.description());
+        }))
+        rs = std::move(*rows);
+
+    // The columns: a field without list entries is a plain column with the
+    // default entries.
+    const int n = rs.fieldCount();
+    columns_.assign(size_t(n), ColumnSpec{});
+    std::vector<bool> fixedChar(static_cast<size_t>(n));
+    std::vector<QString> names(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        ColumnSpec& c = columns_[size_t(j)];
+        if (j < def_.LWidth.size())
+            c.width = countOf(def_.LWidth.at(j));
+        if (j < def_.LSpace.size())
+            c.space = countOf(def_.LSpace.at(j));
+        if (j < def_.LTotal.size())
+            c.total = def_.LTotal.at(j);
+        if (j < def_.LGroup.size())
+            c.group = def_.LGroup.at(j);
+        if (j < def_.LFormat.size())
+            c.format = def_.LFormat.at(j);
+        fixedChar[size_t(j)] = rs.isFixedChar(j);
+        names[size_t(j)] = rs.fieldName(j);
+    }
+
+    // Heading.
+    QString h = format_.slNo ? QStringLiteral("SL No") : QString();
+    for (int j = 0; j < n; ++j) {
+        const ColumnSpec& c = columns_[size_t(j)];
+        const QString name = names[size_t(j)].left(c.width);
+        if (c.plain())
+            h += blanks(c.space) + name + blanks(c.width - int(name.size()));
+        if (c.total == Yes)
+            hasTotalColumns = true;
+        if (!c.plain())
+            s_.SuppressHeading = true;
+    }
+    s_.DataHeading = h;
+    groupTotals_.assign(size_t(n), RunningTotal{});
+    grandTotals_.assign(size_t(n), RunningTotal{});
+    layout_.setColumns(&columns_, &groupTotals_);
+
+    if (headerStatementsRan_ && !s_.SuppressHeading) {
+        if (format_.cPageHeader)
+            layout_.PrintWrapped(format_.rule[1]);
+        if (format_.dispDataHead)
+            layout_.recordSpan(span::Heading, [&] { layout_.PrintWrapped(s_.DataHeading); });
+        if (format_.cGrpHeader)
+            layout_.PrintWrapped(format_.rule[2]);
+        headerStatementsRan_ = false;
+    }
+
+    // Rows.
+    std::vector<QString> previous(static_cast<size_t>(n));
+    // The last non-empty value of each plain column, whose text LGD keeps.
+    std::vector<QVariant> lastValue(static_cast<size_t>(n));
+    std::vector<NumberPattern> patterns;
+    for (const ColumnSpec& c : columns_)
+        patterns.emplace_back(c.format);
+    qint64 serial = 1;
+    const bool slGrp = def_.SLGrp != 0;
+    const bool groupDisplay = def_.CGroupDisplay != 0;
+    const bool dataRow = def_.CDataRow != 0;
+    const auto& rows = rs.rows();
+    static const QVariant null;
+    QString r;
+    QString t;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        const QVariantList& values = rows[row];
+        auto value = [&](int j) -> const QVariant& { return j < values.size() ? values[j] : null; };
+        bool groupTotalsRestart = false;
+        bool groupChangedInRow = false;
+
+        // Serial numbers restart where a group value changes (as the group
+        // lines do: an empty value is no change).
+        if (slGrp) {
+            for (int j = 0; j < n; ++j) {
+                if (columns_[size_t(j)].plain())
+                    continue;
+                t = fieldText(value(j), fixedChar[size_t(j)]);
+                if (!t.isEmpty() && t != previous[size_t(j)])
+                    serial = 1;
+            }
+        }
+        r.resize(0);
+        if (format_.slNo) {
+            const QString number = QString::number(serial);
+            appendBlanks(r, 5 - int(number.size()));
+            r += number;
+        }
+        ++serial;
+
+        for (int j = 0; j < n; ++j) {
+            const ColumnSpec& c = columns_[size_t(j)];
+            const QVariant& v = value(j);
+            if (c.plain()) {
+                appendBlanks(r, c.space);
+                qsizetype printed = 0;
+                if (!c.format.isEmpty() && isNumeric(v)) {
+                    const QString s = patterns[size_t(j)].format(v.toDouble());
+                    printed = std::min<qsizetype>(s.size(), c.width);
+                    r += QStringView(s).left(printed);
+                    lastValue[size_t(j)] = v;
+                } else {
+                    t = fieldText(v, fixedChar[size_t(j)]);
+                    if (!t.isEmpty()) {
+                        const QString s = c.format.isEmpty() ? t : formatValue(t, c.format);
+                        printed = std::min<qsizetype>(s.size(), c.width);
+                        r += QStringView(s).left(printed);
+                        lastValue[size_t(j)] = v;
+                    }
+                }
+                appendBlanks(r, c.width - int(printed));
+                continue;
+            }
+            t = fieldText(v, fixedChar[size_t(j)]);
+            QString& prev = previous[size_t(j)];
+            if (t.isEmpty() || t == prev)
+                continue;
+            // Only the totalled group column's own change closes its group;
+            // its first value closes nothing.
+            if (c.group == QLatin1String("T") && hasTotalColumns && !prev.isEmpty()) {
+                if (format_.cPageHeader)
+                    layout_.PrintPaged(format_.rule[1]);
+                if (groupDisplay)
+                    layout_.PrintPaged(QStringLiteral("( ") + rt::trimBlanks(prev) + QStringLiteral(" )"));
+                layout_.PrintGroupTotal();
+                groupTotalsRestart = true;
+                layout_.PrintPaged(format_.rule[1]);
+                groupTotalPrinted = true;
+            }
+            if (groupSpanPending) {
+                groupSpanPending = false;
+                if (s_.canRecordSpan()) {
+                    s_.GroupSpanIndex = s_.SpanCount;
+                    ++s_.SpanCount;
+                } else {
+                    s_.GroupSpanIndex = 0;
+                }
+            }
+            groupChangedInRow = true;
+            layout_.PrintPaged(rt::trimBlanks(names[size_t(j)]) + QLatin1Char(' ') + t);
+            s_.SuppressHeading = true;
+            prev = t;
+        }
+
+        for (int j = 0; j < n; ++j) {
+            const double x = fieldNumber(value(j), fixedChar[size_t(j)]);
+            if (groupTotalsRestart)
+                groupTotals_[size_t(j)].restart(x);
+            else
+                groupTotals_[size_t(j)].add(x);
+            grandTotals_[size_t(j)].add(x);
+            if (columns_[size_t(j)].total == Yes)
+                grandTotalDue = true;
+        }
+
+        if (groupChangedInRow || groupTotalsRestart) {
+            const size_t g = size_t(s_.GroupSpanIndex);
+            if (s_.SpanKind[g] == span::GroupName)
+                s_.SpanLength[g] = s_.OutputOffset - s_.SpanStart[g];
+            groupSpanPending = true;
+            if (s_.SuppressHeading) {
+                printHeadingBlock();
+                s_.SuppressHeading = false;
+            }
+        }
+        layout_.PrintPaged(r);
+        if (dataRow)
+            layout_.PrintPaged(format_.rule[3]);
+    }
+    for (int j = 0; j < n; ++j) {
+        if (columns_[size_t(j)].plain())
+            previous[size_t(j)] = fieldText(lastValue[size_t(j)], fixedChar[size_t(j)]);
+    }
+
+    // The last total group.
+    if (groupTotalPrinted && hasTotalColumns) {
+        if (def_.CAllData != 0)
+            layout_.PrintPaged(format_.rule[4]);
+        for (int j = 0; j < n; ++j) {
+            if (columns_[size_t(j)].group == QLatin1String("T")) {
+                if (groupDisplay)
+                    layout_.PrintPaged(QStringLiteral("( ") + rt::trimBlanks(previous[size_t(j)])
+                                       + QStringLiteral(" )"));
+                break;
+            }
+        }
+        layout_.PrintPaged(totalLine(columns_, groupTotals_, format_.slNo));
+    }
+    // Grand total.
+    if (grandTotalDue) {
+        layout_.PrintPaged(format_.rule[5]);
+        layout_.PrintPaged(totalLine(columns_, grandTotals_, format_.slNo));
+    }
+    if (def_.CFinalLine != 0)
+        layout_.PrintPaged(format_.rule[6]);
+
+    def_.LGD.clear();
+    def_.LGrpTotal.clear();
+    def_.LGTotal.clear();
+    for (int j = 0; j < n; ++j) {
+        def_.LGD.append(previous[size_t(j)]);
+        def_.LGrpTotal.append(groupTotals_[size_t(j)].text());
+        def_.LGTotal.append(grandTotals_[size_t(j)].text());
+    }
+}
+
+void Engine::footerStatements()
+{
+    const QStringList& lines = def_.LMultiLineTmp;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString stored = def_.LMultiLine.value(i);
+        const QString& line = lines.at(i);
+        const QString font = def_.LMFont.value(i);
+        const QString size = def_.LMSize.value(i);
+
+        s_.SuppressHeading = true;
+        if (startsWith(stored, QLatin1StringView("column"))) {
+            if (line.size() >= 7) {
+                if (const auto c = sizeOf(line.mid(7)))
+                    footer_.TotalColumn = *c;
+            }
+            footer_.TotalMode = 1;
+            log(QStringLiteral("Column = ") + QString::number(footer_.TotalColumn));
+        }
+        if (startsWithUpper(stored, QLatin1StringView("DISPLAY")) && !startsWith(stored, QLatin1StringView("display"))) {
+            withFont(font, size, [&] {
+                if (line.size() >= 8)
+                    layout_.PrintPaged(line.mid(8));
+            });
+        }
+        if (startsWith(stored, QLatin1StringView("total")))
+            footer_.TotalMode = 1;
+        if (startsWith(stored, QLatin1StringView("no total")))
+            footer_.TotalMode = 0;
+        if (startsWith(stored, QLatin1StringView("clear")))
+            footer_.TotalSum = 0;
+        if (startsWith(stored, QLatin1StringView("end"))) {
+            footer_.InBlock = false;
+            const QString text = footer_.BlockText;
+            const QString kind = footer_.BlockStored;
+            runFooterStatement(text, kind, true, font, size);
+            footer_.BlockText.clear();
+            footer_.BlockStored.clear();
+        }
+        if (footer_.InBlock) {
+            footer_.BlockText += line + QLatin1Char(' ');
+            footer_.BlockStored += stored + QLatin1Char(' ');
+        } else {
+            runFooterStatement(line, stored, false, font, size);
+        }
+        if (startsWith(stored, QLatin1StringView("begin"))) {
+            footer_.BlockText.clear();
+            footer_.BlockStored.clear();
+            footer_.InBlock = true;
+        }
+        if (startsWith(stored, QLatin1StringView("display"))) {
+            const QString sum = footer_.TotalSum >= 0 ? QLatin1Char(' ') + QString::number(footer_.TotalSum)
+                                                      : QString::number(footer_.TotalSum);
+            layout_.PrintPaged(line.mid(8) + sum);
+        }
+        if (startsWith(stored, QLatin1StringView("print")))
+            layout_.PrintPaged(line.mid(5));
+    }
+}
+
+void Engine::runFooterStatement(const QString& text, const QString& stored, bool block, const QString& font,
+                                const QString& size)
+{
+    if (startsWithUpper(stored, QLatin1StringView("SELECT")) && text.size() > 10) {
+        const auto rows = query(text, [&](const db::DbError&) {
+            message(QStringLiteral("Multiline Command Not Executed ") + text);
+        });
+        if (!rows)
+            return;
+        const int column = footer_.TotalColumn;
+        for (size_t r = 0; r < rows->rows().size(); ++r) {
+            const QString line = rowText(*rows, r);
+            if (footer_.TotalMode == 1) {
+                const QVariantList& values = rows->rows()[r];
+                if (column >= 0 && column < rows->fieldCount() && column < values.size()) {
+                    const QString value = fieldText(values[column], rows->isFixedChar(column));
+                    if (!value.isEmpty()) {
+                        const double sum = rt::roundHalfEven(double(footer_.TotalSum) + rt::val(value));
+                        if (std::isfinite(sum) && std::fabs(sum) < 9.0e15)
+                            footer_.TotalSum = int64_t(sum);
+                    }
+                }
+                log(QStringLiteral("ArrayN value = ") + QString::number(footer_.TotalSum));
+            }
+            withFont(font, size, [&] { layout_.PrintPaged(line); });
+        }
+        return;
+    }
+    const bool modification = startsWith(stored, QLatin1StringView("insert"))
+        || startsWith(stored, QLatin1StringView("delete")) || startsWith(stored, QLatin1StringView("update"))
+        || (block && (startsWith(stored, QLatin1StringView("create")) || startsWith(stored, QLatin1StringView("alter"))));
+    if (modification)
+        query(text, [&](const db::DbError&) { message(QStringLiteral("Multiline Statements Not Executed ") + text); });
+}
+
+}  // namespace
+
+RunOutcome RunReportEngine(ReportDefinition& def, const QString& reportName, const QString& outputPath,
+                           ReportSql& sql, RunState& state, FooterState& footer, StatementSpans& spans,
+                           const EngineSinks& sinks)
+{
+    Engine engine(def, reportName, sql, state, footer, spans, sinks);
+    return engine.run(outputPath);
+}
+
+}  // namespace reports

@@ -1,0 +1,39 @@
+#include "reports/engine/reportsql.h"
+
+#include "common/db/connection.h"
+
+namespace reports {
+
+void ConnectionSql::open() { c_.open(); }
+
+db::Recordset ConnectionSql::execute(const QString& sql) { return c_.execute(sql); }
+
+void ConnectionSql::close()
+{
+    if (c_.isOpen())
+        c_.close();
+}
+
+void MemorySql::open()
+{
+    if (!openError_.isEmpty())
+        throw db::DbError(QStringLiteral("-1"), openError_);
+    open_ = true;
+}
+
+db::Recordset MemorySql::execute(const QString& sql)
+{
+    if (!open_)
+        throw db::DbError(db::errors::ObjectClosed,
+                          QStringLiteral("Operation is not allowed when the object is closed."));
+    executed_.append(sql);
+    if (const auto e = errors_.constFind(sql); e != errors_.constEnd())
+        throw db::DbError(QStringLiteral("-1"), e.value());
+    if (const auto a = answers_.constFind(sql); a != answers_.constEnd())
+        return a.value();
+    return {};
+}
+
+void MemorySql::close() { open_ = false; }
+
+}  // namespace reports

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/db/dberror.h"
+#include "common/db/recordset.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace db { class Connection; }
+
+namespace reports {
+
+// The one way the report engine reaches the database: the administrator's
+// SQL text in, a recordset (empty for a statement that returns none) out, or
+// a db::DbError. A run opens it at its start and closes it at its end.
+class ReportSql {
+public:
+    virtual ~ReportSql() = default;
+    virtual void open() = 0;
+    virtual db::Recordset execute(const QString& sql) = 0;
+    virtual void close() = 0;
+};
+
+// Over a connection of the data environment (the report window's `C`). The
+// report's SQL is text the administrator stored on purpose and runs as it
+// stands.
+class ConnectionSql : public ReportSql {
+public:
+    explicit ConnectionSql(db::Connection& c) : c_(c) {}
+    void open() override;
+    db::Recordset execute(const QString& sql) override;
+    void close() override;
+
+private:
+    db::Connection& c_;
+};
+
+// Rows served from memory, for tests and measurements: each SQL text is
+// answered by the recordset or the error given for it; any other text runs as
+// a statement with no rows. Every text executed is kept in order.
+class MemorySql : public ReportSql {
+public:
+    void answer(const QString& sql, db::Recordset rows) { answers_.insert(sql, std::move(rows)); }
+    void fail(const QString& sql, const QString& description)
+    {
+        errors_.insert(sql, description);
+    }
+    // Makes open() fail with this description (empty: open succeeds).
+    void failOpen(const QString& description) { openError_ = description; }
+
+    void open() override;
+    db::Recordset execute(const QString& sql) override;
+    void close() override;
+
+    const QStringList& executed() const { return executed_; }
+    bool isOpen() const { return open_; }
+
+private:
+    QHash<QString, db::Recordset> answers_;
+    QHash<QString, QString> errors_;
+    QString openError_;
+    QStringList executed_;
+    bool open_ = false;
+};
+
+}  // namespace reports

@@ -1,0 +1,64 @@
+// The text of a value and its formatting with a column's pattern.
+#include "common/runtime.h"
+#include "reports/engine/valuetext.h"
+#include "support/testdb.h"
+
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ValueText, TextOfAValue)
+{
+    struct Case {
+        QVariant value;
+        bool fixedChar;
+        QString text;
+    } cases[] = {
+        {QVariant(), false, {}},
+        {12.5, false, QStringLiteral("12.5")},
+        {qlonglong(42), false, QStringLiteral("42")},
+        {QDate(2026, 3, 7), false, QStringLiteral("07/03/2026")},
+        {QStringLiteral(" padded  "), false, QStringLiteral(" padded  ")},
+        {QStringLiteral(" padded  "), true, QStringLiteral(" padded")},
+        {QStringLiteral("Général"), true, QStringLiteral("Général")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::fieldText(c.value, c.fixedChar), c.text) << c.value.toString().toStdString();
+}
+
+TEST(ValueText, FormattingWithAPattern)
+{
+    struct Case {
+        QString text, pattern, shown;
+    } cases[] = {
+        {QStringLiteral("1234.5"), {}, QStringLiteral("1234.5")},
+        {QStringLiteral("1234.5"), QStringLiteral("#,##0.00"), QStringLiteral("1,234.50")},
+        {QStringLiteral(" 7 "), QStringLiteral("000"), QStringLiteral("007")},
+        {QStringLiteral("12abc"), QStringLiteral("0.00"), QStringLiteral("12abc")},
+        {QStringLiteral("14/12/2026"), QStringLiteral("dd/mm/yyyy"), QStringLiteral("14/12/2026")},
+        {QStringLiteral("2026-03-07"), QStringLiteral("dd-mm-yy"), QStringLiteral("07-03-26")},
+        {QStringLiteral("Asha"), QStringLiteral("dd/mm/yyyy"), QStringLiteral("Asha")},
+        {QString(), QStringLiteral("0.00"), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::formatValue(c.text, c.pattern), c.shown) << c.text.toStdString() << " " << c.pattern.toStdString();
+}
+
+TEST(ValueText, QuickNumberPatternsAgreeWithTheRuntimeFormat)
+{
+    const QString patterns[] = {QStringLiteral("0.00"), QStringLiteral("#,##0.00"), QStringLiteral("##0"),
+                                QStringLiteral("#.000"), QStringLiteral("0.0"), QStringLiteral("(##0.00)"),
+                                QStringLiteral("Rs 0.00")};
+    const double values[] = {0, 0.5, -0.5, 1.005, 2.675, 0.125, -0.004, 12.345, 1234567.891, -98765.4321,
+                             99999999.995, 1e12 + 0.5, 0.045, 7, -7.25, 1.0 / 3};
+    for (const QString& p : patterns) {
+        const reports::NumberPattern quick(p);
+        for (double v : values)
+            EXPECT_EQ(quick.format(v), rt::formatNumber(v, p)) << p.toStdString() << " " << v;
+    }
+    EXPECT_EQ(reports::NumberPattern().format(2.50), QStringLiteral("2.5"));
+}
+
+}  // namespace
