@@ -1,6 +1,8 @@
 #include "shell/formlist.h"
 
 #include "common/ui/registry.h"
+#include "lab/labgroup.h"
+#include "lab/labrep.h"
 #include "masters/bedm.h"
 #include "masters/departmentm.h"
 #include "masters/doctorm.h"
@@ -27,4 +29,6 @@ void registerForms()
     r.add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
     r.add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
     r.add<masters::Form2_DoctorM>(QStringLiteral("Form2_DoctorM"));
+    r.add<lab::LabGroup>(QStringLiteral("LabGroup"));
+    r.add<lab::LabRep>(QStringLiteral("LabRep"));
 }
