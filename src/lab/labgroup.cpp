@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -135,6 +136,13 @@ void LabGroup::onLoad()
         },
         [&] { FDisplayTest->setRow(1); },
     });
+}
+
+void LabGroup::showEvent(QShowEvent* e)
+{
+    ui::Form::showEvent(e);
+    // The view opens at the type and name columns, though the current cell lies to their right.
+    FDisplayTest->horizontalScrollBar()->setValue(0);
 }
 
 void LabGroup::loadCharge()

@@ -48,6 +48,7 @@ public:
 protected:
     void onLoad() override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void chooseIn(QComboBox* list, const QString& text);

@@ -62,22 +62,22 @@ LabRep::LabRep() : ui::Form(QStringLiteral("LabRep"))
 
 void LabRep::layoutControls()
 {
-    label(QStringLiteral("Label1"), QStringLiteral("Receipt No"), 240, 600, 1150);
+    label(QStringLiteral("Label1"), QStringLiteral("Receipt No"), 60, 600, 1360);
     FReceiptNo = placed<QLineEdit>(1440, 540, 2655, 375, QStringLiteral("FReceiptNo"));
     label(QStringLiteral("Label2"), QStringLiteral("Lab No"), 4200, 600, 900);
     FLabNo = placed<QLineEdit>(5160, 540, 1455, 375, QStringLiteral("FLabNo"));
-    label(QStringLiteral("Label3"), QStringLiteral("Reg No"), 240, 1080, 1150);
+    label(QStringLiteral("Label3"), QStringLiteral("Reg No"), 60, 1080, 1360);
     FRFCode = placed<QLineEdit>(1440, 1020, 1695, 375, QStringLiteral("FRFCode"));
     BSearch = placed<QPushButton>(3240, 1020, 375, 375, QStringLiteral("BSearch"), QStringLiteral("<P"));
     QLabel* rdiLabel = label(QStringLiteral("Label4"), QStringLiteral("RDICode"), 4200, 1080, 900);
     rdiLabel->hide();
     FRDICode = placed<QLineEdit>(5160, 1020, 1455, 375, QStringLiteral("FRDICode"));
     FRDICode->hide();
-    label(QStringLiteral("Label5"), QStringLiteral("Ref Doctor"), 240, 1440, 1150);
+    label(QStringLiteral("Label5"), QStringLiteral("Ref Doctor"), 60, 1440, 1360);
     FRefDoctor = placed<QLineEdit>(1440, 1380, 2655, 375, QStringLiteral("FRefDoctor"));
     label(QStringLiteral("Label6"), QStringLiteral("Age"), 4200, 1440, 900);
     FAge = placed<QLineEdit>(5160, 1380, 1455, 375, QStringLiteral("FAge"));
-    label(QStringLiteral("Label7"), QStringLiteral("Name"), 240, 1800, 1150);
+    label(QStringLiteral("Label7"), QStringLiteral("Name"), 60, 1800, 1360);
     FName = placed<QLineEdit>(1440, 1740, 2655, 375, QStringLiteral("FName"));
     label(QStringLiteral("Label8"), QStringLiteral("Sex"), 4200, 1800, 900);
     FSex = placed<QComboBox>(5160, 1740, 1455, 375, QStringLiteral("FSex"));

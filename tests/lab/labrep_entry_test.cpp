@@ -5,6 +5,7 @@
 
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
+#include "shell/formlist.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -467,6 +468,17 @@ TEST_F(LabRepEntry, PatientSearchIsOpenedForThisFormAndWritesIntoTheRegistration
     QApplication::setActiveWindow(f);
     enter(f->FRFCode);
     EXPECT_EQ(f->FName->text(), QStringLiteral("Ravi Kumar"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LabForms, BothFormsAreOpenedByName)
+{
+    registerForms();
+    EXPECT_TRUE(ui::forms().has(QStringLiteral("LabRep")));
+    EXPECT_TRUE(ui::forms().has(QStringLiteral("LabGroup")));
 }
 
 }  // namespace
