@@ -123,7 +123,9 @@ bool LabRep::eventFilter(QObject* o, QEvent* e)
     const auto* k = static_cast<const QKeyEvent*>(e);
     const bool enter = isEnterKey(k->key());
     if (o == FReceiptNo) {
-        DTestNames->clear();  // any key: the bill's lines are no longer the charges
+        // Any key that edits the number: the bill's lines are no longer the charges.
+        if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)
+            DTestNames->clear();
         if (enter) {
             billPath();
             return true;

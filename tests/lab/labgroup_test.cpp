@@ -257,4 +257,24 @@ TEST_F(LabGroupForm, SaveOfAnotherChargeLeavesTheFirstAlone)
               (QStringList{"1|Test|ESR 1 hr|ESR 1 hr|1.Haematology|0-20||1", "2|||||||2"}));
 }
 
+TEST_F(LabGroupForm, ASaveTheDatabaseRefusesLeavesTheStoredListCurrent)
+{
+    labRate(QStringLiteral("CBC"));
+    composition(QStringLiteral("CBC"), {{QStringLiteral("Haemoglobin"), QStringLiteral("12-16")},
+                                        {QStringLiteral("WBC"), QStringLiteral("4000-11000")}});
+    tst::exec(QStringLiteral("create trigger refuse before insert on LabGroupM when new.Test = 'boom' "
+                             "begin select raise(abort, 'test refused'); end"));
+    auto* f = openWith(QStringLiteral("CBC"));
+    editRow(f, 2, QStringLiteral("Test"), QStringLiteral("boom"), QStringLiteral("1.Haematology"), {}, {});
+    f->BSave->click();
+    ASSERT_EQ(ui::script::shown().size(), 1);
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("ERROR No.: "))) << ui::script::last().toStdString();
+    EXPECT_TRUE(ui::script::last().contains(QStringLiteral("test refused"))) << ui::script::last().toStdString();
+    EXPECT_EQ(stored(QStringLiteral("CBC")), (QStringList{"1|Test|Haemoglobin|Haemoglobin|1.Haematology|12-16|normal|1",
+                                                          "2|Test|WBC|WBC|1.Haematology|4000-11000|normal|2"}));
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from LabGroupM")).toInt(), 2);
+    EXPECT_TRUE(f->BSave->isEnabled());  // the edits stay, to be saved again
+    EXPECT_EQ(f->FDisplayTest->textMatrix(2, 1), QStringLiteral("boom"));
+}
+
 }  // namespace

@@ -346,25 +346,28 @@ TEST_F(LabRepSave, AFailedSaveWritesNothingPrintsNothingAndKeepsTheForm)
         const char* what;
         std::function<void(lab::LabRep*)> spoil;
         const char* message;  // the start of the message shown
+        const char* detail;   // and what it says
     };
     const Case cases[] = {
         {"a name longer than its column", [](lab::LabRep* f) { f->FName->setText(QString(41, QLatin1Char('N'))); },
-         "ERROR No.: "},
+         "ERROR No.: ", "Name can hold at most 40 characters (41 given)"},
         {"a result longer than its column",
-         [](lab::LabRep* f) { f->Fgrid->setTextMatrix(2, 4, QString(41, QLatin1Char('o'))); }, "ERROR No.: "},
+         [](lab::LabRep* f) { f->Fgrid->setTextMatrix(2, 4, QString(41, QLatin1Char('o'))); }, "ERROR No.: ",
+         "Observation can hold at most 40 characters (41 given)"},
         {"a referring doctor longer than its column",
-         [](lab::LabRep* f) { f->FRefDoctor->setText(QString(41, QLatin1Char('D'))); }, "ERROR No.: "},
+         [](lab::LabRep* f) { f->FRefDoctor->setText(QString(41, QLatin1Char('D'))); }, "ERROR No.: ",
+         "RefDoctor can hold at most 40 characters (41 given)"},
         {"an age too large for its column", [](lab::LabRep* f) { f->FAge->setText(QStringLiteral("99999999999")); },
-         "ERROR No.: 6\nOverflow"},
+         "ERROR No.: 6\nOverflow", ""},
         {"a lab number too large for the result rows' number",
-         [](lab::LabRep* f) { f->FLabNo->setText(QStringLiteral("12345678901")); }, "ERROR No.: 6\nOverflow"},
+         [](lab::LabRep* f) { f->FLabNo->setText(QStringLiteral("12345678901")); }, "ERROR No.: 6\nOverflow", ""},
         {"a result row the database refuses",
          [](lab::LabRep* f) {
              tst::exec(QStringLiteral("create trigger refuse before insert on LabReportD when new.TestValue = 'boom' "
                                       "begin select raise(abort, 'result refused'); end"));
              f->Fgrid->setTextMatrix(3, 3, QStringLiteral("boom"));
          },
-         "ERROR No.: "},
+         "ERROR No.: ", "result refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,6 +382,7 @@ TEST_F(LabRepSave, AFailedSaveWritesNothingPrintsNothingAndKeepsTheForm)
         f->BSave->click();
         ASSERT_EQ(ui::script::shown().size(), 1);
         EXPECT_TRUE(ui::script::last().startsWith(QString::fromLatin1(c.message))) << ui::script::last().toStdString();
+        EXPECT_TRUE(ui::script::last().contains(QString::fromLatin1(c.detail))) << ui::script::last().toStdString();
         EXPECT_TRUE(printed.isEmpty());
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportM")).toInt(), 1);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportD where Active = 'T' and ICode = 57")).toInt(), 3);
@@ -388,7 +392,6 @@ TEST_F(LabRepSave, AFailedSaveWritesNothingPrintsNothingAndKeepsTheForm)
         EXPECT_EQ(f->FReceiptNo->text(), QStringLiteral("10005"));
         EXPECT_EQ(f->Fgrid->textMatrix(1, 2), QStringLiteral("Test 1"));
     }
-    EXPECT_TRUE(ui::script::shown().join(QString()).contains(QStringLiteral("result refused")));
 }
 
 }  // namespace
