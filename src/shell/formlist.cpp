@@ -1,6 +1,8 @@
 #include "shell/formlist.h"
 
 #include "common/ui/registry.h"
+#include "lab/labgroup.h"
+#include "lab/labrep.h"
 #include "masters/bedm.h"
 #include "masters/departmentm.h"
 #include "masters/doctorm.h"
@@ -42,4 +44,6 @@ void registerForms()
     r.add<masters::ServiceM>(QStringLiteral("ServiceM"));
     r.add<masters::LabM1>(QStringLiteral("LabM1"));
     r.add<masters::ItemsM>(QStringLiteral("ItemsM"));
+    r.add<lab::LabGroup>(QStringLiteral("LabGroup"));
+    r.add<lab::LabRep>(QStringLiteral("LabRep"));
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The composition of billable laboratory tests: each charge (a laboratory
+// tariff name) is broken into an ordered list of component tests kept in
+// LabGroupM. The composition form edits the lists; the report form expands
+// a charge into its tests.
+namespace lab {
+
+// One row of a charge's list, as the composition form shows it.
+struct CompositionRow {
+    QString type;
+    QString name;
+    QString labType;
+    QString normalValue;
+    QString normalResult;
+};
+
+// One component test of a charge, as a report places it.
+struct ComponentTest {
+    QString labType;
+    QString type;
+    QString name;
+    QString normalValue;
+    QString normalResult;
+    QString priority;  // as text, the way the report grid holds it
+};
+
+// The distinct current laboratory tariff names, trimmed, as the database returns them.
+QStringList chargeNames();
+// The current laboratory department names, ordered by name, trimmed.
+QStringList labDepartments();
+
+// The current rows of a charge, placeholders included, in priority order.
+std::vector<CompositionRow> loadComposition(const QString& charge);
+
+// Replaces the charge's current list by `rows` (row i gets priority i + 1),
+// blank rows included, in one transaction: the old list stays current if
+// anything fails.
+void saveComposition(const QString& charge, const std::vector<CompositionRow>& rows);
+
+// The component tests of a charge that a report shows: the current rows
+// with a test name, in priority order.
+std::vector<ComponentTest> componentTests(const QString& charge);
+
+}  // namespace lab

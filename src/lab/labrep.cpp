@@ -1,0 +1,355 @@
+#include "lab/labrep.h"
+
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "lab/composition.h"
+#include "lab/labreport.h"
+#include "registration/patientsearch.h"
+#include "reports/engine/systemreport.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace lab {
+
+namespace {
+
+constexpr int OpeningRows = 10;
+constexpr int CellLimit = 40;
+
+bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace
+
+LabRep::LabRep() : ui::Form(QStringLiteral("LabRep"))
+{
+    setWindowTitle(QStringLiteral("Lab Reports"));
+    setTwipsSize(11880, 8490);
+    setFont(ui::makeFont(QStringLiteral("Times New Roman"), 11.25, true));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x00, 0x80, 0x80));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    printReport = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+    layoutControls();
+
+    for (QWidget* w : std::initializer_list<QWidget*>{FReceiptNo, FRFCode, FLabNo, DTestNames})
+        w->installEventFilter(this);
+    connect(DTestNames, &QListWidget::itemDoubleClicked, this, [this] { addCharge(false); });
+    connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar k) { editCell(k); });
+    connect(ModifyGrid, &ui::FlexGrid::gridClick, this, [this] { loadSavedReport(); });
+    connect(ModifyGrid, &ui::FlexGrid::keyPress, this, [this](QChar k) {
+        if (k == QChar(13))
+            loadSavedReport();
+    });
+    connect(BSearch, &QPushButton::clicked, this, [this] { patientSearch(); });
+    connect(BAddNew, &QPushButton::clicked, this, [this] { openLabGroup(); });
+    connect(BRemoveRow, &QPushButton::clicked, this, [this] { removeRow(); });
+    connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
+    connect(BModify, &QPushButton::clicked, this, [this] { listReports(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void LabRep::layoutControls()
+{
+    label(QStringLiteral("Label1"), QStringLiteral("Receipt No"), 60, 600, 1360);
+    FReceiptNo = placed<QLineEdit>(1440, 540, 2655, 375, QStringLiteral("FReceiptNo"));
+    label(QStringLiteral("Label2"), QStringLiteral("Lab No"), 4200, 600, 900);
+    FLabNo = placed<QLineEdit>(5160, 540, 1455, 375, QStringLiteral("FLabNo"));
+    label(QStringLiteral("Label3"), QStringLiteral("Reg No"), 60, 1080, 1360);
+    FRFCode = placed<QLineEdit>(1440, 1020, 1695, 375, QStringLiteral("FRFCode"));
+    BSearch = placed<QPushButton>(3240, 1020, 375, 375, QStringLiteral("BSearch"), QStringLiteral("<P"));
+    QLabel* rdiLabel = label(QStringLiteral("Label4"), QStringLiteral("RDICode"), 4200, 1080, 900);
+    rdiLabel->hide();
+    FRDICode = placed<QLineEdit>(5160, 1020, 1455, 375, QStringLiteral("FRDICode"));
+    FRDICode->hide();
+    label(QStringLiteral("Label5"), QStringLiteral("Ref Doctor"), 60, 1440, 1360);
+    FRefDoctor = placed<QLineEdit>(1440, 1380, 2655, 375, QStringLiteral("FRefDoctor"));
+    label(QStringLiteral("Label6"), QStringLiteral("Age"), 4200, 1440, 900);
+    FAge = placed<QLineEdit>(5160, 1380, 1455, 375, QStringLiteral("FAge"));
+    label(QStringLiteral("Label7"), QStringLiteral("Name"), 60, 1800, 1360);
+    FName = placed<QLineEdit>(1440, 1740, 2655, 375, QStringLiteral("FName"));
+    label(QStringLiteral("Label8"), QStringLiteral("Sex"), 4200, 1800, 900);
+    FSex = placed<QComboBox>(5160, 1740, 1455, 375, QStringLiteral("FSex"));
+    DTestNames = placed<QListWidget>(7200, 120, 4455, 2085, QStringLiteral("DTestNames"));
+    DTestNames->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, false, true));
+    BAddNew = placed<QPushButton>(11160, 1800, 375, 375, QStringLiteral("BAddNew"), QStringLiteral("<A"));
+    for (QPushButton* b : {BSearch, BAddNew})
+        b->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, true));
+
+    Fgrid = placed<ui::FlexGrid>(240, 2280, 11415, 4815, QStringLiteral("Fgrid"));
+    Fgrid->setFixedRows(1);
+    Fgrid->setFixedCols(1);
+    ModifyGrid = placed<ui::FlexGrid>(3240, 3000, 4095, 3975, QStringLiteral("ModifyGrid"));
+    ModifyGrid->setFixedRows(1);
+    ModifyGrid->setFixedCols(1);
+    ModifyGrid->hide();
+    FModIcode = placed<QLineEdit>(3600, 7800, 1575, 375, QStringLiteral("FModIcode"));
+    FModIcode->setText(QStringLiteral("0"));
+    FModIcode->hide();
+
+    BRemoveRow = placed<QPushButton>(360, 7320, 1500, 375, QStringLiteral("BRemoveRow"), QStringLiteral("Remove Row"));
+    BClear = placed<QPushButton>(2040, 7320, 1500, 375, QStringLiteral("BClear"), QStringLiteral("C&lear"));
+    BModify = placed<QPushButton>(3600, 7320, 1500, 375, QStringLiteral("BModify"), QStringLiteral("&Modify"));
+    BSave = placed<QPushButton>(5160, 7320, 1500, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BExit = placed<QPushButton>(6720, 7320, 1500, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+
+    setTabOrder(FReceiptNo, FLabNo);
+    setTabOrder(FLabNo, FRFCode);
+    setTabOrder(FRFCode, BSearch);
+    setTabOrder(BSearch, FRefDoctor);
+    setTabOrder(FRefDoctor, FAge);
+    setTabOrder(FAge, FName);
+    setTabOrder(FName, FSex);
+    setTabOrder(FSex, DTestNames);
+    setTabOrder(DTestNames, Fgrid);
+    setTabOrder(Fgrid, BSave);
+}
+
+bool LabRep::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return ui::Form::eventFilter(o, e);
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    const bool enter = isEnterKey(k->key());
+    if (o == FReceiptNo) {
+        // Any key that edits the number: the bill's lines are no longer the charges.
+        if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)
+            DTestNames->clear();
+        if (enter) {
+            billPath();
+            return true;
+        }
+    } else if (enter && o == FRFCode) {
+        walkInPatient();
+        return true;
+    } else if (enter && o == FLabNo) {
+        labNumberEnter();
+        return true;
+    } else if (o == DTestNames && (enter || k->key() == Qt::Key_Space)) {
+        addCharge(enter);
+        return true;
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+void LabRep::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BRemoveRow, BClear, BSave, BExit, BModify})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            for (QPushButton* b : {BAddNew, BSearch})
+                b->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
+        },
+        [&] {
+            FSex->addItems({QStringLiteral("M"), QStringLiteral("F")});
+            FSex->setCurrentIndex(-1);
+        },
+        [&] { NextResultRow = 1; },
+        [&] {
+            Fgrid->setCols(ResultColumns);
+            Fgrid->setRows(OpeningRows);
+            Fgrid->setColWidth(0, 500);
+            for (int c = 1; c <= 4; ++c)
+                Fgrid->setColWidth(c, 2500);
+            Fgrid->setColAlignment(ColTestName, Qt::AlignLeft);
+            headGrid();
+        },
+    });
+}
+
+void LabRep::headGrid()
+{
+    Fgrid->clearCells();
+    for (int c = 0; c < ResultColumns; ++c)
+        Fgrid->setTextMatrix(0, c, resultHeadings()[c]);
+}
+
+void LabRep::setSex(const QString& sex)
+{
+    // Only "M" and "F" are choices; anything else leaves the box as it is.
+    const int i = FSex->findText(sex);
+    if (i >= 0 && !sex.isEmpty())
+        FSex->setCurrentIndex(i);
+}
+
+void LabRep::billPath()
+{
+    if (FReceiptNo->text().isEmpty()) {
+        FRFCode->setFocus();
+        return;
+    }
+    ui::runHandler([&] {
+        const int receiptNo = rt::toInt32(rt::val(FReceiptNo->text()));
+        const std::optional<Bill> bill = findBill(receiptNo);
+        if (!bill) {
+            ui::msgBox(QStringLiteral("Receipt Not Found"));
+            clear();
+            FLabNo->setFocus();
+            return;
+        }
+        if (patient_ && *patient_ != bill->patient)
+            clearKeeping(FReceiptNo);  // another patient's bill starts a new report
+        FRFCode->setText(bill->rfCode);
+        FRDICode->setText(bill->rdiCode);
+        FName->setText(bill->name);
+        FAge->setText(bill->age);
+        FRefDoctor->setText(bill->doctor);
+        setSex(bill->sex);
+        patient_ = bill->patient;
+        DTestNames->addItems(billLines(receiptNo));
+        for (int i = 0; i < DTestNames->count(); ++i)
+            placeTests(DTestNames->item(i)->text());
+        FLabNo->setFocus();
+    });
+}
+
+void LabRep::placeTests(const QString& charge)
+{
+    for (const ComponentTest& t : componentTests(charge)) {
+        if (NextResultRow >= Fgrid->rows())
+            Fgrid->setRows(Fgrid->rows() + 1);
+        // The whole row is written, so that no earlier result stays beside another test.
+        const QStringList cells = placedRow(NextResultRow, charge, t);
+        for (int c = 0; c < ResultColumns; ++c)
+            Fgrid->setTextMatrix(NextResultRow, c, cells[c]);
+        ++NextResultRow;
+    }
+}
+
+void LabRep::walkInPatient()
+{
+    ui::runHandler([&] {
+        const int patientNo = rt::toInt32(rt::val(FRFCode->text()));
+        if (patient_ && *patient_ != patientNo)
+            clearKeeping(FRFCode);  // another patient starts a new report
+        if (const std::optional<Patient> p = findPatient(patientNo)) {
+            FName->setText(p->name);
+            FAge->setText(p->age);
+            setSex(p->sex);
+        }
+        patient_ = patientNo;
+        NextResultRow = 1;
+        FLabNo->setFocus();
+    });
+}
+
+void LabRep::labNumberEnter()
+{
+    ui::runHandler([&] {
+        if (rt::val(FReceiptNo->text()) > 0) {
+            Fgrid->setFocus();
+            Fgrid->setCol(ColResult);
+            return;
+        }
+        DTestNames->clear();
+        DTestNames->addItems(chargeNames());
+        DTestNames->setFocus();
+    });
+}
+
+void LabRep::patientSearch()
+{
+    FRFCode->setFocus();
+    registration::openPatientSearch(QStringLiteral("LabRep"));
+}
+
+void LabRep::openLabGroup()
+{
+    // The right is checked at the click: the form may outlive the login that opened it.
+    if (!Session::hasRight(QStringLiteral("Lab Report"))) {
+        ui::msgBox(QStringLiteral("You have no right to open the Lab Group Definition."));
+        return;
+    }
+    ui::forms().show(QStringLiteral("LabGroup"));
+}
+
+void LabRep::addCharge(bool enter)
+{
+    const QListWidgetItem* item = DTestNames->currentItem();
+    const QString charge = item ? item->text() : QString();
+    if (!ui::runHandler([&] { placeTests(charge); }))
+        return;
+    if (enter) {
+        Fgrid->setFocus();
+        Fgrid->setCol(ColResult);
+    }
+}
+
+void LabRep::editCell(QChar key)
+{
+    if (Fgrid->row() < 1 || Fgrid->col() < ColResult)
+        return;
+    QString text = Fgrid->text();
+    const ushort code = key.unicode();
+    if (code == 8) {
+        text.chop(1);
+    } else if (code == 27) {
+        text.clear();
+    } else if (code == 13) {
+        const int r = Fgrid->row();
+        if (r < Fgrid->rows() - 1 && !Fgrid->textMatrix(r + 1, ColCharge).isEmpty())
+            Fgrid->setRow(r + 1);
+        else
+            BSave->setFocus();
+        return;
+    } else if (code >= 32 && code <= 128) {
+        if (text.size() >= CellLimit)
+            return;
+        text += key;
+    } else {
+        return;
+    }
+    Fgrid->setText(text);
+}
+
+void LabRep::removeRow()
+{
+    const int r = Fgrid->row();
+    if (r < 1)
+        return;
+    const int last = Fgrid->rows() - 1;
+    if (!Fgrid->textMatrix(r, ColCharge).isEmpty() && NextResultRow > 1)
+        --NextResultRow;
+    for (int row = r; row < last; ++row)
+        for (int c = ColCharge; c < ResultColumns; ++c)
+            Fgrid->setTextMatrix(row, c, Fgrid->textMatrix(row + 1, c));
+    for (int c = ColCharge; c < ResultColumns; ++c)
+        Fgrid->setTextMatrix(last, c, QString());
+    for (int row = 1; row <= last; ++row)
+        Fgrid->setTextMatrix(row, ColSl, Fgrid->textMatrix(row, ColCharge).isEmpty() ? QString() : QString::number(row));
+}
+
+void LabRep::clear()
+{
+    FSex->setCurrentIndex(-1);
+    for (QLineEdit* box : {FRefDoctor, FName, FAge, FRFCode, FRDICode, FReceiptNo})
+        box->clear();
+    headGrid();
+    NextResultRow = 1;
+    // A correction that was given up must never retire its report.
+    FModIcode->setText(QStringLiteral("0"));
+    patient_.reset();
+}
+
+void LabRep::clearKeeping(QLineEdit* box)
+{
+    const QString typed = box->text();
+    clear();
+    box->setText(typed);
+}
+
+}  // namespace lab

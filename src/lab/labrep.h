@@ -1,0 +1,88 @@
+#pragma once
+
+#include "common/ui/form.h"
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace ui {
+class FlexGrid;
+}
+
+namespace lab {
+
+// "Lab Reports": the results of a patient's laboratory tests. The tests
+// come from a services and laboratory bill (its receipt number) or, for a
+// patient without a bill, from charges picked one at a time; each charge
+// becomes its component tests, one grid row each, whose results and
+// observations the laboratory types. Save stores and prints the report
+// under a new number; Modify recalls a stored report for correction, and
+// saving the correction retires it.
+class LabRep : public ui::Form {
+    Q_OBJECT
+public:
+    LabRep();
+
+    QLineEdit* FReceiptNo;
+    QLineEdit* FLabNo;
+    QLineEdit* FRFCode;
+    QPushButton* BSearch;
+    QLineEdit* FRDICode;
+    QLineEdit* FRefDoctor;
+    QLineEdit* FAge;
+    QLineEdit* FName;
+    QComboBox* FSex;
+    QListWidget* DTestNames;
+    QPushButton* BAddNew;
+    ui::FlexGrid* Fgrid;
+    ui::FlexGrid* ModifyGrid;
+    QLineEdit* FModIcode;
+    QPushButton* BRemoveRow;
+    QPushButton* BClear;
+    QPushButton* BModify;
+    QPushButton* BSave;
+    QPushButton* BExit;
+
+    // The grid row at which the next component test is placed.
+    int NextResultRow = 1;
+
+    // Prints a saved report (report name, key); the report window's public
+    // entry unless a caller puts another printer in.
+    std::function<void(const QString&, const QString&)> printReport;
+
+    void billPath();          // Enter in FReceiptNo
+    void walkInPatient();     // Enter in FRFCode
+    void labNumberEnter();    // Enter in FLabNo
+    void patientSearch();     // "<P"
+    void openLabGroup();      // "<A"
+    void addCharge(bool enter);  // Enter (true), Space or a double-click in the charge list
+    void editCell(QChar key);    // a key in the result grid
+    void removeRow();         // "Remove Row"
+    void clear();             // "C&lear"
+    bool save();              // "&Save": true when the report was stored
+    void listReports();       // "&Modify"
+    void loadSavedReport();   // a click or Enter in the recall list
+
+protected:
+    void onLoad() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void placeTests(const QString& charge);
+    void headGrid();
+    void setSex(const QString& sex);
+    void clearKeeping(QLineEdit* box);
+    void layoutControls();
+
+    // The patient the report is being written for: taken from a bill, a
+    // walk-in number or a recalled report; none after Clear. A report never
+    // mixes two patients.
+    std::optional<int> patient_;
+};
+
+}  // namespace lab

@@ -1,0 +1,126 @@
+#pragma once
+
+// Rows that the laboratory forms read but other screens write (tariff,
+// registration, bills, compositions), seeded directly, and the helpers
+// that drive the laboratory forms as a user would.
+#include "support/schemadb.h"
+
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/registry.h"
+#include "lab/labgroup.h"
+#include "lab/labrep.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+namespace labtest {
+
+inline void labRate(const QString& name, const QString& company = QStringLiteral("GENERAL"),
+                    const QString& ward = QStringLiteral("OP"), const char* active = "T")
+{
+    tst::exec(QStringLiteral("insert into LabM1 values (?, 'L', 1, ?, ?, ?, ?, 100, 'su', ?)"),
+              {QString::fromLatin1(active), company, ward, name, name, QDate(2026, 1, 5)});
+}
+
+struct Component {
+    QString test;
+    QString normalValue;
+    QString type = QStringLiteral("Test");
+    QString labType = QStringLiteral("1.Haematology");
+    QString normalResult = QStringLiteral("normal");
+};
+
+// A charge's current composition, priorities 1, 2, ...
+inline void composition(const QString& charge, const std::vector<Component>& rows, const char* active = "T")
+{
+    int i = 0;
+    for (const Component& c : rows) {
+        ++i;
+        tst::exec(QStringLiteral("insert into LabGroupM values (?, 'Zem', ?, ?, ?, ?, ?, ?, ?, ?, ?, 'su', ?, '08:00:00')"),
+                  {QString::fromLatin1(active), i, c.labType, c.type, charge, c.test, c.test, c.normalValue, c.normalResult, i,
+                   QDate(2026, 1, 5)});
+    }
+}
+
+inline void patient(int icode, const QString& name, const QDate& dob, const QString& sex, const char* active = "T")
+{
+    tst::exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, DOB, Sex) values (?, 'REG', ?, ?, ?, ?)"),
+              {QString::fromLatin1(active), icode, name, dob.isValid() ? QVariant(dob) : QVariant(), sex});
+}
+
+struct BillLine {
+    QString particular;
+    QString type = QStringLiteral("LAB");
+};
+
+// A services and laboratory bill: its header and its lines.
+inline void bill(int receiptNo, int patientNo, int episode, const QString& name, int age, const QString& sex,
+                 const QString& doctor, const std::vector<BillLine>& lines)
+{
+    tst::exec(QStringLiteral("insert into LabServiceM (Active, Code, ICode, Receiptno, Fout, RFCode, RDICode, name, age, sex, "
+                             "doctor) values ('T', 'SL', ?, ?, 0, ?, ?, ?, ?, ?, ?)"),
+              {receiptNo, receiptNo, patientNo, episode, name, age, sex, doctor});
+    int slno = 0;
+    for (const BillLine& l : lines)
+        tst::exec(QStringLiteral("insert into LabServD1 (Active, Code, ICode, Receiptno, slno, particular, PrintName, Doctor, "
+                                 "qty, rate, amount, type) values ('T', 'SL', ?, ?, ?, ?, ?, ?, 1, 50, 50, ?)"),
+                  {receiptNo, receiptNo, ++slno, l.particular, l.particular, doctor, l.type});
+}
+
+inline void enter(QWidget* w)
+{
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+inline void type(QLineEdit* box, const QString& text)
+{
+    box->clear();
+    box->setFocus();
+    QTest::keyClicks(box, text);
+}
+
+// A click on a cell of a grid, as the mouse gives it.
+inline void clickCell(ui::FlexGrid* g, int row, int col)
+{
+    g->scrollTo(g->model()->index(row, col));
+    const QRect cell(g->columnViewportPosition(col), g->rowViewportPosition(row), g->columnWidth(col), g->rowHeight(row));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// The texts of a grid row, cells joined by "|".
+inline QString rowText(const ui::FlexGrid* g, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < g->cols(); ++c)
+        cells << g->textMatrix(row, c);
+    return cells.join(QLatin1Char('|'));
+}
+
+class LabTest : public tst::SchemaTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaTest::SetUp();
+        ui::forms().add<lab::LabGroup>(QStringLiteral("LabGroup"));
+        ui::forms().add<lab::LabRep>(QStringLiteral("LabRep"));
+        Session::login(QStringLiteral("labuser"), {QStringLiteral("Login"), QStringLiteral("Lab Report")});
+    }
+    void TearDown() override
+    {
+        tst::SchemaTest::TearDown();
+        Session::logout();
+    }
+
+    template <class F>
+    F* open(const char* name)
+    {
+        auto* f = dynamic_cast<F*>(ui::forms().show(QString::fromLatin1(name)));
+        QApplication::setActiveWindow(f);
+        return f;
+    }
+};
+
+}  // namespace labtest
