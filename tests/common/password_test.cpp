@@ -1,6 +1,6 @@
 // The stored form of a password: a salted digest that fits its column, and
 // the old reversible form that databases of older installations still hold.
-#include "shell/password.h"
+#include "common/password.h"
 
 #include <gtest/gtest.h>
 
