@@ -53,7 +53,8 @@ QStringList ListReportNames(const QString& section, ReportDefinition& def)
     try {
         db::OpenScope c(db::D().C());
         db::Recordset rs = c->execute(
-            QStringLiteral("select Name from ReportM where Active = 'T' and rtrim(Section) = rtrim(?) order by Name"),
+            // The section list shows sections trimmed, so they are compared trimmed.
+            QStringLiteral("select Name from ReportM where Active = 'T' and trim(Section) = trim(?) order by Name"),
             {section});
         for (; !rs.eof(); rs.next())
             names << rt::trimBlanks(rs.textOr(0));

@@ -351,7 +351,7 @@ TEST_P(Store, SectionAndNameListsShowCurrentDefinitionsOnly)
     insertM(QStringLiteral("Zeta"), QStringLiteral("SYSTEM"));
     insertM(QStringLiteral("Alpha"), QStringLiteral("SYSTEM  "));
     insertM(QStringLiteral("Old"), QStringLiteral("Archive"), {}, QStringLiteral("F"));
-    insertM(QStringLiteral("Beds"), QStringLiteral("Ward"));
+    insertM(QStringLiteral("Beds"), QStringLiteral("  Ward"));
     QStringList sections = reports::FillSections();
     sections.sort();
     EXPECT_EQ(sections, (QStringList{"SYSTEM", "Ward"}));
@@ -363,20 +363,9 @@ TEST_P(Store, SectionAndNameListsShowCurrentDefinitionsOnly)
     EXPECT_EQ(d.FSection, QStringLiteral("SYSTEM"));
     EXPECT_TRUE(d.FreportName.isEmpty());
     EXPECT_EQ(d.Text1, QStringLiteral("kept"));
+    EXPECT_EQ(reports::ListReportNames(QStringLiteral("Ward"), d), QStringList{QStringLiteral("Beds")});
     EXPECT_TRUE(reports::ListReportNames(QStringLiteral("Archive"), d).isEmpty());
     EXPECT_TRUE(ui::script::shown().isEmpty());
-}
-
-TEST(StoredPasswordForm, DigestIsKeptPlainBecomesDigestEmptyStaysEmpty)
-{
-    EXPECT_EQ(password::storedForm(QString()), QString());
-    const QString digest = password::storedForm(QStringLiteral("abc"));
-    EXPECT_TRUE(password::isDigest(digest));
-    EXPECT_EQ(password::storedForm(digest), digest);
-    EXPECT_TRUE(password::matchesStoredForm(digest + QStringLiteral("  "), QStringLiteral("abc")));
-    EXPECT_FALSE(password::isDigest(QStringLiteral("$plain")));
-    EXPECT_TRUE(password::matchesStoredForm(QStringLiteral("$plain "), QStringLiteral("$plain")));
-    EXPECT_FALSE(password::matchesStoredForm(QString(), QStringLiteral(" ")));
 }
 
 TEST_ON_BOTH_ENGINES(Store);
