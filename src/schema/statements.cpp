@@ -5,7 +5,7 @@
 #include "common/session.h"
 #include "common/settings.h"
 #include "schema/tables.h"
-#include "shell/password.h"
+#include "common/password.h"
 
 namespace schema {
 

@@ -15,6 +15,11 @@ ColumnDef C(const char* name, int width)
 {
     return {QString::fromLatin1(name), ColumnType::Char, width};
 }
+// char(n) whose trailing blanks are kept (varchar where the engine pads char).
+ColumnDef V(const char* name, int width)
+{
+    return {QString::fromLatin1(name), ColumnType::Char, width, true};
+}
 ColumnDef I(const char* name) { return {QString::fromLatin1(name), ColumnType::Integer}; }
 ColumnDef F(const char* name) { return {QString::fromLatin1(name), ColumnType::Float}; }
 ColumnDef D(const char* name) { return {QString::fromLatin1(name), ColumnType::DateTime}; }
@@ -142,7 +147,7 @@ std::vector<TableDef> build()
 
         // 22: Key and value rows of report definitions.
         T("ReportD", {C("Active", 1), C("Code", 10), I("ICode"), I("RFCode"), C("Name", 40),
-                      I("Sl"), I("Times"), C("FldName", 40), C("Detail", 254)}),
+                      I("Sl"), I("Times"), C("FldName", 40), V("Detail", 254)}),
 
         // 23: Report definitions: queries, page format and print switches.
         T("ReportM", {C("Active", 1), C("Code", 10), I("Icode"), C("Section", 40), C("Name", 40),

@@ -4,7 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/runtime.h"
-#include "shell/password.h"
+#include "common/password.h"
 
 namespace login {
 

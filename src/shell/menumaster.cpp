@@ -4,36 +4,19 @@
 #include "common/db/dataenv.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
+#include "common/password.h"
 #include "common/runtime.h"
-#include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/tables.h"
 
-#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
 namespace shell {
-
-namespace {
-
-// Compares the digests of the two texts byte by byte, all of them whatever
-// the first difference, so that the time taken tells nothing of the code.
-bool sameSecret(const QString& typed, const QString& secret)
-{
-    const QByteArray a = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256);
-    const QByteArray b = QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
-}  // namespace
 
 MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
 {
@@ -109,8 +92,7 @@ void MenuMaster::reload()
 bool MenuMaster::authorised() const
 {
     // An installation without a master password unlocks nothing.
-    const QString master = InstallSettings::value(QStringLiteral("MasterReportPassword")).toString();
-    return !master.isEmpty() && sameSecret(ACode->text(), master);
+    return password::isMasterPassword(ACode->text());
 }
 
 bool MenuMaster::save()

@@ -11,7 +11,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/tables.h"
-#include "shell/password.h"
+#include "common/password.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

@@ -7,7 +7,7 @@
 #include "common/db/dberror.h"
 #include "schema/maintenance.h"
 #include "schema/statements.h"
-#include "shell/password.h"
+#include "common/password.h"
 
 #include <QSet>
 

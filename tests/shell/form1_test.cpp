@@ -12,7 +12,7 @@
 #include "shell/layout.h"
 #include "shell/menumaster.h"
 #include "shell/menus.h"
-#include "shell/password.h"
+#include "common/password.h"
 #include "shell/startup.h"
 #include "shell/usermaster.h"
 #include "common/settings.h"

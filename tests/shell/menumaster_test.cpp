@@ -8,7 +8,7 @@
 #include "common/ui/registry.h"
 #include "shell/login.h"
 #include "shell/menumaster.h"
-#include "shell/password.h"
+#include "common/password.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -9,7 +9,7 @@
 #include "common/ui/registry.h"
 #include "schema/tables.h"
 #include "shell/login.h"
-#include "shell/password.h"
+#include "common/password.h"
 #include "shell/usermaster.h"
 
 #include <QApplication>

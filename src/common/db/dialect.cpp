@@ -16,6 +16,8 @@ QString Dialect::typeName(const ColumnDef& column) const
 {
     switch (column.type) {
     case ColumnType::Char:
+        if (column.keepsBlanks && engine == Engine::PostgreSQL)
+            return QStringLiteral("varchar(%1)").arg(column.width);
         return QStringLiteral("char(%1)").arg(column.width);
     case ColumnType::Integer:
         return QStringLiteral("integer");

@@ -11,6 +11,9 @@ struct ColumnDef {
     QString name;
     ColumnType type;
     int width = 0;  // characters, for Char columns
+    // A text whose trailing blanks are part of the value: the engines that
+    // pad fixed-width text (PostgreSQL) store it as varchar instead.
+    bool keepsBlanks = false;
 };
 
 // A table as data: the CREATE text is made from it, and writers check the

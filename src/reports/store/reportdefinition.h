@@ -17,8 +17,10 @@ struct ReportDefinition {
     // Identity.
     QString FSection;
     QString FreportName;
-    QString Pwd;    // as stored: empty, a digest, or an older plain value
-    QString SuPwd;  // as stored, compared by nobody
+    // Passwords as typed in the designer, or as a load left them (their
+    // stored form); a save stores a typed one as its digest.
+    QString Pwd;
+    QString SuPwd;  // kept with the definition, compared by nobody
     QString TDB = QStringLiteral("RW");
 
     // Queries: the main one and the working copy with its placeholders.

@@ -1,6 +1,7 @@
 // The stored form of a password: a salted digest that fits its column, and
 // the old reversible form that databases of older installations still hold.
-#include "shell/password.h"
+#include "common/password.h"
+#include "common/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,38 @@ TEST(StoredPassword, OldReversibleFormIsStillRead)
         EXPECT_EQ(password::verify(c.stored, QString::fromUtf8(c.typed)), c.accepted) << c.stored.toStdString() << " / " << c.typed;
     for (const char* text : {"a", "Zz9#!~", "      ", "\xc3\xa9t\xc3\xa9"})
         EXPECT_EQ(password::decodeLegacy(password::encodeLegacy(QString::fromUtf8(text))), QString::fromUtf8(text)) << text;
+}
+
+// Report definitions keep their passwords empty, as a digest, or (older
+// ones) as plain text compared without its blanks but exactly otherwise.
+TEST(StoredPassword, ReportFormKeepsDigestsAndReadsOlderPlainValues)
+{
+    EXPECT_EQ(password::storedForm(QString()), QString());
+    const QString digest = password::storedForm(QStringLiteral("abc"));
+    EXPECT_TRUE(password::isDigest(digest));
+    EXPECT_EQ(password::storedForm(digest), digest);
+    EXPECT_TRUE(password::matchesStoredForm(digest + QStringLiteral("  "), QStringLiteral("abc")));
+    EXPECT_FALSE(password::matchesStoredForm(digest, QStringLiteral("abc ")));
+    EXPECT_FALSE(password::isDigest(QStringLiteral("$plain")));
+    EXPECT_FALSE(password::isDigest(password::encodeLegacy(QStringLiteral("abc"))));
+    EXPECT_TRUE(password::matchesStoredForm(QStringLiteral(" $plain "), QStringLiteral("$plain")));
+    EXPECT_FALSE(password::matchesStoredForm(QStringLiteral("Plain"), QStringLiteral("plain")));
+    EXPECT_TRUE(password::matchesStoredForm(QString(), QString()));
+    EXPECT_FALSE(password::matchesStoredForm(QString(), QStringLiteral(" ")));
+}
+
+TEST(StoredPassword, MasterPasswordNeedsASettingAndMatchesExactly)
+{
+    const QVariant saved = InstallSettings::value(QStringLiteral("MasterReportPassword"));
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
+    EXPECT_FALSE(password::isMasterPassword(QString()));
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Open9"));
+    EXPECT_TRUE(password::isMasterPassword(QStringLiteral("Open9")));
+    EXPECT_FALSE(password::isMasterPassword(QStringLiteral("open9")));
+    EXPECT_FALSE(password::isMasterPassword(QStringLiteral("Open9 ")));
+    EXPECT_TRUE(password::sameSecret(QStringLiteral("a"), QStringLiteral("a")));
+    EXPECT_FALSE(password::sameSecret(QStringLiteral("a"), QStringLiteral("b")));
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), saved);
 }
 
 }  // namespace

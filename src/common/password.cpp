@@ -1,6 +1,7 @@
-#include "shell/password.h"
+#include "common/password.h"
 
 #include "common/runtime.h"
+#include "common/settings.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -79,6 +80,47 @@ QString decodeLegacy(const QString& stored)
             out += QChar(v - LegacyOffset);
     }
     return out;
+}
+
+bool sameSecret(const QString& typed, const QString& secret)
+{
+    const QByteArray a = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray b = QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
+    return sameBytes(a, b);
+}
+
+bool isMasterPassword(const QString& typed)
+{
+    const QString master = InstallSettings::value(QStringLiteral("MasterReportPassword")).toString();
+    return !master.isEmpty() && sameSecret(typed, master);
+}
+
+bool isDigest(const QString& stored)
+{
+    const QString s = rt::trimBlanks(stored);
+    if (s.size() != 20 || !s.startsWith(Marker))
+        return false;
+    const auto strict = QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors;
+    const auto salt = QByteArray::fromBase64Encoding(s.mid(1, 8).toLatin1(), strict);
+    const auto digest = QByteArray::fromBase64Encoding(s.mid(9).toLatin1(), strict);
+    return salt && digest && salt.decoded.size() == SaltBytes && digest.decoded.size() == DigestBytes;
+}
+
+QString storedForm(const QString& value)
+{
+    if (value.isEmpty() || isDigest(value))
+        return value;
+    return hash(value);
+}
+
+bool matchesStoredForm(const QString& stored, const QString& typed)
+{
+    const QString s = rt::trimBlanks(stored);
+    if (s.isEmpty())
+        return typed.isEmpty();
+    if (isDigest(s))
+        return verify(s, typed);
+    return sameSecret(typed, s);
 }
 
 }  // namespace password

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+// The stored form of a password (UserMaster.Password, char(20); the report
+// definitions' passwords), the master password check and the comparison of
+// secrets, in one place for every screen that checks a password.
+//
+// Passwords are stored as a salted PBKDF2-HMAC-SHA256 digest: "$", 8
+// characters of salt and 11 of digest, 20 in all. Databases written by older
+// installations hold a reversible form instead ("R" and three digits per
+// character, first six characters only); it is still accepted at login and
+// is replaced by the digest at the user's next save.
+namespace password {
+
+// The stored form of a new password.
+QString hash(const QString& password);
+// Whether a typed password matches its stored form (either kind).
+bool verify(const QString& stored, const QString& typed);
+// Whether a stored form is the old reversible one.
+bool isLegacy(const QString& stored);
+
+// The old reversible form, kept to read what older installations stored.
+QString encodeLegacy(const QString& password);
+QString decodeLegacy(const QString& stored);
+
+// Whether two secrets are equal, comparing their digests byte by byte
+// whatever the first difference, so that the time taken tells nothing.
+bool sameSecret(const QString& typed, const QString& secret);
+
+// Whether the typed text is the installation's master password (setting
+// MasterReportPassword). An installation without one accepts nothing.
+bool isMasterPassword(const QString& typed);
+
+// Report definitions keep their passwords empty, as a digest (the form of
+// hash()), or, when stored by older installations, as plain text.
+// Whether a stored value is a digest.
+bool isDigest(const QString& stored);
+// The value to store for a password field: empty stays empty, a digest is
+// kept unchanged, anything else becomes its digest.
+QString storedForm(const QString& value);
+// Whether a typed password (taken exactly as typed) opens a definition whose
+// stored value is `stored`: empty opens with empty, a digest with its
+// password, a plain value with that value once its blanks are trimmed.
+bool matchesStoredForm(const QString& stored, const QString& typed);
+
+}  // namespace password

@@ -1,0 +1,140 @@
+#include "reports/store/loading.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/password.h"
+#include "common/runtime.h"
+#include "common/ui/msgbox.h"
+#include "reports/store/storedrows.h"
+
+namespace reports {
+
+namespace {
+
+void clearColumnsAndParameters(ReportDefinition& d)
+{
+    for (QStringList* l : {&d.f1, &d.f2, &d.LWidth, &d.LSpace, &d.LGroup, &d.LTotal, &d.LGD, &d.LGrpTotal,
+                           &d.LGTotal, &d.Lpara, &d.LparaFmt, &d.LparaState, &d.LparaDisp, &d.LFormat})
+        l->clear();
+}
+
+void clearStatements(ReportDefinition& d)
+{
+    for (QStringList* l : {&d.LMultiLine0, &d.LMFont0, &d.LMSize0, &d.LMultiLine, &d.LMFont, &d.LMSize})
+        l->clear();
+}
+
+// Names and sections match whatever trailing blanks either side has.
+const QString SameName = QStringLiteral("rtrim(Name) = rtrim(?)");
+
+}  // namespace
+
+QStringList FillSections()
+{
+    QStringList sections;
+    try {
+        db::OpenScope c(db::D().C());
+        db::Recordset rs = c->execute(QStringLiteral("select distinct Section from ReportM where Active = 'T'"));
+        for (; !rs.eof(); rs.next()) {
+            const QString s = rt::trimBlanks(rs.textOr(0));
+            if (!sections.contains(s))
+                sections << s;
+        }
+    } catch (const db::DbError& e) {
+        ui::msgBox(QStringLiteral("Detected Error 1005: Switching To Manual Control. ") + e.description());
+        sections.clear();
+    }
+    return sections;
+}
+
+QStringList ListReportNames(const QString& section, ReportDefinition& def)
+{
+    QStringList names;
+    try {
+        db::OpenScope c(db::D().C());
+        db::Recordset rs = c->execute(
+            // The section list shows sections trimmed, so they are compared trimmed.
+            QStringLiteral("select Name from ReportM where Active = 'T' and trim(Section) = trim(?) order by Name"),
+            {section});
+        for (; !rs.eof(); rs.next())
+            names << rt::trimBlanks(rs.textOr(0));
+    } catch (const db::DbError& e) {
+        ui::msgBox(QStringLiteral("Detected Error 1006: ") + e.description());
+        names.clear();
+    }
+    def.FreportName.clear();
+    def.FSection = section;
+    return names;
+}
+
+LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword)
+{
+    def.Q1.clear();
+    def.Q2.clear();
+    clearColumnsAndParameters(def);
+    if (name.isEmpty())
+        return LoadOutcome::NotFound;
+
+    QString dbName;
+    try {
+        db::OpenScope c(db::D().C());
+        db::Recordset rs = c->execute(
+            QStringLiteral("select Section, Name, pwd, SLNo, TLineSpacing, TPageLength, TPageWidth, TopMargin, "
+                           "BottomMargin, SUPwd, DispReportName, DispPageDate, CGroupDisplay, SLGrp, CPageHeader, "
+                           "CGrpHEader, CAllData, CEndofPage, CFinalLine, CDataRow, Check1, Check2, Check3, "
+                           "Check4, Check5, DBName from ReportM where Active = 'T' and ") + SameName,
+            {name});
+        if (rs.eof())
+            return LoadOutcome::NotFound;
+        const QString storedPwd = rs.textOr(2);
+        if (!password::isMasterPassword(typedPassword) && !password::matchesStoredForm(storedPwd, typedPassword)) {
+            ui::msgBox(QStringLiteral("Incorrect Password"));
+            return LoadOutcome::Refused;
+        }
+        clearColumnsAndParameters(def);
+        clearStatements(def);
+        const auto text = [&](int i) { return rt::trimBlanks(rs.textOr(i)); };
+        const auto sw = [&](int i) { return switchValue(rs.textOr(i)); };
+        def.FSection = text(0);
+        def.FreportName = text(1);
+        def.Pwd = text(2);
+        def.SLNo = sw(3);
+        def.TLineSpacing = text(4);
+        def.TPageLength = text(5);
+        def.TPageWidth = text(6);
+        def.TopMargin = text(7);
+        def.BottomMargin = text(8);
+        def.SuPwd = text(9);
+        int ReportDefinition::*switches[] = {
+            &ReportDefinition::DispReportName, &ReportDefinition::DispPageDate, &ReportDefinition::CGroupDisplay,
+            &ReportDefinition::SLGrp,          &ReportDefinition::CPageHeader,  &ReportDefinition::CGrpHeader,
+            &ReportDefinition::CAllData,       &ReportDefinition::CEndofPage,   &ReportDefinition::CFinalLine,
+            &ReportDefinition::CDataRow,       &ReportDefinition::Check1,       &ReportDefinition::Check2,
+            &ReportDefinition::Check3,         &ReportDefinition::Check4,       &ReportDefinition::Check5};
+        for (int i = 0; i < 15; ++i)
+            def.*switches[i] = sw(10 + i);
+        dbName = rs.textOr(25);
+    } catch (const db::DbError& e) {
+        ui::msgBox(QStringLiteral("Detected Error 1008: ") + e.description());
+        return LoadOutcome::Failed;
+    }
+
+    LoadOutcome outcome = LoadOutcome::Loaded;
+    try {
+        db::OpenScope c(db::D().C());
+        db::Recordset rs = c->execute(QStringLiteral("select FldName, Detail from ReportD where Active = 'T' and ") +
+                                          SameName + QStringLiteral(" order by FldName, Sl"),
+                                      {name});
+        // A missing value reads as empty text (a missing piece adds nothing).
+        // Values are taken as stored, blanks included.
+        for (; !rs.eof(); rs.next())
+            applyStoredRow(def, rt::trimBlanks(rs.textOr(0)), rs.isNull(1) ? QString() : rs.value(1).toString());
+    } catch (const db::DbError& e) {
+        ui::msgBox(QStringLiteral("Detected Error 1010: ") + e.description());
+        outcome = LoadOutcome::DetailsFailed;
+    }
+    def.TDB = rt::trimBlanks(dbName);
+    return outcome;
+}
+
+}  // namespace reports

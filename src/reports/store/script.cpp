@@ -1,0 +1,153 @@
+#include "reports/store/script.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/transaction.h"
+#include "common/ui/msgbox.h"
+#include "reports/store/outputfile.h"
+#include "reports/store/storedrows.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace reports {
+
+namespace {
+
+QString literal(const QString& value)
+{
+    QString v = value;
+    return v.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+}  // namespace
+
+void WriteRawLine(QIODevice& file, const QString& text)
+{
+    file.write(text.toUtf8());
+    file.write("\r\n", 2);
+}
+
+QStringList scriptLines(const ReportDefinition& def, int icode, const QString& time)
+{
+    const QString name = literal(def.FreportName);
+    const QString code = QString::number(icode);
+    QStringList lines;
+    lines << QStringLiteral("update reportd set active = 'F' where name = '") + name + QLatin1Char('\'')
+          << QStringLiteral("update reportm set active = 'F' where name = '") + name + QLatin1Char('\'');
+    for (const StoredRow& r : definitionRows(def))
+        lines << QStringLiteral("insert into reportD values ('S','REC', ") + code + QStringLiteral(",1,'") + name +
+                     QStringLiteral("',") + QString::number(r.sl) + QLatin1Char(',') + QString::number(r.times) +
+                     QStringLiteral(",'") + r.key + QStringLiteral("','") + literal(r.detail) + QStringLiteral("')");
+    QStringList values;
+    for (const QString& v : reportMValues(def))
+        values << literal(v);
+    lines << QStringLiteral("insert into ReportM values ('S', '") + literal(time) + QStringLiteral("', ") + code +
+                 QStringLiteral(", '") + values.join(QStringLiteral("','")) + QStringLiteral("') ");
+    lines << QStringLiteral("update reportd set active = 'T' where active = 'S'")
+          << QStringLiteral("update reportm set active = 'T' where active = 'S'");
+    return lines;
+}
+
+bool ExportDefinition(const ReportDefinition& def)
+{
+    QFile file(outputFilePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ui::msgBox(QStringLiteral("Detected Error 1002: ") + file.errorString());
+        return false;
+    }
+    int icode = 1;
+    try {
+        db::OpenScope c(db::D().C());
+        icode = highestIcode(*c);
+    } catch (const db::DbError&) {
+        icode = 1;  // an unreadable database still gives a script
+    }
+    for (const QString& line : scriptLines(def, icode, saveTimeText()))
+        WriteRawLine(file, line);
+    file.close();
+    return true;
+}
+
+std::vector<ScriptStatement> splitScript(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+
+    std::vector<ScriptStatement> out;
+    QString current;
+    int line = 1;
+    int startLine = 1;
+    bool inLiteral = false;
+    const auto finish = [&] {
+        if (!current.isEmpty())
+            out.push_back({startLine, current});
+        current.clear();
+    };
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\'')) {
+            inLiteral = !inLiteral;  // a doubled quote leaves and re-enters at once
+            current += ch;
+        } else if (ch == QLatin1Char('\n')) {
+            ++line;
+            if (inLiteral) {
+                current += ch;
+            } else {
+                finish();
+                startLine = line;
+            }
+        } else if (ch == QLatin1Char('\r')) {
+            if (inLiteral)
+                current += ch;
+        } else {
+            current += ch;
+        }
+    }
+    finish();
+    return out;
+}
+
+QString scriptPath(const QString& folder, const QString& fileName)
+{
+    if (folder.isEmpty())
+        return fileName;
+    const bool endsInSeparator = folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'));
+    return endsInSeparator ? folder + fileName : folder + QLatin1Char('/') + fileName;
+}
+
+bool ImportScript(const QString& folder, const QString& fileName, QString& lineBuffer)
+{
+    const QString path = scriptPath(folder, fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ui::msgBox(QStringLiteral("Detected Error 1008: ") + file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    int line = 0;
+    try {
+        db::OpenScope c(db::D().C());
+        db::SaveTransaction tx(*c, {QStringLiteral("ReportM"), QStringLiteral("ReportD")});
+        for (const ScriptStatement& s : splitScript(bytes)) {
+            line = s.line;
+            lineBuffer = s.text;
+            if (!s.text.trimmed().isEmpty())
+                c->execute(s.text);
+        }
+        tx.commit();
+    } catch (const db::DbError& e) {
+        lineBuffer.clear();
+        const QString where = line ? QStringLiteral("line %1: ").arg(line) : QString();
+        ui::msgBox(QStringLiteral("Detected Error 1008: ") + where + e.description());
+        return false;
+    }
+    lineBuffer.clear();
+    ui::msgBox(path + QStringLiteral(" - Updated Sucessfully"));
+    return true;
+}
+
+}  // namespace reports

@@ -1,0 +1,293 @@
+#include "reports/store/storedrows.h"
+
+#include "common/clock.h"
+#include "common/db/connection.h"
+#include "common/db/dberror.h"
+#include "common/password.h"
+#include "common/runtime.h"
+#include "schema/tables.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <functional>
+
+namespace reports {
+
+namespace {
+
+using RD = ReportDefinition;
+
+// How a single value is read back.
+enum class Conv { Switch, TrailingBlanks, Number, Trimmed };
+
+struct SingleKey {
+    QString key;
+    QString RD::*text = nullptr;
+    int RD::*sw = nullptr;
+    Conv conv = Conv::Switch;
+};
+
+SingleKey textKey(const QString& key, QString RD::*field, Conv conv) { return {key, field, nullptr, conv}; }
+SingleKey switchKey(const QString& key, int RD::*field) { return {key, nullptr, field, Conv::Switch}; }
+
+// The single keys in the order in which they are written.
+const std::vector<SingleKey>& singleKeys()
+{
+    static const std::vector<SingleKey> keys = [] {
+        std::vector<SingleKey> k;
+        k.push_back(switchKey(QStringLiteral("DATA"), &RD::DispDataHead));
+        QString RD::*rules[] = {&RD::L1, &RD::L2, &RD::L3, &RD::L4, &RD::L5, &RD::L6};
+        for (int i = 0; i < 6; ++i)
+            k.push_back(textKey(QStringLiteral("L%1").arg(i + 1), rules[i], Conv::TrailingBlanks));
+        QString RD::*texts[] = {&RD::Text1, &RD::Text2, &RD::Text3, &RD::Text4, &RD::Text5,
+                                &RD::Text6, &RD::Text7, &RD::Text8, &RD::Text9};
+        for (int i = 0; i < 9; ++i)
+            k.push_back(textKey(QStringLiteral("TEXT%1").arg(i + 1), texts[i], Conv::TrailingBlanks));
+        k.push_back(textKey(QStringLiteral("LeftM"), &RD::LeftMargin, Conv::Number));
+        k.push_back(switchKey(QStringLiteral("FWindows"), &RD::FWindows));
+
+        QString RD::*fontP[] = {&RD::FFontP1, &RD::FFontP2, &RD::FFontP3, &RD::FFontP4, &RD::FFontP5,
+                                &RD::FFontP6, &RD::FFontP7, &RD::FFontP8, &RD::FFontP9};
+        QString RD::*sizeP[] = {&RD::FSizeP1, &RD::FSizeP2, &RD::FSizeP3, &RD::FSizeP4, &RD::FSizeP5,
+                                &RD::FSizeP6, &RD::FSizeP7, &RD::FSizeP8, &RD::FSizeP9};
+        int RD::*boldP[] = {&RD::FBoldP1, &RD::FBoldP2, &RD::FBoldP3, &RD::FBoldP4, &RD::FBoldP5,
+                            &RD::FBoldP6, &RD::FBoldP7, &RD::FBoldP8, &RD::FBoldP9};
+        int RD::*ulineP[] = {&RD::FUnderlineP1, &RD::FUnderlineP2, &RD::FUnderlineP3,
+                             &RD::FUnderlineP4, &RD::FUnderlineP5, &RD::FUnderlineP6,
+                             &RD::FUnderlineP7, &RD::FUnderlineP8, &RD::FUnderlineP9};
+        int RD::*italicP[] = {&RD::FItalicP1, &RD::FItalicP2, &RD::FItalicP3, &RD::FItalicP4,
+                              &RD::FItalicP5, &RD::FItalicP6, &RD::FItalicP7, &RD::FItalicP8,
+                              &RD::FItalicP9};
+        for (int p = 0; p < 9; ++p) {
+            const QString n = QString::number(p + 1);
+            k.push_back(textKey(QStringLiteral("FFontP") + n, fontP[p], Conv::Trimmed));
+            k.push_back(textKey(QStringLiteral("FSizeP") + n, sizeP[p], Conv::Number));
+            k.push_back(switchKey(QStringLiteral("FBoldP") + n, boldP[p]));
+            k.push_back(switchKey(QStringLiteral("FUlineP") + n, ulineP[p]));
+            k.push_back(switchKey(QStringLiteral("FItalicP") + n, italicP[p]));
+        }
+
+        QString RD::*font[] = {&RD::FFont1, &RD::FFont2, &RD::FFont3, &RD::FFont4, &RD::FFont5};
+        QString RD::*size[] = {&RD::FSize1, &RD::Fsize2, &RD::FSize3, &RD::FSize4, &RD::FSize5};
+        int RD::*bold[] = {&RD::FBold1, &RD::FBold2, &RD::FBold3, &RD::FBold4, &RD::FBold5};
+        int RD::*uline[] = {&RD::FUnderline1, &RD::FUnderline2, &RD::FUnderline3, &RD::FUnderline4,
+                            &RD::FUnderline5};
+        int RD::*italic[] = {&RD::FItalic1, &RD::FItalic2, &RD::FItalic3, &RD::FItalic4, &RD::FItalic5};
+        for (int s = 0; s < 5; ++s) {
+            const QString n = QString::number(s + 1);
+            k.push_back(textKey(QStringLiteral("FFont") + n, font[s], Conv::Trimmed));
+            k.push_back(textKey(QStringLiteral("FSize") + n, size[s], Conv::Number));
+            k.push_back(switchKey(QStringLiteral("FBold") + n, bold[s]));
+            k.push_back(switchKey(QStringLiteral("FUline") + n, uline[s]));
+            k.push_back(switchKey(QStringLiteral("FItalic") + n, italic[s]));
+        }
+        return k;
+    }();
+    return keys;
+}
+
+struct ListKey {
+    QString key;
+    QStringList RD::*list;
+    // The statement list whose blank lines are left out, with the entries
+    // of this list at their index; null for the other lists.
+    QStringList RD::*statements = nullptr;
+    bool cut = false;  // entries longer than the column are cut to it
+};
+
+// The lists in the order in which they are written.
+const std::vector<ListKey>& listKeys()
+{
+    static const std::vector<ListKey> keys = {
+        {QStringLiteral("f1"), &RD::f1},
+        {QStringLiteral("f2"), &RD::f2, nullptr, true},
+        {QStringLiteral("Lwidth"), &RD::LWidth},
+        {QStringLiteral("LSpace"), &RD::LSpace},
+        {QStringLiteral("LTotal"), &RD::LTotal},
+        {QStringLiteral("LGroup"), &RD::LGroup},
+        {QStringLiteral("Lpara"), &RD::Lpara},
+        {QStringLiteral("Lparafmt"), &RD::LparaFmt},
+        {QStringLiteral("LparaState"), &RD::LparaState},
+        {QStringLiteral("LparaDisp"), &RD::LparaDisp},
+        {QStringLiteral("LFormat"), &RD::LFormat},
+        {QStringLiteral("LMultiLine"), &RD::LMultiLine, &RD::LMultiLine},
+        {QStringLiteral("LMFont"), &RD::LMFont, &RD::LMultiLine},
+        {QStringLiteral("LMSize"), &RD::LMSize, &RD::LMultiLine},
+        {QStringLiteral("LMultiLine0"), &RD::LMultiLine0, &RD::LMultiLine0},
+        {QStringLiteral("LMFont0"), &RD::LMFont0, &RD::LMultiLine0},
+        {QStringLiteral("LMSize0"), &RD::LMSize0, &RD::LMultiLine0},
+    };
+    return keys;
+}
+
+bool isBlankLine(const QString& s) { return rt::trimBlanks(s).isEmpty(); }
+
+QString switchText(int v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
+
+using Apply = std::function<void(RD&, const QString&)>;
+
+// What the loader does with each of the 107 keys.
+const QHash<QString, Apply>& loaders()
+{
+    static const QHash<QString, Apply> table = [] {
+        QHash<QString, Apply> t;
+        for (const SingleKey& k : singleKeys()) {
+            if (k.sw) {
+                t.insert(k.key, [f = k.sw](RD& d, const QString& v) { d.*f = switchValue(v); });
+                continue;
+            }
+            const auto f = k.text;
+            switch (k.conv) {
+            case Conv::TrailingBlanks:
+                t.insert(k.key, [f](RD& d, const QString& v) { d.*f = withoutTrailingBlanks(v); });
+                break;
+            case Conv::Number:
+                t.insert(k.key, [f](RD& d, const QString& v) { d.*f = numberText(v); });
+                break;
+            default:
+                t.insert(k.key, [f](RD& d, const QString& v) { d.*f = rt::trimBlanks(v); });
+                break;
+            }
+        }
+        t.insert(QStringLiteral("Q1"), [](RD& d, const QString& v) { d.Q1 += v.left(QueryPieceLength); });
+        t.insert(QStringLiteral("Q2"), [](RD& d, const QString& v) { d.Q2 += v.left(QueryPieceLength); });
+        for (const ListKey& k : listKeys())
+            t.insert(k.key, [f = k.list](RD& d, const QString& v) { (d.*f).append(rt::trimBlanks(v)); });
+        t.insert(QStringLiteral("f1"), [](RD& d, const QString& v) {
+            d.f1.append(rt::trimBlanks(v));
+            d.LGD.append(QString());
+            d.LGrpTotal.append(QString());
+            d.LGTotal.append(QString());
+        });
+        return t;
+    }();
+    return table;
+}
+
+// The fields of ReportM columns 4 to 42, named as the definition names them
+// (for the message that refuses a value too long).
+const QStringList& reportMFieldNames()
+{
+    static const QStringList names = {
+        QStringLiteral("FSection"), QStringLiteral("FreportName"), QStringLiteral("TDB"), QStringLiteral("Pwd"),
+        QStringLiteral("Q1"), QStringLiteral("SLNo"), QStringLiteral("Q2"), QStringLiteral("TLineSpacing"),
+        QStringLiteral("TPageLength"), QStringLiteral("TPageWidth"), QStringLiteral("TopMargin"),
+        QStringLiteral("BottomMargin"), QStringLiteral("SuPwd")};
+    return names;
+}
+
+db::DbError tooLong(const QString& field, int width, qsizetype given)
+{
+    return db::DbError(db::errors::FieldTooLong,
+                       QStringLiteral("%1 can hold at most %2 characters (%3 given)").arg(field).arg(width).arg(given));
+}
+
+}  // namespace
+
+int singleKeyCount() { return int(singleKeys().size()); }
+
+int switchValue(const QString& text)
+{
+    return rt::roundHalfEven(rt::val(text)) != 0 ? 1 : 0;
+}
+
+QString numberText(const QString& text) { return rt::plainNumber(rt::val(text)); }
+
+QString withoutTrailingBlanks(const QString& text)
+{
+    qsizetype e = text.size();
+    while (e > 0 && text[e - 1] == QLatin1Char(' '))
+        --e;
+    return text.left(e);
+}
+
+QStringList queryPieces(const QString& query)
+{
+    QStringList pieces;
+    for (qsizetype at = 0; at < query.size(); at += QueryPieceLength)
+        pieces << query.mid(at, QueryPieceLength);
+    return pieces;
+}
+
+std::vector<StoredRow> definitionRows(const ReportDefinition& def)
+{
+    std::vector<StoredRow> rows;
+    for (const SingleKey& k : singleKeys())
+        rows.push_back({k.key, 1, 1, k.sw ? switchText(def.*k.sw) : def.*k.text});
+    for (const auto& [key, query] : {std::pair{QStringLiteral("Q1"), &def.Q1}, std::pair{QStringLiteral("Q2"), &def.Q2}}) {
+        const QStringList pieces = queryPieces(*query);
+        for (int i = 0; i < pieces.size(); ++i)
+            rows.push_back({key, i, i, pieces[i]});
+    }
+    for (const ListKey& k : listKeys()) {
+        const QStringList& list = def.*k.list;
+        for (int i = 0; i < list.size(); ++i) {
+            if (k.statements) {
+                const QStringList& lines = def.*k.statements;
+                if (i < lines.size() && isBlankLine(lines[i]))
+                    continue;
+            }
+            rows.push_back({k.key, i, int(list.size()), k.cut ? list[i].left(DetailWidth) : list[i]});
+        }
+    }
+    return rows;
+}
+
+QStringList reportMValues(const ReportDefinition& d)
+{
+    const auto fixed = [](const char* s) { return QString::fromLatin1(s); };
+    return {d.FSection, d.FreportName, d.TDB, password::storedForm(d.Pwd),
+            d.Q1.left(ReportMQueryWidth), switchText(d.SLNo), d.Q2.left(ReportMQueryWidth),
+            d.TLineSpacing, d.TPageLength, d.TPageWidth, d.TopMargin, d.BottomMargin,
+            password::storedForm(d.SuPwd),
+            switchText(d.DispReportName), switchText(d.DispPageDate), switchText(d.CGroupDisplay),
+            switchText(d.SLGrp), switchText(d.CPageHeader), switchText(d.CGrpHeader),
+            switchText(d.CAllData), switchText(d.CEndofPage), switchText(d.CFinalLine),
+            fixed("L1"), fixed("L2"), fixed("L3"), fixed("L4"), fixed("L5"), fixed("L6"),
+            switchText(d.CDataRow), switchText(d.Check1), switchText(d.Check2), switchText(d.Check3),
+            fixed("T1"), fixed("T2"), fixed("T3"), switchText(d.Check4), switchText(d.Check5),
+            fixed("T4"), fixed("T5")};
+}
+
+QString saveTimeText() { return rt::timeText(Clock::time()); }
+
+int highestIcode(db::Connection& c)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select Max(Icode) from ReportM"));
+    if (rs.eof() || rs.isNull(0))
+        return 0;
+    const double v = rs.number(0);
+    if (!std::isfinite(v) || v < -32768 || v > 32767)
+        return 1;
+    return int(v);
+}
+
+void checkWidths(const std::vector<StoredRow>& rows, const QStringList& reportM)
+{
+    const db::TableDef& m = schema::table(QStringLiteral("ReportM"));
+    for (int i = 0; i < reportM.size(); ++i) {
+        const db::ColumnDef& col = m.columns[size_t(i + 3)];
+        if (col.type == db::ColumnType::Char && reportM[i].size() > col.width)
+            throw tooLong(i < reportMFieldNames().size() ? reportMFieldNames()[i] : col.name, col.width,
+                          reportM[i].size());
+    }
+    for (const StoredRow& r : rows) {
+        if (r.detail.size() <= DetailWidth)
+            continue;
+        const bool listEntry = r.sl != 1 || r.times != 1;
+        throw tooLong(listEntry ? QStringLiteral("%1 (entry %2)").arg(r.key).arg(r.sl + 1) : r.key, DetailWidth,
+                      r.detail.size());
+    }
+}
+
+bool applyStoredRow(ReportDefinition& def, const QString& key, const QString& detail)
+{
+    const auto it = loaders().constFind(key);
+    if (it == loaders().constEnd())
+        return false;
+    (*it)(def, detail);
+    return true;
+}
+
+}  // namespace reports

@@ -1,0 +1,78 @@
+#pragma once
+
+// A fresh database holding the two report tables, an output folder of the
+// test's own and the master password setting restored afterwards.
+#include "support/schemadb.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/rows.h"
+#include "common/settings.h"
+#include "reports/store/outputfile.h"
+#include "reports/store/reportdefinition.h"
+#include "schema/tables.h"
+
+#include <QTemporaryDir>
+
+namespace storetest {
+
+inline void createReportTables()
+{
+    db::OpenScope r(db::D().R());
+    for (const char* t : {"ReportM", "ReportD"})
+        r->execute(r->dialect().createTable(schema::table(QString::fromLatin1(t))));
+}
+
+// One ReportD row written directly, as another installation might have.
+inline void insertD(const QString& name, const QString& key, int sl, const QVariant& detail,
+                    const QString& active = QStringLiteral("T"))
+{
+    db::OpenScope r(db::D().R());
+    db::insertRow(*r, schema::table(QStringLiteral("ReportD")),
+                  {active, QStringLiteral("REC"), 1, 1, name, sl, 1, key, detail});
+}
+
+// One ReportM row with the default page format; `pwd` as stored.
+inline void insertM(const QString& name, const QString& section, const QString& pwd = {},
+                    const QString& active = QStringLiteral("T"), int icode = 1)
+{
+    QVariantList v{active, QStringLiteral("10:00:00"), icode, section, name, QStringLiteral("DB"), pwd,
+                   QString(), QStringLiteral("1"), QString(), QStringLiteral("0"), QStringLiteral("72"),
+                   QStringLiteral("79"), QStringLiteral("3"), QStringLiteral("3"), QString()};
+    while (v.size() < 42)
+        v << QStringLiteral("0");
+    db::OpenScope r(db::D().R());
+    db::insertRow(*r, schema::table(QStringLiteral("ReportM")), v);
+}
+
+// Every row of both tables, for "nothing else changed".
+inline QStringList everyRow()
+{
+    return tst::rowsOf(QStringLiteral("select Active, Name, FldName, Sl, Times, ICode, Detail from ReportD "
+                                      "order by Name, FldName, Sl, Active")) +
+           tst::rowsOf(QStringLiteral("select Active, Name, Section, Icode, pwd from ReportM order by Name, Active"));
+}
+
+class StoreTest : public tst::DbTest {
+protected:
+    void SetUp() override
+    {
+        tst::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        createReportTables();
+        reports::setOutputFolder(out_.path());
+        master_ = InstallSettings::value(QStringLiteral("MasterReportPassword"));
+        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Master9"));
+    }
+    void TearDown() override
+    {
+        reports::setOutputFolder({});
+        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), master_);
+        tst::DbTest::TearDown();
+    }
+
+    QTemporaryDir out_;
+    QVariant master_;
+};
+
+}  // namespace storetest
