@@ -17,7 +17,7 @@
 #include "masters/tariffs.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
-#include "shell/password.h"
+#include "common/password.h"
 
 #include <QApplication>
 #include <QComboBox>

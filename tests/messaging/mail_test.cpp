@@ -8,7 +8,7 @@
 #include "messaging/quickmessages.h"
 #include "messaging/recipients.h"
 #include "schema/maintenance.h"
-#include "shell/password.h"
+#include "common/password.h"
 
 using tst::exec;
 using tst::rowsOf;

@@ -13,7 +13,7 @@
 #include "messaging/minbox.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
-#include "shell/password.h"
+#include "common/password.h"
 
 #include <QApplication>
 #include <QComboBox>
