@@ -6,6 +6,8 @@
 #include "masters/doctorm.h"
 #include "masters/doctortype.h"
 #include "masters/wardm.h"
+#include "registration/opreg.h"
+#include "registration/psearch.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
 #include "schema/settingsform.h"
@@ -27,4 +29,6 @@ void registerForms()
     r.add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
     r.add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
     r.add<masters::Form2_DoctorM>(QStringLiteral("Form2_DoctorM"));
+    r.add<registration::PSearch>(QStringLiteral("PSearch"));
+    r.add<registration::OPReg>(QStringLiteral("OPReg"));
 }

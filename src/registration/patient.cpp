@@ -1,0 +1,129 @@
+#include "registration/patient.h"
+
+#include "common/runtime.h"
+
+#include <cmath>
+#include <limits>
+
+namespace registration {
+
+namespace {
+
+// The RegM columns in table order, as the lookup selects them.
+const char* const RegMColumns[] = {
+    "Icode",   "Code",     "Name",    "DOB",     "TOB",        "Sex",      "Dt",      "Add1",
+    "Add2",    "city",     "pin",     "phone",   "Religion",   "Nation",   "Company", "Ward",
+    "Income",  "Occupation", "Ailgment", "DOA",  "TOA",        "KinName",  "KinAdd1", "KinAdd2",
+    "BloodGrp", "Alive",   "Status",  "MotherID", "UserID",    "Dateup",   "timeup"};
+
+QString selectList()
+{
+    QStringList cols;
+    for (const char* c : RegMColumns)
+        cols << QString::fromLatin1(c);
+    return cols.join(QStringLiteral(", "));
+}
+
+// A stored date that cannot be read as one is shown as unknown, never fails the lookup.
+QDate dateOf(const db::Recordset& rs, int field)
+{
+    if (rs.isNull(field))
+        return {};
+    try {
+        return rs.date(field);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+int ageInYears(const QDate& dob, const QDate& today)
+{
+    if (!dob.isValid() || !today.isValid())
+        return 0;
+    return int(rt::roundHalfEven(double(dob.daysTo(today)) / 365.0));
+}
+
+int PatientRow::ageOn(const QDate& today) const
+{
+    return ageInYears(dob, today);
+}
+
+std::optional<int> patientNumberOf(const QString& text)
+{
+    const double v = rt::val(text);
+    if (!(v >= 1 && v <= double(std::numeric_limits<int32_t>::max())) || std::floor(v) != v)
+        return std::nullopt;
+    return int(v);
+}
+
+std::optional<PatientRow> currentPatient(db::Connection& c, int icode)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select %1 from RegM where Active = 'T' and Icode = ?").arg(selectList()), {icode});
+    if (rs.rowCount() == 0)
+        return std::nullopt;
+
+    PatientRow p;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        if (rs.isNull(i))
+            p.nullColumns.insert(QString::fromLatin1(RegMColumns[i]).toLower());
+    int f = 0;
+    const auto text = [&] { return rs.textOr(f++); };
+    const auto date = [&] { return dateOf(rs, f++); };
+    const auto number = [&] {
+        const int i = f++;
+        return rs.isNull(i) ? 0 : int(rs.number(i));
+    };
+    p.icode = number();
+    p.code = text();
+    p.name = text();
+    p.dob = date();
+    p.tob = text();
+    p.sex = text();
+    p.dt = date();
+    p.add1 = text();
+    p.add2 = text();
+    p.city = text();
+    p.pin = text();
+    p.phone = text();
+    p.religion = text();
+    p.nation = text();
+    p.company = text();
+    p.ward = text();
+    p.income = text();
+    p.occupation = text();
+    p.ailgment = text();
+    p.doa = date();
+    p.toa = text();
+    p.kinName = text();
+    p.kinAdd1 = text();
+    p.kinAdd2 = text();
+    p.bloodGrp = text();
+    p.alive = text();
+    p.status = text();
+    p.motherId = number();
+    p.userId = text();
+    p.dateUp = date();
+    p.timeUp = text();
+    return p;
+}
+
+std::optional<SpecialFieldsRow> currentSpecialFields(db::Connection& c, int icode)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select LSpecial1, FSpecial1, LSpecial2, FSpecial2, LSpecial3, "
+                                                "FSpecial3, LSpecial4, FSpecial4 from RegSpecialD "
+                                                "where Code = 'REG' and Active = 'T' and RFIcode = ?"),
+                                 {icode});
+    if (rs.rowCount() == 0)
+        return std::nullopt;
+    SpecialFieldsRow s;
+    for (int n = 0; n < 4; ++n) {
+        s.captions[size_t(n)] = rs.textOr(2 * n);
+        s.values[size_t(n)] = rs.textOr(2 * n + 1);
+    }
+    return s;
+}
+
+}  // namespace registration

@@ -1,0 +1,86 @@
+#pragma once
+
+// A registered patient as every patient-facing form reads him: his current
+// register row (RegM, Active 'T') and his current special-field row
+// (RegSpecialD), each looked up by patient number on an open connection.
+
+#include "common/db/connection.h"
+
+#include <QDate>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace registration {
+
+// The current RegM row of one patient, every column in table order. Texts
+// are trimmed; a Null text reads as empty, a Null date as an invalid QDate
+// and a Null number as 0 (isNull() tells a Null from a stored value).
+struct PatientRow {
+    int icode = 0;
+    QString code;
+    QString name;
+    QDate dob;
+    QString tob;
+    QString sex;
+    QDate dt;  // registration date
+    QString add1;
+    QString add2;
+    QString city;
+    QString pin;
+    QString phone;
+    QString religion;
+    QString nation;
+    QString company;  // the patient category
+    QString ward;
+    QString income;
+    QString occupation;
+    QString ailgment;
+    QDate doa;
+    QString toa;
+    QString kinName;
+    QString kinAdd1;
+    QString kinAdd2;
+    QString bloodGrp;
+    QString alive;
+    QString status;  // 'T' registered, 'A' admitted, 'D' discharged
+    int motherId = 0;
+    QString userId;
+    QDate dateUp;
+    QString timeUp;
+
+    // The columns that were Null, by their RegM names in lower case ("dob", "sex").
+    QSet<QString> nullColumns;
+    bool isNull(const QString& column) const { return nullColumns.contains(column.toLower()); }
+
+    bool admitted() const { return status == QLatin1String("A"); }
+    // Whole years from the date of birth to `today` (days / 365, halves to
+    // even); 0 when the date of birth is not known.
+    int ageOn(const QDate& today) const;
+};
+
+// The patient's current RegM row, or nothing when he has none. `c` must be open.
+std::optional<PatientRow> currentPatient(db::Connection& c, int icode);
+
+// The patient number a typed text stands for: its leading number, when that
+// is a whole number from 1 to 2147483647; nothing otherwise (an empty text,
+// 0, a fraction, a negative or a number too large finds no patient).
+std::optional<int> patientNumberOf(const QString& text);
+
+// Whole years between a date of birth and a day: the days between them
+// divided by 365, rounded half to even (negative for a date in the future).
+int ageInYears(const QDate& dob, const QDate& today);
+
+// The current RegSpecialD row of a patient: the four site-defined fields'
+// captions and values as they were saved with his registration (trimmed).
+struct SpecialFieldsRow {
+    std::array<QString, 4> captions;
+    std::array<QString, 4> values;
+};
+
+// The patient's current special-field row (Code 'REG'), or nothing. `c` must be open.
+std::optional<SpecialFieldsRow> currentSpecialFields(db::Connection& c, int icode);
+
+}  // namespace registration
