@@ -26,6 +26,23 @@ QString orderColumn(const QString& choice)
     return columns[i < 0 ? 0 : i];
 }
 
+// A stored date, read without trying every text form first: SQLite hands
+// back ISO text, PostgreSQL a timestamp. Invalid when it is none.
+QDate storedDate(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString s = v.toString();
+    if (s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
+        const QDate d(QStringView(s).left(4).toInt(), QStringView(s).mid(5, 2).toInt(), QStringView(s).mid(8, 2).toInt());
+        if (d.isValid())
+            return d;
+    }
+    return rt::parseStoredDateTime(s).date();
+}
+
 QString containsPattern(const QString& text)
 {
     return QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
@@ -77,20 +94,14 @@ PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, co
         FoundPatient p;
         p.icode = rs.isNull(0) ? QString() : rt::plainNumber(rs.number(0));
         p.name = rs.textOr(1);
-        try {
-            if (!rs.isNull(2))
-                p.age = ageText(rs.date(2), today);
-        } catch (const std::exception&) {
-            // A date of birth that cannot be read leaves the age empty.
-        }
+        // A date of birth that is empty or cannot be read leaves the age empty.
+        if (!rs.isNull(2))
+            p.age = ageText(storedDate(rs.value(2)), today);
         p.address = rs.textOr(3);
         p.city = rs.textOr(4);
         p.company = rs.textOr(5);
-        try {
-            if (!rs.isNull(6))
-                p.admission = rt::dateText(rs.date(6));
-        } catch (const std::exception&) {
-        }
+        if (const QDate doa = rs.isNull(6) ? QDate() : storedDate(rs.value(6)); doa.isValid())
+            p.admission = rt::dateText(doa);
         p.admitted = rs.textOr(7) == QLatin1String("A");
         p.phone = rs.textOr(8);
         out.patients.push_back(std::move(p));
