@@ -1,7 +1,6 @@
 #include "registration/patientsearch.h"
 
 #include "common/ui/registry.h"
-#include "registration/psearch.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -47,12 +46,16 @@ void openPatientSearch(const QString& callingProgram)
     // patient once the search has answered.
     if (QWidget* box = callerBox(searchCaller(callingProgram)))
         box->setFocus();
-    auto* search = dynamic_cast<PSearch*>(ui::forms().access(QStringLiteral("PSearch")));
+    ui::Form* search = ui::forms().access(QStringLiteral("PSearch"));
     if (!search)
         return;
     // A keyless opener leaves the key of an open search as it is.
-    if (!callingProgram.isEmpty())
-        search->CallingProgram->setText(callingProgram);
+    if (!callingProgram.isEmpty()) {
+        if (auto* key = search->find<QLineEdit>(QStringLiteral("CallingProgram")))
+            key->setText(callingProgram);
+        else
+            search->setProperty("CallingProgram", callingProgram);  // a search without the key box
+    }
     ui::forms().show(QStringLiteral("PSearch"));
 }
 
