@@ -14,6 +14,8 @@
 #include "messaging/mcomp.h"
 #include "messaging/minbox.h"
 #include "registration/regnew.h"
+#include "registration/opreg.h"
+#include "registration/psearch.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
 #include "schema/settingsform.h"
@@ -46,4 +48,6 @@ void registerForms()
     r.add<masters::ItemsM>(QStringLiteral("ItemsM"));
     r.add<lab::LabGroup>(QStringLiteral("LabGroup"));
     r.add<lab::LabRep>(QStringLiteral("LabRep"));
+    r.add<registration::PSearch>(QStringLiteral("PSearch"));
+    r.add<registration::OPReg>(QStringLiteral("OPReg"));
 }

@@ -1,0 +1,278 @@
+// Patient search, out-patient patient load and visit save over a large
+// register, each beside the bare SQL of the same statements in the same run.
+// SQLite always; PostgreSQL when CORVALENTA_TEST_PG names a cluster.
+// CORVALENTA_BENCH_PATIENTS sets the register's size (default 1,000,000;
+// 1.5 episodes and six journal lines per patient).
+//
+// The schema does not yet create the search indexes, so this program makes
+// the plain ones (RegM.Icode, RegD.RFIcode, RegD.ICode, LedgerM.ReceiptNo,
+// LedgerM.Icode) itself after the bulk load; "contains" on the name has no
+// trigram index here and shows what a scan costs.
+#include "common/db/connection.h"
+#include "common/db/dataenv.h"
+#include "registration/opvisit.h"
+#include "registration/patient.h"
+#include "registration/patientquery.h"
+#include "schema/maintenance.h"
+#include "schema/statements.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+struct Target {
+    std::string name;
+    QString connection;
+    bool postgres = false;
+};
+
+int patients = 1000000;
+
+void run(db::Connection& c, const QString& sql)
+{
+    c.execute(sql);
+}
+
+void fill(const Target& t)
+{
+    db::Connection c(QStringLiteral("R"));
+    c.setDataSource(t.connection);
+    c.open();
+    const schema::UpdateResult res = schema::updateDatabase(c, schema::statementList(c.dialect(), schema::currentSeeds()));
+    if (!res.ok)
+        std::fprintf(stderr, "schema: %s\n", qPrintable(res.error));
+    const int episodes = patients + patients / 2;
+    // Patients 1002 .., names "Patient <n> <surname>", every tenth admitted.
+    const QString series = t.postgres
+        ? QStringLiteral("select g as x from generate_series(1, %1) g")
+        : QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < %1) select x from n");
+    const QString dob = t.postgres ? QStringLiteral("date '1980-01-01' + (x % 10000)")
+                                   : QStringLiteral("date('1980-01-01', '+' || (x % 10000) || ' days')");
+    run(c, QStringLiteral("insert into RegM (Active, Code, Icode, Name, DOB, Sex, Add1, city, phone, Company, Ward, Status, MotherID) "
+                          "select 'T', 'REG', 1001 + x, 'Patient ' || x || ' ' || (case x % 7 when 0 then 'Rao' when 1 then 'Menon' "
+                          "when 2 then 'Nair' when 3 then 'Pillai' when 4 then 'Iyer' when 5 then 'Das' else 'Kurian' end), "
+                          "%1, case x % 2 when 0 then 'M' else 'F' end, 'House ' || x, 'Kochi', '0484' || x, 'General', 'OPD-A', "
+                          "case x % 10 when 0 then 'A' else 'T' end, 0 from (%2) s")
+               .arg(dob, series.arg(patients)));
+    run(c, QStringLiteral("insert into RegD (Active, code, ICode, RFIcode, Name, DOA, Amount, AmountRecvd, Company, Ward, Bed, "
+                          "Status, Ailgment, Pstatus, MotherCal, MotherICode, Age, Doctor, Department) "
+                          "select 'T', 'REG', x, 1001 + ((x - 1) % %1) + 1, 'Patient', %2, 250, 250, 'General', 'OPD-A', ' ', 'D', "
+                          "'Fever', 'OP', 'F', 0, 30, 'Rao', 'Cardiology' from (%3) s")
+               .arg(patients)
+               .arg(t.postgres ? QStringLiteral("date '2020-01-01' + (x % 2000)") : QStringLiteral("date('2020-01-01', '+' || (x % 2000) || ' days')"),
+                    series.arg(episodes)));
+    // Four journal lines per episode, under receipts 10002 ..
+    run(c, QStringLiteral("insert into LedgerM (Active, Code, Icode, RFCode, DrCr, Name, GLedger, Particulars, Narration, DrAmount, "
+                          "CrAmount, ReceiptNo, Company, Type, UserID, TimeUp) "
+                          "select 'T', 'OPREG', x, 1001 + (((x - 1) / 4) % %1) + 1, case when x % 4 < 2 then 'Cr' else 'Dr' end, "
+                          "'Patient', 'CASH', 'Consultation', 'Being', 0, 0, 10002 + (x - 1) / 4, 'General', 'R', 'su', '10:00' "
+                          "from (%2) s")
+               .arg(patients)
+               .arg(series.arg(episodes * 4)));
+    for (const char* idx : {"create index bench_regm_icode on RegM (Icode)", "create index bench_regd_rf on RegD (RFIcode)",
+                            "create index bench_regd_icode on RegD (ICode)", "create index bench_ledger_receipt on LedgerM (ReceiptNo)",
+                            "create index bench_ledger_icode on LedgerM (Icode)"})
+        run(c, QString::fromLatin1(idx));
+    run(c, QStringLiteral("analyze"));
+    c.close();
+}
+
+registration::PatientFilter byNumber(int from, int to)
+{
+    registration::PatientFilter f;
+    f.fromText = QString::number(from);
+    f.toText = QString::number(to);
+    return f;
+}
+
+registration::PatientFilter byName(bool range)
+{
+    registration::PatientFilter f = byNumber(1001 + patients - 200, 1001 + patients);
+    f.byRange = range;
+    f.byName = true;
+    f.name = QStringLiteral("Menon");
+    return f;
+}
+
+// The search as the form runs it: open, search, close.
+void search(benchmark::State& state, const Target& t, const registration::PatientFilter& f)
+{
+    db::D().configure(t.connection);
+    for (auto _ : state) {
+        db::OpenScope r(db::D().R());
+        benchmark::DoNotOptimize(registration::searchPatients(*r, f, QDate(2026, 12, 14)).patients.size());
+    }
+}
+
+// The same statement on a bare Qt connection.
+void bareSearch(benchmark::State& state, const Target& t, const registration::PatientFilter& f)
+{
+    QSqlDatabase db = QSqlDatabase::database(QString::fromStdString("bare-" + t.name));
+    const registration::BoundQuery q = registration::patientSearchQuery(f);
+    for (auto _ : state) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(q.sql);
+        for (const QVariant& v : q.params)
+            query.addBindValue(v);
+        query.exec();
+        int n = 0;
+        while (query.next()) {
+            for (int i = 0; i < 9; ++i)  // every value read, as any caller must
+                benchmark::DoNotOptimize(query.value(i));
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+void patientLoad(benchmark::State& state, const Target& t)
+{
+    db::D().configure(t.connection);
+    const int n = 1001 + patients / 2;
+    for (auto _ : state) {
+        db::OpenScope r(db::D().R());
+        benchmark::DoNotOptimize(registration::currentPatient(*r, n).has_value());
+        benchmark::DoNotOptimize(registration::pastOPVisits(*r, n).size());
+    }
+}
+
+void barePatientLoad(benchmark::State& state, const Target& t)
+{
+    QSqlDatabase db = QSqlDatabase::database(QString::fromStdString("bare-" + t.name));
+    const int n = 1001 + patients / 2;
+    for (auto _ : state) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("select * from RegM where Active = 'T' and Icode = ?"));
+        q.addBindValue(n);
+        q.exec();
+        while (q.next())
+            for (int i = 0; i < 32; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+        q.prepare(QStringLiteral("select Company, Ward, Doctor, Department, DOA, Ailgment from RegD "
+                                 "where Active = 'T' and Pstatus = 'OP' and RFIcode = ? order by ICode desc"));
+        q.addBindValue(n);
+        q.exec();
+        while (q.next())
+            for (int i = 0; i < 6; ++i)
+                benchmark::DoNotOptimize(q.value(i));
+    }
+}
+
+void visitSave(benchmark::State& state, const Target& t)
+{
+    db::D().configure(t.connection);
+    registration::OPVisit v;
+    v.patient = 1002;
+    v.name = QStringLiteral("Patient 1");
+    v.company = QStringLiteral("General");
+    v.ward = QStringLiteral("OPD-A");
+    v.doctor = QStringLiteral("Rao");
+    v.department = QStringLiteral("Cardiology");
+    v.regFee = 50;
+    v.consult = 200;
+    v.ageText = QStringLiteral("30");
+    v.userId = QStringLiteral("su");
+    for (auto _ : state) {
+        db::OpenScope r(db::D().R());
+        benchmark::DoNotOptimize(registration::saveOPVisit(*r, v, QDateTime::currentDateTime()).receiptNo);
+    }
+}
+
+// The save's statements on a bare connection, in one transaction.
+void bareVisitSave(benchmark::State& state, const Target& t)
+{
+    QSqlDatabase db = QSqlDatabase::database(QString::fromStdString("bare-" + t.name));
+    for (auto _ : state) {
+        db.transaction();
+        QSqlQuery q(db);
+        if (t.postgres) {
+            q.exec(QStringLiteral("lock table LedgerM in share row exclusive mode"));
+            q.exec(QStringLiteral("lock table RegD in share row exclusive mode"));
+        }
+        q.exec(QStringLiteral("select coalesce((select max(ReceiptNo) from LedgerM), 0), "
+                              "coalesce((select max(Icode) from LedgerM), 0)"));
+        q.next();
+        const int receipt = q.value(0).toInt() + 1, line = q.value(1).toInt();
+        for (int i = 0; i < 4; ++i) {
+            q.prepare(QStringLiteral("insert into LedgerM values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            for (const QVariant& v : QVariantList{"T", "OPREG", line + 2 + i, 1002, "Cr", "Patient 1", "OP", "Fee", "Being", 0.0,
+                                                   50.0, receipt, "General", "R", "su", QDate(2026, 12, 14), "10:00:00"})
+                q.addBindValue(v);
+            q.exec();
+        }
+        q.exec(QStringLiteral("select coalesce(max(ICode), 0) from RegD"));
+        q.next();
+        const int episode = q.value(0).toInt() + 1;
+        q.prepare(QStringLiteral("insert into RegD values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const QVariant& v : QVariantList{"T", "REG", episode, 1002, "Patient 1", now.date(), now, now.date(), now, 250.0, 250.0,
+                                               "General", "OPD-A", " ", "D", "", "OP", "F", 0, 30, "Rao", "Cardiology"})
+            q.addBindValue(v);
+        q.exec();
+        db.commit();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const int n = qEnvironmentVariableIntValue("CORVALENTA_BENCH_PATIENTS"); n > 0)
+        patients = n;
+    QTemporaryDir dir;
+    std::vector<Target> targets;
+    targets.push_back({"SQLite", QStringLiteral("Driver=SQLite3;Database=%1;Timeout=30000;").arg(dir.filePath(QStringLiteral("bench.db"))), false});
+    const QString pg = qEnvironmentVariable("CORVALENTA_TEST_PG");
+    QString pgDb;
+    if (!pg.isEmpty()) {
+        pgDb = QStringLiteral("corv_opbench_%1").arg(QCoreApplication::applicationPid());
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("admin"));
+        admin.setDatabaseName(pg);
+        if (admin.open())
+            QSqlQuery(admin).exec(QStringLiteral("create database ") + pgDb);
+        QString cs = pg;
+        cs.replace(QStringLiteral("Database=postgres"), QStringLiteral("Database=") + pgDb, Qt::CaseInsensitive);
+        targets.push_back({"PostgreSQL", cs, true});
+    }
+
+    for (const Target& t : targets) {
+        fill(t);
+        QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QString::fromStdString("bare-" + t.name));
+        bare.setDatabaseName(t.connection);
+        bare.open();
+        const int high = 1001 + patients;
+        const std::pair<std::string, registration::PatientFilter> searches[] = {
+            {"SearchDefaultRange", byNumber(high - 200, high)},
+            {"SearchOneNumber", byNumber(1001 + patients / 3, 1001 + patients / 3)},
+            {"SearchNameInRange", byName(true)},
+            {"SearchNameEverywhere", byName(false)}};
+        for (const auto& [name, f] : searches) {
+            benchmark::RegisterBenchmark((name + "/" + t.name).c_str(), search, t, f)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((name + "/bare/" + t.name).c_str(), bareSearch, t, f)->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(("OPPatientLoad/" + t.name).c_str(), patientLoad, t)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("OPPatientLoad/bare/" + t.name).c_str(), barePatientLoad, t)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("OPVisitSave/" + t.name).c_str(), visitSave, t)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("OPVisitSave/bare/" + t.name).c_str(), bareVisitSave, t)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    if (!pgDb.isEmpty()) {
+        QSqlDatabase admin = QSqlDatabase::database(QStringLiteral("admin"));
+        QSqlQuery(admin).exec(QStringLiteral("drop database if exists %1 with (force)").arg(pgDb));
+    }
+    return 0;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "billing/receiptseries.h"
+#include "common/db/connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace billing {
+
+// A money document's journal lines are declared as data: each document
+// keeps a short table of the lines it posts, and one poster writes any such
+// table under the receipt series. The documents then differ only in their
+// tables and in how they compute their amounts.
+
+enum class DrCr { Dr, Cr };
+
+// The account of a line: a fixed ledger ("CASH", "Sundary Debtors", "OP"),
+// or one of the document's own accounts (the consulting doctor), given by
+// its position in JournalEntry::accounts.
+struct Account {
+    QString fixed;
+    int given = -1;
+
+    static Account named(const QString& ledger) { return {ledger, -1}; }
+    static Account ofDocument(int index) { return {QString(), index}; }
+};
+
+struct PostingLine {
+    int offset;           // the line's Icode is the series' last line plus this
+    DrCr side;
+    Account account;
+    QString particulars;
+    QString narration;    // a sentence beginning "Being"
+    int amount;           // which of JournalEntry::amounts the line carries
+};
+
+struct PostingSet {
+    QString code;         // the document's source tag ("OPREG", "PHA", ...)
+    std::vector<PostingLine> lines;
+};
+
+// What one document posts: who it is for, its amounts and own accounts.
+struct JournalEntry {
+    int patient = 0;      // RFCode: the patient number, 0 when none
+    QString name;         // the patient's (or payer's) name as the document shows it
+    QString company;      // the patient category
+    QString userId;       // the user who saves the document
+    std::vector<double> amounts;
+    QStringList accounts;
+    QDateTime postedAt;   // when the lines are written
+};
+
+// Money is posted in whole cents: the value as "####0.00" shows it.
+double toCents(double amount);
+
+// Writes the set's lines, in its order, with the series' receipt number and
+// line numbers; each amount goes to cents first. Runs inside the document's
+// save transaction on an open connection. Throws db::DbError on a failing
+// statement or a text that its column cannot hold (nothing is then kept,
+// the transaction rolling back), and std::invalid_argument when the set's
+// debits and credits do not balance.
+void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set, const JournalEntry& entry);
+
+}  // namespace billing

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "billing/journal.h"
+#include "common/db/connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace registration {
+
+// The out-patient visit's journal lines: the registration fee to "OP" and
+// the consultation to the doctor, against cash or, on credit, against the
+// debtors' account. Amount 0 is the registration fee, 1 the consultation;
+// the doctor is the document's account 0.
+const billing::PostingSet& opCashPostings();
+const billing::PostingSet& opCreditPostings();
+
+// One visit as the form shows it when Save is pressed.
+struct OPVisit {
+    int patient = 0;
+    QString name, company, ward, doctor, department, ailment;
+    double regFee = 0, consult = 0;
+    QString ageText;  // read by its leading number
+    bool credit = false;
+    QString userId;
+};
+
+struct OPSaved {
+    int receiptNo = 0;
+    int episode = 0;
+};
+
+// Records a visit: in one transaction that locks LedgerM and then RegD, it
+// takes the next receipt number, posts the four journal lines (each fee in
+// whole cents) and writes the visit's episode row (its amount the sum of
+// the posted fees), dated `at`. Runs on an open connection; a failure rolls
+// everything back and throws.
+OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at);
+
+// A patient's earlier out-patient visits, newest first.
+struct OPPastVisit {
+    QString company, ward, doctor, department, ailment;
+    QDate doa;
+};
+std::vector<OPPastVisit> pastOPVisits(db::Connection& c, int patient);
+// The line of the earlier-visits list: date, " Dr.", doctor, " - ", ailment.
+QString pastVisitLine(const OPPastVisit& v);
+
+// The current doctor of a name: his department and doctor type.
+struct DoctorInfo {
+    QString specialist, doctorType;
+};
+std::optional<DoctorInfo> doctorByName(db::Connection& c, const QString& name);
+
+// The lists of the visit form, each trimmed.
+QStringList categories(db::Connection& c);
+QStringList opWards(db::Connection& c, const QString& company);
+QStringList doctorNames(db::Connection& c);
+QStringList visitTypes(db::Connection& c);
+QStringList departmentNames(db::Connection& c);
+
+}  // namespace registration

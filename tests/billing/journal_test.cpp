@@ -1,0 +1,104 @@
+// The receipt series and the poster that every money document uses, on
+// both engines: numbers taken inside the save transaction, lines written
+// from a posting set declared as data, amounts in whole cents.
+#include "support/schemadb.h"
+
+#include "billing/journal.h"
+#include "billing/receiptseries.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/transaction.h"
+
+using tst::exec;
+using tst::rowsOf;
+using tst::scalar;
+
+namespace {
+
+using billing::Account;
+using billing::DrCr;
+
+// A small document of its own: a fee to an income account and to a person,
+// against cash, with a concession line.
+const billing::PostingSet Sample{QStringLiteral("TEST"),
+                                 {{1, DrCr::Cr, Account::named(QStringLiteral("Income")), QStringLiteral("Fee"),
+                                   QStringLiteral("Being fee"), 0},
+                                  {2, DrCr::Cr, Account::ofDocument(0), QStringLiteral("Share"),
+                                   QStringLiteral("Being share"), 1},
+                                  {3, DrCr::Dr, Account::named(QStringLiteral("CASH")), QStringLiteral("Total"),
+                                   QStringLiteral("Being received"), 2}}};
+
+billing::JournalEntry entry(std::vector<double> amounts)
+{
+    billing::JournalEntry e;
+    e.patient = 1002;
+    e.name = QStringLiteral("Asha Rao");
+    e.company = QStringLiteral("General");
+    e.userId = QStringLiteral("clerk1");
+    e.amounts = std::move(amounts);
+    e.accounts = {QStringLiteral("Dr. Rao")};
+    e.postedAt = QDateTime(QDate(2026, 12, 14), QTime(9, 15, 30));
+    return e;
+}
+
+class ReceiptSeriesTest : public tst::SchemaDbTest {
+protected:
+    // Posts one document in its own save transaction; its receipt number.
+    int postOne(const billing::PostingSet& set, const billing::JournalEntry& e)
+    {
+        db::OpenScope r(R());
+        db::SaveTransaction tx(*r, {billing::ReceiptSeries::table()});
+        const billing::ReceiptSeries series = billing::ReceiptSeries::take(*r);
+        billing::post(*r, series, set, e);
+        tx.commit();
+        return series.receiptNo();
+    }
+};
+
+TEST_P(ReceiptSeriesTest, FirstDocumentTakesOneAboveTheSeedAndLinesFollowTheHighestIcode)
+{
+    EXPECT_EQ(postOne(Sample, entry({50, 20.5, 70.5})), 10002);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, RFCode, DrCr, Name, GLedger, Particulars, Narration, "
+                                    "DrAmount, CrAmount, ReceiptNo, Company, Type, UserID, Dateup, TimeUp from LedgerM "
+                                    "where Active = 'T' order by Icode")),
+              (QStringList{"T|TEST|1|1002|Cr|Asha Rao|Income|Fee|Being fee|0|50|10002|General|R|clerk1|14/12/2026|09:15:30",
+                           "T|TEST|2|1002|Cr|Asha Rao|Dr. Rao|Share|Being share|0|20.5|10002|General|R|clerk1|14/12/2026|09:15:30",
+                           "T|TEST|3|1002|Dr|Asha Rao|CASH|Total|Being received|70.5|0|10002|General|R|clerk1|14/12/2026|09:15:30"}));
+    // Every row counts for both maxima, whatever its flag.
+    exec(QStringLiteral("insert into LedgerM (Active, Code, Icode, ReceiptNo) values ('F', 'OLD', 40, 40000)"));
+    EXPECT_EQ(postOne(Sample, entry({1, 1, 2})), 40001);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode from LedgerM where ReceiptNo = 40001 order by Icode")),
+              (QStringList{"41", "42", "43"}));
+}
+
+TEST_P(ReceiptSeriesTest, AmountsArePostedInWholeCentsAndMustBalance)
+{
+    EXPECT_EQ(postOne(Sample, entry({10.125, 5.004, 15.13})), 10002);
+    EXPECT_EQ(rowsOf(QStringLiteral("select DrAmount + CrAmount from LedgerM where Active = 'T' order by Icode")),
+              (QStringList{"10.13", "5", "15.13"}));
+    // Debits that differ from the credits by a cent: nothing is written.
+    EXPECT_THROW(postOne(Sample, entry({10, 5, 15.01})), std::invalid_argument);
+    EXPECT_THROW(postOne(Sample, entry({10, 5})), std::invalid_argument);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM where Active = 'T'")).toInt(), 3);
+}
+
+TEST_P(ReceiptSeriesTest, AFailingLineTakesTheWholeDocumentBack)
+{
+    billing::JournalEntry e = entry({1, 2, 3});
+    e.accounts = {QString(41, QLatin1Char('x'))};  // longer than GLedger holds
+    EXPECT_THROW(postOne(Sample, e), db::DbError);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM where Active = 'T'")).toInt(), 0);
+    EXPECT_EQ(postOne(Sample, entry({1, 2, 3})), 10002);  // the number was never held
+}
+
+TEST_P(ReceiptSeriesTest, NumbersAbove32767AreKept)
+{
+    exec(QStringLiteral("update LedgerM set ReceiptNo = 99999, Icode = 70000 where Active = 'S'"));
+    EXPECT_EQ(postOne(Sample, entry({1, 2, 3})), 100000);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, ReceiptNo from LedgerM where Active = 'T' order by Icode")),
+              (QStringList{"70001|100000", "70002|100000", "70003|100000"}));
+}
+
+TEST_ON_BOTH_ENGINES(ReceiptSeriesTest);
+
+}  // namespace
