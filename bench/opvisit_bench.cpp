@@ -4,15 +4,14 @@
 // CORVALENTA_BENCH_PATIENTS sets the register's size (default 1,000,000;
 // 1.5 episodes and six journal lines per patient).
 //
-// The schema does not yet create the search indexes, so this program makes
-// the plain ones (RegM.Icode, RegD.RFIcode, RegD.ICode, LedgerM.ReceiptNo,
-// LedgerM.Icode) itself after the bulk load; "contains" on the name has no
-// trigram index here and shows what a scan costs.
+// The schema makes the search indexes (B-trees on the numbers, a trigram
+// index on the name); the bare statements run on the same indexes.
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "registration/opvisit.h"
 #include "registration/patient.h"
 #include "registration/patientquery.h"
+#include "schema/indexes.h"
 #include "schema/maintenance.h"
 #include "schema/statements.h"
 
@@ -77,10 +76,9 @@ void fill(const Target& t)
                           "from (%2) s")
                .arg(patients)
                .arg(series.arg(episodes * 4)));
-    for (const char* idx : {"create index bench_regm_icode on RegM (Icode)", "create index bench_regd_rf on RegD (RFIcode)",
-                            "create index bench_regd_icode on RegD (ICode)", "create index bench_ledger_receipt on LedgerM (ReceiptNo)",
-                            "create index bench_ledger_icode on LedgerM (Icode)"})
-        run(c, QString::fromLatin1(idx));
+    // The update made the search indexes on the empty tables (the name
+    // index was filled by its triggers during the load); make sure of them.
+    schema::ensureIndexes(c);
     run(c, QStringLiteral("analyze"));
     c.close();
 }
@@ -116,7 +114,8 @@ void search(benchmark::State& state, const Target& t, const registration::Patien
 void bareSearch(benchmark::State& state, const Target& t, const registration::PatientFilter& f)
 {
     QSqlDatabase db = QSqlDatabase::database(QString::fromStdString("bare-" + t.name));
-    const registration::BoundQuery q = registration::patientSearchQuery(f);
+    const registration::BoundQuery q = registration::patientSearchQuery(
+        f, db::Dialect::forDbmsName(t.postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")));
     for (auto _ : state) {
         QSqlQuery query(db);
         query.setForwardOnly(true);

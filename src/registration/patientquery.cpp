@@ -50,7 +50,7 @@ QString containsPattern(const QString& text)
 
 }  // namespace
 
-BoundQuery patientSearchQuery(const PatientFilter& f)
+BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect)
 {
     BoundQuery q;
     q.sql = QStringLiteral("select Icode, Name, DOB, Add1, city, Company, DOA, Status, phone from RegM where Active = 'T'");
@@ -66,7 +66,9 @@ BoundQuery patientSearchQuery(const PatientFilter& f)
     for (const auto& [on, what] : likes) {
         if (!on)
             continue;
-        q.sql += QStringLiteral(" and %1 like ?").arg(QLatin1String(what.first));
+        // The name is looked for through the engine's trigram index.
+        q.sql += what.second == &f.name ? QStringLiteral(" and ") + dialect.patientNameContains()
+                                         : QStringLiteral(" and %1 like ?").arg(QLatin1String(what.first));
         q.params << containsPattern(*what.second);
     }
     // One row more than is listed, to tell that the list was cut.
@@ -83,7 +85,7 @@ QString ageText(const QDate& dob, const QDate& today)
 
 PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, const QDate& today)
 {
-    const BoundQuery q = patientSearchQuery(f);
+    const BoundQuery q = patientSearchQuery(f, c.dialect());
     db::Recordset rs = c.execute(q.sql, q.params);
     PatientSearchResult out;
     for (; !rs.eof(); rs.next()) {

@@ -47,7 +47,7 @@ struct BoundQuery {
     QString sql;
     QVariantList params;
 };
-BoundQuery patientSearchQuery(const PatientFilter& f);
+BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect);
 
 // Runs the search on an open connection; ages are computed against `today`.
 PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, const QDate& today);

@@ -7,6 +7,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "schema/indexes.h"
 #include "schema/maintenance.h"
 #include "schema/tables.h"
 
@@ -224,8 +225,10 @@ void F_InitialSetup::dropAll()
         FDel->setText(rt::reportKeyText(i) + QStringLiteral(" - Droping table ") + table);
         FDel->adjustSize();
         try {
-            if (tableExists(c, table))
+            if (tableExists(c, table)) {
                 c.execute(QStringLiteral("drop table ") + schema::table(table).name);
+                dropIndexTablesOf(c, table);
+            }
         } catch (const db::DbError& e) {
             ui::msgBox(e.description());
         }

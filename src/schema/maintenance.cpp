@@ -3,6 +3,7 @@
 #include "common/db/dberror.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "schema/indexes.h"
 #include "schema/tables.h"
 
 namespace schema {
@@ -61,6 +62,7 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
         return result;
     }
     result.ok = true;
+    ensureIndexes(c);
     return result;
 }
 

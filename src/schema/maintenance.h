@@ -30,7 +30,8 @@ struct UpdateResult {
 // Runs positions V+1 .. end of `list` in one transaction and then stores
 // the list's length as the version. A CREATE of a table that is already
 // there is passed over. On any failure the whole run is undone and the
-// stored version stays as it was. `onPosition` is told each position (from 1)
+// stored version stays as it was. After a run that succeeds the search
+// indexes are made where missing (schema::ensureIndexes). `onPosition` is told each position (from 1)
 // as it is reached.
 UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
                             const std::function<void(int)>& onPosition = {});

@@ -11,6 +11,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "messaging/quickmessages.h"
+#include "schema/indexes.h"
 #include "schema/config.h"
 #include "schema/statements.h"
 #include "shell/layout.h"
@@ -393,11 +394,16 @@ void Form1::startupChecks()
     if (stored == program) {
         startState_ = StartState::Normal;
         ui::runLoadSteps({[&] {
-            db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(QStringLiteral("select Name from HospitalM where Active = 'T'"));
-            if (rs.rowCount() && !rs.isNull(0))
-                FHospitalName->setText(rs.text(0));
-        }});
+                              db::OpenScope r(db::D().R());
+                              db::Recordset rs = r->execute(QStringLiteral("select Name from HospitalM where Active = 'T'"));
+                              if (rs.rowCount() && !rs.isNull(0))
+                                  FHospitalName->setText(rs.text(0));
+                          },
+                          [&] {
+                              // A database made before the search indexes existed gets them here.
+                              db::OpenScope r(db::D().R());
+                              schema::ensureIndexes(*r);
+                          }});
         return;
     }
 

@@ -50,6 +50,19 @@ QString Dialect::tableExistsQuery() const
                           "where table_schema = current_schema() and lower(table_name) = lower(?)");
 }
 
+QString Dialect::patientNameContains() const
+{
+    switch (engine) {
+    case Engine::SQLite:
+        return QStringLiteral("rowid in (select rowid from RegMName where Name like ?)");
+    case Engine::PostgreSQL:
+        return QStringLiteral("Name::text like ?");
+    case Engine::Other:
+        break;
+    }
+    return QStringLiteral("Name like ?");
+}
+
 QStringList Dialect::lockStatements(const QStringList& tables) const
 {
     QStringList out;

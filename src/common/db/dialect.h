@@ -30,6 +30,12 @@ struct Dialect {
     // A select with one bound value, the table name, that returns a row when
     // the table exists (whatever the letter case of its name).
     QString tableExistsQuery() const;
+
+    // The condition "the patient's name contains ?" on RegM, with the bound
+    // value a LIKE pattern ("%text%"). Each engine answers it from its
+    // trigram index (made by schema::ensureIndexes); the rows it selects are
+    // those of `Name like ?`.
+    QString patientNameContains() const;
 };
 
 }  // namespace db
