@@ -52,6 +52,11 @@ public:
     void addItem(const QString& tabbedText, int index = -1);
     void removeItem(int row);
 
+    // The generic sort: orders every row below the fixed rows (whole rows,
+    // the fixed columns included) by one column. Two cells compare as numbers
+    // when both read as numbers, otherwise as text. Stable.
+    void sortRows(int col, bool descending);
+
     // The cell under the mouse at the last press.
     int mouseRow() const { return mouseRow_; }
     int mouseCol() const { return mouseCol_; }
