@@ -76,10 +76,9 @@ DocMod::DocMod() : ui::Form(QStringLiteral("DocMod"))
     FWorking->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9, false, true));
     Fgrid = placed<ui::FlexGrid>(GridLeft, GridTop, GridWidth, 6615, QStringLiteral("Fgrid"));
     Fgrid->setStyleSheet(QStringLiteral("QTableWidget { background-color: #FFFFC0 }"));
+    Fgrid->setFixedCols(0);
     Fgrid->setRows(23);
     Fgrid->setCols(10);
-    Fgrid->setFixedRows(1);
-    Fgrid->setFixedCols(0);
     FPrescrip = placed<QPlainTextEdit>(2160, 4800, 9135, 3375, QStringLiteral("FPrescrip"));
     FPrescrip->setStyleSheet(QStringLiteral("background-color: #FFFFC0"));
     FPrescrip->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -235,8 +234,12 @@ void DocMod::searchPatient()
 
 void DocMod::lookUpPatient()
 {
-    // Opened from the number box it only looks patients up: nothing is written back.
-    registration::openPatientSearch(QString());
+    // Opened from the number box it only looks patients up: nothing is
+    // written back. A search that is open already keeps the key it has.
+    if (ui::forms().find(QStringLiteral("PSearch")))
+        ui::forms().show(QStringLiteral("PSearch"));
+    else
+        registration::openPatientSearch(QString());
 }
 
 bool DocMod::startView(const QString& name, const QString& refusal)

@@ -67,8 +67,10 @@ DoctorAppointment::DoctorAppointment() : ui::Form(QStringLiteral("DoctorAppointm
     FDate->setMaxLength(10);
     label(QStringLiteral("Label3"), QStringLiteral("Schedule"), 1560, 1200, 1200);
     FDocGrid = placed<ui::FlexGrid>(1560, 1440, 10200, 3255, QStringLiteral("FDocGrid"));
+    FDocGrid->setFixedCols(0);
     label(QStringLiteral("Label4"), QStringLiteral("Patients"), 1560, 4800, 1200);
     Fgrid = placed<ui::FlexGrid>(1560, 5040, 10200, 3135, QStringLiteral("Fgrid"));
+    Fgrid->setFixedCols(0);
     Badd = placed<QPushButton>(120, 1440, 1215, 495, QStringLiteral("Badd"), QStringLiteral("&Add"));
     BRemove = placed<QPushButton>(120, 2040, 1215, 495, QStringLiteral("BRemove"), QStringLiteral("&Remove"));
     BSave = placed<QPushButton>(120, 2640, 1215, 495, QStringLiteral("BSave"), QStringLiteral("&Save"));

@@ -4,6 +4,8 @@
 #include "common/runtime.h"
 #include "common/ui/flexgrid.h"
 
+#include <algorithm>
+
 namespace doctor {
 
 namespace {
@@ -121,10 +123,11 @@ void fillTabular(ui::FlexGrid& grid, const TabularView& view, const db::Recordse
     }
     db::Recordset rs = rows;
     rs.moveFirst();
+    // One row appended before result row i whenever i reaches the rows less
+    // two leaves max(start, n + 3) rows: set them at once.
+    grid.setRows(std::max(view.startRows, rs.rowCount() + 3));
     grid.setUpdatesEnabled(false);
     for (int i = 1; !rs.eof(); ++i, rs.next()) {
-        if (i >= grid.rows() - 2)
-            grid.setRows(grid.rows() + 1);
         for (int c = 0; c < view.columns.size() && c < rs.fieldCount(); ++c)
             grid.setTextMatrix(i, c, cellText(rs, c, view.columns[c].kind));
     }
@@ -155,14 +158,18 @@ void showPersonalDetails(ui::FlexGrid& grid, int patient)
         grid.setTextMatrix(f + 1, 0, QString::fromLatin1(PersonalFields[f].label));
 
     db::Recordset rs = readPatientRows(PersonalSql, patient);
+    // Each version beyond the third adds one unheaded column: add them at once.
+    if (rs.rowCount() > 3) {
+        grid.setCols(rs.rowCount() + 1);
+        for (int c = 4; c < grid.cols(); ++c)
+            grid.setColWidth(c, 2500);
+    }
+    grid.setUpdatesEnabled(false);
     for (int k = 1; !rs.eof(); ++k, rs.next()) {
-        if (k > grid.cols() - 1) {
-            grid.setCols(k + 1);
-            grid.setColWidth(k, 2500);
-        }
         for (int f = 0; f < fields; ++f)
             grid.setTextMatrix(f + 1, k, cellText(rs, f, PersonalFields[f].kind));
     }
+    grid.setUpdatesEnabled(true);
 }
 
 }  // namespace doctor

@@ -375,6 +375,36 @@ TEST_F(DoctorsModule, SearchButtonAsksForThisWindowAndF2OnlyLooksUp)
     search = ui::forms().find(QStringLiteral("PSearch"));
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->property("CallingProgram").toString(), QString());
+    // F2 while the search that "<P" opened is up keeps that search's key.
+    search->close();
+    f->BSearch->click();
+    QTest::keyClick(f->FRegno, Qt::Key_F2);
+    EXPECT_EQ(ui::forms().find(QStringLiteral("PSearch"))->property("CallingProgram").toString(),
+              QStringLiteral("DocMod"));
+}
+
+TEST(GridSort, ComparesNumbersAsNumbersAndEverythingElseAsText)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        const char* first;  // ascending
+    } cases[] = {{"10", "9", "9"},     {"10a", "9", "10a"}, {"", "5", ""},       {"-1", "2.5", "-1"},
+                 {" 7 ", "10", " 7 "}, {"b", "B", "B"},     {"1e3", "999", "999"}};
+    for (const auto& c : cases) {
+        ui::FlexGrid g;
+        g.setFixedCols(0);
+        g.setRows(3);
+        g.setCols(1);
+        g.setTextMatrix(0, 0, QStringLiteral("heading"));
+        g.setTextMatrix(1, 0, QString::fromLatin1(c.a));
+        g.setTextMatrix(2, 0, QString::fromLatin1(c.b));
+        g.sortRows(0, false);
+        EXPECT_EQ(g.textMatrix(1, 0), QString::fromLatin1(c.first)) << c.a << " / " << c.b;
+        EXPECT_EQ(g.textMatrix(0, 0), QStringLiteral("heading"));
+        g.sortRows(0, true);
+        EXPECT_NE(g.textMatrix(1, 0), QString::fromLatin1(c.first)) << c.a << " / " << c.b;
+    }
 }
 
 TEST_F(DoctorsModule, ButtonsThatOpenScreensCheckTheRightAtTheClick)

@@ -49,14 +49,28 @@ void FlexGrid::setCols(int n)
 
 void FlexGrid::setFixedRows(int n)
 {
+    for (int r = std::max(0, n); r < std::min(fixedRows_, rowCount()); ++r)
+        for (int c = fixedCols_; c < columnCount(); ++c)
+            unfix(r, c);
     fixedRows_ = n;
     styleFixed();
 }
 
 void FlexGrid::setFixedCols(int n)
 {
+    for (int c = std::max(0, n); c < std::min(fixedCols_, columnCount()); ++c)
+        for (int r = fixedRows_; r < rowCount(); ++r)
+            unfix(r, c);
     fixedCols_ = n;
     styleFixed();
+}
+
+void FlexGrid::unfix(int row, int col)
+{
+    if (QTableWidgetItem* it = item(row, col)) {
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        it->setBackground(QBrush());
+    }
 }
 
 QTableWidgetItem* FlexGrid::cell(int row, int col)
@@ -75,10 +89,13 @@ QTableWidgetItem* FlexGrid::cell(int row, int col)
 
 void FlexGrid::styleFixed()
 {
-    for (int r = 0; r < rowCount(); ++r)
+    // Only the fixed rows and columns: a grid that grows row by row stays cheap.
+    for (int r = 0; r < std::min(fixedRows_, rowCount()); ++r)
         for (int c = 0; c < columnCount(); ++c)
-            if (r < fixedRows_ || c < fixedCols_)
-                cell(r, c);
+            cell(r, c);
+    for (int r = fixedRows_; r < rowCount(); ++r)
+        for (int c = 0; c < std::min(fixedCols_, columnCount()); ++c)
+            cell(r, c);
 }
 
 QString FlexGrid::textMatrix(int row, int col) const

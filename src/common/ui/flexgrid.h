@@ -79,6 +79,7 @@ protected:
 private:
     QTableWidgetItem* cell(int row, int col);
     void styleFixed();
+    void unfix(int row, int col);  // a cell that a fixed row or column no longer covers
 
     int fixedRows_ = 1;
     int fixedCols_ = 1;
