@@ -110,7 +110,19 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         throw std::out_of_range("Subscript out of range");
-    cell(row, col)->setText(text);
+    if (QTableWidgetItem* it = item(row, col)) {
+        it->setText(text);
+        return;
+    }
+    if (text.isEmpty())
+        return;  // an empty cell reads as empty without an item
+    // A new cell gets its text before it joins the grid: one change, not two.
+    auto* it = new QTableWidgetItem(text);
+    const bool fixed = row < fixedRows_ || col < fixedCols_;
+    it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (fixed)
+        it->setBackground(palette().button());
+    setItem(row, col, it);
 }
 
 void FlexGrid::setRow(int r)
