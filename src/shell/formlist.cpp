@@ -3,6 +3,8 @@
 #include "common/ui/registry.h"
 #include "lab/labgroup.h"
 #include "lab/labrep.h"
+#include "doctor/docmod.h"
+#include "doctor/doctorappointment.h"
 #include "masters/bedm.h"
 #include "masters/departmentm.h"
 #include "masters/doctorm.h"
@@ -37,6 +39,8 @@ void registerForms()
     r.add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
     r.add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
     r.add<masters::Form2_DoctorM>(QStringLiteral("Form2_DoctorM"));
+    r.add<doctor::DocMod>(QStringLiteral("DocMod"));
+    r.add<doctor::DoctorAppointment>(QStringLiteral("DoctorAppointment"));
     r.add<messaging::MInbox>(QStringLiteral("MInbox"));
     r.add<messaging::MComp>(QStringLiteral("MComp"));
     r.add<messaging::MTrash>(QStringLiteral("MTrash"));

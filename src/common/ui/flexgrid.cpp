@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <vector>
+
 namespace ui {
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
@@ -47,14 +49,28 @@ void FlexGrid::setCols(int n)
 
 void FlexGrid::setFixedRows(int n)
 {
+    for (int r = std::max(0, n); r < std::min(fixedRows_, rowCount()); ++r)
+        for (int c = fixedCols_; c < columnCount(); ++c)
+            unfix(r, c);
     fixedRows_ = n;
     styleFixed();
 }
 
 void FlexGrid::setFixedCols(int n)
 {
+    for (int c = std::max(0, n); c < std::min(fixedCols_, columnCount()); ++c)
+        for (int r = fixedRows_; r < rowCount(); ++r)
+            unfix(r, c);
     fixedCols_ = n;
     styleFixed();
+}
+
+void FlexGrid::unfix(int row, int col)
+{
+    if (QTableWidgetItem* it = item(row, col)) {
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        it->setBackground(QBrush());
+    }
 }
 
 QTableWidgetItem* FlexGrid::cell(int row, int col)
@@ -73,10 +89,13 @@ QTableWidgetItem* FlexGrid::cell(int row, int col)
 
 void FlexGrid::styleFixed()
 {
-    for (int r = 0; r < rowCount(); ++r)
+    // Only the fixed rows and columns: a grid that grows row by row stays cheap.
+    for (int r = 0; r < std::min(fixedRows_, rowCount()); ++r)
         for (int c = 0; c < columnCount(); ++c)
-            if (r < fixedRows_ || c < fixedCols_)
-                cell(r, c);
+            cell(r, c);
+    for (int r = fixedRows_; r < rowCount(); ++r)
+        for (int c = 0; c < std::min(fixedCols_, columnCount()); ++c)
+            cell(r, c);
 }
 
 QString FlexGrid::textMatrix(int row, int col) const
@@ -91,7 +110,19 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         throw std::out_of_range("Subscript out of range");
-    cell(row, col)->setText(text);
+    if (QTableWidgetItem* it = item(row, col)) {
+        it->setText(text);
+        return;
+    }
+    if (text.isEmpty())
+        return;  // an empty cell reads as empty without an item
+    // A new cell gets its text before it joins the grid: one change, not two.
+    auto* it = new QTableWidgetItem(text);
+    const bool fixed = row < fixedRows_ || col < fixedCols_;
+    it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (fixed)
+        it->setBackground(palette().button());
+    setItem(row, col, it);
 }
 
 void FlexGrid::setRow(int r)
@@ -185,6 +216,74 @@ void FlexGrid::removeItem(int row)
     removeRow(row);
     if (row_ >= rowCount())
         row_ = std::max(0, rowCount() - 1);
+}
+
+namespace {
+
+// A cell that holds a number and nothing else.
+bool numberIn(const QString& text, double& v)
+{
+    bool ok = false;
+    v = text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+// Negative, zero or positive as a is before, equal to or after b.
+int compareCells(const QString& a, const QString& b)
+{
+    double x = 0, y = 0;
+    if (numberIn(a, x) && numberIn(b, y))
+        return x < y ? -1 : (x > y ? 1 : 0);
+    return a.compare(b);
+}
+
+// A merge sort: it stays sound whatever the comparison, which mixing
+// numbers and texts does not keep transitive.
+template <class Less>
+void mergeSort(std::vector<int>& v, Less less)
+{
+    if (v.size() < 2)
+        return;
+    std::vector<int> a(v.begin(), v.begin() + v.size() / 2), b(v.begin() + v.size() / 2, v.end());
+    mergeSort(a, less);
+    mergeSort(b, less);
+    size_t i = 0, j = 0, k = 0;
+    while (i < a.size() && j < b.size())
+        v[k++] = less(b[j], a[i]) ? b[j++] : a[i++];
+    while (i < a.size())
+        v[k++] = a[i++];
+    while (j < b.size())
+        v[k++] = b[j++];
+}
+
+}  // namespace
+
+void FlexGrid::sortRows(int col, bool descending)
+{
+    if (col < 0 || col >= columnCount())
+        throw std::out_of_range("Invalid Col value");
+    const int first = fixedRows_;
+    const int n = rowCount() - first;
+    if (n < 2)
+        return;
+    std::vector<QString> keys(n);
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i) {
+        keys[i] = textMatrix(first + i, col);
+        order[i] = i;
+    }
+    mergeSort(order, [&](int x, int y) {
+        const int c = compareCells(keys[x], keys[y]);
+        return descending ? c > 0 : c < 0;
+    });
+    std::vector<std::vector<QTableWidgetItem*>> taken(n);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < columnCount(); ++c)
+            taken[i].push_back(takeItem(first + i, c));
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* it = taken[order[i]][c])
+                setItem(first + i, c, it);
 }
 
 void FlexGrid::keyPressEvent(QKeyEvent* e)

@@ -52,6 +52,11 @@ public:
     void addItem(const QString& tabbedText, int index = -1);
     void removeItem(int row);
 
+    // The generic sort: orders every row below the fixed rows (whole rows,
+    // the fixed columns included) by one column. Two cells compare as numbers
+    // when both read as numbers, otherwise as text. Stable.
+    void sortRows(int col, bool descending);
+
     // The cell under the mouse at the last press.
     int mouseRow() const { return mouseRow_; }
     int mouseCol() const { return mouseCol_; }
@@ -74,6 +79,7 @@ protected:
 private:
     QTableWidgetItem* cell(int row, int col);
     void styleFixed();
+    void unfix(int row, int col);  // a cell that a fixed row or column no longer covers
 
     int fixedRows_ = 1;
     int fixedCols_ = 1;
