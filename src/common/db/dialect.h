@@ -30,6 +30,10 @@ struct Dialect {
     // A select with one bound value, the table name, that returns a row when
     // the table exists (whatever the letter case of its name).
     QString tableExistsQuery() const;
+
+    // Results carry their texts as UTF-8 (the SQLite driver's own form,
+    // handed over without conversion); other drivers are read in UTF-16.
+    bool textFetchedAsUtf8() const { return engine == Engine::SQLite; }
 };
 
 }  // namespace db
