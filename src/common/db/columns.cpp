@@ -140,6 +140,22 @@ void Column::appendVariant(const QVariant& v)
     ++size_;
 }
 
+void Column::reserve(std::size_t rows, std::size_t textBytes)
+{
+    switch (kind_) {
+    case Kind::Variant:
+        variants_.reserve(rows);
+        break;
+    case Kind::Text:
+        ends_.reserve(rows);
+        text_.reserve(rows * textBytes);
+        break;
+    default:
+        fixed_.reserve(rows * size_t(fixedSize(kind_)));
+        break;
+    }
+}
+
 void Column::finish()
 {
     nulls_.shrink_to_fit();

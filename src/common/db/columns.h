@@ -95,6 +95,11 @@ public:
             appendZeros(n - size_);
         size_ = n;
     }
+    void reserve(std::size_t n)
+    {
+        if (n > capacity_)
+            reallocate(n);
+    }
     void shrink_to_fit()
     {
         if (capacity_ > size_)
@@ -136,6 +141,9 @@ public:
     // A text value in UTF-16.
     void appendUtf16(const char16_t* data, std::size_t units);
     void appendVariant(const QVariant& v);
+    // Makes room for `rows` values (of `textBytes` bytes each, for a text)
+    // at once, so that a long result is not moved as it grows.
+    void reserve(std::size_t rows, std::size_t textBytes);
     // Gives back the room reserved for growth once every row is in.
     void finish();
 

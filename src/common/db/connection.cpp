@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 
+#include <algorithm>
 #include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -160,13 +161,16 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
 {
     requireOpen();
     if (path_ == Path::Driver && session_) {
-        if (params.isEmpty())
-            return session_->execute(sql, params);
         // A null QString comes from an empty control and means empty text;
         // only an invalid QVariant stands for a Null.
+        const auto nullText = [](const QVariant& p) {
+            return p.typeId() == QMetaType::QString && p.toString().isNull();
+        };
+        if (std::none_of(params.begin(), params.end(), nullText))
+            return session_->execute(sql, params);
         QVariantList values = params;
         for (QVariant& p : values)
-            if (p.typeId() == QMetaType::QString && p.toString().isNull())
+            if (nullText(p))
                 p = QVariant(QStringLiteral(""));
         return session_->execute(sql, values);
     }

@@ -109,14 +109,22 @@ public:
     }
 
 private:
+    // Where one value lies while the statement runs.
+    struct Slot {
+        alignas(8) char scalar[sizeof(TIMESTAMP_STRUCT)];
+        QString text;
+        QByteArray bytes;
+    };
+
     template <typename T>
-    static void* keep(QByteArray& storage, const T& value)
+    static void* keep(Slot& storage, const T& value)
     {
-        storage = QByteArray(reinterpret_cast<const char*>(&value), sizeof(T));
-        return storage.data();
+        static_assert(sizeof(T) <= sizeof(Slot::scalar));
+        std::memcpy(storage.scalar, &value, sizeof(T));
+        return storage.scalar;
     }
 
-    static void bind(const DriverInfo& driver, SQLHSTMT stmt, SQLUSMALLINT n, const QVariant& v, QByteArray& storage,
+    static void bind(const DriverInfo& driver, SQLHSTMT stmt, SQLUSMALLINT n, const QVariant& v, Slot& storage,
                      SQLLEN& ind)
     {
         const bool null = v.isNull();
@@ -178,26 +186,25 @@ private:
                                  keep(storage, static_cast<unsigned char>(v.toBool())), 0, nullInd);
             break;
         case QMetaType::QByteArray:
-            storage = v.toByteArray();
+            storage.bytes = v.toByteArray();
             if (!null)
-                ind = storage.size();
-            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, SQLULEN(storage.size()), 0,
-                                 storage.data(), storage.size(), &ind);
+                ind = storage.bytes.size();
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, SQLULEN(storage.bytes.size()), 0,
+                                 storage.bytes.data(), storage.bytes.size(), &ind);
             break;
         default:
             if (!null || v.typeId() == QMetaType::QString) {
                 // A text, or any other value by its text.
-                const QString s = v.toString();
-                storage = QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * qsizetype(sizeof(char16_t)));
+                storage.text = v.toString();
+                const SQLLEN bytes = storage.text.size() * SQLLEN(sizeof(char16_t));
                 if (!null)
-                    ind = storage.size();
-                r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                     storage.size() > 254 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, 0, 0, storage.data(),
-                                     storage.size(), &ind);
+                    ind = bytes;
+                r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_WCHAR, bytes > 254 ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
+                                     0, 0, const_cast<ushort*>(storage.text.utf16()), bytes, &ind);
             } else {
                 // A Null with no type, bound as Qt's driver binds it.
-                storage = QByteArray(1, '\0');
-                r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 1, 0, storage.data(), 1, &ind);
+                storage.scalar[0] = 0;
+                r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 1, 0, storage.scalar, 1, &ind);
             }
             break;
         }
@@ -205,7 +212,7 @@ private:
             throw failure(driver, stmt, "Unable to bind variable");
     }
 
-    std::vector<QByteArray> storage_;
+    std::vector<Slot> storage_;
     std::vector<SQLLEN> indicators_;
 };
 
@@ -301,6 +308,12 @@ public:
     {
         auto table = std::make_shared<detail::Table>();
         describe(columnCount, *table);
+        // The drivers know the size of a result they hold whole; it is only
+        // a hint for the room to make, never the row count.
+        SQLLEN expected = 0;
+        if (SQL_SUCCEEDED(SQLRowCount(stmt_, &expected)) && expected > 0)
+            for (size_t c = 0; c < bindings_.size(); ++c)
+                table->columns[c].reserve(size_t(std::min<SQLLEN>(expected, 1 << 20)), textHint_[c]);
         const SQLULEN rows = bindColumns();
         SQLULEN fetched = 0;
         std::vector<SQLUSMALLINT> status(rows);
@@ -347,6 +360,7 @@ private:
             const Kind kind = kindOf(sqlType, isUnsigned == SQL_FALSE);
             table.names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::min<qsizetype>(nameLength, 255));
             table.sqlTypes.push_back(sqlType);
+            textHint_.push_back(size > 0 && size <= 64 ? size_t(size) : 16);
             const bool fixedChar = sqlType == SQL_CHAR || sqlType == SQL_WCHAR;
             table.columns.emplace_back(kind, fixedChar && size > 0 && size <= MaxBoundChars ? int(size) : 0);
 
@@ -476,6 +490,7 @@ private:
     const DriverInfo& driver_;
     SQLHSTMT stmt_;
     std::vector<Binding> bindings_;
+    std::vector<size_t> textHint_;  // bytes to reserve for a text of each column
     std::vector<char> piece_;
 };
 
@@ -568,15 +583,17 @@ void* Session::takePrepared(const QString& sql)
     return nullptr;
 }
 
-void Session::keepPrepared(const QString& sql, void* stmt)
+void Session::keepPrepared(const QString& sql, void* stmt, bool fetched)
 {
     // Back to the state of a newly prepared statement.
-    SQLFreeStmt(stmt, SQL_CLOSE);
-    SQLFreeStmt(stmt, SQL_UNBIND);
     SQLFreeStmt(stmt, SQL_RESET_PARAMS);
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-    SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    if (fetched) {
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        SQLFreeStmt(stmt, SQL_UNBIND);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    }
     if (prepared_.size() >= MaxPrepared) {
         SQLFreeHandle(SQL_HANDLE_STMT, prepared_.front().stmt);
         prepared_.erase(prepared_.begin());
@@ -614,7 +631,7 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
     SQLNumResultCols(owned.stmt, &columns);
     Recordset result = columns > 0 ? Fetcher(driver_, owned.stmt).fetch(columns) : Recordset();
     if (!params.isEmpty())
-        keepPrepared(sql, owned.release());
+        keepPrepared(sql, owned.release(), columns > 0);
     return result;
 }
 

@@ -49,7 +49,7 @@ public:
 
 private:
     void* takePrepared(const QString& sql);
-    void keepPrepared(const QString& sql, void* stmt);
+    void keepPrepared(const QString& sql, void* stmt, bool fetched);
     void dropPrepared();
 
     DriverInfo driver_;
