@@ -6,8 +6,10 @@
 // pooled), the same reading the row's five columns by position, and 1,000
 // bound inserts in one transaction. The fetch reports the bytes the
 // recordset holds against the bytes of its values' text, and the peak growth
-// of the resident memory. SQLite always; PostgreSQL when CORVALENTA_TEST_PG
-// names a cluster (a connection string to its postgres database).
+// of the resident memory. The fetches run for two seconds at least, so
+// that a loaded machine does not decide their ratio. SQLite always;
+// PostgreSQL when CORVALENTA_TEST_PG names a cluster (a connection string
+// to its postgres database).
 #include "common/db/connection.h"
 #include "common/db/transaction.h"
 
@@ -22,6 +24,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -240,7 +243,7 @@ void layerFetchAll(benchmark::State& state, const Target& t, db::Connection::Pat
         db::Recordset rs = c.execute(QString::fromLatin1(FetchSql));
         c.close();
         state.PauseTiming();
-        peak = double(statusBytes("VmHWM:") - before);
+        peak = std::max(peak, double(statusBytes("VmHWM:") - before));
         if (rs.rowCount() != FetchRows)
             state.SkipWithError("wrong row count");
         if (text == 0)
@@ -360,9 +363,9 @@ int main(int argc, char** argv)
     for (const Target& t : targets) {
         fill(t.connection);
         const std::string e = "/" + t.name;
-        benchmark::RegisterBenchmark(("Fetch100000Rows/Layer" + e).c_str(), layerFetchAll, t, Path::Driver)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Fetch100000Rows/QtSql" + e).c_str(), layerFetchAll, t, Path::QtSql)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Fetch100000Rows/RawODBC" + e).c_str(), rawFetchAll, t)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Fetch100000Rows/Layer" + e).c_str(), layerFetchAll, t, Path::Driver)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark(("Fetch100000Rows/QtSql" + e).c_str(), layerFetchAll, t, Path::QtSql)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark(("Fetch100000Rows/RawODBC" + e).c_str(), rawFetchAll, t)->Unit(benchmark::kMillisecond)->MinTime(2);
         benchmark::RegisterBenchmark(("OpenSelectClosePooled/Layer" + e).c_str(), layerLookup, t, false, true);
         benchmark::RegisterBenchmark(("OpenSelectClosePooled/RawODBC" + e).c_str(), rawLookup, t, false);
         benchmark::RegisterBenchmark(("OpenSelectClosePooledFiveColumns/Layer" + e).c_str(), layerLookup, t, true, true);
