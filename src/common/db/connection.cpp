@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 
+#include <algorithm>
 #include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -33,13 +34,20 @@ DbError toDbError(const QSqlError& e)
     return DbError(number, text);
 }
 
-// The engine behind an ODBC connection, as the driver names it.
-QString dbmsName(QSqlDatabase& db)
+// The ODBC connection handle under Qt's driver.
+SQLHDBC connectionHandle(QSqlDatabase& db)
 {
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || h.metaType().sizeOf() != int(sizeof(SQLHDBC)))
+        return nullptr;
+    return *static_cast<SQLHDBC const*>(h.data());
+}
+
+// The engine behind an ODBC connection, as the driver names it.
+QString dbmsName(SQLHDBC hdbc)
+{
+    if (!hdbc)
         return {};
-    SQLHDBC hdbc = *static_cast<SQLHDBC const*>(h.data());
     SQLCHAR buf[256] = {};
     SQLSMALLINT len = 0;
     if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, buf, sizeof buf, &len)))
@@ -77,6 +85,8 @@ void Connection::setDataSource(const QString& dataSource)
 
 void Connection::disconnect()
 {
+    // The kept statements go before the connection they belong to.
+    session_.reset();
     if (QSqlDatabase::contains(qtName_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(qtName_, false);
@@ -104,7 +114,10 @@ void Connection::connectPhysical()
             db.setDatabaseName(connectionString(dataSource_));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
             if (db.open()) {
-                dialect_ = Dialect::forDbmsName(dbmsName(db));
+                const SQLHDBC hdbc = connectionHandle(db);
+                dialect_ = Dialect::forDbmsName(dbmsName(hdbc));
+                if (hdbc)
+                    session_ = std::make_unique<odbc::Session>(hdbc, dialect_.textFetchedAsUtf8());
                 // A statement may run for 30 seconds at most (SQLite waits as
                 // long for a lock through its data source's Timeout).
                 if (dialect_.engine == Engine::PostgreSQL)
@@ -147,6 +160,25 @@ void Connection::requireOpen() const
 Recordset Connection::execute(const QString& sql, const QVariantList& params)
 {
     requireOpen();
+    if (path_ == Path::Driver && session_) {
+        // A null QString comes from an empty control and means empty text;
+        // only an invalid QVariant stands for a Null.
+        const auto nullText = [](const QVariant& p) {
+            return p.typeId() == QMetaType::QString && p.toString().isNull();
+        };
+        if (std::none_of(params.begin(), params.end(), nullText))
+            return session_->execute(sql, params);
+        QVariantList values = params;
+        for (QVariant& p : values)
+            if (nullText(p))
+                p = QVariant(QStringLiteral(""));
+        return session_->execute(sql, values);
+    }
+    return executeThroughQt(sql, params);
+}
+
+Recordset Connection::executeThroughQt(const QString& sql, const QVariantList& params)
+{
     QSqlDatabase db = QSqlDatabase::database(qtName_, false);
     QSqlQuery q(db);
     q.setForwardOnly(true);

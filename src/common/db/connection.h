@@ -1,11 +1,14 @@
 #pragma once
 
 #include "common/db/dialect.h"
+#include "common/db/odbcexec.h"
 #include "common/db/recordset.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
+
+#include <memory>
 
 namespace db {
 
@@ -26,6 +29,13 @@ public:
     void setDataSource(const QString& dataSource);
     const QString& dataSource() const { return dataSource_; }
     void setPooling(bool on) { pooling_ = on; }
+
+    // How statements run: straight on the ODBC driver's handles (the
+    // default), or through Qt's SQL module, which is slower but kept as the
+    // reference the driver path is checked against.
+    enum class Path { Driver, QtSql };
+    void setPath(Path path) { path_ = path; }
+    Path path() const { return path_; }
 
     void open();
     void close();
@@ -51,11 +61,14 @@ public:
 private:
     void connectPhysical();
     void requireOpen() const;
+    Recordset executeThroughQt(const QString& sql, const QVariantList& params);
 
     QString name_;
     QString qtName_;
     QString dataSource_;
     Dialect dialect_;
+    std::unique_ptr<odbc::Session> session_;
+    Path path_ = Path::Driver;
     bool pooling_ = true;
     bool open_ = false;
     bool inTransaction_ = false;

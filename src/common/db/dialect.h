@@ -36,6 +36,10 @@ struct Dialect {
     // trigram index (made by schema::ensureIndexes); the rows it selects are
     // those of `Name like ?`.
     QString patientNameContains() const;
+
+    // Results carry their texts as UTF-8 (the SQLite driver's own form,
+    // handed over without conversion); other drivers are read in UTF-16.
+    bool textFetchedAsUtf8() const { return engine == Engine::SQLite; }
 };
 
 }  // namespace db

@@ -1,21 +1,77 @@
 #include "common/db/recordset.h"
 
+#include "common/db/columns.h"
 #include "common/db/dberror.h"
 #include "common/runtime.h"
 
 namespace db {
 
+Recordset::Recordset(QStringList names, std::vector<QVariantList> rows, std::vector<int> sqlTypes)
+{
+    auto table = std::make_shared<detail::Table>();
+    table->names = std::move(names);
+    table->sqlTypes = std::move(sqlTypes);
+    table->rows = rows.size();
+    rowCount_ = int(rows.size());
+    rows_ = std::make_shared<const std::vector<QVariantList>>(std::move(rows));
+    table_ = std::move(table);
+}
+
+Recordset::Recordset(std::shared_ptr<const detail::Table> table)
+    : table_(std::move(table)), rowCount_(table_ ? int(table_->rows) : 0)
+{
+}
+
+int Recordset::fieldCount() const
+{
+    return table_ ? int(table_->names.size()) : 0;
+}
+
 QString Recordset::fieldName(int i) const
 {
     if (i < 0 || i >= fieldCount())
         throw DbError(errors::BadArgument, QStringLiteral("Item cannot be found in the collection."));
-    return names_[i];
+    return table_->names[i];
 }
 
 int Recordset::sqlType(int i) const
 {
     fieldName(i);  // the same range check
-    return size_t(i) < sqlTypes_.size() ? sqlTypes_[size_t(i)] : 0;
+    return size_t(i) < table_->sqlTypes.size() ? table_->sqlTypes[size_t(i)] : 0;
+}
+
+const std::vector<QVariantList>& Recordset::rows() const
+{
+    if (!rows_) {
+        auto rows = std::make_shared<std::vector<QVariantList>>();
+        rows->reserve(size_t(rowCount_));
+        const int n = fieldCount();
+        for (int r = 0; r < rowCount_; ++r) {
+            QVariantList row;
+            row.reserve(n);
+            for (int f = 0; f < n; ++f)
+                row << table_->columns[size_t(f)].value(size_t(r));
+            rows->push_back(std::move(row));
+        }
+        rows_ = std::move(rows);
+    }
+    return *rows_;
+}
+
+std::size_t Recordset::byteSize() const
+{
+    if (!table_)
+        return 0;
+    if (table_->columns.empty() && rows_) {
+        std::size_t bytes = rows_->capacity() * sizeof(QVariantList);
+        for (const QVariantList& row : *rows_)
+            bytes += size_t(row.capacity()) * sizeof(QVariant);
+        return bytes;
+    }
+    std::size_t bytes = 0;
+    for (const detail::Column& c : table_->columns)
+        bytes += c.bytes();
+    return bytes;
 }
 
 bool Recordset::isFixedChar(int i) const
@@ -33,14 +89,16 @@ void Recordset::move(int rows)
     pos_ = int(target);
 }
 
-const QVariant& Recordset::cell(int field) const
+QVariant Recordset::cell(int field) const
 {
     if (pos_ < 0 || pos_ >= rowCount())
         throw DbError(errors::NoCurrentRow,
                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     if (field < 0 || field >= fieldCount())
         throw DbError(errors::BadArgument, QStringLiteral("Item cannot be found in the collection."));
-    return rows_[size_t(pos_)][field];
+    if (table_->columns.empty())
+        return (*rows_)[size_t(pos_)].value(field);
+    return table_->columns[size_t(field)].value(size_t(pos_));
 }
 
 QVariant Recordset::value(int field) const { return cell(field); }
@@ -52,7 +110,7 @@ static void throwNull()
 
 QString Recordset::text(int field) const
 {
-    const QVariant& v = cell(field);
+    const QVariant v = cell(field);
     if (!v.isValid())
         throwNull();
     return rt::valueText(v);
@@ -60,13 +118,13 @@ QString Recordset::text(int field) const
 
 QString Recordset::textOr(int field, const QString& fallback) const
 {
-    const QVariant& v = cell(field);
+    const QVariant v = cell(field);
     return v.isValid() ? rt::valueText(v) : fallback;
 }
 
 double Recordset::number(int field) const
 {
-    const QVariant& v = cell(field);
+    const QVariant v = cell(field);
     if (!v.isValid())
         throwNull();
     switch (v.typeId()) {
@@ -82,7 +140,7 @@ double Recordset::number(int field) const
 
 QDateTime Recordset::dateTime(int field) const
 {
-    const QVariant& v = cell(field);
+    const QVariant v = cell(field);
     if (!v.isValid())
         throwNull();
     if (v.typeId() == QMetaType::QDateTime)

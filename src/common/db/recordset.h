@@ -4,20 +4,28 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QVariant>
+
+#include <memory>
 #include <vector>
 
 namespace db {
+
+namespace detail {
+struct Table;
+}
 
 // The result of a select, fetched whole: its row count is known at once and
 // it stands on its first row. Fields are read by position from 0.
 class Recordset {
 public:
     Recordset() = default;
-    Recordset(QStringList names, std::vector<QVariantList> rows, std::vector<int> sqlTypes = {})
-        : names_(std::move(names)), rows_(std::move(rows)), sqlTypes_(std::move(sqlTypes)) {}
+    // A recordset of values held in memory.
+    Recordset(QStringList names, std::vector<QVariantList> rows, std::vector<int> sqlTypes = {});
+    // A recordset fetched from the database (copies share the values).
+    explicit Recordset(std::shared_ptr<const detail::Table> table);
 
-    int rowCount() const { return int(rows_.size()); }
-    int fieldCount() const { return int(names_.size()); }
+    int rowCount() const { return rowCount_; }
+    int fieldCount() const;
     QString fieldName(int i) const;
     // The field's ODBC SQL type (SQL_CHAR, SQL_VARCHAR, ...); 0 when unknown
     // (a recordset made in memory).
@@ -46,14 +54,18 @@ public:
     QDate date(int field) const;
     QDateTime dateTime(int field) const;
 
-    const std::vector<QVariantList>& rows() const { return rows_; }
+    // Every row as a list of values (made on first call for a fetched recordset).
+    const std::vector<QVariantList>& rows() const;
+
+    // Bytes the values take in memory.
+    std::size_t byteSize() const;
 
 private:
-    const QVariant& cell(int field) const;
+    QVariant cell(int field) const;
 
-    QStringList names_;
-    std::vector<QVariantList> rows_;
-    std::vector<int> sqlTypes_;
+    std::shared_ptr<const detail::Table> table_;
+    mutable std::shared_ptr<const std::vector<QVariantList>> rows_;
+    int rowCount_ = 0;
     int pos_ = 0;
 };
 

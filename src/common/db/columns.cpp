@@ -1,0 +1,236 @@
+#include "common/db/columns.h"
+
+#include "common/db/dberror.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cstring>
+#include <limits>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace db::detail {
+
+int fixedSize(Kind kind)
+{
+    switch (kind) {
+    case Kind::Int:
+    case Kind::UInt:
+        return 4;
+    case Kind::LongLong:
+    case Kind::ULongLong:
+    case Kind::Double:
+        return 8;
+    case Kind::Date:
+        return int(sizeof(DATE_STRUCT));
+    case Kind::Time:
+        return int(sizeof(TIME_STRUCT));
+    case Kind::DateTime:
+        return int(sizeof(TIMESTAMP_STRUCT));
+    case Kind::Text:
+    case Kind::Variant:
+        break;
+    }
+    return 0;
+}
+
+void Column::setBit(std::vector<std::uint64_t>& bits, std::size_t row)
+{
+    if (bits.size() <= row / 64)
+        bits.resize(row / 64 + 1, 0);
+    bits[row / 64] |= std::uint64_t(1) << (row % 64);
+}
+
+void Column::appendNull()
+{
+    setBit(nulls_, size_);
+    switch (kind_) {
+    case Kind::Variant:
+        variants_.emplace_back();
+        break;
+    case Kind::Text:
+        ends_.push_back(ends_.empty() ? 0 : ends_.back());
+        break;
+    default:
+        fixed_.appendZeros(size_t(fixedSize(kind_)));
+        break;
+    }
+    ++size_;
+}
+
+void Column::appendFixed(const void* data)
+{
+    fixed_.append(static_cast<const unsigned char*>(data), size_t(fixedSize(kind_)));
+    ++size_;
+}
+
+void Column::endText(std::size_t utf16Units)
+{
+    // The blanks that pad a char(n) value to its width are not kept.
+    const std::size_t start = ends_.empty() ? 0 : ends_.back();
+    if (padWidth_ > 0 && utf16Units == std::size_t(padWidth_) && text_.size() > start && text_.back() == ' ') {
+        std::size_t end = text_.size();
+        while (end > start && text_[end - 1] == ' ')
+            --end;
+        text_.resize(end);
+        setBit(padded_, size_);
+    }
+    if (text_.size() > std::numeric_limits<std::uint32_t>::max())
+        throw DbError(errors::BadArgument, QStringLiteral("The result holds more text than a recordset can keep."));
+    ends_.push_back(std::uint32_t(text_.size()));
+    ++size_;
+}
+
+void Column::appendUtf8(const char* data, std::size_t bytes)
+{
+    text_.append(data, bytes);
+    std::size_t units = 0;
+    if (padWidth_ > 0) {
+        // UTF-16 units: one per lead byte, two for a four-byte sequence.
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            units += (c & 0xC0) != 0x80;
+            units += c >= 0xF0;
+        }
+    }
+    endText(units);
+}
+
+void Column::appendUtf16(const char16_t* data, std::size_t units)
+{
+    std::size_t ascii = 0;
+    while (ascii < units && data[ascii] < 0x80)
+        ++ascii;
+    char* out = text_.grow(ascii + (units - ascii) * 3);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t c = data[i];
+        if (c < 0x80) {
+            out[at++] = char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units && data[i + 1] >= 0xDC00 && data[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (data[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;  // a lone surrogate, as Qt reads it
+        }
+        if (c < 0x800) {
+            out[at++] = char(0xC0 | (c >> 6));
+        } else if (c < 0x10000) {
+            out[at++] = char(0xE0 | (c >> 12));
+            out[at++] = char(0x80 | ((c >> 6) & 0x3F));
+        } else {
+            out[at++] = char(0xF0 | (c >> 18));
+            out[at++] = char(0x80 | ((c >> 12) & 0x3F));
+            out[at++] = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        out[at++] = char(0x80 | (c & 0x3F));
+    }
+    text_.commit(at);
+    endText(units);
+}
+
+void Column::appendVariant(const QVariant& v)
+{
+    variants_.push_back(v);
+    ++size_;
+}
+
+void Column::reserve(std::size_t rows, std::size_t textBytes)
+{
+    switch (kind_) {
+    case Kind::Variant:
+        variants_.reserve(rows);
+        break;
+    case Kind::Text:
+        ends_.reserve(rows);
+        text_.reserve(rows * textBytes);
+        break;
+    default:
+        fixed_.reserve(rows * size_t(fixedSize(kind_)));
+        break;
+    }
+}
+
+void Column::finish()
+{
+    nulls_.shrink_to_fit();
+    padded_.shrink_to_fit();
+    fixed_.shrink_to_fit();
+    text_.shrink_to_fit();
+    ends_.shrink_to_fit();
+    variants_.shrink_to_fit();
+}
+
+std::size_t Column::bytes() const
+{
+    return (nulls_.capacity() + padded_.capacity()) * sizeof(std::uint64_t) + fixed_.capacity() + text_.capacity() +
+           ends_.capacity() * sizeof(std::uint32_t) + variants_.capacity() * sizeof(QVariant);
+}
+
+QVariant Column::value(std::size_t row) const
+{
+    if (kind_ == Kind::Variant)
+        return variants_[row];
+    if (isNull(row))
+        return {};
+    const unsigned char* p = fixed_.data() + row * size_t(fixedSize(kind_));
+    switch (kind_) {
+    case Kind::Int: {
+        int v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case Kind::UInt: {
+        uint v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case Kind::LongLong: {
+        qlonglong v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case Kind::ULongLong: {
+        qulonglong v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case Kind::Double: {
+        double v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    case Kind::Date: {
+        DATE_STRUCT d;
+        std::memcpy(&d, p, sizeof d);
+        return QDate(d.year, d.month, d.day);
+    }
+    case Kind::Time: {
+        TIME_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        return QTime(t.hour, t.minute, t.second);
+    }
+    case Kind::DateTime: {
+        TIMESTAMP_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+    }
+    case Kind::Text: {
+        const std::size_t start = row == 0 ? 0 : ends_[row - 1];
+        QString s = QString::fromUtf8(text_.data() + start, qsizetype(ends_[row] - start));
+        if (row < 64 * padded_.size() && (padded_[row / 64] >> (row % 64)) & 1)
+            s.resize(padWidth_, QLatin1Char(' '));
+        return s;
+    }
+    case Kind::Variant:
+        break;
+    }
+    return {};
+}
+
+}  // namespace db::detail

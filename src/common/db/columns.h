@@ -1,0 +1,179 @@
+#pragma once
+
+// How a recordset keeps its values: column by column, each value in the
+// compact form the driver handed it over (a number in its four or eight
+// bytes, a date in its ODBC structure, a text as UTF-8 back to back), so that
+// a hundred thousand rows cost little more memory than their text. The
+// QVariant a caller reads is made when it is read.
+
+#include <QStringList>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace db::detail {
+
+enum class Kind : std::uint8_t {
+    Variant,    // values given in memory (or binary data): kept as they came
+    Int,        // int
+    UInt,       // uint
+    LongLong,   // qlonglong
+    ULongLong,  // qulonglong
+    Double,     // double
+    Date,       // DATE_STRUCT
+    Time,       // TIME_STRUCT
+    DateTime,   // TIMESTAMP_STRUCT
+    Text,       // QString, stored as UTF-8
+};
+
+// Bytes one value of a fixed-size kind takes (0 for Text and Variant).
+int fixedSize(Kind kind);
+
+// A growing array of plain bytes or numbers. It grows with realloc, which
+// moves a large block by remapping its pages rather than copying them.
+template <typename T>
+class PodBuffer {
+public:
+    PodBuffer() = default;
+    ~PodBuffer() { std::free(data_); }
+    PodBuffer(const PodBuffer&) = delete;
+    PodBuffer& operator=(const PodBuffer&) = delete;
+    PodBuffer(PodBuffer&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_)
+    {
+        o.data_ = nullptr;
+        o.size_ = o.capacity_ = 0;
+    }
+    PodBuffer& operator=(PodBuffer&& o) noexcept
+    {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        std::swap(capacity_, o.capacity_);
+        return *this;
+    }
+
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T& back() { return data_[size_ - 1]; }
+    const T& back() const { return data_[size_ - 1]; }
+
+    // Makes room for `n` more and gives where they go; they count once written.
+    T* grow(std::size_t n)
+    {
+        if (size_ + n > capacity_)
+            reallocate(std::max(size_ + n, capacity_ < 64 ? 64 : capacity_ * 2));
+        return data_ + size_;
+    }
+    void commit(std::size_t n) { size_ += n; }
+    void push_back(const T& v)
+    {
+        *grow(1) = v;
+        ++size_;
+    }
+    void append(const T* p, std::size_t n)
+    {
+        std::memcpy(grow(n), p, n * sizeof(T));
+        size_ += n;
+    }
+    void appendZeros(std::size_t n)
+    {
+        std::memset(grow(n), 0, n * sizeof(T));
+        size_ += n;
+    }
+    void resize(std::size_t n)
+    {
+        if (n > size_)
+            appendZeros(n - size_);
+        size_ = n;
+    }
+    void reserve(std::size_t n)
+    {
+        if (n > capacity_)
+            reallocate(n);
+    }
+    void shrink_to_fit()
+    {
+        if (capacity_ > size_)
+            reallocate(size_);
+    }
+
+private:
+    void reallocate(std::size_t capacity)
+    {
+        if (capacity == 0) {
+            std::free(data_);
+            data_ = nullptr;
+        } else {
+            void* p = std::realloc(data_, capacity * sizeof(T));
+            if (!p)
+                throw std::bad_alloc();
+            data_ = static_cast<T*>(p);
+        }
+        capacity_ = capacity;
+    }
+
+    T* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+class Column {
+public:
+    explicit Column(Kind kind = Kind::Variant, int padWidth = 0) : kind_(kind), padWidth_(padWidth) {}
+
+    Kind kind() const { return kind_; }
+    std::size_t size() const { return size_; }
+
+    void appendNull();
+    // A value of a fixed-size kind, as the driver wrote it.
+    void appendFixed(const void* data);
+    // A text value in UTF-8.
+    void appendUtf8(const char* data, std::size_t bytes);
+    // A text value in UTF-16.
+    void appendUtf16(const char16_t* data, std::size_t units);
+    void appendVariant(const QVariant& v);
+    // Makes room for `rows` values (of `textBytes` bytes each, for a text)
+    // at once, so that a long result is not moved as it grows.
+    void reserve(std::size_t rows, std::size_t textBytes);
+    // Gives back the room reserved for growth once every row is in.
+    void finish();
+
+    bool isNull(std::size_t row) const { return row < 64 * nulls_.size() && (nulls_[row / 64] >> (row % 64)) & 1; }
+    QVariant value(std::size_t row) const;
+    // Bytes held for the values (not counting the object itself).
+    std::size_t bytes() const;
+
+private:
+    static void setBit(std::vector<std::uint64_t>& bits, std::size_t row);
+    void endText(std::size_t utf16Units);
+
+    Kind kind_;
+    // A char(n) column: a value of exactly n characters ending in blanks is
+    // kept without them and given back padded to n again.
+    int padWidth_;
+    std::size_t size_ = 0;
+    std::vector<std::uint64_t> nulls_;
+    std::vector<std::uint64_t> padded_;
+    PodBuffer<unsigned char> fixed_;
+    PodBuffer<char> text_;
+    PodBuffer<std::uint32_t> ends_;
+    std::vector<QVariant> variants_;
+};
+
+struct Table {
+    QStringList names;
+    std::vector<int> sqlTypes;
+    std::vector<Column> columns;
+    std::size_t rows = 0;
+};
+
+}  // namespace db::detail

@@ -1,0 +1,638 @@
+#include "common/db/odbcexec.h"
+
+#include "common/db/columns.h"
+#include "common/db/dberror.h"
+
+#include <QAtomicInt>
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+namespace db::odbc {
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC with two-byte SQLWCHAR");
+
+const SQLWCHAR* wide(const QString& s)
+{
+    return reinterpret_cast<const SQLWCHAR*>(s.utf16());
+}
+
+// The diagnostic records of one handle, as Qt's driver joins them: the
+// messages separated by blanks, and the native number of the last.
+void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, QString& text, int& native)
+{
+    if (!handle)
+        return;
+    QString result;
+    std::vector<SQLWCHAR> message(SQL_MAX_MESSAGE_LENGTH);
+    SQLWCHAR state[SQL_SQLSTATE_SIZE + 1];
+    for (SQLSMALLINT i = 1;; ++i) {
+        SQLINTEGER code = 0;
+        SQLSMALLINT length = 0;
+        SQLRETURN r = SQLGetDiagRecW(type, handle, i, state, &code, nullptr, 0, &length);
+        if (SQL_SUCCEEDED(r) && length >= SQLSMALLINT(message.size()))
+            message.resize(size_t(length) + 1);
+        r = SQLGetDiagRecW(type, handle, i, state, &code, message.data(), SQLSMALLINT(message.size()), &length);
+        if (!SQL_SUCCEEDED(r))
+            break;
+        native = int(code);
+        qsizetype n = std::min<qsizetype>(length, qsizetype(message.size()));
+        if (n > 0 && message[size_t(n - 1)] == 0)
+            --n;
+        const QString one = QString::fromUtf16(reinterpret_cast<const char16_t*>(message.data()), n);
+        if (result != one) {
+            if (!result.isEmpty())
+                result += QLatin1Char(' ');
+            result += one;
+        }
+    }
+    if (!result.isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += result;
+    }
+}
+
+DbError failure(const DriverInfo& driver, SQLHSTMT stmt, const char* what)
+{
+    QString text;
+    int native = -1;
+    appendDiagnostics(SQL_HANDLE_DBC, driver.hdbc, text, native);
+    appendDiagnostics(SQL_HANDLE_STMT, stmt, text, native);
+    text = text.trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("QODBC: ") + QString::fromLatin1(what);
+    return DbError(native != -1 ? QString::number(native) : QStringLiteral("-1"), text);
+}
+
+class Statement {
+public:
+    explicit Statement(SQLHDBC dbc)
+    {
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &h_)))
+            h_ = nullptr;
+    }
+    ~Statement()
+    {
+        if (h_)
+            SQLFreeHandle(SQL_HANDLE_STMT, h_);
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    SQLHSTMT get() const { return h_; }
+
+private:
+    SQLHSTMT h_ = nullptr;
+};
+
+// The parameters bound as Qt's ODBC driver binds them, so that every engine
+// reads the same types from the layer as before.
+class Parameters {
+public:
+    Parameters(const DriverInfo& driver, SQLHSTMT stmt, const QVariantList& values)
+        : storage_(size_t(values.size())), indicators_(size_t(values.size()), 0)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            bind(driver, stmt, SQLUSMALLINT(i + 1), values[i], storage_[size_t(i)], indicators_[size_t(i)]);
+    }
+
+private:
+    // Where one value lies while the statement runs.
+    struct Slot {
+        alignas(8) char scalar[sizeof(TIMESTAMP_STRUCT)];
+        QString text;
+        QByteArray bytes;
+    };
+
+    template <typename T>
+    static void* keep(Slot& storage, const T& value)
+    {
+        static_assert(sizeof(T) <= sizeof(Slot::scalar));
+        std::memcpy(storage.scalar, &value, sizeof(T));
+        return storage.scalar;
+    }
+
+    static void bind(const DriverInfo& driver, SQLHSTMT stmt, SQLUSMALLINT n, const QVariant& v, Slot& storage,
+                     SQLLEN& ind)
+    {
+        const bool null = v.isNull();
+        if (null)
+            ind = SQL_NULL_DATA;
+        SQLLEN* nullInd = null ? &ind : nullptr;
+        SQLRETURN r = SQL_ERROR;
+        switch (v.typeId()) {
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            DATE_STRUCT s{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_DATE, SQL_DATE, 0, 0, keep(storage, s), 0, nullInd);
+            break;
+        }
+        case QMetaType::QTime: {
+            const QTime t = v.toTime();
+            TIME_STRUCT s{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second())};
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_TIME, SQL_TIME, 0, 0, keep(storage, s), 0, nullInd);
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            TIMESTAMP_STRUCT s{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day()),
+                               SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()), 0};
+            const int precision = driver.datetimePrecision - 20;
+            if (precision > 0) {
+                s.fraction = SQLUINTEGER(t.msec()) * 1000000;
+                const int keepDigits = int(std::pow(10.0, 9 - std::min(9, precision)));
+                s.fraction = (s.fraction / keepDigits) * keepDigits;
+            }
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP,
+                                 SQLULEN(driver.datetimePrecision), SQLSMALLINT(precision), keep(storage, s), 0, nullInd);
+            break;
+        }
+        case QMetaType::Int:
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, keep(storage, v.toInt()), 0,
+                                 nullInd);
+            break;
+        case QMetaType::UInt:
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_ULONG, SQL_NUMERIC, 15, 0, keep(storage, v.toUInt()), 0,
+                                 nullInd);
+            break;
+        case QMetaType::Double:
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, keep(storage, v.toDouble()), 0,
+                                 nullInd);
+            break;
+        case QMetaType::LongLong:
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                 keep(storage, qint64(v.toLongLong())), 0, nullInd);
+            break;
+        case QMetaType::ULongLong:
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_UBIGINT, SQL_BIGINT, 0, 0,
+                                 keep(storage, quint64(v.toULongLong())), 0, nullInd);
+            break;
+        case QMetaType::Bool:
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 0, 0,
+                                 keep(storage, static_cast<unsigned char>(v.toBool())), 0, nullInd);
+            break;
+        case QMetaType::QByteArray:
+            storage.bytes = v.toByteArray();
+            if (!null)
+                ind = storage.bytes.size();
+            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, SQLULEN(storage.bytes.size()), 0,
+                                 storage.bytes.data(), storage.bytes.size(), &ind);
+            break;
+        default:
+            if (!null || v.typeId() == QMetaType::QString) {
+                // A text, or any other value by its text.
+                storage.text = v.toString();
+                const SQLLEN bytes = storage.text.size() * SQLLEN(sizeof(char16_t));
+                if (!null)
+                    ind = bytes;
+                r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_WCHAR, bytes > 254 ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
+                                     0, 0, const_cast<ushort*>(storage.text.utf16()), bytes, &ind);
+            } else {
+                // A Null with no type, bound as Qt's driver binds it.
+                storage.scalar[0] = 0;
+                r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 1, 0, storage.scalar, 1, &ind);
+            }
+            break;
+        }
+        if (!SQL_SUCCEEDED(r))
+            throw failure(driver, stmt, "Unable to bind variable");
+    }
+
+    std::vector<Slot> storage_;
+    std::vector<SQLLEN> indicators_;
+};
+
+using detail::Column;
+using detail::Kind;
+
+// The type Qt's driver gives a column of an ODBC SQL type.
+Kind kindOf(SQLSMALLINT sqlType, bool isSigned)
+{
+    switch (sqlType) {
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return Kind::Double;
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIT:
+        return isSigned ? Kind::Int : Kind::UInt;
+    case SQL_TINYINT:
+        return Kind::UInt;
+    case SQL_BIGINT:
+        return isSigned ? Kind::LongLong : Kind::ULongLong;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        return Kind::Date;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        return Kind::Time;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+        return Kind::DateTime;
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_GUID:
+    case SQL_LONGVARCHAR:
+        return Kind::Text;
+    default:
+        return Kind::Variant;  // binary data, read as bytes
+    }
+}
+
+SQLSMALLINT cTypeOf(Kind kind, bool utf8)
+{
+    switch (kind) {
+    case Kind::Int:
+        return SQL_C_SLONG;
+    case Kind::UInt:
+        return SQL_C_ULONG;
+    case Kind::LongLong:
+        return SQL_C_SBIGINT;
+    case Kind::ULongLong:
+        return SQL_C_UBIGINT;
+    case Kind::Double:
+        return SQL_C_DOUBLE;
+    case Kind::Date:
+        return SQL_C_DATE;
+    case Kind::Time:
+        return SQL_C_TIME;
+    case Kind::DateTime:
+        return SQL_C_TIMESTAMP;
+    case Kind::Text:
+        return utf8 ? SQL_C_CHAR : SQL_C_WCHAR;
+    case Kind::Variant:
+        break;
+    }
+    return SQL_C_BINARY;
+}
+
+// Texts longer than this are not bound but read a cell at a time.
+constexpr SQLULEN MaxBoundChars = 1024;
+// Room for one block of rows.
+constexpr size_t BlockBytes = 256 * 1024;
+constexpr SQLULEN MaxBlockRows = 512;
+
+struct Binding {
+    Kind kind = Kind::Variant;
+    SQLSMALLINT cType = SQL_C_BINARY;
+    SQLLEN width = 0;  // bytes of one cell; 0 when the column is read cell by cell
+    std::vector<char> buffer;
+    std::vector<SQLLEN> indicators;
+};
+
+class Fetcher {
+public:
+    Fetcher(const DriverInfo& driver, SQLHSTMT stmt) : driver_(driver), stmt_(stmt) {}
+
+    Recordset fetch(SQLSMALLINT columnCount)
+    {
+        auto table = std::make_shared<detail::Table>();
+        describe(columnCount, *table);
+        // The drivers know the size of a result they hold whole; it is only
+        // a hint for the room to make, never the row count.
+        SQLLEN expected = 0;
+        if (SQL_SUCCEEDED(SQLRowCount(stmt_, &expected)) && expected > 0)
+            for (size_t c = 0; c < bindings_.size(); ++c)
+                table->columns[c].reserve(size_t(std::min<SQLLEN>(expected, 1 << 20)), textHint_[c]);
+        const SQLULEN rows = bindColumns();
+        SQLULEN fetched = 0;
+        std::vector<SQLUSMALLINT> status(rows);
+        if (rows > 1) {
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
+        }
+        SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        for (;;) {
+            const SQLRETURN r = SQLFetch(stmt_);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r))
+                throw failure(driver_, stmt_, "Unable to fetch next");
+            if (rows > 1 && r == SQL_SUCCESS_WITH_INFO &&
+                std::any_of(status.begin(), status.begin() + qsizetype(fetched),
+                            [](SQLUSMALLINT s) { return s == SQL_ROW_ERROR; }))
+                throw failure(driver_, stmt_, "Unable to fetch next");
+            const SQLULEN n = rows > 1 ? fetched : 1;
+            for (size_t c = 0; c < bindings_.size(); ++c)
+                take(SQLUSMALLINT(c + 1), n, rows > 1, table->columns[c]);
+            table->rows += n;
+        }
+        for (Column& c : table->columns)
+            c.finish();
+        return Recordset(std::move(table));
+    }
+
+private:
+    void describe(SQLSMALLINT count, detail::Table& table)
+    {
+        table.names.reserve(count);
+        table.sqlTypes.reserve(size_t(count));
+        table.columns.reserve(size_t(count));
+        bindings_.reserve(size_t(count));
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+            SQLWCHAR name[256];
+            SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
+            SQLULEN size = 0;
+            if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_, i, name, 256, &nameLength, &sqlType, &size, &scale, &nullable)))
+                throw failure(driver_, stmt_, "Unable to describe column");
+            SQLLEN isUnsigned = SQL_FALSE;
+            SQLColAttributeW(stmt_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
+            const Kind kind = kindOf(sqlType, isUnsigned == SQL_FALSE);
+            table.names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::min<qsizetype>(nameLength, 255));
+            table.sqlTypes.push_back(sqlType);
+            textHint_.push_back(size > 0 && size <= 64 ? size_t(size) : 16);
+            const bool fixedChar = sqlType == SQL_CHAR || sqlType == SQL_WCHAR;
+            table.columns.emplace_back(kind, fixedChar && size > 0 && size <= MaxBoundChars ? int(size) : 0);
+
+            Binding b;
+            b.kind = kind;
+            b.cType = cTypeOf(kind, driver_.textAsUtf8);
+            if (driver_.bindColumns) {
+                if (kind == Kind::Text) {
+                    const bool longText = sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR;
+                    if (!longText && size > 0 && size <= MaxBoundChars)
+                        b.width = driver_.textAsUtf8 ? SQLLEN(size * 3 + 1) : SQLLEN((size + 1) * sizeof(SQLWCHAR));
+                } else if (kind != Kind::Variant) {
+                    b.width = detail::fixedSize(kind);
+                }
+            }
+            bindings_.push_back(std::move(b));
+        }
+    }
+
+    // Binds what can be bound; gives the number of rows to fetch at once.
+    SQLULEN bindColumns()
+    {
+        size_t rowBytes = 0;
+        for (const Binding& b : bindings_)
+            rowBytes += b.width > 0 ? size_t(b.width) + sizeof(SQLLEN) : 0;
+        SQLULEN rows = 1;
+        if (driver_.blockRows && rowBytes > 0)
+            rows = std::clamp<SQLULEN>(BlockBytes / rowBytes, 1, MaxBlockRows);
+        for (size_t c = 0; c < bindings_.size(); ++c) {
+            Binding& b = bindings_[c];
+            if (b.width == 0)
+                continue;
+            b.buffer.resize(size_t(b.width) * rows);
+            b.indicators.resize(rows);
+            if (!SQL_SUCCEEDED(SQLBindCol(stmt_, SQLUSMALLINT(c + 1), b.cType, b.buffer.data(), b.width, b.indicators.data())))
+                throw failure(driver_, stmt_, "Unable to bind column");
+        }
+        return rows;
+    }
+
+    void appendText(Column& column, const char* data, SQLLEN bytes)
+    {
+        if (driver_.textAsUtf8) {
+            // A trailing NUL some drivers add is not part of the value.
+            if (bytes > 0 && data[bytes - 1] == 0)
+                --bytes;
+            column.appendUtf8(data, size_t(bytes));
+        } else {
+            auto units = size_t(bytes) / sizeof(char16_t);
+            const auto* text = reinterpret_cast<const char16_t*>(data);
+            if (units > 0 && text[units - 1] == 0)
+                --units;
+            column.appendUtf16(text, units);
+        }
+    }
+
+    // The values of column `c` in the `n` rows just fetched.
+    void take(SQLUSMALLINT c, SQLULEN n, bool block, Column& column)
+    {
+        const Binding& b = bindings_[c - 1];
+        if (b.width == 0) {
+            for (SQLULEN row = 0; row < n; ++row)
+                readCell(c, row, block, column);
+            return;
+        }
+        const SQLLEN terminator = b.kind == Kind::Text ? (driver_.textAsUtf8 ? 1 : SQLLEN(sizeof(SQLWCHAR))) : 0;
+        for (SQLULEN row = 0; row < n; ++row) {
+            const SQLLEN ind = b.indicators[row];
+            const char* cell = b.buffer.data() + row * SQLULEN(b.width);
+            if (ind == SQL_NULL_DATA)
+                column.appendNull();
+            else if (b.kind != Kind::Text)
+                column.appendFixed(cell);
+            else if (ind == SQL_NO_TOTAL || ind > b.width - terminator)
+                readCell(c, row, block, column);  // longer than its column said
+            else
+                appendText(column, cell, ind);
+        }
+    }
+
+    // One cell read on its own with SQLGetData, in pieces if it is long.
+    void readCell(SQLUSMALLINT c, SQLULEN row, bool block, Column& column)
+    {
+        if (block && !SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+            throw failure(driver_, stmt_, "Unable to fetch next");
+        const Binding& b = bindings_[c - 1];
+        SQLLEN ind = 0;
+        if (b.kind != Kind::Text && b.kind != Kind::Variant) {
+            alignas(8) char value[sizeof(TIMESTAMP_STRUCT)] = {};
+            const SQLRETURN r = SQLGetData(stmt_, c, b.cType, value, sizeof value, &ind);
+            if (!SQL_SUCCEEDED(r) || ind == SQL_NULL_DATA)
+                column.appendNull();
+            else
+                column.appendFixed(value);
+            return;
+        }
+        const SQLLEN terminator = b.kind == Kind::Variant ? 0 : (b.cType == SQL_C_CHAR ? 1 : SQLLEN(sizeof(SQLWCHAR)));
+        piece_.resize(4096);
+        std::vector<char> whole;
+        for (;;) {
+            const SQLRETURN r = SQLGetData(stmt_, c, b.cType, piece_.data(), SQLLEN(piece_.size()), &ind);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r)) {
+                whole.clear();  // as Qt's driver: an unreadable value reads as empty
+                break;
+            }
+            if (ind == SQL_NULL_DATA) {
+                column.appendNull();
+                return;
+            }
+            if (r == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind > SQLLEN(piece_.size()) - terminator)) {
+                whole.insert(whole.end(), piece_.begin(), piece_.end() - terminator);
+                if (ind != SQL_NO_TOTAL && size_t(ind) > piece_.size() * 2)
+                    piece_.resize(std::min<size_t>(size_t(ind) + size_t(terminator), 16u << 20));
+                continue;
+            }
+            whole.insert(whole.end(), piece_.begin(), piece_.begin() + ind);
+            break;
+        }
+        if (b.kind == Kind::Variant)
+            column.appendVariant(QByteArray(whole.data(), qsizetype(whole.size())));
+        else
+            appendText(column, whole.data(), SQLLEN(whole.size()));
+    }
+
+    const DriverInfo& driver_;
+    SQLHSTMT stmt_;
+    std::vector<Binding> bindings_;
+    std::vector<size_t> textHint_;  // bytes to reserve for a text of each column
+    std::vector<char> piece_;
+};
+
+}  // namespace
+
+namespace {
+
+DriverInfo describeDriver(void* hdbc, bool textAsUtf8)
+{
+    DriverInfo info;
+    info.hdbc = hdbc;
+    info.textAsUtf8 = textAsUtf8;
+    SQLUINTEGER getData = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr))) {
+        const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+        info.bindColumns = (getData & needed) == needed;
+        info.blockRows = info.bindColumns && (getData & SQL_GD_BLOCK);
+    }
+    // The timestamp's column size, read as Qt's driver reads it.
+    Statement stmt(hdbc);
+    if (stmt.get() && SQL_SUCCEEDED(SQLGetTypeInfo(stmt.get(), SQL_TIMESTAMP)) && SQL_SUCCEEDED(SQLFetch(stmt.get()))) {
+        SQLINTEGER size = 0;
+        if (SQLGetData(stmt.get(), 3, SQL_INTEGER, &size, sizeof size, nullptr) == SQL_SUCCESS)
+            info.datetimePrecision = int(size);
+    }
+    return info;
+}
+
+constexpr size_t MaxPrepared = 32;
+
+// Counts the statements that changed the schema, in every connection.
+QAtomicInt schemaChanges;
+
+bool changesSchema(const QString& sql)
+{
+    const QStringView s = QStringView(sql).trimmed();
+    for (const char* verb : {"create", "drop", "alter"})
+        if (s.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Frees a statement handle unless it is handed back to be kept.
+struct Owned {
+    SQLHSTMT stmt;
+    ~Owned()
+    {
+        if (stmt)
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+    SQLHSTMT release()
+    {
+        SQLHSTMT s = stmt;
+        stmt = nullptr;
+        return s;
+    }
+};
+
+}  // namespace
+
+Session::Session(void* hdbc, bool textAsUtf8) : driver_(describeDriver(hdbc, textAsUtf8)), schemaGeneration_(schemaChanges.loadRelaxed())
+{
+}
+
+Session::~Session()
+{
+    dropPrepared();
+}
+
+void Session::dropPrepared()
+{
+    for (const Prepared& p : prepared_)
+        SQLFreeHandle(SQL_HANDLE_STMT, p.stmt);
+    prepared_.clear();
+}
+
+void* Session::takePrepared(const QString& sql)
+{
+    if (schemaGeneration_ != schemaChanges.loadRelaxed()) {
+        dropPrepared();
+        schemaGeneration_ = schemaChanges.loadRelaxed();
+    }
+    for (auto it = prepared_.rbegin(); it != prepared_.rend(); ++it) {
+        if (it->sql == sql) {
+            void* stmt = it->stmt;
+            prepared_.erase(std::next(it).base());
+            return stmt;
+        }
+    }
+    return nullptr;
+}
+
+void Session::keepPrepared(const QString& sql, void* stmt, bool fetched)
+{
+    // Back to the state of a newly prepared statement.
+    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    if (fetched) {
+        SQLFreeStmt(stmt, SQL_CLOSE);
+        SQLFreeStmt(stmt, SQL_UNBIND);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    }
+    if (prepared_.size() >= MaxPrepared) {
+        SQLFreeHandle(SQL_HANDLE_STMT, prepared_.front().stmt);
+        prepared_.erase(prepared_.begin());
+    }
+    prepared_.push_back({sql, stmt});
+}
+
+Recordset Session::execute(const QString& sql, const QVariantList& params)
+{
+    Owned owned{nullptr};
+    SQLRETURN r;
+    std::optional<Parameters> bound;
+    if (params.isEmpty()) {
+        if (changesSchema(sql)) {
+            schemaChanges.fetchAndAddRelaxed(1);
+            dropPrepared();
+        }
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
+            throw failure(driver_, nullptr, "Unable to allocate statement handle");
+        r = SQLExecDirectW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()));
+    } else {
+        owned.stmt = takePrepared(sql);
+        if (!owned.stmt) {
+            if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
+                throw failure(driver_, nullptr, "Unable to allocate statement handle");
+            if (!SQL_SUCCEEDED(SQLPrepareW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()))))
+                throw failure(driver_, owned.stmt, "Unable to prepare statement");
+        }
+        bound.emplace(driver_, owned.stmt, params);
+        r = SQLExecute(owned.stmt);
+    }
+    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
+        throw failure(driver_, owned.stmt, "Unable to execute statement");
+    SQLSMALLINT columns = 0;
+    SQLNumResultCols(owned.stmt, &columns);
+    Recordset result = columns > 0 ? Fetcher(driver_, owned.stmt).fetch(columns) : Recordset();
+    if (!params.isEmpty())
+        keepPrepared(sql, owned.release(), columns > 0);
+    return result;
+}
+
+}  // namespace db::odbc

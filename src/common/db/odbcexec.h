@@ -1,0 +1,64 @@
+#pragma once
+
+// Statements run straight on the ODBC connection that Qt's driver opened:
+// parameters bound as Qt binds them, results read in blocks of rows into
+// bound buffers and kept column by column (columns.h). Values, column names,
+// SQL types and error texts come out as through Qt's SQL module, without its
+// cost per value.
+
+#include "common/db/recordset.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+namespace db::odbc {
+
+// What the driver of one physical connection offers, learnt when it connects.
+struct DriverInfo {
+    void* hdbc = nullptr;
+    // Columns may be bound and a truncated one read again (SQL_GD_ANY_COLUMN,
+    // SQL_GD_ANY_ORDER, SQL_GD_BOUND).
+    bool bindColumns = false;
+    // Several rows may be fetched at once and a cell of any of them read
+    // again (SQL_GD_BLOCK).
+    bool blockRows = false;
+    // Texts are fetched as UTF-8 (the SQLite driver's own form) rather than UTF-16.
+    bool textAsUtf8 = false;
+    // The timestamp type's column size (as Qt reads it for binding).
+    int datetimePrecision = 19;
+};
+
+// The statements of one physical connection. A statement with parameters
+// is prepared once and kept, a few dozen at most, for its next execution;
+// a statement that changes the schema (create, drop, alter) on any
+// connection of the process lets every kept statement go.
+class Session {
+public:
+    Session(void* hdbc, bool textAsUtf8);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const DriverInfo& driver() const { return driver_; }
+
+    // Runs one statement with its values bound in order; a select comes back
+    // fetched whole, any other statement as an empty recordset.
+    Recordset execute(const QString& sql, const QVariantList& params);
+
+private:
+    void* takePrepared(const QString& sql);
+    void keepPrepared(const QString& sql, void* stmt, bool fetched);
+    void dropPrepared();
+
+    DriverInfo driver_;
+    struct Prepared {
+        QString sql;
+        void* stmt;
+    };
+    std::vector<Prepared> prepared_;  // the most recently used last
+    int schemaGeneration_ = 0;
+};
+
+}  // namespace db::odbc
