@@ -9,6 +9,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/twips.h"
 #include "registration/patientsearch.h"
 #include "registration/psearch.h"
 
@@ -254,6 +255,45 @@ TEST_F(PaymentsForm, PickersOfEachModeAndTheSectionFrame)
     EXPECT_TRUE(f->save());
     EXPECT_EQ(rowsOf(QStringLiteral("select GLedger from LedgerM where Code = 'SPECIAL'")), (QStringList{"ALL"}));
     EXPECT_EQ(rowsOf(QStringLiteral("select Type from PaymentD")), (QStringList{"ALL"}));
+}
+
+TEST_F(PaymentsForm, FrameKeysAndThePickerFloatingOverTheCell)
+{
+    f->BAddSection->click();
+    QTest::keyClicks(f->FsName, QStringLiteral("Gifts"));
+    QTest::keyClick(f->FsName, Qt::Key_Escape);
+    EXPECT_TRUE(f->FSection->isHidden());
+    EXPECT_TRUE(f->FsName->text().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SectionM")), 1);
+
+    f->BAddSection->click();
+    QTest::keyClicks(f->FsName, QStringLiteral("Gifts"));
+    QTest::keyClick(f->FsName, Qt::Key_Return);
+    EXPECT_TRUE(f->FsType->hasFocus());
+    QTest::keyClick(f->FsType, Qt::Key_Return);
+    EXPECT_TRUE(f->FsRemarks->hasFocus());
+    QTest::keyClick(f->FsRemarks, Qt::Key_Return);
+    EXPECT_TRUE(f->FrBSave->hasFocus());
+    f->FrBSave->click();
+    EXPECT_EQ(itemsOf(f->FLoad), (QStringList{"CASH", "Gifts"}));
+
+    // Enter in the postal code box opens the picker over the current cell.
+    f->FPin->setFocus();
+    QTest::keyClick(f->FPin, Qt::Key_Return);
+    EXPECT_FALSE(f->FLoad->isHidden());
+    const QRect grid = f->Fgrid->geometry();
+    EXPECT_EQ(f->FLoad->geometry().topLeft(),
+              QPoint(ui::px(ui::twips(grid.x()) + 50 + f->Fgrid->colPos(0)),
+                     ui::px(ui::twips(grid.y()) + 50 + f->Fgrid->rowPos(1))));
+    EXPECT_EQ(f->FLoad->width(), ui::px(4000));
+    f->FLoad->setCurrentIndex(1);
+    QTest::keyClick(f->FLoad, Qt::Key_Return);
+    EXPECT_TRUE(f->FLoad->isHidden());
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 0), QStringLiteral("Gifts"));
+    EXPECT_EQ(f->Fgrid->col(), 1);
+    // Enter in the narration goes to Save.
+    QTest::keyClick(f->FNarration, Qt::Key_Return);
+    EXPECT_TRUE(f->BSave->hasFocus());
 }
 
 TEST_F(PaymentsForm, QuotesAreStoredLiterally)
