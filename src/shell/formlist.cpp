@@ -1,5 +1,7 @@
 #include "shell/formlist.h"
 
+#include "billing/collect.h"
+#include "billing/payments.h"
 #include "common/ui/registry.h"
 #include "lab/labgroup.h"
 #include "lab/labrep.h"
@@ -54,4 +56,6 @@ void registerForms()
     r.add<lab::LabRep>(QStringLiteral("LabRep"));
     r.add<registration::PSearch>(QStringLiteral("PSearch"));
     r.add<registration::OPReg>(QStringLiteral("OPReg"));
+    r.add<billing::Payments>(QStringLiteral("Payments"));
+    r.add<billing::Collect>(QStringLiteral("Collect"));
 }

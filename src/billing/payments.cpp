@@ -1,0 +1,432 @@
+#include "billing/payments.h"
+
+#include "billing/voucher.h"
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "registration/patientsearch.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace billing {
+
+namespace {
+
+const QString RightName = QStringLiteral("Payments and Receipts");
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+}  // namespace
+
+Payments::Payments() : ui::Form(QStringLiteral("Payments"))
+{
+    setWindowTitle(RightName);
+    setTwipsSize(9840, 7800);
+    auto box = [&](const QString& name, int left, int top, int width, int maxLength) {
+        QLineEdit* b = placed<QLineEdit>(left, top, width, 315, name);
+        b->setMaxLength(maxLength);
+        return b;
+    };
+    auto button = [&](const QString& name, const QString& caption, int left, int top, int width) {
+        return placed<QPushButton>(left, top, width, 400, name, caption);
+    };
+
+    BAll = button(QStringLiteral("BAll"), QStringLiteral("&ALL"), 240, 120, 1500);
+    BInPatient = button(QStringLiteral("BInPatient"), QStringLiteral("&In Patient"), 1800, 120, 1500);
+    BOutPatient = button(QStringLiteral("BOutPatient"), QStringLiteral("&Outside Patient"), 3360, 120, 1700);
+    label(QStringLiteral("LDate"), QStringLiteral("Date"), 5400, 180, 500);
+    Dt = placed<QLineEdit>(6000, 120, 1300, 315, QStringLiteral("Dt"));
+    Dt->setInputMask(QStringLiteral("99/99/9999;_"));
+    Tm = box(QStringLiteral("Tm"), 7400, 120, 900, 10);
+
+    LRegno = label(QStringLiteral("LRegno"), QStringLiteral("Regno"), 240, 720, 900);
+    FRegno = box(QStringLiteral("FRegno"), 1200, 660, 1500, 10);
+    BSearch = button(QStringLiteral("BSearch"), QStringLiteral("<P"), 2760, 660, 480);
+    LRef = label(QStringLiteral("LRef"), QStringLiteral("Ref."), 3360, 720, 500);
+    FRef = placed<QComboBox>(3900, 660, 1300, 315, QStringLiteral("FRef"));
+    LStatus = label(QStringLiteral("LStatus"), QStringLiteral("Status"), 5400, 720, 600);
+    FStatus = box(QStringLiteral("FStatus"), 6100, 660, 2000, 40);
+    FStatus->setReadOnly(true);
+    LDetails = label(QStringLiteral("LDetails"), QStringLiteral("Details"), 240, 1140, 900);
+    FDetails = box(QStringLiteral("FDetails"), 1200, 1080, 4000, 255);
+    LInvoiceNo = label(QStringLiteral("LInvoiceNo"), QStringLiteral("Inv. No"), 5400, 1140, 700);
+    FInvoiceNo = box(QStringLiteral("FInvoiceNo"), 6100, 1080, 1500, 20);
+    BInventory = button(QStringLiteral("BInventory"), QStringLiteral("Inventory Details"), 7700, 1040, 1800);
+
+    label(QStringLiteral("LName"), QStringLiteral("Name"), 240, 1560, 900);
+    FName = box(QStringLiteral("FName"), 1200, 1500, 4200, 40);
+    label(QStringLiteral("LAddress"), QStringLiteral("Address"), 240, 1980, 900);
+    Fadd1 = box(QStringLiteral("Fadd1"), 1200, 1920, 4200, 40);
+    Fadd2 = box(QStringLiteral("Fadd2"), 1200, 2340, 4200, 40);
+    label(QStringLiteral("LCity"), QStringLiteral("City"), 240, 2820, 900);
+    FCity = box(QStringLiteral("FCity"), 1200, 2760, 2400, 40);
+    label(QStringLiteral("LPin"), QStringLiteral("Pin"), 3720, 2820, 500);
+    FPin = box(QStringLiteral("FPin"), 4300, 2760, 1100, 20);
+
+    label(QStringLiteral("LTowards"), QStringLiteral("(Towards)"), 240, 3180, 1200);
+    Fgrid = placed<ui::FlexGrid>(240, 3420, 7400, 3000, QStringLiteral("Fgrid"));
+    Fgrid->setCols(3);
+    Fgrid->setFixedRows(1);
+    Fgrid->setFixedCols(0);
+    FLoad = placed<QComboBox>(240, 3420, 4000, 315, QStringLiteral("FLoad"));
+
+    label(QStringLiteral("LDrCaption"), QStringLiteral("Dr."), 7800, 3480, 400);
+    LDr = placed<QLabel>(8200, 3480, 1400, 255, QStringLiteral("LDr"));
+    label(QStringLiteral("LCrCaption"), QStringLiteral("Cr."), 7800, 3900, 400);
+    LCr = placed<QLabel>(8200, 3900, 1400, 255, QStringLiteral("LCr"));
+    auto* rule = placed<QFrame>(7800, 4260, 1800, 30, QStringLiteral("Line1"));
+    rule->setFrameShape(QFrame::HLine);
+    LBalance = placed<QLabel>(8200, 4380, 1400, 255, QStringLiteral("LBalance"));
+    label(QStringLiteral("LDebitComesIn"), QStringLiteral("(Debit What Comes in)"), 7800, 4740, 1900);
+    for (QLabel* l : {LDr, LCr, LBalance})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    FNarration = box(QStringLiteral("FNarration"), 240, 6540, 9360, 80);
+    BClear = button(QStringLiteral("BClear"), QStringLiteral("C&lear"), 240, 7020, 1500);
+    BAddSection = button(QStringLiteral("BAddSection"), QStringLiteral("Add Section"), 1900, 7020, 1500);
+    BSave = button(QStringLiteral("BSave"), QStringLiteral("&Save"), 3560, 7020, 1500);
+    BExit = button(QStringLiteral("BExit"), QStringLiteral("E&xit"), 5220, 7020, 1500);
+
+    FSection = placed<QGroupBox>(1000, 1800, 6000, 2400, QStringLiteral("FSection"), QStringLiteral("Section Master"));
+    auto inFrame = [&]<class T>(T* w, int left, int top, int width, int height) {
+        ui::setTwipsGeometry(w, left, top, width, height);
+        return w;
+    };
+    inFrame(controlIn<QLabel>(FSection, QStringLiteral("LsName"), QStringLiteral("Section Name")), 120, 420, 1300, 255);
+    FsName = inFrame(controlIn<QLineEdit>(FSection, QStringLiteral("FsName")), 1500, 360, 4200, 315);
+    FsName->setMaxLength(40);
+    inFrame(controlIn<QLabel>(FSection, QStringLiteral("LsType"), QStringLiteral("Type")), 120, 840, 1300, 255);
+    FsType = inFrame(controlIn<QComboBox>(FSection, QStringLiteral("FsType")), 1500, 780, 2000, 315);
+    inFrame(controlIn<QLabel>(FSection, QStringLiteral("LsRemarks"), QStringLiteral("Remarks")), 120, 1260, 1300, 255);
+    FsRemarks = inFrame(controlIn<QLineEdit>(FSection, QStringLiteral("FsRemarks")), 1500, 1200, 4200, 315);
+    FsRemarks->setMaxLength(255);
+    FrBSave = inFrame(controlIn<QPushButton>(FSection, QStringLiteral("FrBSave"), QStringLiteral("Save")), 1500, 1740,
+                      1200, 400);
+    FrBCancel = inFrame(controlIn<QPushButton>(FSection, QStringLiteral("FrBCancel"), QStringLiteral("Cancel")), 2900,
+                        1740, 1200, 400);
+
+    QWidget* const order[] = {Dt,     Tm,    FRegno, BSearch, FRef,  FStatus,    FDetails, FInvoiceNo,
+                              FName,  Fadd1, Fadd2,  FCity,   FPin,  Fgrid,      FNarration, BSave,
+                              BClear, BAddSection, BExit, BAll, BInPatient, BOutPatient};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    setTabOrder(FsName, FsType);
+    setTabOrder(FsType, FsRemarks);
+    setTabOrder(FsRemarks, FrBSave);
+    setTabOrder(FrBSave, FrBCancel);
+    for (QWidget* w : std::initializer_list<QWidget*>{FRegno, FRef, FLoad, FName, Fadd1, Fadd2, FCity, FPin,
+                                                      FNarration, FsName, FsType, FsRemarks})
+        w->installEventFilter(this);
+
+    connect(BAll, &QPushButton::clicked, this, [this] { showMode(ModeAll); });
+    connect(BInPatient, &QPushButton::clicked, this, [this] { showMode(ModeInPatient); });
+    connect(BOutPatient, &QPushButton::clicked, this, [this] { showMode(ModeOutPatient); });
+    connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(BSearch, &QPushButton::clicked, this, [this] { searchPatient(); });
+    connect(BAddSection, &QPushButton::clicked, this, [this] { addSection(); });
+    connect(FrBSave, &QPushButton::clicked, this, [this] { sectionSave(); });
+    connect(FrBCancel, &QPushButton::clicked, this, [this] { sectionCancel(); });
+    connect(FRef, &QComboBox::activated, this, [this] { lookupStatus(); });
+    connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar k) { gridKey(k); });
+    connect(Fgrid, &ui::FlexGrid::gridClick, this, [this] {
+        if (Fgrid->col() == 0)
+            openPicker();
+    });
+}
+
+void Payments::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({[&] {
+        ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+        for (QPushButton* b : {BClear, BSave, BAddSection, BAll, BInPatient, BOutPatient, FrBCancel, FrBSave, BExit})
+            b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        BSearch->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
+        BInventory->setIcon(ui::picture(QStringLiteral("Lbutton.jpg")));
+    }});
+    DbBusy = false;
+    FLoad->hide();
+    FSection->hide();
+    FsType->clear();
+    FsType->addItems({ModeAll, ModeInPatient, ModeOutPatient});  // sorted
+    Fgrid->clearCells();
+    Fgrid->setColWidth(0, 4000);
+    Fgrid->setColWidth(1, 1500);
+    Fgrid->setColWidth(2, 1500);
+    Fgrid->setRows(10);
+    ui::setTwipsGeometry(FLoad, 240, 3420, Fgrid->colWidth(0), 315);
+    showMode(ModeAll);
+}
+
+void Payments::resetVoucher()
+{
+    Dt->setText(rt::dateText(Clock::today()));
+    Tm->setText(Clock::time().toString(QStringLiteral("HH:mm")));
+    for (QLabel* l : {LDr, LCr, LBalance})
+        l->setText(QStringLiteral("0"));
+    for (QLineEdit* b : {FRegno, FDetails, FStatus, FName, Fadd1, Fadd2, FCity, FPin, FInvoiceNo})
+        b->clear();
+    FRef->clear();
+    FNarration->setText(QStringLiteral("Being "));
+    Fgrid->clearCells();
+    Fgrid->setRows(10);
+    Fgrid->setTextMatrix(0, 0, QStringLiteral("Particulars (Section)"));
+    Fgrid->setTextMatrix(0, 1, QStringLiteral("Debits"));
+    Fgrid->setTextMatrix(0, 2, QStringLiteral("Credits"));
+    Fgrid->setRow(1);
+    Fgrid->setCol(0);
+}
+
+void Payments::showMode(const QString& mode)
+{
+    resetVoucher();
+    // The form keeps the mode it shows; the section frame's type box only
+    // types a new section, so what is shown is what a save writes.
+    mode_ = mode;
+    FsType->setCurrentIndex(FsType->findText(mode));
+    const bool all = mode == ModeAll;
+    const bool in = mode == ModeInPatient;
+    for (QWidget* w : std::initializer_list<QWidget*>{LRegno, FRegno, BSearch})
+        w->setHidden(all);
+    for (QWidget* w : std::initializer_list<QWidget*>{LRef, FRef, LStatus, FStatus, LDetails, FDetails})
+        w->setHidden(!in);
+    FInvoiceNo->setHidden(!all);
+    fillPicker();
+}
+
+void Payments::clear()
+{
+    showMode(ModeAll);
+}
+
+void Payments::fillPicker()
+{
+    if (DbBusy)
+        return;
+    ui::runHandler([&] {
+        detail::BusyScope busy(DbBusy);
+        FLoad->clear();
+        db::OpenScope r(db::D().R());
+        for (const QString& name : sectionsOfType(*r, mode_))
+            addToPicker(name);
+        FLoad->setCurrentIndex(-1);
+    });
+}
+
+bool Payments::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut) {
+        // Leaving a box, not the window or into a list's own drop-down.
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (o == FLoad && !FLoad->isHidden())
+                pickerLeft();
+            else if (o == FRef)
+                lookupStatus();
+        }
+        return ui::Form::eventFilter(o, e);
+    }
+    if (e->type() != QEvent::KeyPress)
+        return ui::Form::eventFilter(o, e);
+    const auto* k = static_cast<const QKeyEvent*>(e);
+    if (o == FsName && k->key() == Qt::Key_Escape) {
+        sectionCancel();
+        return true;
+    }
+    if (!isEnter(k))
+        return ui::Form::eventFilter(o, e);
+    if (o == FRegno) {
+        lookupPatient();
+    } else if (o == FLoad) {
+        pickerLeft();
+        Fgrid->setCol(1);
+        Fgrid->setFocus();
+    } else if (o == FPin) {
+        Fgrid->setFocus();
+        if (Fgrid->col() == 0)
+            openPicker();
+    } else {
+        QWidget* next = nullptr;
+        if (o == FName)
+            next = Fadd1;
+        else if (o == Fadd1)
+            next = Fadd2;
+        else if (o == Fadd2)
+            next = FCity;
+        else if (o == FCity)
+            next = FPin;
+        else if (o == FNarration)
+            next = BSave;
+        else if (o == FsName)
+            next = FsType;
+        else if (o == FsType)
+            next = FsRemarks;
+        else if (o == FsRemarks)
+            next = FrBSave;
+        if (!next)
+            return ui::Form::eventFilter(o, e);
+        next->setFocus();
+    }
+    return true;
+}
+
+void Payments::openPicker()
+{
+    const QRect g = Fgrid->geometry();
+    ui::setTwipsGeometry(FLoad, ui::twips(g.x()) + 50 + Fgrid->colPos(0),
+                         ui::twips(g.y()) + 50 + Fgrid->rowPos(Fgrid->row()), Fgrid->colWidth(0), 315);
+    FLoad->show();
+    FLoad->raise();
+    FLoad->setFocus();
+}
+
+void Payments::pickerLeft()
+{
+    FLoad->hide();
+    if (Fgrid->row() >= 1)
+        Fgrid->setTextMatrix(Fgrid->row(), 0, FLoad->currentIndex() >= 0 ? FLoad->currentText() : QString());
+}
+
+void Payments::addToPicker(const QString& name)
+{
+    // A sorted list: the name goes in at its place, letter case aside, and
+    // the entry chosen stays chosen (none stays none).
+    const int chosen = FLoad->currentIndex();
+    int at = 0;
+    while (at < FLoad->count() && FLoad->itemText(at).compare(name, Qt::CaseInsensitive) <= 0)
+        ++at;
+    FLoad->insertItem(at, name);
+    FLoad->setCurrentIndex(chosen < 0 ? -1 : chosen + (at <= chosen ? 1 : 0));
+}
+
+void Payments::gridKey(QChar key)
+{
+    const int col = Fgrid->col();
+    const int row = Fgrid->row();
+    if (row < 1)
+        return;
+    if (col == 0) {
+        openPicker();
+    } else if (col == 1 || col == 2) {
+        QString t = Fgrid->text();
+        // The placeholder "0" gives way to a digit or a minus sign typed
+        // over it; a decimal point goes after it, so 0.5 reads 0.5.
+        if (key == QChar(8)) {
+            t.chop(1);
+        } else if (key == QLatin1Char('-')) {
+            if (t.isEmpty() || t == QLatin1String("0"))
+                t = QStringLiteral("-");
+        } else if (key == QLatin1Char('.')) {
+            t += key;
+        } else if (key.isDigit() && key.unicode() < 128) {
+            t = t == QLatin1String("0") ? QString(key) : t + key;
+        }
+        Fgrid->setText(t);
+    }
+    for (int c : {1, 2}) {
+        if (Fgrid->textMatrix(row, c).isEmpty())
+            Fgrid->setTextMatrix(row, c, QStringLiteral("0"));
+    }
+    if (key == QChar(13)) {
+        if (col < 2) {
+            Fgrid->setCol(col + 1);
+        } else {
+            Fgrid->setCol(0);
+            if (row == Fgrid->rows() - 1)
+                Fgrid->setRows(Fgrid->rows() + 1);
+            Fgrid->setRow(row + 1);
+        }
+    }
+    recomputeSums();
+}
+
+void Payments::recomputeSums()
+{
+    // Every amount counts at its whole cents, so the tally is exact.
+    long long dr = 0, cr = 0;
+    for (int r = 1; r < Fgrid->rows(); ++r) {
+        dr += cellCents(Fgrid->textMatrix(r, 1));
+        cr += cellCents(Fgrid->textMatrix(r, 2));
+    }
+    LDr->setText(centsText(dr));
+    LCr->setText(centsText(cr));
+    LBalance->setText(centsText(dr - cr));
+}
+
+bool Payments::save()
+{
+    if (DbBusy)
+        return false;
+    // The right is checked again at the save: a later login may lack it.
+    if (!Session::hasRight(RightName)) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: ") + RightName);
+        return false;
+    }
+    recomputeSums();
+    Voucher v;
+    for (int r = 1; r < Fgrid->rows(); ++r)
+        v.lines.push_back({Fgrid->textMatrix(r, 0), Fgrid->textMatrix(r, 1), Fgrid->textMatrix(r, 2)});
+    const VoucherCheck check = checkVoucher(v.lines);
+    for (int line : check.unnamed) {
+        ui::msgBox(QStringLiteral("Please Select Particulars"));
+        Fgrid->setRow(line + 1);
+        Fgrid->setCol(0);
+        Fgrid->setFocus();
+    }
+    if (!check.balanced())
+        ui::msgBox(QStringLiteral("Debit Should Tally with Credit. Cannot Save"));
+    if (!check.ok())
+        return false;
+    v.date = rt::parseDate(Dt->text());
+    if (!v.date.isValid()) {
+        ui::msgBox(QStringLiteral("Invalid Date"));
+        Dt->setFocus();
+        return false;
+    }
+    v.mode = mode_;
+    v.time = Tm->text();
+    v.regno = FRegno->text();
+    v.refNo = FRef->currentIndex() >= 0 ? FRef->currentText() : QString();
+    v.invoiceNo = FInvoiceNo->text();
+    v.name = FName->text();
+    v.add1 = Fadd1->text();
+    v.add2 = Fadd2->text();
+    v.city = FCity->text();
+    v.pin = FPin->text();
+    v.narration = FNarration->text();
+    v.userId = Session::userId();
+    const bool ok = ui::runHandler([&] {
+        detail::BusyScope busy(DbBusy);
+        db::OpenScope r(db::D().R());
+        saveVoucher(*r, v, Clock::now());
+    });
+    if (!ok)
+        return false;  // nothing kept; the voucher stays on the form
+    clear();
+    return true;
+}
+
+void Payments::searchPatient()
+{
+    FRegno->setFocus();
+    registration::openPatientSearch(QStringLiteral("Payments"));
+}
+
+}  // namespace billing

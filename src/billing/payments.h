@@ -1,0 +1,115 @@
+#pragma once
+
+#include "common/ui/form.h"
+
+#include <QString>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ui {
+class FlexGrid;
+}
+
+namespace billing {
+
+namespace detail {
+// Holds the form's DbBusy flag for the length of one database step.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& flag_;
+};
+}  // namespace detail
+
+// "Payments and Receipts": the journal voucher. A set of lines, each a
+// voucher account (section) with a debit or a credit, in one of three
+// modes: "ALL" (no patient), "In Patient" (a patient and one of his
+// admissions) or "Out Patient" (a patient). A balanced voucher is posted
+// under the next receipt number; the form then clears itself. Its frame
+// "Section Master" adds new accounts on the spot.
+class Payments : public ui::Form {
+    Q_OBJECT
+public:
+    Payments();
+
+    QPushButton* BAll;
+    QPushButton* BInPatient;
+    QPushButton* BOutPatient;
+    QLineEdit* Dt;
+    QLineEdit* Tm;
+    QLabel* LRegno;
+    QLineEdit* FRegno;
+    QPushButton* BSearch;
+    QLabel* LRef;
+    QComboBox* FRef;
+    QLabel* LStatus;
+    QLineEdit* FStatus;
+    QLabel* LDetails;
+    QLineEdit* FDetails;
+    QLabel* LInvoiceNo;
+    QLineEdit* FInvoiceNo;
+    QPushButton* BInventory;
+    QLineEdit* FName;
+    QLineEdit* Fadd1;
+    QLineEdit* Fadd2;
+    QLineEdit* FCity;
+    QLineEdit* FPin;
+    ui::FlexGrid* Fgrid;
+    QComboBox* FLoad;
+    QLabel* LDr;
+    QLabel* LCr;
+    QLabel* LBalance;
+    QLineEdit* FNarration;
+    QPushButton* BClear;
+    QPushButton* BAddSection;
+    QPushButton* BSave;
+    QPushButton* BExit;
+    QGroupBox* FSection;
+    QLineEdit* FsName;
+    QComboBox* FsType;
+    QLineEdit* FsRemarks;
+    QPushButton* FrBSave;
+    QPushButton* FrBCancel;
+
+    // The mode whose layout and picker are shown; the one a save writes.
+    const QString& mode() const { return mode_; }
+    bool dbBusy() const { return DbBusy; }
+
+    void showMode(const QString& mode);  // the three mode buttons
+    void clear();                        // "C&lear": back to "ALL"
+    void lookupPatient();                // Enter in FRegno
+    void lookupStatus();                 // leaving or clicking FRef
+    void openPicker();                   // floats FLoad over column 0
+    void pickerLeft();                   // FLoad loses the focus
+    void gridKey(QChar key);             // a key in the grid
+    void recomputeSums();
+    bool save();                         // "&Save": true when the voucher was posted
+    void searchPatient();                // "<P"
+    void addSection();                   // "Add Section"
+    void sectionSave();                  // the frame's "Save"
+    void sectionCancel();                // the frame's "Cancel"
+
+protected:
+    void onLoad() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void fillPicker();
+    void addToPicker(const QString& name);
+    void resetVoucher();
+    void placeSectionFrame();
+
+    bool DbBusy = false;
+    QString mode_;
+};
+
+}  // namespace billing

@@ -1,0 +1,121 @@
+// The journal voucher's patient and admission lookups and its section frame.
+#include "billing/payments.h"
+
+#include "billing/voucher.h"
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+
+namespace billing {
+
+void Payments::lookupPatient()
+{
+    if (rt::val(FRegno->text()) <= 0) {
+        ui::msgBox(QStringLiteral("Invalid Patient ID"));
+        return;
+    }
+    if (DbBusy)
+        return;
+    bool admitted = false;
+    const bool ran = ui::runHandler([&] {
+        detail::BusyScope busy(DbBusy);
+        db::OpenScope r(db::D().R());
+        const int patient = rt::toInt32(rt::val(FRegno->text()));
+        db::Recordset rs = r->execute(QStringLiteral("select distinct RDIcode from IPPatientD "
+                                                     "where Active = 'T' and RFIcode = ? order by RDIcode desc"),
+                                      {patient});
+        if (rs.rowCount()) {
+            FRef->clear();
+            for (; !rs.eof(); rs.next())
+                FRef->addItem(rt::plainNumber(rs.number(0)));
+            FRef->setCurrentIndex(0);
+            admitted = true;
+        }
+        rs = r->execute(QStringLiteral("select Name, Add1, Add2, city, pin from RegM where Active = 'T' and Icode = ?"),
+                        {patient});
+        if (rs.rowCount()) {
+            QLineEdit* const boxes[] = {FName, Fadd1, Fadd2, FCity, FPin};
+            for (int i = 0; i < 5; ++i)
+                boxes[i]->setText(rs.textOr(i));
+        }
+    });
+    if (!ran)
+        return;
+    if (!admitted) {
+        ui::msgBox(QStringLiteral("Patient was never Admitted as InPatient"));
+        return;
+    }
+    // Passing through the admission list shows the newest admission's status.
+    if (!FRef->isHidden())
+        lookupStatus();
+    Fgrid->setFocus();
+}
+
+void Payments::lookupStatus()
+{
+    // Without a chosen admission there is nothing to look up.
+    if (DbBusy || FRef->currentIndex() < 0)
+        return;
+    ui::runHandler([&] {
+        detail::BusyScope busy(DbBusy);
+        db::OpenScope r(db::D().R());
+        db::Recordset rs = r->execute(QStringLiteral("select Status from IPPatientD where Active = 'T' and "
+                                                     "RFIcode = ? and RDIcode = ? order by Status"),
+                                      {rt::toInt32(rt::val(FRegno->text())),
+                                       rt::toInt32(rt::val(FRef->currentText()))});
+        if (rs.rowCount())
+            FStatus->setText(rs.textOr(0));
+    });
+}
+
+void Payments::addSection()
+{
+    // The frame proposes the voucher's mode as the new section's type.
+    FsType->setCurrentIndex(FsType->findText(mode_));
+    ui::setTwipsGeometry(FSection, 1000, 1800, 6000, 2400);
+    FSection->show();
+    FSection->raise();
+    FsName->setFocus();
+}
+
+void Payments::sectionSave()
+{
+    const QString name = FsName->text();
+    const QString type = FsType->currentIndex() >= 0 ? FsType->currentText() : QString();
+    if (!Session::hasRight(QStringLiteral("Payments and Receipts"))) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: Payments and Receipts"));
+    } else if (name.trimmed().isEmpty() || type.isEmpty()) {
+        ui::msgBox(QStringLiteral("Section Name or Type Cannot be Blank"));
+    } else if (!DbBusy) {
+        SectionAdded added = SectionAdded::Exists;
+        const bool ran = ui::runHandler([&] {
+            detail::BusyScope busy(DbBusy);
+            db::OpenScope r(db::D().R());
+            added = billing::addSection(*r, name, type, FsRemarks->text(), Session::userId(), Clock::now());
+        });
+        if (ran && added == SectionAdded::Exists)
+            ui::msgBox(QStringLiteral("Section Already Exisit Cannot add"));
+        // A section of the mode shown can be picked at once.
+        if (ran && added == SectionAdded::Added && type == mode_)
+            addToPicker(name.trimmed());
+    }
+    sectionCancel();
+}
+
+void Payments::sectionCancel()
+{
+    FsName->clear();
+    FsRemarks->clear();
+    FSection->hide();
+}
+
+}  // namespace billing
