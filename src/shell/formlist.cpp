@@ -1,6 +1,8 @@
 #include "shell/formlist.h"
 
 #include "common/ui/registry.h"
+#include "inpatient/ipreg.h"
+#include "inpatient/wardmed.h"
 #include "lab/labgroup.h"
 #include "lab/labrep.h"
 #include "masters/bedm.h"
@@ -50,4 +52,6 @@ void registerForms()
     r.add<lab::LabRep>(QStringLiteral("LabRep"));
     r.add<registration::PSearch>(QStringLiteral("PSearch"));
     r.add<registration::OPReg>(QStringLiteral("OPReg"));
+    r.add<inpatient::IPReg>(QStringLiteral("IPReg"));
+    r.add<inpatient::WardMed>(QStringLiteral("WardMed"));
 }
