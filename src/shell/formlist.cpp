@@ -3,6 +3,8 @@
 #include "billing/collect.h"
 #include "billing/payments.h"
 #include "common/ui/registry.h"
+#include "inpatient/ipreg.h"
+#include "inpatient/wardmed.h"
 #include "lab/labgroup.h"
 #include "lab/labrep.h"
 #include "doctor/docmod.h"
@@ -58,4 +60,6 @@ void registerForms()
     r.add<registration::OPReg>(QStringLiteral("OPReg"));
     r.add<billing::Payments>(QStringLiteral("Payments"));
     r.add<billing::Collect>(QStringLiteral("Collect"));
+    r.add<inpatient::IPReg>(QStringLiteral("IPReg"));
+    r.add<inpatient::WardMed>(QStringLiteral("WardMed"));
 }

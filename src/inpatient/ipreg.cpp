@@ -1,0 +1,413 @@
+#include "inpatient/ipreg.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "inpatient/admission.h"
+#include "inpatient/admissionlists.h"
+#include "inpatient/admitted.h"
+#include "registration/patient.h"
+#include "registration/patientsearch.h"
+#include "reports/engine/systemreport.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace inpatient {
+
+namespace {
+
+IPReg::ReportCall& reportCall()
+{
+    static IPReg::ReportCall call = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+    return call;
+}
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+QString shown(const QComboBox* list)
+{
+    return list->currentIndex() >= 0 ? list->currentText() : QString();
+}
+
+void refill(QComboBox* list, const QStringList& entries)
+{
+    list->clear();
+    list->addItems(entries);
+    if (list->count())
+        list->setCurrentIndex(0);
+}
+
+}  // namespace
+
+void IPReg::setReportCall(ReportCall call)
+{
+    reportCall() = call ? std::move(call)
+                        : ReportCall([](const QString& name, const QString& key) { reports::SystemReport1(name, key); });
+}
+
+IPReg::IPReg() : ui::Form(QStringLiteral("IPReg"))
+{
+    setWindowTitle(QStringLiteral("IP Registration"));
+    setTwipsSize(8880, 5535);
+    setFont(ui::makeFont(QStringLiteral("Times New Roman"), 11.25, true));
+    setStyleSheet(QStringLiteral("ui--Form#IPReg { background-color: #008080; } QLabel { background: transparent; }"));
+    setEnterMovesFocus(false);
+
+    auto box = [&](const QString& name, int left, int top, int width, int height, int maxLength) {
+        QLineEdit* b = placed<QLineEdit>(left, top, width, height, name);
+        b->setMaxLength(maxLength);
+        return b;
+    };
+    auto list = [&](const QString& name, int left, int top, int width) {
+        return placed<QComboBox>(left, top, width, 375, name);
+    };
+    const QFont small = ui::makeFont(QStringLiteral("Times New Roman"), 8.25, false, true);
+
+    label(QStringLiteral("Label3"), QStringLiteral("Admission Date"), 3600, 240, 1815);
+    FToday = placed<QLineEdit>(5280, 120, 1695, 375, QStringLiteral("FToday"));
+    FToday->setInputMask(QStringLiteral("99/99/9999;_"));
+    FTime = box(QStringLiteral("FTime"), 6960, 120, 975, 375, 10);
+    label(QStringLiteral("Label4"), QStringLiteral("Reg No"), 120, 900, 855);
+    FRegno = box(QStringLiteral("FRegno"), 1200, 840, 1500, 375, 20);
+    BSearch = placed<QPushButton>(2760, 840, 375, 375, QStringLiteral("BSearch"), QStringLiteral("<P"));
+    BSearch->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75, true));
+    label(QStringLiteral("Label14"), QStringLiteral("Age"), 4440, 900, 615);
+    FAge = box(QStringLiteral("FAge"), 4920, 840, 615, 375, 10);
+    label(QStringLiteral("Label5"), QStringLiteral("Name"), 120, 1380, 975);
+    FName = box(QStringLiteral("FName"), 1200, 1320, 4335, 375, 40);
+    label(QStringLiteral("Label6"), QStringLiteral("Address"), 120, 1860, 855);
+    Fadd1 = box(QStringLiteral("Fadd1"), 1200, 1800, 4335, 375, 40);
+    Fadd2 = box(QStringLiteral("Fadd2"), 1200, 2280, 4335, 375, 40);
+    label(QStringLiteral("Label7"), QStringLiteral("City"), 120, 2880, 975);
+    FCity = box(QStringLiteral("FCity"), 1200, 2760, 1695, 375, 40);
+    label(QStringLiteral("Label8"), QStringLiteral("Pin"), 3240, 2880, 495);
+    FPin = box(QStringLiteral("FPin"), 3960, 2760, 1575, 375, 40);
+    label(QStringLiteral("Label1"), QStringLiteral("Company"), 120, 3300, 1095);
+    FCompany = list(QStringLiteral("FCompany"), 1200, 3240, 4335);
+    label(QStringLiteral("Label2"), QStringLiteral("Ward"), 120, 3780, 1095);
+    FWard = list(QStringLiteral("FWard"), 1200, 3720, 2655);
+    FBedno = list(QStringLiteral("FBedno"), 4080, 3720, 1455);
+    label(QStringLiteral("Label9"), QStringLiteral("Doctor"), 120, 4200, 1455, 375);
+    FDoctor = list(QStringLiteral("FDoctor"), 1200, 4200, 4335);
+    label(QStringLiteral("Label13"), QStringLiteral("Additional Specialist if any"), 5640, 600, 2295)
+        ->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 8.25, false, true));
+    FAddlDoc = placed<QListWidget>(5640, 840, 3135, 2310, QStringLiteral("FAddlDoc"));
+    FAddlDoc->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 8.25, true));
+    label(QStringLiteral("Label10"), QStringLiteral("Bed Charges"), 5640, 3720, 975)->setFont(small);
+    Charges = box(QStringLiteral("Charges"), 6720, 3660, 735, 315, 20);
+    label(QStringLiteral("Label11"), QStringLiteral("Nursing Charges"), 5640, 3960, 1335)->setFont(small);
+    nCharges = box(QStringLiteral("nCharges"), 6720, 3960, 735, 315, 20);
+    label(QStringLiteral("Label12"), QStringLiteral("Other Charges"), 5640, 4200, 1455)->setFont(small);
+    Others = box(QStringLiteral("Others"), 6720, 4200, 735, 315, 20);
+    for (QLineEdit* b : {Charges, nCharges, Others})
+        b->setFont(small);
+    BClear = placed<QPushButton>(1200, 4920, 1500, 375, QStringLiteral("BClear"), QStringLiteral("Clear"));
+    BSave = placed<QPushButton>(2760, 4920, 1500, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BAdvance = placed<QPushButton>(4320, 4920, 1500, 375, QStringLiteral("BAdvance"), QStringLiteral("Advance"));
+    BExit = placed<QPushButton>(5880, 4920, 1500, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+
+    FICode = box(QStringLiteral("FICode"), 0, 0, 100, 100, 40);
+    FAilgment = box(QStringLiteral("FAilgment"), 0, 0, 100, 100, 40);
+    FMotherID = box(QStringLiteral("FMotherID"), 0, 0, 100, 100, 40);
+    FDepartment = box(QStringLiteral("FDepartment"), 0, 0, 100, 100, 40);
+    for (QLineEdit* b : {FICode, FAilgment, FMotherID, FDepartment})
+        b->hide();
+    FAge->setText(QStringLiteral("Age"));
+    Charges->setText(QStringLiteral("Charges"));
+    nCharges->setText(QStringLiteral("nCharges"));
+    Others->setText(QStringLiteral("Others"));
+    BAdvance->setEnabled(false);
+    BSave->setEnabled(false);
+
+    QWidget* const order[] = {FRegno, FCompany, FWard, FTime, FName, Fadd1, Fadd2, FCity, FPin, FBedno, FDoctor,
+                              BSave, FToday, BAdvance, BExit, FAge, BClear, Charges, nCharges, Others, FAddlDoc,
+                              BSearch};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    for (QWidget* w : {static_cast<QWidget*>(FRegno), static_cast<QWidget*>(FCompany), static_cast<QWidget*>(FWard),
+                       static_cast<QWidget*>(FBedno), static_cast<QWidget*>(FDoctor)})
+        w->installEventFilter(this);
+
+    connect(BSearch, &QPushButton::clicked, this, [this] { search(); });
+    connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void IPReg::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            BSearch->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
+            for (QPushButton* b : {BClear, BSave, BAdvance, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        },
+        [&] {
+            BAdvance->setEnabled(false);
+            BSave->setEnabled(false);
+            SkipFocusMove = false;
+        },
+        [&] {
+            FCompany->clear();
+            db::OpenScope r(db::D().R());
+            refill(FCompany, admissionCategories(*r));
+        },
+        [&] {
+            FWard->clear();
+            db::OpenScope r(db::D().R());
+            refill(FWard, inpatientWards(*r, shown(FCompany)));
+        },
+        [&] {
+            FDoctor->clear();
+            FAddlDoc->clear();
+            db::OpenScope r(db::D().R());
+            const QStringList doctors = admissionDoctors(*r);
+            for (const QString& d : doctors) {
+                auto* item = new QListWidgetItem(d, FAddlDoc);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Unchecked);
+            }
+            refill(FDoctor, doctors);
+        },
+        [&] {
+            FToday->setText(rt::dateText(Clock::today()));
+            FTime->setText(Clock::time().toString(QStringLiteral("HH:mm")));
+        },
+        [&] {
+            SkipFocusMove = true;
+            wardRefresh();
+        },
+        [&] {
+            SkipFocusMove = true;
+            doctorRefresh();
+        },
+    });
+    SkipFocusMove = false;
+    FRegno->setFocus();
+}
+
+bool IPReg::eventFilter(QObject* o, QEvent* e)
+{
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::FocusOut && w != FRegno) {
+        // Leaving the picker, not the window or into its own drop-down.
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            SkipFocusMove = true;
+            refreshOf(w);
+            SkipFocusMove = false;
+        }
+        return ui::Form::eventFilter(o, e);
+    }
+    if (e->type() != QEvent::KeyPress || !isEnter(static_cast<const QKeyEvent*>(e)))
+        return ui::Form::eventFilter(o, e);
+    if (o == FRegno)
+        lookupPatient();
+    else
+        refreshOf(w);
+    return true;
+}
+
+void IPReg::refreshOf(QWidget* picker)
+{
+    if (picker == FCompany)
+        companyRefresh();
+    else if (picker == FWard)
+        wardRefresh();
+    else if (picker == FBedno)
+        bedRefresh();
+    else if (picker == FDoctor)
+        doctorRefresh();
+}
+
+void IPReg::moveFocusAfter(QWidget* picker)
+{
+    if (SkipFocusMove) {
+        SkipFocusMove = false;
+        return;
+    }
+    if (picker == FCompany)
+        FWard->setFocus();
+    else if (picker == FWard)
+        FBedno->setFocus();
+    else if (picker == FBedno)
+        FDoctor->setFocus();
+    else if (picker == FDoctor && BSave->isEnabled())
+        BSave->setFocus();
+}
+
+void IPReg::lookupPatient()
+{
+    const std::optional<int> number = registration::patientNumberOf(FRegno->text());
+    std::optional<registration::PatientRow> p;
+    if (!ui::runHandler([&] {
+            if (!number)
+                return;  // not a patient number: refused without a query
+            db::OpenScope r(db::D().R());
+            p = registration::currentPatient(*r, *number);
+        }))
+        return;
+    if (!p || p->admitted()) {
+        ui::msgBox(QStringLiteral("Wrong Registration Number/ Patient Already Admited"));
+        FRegno->clear();
+        return;
+    }
+    FName->setText(p->name);
+    Fadd1->setText(p->add1);
+    Fadd2->setText(p->add2);
+    FCity->setText(p->city);
+    FPin->setText(p->pin);
+    if (const int i = FCompany->findText(p->company, Qt::MatchExactly | Qt::MatchCaseSensitive); i >= 0)
+        FCompany->setCurrentIndex(i);
+    FAilgment->setText(p->ailgment);
+    FMotherID->setText(QString::number(p->motherId));
+    FICode->setText(QString::number(*number));
+    FAge->setText(QString::number(p->dob.isValid() ? registration::ageInYears(p->dob, Clock::today()) : 0));
+    for (QLineEdit* b : {FName, Fadd1, Fadd2, FCity, FPin, FAge})
+        b->setEnabled(false);
+    BSave->setEnabled(true);
+    FCompany->setFocus();
+}
+
+void IPReg::companyRefresh()
+{
+    ui::runHandler([&] {
+        FWard->clear();
+        db::OpenScope r(db::D().R());
+        refill(FWard, inpatientWards(*r, shown(FCompany)));
+    });
+    moveFocusAfter(FCompany);
+}
+
+void IPReg::wardRefresh()
+{
+    ui::runHandler([&] {
+        FBedno->clear();
+        db::OpenScope r(db::D().R());
+        refill(FBedno, freeBeds(*r, shown(FWard)));
+    });
+    moveFocusAfter(FWard);
+}
+
+void IPReg::bedRefresh()
+{
+    ui::runHandler([&] {
+        for (QLineEdit* b : {Charges, nCharges, Others})
+            b->setText(QStringLiteral("0"));
+        db::OpenScope r(db::D().R());
+        if (const std::optional<BedRates> rates = bedRates(*r, shown(FCompany), shown(FWard), shown(FBedno))) {
+            Charges->setText(rt::plainNumber(rates->charges));
+            nCharges->setText(rt::plainNumber(rates->nCharges));
+            Others->setText(rt::plainNumber(rates->others));
+        }
+    });
+    moveFocusAfter(FBedno);
+}
+
+void IPReg::doctorRefresh()
+{
+    ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        if (const std::optional<QString> dept = doctorDepartment(*r, shown(FDoctor)))
+            FDepartment->setText(*dept);
+    });
+    moveFocusAfter(FDoctor);
+}
+
+void IPReg::search()
+{
+    FRegno->setFocus();
+    registration::openPatientSearch(QStringLiteral("IPReg"));
+}
+
+void IPReg::clear()
+{
+    for (QLineEdit* b : {FRegno, FName, Fadd1, Fadd2, FCity})
+        b->clear();
+    if (FCompany->count())
+        FCompany->setCurrentIndex(0);
+    if (FWard->count())
+        FWard->setCurrentIndex(0);
+    if (FBedno->count()) {
+        FBedno->setCurrentIndex(0);
+        bedRefresh();
+    }
+    if (FDoctor->count())
+        FDoctor->setCurrentIndex(0);
+    BSave->setEnabled(false);
+}
+
+bool IPReg::save()
+{
+    // The right is checked again at the save: a later login may lack it.
+    if (!Session::hasRight(QStringLiteral("IP Registration"))) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: IP Registration"));
+        return false;
+    }
+    Admission a;
+    a.patient = registration::patientNumberOf(FICode->text()).value_or(0);
+    a.name = FName->text();
+    a.dateText = FToday->text();
+    a.timeText = FTime->text();
+    a.company = shown(FCompany);
+    a.ward = shown(FWard);
+    a.bedNo = shown(FBedno);
+    a.ailment = FAilgment->text();
+    a.motherIdText = FMotherID->text();
+    a.ageText = FAge->text();
+    a.doctor = shown(FDoctor);
+    a.department = FDepartment->text();
+    for (int i = 0; i < FAddlDoc->count(); ++i)
+        if (FAddlDoc->item(i)->checkState() == Qt::Checked)
+            a.extraDoctors << FAddlDoc->item(i)->text();
+
+    AdmissionSaved saved;
+    std::optional<AdmissionRefused> refusal;
+    const bool ok = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        try {
+            saved = saveAdmission(*r, a, Clock::now());
+        } catch (const AdmissionRefused& e) {
+            refusal = e;
+        }
+    });
+    if (!ok)
+        return false;  // rolled back; the form stays filled and nothing prints
+    if (refusal) {
+        ui::msgBox(refusal->message());
+        if (refusal->kind() == AdmissionRefused::Kind::BedOccupied) {
+            SkipFocusMove = true;
+            wardRefresh();
+        }
+        return false;
+    }
+    if (saved.hasRates) {
+        Charges->setText(rt::plainNumber(saved.charges));
+        nCharges->setText(rt::plainNumber(saved.nCharges));
+        Others->setText(rt::plainNumber(saved.others));
+    }
+    BSave->setEnabled(false);
+    // The bed just taken leaves the list before Clear picks the first bed.
+    SkipFocusMove = true;
+    wardRefresh();
+    clear();
+    reportCall()(QStringLiteral("IP Receipt"), rt::reportKeyText(saved.stay));
+    return true;
+}
+
+}  // namespace inpatient

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/ui/form.h"
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace inpatient {
+
+// "IP Registration": admits a registered patient to a free bed. Enter in
+// the number box loads the patient; the four pickers (category, ward, bed,
+// doctor) refresh their dependants on Enter and when they lose the focus;
+// Save records the admission and prints the admission receipt.
+class IPReg : public ui::Form {
+    Q_OBJECT
+public:
+    IPReg();
+
+    QLineEdit* FToday;
+    QLineEdit* FTime;
+    QLineEdit* FRegno;
+    QPushButton* BSearch;
+    QLineEdit* FAge;
+    QLineEdit* FName;
+    QLineEdit* Fadd1;
+    QLineEdit* Fadd2;
+    QLineEdit* FCity;
+    QLineEdit* FPin;
+    QComboBox* FCompany;
+    QComboBox* FWard;
+    QComboBox* FBedno;
+    QComboBox* FDoctor;
+    QListWidget* FAddlDoc;
+    QLineEdit* Charges;
+    QLineEdit* nCharges;
+    QLineEdit* Others;
+    QPushButton* BClear;
+    QPushButton* BSave;
+    QPushButton* BAdvance;
+    QPushButton* BExit;
+    // Hidden: the state of the admission that the screen does not show.
+    QLineEdit* FICode;
+    QLineEdit* FAilgment;
+    QLineEdit* FMotherID;
+    QLineEdit* FDepartment;
+
+    // Set while a picker is refreshed because it lost the focus.
+    bool SkipFocusMove = false;
+
+    void lookupPatient();             // Enter in FRegno
+    void companyRefresh();            // FCompany: the wards of the category
+    void wardRefresh();               // FWard: the free beds of the ward
+    void bedRefresh();                // FBedno: the charges of the bed
+    void doctorRefresh();             // FDoctor: the consultant's department
+    void search();                    // "<P"
+    void clear();                     // "Clear"
+    bool save();                      // "&Save": true when the admission was recorded
+
+    // How the admission receipt is printed; tests put a recorder here.
+    using ReportCall = std::function<void(const QString& reportName, const QString& key)>;
+    static void setReportCall(ReportCall call);
+
+protected:
+    void onLoad() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void moveFocusAfter(QWidget* picker);
+    void refreshOf(QWidget* picker);
+};
+
+}  // namespace inpatient

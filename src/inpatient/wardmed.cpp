@@ -1,0 +1,347 @@
+#include "inpatient/wardmed.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "inpatient/admitted.h"
+#include "inpatient/wardmedlines.h"
+#include "inpatient/wardmedsave.h"
+#include "masters/items.h"
+#include "registration/patient.h"
+#include "reports/engine/systemreport.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace inpatient {
+
+namespace {
+
+WardMed::ReportCall& reportCall()
+{
+    static WardMed::ReportCall call = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+    return call;
+}
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+enum Col { SL, ItemName, Qty, Rate, Amount, Batch, Expiry };
+
+}  // namespace
+
+void WardMed::setReportCall(ReportCall call)
+{
+    reportCall() = call ? std::move(call)
+                        : ReportCall([](const QString& name, const QString& key) { reports::SystemReport1(name, key); });
+}
+
+WardMed::WardMed() : ui::Form(QStringLiteral("WardMed"))
+{
+    setWindowTitle(QStringLiteral("Ward Medicine"));
+    setTwipsSize(12000, 8700);
+    setFont(ui::makeFont(QStringLiteral("Times New Roman"), 11.25));
+    setStyleSheet(QStringLiteral("ui--Form#WardMed { background-color: #008080; } QLabel { background: transparent; } "
+                                 "QLineEdit, QComboBox, QListWidget, QTableWidget { background-color: #FFFFC0; "
+                                 "color: black; }"));
+    setEnterMovesFocus(false);
+    const QFont bold = ui::makeFont(QStringLiteral("Times New Roman"), 11.25, true);
+
+    label(QStringLiteral("Label1"), QStringLiteral("Ward Name"), 600, 960, 1215)->setFont(bold);
+    FromWard = placed<QComboBox>(2040, 840, 3255, 375, QStringLiteral("FromWard"));
+    FromWard->setFont(bold);
+    label(QStringLiteral("Label2"), QStringLiteral("Patient No"), 720, 1560, 1335);
+    FRFICode = placed<QLineEdit>(2040, 1440, 1815, 375, QStringLiteral("FRFICode"));
+    label(QStringLiteral("Label3"), QStringLiteral("Name"), 720, 2040, 1215);
+    FName = placed<QLineEdit>(2040, 1920, 4095, 375, QStringLiteral("FName"));
+    label(QStringLiteral("Label4"), QStringLiteral("Ward/Bed"), 720, 2520, 1215);
+    FWard = placed<QLineEdit>(2040, 2400, 3135, 375, QStringLiteral("FWard"));
+    FBedno = placed<QLineEdit>(5160, 2400, 975, 375, QStringLiteral("FBedno"));
+    label(QStringLiteral("Label6"), QStringLiteral("Doctor"), 720, 2880, 1095);
+    FDoctor = placed<QComboBox>(2040, 2820, 4095, 375, QStringLiteral("FDoctor"));
+    LItems = placed<QListWidget>(6360, 720, 5175, 2355, QStringLiteral("LItems"));
+    Fgrid = placed<ui::FlexGrid>(840, 3720, 9135, 2895, QStringLiteral("Fgrid"));
+    BremoveItem = placed<QPushButton>(840, 6720, 1500, 375, QStringLiteral("BremoveItem"), QStringLiteral("&Remove Item"));
+    label(QStringLiteral("Label5"), QStringLiteral("Total Amount"), 3840, 6840, 1695, 375);
+    FTotal = placed<QLineEdit>(5520, 6720, 1815, 375, QStringLiteral("FTotal"));
+    BClear = placed<QPushButton>(3240, 7800, 1500, 375, QStringLiteral("BClear"), QStringLiteral("C&lear"));
+    BSave = placed<QPushButton>(5160, 7800, 1500, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BExit = placed<QPushButton>(7320, 7800, 1500, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    for (QPushButton* b : {BremoveItem, BClear, BSave, BExit})
+        b->setFont(bold);
+    FRDICode = placed<QLineEdit>(9600, 4320, 1455, 375, QStringLiteral("FRDICode"));
+    FAge = placed<QLineEdit>(9600, 4920, 1455, 375, QStringLiteral("FAge"));
+    FCompany = placed<QLineEdit>(8760, 5400, 2295, 375, QStringLiteral("FCompany"));
+    for (QLineEdit* b : {FRDICode, FAge, FCompany})
+        b->hide();
+    Fgrid->setFixedRows(1);
+    Fgrid->setFixedCols(1);
+    Fgrid->setRows(7);
+    Fgrid->setCols(7);
+
+    FRFICode->installEventFilter(this);
+    LItems->installEventFilter(this);
+    connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar k) { gridKey(k); });
+    connect(BremoveItem, &QPushButton::clicked, this, [this] { removeItem(); });
+    connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void WardMed::setUpGrid()
+{
+    static const int widths[] = {300, 3000, 1000, 1000, 1500, 1000, 1000};
+    static const char* const headings[] = {"SL", "Item Name", "Qty", "Rate", "Amount", "Batch", "Expiry"};
+    for (int c = 0; c < 7; ++c) {
+        Fgrid->setColWidth(c, widths[c]);
+        Fgrid->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
+    }
+}
+
+void WardMed::onLoad()
+{
+    showMaximized();
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BremoveItem, BSave, BClear, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        },
+        [&] {
+            FromWard->clear();
+            db::OpenScope r(db::D().R());
+            db::Recordset rs = r->execute(QStringLiteral("select distinct Name from WardM where Active = 'T'"));
+            QStringList wards;
+            for (; !rs.eof(); rs.next())
+                wards << rs.textOr(0);
+            wards.removeDuplicates();
+            FromWard->addItems(wards);
+            FromWard->setCurrentIndex(-1);
+        },
+        [&] {
+            LItems->clear();
+            db::OpenScope r(db::D().R());
+            LItems->addItems(masters::items::itemNames(*r));
+        },
+        [&] {
+            FDoctor->clear();
+            FDoctor->addItem(QStringLiteral(" "));
+            db::OpenScope r(db::D().R());
+            db::Recordset rs = r->execute(QStringLiteral("select Name from DoctorM where Active = 'T'"));
+            for (; !rs.eof(); rs.next())
+                FDoctor->addItem(rs.textOr(0));
+            FDoctor->setCurrentIndex(-1);
+        },
+        [&] {
+            setUpGrid();
+            NextRow = 1;
+        },
+    });
+}
+
+bool WardMed::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && isEnter(static_cast<const QKeyEvent*>(e))) {
+        if (o == FRFICode) {
+            lookupPatient();
+            return true;
+        }
+        if (o == LItems) {
+            addLine();
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+void WardMed::lookupPatient()
+{
+    const std::optional<int> number = registration::patientNumberOf(FRFICode->text());
+    std::optional<AdmittedStay> stay;
+    std::optional<OpenEpisode> episode;
+    if (!ui::runHandler([&] {
+            if (!number)
+                return;
+            db::OpenScope r(db::D().R());
+            stay = currentStay(*r, *number);
+            if (stay)
+                episode = openEpisode(*r, *number);
+        }))
+        return;
+    if (!stay) {
+        // Not admitted now: only the number is refused; the loaded patient stays.
+        FRFICode->clear();
+        FRFICode->setFocus();
+        return;
+    }
+    loaded_ = {};
+    loaded_.patient = *number;
+    loaded_.numberText = FRFICode->text();
+    if (episode) {
+        loaded_.episode = episode->episode;
+        loaded_.name = episode->name;
+        loaded_.company = episode->company;
+        loaded_.age = episode->age;
+        const int d = FDoctor->findText(episode->doctor, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        FDoctor->setCurrentIndex(d >= 0 ? d : FDoctor->findText(QStringLiteral(" ")));
+        FRDICode->setText(QString::number(episode->episode));
+        FAge->setText(QString::number(episode->age));
+    } else {
+        FDoctor->setCurrentIndex(FDoctor->findText(QStringLiteral(" ")));
+        FRDICode->clear();
+        FAge->clear();
+    }
+    FName->setText(loaded_.name);
+    FCompany->setText(loaded_.company);
+    FWard->setText(stay->ward);
+    FBedno->setText(stay->bedNo);
+    if (LItems->count())
+        LItems->setCurrentRow(0);
+    LItems->setFocus();
+}
+
+void WardMed::addLine()
+{
+    const int row = NextRow;
+    const QListWidgetItem* current = LItems->currentItem();
+    const QString item = current && current->isSelected() ? current->text() : QString();
+    ui::runLoadSteps({
+        [&] {
+            if (NextRow >= 6)
+                Fgrid->setRows(Fgrid->rows() + 1);
+        },
+        [&] {
+            Fgrid->setTextMatrix(row, SL, QString::number(row));
+            Fgrid->setTextMatrix(row, ItemName, item);
+        },
+        [&] {
+            db::OpenScope r(db::D().R());
+            if (const auto f = masters::items::saleFields(*r, item)) {
+                Fgrid->setTextMatrix(row, Rate, rt::formatNumber(f->sellingPrice, QStringLiteral("#####0.00")));
+                Fgrid->setTextMatrix(row, Batch, f->batchNo);
+                Fgrid->setTextMatrix(row, Expiry, rt::dateText(f->expiry));
+            }
+        },
+    });
+    Fgrid->scrollTo(Fgrid->model()->index(row, SL), QAbstractItemView::PositionAtTop);
+    Fgrid->setRow(row);
+    Fgrid->setCol(Qty);
+    ++NextRow;
+    Fgrid->setFocus();
+}
+
+void WardMed::gridKey(QChar key)
+{
+    const int row = Fgrid->row();
+    if (Fgrid->col() == Qty && row >= 1 && row < NextRow) {
+        Fgrid->setTextMatrix(row, Qty, qtyAfterKey(Fgrid->textMatrix(row, Qty), key));
+        Fgrid->setTextMatrix(row, Amount, lineAmountText(Fgrid->textMatrix(row, Qty), Fgrid->textMatrix(row, Rate)));
+        RecalcIssueTotal();
+    }
+    if (key.unicode() == 13)
+        LItems->setFocus();
+}
+
+void WardMed::RecalcIssueTotal()
+{
+    FTotal->setEnabled(true);
+    FTotal->setText(QStringLiteral("0.00"));
+    for (int i = 1; i < NextRow; ++i) {
+        Fgrid->setTextMatrix(i, SL, QString::number(i));
+        FTotal->setText(rt::formatNumber(rt::val(FTotal->text()) + rt::val(Fgrid->textMatrix(i, Amount)),
+                                         QStringLiteral("#####0.00")));
+    }
+    FTotal->setEnabled(false);
+}
+
+void WardMed::removeItem()
+{
+    const int row = Fgrid->row();
+    if (row > 0 && row < NextRow) {
+        Fgrid->removeItem(row);
+        --NextRow;
+        if (NextRow < 6)
+            Fgrid->setRows(Fgrid->rows() + 1);
+        RecalcIssueTotal();
+    }
+    Fgrid->setFocus();
+}
+
+void WardMed::clear()
+{
+    FDoctor->setCurrentIndex(FDoctor->findText(QStringLiteral(" ")));
+    for (QLineEdit* b : {FWard, FBedno, FRFICode, FName})
+        b->clear();
+    FTotal->setText(QStringLiteral("0"));
+    for (QLineEdit* b : {FCompany, FAge, FRDICode})
+        b->clear();
+    while (Fgrid->rows() > 7)
+        Fgrid->removeItem(1);
+    for (int r = 1; r <= 6; ++r)
+        for (int c = 0; c <= 6; ++c)
+            Fgrid->setTextMatrix(r, c, QString());
+    NextRow = 1;
+    loaded_ = {};
+}
+
+bool WardMed::save()
+{
+    // The right is checked again at the save: a later login may lack it.
+    if (!Session::hasRight(QStringLiteral("Ward Medicine"))) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: Ward Medicine"));
+        return false;
+    }
+    WardIssue issue;
+    if (loaded_.patient && FRFICode->text() == loaded_.numberText)
+        issue.patient = loaded_.patient;
+    issue.episode = loaded_.episode;
+    issue.name = loaded_.name;
+    issue.company = loaded_.company;
+    issue.age = loaded_.age;
+    issue.doctor = FDoctor->currentIndex() >= 0 ? FDoctor->currentText() : QString();
+    issue.ward = FromWard->currentIndex() >= 0 ? FromWard->currentText() : QString();
+    issue.userId = Session::userId();
+    for (int r = 1; r < Fgrid->rows(); ++r) {
+        WardIssueLine l;
+        l.slno = rt::toInt32(rt::val(Fgrid->textMatrix(r, SL)));
+        l.item = Fgrid->textMatrix(r, ItemName);
+        l.rate = rt::val(Fgrid->textMatrix(r, Rate));
+        l.qty = rt::val(Fgrid->textMatrix(r, Qty));
+        l.batch = Fgrid->textMatrix(r, Batch);
+        l.expiryText = Fgrid->textMatrix(r, Expiry);
+        issue.lines.push_back(l);
+    }
+    WardIssueSaved saved;
+    std::optional<QString> refusal;
+    const bool ok = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        try {
+            saved = saveWardIssue(*r, issue, Clock::now());
+        } catch (const WardIssueRefused& e) {
+            refusal = e.message();
+        }
+    });
+    if (!ok)
+        return false;  // rolled back; the form stays filled
+    if (refusal) {
+        ui::msgBox(*refusal);
+        return false;
+    }
+    clear();
+    if (saved.print)
+        reportCall()(QStringLiteral("Ward Item Issue"), rt::reportKeyText(saved.receiptNo));
+    return true;
+}
+
+}  // namespace inpatient
