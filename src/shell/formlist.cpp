@@ -1,5 +1,6 @@
 #include "shell/formlist.h"
 
+#include "billing/pharmacybilling.h"
 #include "common/ui/registry.h"
 #include "lab/labgroup.h"
 #include "lab/labrep.h"
@@ -50,4 +51,5 @@ void registerForms()
     r.add<lab::LabRep>(QStringLiteral("LabRep"));
     r.add<registration::PSearch>(QStringLiteral("PSearch"));
     r.add<registration::OPReg>(QStringLiteral("OPReg"));
+    r.add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
 }
