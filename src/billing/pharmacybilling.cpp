@@ -168,6 +168,9 @@ void PharmacyBilling::onLoad()
     });
     setGridHeadings();
     NextLineRow = 1;
+    // Display fields from the start: only the lines set the total.
+    FTotal->setEnabled(false);
+    FNetAmt->setEnabled(false);
 }
 
 void PharmacyBilling::fillItems()

@@ -112,6 +112,9 @@ TEST_F(PharmacyForm, OpensWithItsControlsListsAndGrid)
     EXPECT_EQ(f->Fgrid->colWidth(1), 3000);
     EXPECT_EQ(f->NextLineRow, 1);
     EXPECT_EQ(totals(f), QStringLiteral("0.00/0.00/0.00"));
+    EXPECT_FALSE(f->FTotal->isEnabled());
+    EXPECT_FALSE(f->FNetAmt->isEnabled());
+    EXPECT_TRUE(f->FConcess->isEnabled());
     EXPECT_EQ(f->FRFCode->maxLength(), 20);
     EXPECT_EQ(f->FName->maxLength(), 40);
     EXPECT_EQ(f->FAge->maxLength(), 3);
