@@ -2,6 +2,7 @@
 
 #include "billing/collect.h"
 #include "billing/payments.h"
+#include "billing/pharmacybilling.h"
 #include "common/ui/registry.h"
 #include "inpatient/ipreg.h"
 #include "inpatient/wardmed.h"
@@ -62,4 +63,5 @@ void registerForms()
     r.add<billing::Collect>(QStringLiteral("Collect"));
     r.add<inpatient::IPReg>(QStringLiteral("IPReg"));
     r.add<inpatient::WardMed>(QStringLiteral("WardMed"));
+    r.add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
 }

@@ -213,7 +213,11 @@ void FlexGrid::removeItem(int row)
 {
     if (row < 0 || row >= rowCount())
         throw std::out_of_range("Subscript out of range");
+    // The remembered row follows the row the grid shows as current: one up
+    // when a row above it goes.
+    const int current = row_;
     removeRow(row);
+    row_ = row < current ? current - 1 : current;
     if (row_ >= rowCount())
         row_ = std::max(0, rowCount() - 1);
 }

@@ -1,0 +1,153 @@
+#include "billing/pharmacybill.h"
+
+#include "billing/receiptseries.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "masters/items.h"
+#include "schema/tables.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace billing {
+
+namespace {
+
+const QString Particulars = QStringLiteral("Pharmacy");
+const QString ConcessionNarration = QStringLiteral(" Being Concession in Pharmacy Sale");
+const QString SaleNarration = QStringLiteral(" Being Amt received for Pharmacy Sale");
+
+PostingSet pharmacyPostings(const QString& debitAccount, int firstLine)
+{
+    return {QStringLiteral("PHA"),
+            {{firstLine, DrCr::Dr, Account::named(QStringLiteral("CONCESSION")), Particulars, ConcessionNarration, 0},
+             {firstLine + 1, DrCr::Dr, Account::named(debitAccount), Particulars, SaleNarration, 1},
+             {5, DrCr::Cr, Account::named(QStringLiteral("PHARMACY")), Particulars, SaleNarration, 2}}};
+}
+
+long long cents(double amount)
+{
+    return std::llround(toCents(amount) * 100);
+}
+
+}  // namespace
+
+const PostingSet& pharmacyCashPostings()
+{
+    static const PostingSet set = pharmacyPostings(QStringLiteral("CASH"), 3);
+    return set;
+}
+
+const PostingSet& pharmacyCreditPostings()
+{
+    static const PostingSet set = pharmacyPostings(QStringLiteral("Sundary Debtors"), 1);
+    return set;
+}
+
+void postNumberedLines(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
+                       const JournalEntry& entry)
+{
+    long long debits = 0, credits = 0;
+    for (const PostingLine& l : set.lines) {
+        if (l.amount < 0 || l.amount >= int(entry.amounts.size()))
+            throw std::invalid_argument("posting line names an amount the document does not give");
+        (l.side == DrCr::Dr ? debits : credits) += cents(entry.amounts[size_t(l.amount)]);
+    }
+    if (debits != credits)
+        throw std::invalid_argument("posting set does not balance");
+
+    const db::TableDef& ledger = schema::table(QStringLiteral("LedgerM"));
+    const QDate date = entry.postedAt.date();
+    const QString time = rt::timeText(entry.postedAt.time());
+    for (const PostingLine& l : set.lines) {
+        const double amount = toCents(entry.amounts[size_t(l.amount)]);
+        const QString account = l.account.given >= 0 ? entry.accounts.value(l.account.given) : l.account.fixed;
+        const bool dr = l.side == DrCr::Dr;
+        db::insertRow(c, ledger,
+                      {QStringLiteral("T"), set.code, l.offset, entry.patient, dr ? QStringLiteral("Dr") : QStringLiteral("Cr"),
+                       entry.name, account, l.particulars, l.narration, dr ? amount : 0.0, dr ? 0.0 : amount,
+                       series.receiptNo(), entry.company, QStringLiteral("R"), entry.userId, date, time});
+    }
+}
+
+double pharmacyLineAmount(double qty, double rate)
+{
+    return toCents(qty * rate);
+}
+
+double automaticConcession(double total)
+{
+    return toCents(total - rt::roundHalfEven(total));
+}
+
+PharmacyTotals pharmacyTotals(const PharmacyBill& bill)
+{
+    long long total = 0;
+    for (const PharmacyLine& l : bill.lines)
+        total += cents(pharmacyLineAmount(l.qty, l.rate));
+    PharmacyTotals t;
+    t.total = double(total) / 100;
+    const long long concession = cents(bill.concession);
+    t.concession = double(concession) / 100;
+    t.net = double(total - concession) / 100;
+    return t;
+}
+
+int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTime& at)
+{
+    const PharmacyTotals t = pharmacyTotals(bill);
+    const QDate today = at.date();
+    const QString time = rt::timeText(at.time());
+
+    db::SaveTransaction tx(c, {ReceiptSeries::table(), QStringLiteral("ItemsM")});
+    const ReceiptSeries series = ReceiptSeries::take(c);
+    const int receiptNo = series.receiptNo();
+
+    JournalEntry entry;
+    entry.patient = bill.patient;
+    entry.name = bill.name;
+    entry.company = bill.company;
+    entry.userId = bill.userId;
+    entry.amounts = {t.concession, t.net, t.total};
+    entry.postedAt = at;
+    postNumberedLines(c, series, bill.credit ? pharmacyCreditPostings() : pharmacyCashPostings(), entry);
+
+    db::insertRow(c, schema::table(QStringLiteral("PharmacyM")),
+                  {QStringLiteral("T"), time, 1, Particulars, receiptNo, bill.outside ? 1 : 0, bill.ipop, bill.patient,
+                   bill.episode, bill.name, bill.age, bill.sex, bill.doctor, bill.company, t.total, t.concession,
+                   bill.authorised, t.net, bill.userId, today});
+
+    const db::TableDef& lines = schema::table(QStringLiteral("PharmacyD"));
+    for (const PharmacyLine& l : bill.lines) {
+        if (l.qty == 0)
+            continue;
+        const QDate expiry = rt::parseDate(l.expiry.trimmed());
+        db::insertRow(c, lines,
+                      {QStringLiteral("T"), time, 1, receiptNo, bill.patient, l.slno, l.itemName, l.rate, l.qty,
+                       pharmacyLineAmount(l.qty, l.rate), l.batch, expiry.isValid() ? QVariant(expiry) : QVariant(),
+                       bill.userId, today});
+        masters::items::addIssued(c, l.itemName, l.qty);
+    }
+    tx.commit();
+    return receiptNo;
+}
+
+std::optional<QString> openEpisodeDoctor(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select Doctor from RegD where Active = 'T' and RFIcode = ? and Status = 'A' order by ICode"),
+        {patient});
+    if (rs.eof())
+        return std::nullopt;
+    return rt::trimBlanks(rs.textOr(0));
+}
+
+int latestAdmission(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select coalesce(max(RDICode), 0) from IPPatientD where Active = 'T' and RFIcode = ?"), {patient});
+    return rs.eof() ? 0 : rt::toInt32(rs.number(0));
+}
+
+}  // namespace billing

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "billing/journal.h"
+#include "common/db/connection.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace billing {
+
+// The pharmacy bill's journal lines: the concession and the net amount
+// debited to "CONCESSION" and to cash or, on credit, to the debtors'
+// account, against the total credited to "PHARMACY". Amount 0 is the
+// concession, 1 the net amount, 2 the total. A line's offset is its own
+// number within the set (1 to 5), not a place after the journal's last line.
+const PostingSet& pharmacyCashPostings();
+const PostingSet& pharmacyCreditPostings();
+
+// Writes a set whose lines carry their own numbers (Icode = the line's
+// offset), under the series' receipt number. Same checks as billing::post:
+// whole cents, debits equal to credits, texts that fit their columns.
+void postNumberedLines(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
+                       const JournalEntry& entry);
+
+// One line of the bill as the grid shows it.
+struct PharmacyLine {
+    int slno = 0;         // the line's row number
+    QString itemName;
+    double qty = 0;       // negative for a return; 0 is not charged
+    double rate = 0;
+    QString batch;
+    QString expiry;       // day/month/year text; empty or not a date is stored as Null
+};
+
+// One bill as the form holds it when Save is pressed.
+struct PharmacyBill {
+    bool outside = false;   // typed-in patient
+    int patient = 0;        // 0 for none
+    int episode = 0;        // the admission's episode, 0 for none
+    QString ipop;           // "In Patient", "OUT Patient" or empty
+    QString name;
+    double age = 0;
+    QString sex, doctor, company, authorised;
+    double concession = 0;  // as typed or set automatically
+    bool credit = false;
+    QString userId;
+    std::vector<PharmacyLine> lines;
+};
+
+// A line's amount: quantity times rate in whole cents, as the grid shows it.
+double pharmacyLineAmount(double qty, double rate);
+// The concession that makes the net amount whole: the total less the total
+// rounded to a whole number, halves to even (12.50 gives 0.50, 13.50 -0.50).
+double automaticConcession(double total);
+
+struct PharmacyTotals {
+    double total = 0;
+    double concession = 0;
+    double net = 0;
+};
+// What the bill posts: the total of its charged lines' amounts, the
+// concession in cents and the net amount, total less concession.
+PharmacyTotals pharmacyTotals(const PharmacyBill& bill);
+
+// Records the bill: in one transaction that locks LedgerM and then ItemsM,
+// it takes the next receipt number, posts the three journal lines, writes
+// the header (PharmacyM), one PharmacyD row per line whose quantity is not
+// 0, and adds each such quantity to Issue of the item's current rows.
+// Dated `at`. Returns the receipt number; on failure nothing is kept and
+// db::DbError (or std::invalid_argument) is thrown.
+int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTime& at);
+
+// What the bill's patient lookup reads of an admitted patient: the doctor
+// of his open episode (RegD, Status 'A'), and the episode of his latest
+// admission (the highest RDICode of his current stay rows), 0 when none.
+std::optional<QString> openEpisodeDoctor(db::Connection& c, int patient);
+int latestAdmission(db::Connection& c, int patient);
+
+}  // namespace billing

@@ -1,0 +1,519 @@
+#include "billing/pharmacybilling.h"
+
+#include "billing/pharmacybill.h"
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "masters/items.h"
+#include "registration/opvisit.h"
+#include "registration/patient.h"
+#include "registration/patientsearch.h"
+#include "reports/engine/systemreport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace billing {
+
+namespace {
+
+const QString RightName = QStringLiteral("Pharmacy Billing");
+const int GridRows = 6;
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+void selectEqual(QComboBox* list, const QString& text)
+{
+    const int i = list->findText(text, Qt::MatchExactly);
+    if (i >= 0)
+        list->setCurrentIndex(i);
+}
+
+}  // namespace
+
+PharmacyBilling::PharmacyBilling() : ui::Form(QStringLiteral("PharmacyBilling"))
+{
+    setWindowTitle(QStringLiteral("Pharmacy Billing"));
+    setTwipsSize(9990, 8205);
+    auto box = [&](const QString& name, int left, int top, int width, int maxLength) {
+        QLineEdit* b = placed<QLineEdit>(left, top, width, 315, name);
+        if (maxLength)
+            b->setMaxLength(maxLength);
+        return b;
+    };
+
+    label(QStringLiteral("Label1"), QStringLiteral("Patient No"), 120, 180, 1100);
+    FRFCode = box(QStringLiteral("FRFCode"), 1320, 120, 1500, 20);
+    BSearch = placed<QPushButton>(2880, 120, 480, 315, QStringLiteral("BSearch"), QStringLiteral("<P"));
+    FOUT = placed<QCheckBox>(3480, 120, 600, 315, QStringLiteral("FOUT"), QStringLiteral("&P"));
+    Line2 = placed<QFrame>(3480, 460, 600, 15, QStringLiteral("Line2"));
+    Line2->setFrameShape(QFrame::HLine);
+    Label15 = label(QStringLiteral("Label15"), QStringLiteral("Outside Patient"), 4080, 180, 1300);
+    FIPOP = label(QStringLiteral("FIPOP"), QString(), 1320, 540, 1500);
+    label(QStringLiteral("Label2"), QStringLiteral("RDI Code"), 2880, 540, 900);
+    FRDICode = box(QStringLiteral("FRDICode"), 3780, 480, 1200, 0);
+    label(QStringLiteral("Label3"), QStringLiteral("Name"), 120, 960, 1100);
+    Label7 = label(QStringLiteral("Label7"), QStringLiteral("*"), 1080, 960, 200);
+    Label7->setStyleSheet(QStringLiteral("color: #800000"));
+    FName = box(QStringLiteral("FName"), 1320, 900, 3660, 40);
+    label(QStringLiteral("Label4"), QStringLiteral("Age"), 120, 1380, 1100);
+    FAge = box(QStringLiteral("FAge"), 1320, 1320, 700, 3);
+    label(QStringLiteral("Label5"), QStringLiteral("Sex"), 2160, 1380, 500);
+    FSex = placed<QComboBox>(2700, 1320, 900, 315, QStringLiteral("FSex"));
+    label(QStringLiteral("Label6"), QStringLiteral("Doctor"), 120, 1800, 1100);
+    FDoctor = placed<QComboBox>(1320, 1740, 3660, 315, QStringLiteral("FDoctor"));
+    FDoctor->setEditable(true);
+    FDoctor->setInsertPolicy(QComboBox::NoInsert);
+    label(QStringLiteral("Label8"), QStringLiteral("Category"), 120, 2220, 1100);
+    FCompany = placed<QComboBox>(1320, 2160, 3660, 315, QStringLiteral("FCompany"));
+    LItems = placed<QListWidget>(5160, 120, 4620, 2355, QStringLiteral("LItems"));
+    LItems->setSortingEnabled(true);
+
+    Fgrid = placed<ui::FlexGrid>(120, 2640, 9660, 2880, QStringLiteral("Fgrid"));
+    Fgrid->setCols(7);
+    Fgrid->setRows(GridRows);
+    Fgrid->setFixedRows(1);
+    Fgrid->setFixedCols(1);
+    setGridHeadings();
+    BremoveItem = placed<QPushButton>(120, 5640, 1500, 400, QStringLiteral("BremoveItem"), QStringLiteral("&Remove Item"));
+
+    label(QStringLiteral("Label10"), QStringLiteral("Total"), 5160, 5700, 1500);
+    FTotal = box(QStringLiteral("FTotal"), 6720, 5640, 1500, 20);
+    label(QStringLiteral("Label11"), QStringLiteral("Concession"), 5160, 6120, 1500);
+    FConcess = box(QStringLiteral("FConcess"), 6720, 6060, 1500, 20);
+    label(QStringLiteral("Label12"), QStringLiteral("Net Amount"), 5160, 6540, 1500);
+    FNetAmt = box(QStringLiteral("FNetAmt"), 6720, 6480, 1500, 20);
+    for (QLineEdit* b : {FTotal, FConcess, FNetAmt}) {
+        b->setText(QStringLiteral("0.00"));
+        b->setAlignment(Qt::AlignRight);
+    }
+    FCredit = placed<QCheckBox>(1800, 5700, 600, 315, QStringLiteral("FCredit"), QStringLiteral("&e"));
+    Label9 = label(QStringLiteral("Label9"), QStringLiteral("Credit"), 2400, 5760, 800);
+    label(QStringLiteral("Label13"), QStringLiteral("Authorised by / Remarks"), 120, 6540, 2200);
+    FAuthorised = box(QStringLiteral("FAuthorised"), 120, 6840, 4860, 40);
+    BSave = placed<QPushButton>(5160, 7320, 1400, 480, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BExit = placed<QPushButton>(6720, 7320, 1400, 480, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    BClear = placed<QPushButton>(8280, 7320, 1400, 480, QStringLiteral("BClear"), QStringLiteral("C&lear"));
+
+    QWidget* const order[] = {FRFCode, FName, FAge, FSex, FDoctor, LItems, Fgrid, FConcess, FAuthorised, BSave,
+                              BExit, BClear, FOUT, FNetAmt, BremoveItem, FTotal, FCredit, FRDICode, FCompany, BSearch};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    for (QWidget* w : std::initializer_list<QWidget*>{FRFCode, FName, FAge, FSex, FDoctor, FConcess, LItems})
+        w->installEventFilter(this);
+
+    connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BSearch, &QPushButton::clicked, this, [this] { searchPatient(); });
+    connect(BremoveItem, &QPushButton::clicked, this, [this] { removeItem(); });
+    connect(FOUT, &QCheckBox::toggled, this, [this] { outsideClicked(); });
+    connect(LItems, &QListWidget::itemDoubleClicked, this, [this] { addLine(); });
+    connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar ch) { quantityKey(ch); });
+    connect(FTotal, &QLineEdit::textChanged, this, [this] { totalChanged(); });
+    connect(FConcess, &QLineEdit::textChanged, this, [this] { concessionChanged(); });
+    connect(FAge, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.size() >= 6)
+            FAge->setText(t.left(5));
+    });
+    connect(FAge, &QLineEdit::editingFinished, this, [this] {
+        FAge->setText(rt::plainNumber(rt::val(FAge->text())));
+    });
+    connect(FDoctor, &QComboBox::editTextChanged, this, [this] { sendDownKey(FDoctor); });
+    connect(FSex, &QComboBox::currentTextChanged, this, [this] { sendDownKey(FSex); });
+    printReport = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+}
+
+void PharmacyBilling::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BremoveItem, BSave, BClear, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            BSearch->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
+        },
+        [&] {
+            FSex->clear();
+            FSex->addItems({QStringLiteral("M"), QStringLiteral("F"), QStringLiteral(" ")});
+            FSex->setCurrentIndex(-1);
+        },
+        [&] { fillItems(); },
+        [&] {
+            FCompany->clear();
+            FCompany->addItem(QStringLiteral(" "));
+            db::OpenScope r(db::D().R());
+            FCompany->addItems(registration::categories(*r));
+            FCompany->setCurrentIndex(-1);
+        },
+        [&] { fillDoctors(); },
+    });
+    setGridHeadings();
+    NextLineRow = 1;
+    // Display fields from the start: only the lines set the total.
+    FTotal->setEnabled(false);
+    FNetAmt->setEnabled(false);
+}
+
+void PharmacyBilling::fillItems()
+{
+    LItems->clear();
+    db::OpenScope r(db::D().R());
+    LItems->addItems(masters::items::itemNames(*r));
+}
+
+void PharmacyBilling::fillDoctors()
+{
+    FDoctor->clear();
+    db::OpenScope r(db::D().R());
+    FDoctor->addItems(registration::doctorNames(*r));
+    FDoctor->setCurrentIndex(-1);
+    FDoctor->setEditText(QString());
+}
+
+void PharmacyBilling::setGridHeadings()
+{
+    const QString headings[] = {QStringLiteral("SL"),   QStringLiteral("Item Name"), QStringLiteral("Qty"),
+                                QStringLiteral("Rate"), QStringLiteral("Amount"),    QStringLiteral("Batch"),
+                                QStringLiteral("Expiry")};
+    const int widths[] = {300, 3000, 1000, 1000, 1500, 1000, 1000};
+    for (int c = 0; c < 7; ++c) {
+        Fgrid->setColWidth(c, widths[c]);
+        Fgrid->setTextMatrix(0, c, headings[c]);
+    }
+}
+
+bool PharmacyBilling::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(e)))
+        return ui::Form::eventFilter(o, e);
+    if (o == FRFCode) {
+        lookupPatient();
+    } else if (o == LItems) {
+        addLine();
+    } else if (o == FDoctor) {
+        focusNextChild();
+        if (LItems->count() && LItems->isEnabled())
+            LItems->setCurrentRow(0);
+    } else {
+        focusNextChild();  // FName, FAge, FSex, FConcess: Enter as Tab
+    }
+    return true;
+}
+
+void PharmacyBilling::sendDownKey(QWidget* changed)
+{
+    // The box's change sends a Down keystroke to whatever holds the focus
+    // once this handler has ended. In a text box it changes nothing; in the
+    // box being typed in it would replace the typed text by the next list
+    // entry, so it is not sent there.
+    QTimer::singleShot(0, this, [changed] {
+        QWidget* target = QApplication::focusWidget();
+        if (!target || target == changed || target->isAncestorOf(changed) || changed->isAncestorOf(target))
+            return;
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+    });
+}
+
+void PharmacyBilling::lookupPatient()
+{
+    const std::optional<int> number = registration::patientNumberOf(FRFCode->text());
+    std::optional<registration::PatientRow> p;
+    std::optional<QString> doctor;
+    int episode = 0;
+    const bool ran = ui::runHandler([&] {
+        if (!number)
+            return;
+        db::OpenScope r(db::D().R());
+        p = registration::currentPatient(*r, *number);
+        if (p && p->admitted()) {
+            doctor = openEpisodeDoctor(*r, *number);
+            episode = latestAdmission(*r, *number);
+        }
+    });
+    if (!ran)
+        return;
+    if (!p) {
+        ui::msgBox(QStringLiteral("Enter the Correct Patient Number "));
+        FRFCode->setFocus();
+        return;
+    }
+    FName->setText(p->name);
+    if (p->dob.isValid())
+        FAge->setText(QString::number(p->ageOn(Clock::today())));
+    selectEqual(FSex, p->sex);
+    selectEqual(FCompany, p->company);
+    FDoctor->setEditText(QString());
+    if (p->admitted()) {
+        FIPOP->setText(QStringLiteral("In Patient"));
+        if (doctor)
+            FDoctor->setEditText(*doctor);
+        FRDICode->setText(QString::number(episode));
+    } else {
+        FIPOP->setText(QStringLiteral("OUT Patient"));
+        FRDICode->clear();  // no admission: no episode of an earlier patient stays behind
+    }
+    loadedPatient_ = *number;
+    BSave->setEnabled(true);
+    FName->setFocus();
+}
+
+void PharmacyBilling::outsideClicked()
+{
+    if (FOUT->isChecked()) {
+        FRFCode->setEnabled(false);
+        FName->setFocus();
+    } else {
+        FRFCode->setEnabled(true);
+        FRFCode->setFocus();
+    }
+}
+
+void PharmacyBilling::searchPatient()
+{
+    // The number box cannot take the search's answer while it is disabled.
+    if (!FRFCode->isEnabled())
+        FOUT->setChecked(false);
+    FRFCode->setFocus();
+    registration::openPatientSearch(QStringLiteral("PharmacyBilling"));
+}
+
+void PharmacyBilling::addLine()
+{
+    ui::runHandler([&] {
+        if (NextLineRow >= Fgrid->rows())
+            Fgrid->addItem(QString());
+        const int row = NextLineRow;
+        Fgrid->setTextMatrix(row, 0, QString::number(row));
+        const QListWidgetItem* item = LItems->currentItem();
+        const QString name = item && item->isSelected() ? item->text() : QString();
+        Fgrid->setTextMatrix(row, 1, name);
+        {
+            db::OpenScope r(db::D().R());
+            if (const auto fields = masters::items::saleFields(*r, name)) {
+                Fgrid->setTextMatrix(row, 3, rt::amountText(fields->sellingPrice));
+                Fgrid->setTextMatrix(row, 5, fields->batchNo);
+                if (fields->expiry.isValid())
+                    Fgrid->setTextMatrix(row, 6, fields->expiry.toString(QStringLiteral("dd/MM/yyyy")));
+            }
+        }
+        Fgrid->setCol(2);
+        Fgrid->setRow(row);
+        Fgrid->scrollToItem(Fgrid->item(row, 2), QAbstractItemView::PositionAtTop);
+        ++NextLineRow;
+        BSave->setEnabled(true);
+        Fgrid->setFocus();
+    });
+}
+
+void PharmacyBilling::quantityKey(QChar key)
+{
+    const int row = Fgrid->row();
+    if (Fgrid->col() == 2 && row >= 1 && row < NextLineRow) {
+        QString qty = Fgrid->textMatrix(row, 2);
+        if (key == QChar(8))
+            qty.chop(1);
+        else if (key == QChar(27))
+            qty.clear();
+        else if (key == QLatin1Char('-')) {
+            if (qty.isEmpty())
+                qty = key;
+        } else if (key == QLatin1Char('.'))
+            qty += key;
+        else if (key.isDigit() && key.unicode() < 128 && qty.size() < 8)
+            qty += key;
+        Fgrid->setTextMatrix(row, 2, qty);
+        Fgrid->setTextMatrix(row, 4, rt::amountText(rt::val(qty) * rt::val(Fgrid->textMatrix(row, 3))));
+        BSave->setEnabled(true);
+        RecalcBillTotal();
+    }
+    if (key == QChar(13))
+        LItems->setFocus();
+}
+
+void PharmacyBilling::removeItem()
+{
+    const int row = Fgrid->row();
+    if (row >= 1 && row < NextLineRow) {
+        Fgrid->removeItem(row);
+        --NextLineRow;
+        if (Fgrid->rows() < GridRows)
+            Fgrid->addItem(QString());
+        BSave->setEnabled(true);
+        RecalcBillTotal();
+    }
+    Fgrid->setFocus();
+}
+
+void PharmacyBilling::RecalcBillTotal()
+{
+    FTotal->setEnabled(true);
+    FNetAmt->setEnabled(true);
+    // Written once as 0.00 first, so that the automatic concession always
+    // replaces a typed one, even when the total comes out the same.
+    FTotal->setText(QStringLiteral("0.00"));
+    long long cents = 0;
+    for (int i = 1; i < NextLineRow; ++i) {
+        Fgrid->setTextMatrix(i, 0, QString::number(i));
+        cents += std::llround(rt::val(Fgrid->textMatrix(i, 4)) * 100);
+    }
+    FTotal->setText(rt::amountText(double(cents) / 100));
+    FTotal->setEnabled(false);
+    FNetAmt->setEnabled(false);
+}
+
+void PharmacyBilling::totalChanged()
+{
+    FConcess->setText(rt::amountText(automaticConcession(rt::val(FTotal->text()))));
+    concessionChanged();
+}
+
+void PharmacyBilling::concessionChanged()
+{
+    FNetAmt->setText(rt::amountText(rt::val(FTotal->text()) - rt::val(FConcess->text())));
+}
+
+void PharmacyBilling::clear()
+{
+    FTotal->setEnabled(true);
+    FNetAmt->setEnabled(true);
+    for (QLineEdit* b : {FRDICode, FRFCode, FName, FAge})
+        b->clear();
+    FSex->setCurrentIndex(FSex->findText(QStringLiteral(" ")));
+    FDoctor->clear();
+    FDoctor->setEditText(QString());
+    FCompany->setCurrentIndex(FCompany->findText(QStringLiteral(" ")));
+    FTotal->setText(QStringLiteral("0.00"));
+    FConcess->clear();
+    FAuthorised->clear();
+    FNetAmt->setText(QStringLiteral("0.00"));
+    FCredit->setChecked(false);
+    FIPOP->clear();  // an outside patient's bill carries no earlier patient's status
+    ui::runHandler([&] {
+        fillItems();
+        fillDoctors();
+    });
+    Fgrid->clearCells();
+    Fgrid->setRows(GridRows);
+    setGridHeadings();
+    NextLineRow = 1;
+    FTotal->setEnabled(false);
+    FNetAmt->setEnabled(false);
+    loadedPatient_ = 0;
+    BSave->setEnabled(true);
+    if (FOUT->isChecked())
+        outsideClicked();
+    else
+        FOUT->setChecked(true);
+}
+
+PharmacyBill PharmacyBilling::billOnForm() const
+{
+    PharmacyBill b;
+    b.outside = FOUT->isChecked();
+    if (!b.outside) {
+        b.patient = loadedPatient_;
+        b.episode = rt::toInt32(rt::val(FRDICode->text()));
+        b.ipop = FIPOP->text();
+    }
+    b.name = FName->text();
+    b.age = rt::val(FAge->text());
+    b.sex = FSex->currentIndex() >= 0 ? FSex->currentText() : QString();
+    b.doctor = FDoctor->currentText();
+    b.company = FCompany->currentIndex() >= 0 ? FCompany->currentText() : QString();
+    b.authorised = FAuthorised->text();
+    b.concession = rt::val(FConcess->text());
+    b.credit = FCredit->isChecked();
+    b.userId = Session::userId();
+    for (int r = 1; r < Fgrid->rows(); ++r) {
+        PharmacyLine l;
+        l.slno = rt::toInt32(rt::val(Fgrid->textMatrix(r, 0)));
+        l.itemName = Fgrid->textMatrix(r, 1);
+        l.qty = rt::val(Fgrid->textMatrix(r, 2));
+        l.rate = rt::val(Fgrid->textMatrix(r, 3));
+        l.batch = Fgrid->textMatrix(r, 5);
+        l.expiry = Fgrid->textMatrix(r, 6);
+        if (l.qty != 0)
+            b.lines.push_back(l);
+    }
+    return b;
+}
+
+bool PharmacyBilling::save()
+{
+    QWidget* focus = FOUT->isChecked() ? static_cast<QWidget*>(FName) : FRFCode;
+    focus->setFocus();
+    // The right is checked again at the save: a later login may lack it.
+    if (Session::userId().isEmpty() || !Session::hasRight(RightName)) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: ") + RightName);
+        return false;
+    }
+    if (FName->text().isEmpty()) {
+        ui::msgBox(QStringLiteral("Name Cannot be Empty"));
+        focus->setFocus();
+        return false;
+    }
+    if (!FOUT->isChecked()) {
+        const int typed = registration::patientNumberOf(FRFCode->text()).value_or(0);
+        if (typed != loadedPatient_) {
+            ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
+            FRFCode->setFocus();
+            return false;
+        }
+    }
+    const PharmacyBill bill = billOnForm();
+    int receiptNo = 0;
+    const bool ok = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        receiptNo = savePharmacyBill(*r, bill, Clock::now());
+    });
+    if (!ok)
+        return false;  // nothing kept; the bill stays on the form and nothing prints
+    BSave->setEnabled(false);  // one press, one receipt
+    if (printReport)
+        printReport(QStringLiteral("Pharmacy Bill"), rt::reportKeyText(receiptNo));
+    return true;
+}
+
+PharmacyBilling* PharmacyBilling::openForPatient(int number)
+{
+    auto* f = dynamic_cast<PharmacyBilling*>(ui::forms().access(QStringLiteral("PharmacyBilling")));
+    if (!f)
+        return nullptr;
+    // Hidden until the form is unloaded: nothing on it shows them again.
+    f->Label15->hide();
+    f->FOUT->hide();
+    f->Line2->hide();
+    f->FCredit->setChecked(true);
+    {
+        const QSignalBlocker quiet(f->FOUT);  // the hidden box must not move the focus
+        f->FOUT->setChecked(false);
+    }
+    f->FRFCode->setEnabled(true);
+    f->FRFCode->setText(QString::number(number));
+    ui::forms().show(QStringLiteral("PharmacyBilling"));
+    f->FRFCode->setFocus();
+    f->lookupPatient();  // wherever the focus was
+    return f;
+}
+
+}  // namespace billing
