@@ -1,5 +1,6 @@
 #include "shell/formlist.h"
 
+#include "billing/serbill.h"
 #include "common/ui/registry.h"
 #include "lab/labgroup.h"
 #include "lab/labrep.h"
@@ -50,4 +51,6 @@ void registerForms()
     r.add<lab::LabRep>(QStringLiteral("LabRep"));
     r.add<registration::PSearch>(QStringLiteral("PSearch"));
     r.add<registration::OPReg>(QStringLiteral("OPReg"));
+    r.add(QStringLiteral("SerNlab"), [] { return new billing::SerNlab(billing::SerNlab::Variant::Full); });
+    r.add(QStringLiteral("SerBill"), [] { return new billing::SerNlab(billing::SerNlab::Variant::Reduced); });
 }
