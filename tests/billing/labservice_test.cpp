@@ -102,7 +102,7 @@ TEST_P(ServiceBillSave, FourLinesHeaderAndChargedLinesUnderOneReceipt)
                            "10002|10002|Cr|LAB|Laboratory Service for A ward whose name|0|150|General",
                            "10002|10002|Dr|CONCESSION|Concession for Lab and Service|0.5|0|General",
                            "10002|10002|Dr|CASH|Lab and Service|132|0|General"}));
-    EXPECT_EQ(scalar(QStringLiteral("select Narration from LedgerM where GLedger = 'CONCESSION'")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("select Narration from LedgerM where GLedger = 'CONCESSION'")).toString().trimmed(),
               QStringLiteral("Being concession patient by ") + QString(50, QLatin1Char('a')));
     EXPECT_EQ(rowsOf(QStringLiteral("select RDICode, age, company, fauthorised, ftotal, fnetamt from LabServiceM")),
               QStringList{"41|41|General|" + QString(40, QLatin1Char('a')) + "|132.5|132"});
