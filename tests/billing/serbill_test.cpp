@@ -499,6 +499,44 @@ TEST_F(ServiceBillForm, QuickAddWritesTheTableItsCaptionNamesAndRefusesAnExistin
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabM1 where Name = 'ESR'")).toInt(), 0);
 }
 
+TEST_F(ServiceBillForm, WardMessagesFocusKeysAndTheLineDoctor)
+{
+    billing::SerNlab* reduced = open("SerBill");
+    sbtest::enter(reduced->FWard);
+    EXPECT_EQ(ui::script::shown(), QStringList{"Enter the Ward"});
+    workedBill(reduced);
+    reduced->FWard->setFocus();
+    QTest::keyClick(reduced->FWard, Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), reduced->LLab);
+    QTest::keyClick(reduced->LLab, Qt::Key_F5);
+    EXPECT_EQ(QApplication::focusWidget(), reduced->LService);
+
+    // The line doctor is written into the current line and saved with it.
+    reduced->Fgrid->setRow(2);
+    reduced->Fgrid->setCol(2);
+    reduced->Fgrid->setFocus();
+    QTest::keyClick(reduced->Fgrid, Qt::Key_A);
+    EXPECT_EQ(QApplication::focusWidget(), reduced->ToDoctor);
+    reduced->ToDoctor->setCurrentIndex(reduced->ToDoctor->findText(QStringLiteral("Dr. Rao")));
+    EXPECT_EQ(reduced->Fgrid->textMatrix(2, 2), QStringLiteral("Dr. Rao"));
+    EXPECT_TRUE(reduced->Fgrid->textMatrix(1, 2).isEmpty());
+    ASSERT_TRUE(reduced->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select slno, Doctor from LabServD1 order by slno")),
+              (QStringList{"1|", "2|Dr. Rao"}));
+    reduced->close();
+
+    // The full form: leaving the ward list without a ward says so.
+    ui::script::clearShown();
+    billing::SerNlab* full = open("SerNlab");
+    full->FWard->setFocus();
+    full->FName->setFocus();
+    EXPECT_EQ(ui::script::shown(), QStringList{"Cannot be Blank select to ensure Items"});
+    full->FWard->setFocus();
+    full->FWard->setCurrentIndex(full->FWard->findText(QStringLiteral("General Ward")));
+    full->FName->setFocus();
+    EXPECT_EQ(itemsOf(full->LService), QStringList{"Dressing"});  // leaving with a ward loads the lists
+}
+
 TEST_F(ServiceBillForm, SearchKeysDeliverTheNumberIntoEachFormsBox)
 {
     billing::SerNlab* full = open("SerNlab");
