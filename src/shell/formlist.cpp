@@ -3,6 +3,7 @@
 #include "billing/collect.h"
 #include "billing/payments.h"
 #include "billing/pharmacybilling.h"
+#include "billing/serbill.h"
 #include "common/ui/registry.h"
 #include "inpatient/ipreg.h"
 #include "inpatient/wardmed.h"
@@ -64,4 +65,6 @@ void registerForms()
     r.add<inpatient::IPReg>(QStringLiteral("IPReg"));
     r.add<inpatient::WardMed>(QStringLiteral("WardMed"));
     r.add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
+    r.add(QStringLiteral("SerNlab"), [] { return new billing::SerNlab(billing::SerNlab::Variant::Full); });
+    r.add(QStringLiteral("SerBill"), [] { return new billing::SerNlab(billing::SerNlab::Variant::Reduced); });
 }

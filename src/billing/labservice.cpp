@@ -1,0 +1,209 @@
+#include "billing/labservice.h"
+
+#include "billing/receiptseries.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "schema/tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace billing {
+
+namespace {
+
+QStringList sortedTexts(db::Recordset rs)
+{
+    QStringList out;
+    for (; !rs.eof(); rs.next())
+        out << rt::trimBlanks(rs.textOr(0));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return out;
+}
+
+long long cents(double amount)
+{
+    return std::llround(toCents(amount) * 100);
+}
+
+// A text cut to the width of its column.
+QString fit(const QString& s, int width)
+{
+    return s.left(width);
+}
+
+}  // namespace
+
+QString tariffTable(Tariff t)
+{
+    return t == Tariff::Lab ? QStringLiteral("LabM1") : QStringLiteral("ServiceM");
+}
+
+QString lineType(Tariff t)
+{
+    return t == Tariff::Lab ? QStringLiteral("LAB") : QStringLiteral("Service");
+}
+
+QStringList offeredTariff(db::Connection& c, Tariff t, const QString& company, const QString& ward)
+{
+    return sortedTexts(c.execute(QStringLiteral("select Name from %1 where Active = 'T' and Rate > 0 and Company = ? "
+                                                "and Ward = ?")
+                                     .arg(tariffTable(t)),
+                                 {company.trimmed(), ward}));
+}
+
+std::optional<TariffPrice> tariffPrice(db::Connection& c, Tariff t, const QString& company, const QString& ward,
+                                       const QString& name)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select Rate, PrintName from %1 where Active = 'T' and Company = ? and Ward = ? and Name = ?")
+            .arg(tariffTable(t)),
+        {company, ward, name});
+    if (rs.eof())
+        return std::nullopt;
+    return TariffPrice{rs.isNull(0) ? 0.0 : rs.number(0), rt::trimBlanks(rs.textOr(1))};
+}
+
+QStringList billDoctors(db::Connection& c)
+{
+    return sortedTexts(c.execute(QStringLiteral("select Name from DoctorM where Active = 'T'")));
+}
+
+QStringList billCategories(db::Connection& c)
+{
+    QStringList out = sortedTexts(c.execute(QStringLiteral("select distinct Company from WardM where Active = 'T'")));
+    out.removeDuplicates();  // "General" and "General " are one category once trimmed
+    return out;
+}
+
+QStringList billWards(db::Connection& c)
+{
+    QStringList out = sortedTexts(c.execute(QStringLiteral("select distinct Name from WardM where Active = 'T'")));
+    out.removeDuplicates();
+    return out;
+}
+
+OpenStay openStay(db::Connection& c, int patient)
+{
+    OpenStay s;
+    db::Recordset rs = c.execute(
+        QStringLiteral("select Doctor, Company, Ward from RegD where Active = 'T' and RFIcode = ? and Status = 'A'"),
+        {patient});
+    if (!rs.eof()) {
+        s.hasEpisodeRow = true;
+        s.doctor = rt::trimBlanks(rs.textOr(0));
+        s.company = rt::trimBlanks(rs.textOr(1));
+        s.ward = rt::trimBlanks(rs.textOr(2));
+    }
+    rs = c.execute(QStringLiteral("select RDICode, Company, Ward from IPPatientD where Active = 'T' and "
+                                  "Status = 'ADMITTED' and RFIcode = ?"),
+                   {patient});
+    if (!rs.eof()) {
+        s.episode = rt::toInt32(rs.number(0));
+        s.company = rt::trimBlanks(rs.textOr(1));
+        s.ward = rt::trimBlanks(rs.textOr(2));
+    }
+    return s;
+}
+
+double lineAmount(double qty, double rate)
+{
+    return toCents(qty * rate);
+}
+
+ServiceTotals serviceTotals(const std::vector<double>& amounts, const std::vector<QString>& types)
+{
+    long long lab = 0, service = 0;
+    for (size_t i = 0; i < amounts.size(); ++i)
+        (i < types.size() && types[i] == QLatin1String("LAB") ? lab : service) += cents(amounts[i]);
+    const long long total = lab + service;
+    const long long whole = std::llround(rt::roundHalfEven(double(total) / 100.0)) * 100;
+    ServiceTotals t;
+    t.lab = double(lab) / 100.0;
+    t.service = double(service) / 100.0;
+    t.total = double(total) / 100.0;
+    t.concession = double(total - whole) / 100.0;
+    t.net = double(whole) / 100.0;
+    return t;
+}
+
+PostingSet labscPostings(const ReceiptSeries& series, bool credit, const QString& ward, const QString& authorised)
+{
+    // Every line of this set carries the bill's receipt number as its Icode.
+    const int own = series.receiptNo() - series.lastLine();
+    return {QStringLiteral("LABSC"),
+            {{own, DrCr::Cr, Account::named(QStringLiteral("LAB")),
+              fit(QStringLiteral("Laboratory Service for ") + ward, 40), QStringLiteral("Being Lab Services provided"), 0},
+             {own, DrCr::Cr, Account::named(QStringLiteral("SERVICE")), fit(QStringLiteral("Service for ") + ward, 40),
+              QStringLiteral("Being Services provided"), 1},
+             {own, DrCr::Dr, Account::named(QStringLiteral("CONCESSION")), QStringLiteral("Concession for Lab and Service"),
+              QStringLiteral("Being concession patient by ") + authorised.left(50), 2},
+             {own, DrCr::Dr, Account::named(credit ? QStringLiteral("Sundary Debtors") : QStringLiteral("CASH")),
+              QStringLiteral("Lab and Service"), QStringLiteral("Being Lab and Services provided"), 3}}};
+}
+
+int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime& at)
+{
+    std::vector<double> amounts;
+    std::vector<QString> types;
+    for (const ServiceLine& l : bill.lines) {
+        amounts.push_back(l.amount);
+        types.push_back(l.type);
+    }
+    const ServiceTotals t = serviceTotals(amounts, types);
+    const double concession = toCents(bill.concession);
+    const double net = toCents(t.total - concession);
+    const QString name = fit(bill.name, 40);
+    const QString authorised = fit(bill.authorised, 40);
+    const QDate day = at.date();
+    const QString time = rt::timeText(at.time());
+
+    db::SaveTransaction tx(c, {ReceiptSeries::table(), QStringLiteral("LabServiceM"), QStringLiteral("LabServD1")});
+    const ReceiptSeries series = ReceiptSeries::take(c);
+    const int receipt = series.receiptNo();
+    JournalEntry entry;
+    entry.patient = bill.patient;
+    entry.name = name;
+    entry.company = bill.company.trimmed();
+    entry.userId = bill.userId;
+    entry.amounts = {t.lab, t.service, concession, net};
+    entry.postedAt = at;
+    post(c, series, labscPostings(series, bill.credit, bill.ward, bill.authorised), entry);
+
+    db::insertRow(c, schema::table(QStringLiteral("LabServiceM")),
+                  {QStringLiteral("T"), QStringLiteral("LABSC"), receipt, receipt, bill.outside ? 1 : 0, bill.patient,
+                   bill.episode, name, rt::toInt32(rt::val(bill.ageText)), bill.sex, bill.doctor, bill.company,
+                   bill.ward, t.total, concession, authorised, net, t.lab, t.service, bill.credit ? 1 : 0, bill.userId,
+                   day, time});
+    const db::TableDef& lines = schema::table(QStringLiteral("LabServD1"));
+    for (const ServiceLine& l : bill.lines) {
+        const double amount = toCents(l.amount);
+        if (amount == 0)
+            continue;
+        db::insertRow(c, lines,
+                      {QStringLiteral("T"), l.type, receipt, receipt, l.slno, l.particular, l.printName, l.doctor, l.qty,
+                       l.rate, amount, l.type, bill.userId, day, time});
+    }
+    tx.commit();
+    return receipt;
+}
+
+bool addTariffRow(db::Connection& c, Tariff t, const QString& company, const QString& ward, const QString& name,
+                  double rate, const QString& userId, const QDate& day)
+{
+    const QString table = tariffTable(t);
+    db::SaveTransaction tx(c, {table});
+    db::Recordset rs = c.execute(
+        QStringLiteral("select Name from %1 where Active = 'T' and Name = ? and Ward = ? and Company = ?").arg(table),
+        {name, ward, company});
+    if (!rs.eof())
+        return false;
+    db::insertRow(c, schema::table(table),
+                  {QStringLiteral("T"), QStringLiteral("INSM"), 1, company, ward, name, name, rate, userId, day});
+    tx.commit();
+    return true;
+}
+
+}  // namespace billing

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "billing/journal.h"
+#include "common/db/connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace billing {
+
+// The services and laboratory bill without its window: the tariff it is
+// priced from, its totals in whole cents, its save under the receipt series
+// and the quick addition of a missing tariff row.
+
+// The two tariffs, one rate per name, patient category and ward.
+enum class Tariff { Service, Lab };
+QString tariffTable(Tariff t);  // "ServiceM" or "LabM1"
+QString lineType(Tariff t);     // "Service" or "LAB", a bill line's type
+
+// The names offered for a category and ward: current rows whose rate is
+// above 0, trimmed and sorted.
+QStringList offeredTariff(db::Connection& c, Tariff t, const QString& company, const QString& ward);
+
+// The rate and printed name of a tariff name for a category and ward, read
+// when the line is added; nothing when no current row has it.
+struct TariffPrice {
+    double rate = 0;
+    QString printName;
+};
+std::optional<TariffPrice> tariffPrice(db::Connection& c, Tariff t, const QString& company, const QString& ward,
+                                       const QString& name);
+
+// The header lists: current doctor names, categories and ward names, each
+// trimmed and sorted.
+QStringList billDoctors(db::Connection& c);
+QStringList billCategories(db::Connection& c);
+QStringList billWards(db::Connection& c);
+
+// The open admission of a patient as the bill takes it over: the episode
+// row's doctor, category and ward, overridden by the current bed stay.
+struct OpenStay {
+    QString doctor, company, ward;
+    bool hasEpisodeRow = false;
+    std::optional<int> episode;  // the current stay's episode number
+};
+OpenStay openStay(db::Connection& c, int patient);
+
+// A bill line as the grid shows it.
+struct ServiceLine {
+    int slno = 0;
+    QString particular;
+    QString printName;
+    QString doctor;
+    double qty = 0;
+    double rate = 0;
+    double amount = 0;  // whole cents
+    QString type;       // "LAB" or "Service"
+};
+
+// The figures of a bill, each in whole cents: lab is the sum of the "LAB"
+// lines, service the sum of every other line.
+struct ServiceTotals {
+    double lab = 0;
+    double service = 0;
+    double total = 0;
+    double concession = 0;  // the automatic one: total less total rounded, halves to even
+    double net = 0;
+};
+ServiceTotals serviceTotals(const std::vector<double>& amounts, const std::vector<QString>& types);
+// A line's amount: quantity times rate in whole cents.
+double lineAmount(double qty, double rate);
+
+// A bill as the form shows it when Save is pressed.
+struct ServiceBill {
+    bool outside = false;
+    int patient = 0;   // 0 for an outside patient
+    int episode = 0;   // the open admission, 0 when none
+    QString name;
+    QString ageText;   // read by its leading number
+    QString sex, doctor, company, ward;
+    // The concession as typed or computed; the figures are recomputed from
+    // the lines, and the net is the total less this concession.
+    double concession = 0;
+    QString authorised;
+    bool credit = false;
+    QString userId;
+    std::vector<ServiceLine> lines;  // lines of amount 0 are not saved
+};
+
+// The "LABSC" posting set; every line carries the receipt number as Icode.
+PostingSet labscPostings(const ReceiptSeries& series, bool credit, const QString& ward, const QString& authorised);
+
+// Saves a bill: in one transaction that locks LedgerM first, takes the next
+// receipt number, posts its four journal lines and writes its header and
+// lines, stamped `at`. A failure rolls everything back and throws. Returns
+// the receipt number.
+int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime& at);
+
+// Adds a tariff row ('INSM') unless a current row of the same name, ward and
+// category exists (whatever its rate); check and insert under one lock of
+// the table. Returns whether the row was written.
+bool addTariffRow(db::Connection& c, Tariff t, const QString& company, const QString& ward, const QString& name,
+                  double rate, const QString& userId, const QDate& day);
+
+}  // namespace billing

@@ -1,0 +1,454 @@
+// The middle and foot of the services and laboratory bill: the tariff lists,
+// the bill lines, the totals, the save and the quick tariff add.
+#include "billing/labservice.h"
+#include "billing/serbill.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+#include "reports/engine/systemreport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace billing {
+
+namespace {
+
+enum Col { SlNo, Particulars, Doctor, Qty, Rate, Amount, Type, PrintName };
+
+void callSystemReport(const QString& report, const QString& key)
+{
+    reports::SystemReport1(report, key);
+}
+
+SerNlab::ReportCall reportCall = &callSystemReport;
+
+QString totalText(double v)
+{
+    return rt::formatNumber(v, QStringLiteral("######0.00"));
+}
+
+QString concessionText(double v)
+{
+    return rt::formatNumber(v, QStringLiteral("#####0.00"));
+}
+
+}  // namespace
+
+void SerNlab::setReportCall(ReportCall call)
+{
+    reportCall = call ? std::move(call) : ReportCall(&callSystemReport);
+}
+
+void SerNlab::buildLines()
+{
+    const bool full = isFull();
+    auto at = [&](int fl, int ft, int fw, int fh, int rl, int rt_, int rw, int rh) {
+        return full ? QRect(fl, ft, fw, fh) : QRect(rl, rt_, rw, rh);
+    };
+    QRect g = at(840, 1200, 5295, 1845, 840, 1320, 5055, 1845);
+    LService = placed<QListWidget>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("LService"));
+    g = at(6120, 1200, 4935, 1845, 5880, 1320, 5055, 1845);
+    LLab = placed<QListWidget>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("LLab"));
+    LService->setSortingEnabled(true);
+    LLab->setSortingEnabled(true);
+    label(QStringLiteral("Label13"), full ? QStringLiteral("F5") : QStringLiteral("F5 Services"), 120, 1260, 700);
+    label(QStringLiteral("Label14"), full ? QStringLiteral("F6") : QStringLiteral("F6 Lab"), 11100, 1260, 700);
+    g = at(840, 3000, 10215, 3735, 840, 3120, 10095, 3735);
+    Fgrid = placed<ui::FlexGrid>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("Fgrid"));
+    Fgrid->setCols(8);
+    Fgrid->setRows(8);
+    Fgrid->setFixedRows(1);
+    Fgrid->setFixedCols(1);
+    g = at(840, 6720, 2000, 375, 840, 6840, 1500, 375);
+    BRemove = placed<QPushButton>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("BRemove"),
+                                  full ? QStringLiteral("&Remove Item") : QStringLiteral("&Remove Items"));
+    g = at(6000, 6720, 2655, 375, 5880, 6840, 2415, 375);
+    label(QStringLiteral("Label15"), QStringLiteral("&Doc."), g.x() - 600, g.y() + 60, 600);
+    ToDoctor = placed<QComboBox>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("ToDoctor"));
+
+    label(QStringLiteral("Label16"), QStringLiteral("Total"), 120, 7260, 700);
+    FTotal = placed<QLineEdit>(840, 7200, 1300, 315, QStringLiteral("FTotal"));
+    label(QStringLiteral("Label17"), QStringLiteral("Concession"), 120, 7620, 700);
+    FConcess = placed<QLineEdit>(840, 7560, 1300, 315, QStringLiteral("FConcess"));
+    label(QStringLiteral("Label18"), QStringLiteral("By"), 2200, 7620, 300);
+    FAuthorised = placed<QLineEdit>(2500, 7560, 2200, 315, QStringLiteral("FAuthorised"));
+    FAuthorised->setMaxLength(40);
+    label(QStringLiteral("Label19"), QStringLiteral("Net Amount"), 120, 7980, 700);
+    FNetAmt = placed<QLineEdit>(840, 7920, 1300, 315, QStringLiteral("FNetAmt"));
+    label(QStringLiteral("Label20"), QStringLiteral("Lab"), 4800, 7620, 400);
+    FLabTotal = placed<QLineEdit>(5200, 7560, 1000, 315, QStringLiteral("FLabTotal"));
+    label(QStringLiteral("Label22"), QStringLiteral("Serv"), 4800, 7980, 400);
+    FServiceTotal = placed<QLineEdit>(5200, 7920, 1000, 315, QStringLiteral("FServiceTotal"));
+    for (QLineEdit* b : {FTotal, FConcess, FNetAmt, FLabTotal, FServiceTotal})
+        b->setAlignment(Qt::AlignRight);
+
+    connect(LService, &QListWidget::itemDoubleClicked, this, [this] {
+        BSave->setEnabled(true);
+        addLine(LService);
+    });
+    connect(LLab, &QListWidget::itemDoubleClicked, this, [this] {
+        BSave->setEnabled(true);
+        addLine(LLab);
+    });
+    connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar ch) { gridKey(ch); });
+    connect(Fgrid, &ui::FlexGrid::keyDown, this, [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F5)
+            LService->setFocus();
+        else if (key == Qt::Key_F6)
+            LLab->setFocus();
+    });
+    connect(Fgrid, &ui::FlexGrid::gridClick, this, [this] {
+        if (isFull())
+            ToDoctor->hide();
+    });
+    connect(Fgrid, &ui::FlexGrid::gridDblClick, this, [this] { floatDoctor(); });
+    connect(ToDoctor, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_)
+            doctorChosen(false);
+    });
+    connect(ToDoctor, &QComboBox::activated, this, [this] { doctorChosen(false); });
+}
+
+void SerNlab::buildQuickAdd()
+{
+    BNewService = placed<QPushButton>(5760, 2640, 375, 375, QStringLiteral("BNewService"), QStringLiteral("<A"));
+    BAddLab = placed<QPushButton>(10680, 2640, 375, 375, QStringLiteral("BAddLab"), QStringLiteral("<A"));
+    FNEW = placed<QFrame>(2640, 3480, 4935, 2655, QStringLiteral("FNEW"));
+    FNEW->setAutoFillBackground(true);
+    FNEW->setStyleSheet(QStringLiteral("QFrame#FNEW { background-color: #E0E0E0; }"));
+    auto in = [&](auto* w, int l, int t, int wd, int h) {
+        w->setGeometry(QRect(pxOf(l), pxOf(t), pxOf(wd), pxOf(h)));
+        return w;
+    };
+    LType = in(controlIn<QLabel>(FNEW, QStringLiteral("LType"), QStringLiteral("Service/Lab")), 360, 720, 1575, 375);
+    FAddName = in(controlIn<QLineEdit>(FNEW, QStringLiteral("FAddName")), 1920, 720, 2415, 375);
+    FAddName->setMaxLength(40);
+    Label6 = in(controlIn<QLabel>(FNEW, QStringLiteral("Label6"), QStringLiteral("Amout")), 360, 1320, 855, 255);
+    FAddAmount = in(controlIn<QLineEdit>(FNEW, QStringLiteral("FAddAmount"), QStringLiteral("0")), 1920, 1320, 975, 375);
+    FAddAmount->setMaxLength(10);
+    FAddAmount->setAlignment(Qt::AlignRight);
+    BAddSave = in(controlIn<QPushButton>(FNEW, QStringLiteral("BAddSave"), QStringLiteral("Save")), 2040, 2040, 1095, 375);
+    BAddClose = in(controlIn<QPushButton>(FNEW, QStringLiteral("BAddClose"), QStringLiteral("Close")), 3360, 2040, 855, 375);
+    FNEW->hide();
+    FAddName->installEventFilter(this);
+    FAddAmount->installEventFilter(this);
+    connect(BNewService, &QPushButton::clicked, this, [this] { openQuickAdd(false); });
+    connect(BAddLab, &QPushButton::clicked, this, [this] { openQuickAdd(true); });
+    connect(BAddSave, &QPushButton::clicked, this, [this] { quickAddSave(); });
+    connect(BAddClose, &QPushButton::clicked, this, [this] { quickAddClose(); });
+}
+
+void SerNlab::resetServiceGrid()
+{
+    LService->clear();
+    LLab->clear();
+    if (isFull() && FSex->count())
+        FSex->setCurrentIndex(0);
+    lastTariffList_.clear();
+    Fgrid->clearCells();
+    nextLineRow_ = 1;
+    if (Fgrid->rows() > 9)
+        Fgrid->setRows(9);
+    static const char* const headings[] = {"Sl No", "Particulars", "Doctor", "Qty", "Rate", "Amount", "Type", "Print Name"};
+    static const int widths[] = {500, 3000, 2000, 1000, 1000, 1400, 600, 3000};
+    for (int c = 0; c < 8; ++c) {
+        Fgrid->setColWidth(c, widths[c]);
+        Fgrid->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
+    }
+}
+
+void SerNlab::loadTariffLists()
+{
+    const QString ward = FWard->currentText();
+    if (ward.isEmpty()) {
+        ui::msgBox(QStringLiteral("Enter the Ward"));
+        return;
+    }
+    const QString company = FCompany->currentText();
+    ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        const QStringList services = offeredTariff(*r, Tariff::Service, company, ward);
+        const QStringList tests = offeredTariff(*r, Tariff::Lab, company, ward);
+        LService->clear();
+        LService->addItems(services);
+        if (LService->count())
+            LService->setCurrentRow(0);
+        LLab->clear();
+        LLab->addItems(tests);
+    });
+    LService->setFocus();
+}
+
+void SerNlab::addLine(QListWidget* list)
+{
+    const Tariff t = list == LLab ? Tariff::Lab : Tariff::Service;
+    const QListWidgetItem* item = list->currentItem();
+    if (item) {
+        const QString name = item->text();
+        std::optional<TariffPrice> price;
+        ui::runHandler([&] {
+            db::OpenScope r(db::D().R());
+            price = tariffPrice(*r, t, FCompany->currentText(), FWard->currentText(), name);
+        });
+        if (price) {
+            if (nextLineRow_ >= Fgrid->rows() - 1)
+                Fgrid->setRows(Fgrid->rows() + 1);
+            Fgrid->setTextMatrix(nextLineRow_, SlNo, QString::number(nextLineRow_));
+            Fgrid->setTextMatrix(nextLineRow_, Particulars, name);
+            Fgrid->setTextMatrix(nextLineRow_, Rate, rt::plainNumber(price->rate));
+            Fgrid->setTextMatrix(nextLineRow_, Type, lineType(t));
+            Fgrid->setTextMatrix(nextLineRow_, PrintName, price->printName);
+            ++nextLineRow_;
+        }
+    }
+    lastTariffList_ = list == LLab ? QStringLiteral("LLab") : QStringLiteral("LService");
+    Fgrid->setRow(nextLineRow_ - 1);
+    Fgrid->setCol(Qty);
+    Fgrid->setFocus();
+}
+
+void SerNlab::gridKey(QChar key)
+{
+    if (Fgrid->col() == Doctor) {
+        if (isFull())
+            floatDoctor();
+        else
+            ToDoctor->setFocus();
+    } else if (Fgrid->col() == Qty && isLineRow(Fgrid->row())) {
+        const int row = Fgrid->row();
+        QString qty = Fgrid->textMatrix(row, Qty);
+        if (key == QChar(8))
+            qty.chop(1);
+        else if (key == QLatin1Char('-') && qty.isEmpty())
+            qty += key;
+        else if (key == QLatin1Char('.') || (key >= QLatin1Char('0') && key <= QLatin1Char('9')))
+            qty += key;
+        Fgrid->setTextMatrix(row, Qty, qty);
+        const double amount = lineAmount(rt::val(qty), rt::val(Fgrid->textMatrix(row, Rate)));
+        Fgrid->setTextMatrix(row, Amount, rt::amountText(amount));
+        recalcServiceTotals();
+    }
+    if (key == QChar(13))
+        (lastTariffList_ == QLatin1String("LLab") ? LLab : LService)->setFocus();
+}
+
+void SerNlab::floatDoctor()
+{
+    const int row = Fgrid->row();
+    if (!isLineRow(row) || Fgrid->textMatrix(row, Particulars).isEmpty()) {
+        if (!isFull())
+            ToDoctor->setFocus();
+        return;
+    }
+    if (isFull()) {
+        ToDoctor->setGeometry(Fgrid->x() + pxOf(Fgrid->colPos(Doctor)), Fgrid->y() + pxOf(Fgrid->rowPos(row)),
+                              pxOf(Fgrid->colWidth(Doctor)), ToDoctor->height());
+        ToDoctor->show();
+        ToDoctor->raise();
+    }
+    ToDoctor->setFocus();
+}
+
+void SerNlab::doctorChosen(bool done)
+{
+    const int row = Fgrid->row();
+    const bool line = isLineRow(row) && !Fgrid->textMatrix(row, Particulars).isEmpty();
+    if (line && ToDoctor->currentIndex() >= 0)
+        Fgrid->setTextMatrix(row, Doctor, ToDoctor->currentText());
+    if (!done)
+        return;
+    if (isFull()) {
+        if (!line)
+            return;
+        ToDoctor->hide();
+        Fgrid->setCol(Qty);
+    }
+    Fgrid->setFocus();
+}
+
+void SerNlab::removeLine()
+{
+    const int row = Fgrid->row();
+    if (isLineRow(row)) {
+        Fgrid->removeItem(row);
+        --nextLineRow_;
+        if (nextLineRow_ < 8)
+            Fgrid->setRows(Fgrid->rows() + 1);
+        for (int r = 1; r < Fgrid->rows(); ++r) {
+            if (rt::val(Fgrid->textMatrix(r, Amount)) > 0 || rt::val(Fgrid->textMatrix(r, Qty)) > 0 ||
+                rt::val(Fgrid->textMatrix(r, Rate)) > 0)
+                Fgrid->setTextMatrix(r, SlNo, QString::number(r));
+        }
+        recalcServiceTotals();
+        Fgrid->setRow(isFull() && row > 1 ? row - 1 : row);
+    }
+    Fgrid->setFocus();
+}
+
+void SerNlab::recalcServiceTotals()
+{
+    std::vector<double> amounts;
+    std::vector<QString> types;
+    for (int r = 1; r < Fgrid->rows(); ++r) {
+        amounts.push_back(rt::val(Fgrid->textMatrix(r, Amount)));
+        types.push_back(Fgrid->textMatrix(r, Type));
+    }
+    const ServiceTotals t = serviceTotals(amounts, types);
+    FTotal->setText(totalText(t.total));
+    FConcess->setText(concessionText(t.concession));
+    FNetAmt->setText(totalText(t.net));
+    FLabTotal->setText(rt::plainNumber(t.lab));
+    FServiceTotal->setText(rt::plainNumber(t.service));
+    FTotal->setReadOnly(true);
+    FNetAmt->setReadOnly(true);
+}
+
+void SerNlab::concessionEdited()
+{
+    std::vector<double> amounts;
+    std::vector<QString> types;
+    for (int r = 1; r < Fgrid->rows(); ++r)
+        amounts.push_back(rt::val(Fgrid->textMatrix(r, Amount)));
+    const ServiceTotals t = serviceTotals(amounts, types);
+    FNetAmt->setText(totalText(t.total - toCents(rt::val(FConcess->text()))));
+}
+
+bool SerNlab::readBill(ServiceBill& bill)
+{
+    bill.outside = FOUT->isChecked();
+    if (!bill.outside) {
+        // The bill belongs to the patient the number box shows only once
+        // Enter has loaded him.
+        if (!loadedPatient_ || FRFCode->text() != loadedText_) {
+            ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
+            if (FRFCode->isEnabled())
+                FRFCode->setFocus();
+            return false;
+        }
+        bill.patient = loadedPatient_;
+        bill.episode = rt::toInt32(rt::val(FRDICode->text()));
+    }
+    bill.name = FName->text();
+    bill.ageText = FAge->text();
+    bill.sex = FSex->currentText();
+    bill.doctor = FDoctor->currentText();
+    bill.company = FCompany->currentText();
+    bill.ward = FWard->currentText();
+    bill.concession = rt::val(FConcess->text());
+    bill.authorised = FAuthorised->text();
+    bill.credit = FCredit->isChecked();
+    bill.userId = Session::userId();
+    for (int r = 1; r < Fgrid->rows(); ++r) {
+        ServiceLine l;
+        l.slno = rt::toInt32(rt::val(Fgrid->textMatrix(r, SlNo)));
+        l.particular = Fgrid->textMatrix(r, Particulars);
+        l.doctor = Fgrid->textMatrix(r, Doctor);
+        l.qty = rt::val(Fgrid->textMatrix(r, Qty));
+        l.rate = rt::val(Fgrid->textMatrix(r, Rate));
+        l.amount = toCents(rt::val(Fgrid->textMatrix(r, Amount)));
+        l.type = Fgrid->textMatrix(r, Type);
+        l.printName = Fgrid->textMatrix(r, PrintName);
+        bill.lines.push_back(l);
+    }
+    return true;
+}
+
+bool SerNlab::save()
+{
+    if (!Session::hasRight(rightName())) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: ") + rightName());
+        return false;
+    }
+    ServiceBill bill;
+    if (!readBill(bill))
+        return false;
+    int receipt = 0;
+    const bool ok = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        receipt = saveServiceBill(*r, bill, Clock::now());
+    });
+    if (!ok)
+        return false;  // nothing kept: the bill stays on the form and nothing prints
+    BSave->setEnabled(false);
+    clear();
+    FRFCode->setFocus();
+    reportCall(isFull() ? QStringLiteral("OP Lab Service") : QStringLiteral("LabService Bill"),
+               rt::reportKeyText(receipt));
+    return true;
+}
+
+void SerNlab::openQuickAdd(bool lab)
+{
+    if (!FNEW)
+        return;
+    const bool noWard = FWard->currentText().isEmpty();
+    const bool noCategory = FCompany->currentText().isEmpty();
+    if (noWard)
+        ui::msgBox(QStringLiteral("Ward Cannot be Blank"));
+    if (noCategory)
+        ui::msgBox(QStringLiteral("Category Cannot be Blank"));
+    if (noWard || noCategory)
+        return;
+    LType->setText(lab ? QStringLiteral("Lab Test Name") : QStringLiteral("Service Name"));
+    FNEW->show();
+    FNEW->raise();
+}
+
+void SerNlab::quickAddSave()
+{
+    if (!Session::hasRight(rightName())) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: ") + rightName());
+        return;
+    }
+    // The ward and category may have been changed since the frame opened.
+    const QString ward = FWard->currentText();
+    const QString company = FCompany->currentText();
+    if (ward.isEmpty() || company.isEmpty()) {
+        if (ward.isEmpty())
+            ui::msgBox(QStringLiteral("Ward Cannot be Blank"));
+        if (company.isEmpty())
+            ui::msgBox(QStringLiteral("Category Cannot be Blank"));
+        return;
+    }
+    const QString amount = FAddAmount->text();
+    static const QRegularExpression number(QStringLiteral("^\\s*-?(\\d|\\.\\d)"));
+    if (!number.match(amount).hasMatch()) {
+        ui::msgBox(QStringLiteral("Amount is not a Number"));
+        FAddAmount->setFocus();
+        return;
+    }
+    const Tariff t = LType->text() == QLatin1String("Service Name") ? Tariff::Service : Tariff::Lab;
+    bool added = false;
+    const bool ok = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        added = addTariffRow(*r, t, company, ward, FAddName->text(), rt::val(amount), Session::userId(),
+                             Clock::today());
+    });
+    if (!ok)
+        return;  // the frame stays open with what was typed
+    if (!added)
+        ui::msgBox(QStringLiteral("Item Already Existing cannot add"));
+    quickAddClose();
+}
+
+void SerNlab::quickAddClose()
+{
+    FAddName->clear();
+    FAddAmount->setText(QStringLiteral("0"));
+    FNEW->hide();
+    loadTariffLists();
+}
+
+}  // namespace billing

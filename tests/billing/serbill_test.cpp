@@ -1,0 +1,550 @@
+// The services and laboratory bill driven as a clerk would, on both of its
+// forms: the patient looked up, lines picked from the tariff lists and
+// priced, the totals, the save with what lands in the journal, the bill
+// tables and the printout, and the quick tariff add.
+#include "serbillsupport.h"
+
+#include "common/db/dataenv.h"
+#include "common/ui/msgbox.h"
+#include "registration/patientsearch.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+using tst::exec;
+using tst::itemsOf;
+using tst::rowsOf;
+using tst::scalar;
+
+namespace {
+
+struct Printed {
+    QString report, key;
+};
+
+class ServiceBillForm : public tst::SchemaTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaTest::SetUp();
+        registerForms();
+        login({QStringLiteral("Service and Lab"), QStringLiteral("Service Lab")});
+        sbtest::workedExample();
+        billing::SerNlab::setReportCall([this](const QString& report, const QString& key) {
+            printed.push_back({report, key});
+        });
+    }
+    void TearDown() override
+    {
+        billing::SerNlab::setReportCall(nullptr);
+        Session::logout();
+        tst::SchemaTest::TearDown();
+    }
+
+    static void login(QStringList rights)
+    {
+        rights.prepend(QStringLiteral("Login"));
+        Session::login(QStringLiteral("clerk1"), rights);
+    }
+
+    billing::SerNlab* open(const char* name)
+    {
+        auto* f = dynamic_cast<billing::SerNlab*>(ui::forms().show(QString::fromLatin1(name)));
+        QApplication::setActiveWindow(f);
+        return f;
+    }
+
+    static QString totals(const billing::SerNlab* f)
+    {
+        return QStringList{f->FTotal->text(), f->FConcess->text(), f->FNetAmt->text(), f->FLabTotal->text(),
+                           f->FServiceTotal->text()}
+            .join(QLatin1Char('/'));
+    }
+
+    // The worked bill: CBC x1 and Dressing x3 for patient 1002.
+    void workedBill(billing::SerNlab* f)
+    {
+        sbtest::lookup(f, QStringLiteral("1002"));
+        sbtest::chooseWard(f, QStringLiteral("General Ward"));
+        sbtest::addLine(f, f->LLab, QStringLiteral("CBC"), QStringLiteral("1"));
+        sbtest::addLine(f, f->LService, QStringLiteral("Dressing"), QStringLiteral("3"));
+    }
+
+    static int count(const char* table)
+    {
+        return scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
+    }
+
+    std::vector<Printed> printed;
+};
+
+TEST_F(ServiceBillForm, WorkedBillOnServiceBillingIsPostedWrittenAndPrinted)
+{
+    billing::SerNlab* f = open("SerBill");
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Service Billing"));
+    sbtest::lookup(f, QStringLiteral("1002"));
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Anita Rao"));
+    EXPECT_EQ(f->FAge->text(), QStringLiteral("37"));
+    EXPECT_EQ(f->FSex->currentText(), QStringLiteral("F"));
+    EXPECT_EQ(f->FCompany->currentText(), QStringLiteral("General"));
+    EXPECT_EQ(f->FWard->currentIndex(), -1);  // not admitted: no ward chosen for him
+    EXPECT_TRUE(f->FRDICode->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), f->FWard);
+
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    EXPECT_EQ(itemsOf(f->LService), QStringList{"Dressing"});  // X-Ray at 0 is never offered
+    EXPECT_EQ(itemsOf(f->LLab), QStringList{"CBC"});
+    EXPECT_EQ(QApplication::focusWidget(), f->LService);
+
+    sbtest::addLine(f, f->LLab, QStringLiteral("CBC"), QStringLiteral("1"));
+    EXPECT_EQ(QApplication::focusWidget(), f->Fgrid);
+    QTest::keyClick(f->Fgrid, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), f->LLab);  // back to the list that added the line
+    sbtest::addLine(f, f->LService, QStringLiteral("Dressing"), QStringLiteral("3"));
+    EXPECT_EQ(sbtest::gridRow(f, 1), (QStringList{"1", "CBC", "", "1", "150", "150.00", "LAB", "Complete Blood Count"}));
+    EXPECT_EQ(sbtest::gridRow(f, 2), (QStringList{"2", "Dressing", "", "3", "17.5", "52.50", "Service", "Wound Dressing"}));
+    EXPECT_EQ(totals(f), QStringLiteral("202.50/0.50/202.00/150/52.5"));
+    QTest::keyClicks(f->FAuthorised, QStringLiteral("Dr. Rao"));
+
+    ASSERT_TRUE(f->BSave->isEnabled());
+    QTest::mouseClick(f->BSave, Qt::LeftButton);
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, RFCode, DrCr, Name, GLedger, Particulars, Narration, "
+                                    "DrAmount, CrAmount, ReceiptNo, Company, Type, UserID, Dateup, TimeUp from LedgerM "
+                                    "where Code = 'LABSC' order by DrCr, GLedger desc")),
+              (QStringList{
+                  "T|LABSC|10002|1002|Cr|Anita Rao|SERVICE|Service for General Ward|Being Services provided|0|52.5|10002|General|R|clerk1|14/12/2026|09:15:30",
+                  "T|LABSC|10002|1002|Cr|Anita Rao|LAB|Laboratory Service for General Ward|Being Lab Services provided|0|150|10002|General|R|clerk1|14/12/2026|09:15:30",
+                  "T|LABSC|10002|1002|Dr|Anita Rao|CONCESSION|Concession for Lab and Service|Being concession patient by Dr. Rao|0.5|0|10002|General|R|clerk1|14/12/2026|09:15:30",
+                  "T|LABSC|10002|1002|Dr|Anita Rao|CASH|Lab and Service|Being Lab and Services provided|202|0|10002|General|R|clerk1|14/12/2026|09:15:30"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from LabServiceM")),
+              QStringList{"T|LABSC|10002|10002|0|1002|0|Anita Rao|37|F||General|General Ward|202.5|0.5|Dr. Rao|202|150|"
+                          "52.5|0|clerk1|14/12/2026|09:15:30"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from LabServD1 order by slno")),
+              (QStringList{"T|LAB|10002|10002|1|CBC|Complete Blood Count||1|150|150|LAB|clerk1|14/12/2026|09:15:30",
+                           "T|Service|10002|10002|2|Dressing|Wound Dressing||3|17.5|52.5|Service|clerk1|14/12/2026|"
+                           "09:15:30"}));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].report, QStringLiteral("LabService Bill"));
+    EXPECT_EQ(printed[0].key, QStringLiteral(" 10002"));
+    EXPECT_FALSE(f->BSave->isEnabled());
+    EXPECT_TRUE(f->FRFCode->text().isEmpty());
+    EXPECT_TRUE(f->FName->text().isEmpty());
+    EXPECT_TRUE(f->FTotal->text().isEmpty());
+    EXPECT_EQ(f->LService->count(), 0);
+    EXPECT_EQ(f->nextLineRow(), 1);
+    EXPECT_TRUE(f->Fgrid->textMatrix(1, 1).isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), f->FRFCode);
+
+    // A second press right after the save books nothing more.
+    QTest::mouseClick(f->BSave, Qt::LeftButton);
+    EXPECT_EQ(count("LabServiceM"), 1);
+}
+
+TEST_F(ServiceBillForm, CreditBillOnTheFullFormGoesToDebtorsAndPrintsItsReport)
+{
+    billing::SerNlab* f = open("SerNlab");
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Services and Laboratory"));
+    workedBill(f);
+    f->FCredit->setChecked(true);
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(scalar(QStringLiteral("select GLedger from LedgerM where Code = 'LABSC' and DrCr = 'Dr' and "
+                                    "Particulars = 'Lab and Service'"))
+                  .toString(),
+              QStringLiteral("Sundary Debtors"));
+    EXPECT_EQ(scalar(QStringLiteral("select fcredit from LabServiceM")).toInt(), 1);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].report, QStringLiteral("OP Lab Service"));
+    EXPECT_FALSE(f->FCredit->isChecked());
+}
+
+TEST_F(ServiceBillForm, ConcessionRoundsToTheEvenWholeAndATypedOneLastsUntilTheNextQuantityKey)
+{
+    sbtest::tariff("ServiceM", QStringLiteral("Injection"), QStringLiteral("Injection"), 26.75);
+    billing::SerNlab* f = open("SerBill");
+    sbtest::lookup(f, QStringLiteral("1002"));
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    sbtest::addLine(f, f->LLab, QStringLiteral("CBC"), QStringLiteral("1"));
+    sbtest::addLine(f, f->LService, QStringLiteral("Injection"), QStringLiteral("2"));
+    EXPECT_EQ(totals(f), QStringLiteral("203.50/-0.50/204.00/150/53.5"));
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select GLedger, DrAmount from LedgerM where Code = 'LABSC' and DrCr = 'Dr' "
+                                    "order by GLedger")),
+              (QStringList{"CASH|204", "CONCESSION|-0.5"}));
+
+    // 300.00 with 25 typed over the concession.
+    sbtest::lookup(f, QStringLiteral("1002"));
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    sbtest::addLine(f, f->LLab, QStringLiteral("CBC"), QStringLiteral("2"));
+    EXPECT_EQ(totals(f), QStringLiteral("300.00/0.00/300.00/300/0"));
+    f->FConcess->setFocus();
+    f->FConcess->selectAll();
+    QTest::keyClicks(f->FConcess, QStringLiteral("25"));
+    EXPECT_EQ(f->FNetAmt->text(), QStringLiteral("275.00"));
+    EXPECT_EQ(f->FTotal->text(), QStringLiteral("300.00"));
+    f->Fgrid->setRow(1);
+    f->Fgrid->setCol(3);
+    f->Fgrid->setFocus();
+    QTest::keyClick(f->Fgrid, Qt::Key_Backspace);
+    QTest::keyClick(f->Fgrid, Qt::Key_3);
+    EXPECT_EQ(totals(f), QStringLiteral("450.00/0.00/450.00/450/0"));
+
+    // A typed concession is saved as typed, the net following it to the cent.
+    f->FConcess->setFocus();
+    f->FConcess->selectAll();
+    QTest::keyClicks(f->FConcess, QStringLiteral("12.125"));
+    EXPECT_EQ(f->FNetAmt->text(), QStringLiteral("437.87"));
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select ftotal, fconcess, fnetamt, flabtotal, fservicetotal from LabServiceM "
+                                    "where ICode = 10003")),
+              QStringList{"450|12.13|437.87|450|0"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select sum(DrAmount), sum(CrAmount) from LedgerM where ReceiptNo = 10003")),
+              QStringList{"450|450"});
+}
+
+TEST_F(ServiceBillForm, EditedSubtotalsAndTotalsAreNeverWhatIsSaved)
+{
+    billing::SerNlab* f = open("SerBill");
+    workedBill(f);
+    f->FLabTotal->setText(QStringLiteral("999"));
+    f->FServiceTotal->setText(QStringLiteral("1"));
+    f->FTotal->setText(QStringLiteral("5"));
+    f->FNetAmt->setText(QStringLiteral("7"));
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select ftotal, fconcess, fnetamt, flabtotal, fservicetotal from LabServiceM")),
+              QStringList{"202.5|0.5|202|150|52.5"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select GLedger, DrAmount, CrAmount from LedgerM where Code = 'LABSC' "
+                                    "order by GLedger")),
+              (QStringList{"CASH|202|0", "CONCESSION|0.5|0", "LAB|0|150", "SERVICE|0|52.5"}));
+}
+
+TEST_F(ServiceBillForm, RegistrationButtonsFollowTheRightsAtLoadAndAtTheClick)
+{
+    struct Case {
+        QStringList rights;
+        bool registerNew, opVisit;
+    } const cases[] = {
+        {{"Patient Registration"}, true, false},
+        {{"OP Registration"}, false, true},
+        {{"Patient Registration", "OP Registration"}, true, true},
+        {{}, false, false},
+    };
+    for (const Case& c : cases) {
+        login(c.rights);
+        billing::SerNlab* f = open("SerNlab");
+        EXPECT_EQ(f->BRegisterNew->isEnabled(), c.registerNew) << c.rights.join(',').toStdString();
+        EXPECT_EQ(f->BOPRegistation->isEnabled(), c.opVisit) << c.rights.join(',').toStdString();
+        f->close();
+        QApplication::processEvents();
+    }
+
+    // Enabled at load, but the right is gone by the time of the click.
+    login({QStringLiteral("Patient Registration"), QStringLiteral("OP Registration")});
+    billing::SerNlab* f = open("SerNlab");
+    login({});
+    f->BRegisterNew->click();
+    f->BOPRegistation->click();
+    EXPECT_EQ(ui::script::shown(), (QStringList{"You have no right to open the Patient Registration.",
+                                                "You have no right to open the Out Patient Registration."}));
+    EXPECT_EQ(ui::forms().find(QStringLiteral("RegNew")), nullptr);
+    EXPECT_EQ(ui::forms().find(QStringLiteral("OPReg")), nullptr);
+
+    login({QStringLiteral("Patient Registration"), QStringLiteral("OP Registration")});
+    f->BRegisterNew->click();
+    f->BOPRegistation->click();
+    EXPECT_NE(ui::forms().find(QStringLiteral("RegNew")), nullptr);
+    EXPECT_NE(ui::forms().find(QStringLiteral("OPReg")), nullptr);
+}
+
+TEST_F(ServiceBillForm, AFailingSaveKeepsTheBillAndWritesAndPrintsNothing)
+{
+    billing::SerNlab* f = open("SerBill");
+    workedBill(f);
+    exec(QStringLiteral("alter table LabServD1 rename to LabServD1Gone"));
+    EXPECT_FALSE(f->save());
+    ASSERT_EQ(ui::script::shown().size(), 1);
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("ERROR No.: "))) << ui::script::last().toStdString();
+    EXPECT_EQ(count("LabServiceM"), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM where Code = 'LABSC'")).toInt(), 0);
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Anita Rao"));
+    EXPECT_EQ(f->nextLineRow(), 3);
+    EXPECT_EQ(f->FTotal->text(), QStringLiteral("202.50"));
+    EXPECT_TRUE(f->BSave->isEnabled());
+
+    exec(QStringLiteral("alter table LabServD1Gone rename to LabServD1"));
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(printed.at(0).key, QStringLiteral(" 10002"));  // the failed save took no number
+}
+
+TEST_F(ServiceBillForm, SaveRefusesWithoutTheRightOrALoadedPatient)
+{
+    billing::SerNlab* f = open("SerBill");
+    workedBill(f);
+    login({QStringLiteral("Service and Lab")});  // the full form's right only
+    EXPECT_FALSE(f->save());
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: Service Lab"));
+    login({QStringLiteral("Service Lab")});
+
+    // Another number typed but not confirmed with Enter.
+    f->FRFCode->setText(QStringLiteral("1003"));
+    EXPECT_FALSE(f->save());
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Press Enter in the patient number to load the patient"));
+    f->FRFCode->setText(QStringLiteral("1002"));
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(scalar(QStringLiteral("select RFCode from LabServiceM")).toInt(), 1002);
+
+    // A number that found no patient is never billed.
+    sbtest::lookup(f, QStringLiteral("4711"));
+    EXPECT_TRUE(f->FName->text().isEmpty());
+    EXPECT_FALSE(f->save());
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Press Enter in the patient number to load the patient"));
+    EXPECT_EQ(count("LabServiceM"), 1);
+
+    billing::SerNlab* full = open("SerNlab");
+    login({QStringLiteral("Service Lab")});
+    EXPECT_FALSE(full->save());
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: Service and Lab"));
+}
+
+TEST_F(ServiceBillForm, OutsidePatientIsBilledAsPatientZeroWithItsTextsTakenLiterally)
+{
+    const QString tricky = QStringLiteral("O'Brien -- ; ' or '1'='1");
+    billing::SerNlab* f = open("SerNlab");
+    // Not found: Yes makes the bill an outside patient's.
+    ui::script::answer(ui::Answer::Yes);
+    sbtest::lookup(f, QStringLiteral("4711"));
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Patient Not Found Register as OutSide Patient"));
+    EXPECT_TRUE(f->FOUT->isChecked());
+    EXPECT_FALSE(f->FRFCode->isEnabled());
+    EXPECT_TRUE(f->FRFCode->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), f->FName);
+    QTest::keyClicks(f->FName, tricky);
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    sbtest::addLine(f, f->LService, QStringLiteral("Dressing"), QStringLiteral("2"));
+    f->FRDICode->setText(QStringLiteral("77"));  // never an outside patient's episode
+    QTest::keyClicks(f->FAuthorised, tricky);
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select Fout, RFCode, RDICode, name, fauthorised from LabServiceM")),
+              QStringList{"1|0|0|" + tricky + "|" + tricky});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM where Name = ? and RFCode = 0 and Narration = ?"),
+                     {tricky, QStringLiteral("Being concession patient by ") + tricky})
+                  .toInt(),
+              1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabServiceM where name = ?"), {tricky}).toInt(), 1);
+
+    // No: the number box is emptied and keeps the focus.
+    ui::script::answer(ui::Answer::No);
+    sbtest::lookup(f, QStringLiteral("4711"));
+    EXPECT_FALSE(f->FOUT->isChecked());
+    EXPECT_TRUE(f->FRFCode->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), f->FRFCode);
+
+    // The search button on an outside bill goes back to a patient by number.
+    f->FOUT->setChecked(true);
+    f->BSearch->click();
+    EXPECT_FALSE(f->FOUT->isChecked());
+    EXPECT_TRUE(f->FRFCode->isEnabled());
+    EXPECT_NE(ui::forms().find(QStringLiteral("PSearch")), nullptr);
+}
+
+TEST_F(ServiceBillForm, AdmittedPatientTakesTheCurrentStaysCategoryWardAndEpisode)
+{
+    sbtest::ward(QStringLiteral("Private"), QStringLiteral("Deluxe"), 4);
+    sbtest::tariff("LabM1", QStringLiteral("CBC"), QStringLiteral("Complete Blood Count"), 220, QStringLiteral("Private"),
+                   QStringLiteral("Deluxe"));
+    sbtest::patient(1003, QStringLiteral("Ravi Menon"), QStringLiteral("General"), QStringLiteral("A"),
+                    QDate(1960, 1, 1), QStringLiteral("M"));
+    sbtest::admission(1003, 41, QStringLiteral("Dr. Rao"), QStringLiteral("General"), QStringLiteral("General Ward"),
+                      QStringLiteral("Private"), QStringLiteral("Deluxe"));
+    billing::SerNlab* f = open("SerNlab");
+    sbtest::lookup(f, QStringLiteral("1003"));
+    EXPECT_EQ(f->FDoctor->currentText(), QStringLiteral("Dr. Rao"));
+    EXPECT_EQ(f->FCompany->currentText(), QStringLiteral("Private"));
+    EXPECT_EQ(f->FWard->currentText(), QStringLiteral("Deluxe"));
+    EXPECT_EQ(f->FRDICode->text(), QStringLiteral("41"));
+    sbtest::enter(f->FWard);
+    sbtest::addLine(f, f->LLab, QStringLiteral("CBC"), QStringLiteral("1"));
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 4), QStringLiteral("220"));
+
+    // An out-patient looked up next leaves no episode behind.
+    sbtest::lookup(f, QStringLiteral("1002"));
+    EXPECT_TRUE(f->FRDICode->text().isEmpty());
+    EXPECT_EQ(f->nextLineRow(), 2);  // lines stay
+}
+
+TEST_F(ServiceBillForm, OpenForPatientBillsOnCreditWithTheOutsideAndRegistrationControlsHidden)
+{
+    sbtest::patient(1003, QStringLiteral("Ravi Menon"), QStringLiteral("General"), QStringLiteral("A"));
+    sbtest::admission(1003, 41, QStringLiteral("Dr. Rao"), QStringLiteral("General"), QStringLiteral("General Ward"),
+                      QStringLiteral("General"), QStringLiteral("General Ward"));
+    login({QStringLiteral("Service and Lab"), QStringLiteral("Patient Registration"), QStringLiteral("OP Registration")});
+    auto* f = ui::forms().access<billing::SerNlab>(QStringLiteral("SerNlab"));
+    ASSERT_NE(f, nullptr);
+    f->openForPatient(1003);
+    QApplication::setActiveWindow(f);
+    EXPECT_TRUE(f->FCredit->isChecked());
+    EXPECT_FALSE(f->FOUT->isChecked());
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Ravi Menon"));
+    EXPECT_EQ(itemsOf(f->LLab), QStringList{"CBC"});
+    for (QWidget* w : std::initializer_list<QWidget*>{f->FOUT, f->Label1, f->BOPRegistation, f->BRegisterNew})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    sbtest::addLine(f, f->LLab, QStringLiteral("CBC"), QStringLiteral("1"));
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select RFCode, RDICode, fcredit from LabServiceM")), QStringList{"1003|41|1"});
+    EXPECT_FALSE(f->FCredit->isChecked());
+    EXPECT_TRUE(f->FOUT->isHidden());  // still hidden after the save's Clear
+    f->close();
+    QApplication::processEvents();
+    f = open("SerNlab");
+    EXPECT_FALSE(f->FOUT->isHidden());
+    EXPECT_FALSE(f->BRegisterNew->isHidden());
+}
+
+TEST_F(ServiceBillForm, LinesAreRemovedRenumberedAndTheGridIsCutBackByClear)
+{
+    billing::SerNlab* f = open("SerNlab");
+    sbtest::lookup(f, QStringLiteral("1002"));
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    for (int i = 1; i <= 9; ++i)
+        sbtest::addLine(f, f->LService, QStringLiteral("Dressing"), QString::number(i));
+    EXPECT_EQ(f->nextLineRow(), 10);
+    EXPECT_EQ(f->Fgrid->rows(), 11);  // an empty row always follows the last line
+    f->Fgrid->setRow(2);
+    f->BRemove->click();
+    EXPECT_EQ(f->nextLineRow(), 9);
+    EXPECT_EQ(sbtest::gridRow(f, 2).mid(0, 4), (QStringList{"2", "Dressing", "", "3"}));
+    EXPECT_EQ(f->Fgrid->row(), 1);  // the full form moves up a row
+    EXPECT_EQ(f->FTotal->text(), QStringLiteral("752.50"));  // 17.5 x (45 - 2)
+    f->Fgrid->setRow(0);
+    f->BRemove->click();
+    EXPECT_EQ(f->nextLineRow(), 9);
+    f->BClear->click();
+    EXPECT_EQ(f->Fgrid->rows(), 9);
+    EXPECT_EQ(f->FSex->currentText(), QStringLiteral("F"));
+    EXPECT_EQ(f->FCompany->currentIndex(), 0);
+}
+
+TEST_F(ServiceBillForm, QuickAddWritesTheTableItsCaptionNamesAndRefusesAnExistingName)
+{
+    const QString tricky = QStringLiteral("O'Brien -- ; ' or '1'='1");
+    billing::SerNlab* f = open("SerNlab");
+    f->BAddLab->click();
+    EXPECT_EQ(ui::script::shown(), (QStringList{"Ward Cannot be Blank"}));
+    EXPECT_TRUE(f->FNEW->isHidden());
+    f->FCompany->setCurrentIndex(-1);
+    ui::script::clearShown();
+    f->BAddLab->click();
+    EXPECT_EQ(ui::script::shown(), (QStringList{"Ward Cannot be Blank", "Category Cannot be Blank"}));
+    f->FCompany->setCurrentIndex(0);
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+
+    f->BAddLab->click();
+    EXPECT_EQ(f->LType->text(), QStringLiteral("Lab Test Name"));
+    f->BNewService->click();  // the other "<A" changes only the caption, and with it the table
+    EXPECT_EQ(f->LType->text(), QStringLiteral("Service Name"));
+    EXPECT_FALSE(f->FNEW->isHidden());
+    QTest::keyClicks(f->FAddName, QStringLiteral("Suture"));
+    f->FAddAmount->setFocus();
+    f->FAddAmount->selectAll();
+    QTest::keyClicks(f->FAddAmount, QStringLiteral("abc"));
+    ui::script::clearShown();
+    f->BAddSave->click();
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Amount is not a Number"));
+    EXPECT_FALSE(f->FNEW->isHidden());
+    f->FAddAmount->setText(QStringLiteral("80"));
+    f->BAddSave->click();
+    EXPECT_TRUE(f->FNEW->isHidden());
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from ServiceM where Name = 'Suture'")),
+              QStringList{"T|INSM|1|General|General Ward|Suture|Suture|80|clerk1|14/12/2026"});
+    EXPECT_EQ(count("LabM1"), 1);
+    EXPECT_EQ(itemsOf(f->LService), (QStringList{"Dressing", "Suture"}));  // lists reloaded
+    EXPECT_EQ(f->FAddAmount->text(), QStringLiteral("0"));
+
+    // X-Ray is not offered (rate 0) but exists: refused, frame closed and emptied.
+    ui::script::clearShown();
+    f->BNewService->click();
+    f->FAddName->setText(QStringLiteral("X-Ray"));
+    f->FAddAmount->setText(QStringLiteral("300"));
+    f->BAddSave->click();
+    EXPECT_EQ(ui::script::shown(), QStringList{"Item Already Existing cannot add"});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ServiceM where Name = 'X-Ray'")).toInt(), 1);
+    EXPECT_TRUE(f->FNEW->isHidden());
+    EXPECT_TRUE(f->FAddName->text().isEmpty());
+
+    // A name that would break a built statement is written and found as typed.
+    f->BAddLab->click();
+    f->FAddName->setText(tricky);
+    f->FAddAmount->setText(QStringLiteral("12.5"));
+    f->BAddSave->click();
+    EXPECT_EQ(scalar(QStringLiteral("select Rate from LabM1 where Name = ?"), {tricky}).toDouble(), 12.5);
+    EXPECT_TRUE(itemsOf(f->LLab).contains(tricky));
+    f->BAddLab->click();
+    f->FAddName->setText(tricky);
+    f->BAddSave->click();
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Item Already Existing cannot add"));
+
+    // The right is checked at the save; the ward again too.
+    login({});
+    f->BAddLab->click();
+    f->FAddName->setText(QStringLiteral("ESR"));
+    f->BAddSave->click();
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: Service and Lab"));
+    login({QStringLiteral("Service and Lab")});
+    f->FWard->setCurrentIndex(-1);
+    f->BAddSave->click();
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Ward Cannot be Blank"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabM1 where Name = 'ESR'")).toInt(), 0);
+}
+
+TEST_F(ServiceBillForm, WardMessagesFocusKeysAndTheLineDoctor)
+{
+    billing::SerNlab* reduced = open("SerBill");
+    sbtest::enter(reduced->FWard);
+    EXPECT_EQ(ui::script::shown(), QStringList{"Enter the Ward"});
+    workedBill(reduced);
+    reduced->FWard->setFocus();
+    QTest::keyClick(reduced->FWard, Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), reduced->LLab);
+    QTest::keyClick(reduced->LLab, Qt::Key_F5);
+    EXPECT_EQ(QApplication::focusWidget(), reduced->LService);
+
+    // The line doctor is written into the current line and saved with it.
+    reduced->Fgrid->setRow(2);
+    reduced->Fgrid->setCol(2);
+    reduced->Fgrid->setFocus();
+    QTest::keyClick(reduced->Fgrid, Qt::Key_A);
+    EXPECT_EQ(QApplication::focusWidget(), reduced->ToDoctor);
+    reduced->ToDoctor->setCurrentIndex(reduced->ToDoctor->findText(QStringLiteral("Dr. Rao")));
+    EXPECT_EQ(reduced->Fgrid->textMatrix(2, 2), QStringLiteral("Dr. Rao"));
+    EXPECT_TRUE(reduced->Fgrid->textMatrix(1, 2).isEmpty());
+    ASSERT_TRUE(reduced->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select slno, Doctor from LabServD1 order by slno")),
+              (QStringList{"1|", "2|Dr. Rao"}));
+    reduced->close();
+
+    // The full form: leaving the ward list without a ward says so.
+    ui::script::clearShown();
+    billing::SerNlab* full = open("SerNlab");
+    full->FWard->setFocus();
+    full->FName->setFocus();
+    EXPECT_EQ(ui::script::shown(), QStringList{"Cannot be Blank select to ensure Items"});
+    full->FWard->setFocus();
+    full->FWard->setCurrentIndex(full->FWard->findText(QStringLiteral("General Ward")));
+    full->FName->setFocus();
+    EXPECT_EQ(itemsOf(full->LService), QStringList{"Dressing"});  // leaving with a ward loads the lists
+}
+
+TEST_F(ServiceBillForm, SearchKeysDeliverTheNumberIntoEachFormsBox)
+{
+    billing::SerNlab* full = open("SerNlab");
+    billing::SerNlab* reduced = open("SerBill");
+    EXPECT_TRUE(registration::deliverPatientNumber(QStringLiteral("SerNLab"), QStringLiteral("1002")));
+    EXPECT_TRUE(registration::deliverPatientNumber(QStringLiteral("SerBill"), QStringLiteral("1003")));
+    EXPECT_EQ(full->FRFCode->text(), QStringLiteral("1002"));
+    EXPECT_EQ(reduced->FRFCode->text(), QStringLiteral("1003"));
+}
+
+}  // namespace
