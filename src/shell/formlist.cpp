@@ -1,6 +1,8 @@
 #include "shell/formlist.h"
 
 #include "common/ui/registry.h"
+#include "inpatient/ipdischarge.h"
+#include "inpatient/iptransfer.h"
 #include "lab/labgroup.h"
 #include "lab/labrep.h"
 #include "masters/bedm.h"
@@ -50,4 +52,6 @@ void registerForms()
     r.add<lab::LabRep>(QStringLiteral("LabRep"));
     r.add<registration::PSearch>(QStringLiteral("PSearch"));
     r.add<registration::OPReg>(QStringLiteral("OPReg"));
+    r.add<inpatient::IPTransfer>(QStringLiteral("IPTransfer"));
+    r.add<inpatient::IPDischarge>(QStringLiteral("IPDischarge"));
 }
