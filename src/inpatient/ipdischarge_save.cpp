@@ -2,6 +2,7 @@
 
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "inpatient/admitted.h"
 #include "inpatient/iptransfer_save.h"
 
 #include <QDateTime>
@@ -99,8 +100,7 @@ DischargeOutcome stampDischarge(db::Connection& c, int patient, int episode, con
 
 DischargeOutcome dischargePatient(db::Connection& c, int patient, int episode, const DischargeMoment& at)
 {
-    db::SaveTransaction tx(c, {QStringLiteral("BedM"), QStringLiteral("IPPatientD"), QStringLiteral("RegD"),
-                               QStringLiteral("RegM")});
+    db::SaveTransaction tx(c, inpatientLockTables());
     const std::optional<CurrentStay> stay = currentStayOf(c, patient, episode);
     if (!stay)
         return DischargeOutcome::NotFound;

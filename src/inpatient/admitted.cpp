@@ -1,0 +1,146 @@
+#include "inpatient/admitted.h"
+
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+
+namespace inpatient {
+
+namespace {
+
+QDate dateOr(const db::Recordset& rs, int field)
+{
+    if (rs.isNull(field))
+        return {};
+    try {
+        return rs.date(field);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+double numberOr(const db::Recordset& rs, int field)
+{
+    return rs.isNull(field) ? 0.0 : rs.number(field);
+}
+
+int intOr(const db::Recordset& rs, int field)
+{
+    return rt::toInt32(numberOr(rs, field));
+}
+
+}  // namespace
+
+QStringList inpatientLockTables()
+{
+    return {QStringLiteral("BedM"), QStringLiteral("IPPatientD"), QStringLiteral("RegD"), QStringLiteral("RegM")};
+}
+
+std::optional<AdmittedStay> currentStay(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select ICode, RFIcode, RDICode, Name, Company, Ward, Bedno, DOA, TOA, DOD, TOD, NoofDays, "
+                       "Charges, NCharges, Others, NNoofdays, MotherICode from IPPatientD "
+                       "where Active = 'T' and Status = 'ADMITTED' and RFIcode = ? order by ICode"),
+        {patient});
+    if (!rs.rowCount())
+        return std::nullopt;
+    AdmittedStay s;
+    s.stay = intOr(rs, 0);
+    s.patient = intOr(rs, 1);
+    s.episode = intOr(rs, 2);
+    s.name = rs.textOr(3);
+    s.company = rs.textOr(4);
+    s.ward = rs.textOr(5);
+    s.bedNo = rs.textOr(6);
+    s.doa = dateOr(rs, 7);
+    s.toa = rs.textOr(8);
+    s.dod = dateOr(rs, 9);
+    s.tod = rs.textOr(10);
+    s.noOfDays = numberOr(rs, 11);
+    s.charges = numberOr(rs, 12);
+    s.nCharges = numberOr(rs, 13);
+    s.others = numberOr(rs, 14);
+    s.nNoOfDays = numberOr(rs, 15);
+    s.motherICode = intOr(rs, 16);
+    return s;
+}
+
+std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select ICode, RFIcode, Name, Company, Ward, Bed, Doctor, Department, Ailgment, Age, "
+                       "MotherICode, DOA from RegD "
+                       "where Active = 'T' and Status = 'A' and Pstatus = 'IP' and RFIcode = ? order by ICode"),
+        {patient});
+    if (!rs.rowCount())
+        return std::nullopt;
+    OpenEpisode e;
+    e.episode = intOr(rs, 0);
+    e.patient = intOr(rs, 1);
+    e.name = rs.textOr(2);
+    e.company = rs.textOr(3);
+    e.ward = rs.textOr(4);
+    e.bed = rs.textOr(5);
+    e.doctor = rs.textOr(6);
+    e.department = rs.textOr(7);
+    e.ailment = rs.textOr(8);
+    e.age = intOr(rs, 9);
+    e.motherICode = intOr(rs, 10);
+    e.doa = dateOr(rs, 11);
+    return e;
+}
+
+std::optional<QString> registrationStatus(db::Connection& c, int patient)
+{
+    db::Recordset rs =
+        c.execute(QStringLiteral("select Status from RegM where Active = 'T' and Icode = ?"), {patient});
+    if (!rs.rowCount())
+        return std::nullopt;
+    return rs.textOr(0);
+}
+
+std::optional<BedRates> bedRates(db::Connection& c, const QString& company, const QString& ward,
+                                 const QString& bedNo)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select Charges, NCharges, Others from BedM "
+                                                "where Active = 'T' and Company = ? and Ward = ? and bedNo = ?"),
+                                 {company, ward, bedNo});
+    if (!rs.rowCount())
+        return std::nullopt;
+    return BedRates{numberOr(rs, 0), numberOr(rs, 1), numberOr(rs, 2)};
+}
+
+bool bedOccupied(db::Connection& c, const QString& ward, const QString& bedNo)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select count(*) from BedM where Active = 'T' and Ward = ? "
+                                                "and bedNo = ? and Occupied = 'T'"),
+                                 {ward, bedNo});
+    return rs.number(0) > 0;
+}
+
+void occupyBed(db::Connection& c, const QString& ward, const QString& bedNo, const QString& ailment,
+               const QString& department)
+{
+    c.execute(QStringLiteral("update BedM set Occupied = 'T', Ailgnment = ?, Dept = ? "
+                             "where Active = 'T' and Ward = ? and bedNo = ?"),
+              {ailment, department, ward, bedNo});
+}
+
+void freeBed(db::Connection& c, const QString& ward, const QString& bedNo)
+{
+    c.execute(QStringLiteral("update BedM set Occupied = 'F', Ailgnment = '', Dept = '' "
+                             "where Active = 'T' and Ward = ? and bedNo = ?"),
+              {ward, bedNo});
+}
+
+int nextEpisodeNumber(db::Connection& c)
+{
+    return db::nextNumber(c, QStringLiteral("RegD"), QStringLiteral("ICode"));
+}
+
+int nextStayNumber(db::Connection& c)
+{
+    return db::nextNumber(c, QStringLiteral("IPPatientD"), QStringLiteral("ICode"));
+}
+
+}  // namespace inpatient

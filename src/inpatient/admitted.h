@@ -1,0 +1,91 @@
+#pragma once
+
+// How every in-patient form finds an admitted patient, and the bed rules
+// that admission, transfer and discharge share. An admitted patient has a
+// current RegM row with Status 'A', one open episode (current RegD row with
+// Status 'A' and Pstatus 'IP') and exactly one current bed stay (current
+// IPPatientD row with Status 'ADMITTED') whose ward and bed are where he
+// lies now. Every function runs on an open connection; the writing ones
+// inside the caller's SaveTransaction over inpatientLockTables().
+
+#include "common/db/connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace inpatient {
+
+// The tables an in-patient save (admission, transfer, discharge) locks, in
+// the global lock order: BedM, IPPatientD, RegD, RegM.
+QStringList inpatientLockTables();
+
+// The current bed stay: the patient's current IPPatientD row with Status
+// 'ADMITTED' (the first by stay number should there be several). Texts trimmed.
+struct AdmittedStay {
+    int stay = 0;      // IPPatientD.ICode
+    int patient = 0;   // RFIcode
+    int episode = 0;   // RDICode
+    QString name;
+    QString company;   // the patient category of the stay
+    QString ward;
+    QString bedNo;
+    QDate doa;
+    QString toa;
+    QDate dod;
+    QString tod;
+    double noOfDays = 0;
+    double charges = 0, nCharges = 0, others = 0;
+    double nNoOfDays = 0;
+    int motherICode = 0;
+};
+std::optional<AdmittedStay> currentStay(db::Connection& c, int patient);
+
+// The open in-patient episode: the patient's current RegD row with Status
+// 'A' and Pstatus 'IP' (the first by episode number). Texts trimmed.
+struct OpenEpisode {
+    int episode = 0;   // RegD.ICode
+    int patient = 0;
+    QString name;
+    QString company, ward, bed;  // as admitted; a transfer does not change them
+    QString doctor, department, ailment;
+    int age = 0;
+    int motherICode = 0;
+    QDate doa;
+};
+std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient);
+
+// The status of the patient's current RegM row ('T', 'A', 'D'), or nothing
+// when he has no current row.
+std::optional<QString> registrationStatus(db::Connection& c, int patient);
+
+// The daily rates of the current bed row of a category, ward and bed number.
+struct BedRates {
+    double charges = 0, nCharges = 0, others = 0;
+};
+std::optional<BedRates> bedRates(db::Connection& c, const QString& company, const QString& ward,
+                                 const QString& bedNo);
+
+// True when some current bed row of the ward and bed number, in any
+// category, is occupied ('T').
+bool bedOccupied(db::Connection& c, const QString& ward, const QString& bedNo);
+
+// Marks every current bed row of the ward and bed number, in every category,
+// occupied by a patient with that ailment and department; UserID and DateUp
+// are left as they are.
+void occupyBed(db::Connection& c, const QString& ward, const QString& bedNo, const QString& ailment,
+               const QString& department);
+
+// Frees every current bed row of the ward and bed number: Occupied 'F',
+// Ailgnment and Dept emptied.
+void freeBed(db::Connection& c, const QString& ward, const QString& bedNo);
+
+// The next episode and stay numbers: one more than the highest ICode of
+// every RegD / IPPatientD row, whatever its Active. Call inside the save
+// transaction that locks the table.
+int nextEpisodeNumber(db::Connection& c);
+int nextStayNumber(db::Connection& c);
+
+}  // namespace inpatient
