@@ -7,6 +7,8 @@
 #include "common/ui/registry.h"
 #include "inpatient/ipreg.h"
 #include "inpatient/wardmed.h"
+#include "inpatient/ipdischarge.h"
+#include "inpatient/iptransfer.h"
 #include "lab/labgroup.h"
 #include "lab/labrep.h"
 #include "doctor/docmod.h"
@@ -67,4 +69,6 @@ void registerForms()
     r.add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
     r.add(QStringLiteral("SerNlab"), [] { return new billing::SerNlab(billing::SerNlab::Variant::Full); });
     r.add(QStringLiteral("SerBill"), [] { return new billing::SerNlab(billing::SerNlab::Variant::Reduced); });
+    r.add<inpatient::IPTransfer>(QStringLiteral("IPTransfer"));
+    r.add<inpatient::IPDischarge>(QStringLiteral("IPDischarge"));
 }

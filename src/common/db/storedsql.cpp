@@ -51,4 +51,12 @@ Recordset executeStoredSelect(Connection& c, const QString& sql)
     }
 }
 
+void executeStoredStatement(Connection& c, const QString& sql)
+{
+    const QString text = sql.trimmed();
+    if (text.isEmpty())
+        throw DbError(errors::BadArgument, QStringLiteral("An empty stored statement cannot be run."));
+    c.execute(text);
+}
+
 }  // namespace db

@@ -14,4 +14,11 @@ bool isSingleSelect(const QString& sql);
 // SELECT. Runs on an open connection that holds no transaction.
 Recordset executeStoredSelect(Connection& c, const QString& sql);
 
+// Runs an administrator's stored statement that changes rows (an update,
+// insert or delete kept as site data) exactly as it is stored, with nothing
+// bound or substituted; its result is not read. Blanks around it are cut
+// off. Runs inside the caller's transaction when one is open, so that a
+// list of such statements stands or falls together.
+void executeStoredStatement(Connection& c, const QString& sql);
+
 }  // namespace db

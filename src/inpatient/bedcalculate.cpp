@@ -1,0 +1,66 @@
+#include "inpatient/bedcalculate.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/storedsql.h"
+#include "common/db/transaction.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/steps.h"
+
+#include <cmath>
+#include <vector>
+
+namespace inpatient {
+
+QString RunBedCalculate::Failure::describe() const
+{
+    return QStringLiteral("BED CALCULATE statement %1 failed:\n%2\n\n%3").arg(order).arg(text, message);
+}
+
+std::optional<RunBedCalculate::Failure> RunBedCalculate::run(db::Connection& c)
+{
+    struct Statement {
+        int order;
+        QString text;
+    };
+    std::vector<Statement> list;
+    {
+        db::Recordset rs = c.execute(QStringLiteral(
+            "select Qry, QryOrder from QueryM where Active = 'T' and Name = 'BED CALCULATE' order by QryOrder"));
+        for (; !rs.eof(); rs.next())
+            list.push_back({int(std::lround(rs.isNull(1) ? 0.0 : rs.number(1))), rs.textOr(0).trimmed()});
+    }
+    if (list.empty())
+        return std::nullopt;
+    // One transaction: the statements often depend on each other (day counts
+    // first, then amounts), so a half-run list would leave wrong charges.
+    db::SaveTransaction tx(c);
+    for (const Statement& s : list) {
+        if (s.text.isEmpty())
+            continue;
+        try {
+            db::executeStoredStatement(c, s.text);
+        } catch (const std::exception& e) {
+            return Failure{s.order, s.text, ui::failureText(e)};
+        }
+    }
+    tx.commit();
+    return std::nullopt;
+}
+
+bool RunBedCalculate::runAndReport()
+{
+    std::optional<Failure> failure;
+    const bool ran = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        failure = run(*r);
+    });
+    if (!ran)
+        return false;
+    if (failure) {
+        ui::msgBox(failure->describe());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace inpatient

@@ -1,0 +1,239 @@
+#include "inpatient/ipdischarge.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "inpatient/bedcalculate.h"
+#include "inpatient/ipdischarge_save.h"
+#include "reports/engine/systemreport.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace inpatient {
+
+namespace {
+
+const QString NotFound = QStringLiteral("Patient is not an IP Patient or patient Not Found ");
+const QString Right = QStringLiteral("IP Discharge");
+
+int typedPatient(const QString& text)
+{
+    const double v = rt::val(text);
+    return v >= 1 && v <= 2147483647.0 ? int(v) : 0;
+}
+
+}  // namespace
+
+IPDischarge::IPDischarge() : ui::Form(QStringLiteral("IPDischarge"))
+{
+    setWindowTitle(QStringLiteral("In Patient Discharge"));
+    setTwipsSize(7800, 6600);
+    auto box = [&](const QString& name, int left, int top, int width, bool enabled = false) {
+        auto* b = placed<QLineEdit>(left, top, width, 315, name);
+        b->setEnabled(enabled);
+        return b;
+    };
+    label(QStringLiteral("Label1"), QStringLiteral("Patient ID"), 240, 300, 1200);
+    FICode = box(QStringLiteral("FICode"), 1560, 240, 1500, true);
+    label(QStringLiteral("Label2"), QStringLiteral("Ref. No"), 3300, 300, 900);
+    FRDICode = box(QStringLiteral("FRDICode"), 4260, 240, 1200);
+    label(QStringLiteral("Label3"), QStringLiteral("Name"), 240, 720, 1200);
+    FName = box(QStringLiteral("FName"), 1560, 660, 4200);
+    label(QStringLiteral("Label4"), QStringLiteral("Age"), 5880, 720, 500);
+    FAge = box(QStringLiteral("FAge"), 6420, 660, 900);
+    label(QStringLiteral("Label5"), QStringLiteral("Address"), 240, 1140, 1200);
+    Fadd1 = box(QStringLiteral("Fadd1"), 1560, 1080, 4200);
+    Fadd2 = box(QStringLiteral("Fadd2"), 1560, 1440, 4200);
+    Fadd3 = box(QStringLiteral("Fadd3"), 1560, 1800, 4200);
+    label(QStringLiteral("Label6"), QStringLiteral("Category"), 240, 2280, 1200);
+    FCompany = box(QStringLiteral("FCompany"), 1560, 2220, 3000);
+    label(QStringLiteral("Label7"), QStringLiteral("Ward"), 240, 2700, 1200);
+    FWard = box(QStringLiteral("FWard"), 1560, 2640, 3000);
+    label(QStringLiteral("Label8"), QStringLiteral("Bed"), 4680, 2700, 500);
+    FBedno = box(QStringLiteral("FBedno"), 5220, 2640, 900);
+    label(QStringLiteral("Label9"), QStringLiteral("DOD"), 240, 3120, 1200);
+    FDOD = box(QStringLiteral("FDOD"), 1560, 3060, 1300, true);
+    FDOD->setInputMask(QStringLiteral("99/99/9999;_"));
+    FTOD = box(QStringLiteral("FTOD"), 2940, 3060, 800, true);
+    FTOD->setInputMask(QStringLiteral("99:99;_"));
+    FDOD->clear();
+    FTOD->clear();
+    label(QStringLiteral("Label10"), QStringLiteral("Bill Type"), 240, 3540, 1200);
+    BType = placed<QComboBox>(1560, 3480, 2400, 315, QStringLiteral("BType"));
+    BType->setEditable(true);
+    BType->setInsertPolicy(QComboBox::NoInsert);
+    BBill = placed<QPushButton>(600, 5400, 1800, 480, QStringLiteral("BBill"), QStringLiteral("Process IP Bill"));
+    BDischarge = placed<QPushButton>(2700, 5400, 1500, 480, QStringLiteral("BDischarge"), QStringLiteral("Discharge"));
+    BExit = placed<QPushButton>(4500, 5400, 1500, 480, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+
+    const QWidget* const order[] = {FICode, FRDICode, FDOD, FTOD, BType, BBill, BDischarge, BExit};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    FICode->installEventFilter(this);
+    connect(BBill, &QPushButton::clicked, this, [this] { processBill(); });
+    connect(BDischarge, &QPushButton::clicked, this, [this] { discharge(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+    printReport = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+}
+
+void IPDischarge::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({[&] {
+        ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+        BBill->setIcon(ui::picture(QStringLiteral("Lbutton.jpg")));
+        for (QPushButton* b : {BDischarge, BExit})
+            b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+    }});
+    BBill->setEnabled(false);
+    BDischarge->setEnabled(false);
+    BType->clear();
+    for (int i = 1; i <= 11; ++i)
+        BType->addItem(QStringLiteral("IP BILL%1").arg(i));
+    BType->setCurrentIndex(0);
+    FICode->setFocus();
+}
+
+IPDischarge* IPDischarge::openForPatient(int patient)
+{
+    auto* f = ui::forms().access<IPDischarge>(QStringLiteral("IPDischarge"));
+    if (!f)
+        return nullptr;
+    f->FICode->setText(QString::number(patient));
+    ui::forms().show(QStringLiteral("IPDischarge"));
+    f->setNow();
+    f->lookup();
+    return f;
+}
+
+bool IPDischarge::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == FICode && e->type() == QEvent::KeyPress) {
+        setNow();
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            lookup();
+            return true;
+        }
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+void IPDischarge::setNow()
+{
+    FDOD->setText(rt::dateText(Clock::today()));
+    FTOD->setText(Clock::time().toString(QStringLiteral("HH:mm")));
+}
+
+void IPDischarge::forget()
+{
+    patient_ = 0;
+    episode_ = 0;
+    BBill->setEnabled(false);
+    BDischarge->setEnabled(false);
+}
+
+void IPDischarge::lookup()
+{
+    const int patient = typedPatient(FICode->text());
+    if (patient <= 0) {
+        ui::msgBox(QStringLiteral("Invalid Patient ID"));
+        return;
+    }
+    forget();
+    std::optional<DischargeView> v;
+    if (!ui::runHandler([&] {
+            db::OpenScope r(db::D().R());
+            v = dischargeView(*r, patient);
+        }))
+        return;
+    if (!v) {
+        ui::msgBox(NotFound);
+        for (QLineEdit* b : {FICode, FRDICode, FName, Fadd1, Fadd2, Fadd3, FAge, FWard, FCompany, FBedno})
+            b->clear();
+        return;
+    }
+    FRDICode->setText(QString::number(v->episode));
+    // No register row of an admitted patient: his boxes are emptied, never
+    // left with the previous patient's text.
+    FName->setText(v->name);
+    Fadd1->setText(v->add1);
+    Fadd2->setText(v->add2);
+    Fadd3->setText(v->add3);
+    FCompany->setText(v->company);
+    FWard->setText(v->ward);
+    FBedno->setText(v->bed);
+    FAge->setText(v->age);
+    patient_ = patient;
+    episode_ = v->episode;
+    BDischarge->setEnabled(true);
+    BBill->setEnabled(true);
+    BDischarge->setFocus();
+}
+
+bool IPDischarge::loadedStillTyped()
+{
+    if (patient_ && typedPatient(FICode->text()) == patient_)
+        return true;
+    ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
+    return false;
+}
+
+bool IPDischarge::processBill()
+{
+    if (!Session::hasRight(Right)) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: ") + Right);
+        return false;
+    }
+    if (!loadedStillTyped())
+        return false;
+    const std::optional<DischargeMoment> at = dischargeMoment(FDOD->text(), FTOD->text());
+    if (!at) {
+        ui::msgBox(QStringLiteral("Invalid Date or Time"));
+        return false;
+    }
+    DischargeOutcome outcome = DischargeOutcome::Done;
+    if (!ui::runHandler([&] {
+            db::OpenScope r(db::D().R());
+            outcome = stampDischarge(*r, patient_, episode_, *at);
+        }))
+        return false;
+    if (outcome == DischargeOutcome::NotFound) {
+        ui::msgBox(NotFound);
+        return false;
+    }
+    if (!RunBedCalculate::runAndReport())
+        return false;  // a bill over half-computed charges is not printed
+    if (printReport)
+        printReport(BType->currentText(), rt::reportKeyText(episode_));
+    return true;
+}
+
+bool IPDischarge::discharge()
+{
+    if (!processBill())
+        return false;
+    const std::optional<DischargeMoment> at = dischargeMoment(FDOD->text(), FTOD->text());
+    DischargeOutcome outcome = DischargeOutcome::Done;
+    if (!ui::runHandler([&] {
+            db::OpenScope r(db::D().R());
+            outcome = dischargePatient(*r, patient_, episode_, *at);
+        }))
+        return false;
+    if (outcome == DischargeOutcome::NotFound) {
+        ui::msgBox(NotFound);
+        return false;
+    }
+    forget();
+    return true;
+}
+
+}  // namespace inpatient

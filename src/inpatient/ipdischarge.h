@@ -1,0 +1,68 @@
+#pragma once
+
+#include "common/ui/form.h"
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace inpatient {
+
+// "In Patient Discharge": processes and prints the in-patient bill of an
+// admitted patient and discharges him. Every key in the patient box sets the
+// discharge date and time to now; Enter loads the patient's current stay and
+// open episode. "Process IP Bill" stamps the discharge moment, runs the
+// bed-charge statements and prints the chosen bill; "Discharge" processes
+// the bill and then frees the bed and closes the stays, episode and patient.
+class IPDischarge : public ui::Form {
+    Q_OBJECT
+public:
+    IPDischarge();
+
+    // Opens the screen (loading it if needed) for a patient, sets the
+    // discharge date and time to now and runs the lookup, whatever has the
+    // focus: the status board's call.
+    static IPDischarge* openForPatient(int patient);
+
+    QLineEdit* FICode;
+    QLineEdit* FRDICode;
+    QLineEdit* FName;
+    QLineEdit* FAge;
+    QLineEdit* Fadd1;
+    QLineEdit* Fadd2;
+    QLineEdit* Fadd3;
+    QLineEdit* FCompany;
+    QLineEdit* FWard;
+    QLineEdit* FBedno;
+    QLineEdit* FDOD;
+    QLineEdit* FTOD;
+    QComboBox* BType;
+    QPushButton* BBill;
+    QPushButton* BDischarge;
+    QPushButton* BExit;
+
+    // Prints a report by name and key; the report window's call unless a
+    // test replaces it.
+    std::function<void(const QString&, const QString&)> printReport;
+
+    void setNow();        // any key in FICode
+    void lookup();        // Enter in FICode
+    bool processBill();   // "Process IP Bill": true when stamped, run and printed
+    bool discharge();     // "Discharge": true when the patient was discharged
+    int loadedPatient() const { return patient_; }
+
+protected:
+    void onLoad() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void forget();
+    bool loadedStillTyped();
+
+    int patient_ = 0;  // of the last successful lookup
+    int episode_ = 0;
+};
+
+}  // namespace inpatient

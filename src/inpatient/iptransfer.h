@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/ui/form.h"
+
+class QComboBox;
+class QFrame;
+class QLineEdit;
+class QPushButton;
+
+namespace inpatient {
+
+// The bed picker's frame height in twips for n beds: (n / 6 + 1) x 450 + 500,
+// the division keeping its fraction.
+int bedFrameHeight(int beds);
+
+// "Patient Transfer": moves an admitted patient from the bed of his current
+// stay to another bed. Enter in the patient box loads the current stay;
+// choosing a ward opens the bed picker; Transfer closes the stay, opens the
+// next one at the new bed and runs the bed-charge statements.
+class IPTransfer : public ui::Form {
+    Q_OBJECT
+public:
+    static constexpr int BedButtons = 60;
+
+    IPTransfer();
+
+    // Opens the screen (loading it if needed) for a patient and runs the
+    // lookup, whatever has the focus: the status board's call.
+    static IPTransfer* openForPatient(int patient);
+
+    QLineEdit* FICode;
+    QLineEdit* FName;
+    QLineEdit* FCompany;
+    QLineEdit* FRDICode;
+    QLineEdit* FBaby;
+    QLineEdit* FDAdmitted;
+    QLineEdit* FTAdmitted;
+    QLineEdit* FromWard;
+    QLineEdit* FromBed;
+    QComboBox* FWard;
+    QLineEdit* FBedno;
+    QLineEdit* FDOD;
+    QLineEdit* FTOD;
+    QPushButton* BTransfer;
+    QPushButton* BExit;
+    QFrame* BedFrame;
+    QPushButton* BA[BedButtons];
+    QPushButton* BedClose;
+
+    void lookup();               // Enter in FICode
+    void showBeds();             // an entry of FWard chosen
+    void takeBed(int k);         // click on BA(k)
+    void closeBeds();            // "C&lose"
+    bool transfer();             // "Transfer": true when the patient was moved
+    int bedFrameTwips() const { return frameTwips_; }
+    int loadedPatient() const { return patient_; }
+
+protected:
+    void onLoad() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void forget();
+
+    int patient_ = 0;   // of the last successful lookup
+    int episode_ = 0;
+    QString bedWard_;   // the ward of the bed in FBedno
+    int frameTwips_ = 0;
+    bool filling_ = false;
+};
+
+}  // namespace inpatient

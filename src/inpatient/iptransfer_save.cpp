@@ -1,0 +1,178 @@
+#include "inpatient/iptransfer_save.h"
+
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "schema/tables.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace inpatient {
+
+namespace {
+
+int intOf(const db::Recordset& rs, int field)
+{
+    return rs.isNull(field) ? 0 : int(std::lround(rs.number(field)));
+}
+
+double numberOf(const db::Recordset& rs, int field)
+{
+    return rs.isNull(field) ? 0.0 : rs.number(field);
+}
+
+}  // namespace
+
+std::optional<TransferStay> transferStay(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select ICode, RDICode, Name, Company, Ward, Bedno, MotherICode, DOA, TOA from IPPatientD "
+                       "where Active = 'T' and Status = 'ADMITTED' and RFIcode = ? order by ICode"),
+        {patient});
+    if (!rs.rowCount())
+        return std::nullopt;
+    TransferStay s;
+    s.stay = intOf(rs, 0);
+    s.episode = intOf(rs, 1);
+    s.name = rs.textOr(2).trimmed();
+    s.company = rs.textOr(3).trimmed();
+    s.ward = rs.textOr(4).trimmed();
+    s.bedNo = rs.textOr(5).trimmed();
+    s.motherICode = intOf(rs, 6);
+    if (!rs.isNull(7))
+        s.doa = rs.date(7);
+    s.toa = rs.textOr(8).trimmed();
+    return s;
+}
+
+QStringList transferWards(db::Connection& c, const QString& company)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select Name from WardM where Active = 'T' and NoofBeds > 0 and Company = ?"), {company});
+    QStringList out;
+    for (; !rs.eof(); rs.next())
+        out << rs.textOr(0).trimmed();
+    return out;
+}
+
+QString BedOffer::toolTip() const
+{
+    return QStringLiteral("Rates : ") + charges + QStringLiteral("+") + nCharges + QStringLiteral(" , ") + ailment;
+}
+
+std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, const QString& ward)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select bedNo, Ailgnment, Charges, NCharges, Occupied from BedM "
+                                                "where Active = 'T' and Company = ? and Ward = ? order by bedNo"),
+                                 {company, ward});
+    std::vector<BedOffer> out;
+    for (; !rs.eof(); rs.next())
+        out.push_back({rs.textOr(0).trimmed(), rs.textOr(1).trimmed(), rt::valueText(rs.value(2)),
+                       rt::valueText(rs.value(3)), rs.textOr(4).trimmed()});
+    return out;
+}
+
+QString TransferResult::message() const
+{
+    switch (outcome) {
+    case TransferOutcome::Done:
+        return {};
+    case TransferOutcome::BadDateTime:
+        return QStringLiteral("Invalid Date or Time");
+    case TransferOutcome::NotFound:
+        return QStringLiteral("Patient is not an IP Patient or patient Not Found ");
+    case TransferOutcome::BedNotFound:
+        return QStringLiteral("Bed not found in the Ward");
+    case TransferOutcome::BedOccupied:
+        return QStringLiteral("Bed already Occupied. Select another Bed");
+    }
+    return {};
+}
+
+std::optional<QDate> typedDate(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
+    if (!shape.match(text.trimmed()).hasMatch())
+        return std::nullopt;
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+std::optional<QTime> typedTime(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d\\d:\\d\\d$"));
+    if (!shape.match(text.trimmed()).hasMatch())
+        return std::nullopt;
+    const QTime t = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm"));
+    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+}
+
+bool bedSharedByOtherStay(db::Connection& c, const QString& ward, const QString& bedNo, int stay)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select count(*) from IPPatientD where Active = 'T' and "
+                                                "Status = 'ADMITTED' and Ward = ? and Bedno = ? and ICode <> ?"),
+                                 {ward, bedNo, stay});
+    return rs.number(0) > 0;
+}
+
+TransferResult transferPatient(db::Connection& c, const TransferRequest& r, const QDateTime& now)
+{
+    const std::optional<QDate> date = typedDate(r.date);
+    if (!date || !typedTime(r.time))
+        return {TransferOutcome::BadDateTime};
+
+    db::SaveTransaction tx(c, {QStringLiteral("BedM"), QStringLiteral("IPPatientD")});
+    // The stay as it stands now, not as the screen read it: another
+    // workstation may have moved or discharged the patient meanwhile.
+    db::Recordset cur = c.execute(
+        QStringLiteral("select ICode, Ward, Bedno from IPPatientD where Active = 'T' and Status = 'ADMITTED' "
+                       "and RFIcode = ? and RDICode = ? order by ICode"),
+        {r.patient, r.episode});
+    if (!cur.rowCount())
+        return {TransferOutcome::NotFound};
+    const int oldStay = intOf(cur, 0);
+    const QString fromWard = cur.textOr(1).trimmed();
+    const QString fromBed = cur.textOr(2).trimmed();
+
+    db::Recordset bed = c.execute(
+        QStringLiteral("select Company, Occupied, Charges, NCharges, Others from BedM "
+                       "where Active = 'T' and Ward = ? and bedNo = ?"),
+        {r.toWard, r.toBed});
+    if (!bed.rowCount())
+        return {TransferOutcome::BedNotFound};
+    const bool ownBed = r.toWard == fromWard && r.toBed == fromBed;
+    double charges = 0, nCharges = 0, others = 0;
+    bool occupied = false;
+    for (; !bed.eof(); bed.next()) {
+        if (bed.textOr(1).trimmed() == QLatin1String("T"))
+            occupied = true;
+        if (bed.textOr(0).trimmed() == r.company) {
+            charges = numberOf(bed, 2);
+            nCharges = numberOf(bed, 3);
+            others = numberOf(bed, 4);
+        }
+    }
+    if (occupied && r.motherICode <= 0 && !ownBed)
+        return {TransferOutcome::BedOccupied};
+
+    // A mother and her baby may share a bed: it stays occupied while one is in it.
+    if (!bedSharedByOtherStay(c, fromWard, fromBed, oldStay))
+        c.execute(QStringLiteral("update BedM set Occupied = 'F' where Active = 'T' and Ward = ? and bedNo = ?"),
+                  {fromWard, fromBed});
+    c.execute(QStringLiteral("update IPPatientD set Status = 'TRANSFER', DOD = ? where Active = 'T' and "
+                             "Status = 'ADMITTED' and RFIcode = ? and RDICode = ?"),
+              {*date, r.patient, r.episode});
+    const int stay = db::nextNumber(c, QStringLiteral("IPPatientD"), QStringLiteral("ICode"));
+    db::insertRow(c, schema::table(QStringLiteral("IPPatientD")),
+                  {QStringLiteral("T"), QStringLiteral("IP"), stay, r.patient, r.episode, r.name, r.company, r.toWard,
+                   r.toBed, *date, r.time.trimmed(), now.date(), rt::timeText(now.time()), 0.0,
+                   QStringLiteral("ADMITTED"), charges, nCharges, others, 0.0, r.motherICode});
+    c.execute(QStringLiteral("update BedM set Occupied = 'T' where Active = 'T' and Ward = ? and bedNo = ?"),
+              {r.toWard, r.toBed});
+    tx.commit();
+    return {TransferOutcome::Done, stay};
+}
+
+}  // namespace inpatient

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "common/db/connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace inpatient {
+
+// The current bed stay of a patient as the transfer screen shows it: his
+// IPPatientD row with Active 'T' and Status 'ADMITTED' (the lowest stay
+// number should there be several). Texts trimmed.
+struct TransferStay {
+    int stay = 0;
+    int episode = 0;
+    QString name, company, ward, bedNo;
+    int motherICode = 0;
+    QDate doa;
+    QString toa;
+};
+std::optional<TransferStay> transferStay(db::Connection& c, int patient);
+
+// The wards a patient of a category can be moved to: current wards of the
+// category with beds, in the order the database returns them.
+QStringList transferWards(db::Connection& c, const QString& company);
+
+// One bed of the picker: the current BedM rows of a category and ward, by
+// bed number as text.
+struct BedOffer {
+    QString bedNo, ailment, charges, nCharges, occupied;  // trimmed texts
+    // "Rates : " bed charge "+" nursing charge " , " ailment.
+    QString toolTip() const;
+};
+std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, const QString& ward);
+
+// A transfer as the screen asks for it.
+struct TransferRequest {
+    int patient = 0;
+    int episode = 0;      // the loaded episode; only its current stay moves
+    QString name, company;
+    QString toWard, toBed;
+    QString date;         // dd/mm/yyyy as typed
+    QString time;         // hh:mm as typed
+    int motherICode = 0;  // above 0: the new bed may be occupied (a baby beside its mother)
+};
+
+enum class TransferOutcome { Done, BadDateTime, NotFound, BedNotFound, BedOccupied };
+
+struct TransferResult {
+    TransferOutcome outcome = TransferOutcome::Done;
+    int newStay = 0;
+    // The message a refusal is shown with; empty when done.
+    QString message() const;
+};
+
+// The transfer's writes, in one transaction that locks BedM and then
+// IPPatientD: frees the old bed unless another current stay still lies in
+// it, closes the current stay as 'TRANSFER' on the transfer date, takes the
+// next stay number and writes the new 'ADMITTED' stay at the new bed's daily
+// rates for the category (0 when it has none), and occupies the new bed.
+// Bed texts (Ailgnment, Dept) and the episode row are not touched. A refusal
+// writes nothing; a database failure rolls back and throws. Runs on an open
+// connection; the bed-charge statements are the caller's, after this.
+TransferResult transferPatient(db::Connection& c, const TransferRequest& r, const QDateTime& now);
+
+// Whether the screen's date and time texts are a real dd/mm/yyyy date and
+// hh:mm time.
+std::optional<QDate> typedDate(const QString& text);
+std::optional<QTime> typedTime(const QString& text);
+
+// True when another current 'ADMITTED' stay than `stay` lies in the ward and bed.
+bool bedSharedByOtherStay(db::Connection& c, const QString& ward, const QString& bedNo, int stay);
+
+}  // namespace inpatient

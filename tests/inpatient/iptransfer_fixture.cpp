@@ -1,0 +1,92 @@
+#include "iptransfer_fixture.h"
+
+#include <QDate>
+
+using tst::exec;
+using tst::rowsOf;
+
+namespace iptest {
+
+void ward(const QString& company, const QString& name, int beds)
+{
+    exec(QStringLiteral("insert into WardM (Active, Code, ICode, Company, DeptWard, Name, NoofBeds) "
+                        "values ('T', 'WARD', 1, ?, 'W', ?, ?)"),
+         {company, name, beds});
+}
+
+void bed(const QString& company, const QString& ward, const QString& bedNo, double charges, double nCharges,
+         double others, const QString& occupied, const QString& active)
+{
+    exec(QStringLiteral("insert into BedM (Active, Code, ICode, bedNo, Company, Ward, RoomNo, Ailgnment, Dept, "
+                        "Occupied, Advance, Charges, NCharges, Others) values (?, 'BED', 1, ?, ?, ?, '', '', '', ?, "
+                        "0, ?, ?, ?)"),
+         {active, bedNo, company, ward, occupied, charges, nCharges, others});
+}
+
+void patient(int number, const QString& name, const QString& company)
+{
+    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, Sex, Add1, Add2, city, pin, Company, Status, "
+                        "MotherID) values ('T', 'REG', ?, ?, 'M', '12 Hill Road', 'Near Temple', 'Madurai', "
+                        "'625001', ?, 'T', 0)"),
+         {number, name, company});
+}
+
+void admit(int patient, int episode, int stay, const QString& ward, const QString& bedNo, int mother, double charges,
+           double nCharges, double others)
+{
+    const QDate doa(2025, 3, 1);
+    const QVariant name = tst::scalar(QStringLiteral("select Name from RegM where Icode = ?"), {patient});
+    const QVariant company = tst::scalar(QStringLiteral("select Company from RegM where Icode = ?"), {patient});
+    exec(QStringLiteral("insert into RegD values ('T', 'REG', ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, 'A', 'Fever', 'IP', "
+                        "'F', ?, 34, 'Dr. Rao', 'Medicine')"),
+         {episode, patient, name, doa, QDateTime(doa, QTime(10, 0)), doa, QDateTime(doa, QTime(10, 5)), company, ward,
+          bedNo, mother});
+    exec(QStringLiteral("update RegM set Status = 'A' where Active = 'T' and Icode = ?"), {patient});
+    exec(QStringLiteral("update BedM set Occupied = 'T', Ailgnment = 'Fever', Dept = 'Medicine' "
+                        "where Active = 'T' and Ward = ? and bedNo = ?"),
+         {ward, bedNo});
+    exec(QStringLiteral("insert into IPPatientD values ('T', 'IP', ?, ?, ?, ?, ?, ?, ?, ?, '10:00', ?, '10:05:00', 0, "
+                        "'ADMITTED', ?, ?, ?, 0, ?)"),
+         {stay, patient, episode, name, company, ward, bedNo, doa, doa, charges, nCharges, others, mother});
+}
+
+void standardSite()
+{
+    ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"));
+    ward(QStringLiteral("GENERAL"), QStringLiteral("Ward B"));
+    for (const char* b : {"1", "2", "3"})
+        bed(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), QString::fromLatin1(b), 300, 50, 0);
+    for (const char* b : {"4", "5", "6"})
+        bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QString::fromLatin1(b), 400, 80, 12.5);
+    patient(1002, QStringLiteral("Ravi Kumar"));
+    admit(1002, 1, 1, QStringLiteral("Ward A"), QStringLiteral("1"));
+}
+
+QStringList stays()
+{
+    return rowsOf(QStringLiteral("select * from IPPatientD order by ICode"));
+}
+
+QString occupancy(const QString& ward, const QString& bedNo)
+{
+    return rowsOf(QStringLiteral("select Occupied, Ailgnment, Dept from BedM where Active = 'T' and Ward = ? and "
+                                 "bedNo = ? order by Company"),
+                  {ward, bedNo})
+        .join(QLatin1Char(';'));
+}
+
+QStringList snapshot()
+{
+    QStringList out;
+    for (const char* t : {"IPPatientD", "BedM", "RegD", "RegM"})
+        out << rowsOf(QStringLiteral("select * from %1").arg(QLatin1String(t)));
+    return out;
+}
+
+void bedCalc(int order, const QString& qry, const QString& active)
+{
+    exec(QStringLiteral("insert into QueryM values (?, 'QRY', ?, 'BED CALCULATE', ?, '', ?)"),
+         {active, order, qry, order});
+}
+
+}  // namespace iptest
