@@ -16,6 +16,7 @@
 #include "registration/regnew.h"
 #include "registration/opreg.h"
 #include "registration/psearch.h"
+#include "reports/engine/reportwriter.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
 #include "schema/settingsform.h"
@@ -50,4 +51,5 @@ void registerForms()
     r.add<lab::LabRep>(QStringLiteral("LabRep"));
     r.add<registration::PSearch>(QStringLiteral("PSearch"));
     r.add<registration::OPReg>(QStringLiteral("OPReg"));
+    r.add<reports::ReportWriter>(QStringLiteral("ReportWriter"));
 }

@@ -2,6 +2,7 @@
 
 #include "common/db/tabledef.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,10 @@ struct Dialect {
     // A select with one bound value, the table name, that returns a row when
     // the table exists (whatever the letter case of its name).
     QString tableExistsQuery() const;
+
+    // A date written into an administrator's SQL text as a literal: a typed
+    // date on PostgreSQL, the stored text form on SQLite.
+    QString dateLiteral(const QDate& d) const;
 };
 
 }  // namespace db
