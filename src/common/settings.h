@@ -15,5 +15,10 @@ public:
 
     // The ODBC data source of both connections: a DSN name, or a whole
     // connection string when it holds "=".
+    // The command that prints the plain output file of a report when the
+    // report does not print through the system's printer dialog; it runs in
+    // the output file's folder.
+    static QString printCommand() { return value(QStringLiteral("PrintCommand"), QStringLiteral("lp -o raw t.prn")).toString(); }
+
     static QString dataSourceName() { return value(QStringLiteral("DataSourceName"), QStringLiteral("Corvalenta")).toString(); }
 };

@@ -26,6 +26,7 @@
 #include "registration/regnew.h"
 #include "registration/opreg.h"
 #include "registration/psearch.h"
+#include "reports/engine/reportwriter.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
 #include "schema/settingsform.h"
@@ -71,4 +72,5 @@ void registerForms()
     r.add(QStringLiteral("SerBill"), [] { return new billing::SerNlab(billing::SerNlab::Variant::Reduced); });
     r.add<inpatient::IPTransfer>(QStringLiteral("IPTransfer"));
     r.add<inpatient::IPDischarge>(QStringLiteral("IPDischarge"));
+    r.add<reports::ReportWriter>(QStringLiteral("ReportWriter"));
 }

@@ -131,7 +131,9 @@ TEST_F(OPVisitForm, CashVisitThenCreditVisitPostUnderTheReceiptSeries)
     EXPECT_EQ(QApplication::focusWidget(), f->BSave);
     f->BSave->click();
 
-    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    // The test database holds no receipt definition, so the receipt cannot print.
+    EXPECT_EQ(ui::script::shown(), QStringList{"Report Not Defined"});
+    ui::script::clearShown();
     const QString common = QStringLiteral("|1002|");
     EXPECT_EQ(rowsOf(LedgerColumns),
               (QStringList{

@@ -72,4 +72,10 @@ QStringList Dialect::lockStatements(const QStringList& tables) const
     return out;
 }
 
+QString Dialect::dateLiteral(const QDate& d) const
+{
+    const QString text = QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+    return engine == Engine::PostgreSQL ? QStringLiteral("DATE ") + text : text;
+}
+
 }  // namespace db

@@ -2,6 +2,7 @@
 
 #include "common/db/tabledef.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,10 @@ struct Dialect {
     // Results carry their texts as UTF-8 (the SQLite driver's own form,
     // handed over without conversion); other drivers are read in UTF-16.
     bool textFetchedAsUtf8() const { return engine == Engine::SQLite; }
+
+    // A date written into an administrator's SQL text as a literal: a typed
+    // date on PostgreSQL, the stored text form on SQLite.
+    QString dateLiteral(const QDate& d) const;
 };
 
 }  // namespace db

@@ -67,7 +67,7 @@ QStringList ListReportNames(const QString& section, ReportDefinition& def)
     return names;
 }
 
-LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword)
+LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword, bool forSystem)
 {
     def.Q1.clear();
     def.Q2.clear();
@@ -87,7 +87,7 @@ LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QSt
         if (rs.eof())
             return LoadOutcome::NotFound;
         const QString storedPwd = rs.textOr(2);
-        if (!password::isMasterPassword(typedPassword) && !password::matchesStoredForm(storedPwd, typedPassword)) {
+        if (!forSystem && !password::isMasterPassword(typedPassword) && !password::matchesStoredForm(storedPwd, typedPassword)) {
             ui::msgBox(QStringLiteral("Incorrect Password"));
             return LoadOutcome::Refused;
         }

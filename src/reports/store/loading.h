@@ -38,7 +38,10 @@ enum class LoadOutcome {
 // whatever follows; a definition that is read replaces every list, and each
 // single value whose row is missing keeps what it held. After Loaded or
 // DetailsFailed the window selects def.FSection and def.FreportName in its
-// lists (without running ListReportNames or another load).
-LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword);
+// lists (without running ListReportNames or another load). A load for the
+// program's own printing entries (`forSystem`) opens every definition, as
+// the master password does, without any password being typed.
+LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword,
+                           bool forSystem = false);
 
 }  // namespace reports

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/db/dialect.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace reports {
+
+struct ReportDefinition;
+
+// The values of a run's parameters, one per row of the panel, in the
+// definition's parameter order.
+struct ParameterValues {
+    QStringList values;
+    // Rows whose value a public entry put in: a key is text whatever the
+    // row's format.
+    QSet<int> keyRows;
+};
+
+// What a text needs of a value at one placeholder.
+enum class PlaceKind {
+    Printed,    // a line that prints: the value as it stands
+    InQuotes,   // inside a single-quoted SQL literal
+    Bare,       // SQL outside quotes
+};
+
+// Puts the values into one text. Each "[name]" is replaced by the value of
+// the first parameter of that name; the texts put in are not searched again,
+// and names not in the list stay as they are. In SQL (`printed` false) a
+// value inside quotes has its quotes doubled, a value outside quotes must
+// read wholly as a number (blanks around it allowed), and a "Date" row must
+// hold a valid dd/mm/yyyy date, which goes in as the dialect's date literal
+// (inside quotes as its yyyy-mm-dd text). Returns false, with the parameter's
+// name in `badName`, when a value cannot go in safely.
+bool ResolveText(const QString& text, bool printed, const QStringList& names, const QStringList& formats,
+                 const ParameterValues& values, const db::Dialect& dialect, QString& out, QString& badName);
+
+// Whether a stored statement line prints its text rather than running it:
+// "Display" among the header statements; "Display", "DISPLAY", "display"
+// and "print" among the footer statements.
+bool IsPrintedHeaderLine(const QString& stored);
+bool IsPrintedFooterLine(const QString& stored);
+
+// Fills the definition's Q1, LMultiLineTmp0 and LMultiLineTmp from Q2,
+// LMultiLine0 and LMultiLine. On a value that cannot go in, nothing is
+// changed and the offending parameter's name is returned; otherwise an
+// empty text.
+QString ResolveDefinition(ReportDefinition& def, const ParameterValues& values, const db::Dialect& dialect);
+
+}  // namespace reports

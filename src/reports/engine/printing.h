@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QTextEdit;
+
+namespace reports {
+
+// The print dialog, behind one replaceable call so that tests can answer it:
+// given the printer, it returns true when the user chose to print (the
+// printer then carries the choices made, a PDF file among them).
+using PrintDialogCall = std::function<bool(QPrinter& printer, bool hasSelection)>;
+void setPrintDialog(PrintDialogCall call);  // empty: Qt's own dialog
+
+// Prints the viewer's report in the fonts the run gave it: the whole text,
+// or only the selection when the user picked Selection in the dialog.
+// Returns an empty text when it printed or the user cancelled, otherwise
+// what went wrong.
+QString PrintViewer(QTextEdit& viewer);
+
+// Starts the installation's print command (setting PrintCommand) in the
+// output file's folder, detached and not waited for. Returns an empty text
+// when it started, otherwise what went wrong.
+QString StartPrintCommand(const QString& folder);
+
+}  // namespace reports

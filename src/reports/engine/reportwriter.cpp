@@ -1,0 +1,421 @@
+#include "reports/engine/reportwriter.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/password.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/twips.h"
+#include "reports/engine/formatplan.h"
+#include "reports/engine/printing.h"
+#include "reports/engine/reportengine.h"
+#include "reports/engine/reportsql.h"
+#include "reports/store/loading.h"
+#include "reports/store/outputfile.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace reports {
+
+using ui::px;
+using ui::twips;
+
+ReportWriter::ReportWriter() : ui::Form(QStringLiteral("ReportWriter"))
+{
+    setWindowTitle(QStringLiteral("Reports - Tarnix++"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x00, 0x80, 0x80));  // &H00808000&
+    setPalette(pal);
+    setEnterMovesFocus(false);
+
+    RTBReport = placed<QTextEdit>(0, 0, 6900, 2400, QStringLiteral("RTBReport"));
+    RTBReport->setReadOnly(true);
+    RTBReport->setLineWrapMode(QTextEdit::NoWrap);
+    RTBReport->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    LSysInfo = placed<QListWidget>(0, 0, 4000, 2000, QStringLiteral("LSysInfo"));
+    LSysInfo->hide();
+
+    buildSelectionBar();
+    buildPanel();
+    buildDesignerFrame();
+}
+
+void ReportWriter::buildSelectionBar()
+{
+    const QFont labelFont = ui::makeFont(QStringLiteral("Times New Roman"), 12, true);
+    const QFont listFont = ui::makeFont(QStringLiteral("Times New Roman"), 12);
+    const QFont buttonFont = ui::makeFont(QStringLiteral("Times New Roman"), 11.25);
+    Line5 = placed<QFrame>(0, 0, 7000, 30, QStringLiteral("Line5"));
+    Line6 = placed<QFrame>(0, 15, 7000, 15, QStringLiteral("Line6"));
+    for (QFrame* l : {Line5, Line6}) {
+        l->setFrameShape(QFrame::HLine);
+        l->setFrameShadow(QFrame::Plain);
+    }
+    Line5->setStyleSheet(QStringLiteral("color: #C0C0C0"));
+    Line5->setLineWidth(2);
+    Line6->setStyleSheet(QStringLiteral("color: #808080"));
+
+    Label32 = label(QStringLiteral("Label32"), QStringLiteral("Password"), 480, 200, 1215, 300);
+    UPassword = placed<QLineEdit>(1800, 200, 3495, 315, QStringLiteral("UPassword"));
+    UPassword->setEchoMode(QLineEdit::Password);
+    // Longer than the historic ten characters, so that an installation's
+    // longer master password can be typed.
+    UPassword->setMaxLength(40);
+    UPassword->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9.75));
+    UPassword->installEventFilter(this);
+    Label21 = label(QStringLiteral("Label21"), QStringLiteral("Department"), 480, 600, 1215, 300);
+    Section = placed<QComboBox>(1800, 600, 3495, 360, QStringLiteral("Section"));
+    Label22 = label(QStringLiteral("Label22"), QStringLiteral("Report "), 480, 1000, 1215, 300);
+    ReportName = placed<QComboBox>(1800, 1000, 3495, 360, QStringLiteral("ReportName"));
+    for (QLabel* l : {Label32, Label21, Label22})
+        l->setFont(labelFont);
+    Section->setFont(listFont);
+    ReportName->setFont(listFont);
+    MBEdit = placed<QPushButton>(600, 1500, 1455, 375, QStringLiteral("MBEdit"), QStringLiteral("E&dit Report"));
+    MBView = placed<QPushButton>(2280, 1500, 1455, 375, QStringLiteral("MBView"), QStringLiteral("&Report"));
+    MBExit = placed<QPushButton>(3960, 1500, 1335, 375, QStringLiteral("MBExit"), QStringLiteral("C&lose"));
+    for (QPushButton* b : {MBEdit, MBView, MBExit})
+        b->setFont(buttonFont);
+
+    connect(UPassword, &QLineEdit::textChanged, this, [this] { ReportName->setCurrentIndex(-1); });
+    connect(Section, &QComboBox::activated, this, [this] { sectionChosen(); });
+    connect(ReportName, &QComboBox::activated, this, [this] { reportChosen(); });
+    connect(MBEdit, &QPushButton::clicked, this, [this] { editPressed(); });
+    connect(MBView, &QPushButton::clicked, this, [this] { reportPressed(); });
+    connect(MBExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void ReportWriter::buildDesignerFrame()
+{
+    Frame1 = placed<QGroupBox>(0, 0, 11000, 7000, QStringLiteral("Frame1"), QStringLiteral("Master Report Organiser"));
+    FConfigName = controlIn<QLineEdit>(Frame1, QStringLiteral("FConfigName"));
+    FITems = controlIn<QLineEdit>(Frame1, QStringLiteral("FITems"));
+    ui::setTwipsGeometry(FConfigName, 120, 300, 3000, 315);
+    ui::setTwipsGeometry(FITems, 3240, 300, 3000, 315);
+    FFormatReport = controlIn<QGroupBox>(Frame1, QStringLiteral("FFormatReport"), QStringLiteral("Format Report"));
+    ui::setTwipsGeometry(FFormatReport, 120, 800, 9000, 5000);
+    CFontNames = controlIn<QComboBox>(FFormatReport, QStringLiteral("CFontNames"));
+    CFontSize = controlIn<QComboBox>(FFormatReport, QStringLiteral("CFontSize"));
+    ui::setTwipsGeometry(CFontNames, 120, 300, 2500, 315);
+    ui::setTwipsGeometry(CFontSize, 2760, 300, 900, 315);
+    HS1 = controlIn<QScrollBar>(Frame1, QStringLiteral("HS1"), Qt::Horizontal);
+    ui::setTwipsGeometry(HS1, 120, 6000, 6000, 255);
+    TDrive1 = controlIn<QListWidget>(Frame1, QStringLiteral("TDrive1"));
+    TDir1 = controlIn<QListWidget>(Frame1, QStringLiteral("TDir1"));
+    TFileName = controlIn<QListWidget>(Frame1, QStringLiteral("TFileName"));
+    ui::setTwipsGeometry(TDrive1, 9240, 300, 1600, 300);
+    ui::setTwipsGeometry(TDir1, 9240, 700, 1600, 1500);
+    ui::setTwipsGeometry(TFileName, 9240, 2300, 1600, 1500);
+    FFormatReport->hide();
+    Frame1->hide();
+}
+
+void ReportWriter::onLoad()
+{
+    ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+    PlaceSelectionBox();
+    MBEdit->hide();
+    TDrive1->hide();
+    TDir1->hide();
+    TFileName->hide();
+    CFontNames->clear();
+    for (const char* f : {"Arial", "Arial Black", "MS Sans Serif", "MS Serif", "Script", "System", "Tahoma",
+                          "Times New Roman", "Script MT Bold", "Roman", "MS Sans Serif", "Magneto",
+                          "Bookman Old Style"})
+        CFontNames->addItem(QString::fromLatin1(f));
+    CFontNames->model()->sort(0);
+    CFontSize->clear();
+    for (int s = 6; s <= 100; ++s)
+        CFontSize->addItem(QString::number(s));
+    HS1->setEnabled(false);
+    CalledBySystem = false;
+    RTBReport->hide();
+    Frame1->hide();
+    FPara->hide();
+    footer.InBlock = false;
+    RBPrint->setEnabled(false);
+    runState.PageLine = 1;
+    Section->clear();
+    Section->addItems(FillSections());
+    Section->setCurrentIndex(-1);
+    def.TDB = QStringLiteral("RW");
+}
+
+void ReportWriter::setWindowTwips(int left, int top, int width, int height)
+{
+    move(px(left), px(top));
+    setSizeTwips(width, height);
+}
+
+void ReportWriter::setSizeTwips(int width, int height)
+{
+    twipsW_ = width;
+    twipsH_ = height;
+    resize(px(width), px(height));
+    layoutForm();
+}
+
+int ReportWriter::heightTwips() const { return px(twipsH_) == height() ? twipsH_ : twips(height()); }
+
+int ReportWriter::widthTwips() const { return px(twipsW_) == width() ? twipsW_ : twips(width()); }
+
+void ReportWriter::PlaceSelectionBox()
+{
+    const QScreen* s = screen();
+    const QRect g = s ? s->geometry() : QRect(0, 0, 1024, 768);
+    setWindowTwips(twips(g.width()) / 2 - 3500, twips(g.height()) / 2 - 1300, 7000, 2600);
+}
+
+void ReportWriter::fullScreen()
+{
+    const QScreen* s = screen();
+    const QRect g = s ? s->geometry() : QRect(0, 0, 1024, 768);
+    setWindowTwips(0, 0, twips(g.width()), twips(g.height()));
+}
+
+void ReportWriter::resizeEvent(QResizeEvent* e)
+{
+    ui::Form::resizeEvent(e);
+    layoutForm();
+}
+
+void ReportWriter::layoutForm()
+{
+    const int H = heightTwips();
+    const int W = widthTwips();
+    const int y = H > 2500 ? H - 2500 : 0;
+    ui::setTwipsGeometry(Line5, 0, y, W, 30);
+    ui::setTwipsGeometry(Line6, 0, y + 15, W, 15);
+    const auto top = [](QWidget* w, int t) { w->move(w->x(), px(t)); };
+    top(Label32, y + 100);
+    top(UPassword, y + 100);
+    top(Label21, y + 500);
+    top(Section, y + 500);
+    top(Label22, y + 900);
+    top(ReportName, y + 900);
+    for (QWidget* b : {static_cast<QWidget*>(MBEdit), static_cast<QWidget*>(MBView), static_cast<QWidget*>(MBExit)})
+        top(b, y + 1400);
+    ui::setTwipsGeometry(FPara, W - (5655 + 200), H - (panelHeight + 800), 5655, panelHeight);
+    const int viewerHeight = y > 100 ? y - 100 : twips(RTBReport->height());
+    ui::setTwipsGeometry(RTBReport, 0, twips(RTBReport->y()), W - 100, viewerHeight);
+}
+
+void ReportWriter::setBarVisible(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{UPassword, Section, ReportName, MBView, MBExit, Label32,
+                                                      Label21, Label22, Line5, Line6})
+        w->setVisible(on);
+}
+
+void ReportWriter::sectionChosen()
+{
+    const QStringList names = ListReportNames(Section->currentText(), def);
+    ReportName->clear();
+    ReportName->addItems(names);
+    ReportName->setCurrentIndex(-1);
+}
+
+void ReportWriter::reportChosen()
+{
+    const LoadOutcome o = LoadDefinition(def, ReportName->currentText(), UPassword->text(), systemLoad_);
+    if (o == LoadOutcome::Loaded || o == LoadOutcome::DetailsFailed) {
+        if (const int s = Section->findText(def.FSection, Qt::MatchExactly); s >= 0)
+            Section->setCurrentIndex(s);
+        if (const int r = ReportName->findText(def.FreportName, Qt::MatchExactly); r >= 0)
+            ReportName->setCurrentIndex(r);
+    }
+}
+
+void ReportWriter::reportPressed()
+{
+    if (def.Q1.isEmpty() && def.LMultiLine0.isEmpty() && def.LMultiLine.isEmpty()) {
+        ui::msgBox(QStringLiteral("Report Not Defined"));
+        return;
+    }
+    setBarVisible(false);
+    FPara->move(0, 0);
+    BuildParameterPanel();
+}
+
+void ReportWriter::sysInfo(const QString& line) { LSysInfo->addItem(line); }
+
+bool ReportWriter::view()
+{
+    RTBReport->clear();
+    runState.startRun();
+    spans = StatementSpans();
+    RTBReport->hide();
+    RBPrint->setEnabled(false);
+    if (def.FWindows != 0) {
+        QFont f = ui::makeFont(def.FFont1.trimmed(), def.FSize1.trimmed().toDouble(), def.FBold1 != 0,
+                               def.FItalic1 != 0, def.FUnderline1 != 0);
+        RTBReport->document()->setDefaultFont(f);
+    }
+    sysInfo(QStringLiteral("Time Before Loading Query: ") + Clock::time().toString(QStringLiteral("HH:mm:ss")));
+
+    ParameterValues values;
+    for (int i = 0; i < Rows; ++i)
+        values.values << TA[i]->text();
+    values.keyRows = keyRows_;
+    db::Dialect dialect;
+    try {
+        db::OpenScope c(db::D().C());
+        dialect = c->dialect();
+    } catch (...) {
+        // The run reports the connection's failure itself.
+    }
+    const QString bad = ResolveDefinition(def, values, dialect);
+    if (!bad.isEmpty()) {
+        ui::msgBox(QStringLiteral("Invalid value for parameter ") + bad);
+        return false;
+    }
+
+    EngineSinks sinks;
+    sinks.message = [](const QString& m) { ui::msgBox(m); };
+    sinks.sysInfo = [this](const QString& m) { sysInfo(m); };
+    ConnectionSql sql(db::D().C());
+    const QString path = outputFilePath();
+    const RunOutcome outcome =
+        RunReportEngine(def, ReportName->currentText(), path, sql, runState, footer, spans, sinks);
+    if (outcome.outputWritten && LoadReportDocument(path, *RTBReport->document(), sinks.sysInfo))
+        showRun();
+    fullScreen();
+    return true;
+}
+
+void ReportWriter::showRun()
+{
+    const FormatPlan plan = BuildFormatPlan(def, runState, spans);
+    for (const QString& l : plan.log)
+        sysInfo(l);
+    ApplyFormatPlan(plan, *RTBReport->document());
+    // Nothing stays selected, so that "Print" prints the whole report.
+    QTextCursor c = RTBReport->textCursor();
+    c.clearSelection();
+    c.movePosition(QTextCursor::Start);
+    RTBReport->setTextCursor(c);
+    RTBReport->show();
+    FPara->show();
+    FPara->raise();
+    RBPrint->setEnabled(true);
+}
+
+void ReportWriter::exitPressed()
+{
+    if (CalledBySystem) {
+        close();
+        return;
+    }
+    RTBReport->hide();
+    FPara->hide();
+    setBarVisible(true);
+    Frame1->hide();
+    MBExit->setFocus();
+    PlaceSelectionBox();
+}
+
+void ReportWriter::printPressed()
+{
+    QString failure;
+    if (def.FWindows != 0) {
+        failure = PrintViewer(*RTBReport);
+    } else {
+        failure = StartPrintCommand(QFileInfo(outputFilePath()).absolutePath());
+    }
+    if (!failure.isEmpty())
+        ui::msgBox(failure);
+}
+
+void ReportWriter::editPressed()
+{
+    Frame1->show();
+    Frame1->raise();
+    fullScreen();
+}
+
+void ReportWriter::passwordKey(int key)
+{
+    if (key != Qt::Key_F2 && key != Qt::Key_F12 && key != Qt::Key_F5)
+        return;
+    // The designer is for the holder of the installation's master password.
+    if (UPassword->text().isEmpty() || !password::isMasterPassword(UPassword->text()))
+        return;
+    MBEdit->show();
+    if (key == Qt::Key_F5) {
+        editPressed();
+        ui::setTwipsGeometry(Frame1, twips(Frame1->x()), 5000, twips(Frame1->width()), twips(Frame1->height()));
+    }
+}
+
+bool ReportWriter::designerShown() const { return !Frame1->isHidden(); }
+
+bool ReportWriter::chooseExactly(QComboBox* box, const QString& text)
+{
+    int last = -1;
+    for (int i = 0; i < box->count(); ++i)
+        if (box->itemText(i) == text)
+            last = i;
+    if (last >= 0)
+        box->setCurrentIndex(last);
+    return last >= 0;
+}
+
+QString ReportWriter::systemReport(const QString& name, const QStringList& keys, bool run)
+{
+    FConfigName->setText(QString::number(keys.size()) + QLatin1Char('.') + name);
+    QString items;
+    for (const QString& k : keys)
+        items += QLatin1Char('[') + k + QLatin1Char(']');
+    FITems->setText(items.isEmpty() ? QStringLiteral("[]") : items);
+    // The entry's load opens every definition; nothing goes into the
+    // password box.
+    bool found = false;
+    if (chooseExactly(Section, QStringLiteral("SYSTEM"))) {
+        sectionChosen();
+        if (chooseExactly(ReportName, name)) {
+            systemLoad_ = true;
+            reportChosen();
+            systemLoad_ = false;
+            found = def.FreportName == name && !(def.Q1.isEmpty() && def.LMultiLine0.isEmpty() && def.LMultiLine.isEmpty());
+        }
+    }
+    if (!found) {
+        // Nothing of an earlier definition may run with this key.
+        def = ReportDefinition();
+        ReportName->setCurrentIndex(-1);
+        ui::msgBox(QStringLiteral("Report Not Defined"));
+        if (isHidden())
+            close();
+        return {};
+    }
+    if (run)
+        CalledBySystem = true;
+    show();
+    raise();
+    activateWindow();
+    reportPressed();
+    for (int i = 0; i < keys.size() && i < Rows; ++i) {
+        TA[i]->setText(keys.at(i));
+        keyRows_.insert(i);
+        for (QWidget* w : std::initializer_list<QWidget*>{LA[i], TA[i], TD[i], TC[i], HA[i]})
+            w->hide();
+    }
+    if (!run)
+        return QStringLiteral("Complete");
+    return view() ? QStringLiteral("Complete") : QString();
+}
+
+}  // namespace reports

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "common/ui/form.h"
+#include "reports/engine/footerstate.h"
+#include "reports/engine/parameters.h"
+#include "reports/engine/runstate.h"
+#include "reports/engine/statementspans.h"
+#include "reports/store/reportdefinition.h"
+
+#include <QPoint>
+#include <QStringList>
+
+#include <array>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollBar;
+class QTextEdit;
+
+namespace reports {
+
+// "Reports - Tarnix++": the report window. A user types the report
+// password, picks a department (section) and a report, fills in the
+// report's parameters on the panel, views the report and prints it. The
+// document forms print through the public entries below, which run a report
+// of the section "SYSTEM" with the document's key.
+class ReportWriter : public ui::Form {
+    Q_OBJECT
+public:
+    static constexpr int Rows = 11;
+
+    ReportWriter();
+
+    // Selection bar.
+    QLabel* Label32;
+    QLineEdit* UPassword;
+    QLabel* Label21;
+    QComboBox* Section;
+    QLabel* Label22;
+    QComboBox* ReportName;
+    QPushButton* MBEdit;
+    QPushButton* MBView;
+    QPushButton* MBExit;
+    QFrame* Line5;
+    QFrame* Line6;
+
+    // Viewer and diagnostics.
+    QTextEdit* RTBReport;
+    QListWidget* LSysInfo;
+
+    // Parameter panel.
+    QFrame* FPara;
+    std::array<QLabel*, Rows> LA{};
+    std::array<QLineEdit*, Rows> TA{};
+    std::array<QLineEdit*, Rows> TD{};
+    std::array<QComboBox*, Rows> TC{};
+    std::array<QPushButton*, Rows> HA{};
+    QPushButton* RBPrint;
+    QPushButton* BView;
+    QPushButton* RBExit;
+
+    // The designer's frame; the designer fills it.
+    QGroupBox* Frame1;
+    QLineEdit* FConfigName;
+    QLineEdit* FITems;
+    QGroupBox* FFormatReport;
+    QComboBox* CFontNames;
+    QComboBox* CFontSize;
+    QScrollBar* HS1;
+    QListWidget* TDrive1;
+    QListWidget* TDir1;
+    QListWidget* TFileName;
+
+    // The window's one definition and the state of its runs.
+    ReportDefinition def;
+    RunState runState;
+    FooterState footer;
+    StatementSpans spans;
+    bool CalledBySystem = false;
+    // Panel height in twips, as the last build set it.
+    int panelHeight = 1300;
+
+    // Moves and handlers.
+    void PlaceSelectionBox();
+    void layoutForm();             // the resize layout
+    void sectionChosen();          // a pick in "Department"
+    void reportChosen();           // a pick in "Report "
+    void reportPressed();          // "&Report"
+    void BuildParameterPanel();
+    bool view();                   // "&View": false when nothing ran
+    void exitPressed();            // "E&xit"
+    void printPressed();           // "&Print"
+    void editPressed();            // "E&dit Report"
+    void passwordKey(int key);     // a key pressed in the password box
+    void enterInValue(int row);    // Enter in TA(row)
+    void lookupChanged(int row);   // a change or pick in TC(row)
+
+    // The public entries: `keys` go into the first rows, whose rows are
+    // hidden, and the report runs (with no keys the panel waits for the
+    // user). Returns "Complete" after a run, an empty text when nothing ran.
+    QString systemReport(const QString& name, const QStringList& keys, bool run);
+
+    // Whether the designer frame is showing (a public call then uses a
+    // window of its own).
+    bool designerShown() const;
+
+protected:
+    void onLoad() override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildSelectionBar();
+    void buildPanel();
+    void buildDesignerFrame();
+    void setBarVisible(bool on);
+    void fullScreen();
+    void setWindowTwips(int left, int top, int width, int height);
+    void setSizeTwips(int width, int height);
+    // The window's size in twips as last set (pixels lose the odd twips).
+    int heightTwips() const;
+    int widthTwips() const;
+    void showRun();
+    void sysInfo(const QString& line);
+    bool chooseExactly(QComboBox* box, const QString& text);
+
+    QSet<int> keyRows_;
+    int twipsW_ = 0, twipsH_ = 0;
+    bool systemLoad_ = false;  // a public entry is loading: its load needs no password
+    bool dragging_ = false;
+    QPoint pressAt_;
+};
+
+// The four public entries of the report window.
+QString SystemRep(const QString& name);
+QString SystemReport2(const QString& name, const QString& key1, const QString& key2);
+QString SystemReport3(const QString& name, const QString& key1, const QString& key2, const QString& key3);
+
+}  // namespace reports

@@ -1,0 +1,196 @@
+// The public printing entry: a document form names a report of the section
+// "SYSTEM" and gives its key; the report runs into the output file and the
+// window shows it.
+#include "reportwindowfixture.h"
+
+#include "reports/engine/systemreport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace windowtest;
+using reports::ReportWriter;
+
+namespace {
+
+reports::ReportDefinition opReceipt(const QString& query = QStringLiteral("select No, Name, Amount from Receipts where No = [No]"),
+                                    const QString& format = QStringLiteral("String"))
+{
+    return definition(QStringLiteral("SYSTEM"), QStringLiteral("OP Receipt"), query,
+                      {QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Amount")},
+                      {{QStringLiteral("No"), format}});
+}
+
+class SystemReport : public WindowFixture<tst::SchemaDbTest> {};
+
+TEST_P(SystemReport, RunsTheReceiptWithItsKey)
+{
+    save(opReceipt());
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("OP Receipt"), QStringLiteral(" 10001")), QStringLiteral("Complete"));
+    ReportWriter* w = window();
+    EXPECT_EQ(w->TA[0]->text(), QStringLiteral(" 10001"));
+    EXPECT_TRUE(w->TA[0]->isHidden());
+    EXPECT_TRUE(w->LA[0]->isHidden());
+    EXPECT_EQ(w->FConfigName->text(), QStringLiteral("1.OP Receipt"));
+    EXPECT_EQ(w->FITems->text(), QStringLiteral("[ 10001]"));
+    EXPECT_TRUE(w->CalledBySystem);
+    EXPECT_TRUE(w->UPassword->text().isEmpty());
+    EXPECT_FALSE(w->RTBReport->isHidden());
+    EXPECT_TRUE(w->RBPrint->isEnabled());
+    const QString out = outputText();
+    EXPECT_TRUE(out.contains(QStringLiteral("Asha"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("Ravi")));
+    EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Asha")));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+
+    // "Exit" closes the window; the next call loads it afresh.
+    w->RBExit->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(ui::forms().find(QStringLiteral("ReportWriter")));
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("OP Receipt"), QStringLiteral(" 10002")), QStringLiteral("Complete"));
+    EXPECT_TRUE(outputText().contains(QStringLiteral("Ravi")));
+}
+
+TEST_P(SystemReport, TheKeyPassesWhateverThePasswordSetting)
+{
+    reports::ReportDefinition d = opReceipt();
+    d.Pwd = QStringLiteral("secret");
+    save(d);
+    for (const QString& master : {QString(), QString(45, QLatin1Char('m'))}) {
+        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), master);
+        EXPECT_EQ(reports::SystemReport1(QStringLiteral("OP Receipt"), QStringLiteral(" 10001")), QStringLiteral("Complete"));
+        EXPECT_TRUE(outputText().contains(QStringLiteral("Asha")));
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+        ui::forms().unloadAll();
+        QApplication::processEvents();
+    }
+}
+
+TEST_P(SystemReport, ADateFirstParameterStillTakesTheKey)
+{
+    save(opReceipt(QStringLiteral("select No, Name, Amount from Receipts where No = [No]"), QStringLiteral("Date")));
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("OP Receipt"), QStringLiteral(" 10002")), QStringLiteral("Complete"));
+    EXPECT_TRUE(outputText().contains(QStringLiteral("Ravi")));
+    EXPECT_FALSE(outputText().contains(QStringLiteral("Asha")));
+}
+
+TEST_P(SystemReport, UnsafeValuesNeverReachTheDatabase)
+{
+    tst::exec(QStringLiteral("insert into Receipts values (10003, ?, 10)"), {QStringLiteral("O'Brien -- ; ' or '1'='1")});
+    reports::ReportDefinition d = definition(
+        QStringLiteral("SYSTEM"), QStringLiteral("By Name"), QStringLiteral("select No, Name from Receipts where Name = '[Who]'"),
+        {QStringLiteral("No"), QStringLiteral("Name")}, {{QStringLiteral("Who")}});
+    d.LMultiLine0 = {QStringLiteral("update Receipts set Amount = 99 where Name = '[Who]'")};
+    d.LMFont0 = {QString()};
+    d.LMSize0 = {QString()};
+    save(d);
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("By Name"), QStringLiteral("O'Brien -- ; ' or '1'='1")),
+              QStringLiteral("Complete"));
+    const QString out = outputText();
+    EXPECT_TRUE(out.contains(QStringLiteral("10003")));
+    EXPECT_FALSE(out.contains(QStringLiteral("Asha")));
+    EXPECT_EQ(tst::rowsOf(QStringLiteral("select No, Amount from Receipts order by No")),
+              (QStringList{"10001|250", "10002|300", "10003|99"}));
+
+    // Where a number or a date stands, anything else is refused: nothing
+    // runs and the output file stays as it was.
+    ui::forms().unloadAll();
+    QApplication::processEvents();
+    d = definition(QStringLiteral("SYSTEM"), QStringLiteral("By No"),
+                   QStringLiteral("select No, Name from Receipts where No = [No] and '[On]' <> ''"),
+                   {QStringLiteral("No"), QStringLiteral("Name")},
+                   {{QStringLiteral("No")}, {QStringLiteral("On"), QStringLiteral("Date")}});
+    d.LMultiLine0 = {QStringLiteral("update Receipts set Amount = 1 where No = [No]")};
+    d.LMFont0 = {QString()};
+    d.LMSize0 = {QString()};
+    save(d);
+    const QStringList rowsBefore = tst::rowsOf(QStringLiteral("select No, Amount from Receipts order by No"));
+    const QString before = outputText();
+    ui::script::clearShown();
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("By No"), QStringLiteral("7 or 1=1")), QString());
+    EXPECT_EQ(ui::script::shown(), QStringList{"Invalid value for parameter No"});
+    EXPECT_EQ(outputText(), before);
+    EXPECT_EQ(tst::rowsOf(QStringLiteral("select No, Amount from Receipts order by No")), rowsBefore);
+
+    // A date that does not exist, typed on the panel.
+    EXPECT_EQ(reports::SystemRep(QStringLiteral("By No")), QStringLiteral("Complete"));
+    ReportWriter* w = window();
+    EXPECT_FALSE(w->TA[0]->isHidden());
+    w->TA[0]->setText(QStringLiteral(" 10001"));
+    w->TD[1]->setText(QStringLiteral("31/02/2024"));
+    EXPECT_EQ(w->TA[1]->text(), QStringLiteral("31/02/2024"));
+    ui::script::clearShown();
+    w->BView->click();
+    EXPECT_EQ(ui::script::shown(), QStringList{"Invalid value for parameter On"});
+    EXPECT_EQ(outputText(), before);
+    EXPECT_EQ(tst::rowsOf(QStringLiteral("select No, Amount from Receipts order by No")), rowsBefore);
+    EXPECT_FALSE(w->RBPrint->isEnabled());
+
+    w->TD[1]->setText(QStringLiteral("29/02/2024"));
+    w->BView->click();
+    EXPECT_TRUE(outputText().contains(QStringLiteral("Asha")));
+    EXPECT_EQ(tst::rowsOf(QStringLiteral("select No, Amount from Receipts order by No")),
+              (QStringList{"10001|1", "10002|300", "10003|99"}));
+}
+
+TEST_P(SystemReport, AnUndefinedNameRunsNothing)
+{
+    save(opReceipt());
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("OP Receipt"), QStringLiteral(" 10001")), QStringLiteral("Complete"));
+    const QString before = outputText();
+    ui::script::clearShown();
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("IP Receipt"), QStringLiteral(" 10002")), QString());
+    EXPECT_EQ(ui::script::shown(), QStringList{"Report Not Defined"});
+    EXPECT_EQ(outputText(), before);
+    EXPECT_TRUE(window()->def.Q1.isEmpty());
+}
+
+TEST_P(SystemReport, ACallTakesOverAUsersRun)
+{
+    save(opReceipt());
+    save(definition(QStringLiteral("Accounts"), QStringLiteral("All"), QStringLiteral("select Name from Receipts"),
+                    {QStringLiteral("Name")}));
+    ReportWriter* w = window();
+    w->show();
+    w->UPassword->setText(QStringLiteral("Master9"));
+    w->Section->setCurrentIndex(w->Section->findText(QStringLiteral("Accounts")));
+    w->sectionChosen();
+    w->ReportName->setCurrentIndex(0);
+    w->reportChosen();
+    w->MBView->click();
+    w->BView->click();
+    EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Ravi")));
+
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("OP Receipt"), QStringLiteral(" 10001")), QStringLiteral("Complete"));
+    EXPECT_EQ(window(), w);
+    EXPECT_TRUE(w->CalledBySystem);
+    EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Asha")));
+    EXPECT_FALSE(w->RTBReport->toPlainText().contains(QStringLiteral("Ravi")));
+    EXPECT_FALSE(w->RTBReport->isHidden());
+}
+
+TEST_P(SystemReport, ACallDuringTheDesignerUsesAWindowOfItsOwn)
+{
+    save(opReceipt());
+    ReportWriter* w = window();
+    w->show();
+    w->UPassword->setText(QStringLiteral("Master9"));
+    QTest::keyClick(w->UPassword, Qt::Key_F5);
+    w->def.Q2 = QStringLiteral("being edited");
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("OP Receipt"), QStringLiteral(" 10001")), QStringLiteral("Complete"));
+    EXPECT_EQ(w->def.Q2, QStringLiteral("being edited"));
+    EXPECT_FALSE(w->Frame1->isHidden());
+    EXPECT_TRUE(outputText().contains(QStringLiteral("Asha")));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != w && top->objectName() == QStringLiteral("ReportWriter"))
+            top->close();
+}
+
+TEST_ON_BOTH_ENGINES(SystemReport);
+
+}  // namespace
