@@ -433,7 +433,8 @@ TEST_F(DoctorsModule, SummariesUseTheLoadedPatientsKey)
     EXPECT_EQ(f->summaryKey(), QStringLiteral(" 0"));
     f->BReport->click();
     f->BReportAll->click();
-    EXPECT_TRUE(ui::script::shown().isEmpty());
+    // No summary report is defined in the test database: the report writer says so, once for each.
+    EXPECT_EQ(ui::script::shown(), (QStringList{"Report Not Defined", "Report Not Defined"}));
     enter(f, QStringLiteral("10001"));
     EXPECT_EQ(f->summaryKey(), QStringLiteral(" 10001"));
 }

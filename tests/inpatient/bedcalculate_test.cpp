@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
-        iptest::standardSite();
+        transfertest::standardSite();
     }
     static double days() { return scalar(QStringLiteral("select NoofDays from IPPatientD where ICode = 1")).toDouble(); }
     static std::optional<inpatient::RunBedCalculate::Failure> run()
@@ -28,12 +28,12 @@ protected:
 TEST_P(BedCalculate, RunsOnlyCurrentRowsOfItsNameByOrderAsStored)
 {
     // Inserted out of order: 1 then 2 gives 12, the other way 21.
-    iptest::bedCalc(2, QStringLiteral("   update IPPatientD set NoofDays = NoofDays * 10 + 2   "));
-    iptest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = NoofDays * 10 + 1"));
-    iptest::bedCalc(3, QStringLiteral("update IPPatientD set NoofDays = 999"), QStringLiteral("F"));
+    transfertest::bedCalc(2, QStringLiteral("   update IPPatientD set NoofDays = NoofDays * 10 + 2   "));
+    transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = NoofDays * 10 + 1"));
+    transfertest::bedCalc(3, QStringLiteral("update IPPatientD set NoofDays = 999"), QStringLiteral("F"));
     tst::exec(QStringLiteral("insert into QueryM values ('T', 'QRY', 9, 'OTHER LIST', "
                              "'update IPPatientD set NoofDays = 555', '', 0)"));
-    iptest::bedCalc(4, QString());  // an empty statement is skipped
+    transfertest::bedCalc(4, QString());  // an empty statement is skipped
     EXPECT_FALSE(run());
     EXPECT_EQ(days(), 12);
     EXPECT_FALSE(run());  // every trigger runs the whole list again
@@ -42,18 +42,18 @@ TEST_P(BedCalculate, RunsOnlyCurrentRowsOfItsNameByOrderAsStored)
 
 TEST_P(BedCalculate, NoStatementsRunsNothing)
 {
-    const QStringList before = iptest::snapshot();
+    const QStringList before = transfertest::snapshot();
     EXPECT_FALSE(run());
-    EXPECT_EQ(iptest::snapshot(), before);
+    EXPECT_EQ(transfertest::snapshot(), before);
     EXPECT_TRUE(inpatient::RunBedCalculate::runAndReport());
     EXPECT_TRUE(ui::script::shown().isEmpty());
 }
 
 TEST_P(BedCalculate, AFailingStatementRollsTheRunBackAndIsNamed)
 {
-    iptest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 7"));
-    iptest::bedCalc(2, QStringLiteral("update NoSuchTable set x = 1"));
-    iptest::bedCalc(3, QStringLiteral("update IPPatientD set NNoofdays = 7"));
+    transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 7"));
+    transfertest::bedCalc(2, QStringLiteral("update NoSuchTable set x = 1"));
+    transfertest::bedCalc(3, QStringLiteral("update IPPatientD set NNoofdays = 7"));
     const auto failure = run();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->order, 2);

@@ -18,7 +18,7 @@
 #include <QTest>
 
 using inpatient::IPDischarge;
-using iptest::occupancy;
+using transfertest::occupancy;
 using tst::rowsOf;
 using tst::scalar;
 
@@ -33,7 +33,7 @@ protected:
         ui::forms().add<inpatient::IPTransfer>(QStringLiteral("IPTransfer"));
         Session::login(QStringLiteral("clerk1"),
                        {QStringLiteral("Login"), QStringLiteral("IP Transfer"), QStringLiteral("IP Discharge")});
-        iptest::standardSite();
+        transfertest::standardSite();
     }
     void TearDown() override
     {
@@ -75,7 +75,7 @@ protected:
 TEST_F(DischargeForm, TransferredPatientIsBilledAndDischarged)
 {
     // The worked example: moved from "Ward A" "1" to "Ward B" "4" first.
-    iptest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("4"), 0, 0, 0, QStringLiteral("F"),
+    transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("4"), 0, 0, 0, QStringLiteral("F"),
                 QStringLiteral("F"));  // a history row of the bed
     inpatient::IPTransfer* t = inpatient::IPTransfer::openForPatient(1002);
     const int i = t->FWard->findText(QStringLiteral("Ward B"));
@@ -89,7 +89,7 @@ TEST_F(DischargeForm, TransferredPatientIsBilledAndDischarged)
     ASSERT_TRUE(t->transfer());
     tst::exec(QStringLiteral("update BedM set Ailgnment = 'Fever', Dept = 'Medicine' where Active = 'T' and Ward = 'Ward B' "
                              "and bedNo = '4'"));
-    iptest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = NoofDays + 1 where Status = 'ADMITTED'"));
+    transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = NoofDays + 1 where Status = 'ADMITTED'"));
 
     IPDischarge* f = open();
     EXPECT_FALSE(f->BBill->isEnabled());
@@ -158,8 +158,8 @@ TEST_F(DischargeForm, NotANumberIsRefusedWithoutTouchingTheDatabase)
 
 TEST_F(DischargeForm, AnAdmittedPatientWithoutRegisterRowShowsEmptyNameBoxes)
 {
-    iptest::patient(1003, QStringLiteral("Meena"));
-    iptest::admit(1003, 2, 2, QStringLiteral("Ward B"), QStringLiteral("5"));
+    transfertest::patient(1003, QStringLiteral("Meena"));
+    transfertest::admit(1003, 2, 2, QStringLiteral("Ward B"), QStringLiteral("5"));
     tst::exec(QStringLiteral("update RegM set Status = 'T' where Icode = 1003"));
     IPDischarge* f = open();
     load(f, QStringLiteral("1002"));
@@ -170,9 +170,9 @@ TEST_F(DischargeForm, AnAdmittedPatientWithoutRegisterRowShowsEmptyNameBoxes)
 
 TEST_F(DischargeForm, RefusalsWriteAndPrintNothing)
 {
-    iptest::patient(1003, QStringLiteral("Meena"));
-    iptest::admit(1003, 2, 2, QStringLiteral("Ward B"), QStringLiteral("5"));
-    const QStringList before = iptest::snapshot();
+    transfertest::patient(1003, QStringLiteral("Meena"));
+    transfertest::admit(1003, 2, 2, QStringLiteral("Ward B"), QStringLiteral("5"));
+    const QStringList before = transfertest::snapshot();
     struct Case {
         const char* what;
         QString date, time, icode, message;
@@ -192,7 +192,7 @@ TEST_F(DischargeForm, RefusalsWriteAndPrintNothing)
             ui::script::clearShown();
             EXPECT_FALSE(discharge ? f->discharge() : f->processBill()) << c.what;
             EXPECT_EQ(ui::script::shown(), QStringList{c.message}) << c.what;
-            EXPECT_EQ(iptest::snapshot(), before) << c.what;
+            EXPECT_EQ(transfertest::snapshot(), before) << c.what;
             EXPECT_TRUE(prints.isEmpty()) << c.what;
             f->close();
         }
@@ -204,17 +204,17 @@ TEST_F(DischargeForm, ALaterLoginWithoutTheRightIsRefused)
     IPDischarge* f = open();
     load(f, QStringLiteral("1002"));
     Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
-    const QStringList before = iptest::snapshot();
+    const QStringList before = transfertest::snapshot();
     QTest::mouseClick(f->BBill, Qt::LeftButton);
     QTest::mouseClick(f->BDischarge, Qt::LeftButton);
     EXPECT_EQ(ui::script::shown(), QStringList(2, QStringLiteral("Right Not Assigned: IP Discharge")));
-    EXPECT_EQ(iptest::snapshot(), before);
+    EXPECT_EQ(transfertest::snapshot(), before);
     EXPECT_TRUE(prints.isEmpty());
 }
 
 TEST_F(DischargeForm, FailingBedStatementsStopTheBillAndTheDischarge)
 {
-    iptest::bedCalc(1, QStringLiteral("update nothing_here set x = 1"));
+    transfertest::bedCalc(1, QStringLiteral("update nothing_here set x = 1"));
     IPDischarge* f = open();
     load(f, QStringLiteral("1002"));
     when(f, QStringLiteral("20/03/2025"), QStringLiteral("11:45"));
@@ -230,8 +230,8 @@ TEST_F(DischargeForm, FailingBedStatementsStopTheBillAndTheDischarge)
 
 TEST_F(DischargeForm, AMotherLeavingKeepsHerBabysBedOccupied)
 {
-    iptest::patient(1010, QStringLiteral("Baby of Lakshmi"));
-    iptest::admit(1010, 2, 2, QStringLiteral("Ward A"), QStringLiteral("1"), 1002);
+    transfertest::patient(1010, QStringLiteral("Baby of Lakshmi"));
+    transfertest::admit(1010, 2, 2, QStringLiteral("Ward A"), QStringLiteral("1"), 1002);
     IPDischarge* f = open();
     load(f, QStringLiteral("1002"));
     EXPECT_TRUE(f->discharge());

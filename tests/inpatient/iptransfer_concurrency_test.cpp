@@ -104,11 +104,11 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
-        iptest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), 40);
-        iptest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), 40);
+        transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), 40);
+        transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), 40);
         for (int b = 1; b <= 30; ++b) {
-            iptest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), QString::number(b), 300, 50, 0);
-            iptest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QString::number(b), 400, 80, 12.5);
+            transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), QString::number(b), 300, 50, 0);
+            transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QString::number(b), 400, 80, 12.5);
         }
     }
 
@@ -142,8 +142,8 @@ protected:
 TEST_P(ConcurrentInpatient, OneFreeBedGoesToOneTransfer)
 {
     for (int p = 0; p < 8; ++p) {
-        iptest::patient(2000 + p, QStringLiteral("Patient %1").arg(p));
-        iptest::admit(2000 + p, p + 1, p + 1, QStringLiteral("Ward A"), QString::number(p + 1));
+        transfertest::patient(2000 + p, QStringLiteral("Patient %1").arg(p));
+        transfertest::admit(2000 + p, p + 1, p + 1, QStringLiteral("Ward A"), QString::number(p + 1));
     }
     const QStringList before = rowsOf(QStringLiteral("select * from IPPatientD order by ICode"));
     QStringList jobs;
@@ -169,9 +169,9 @@ TEST_P(ConcurrentInpatient, TransfersAndAdmissionsTakeDistinctStayNumbers)
 {
     QStringList jobs;
     for (int p = 0; p < 8; ++p) {
-        iptest::patient(3000 + p, QStringLiteral("Moved %1").arg(p));
-        iptest::admit(3000 + p, p + 1, p + 1, QStringLiteral("Ward A"), QString::number(p + 1));
-        iptest::patient(4000 + p, QStringLiteral("New %1").arg(p));
+        transfertest::patient(3000 + p, QStringLiteral("Moved %1").arg(p));
+        transfertest::admit(3000 + p, p + 1, p + 1, QStringLiteral("Ward A"), QString::number(p + 1));
+        transfertest::patient(4000 + p, QStringLiteral("New %1").arg(p));
         jobs << QStringLiteral("transfer:%1:Ward B:%2").arg(3000 + p).arg(p + 1)
              << QStringLiteral("admit:%1:Ward A:%2").arg(4000 + p).arg(p + 11);
     }
@@ -188,8 +188,8 @@ TEST_P(ConcurrentInpatient, DischargeRacingATransferLeavesNothingHeld)
 {
     QStringList jobs;
     for (int p = 0; p < 4; ++p) {
-        iptest::patient(5000 + p, QStringLiteral("Racer %1").arg(p));
-        iptest::admit(5000 + p, p + 1, p + 1, QStringLiteral("Ward A"), QString::number(p + 1));
+        transfertest::patient(5000 + p, QStringLiteral("Racer %1").arg(p));
+        transfertest::admit(5000 + p, p + 1, p + 1, QStringLiteral("Ward A"), QString::number(p + 1));
         // Alternate which job starts first.
         const QString t = QStringLiteral("transfer:%1:Ward B:%2").arg(5000 + p).arg(p + 1);
         const QString d = QStringLiteral("discharge:%1").arg(5000 + p);
@@ -205,10 +205,10 @@ TEST_P(ConcurrentInpatient, DischargeRacingATransferLeavesNothingHeld)
 
 TEST_P(ConcurrentInpatient, EitherOrderOfDischargeAndTransferEndsDischarged)
 {
-    iptest::patient(6000, QStringLiteral("First"));
-    iptest::admit(6000, 1, 1, QStringLiteral("Ward A"), QStringLiteral("1"));
-    iptest::patient(6001, QStringLiteral("Second"));
-    iptest::admit(6001, 2, 2, QStringLiteral("Ward A"), QStringLiteral("2"));
+    transfertest::patient(6000, QStringLiteral("First"));
+    transfertest::admit(6000, 1, 1, QStringLiteral("Ward A"), QStringLiteral("1"));
+    transfertest::patient(6001, QStringLiteral("Second"));
+    transfertest::admit(6001, 2, 2, QStringLiteral("Ward A"), QStringLiteral("2"));
     const inpatient::DischargeMoment at{QDate(2025, 3, 20), QTime(11, 45)};
     auto request = [](int patient, int episode, const QString& bedNo) {
         inpatient::TransferRequest r;
@@ -239,9 +239,9 @@ TEST_P(ConcurrentInpatient, EitherOrderOfDischargeAndTransferEndsDischarged)
 
 TEST_P(ConcurrentInpatient, AFailureInsideASaveLeavesTheDatabaseAsBefore)
 {
-    iptest::patient(7000, QStringLiteral("Failing"));
-    iptest::admit(7000, 1, 1, QStringLiteral("Ward A"), QStringLiteral("1"));
-    const QStringList before = iptest::snapshot();
+    transfertest::patient(7000, QStringLiteral("Failing"));
+    transfertest::admit(7000, 1, 1, QStringLiteral("Ward A"), QStringLiteral("1"));
+    const QStringList before = transfertest::snapshot();
     inpatient::TransferRequest req;
     req.patient = 7000;
     req.episode = 1;
@@ -256,7 +256,7 @@ TEST_P(ConcurrentInpatient, AFailureInsideASaveLeavesTheDatabaseAsBefore)
         EXPECT_ANY_THROW(inpatient::transferPatient(*r, req, Clock::now()));
         EXPECT_FALSE(r->inTransaction());
     }
-    EXPECT_EQ(iptest::snapshot(), before);
+    EXPECT_EQ(transfertest::snapshot(), before);
 
     // The discharge's last write fails: the four before it are undone.
     tst::exec(QStringLiteral("alter table RegD rename to RegD_gone"));
@@ -265,7 +265,7 @@ TEST_P(ConcurrentInpatient, AFailureInsideASaveLeavesTheDatabaseAsBefore)
         EXPECT_ANY_THROW(inpatient::dischargePatient(*r, 7000, 1, {QDate(2025, 3, 20), QTime(11, 45)}));
     }
     tst::exec(QStringLiteral("alter table RegD_gone rename to RegD"));
-    EXPECT_EQ(iptest::snapshot(), before);
+    EXPECT_EQ(transfertest::snapshot(), before);
 }
 
 TEST_ON_BOTH_ENGINES(ConcurrentInpatient);

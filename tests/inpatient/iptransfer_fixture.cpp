@@ -5,7 +5,7 @@
 using tst::exec;
 using tst::rowsOf;
 
-namespace iptest {
+namespace transfertest {
 
 void ward(const QString& company, const QString& name, int beds)
 {
@@ -89,4 +89,4 @@ void bedCalc(int order, const QString& qry, const QString& active)
          {active, order, qry, order});
 }
 
-}  // namespace iptest
+}  // namespace transfertest

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace iptest {
+namespace transfertest {
 
 // A ward of a category with beds.
 void ward(const QString& company, const QString& name, int beds = 10);
@@ -35,4 +35,4 @@ QStringList snapshot();
 // A stored bed-charge statement.
 void bedCalc(int order, const QString& qry, const QString& active = QStringLiteral("T"));
 
-}  // namespace iptest
+}  // namespace transfertest

@@ -19,7 +19,7 @@
 #include <QTest>
 
 using inpatient::IPTransfer;
-using iptest::occupancy;
+using transfertest::occupancy;
 using tst::rowsOf;
 using tst::scalar;
 
@@ -32,7 +32,7 @@ protected:
         tst::SchemaTest::SetUp();
         ui::forms().add<IPTransfer>(QStringLiteral("IPTransfer"));
         Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Transfer")});
-        iptest::standardSite();
+        transfertest::standardSite();
     }
     void TearDown() override
     {
@@ -116,7 +116,7 @@ TEST_F(TransferForm, MovesThePatientToTheChosenBed)
 
     EXPECT_EQ(occupancy(QStringLiteral("Ward A"), QStringLiteral("1")), QStringLiteral("F|Fever|Medicine"));
     EXPECT_EQ(occupancy(QStringLiteral("Ward B"), QStringLiteral("4")), QStringLiteral("T||"));
-    EXPECT_EQ(iptest::stays(),
+    EXPECT_EQ(transfertest::stays(),
               (QStringList{
                   QStringLiteral("T|IP|1|1002|1|Ravi Kumar|GENERAL|Ward A|1|01/03/2025|10:00|15/03/2025|10:05:00|0|"
                                  "TRANSFER|300|50|0|0|0"),
@@ -143,11 +143,11 @@ TEST_F(TransferForm, TransferWithoutChoosingAWardKeepsTheBedAtItsCurrentRates)
 TEST_F(TransferForm, BedPickerLaysOutTheWardsBeds)
 {
     for (const char* b : {"10", "2", "3", "4", "5", "6", "7"})
-        iptest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward C"), QString::fromLatin1(b), 100, 20, 0,
+        transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward C"), QString::fromLatin1(b), 100, 20, 0,
                     QString::fromLatin1(b) == QLatin1String("3") ? QStringLiteral("T") : QStringLiteral("F"));
     tst::exec(QStringLiteral("update BedM set Ailgnment = 'Burns' where Ward = 'Ward C' and bedNo = '3'"));
-    iptest::bed(QStringLiteral("PRIVATE"), QStringLiteral("Ward C"), QStringLiteral("1"));  // another category
-    iptest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward C"));
+    transfertest::bed(QStringLiteral("PRIVATE"), QStringLiteral("Ward C"), QStringLiteral("1"));  // another category
+    transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward C"));
     IPTransfer* f = open();
     load(f, QStringLiteral("1002"));
     chooseWard(f, QStringLiteral("Ward C"));
@@ -179,9 +179,9 @@ TEST_F(TransferForm, BedPickerLaysOutTheWardsBeds)
 
 TEST_F(TransferForm, NoMoreThanSixtyButtonsButTheFrameCountsEveryBed)
 {
-    iptest::ward(QStringLiteral("GENERAL"), QStringLiteral("Big Ward"), 70);
+    transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Big Ward"), 70);
     for (int i = 0; i < 66; ++i)
-        iptest::bed(QStringLiteral("GENERAL"), QStringLiteral("Big Ward"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
+        transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Big Ward"), QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')));
     IPTransfer* f = open();
     load(f, QStringLiteral("1002"));
     chooseWard(f, QStringLiteral("Big Ward"));
@@ -209,7 +209,7 @@ TEST_F(TransferForm, NotANumberIsRefusedWithoutTouchingTheDatabase)
 
 TEST_F(TransferForm, APatientWithoutCurrentStayIsNotFoundAndForgotten)
 {
-    iptest::patient(1003, QStringLiteral("Meena"));  // registered, never admitted
+    transfertest::patient(1003, QStringLiteral("Meena"));  // registered, never admitted
     IPTransfer* f = open();
     load(f, QStringLiteral("1002"));
     EXPECT_TRUE(f->BTransfer->isEnabled());
@@ -222,9 +222,9 @@ TEST_F(TransferForm, APatientWithoutCurrentStayIsNotFoundAndForgotten)
 
 TEST_F(TransferForm, RefusalsWriteNothing)
 {
-    iptest::patient(1003, QStringLiteral("Meena"));
-    iptest::admit(1003, 2, 2, QStringLiteral("Ward B"), QStringLiteral("5"));
-    iptest::bed(QStringLiteral("PRIVATE"), QStringLiteral("Ward B"), QStringLiteral("9"));
+    transfertest::patient(1003, QStringLiteral("Meena"));
+    transfertest::admit(1003, 2, 2, QStringLiteral("Ward B"), QStringLiteral("5"));
+    transfertest::bed(QStringLiteral("PRIVATE"), QStringLiteral("Ward B"), QStringLiteral("9"));
     struct Case {
         const char* what;
         QString ward, bedNo, date, time, icode;
@@ -245,7 +245,7 @@ TEST_F(TransferForm, RefusalsWriteNothing)
         {"number changed", QStringLiteral("Ward B"), QStringLiteral("4"), QStringLiteral("15/03/2025"),
          QStringLiteral("14:30"), QStringLiteral("1003"), QStringLiteral("Press Enter in the patient number to load the patient")},
     };
-    const QStringList before = iptest::snapshot();
+    const QStringList before = transfertest::snapshot();
     for (const Case& c : cases) {
         IPTransfer* f = open();
         load(f, QStringLiteral("1002"));
@@ -256,7 +256,7 @@ TEST_F(TransferForm, RefusalsWriteNothing)
         ui::script::clearShown();
         EXPECT_FALSE(f->transfer()) << c.what;
         EXPECT_EQ(ui::script::shown(), QStringList{c.message}) << c.what;
-        EXPECT_EQ(iptest::snapshot(), before) << c.what;
+        EXPECT_EQ(transfertest::snapshot(), before) << c.what;
         f->close();
     }
 }
@@ -266,16 +266,16 @@ TEST_F(TransferForm, ALaterLoginWithoutTheRightIsRefused)
     IPTransfer* f = open();
     load(f, QStringLiteral("1002"));
     Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
-    const QStringList before = iptest::snapshot();
+    const QStringList before = transfertest::snapshot();
     QTest::mouseClick(f->BTransfer, Qt::LeftButton);
     EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Right Not Assigned: IP Transfer")});
-    EXPECT_EQ(iptest::snapshot(), before);
+    EXPECT_EQ(transfertest::snapshot(), before);
 }
 
 TEST_F(TransferForm, ABabyLeavingItsMothersBedLeavesItOccupied)
 {
-    iptest::patient(1010, QStringLiteral("Baby of Lakshmi"));
-    iptest::admit(1010, 2, 2, QStringLiteral("Ward A"), QStringLiteral("1"), 1002);
+    transfertest::patient(1010, QStringLiteral("Baby of Lakshmi"));
+    transfertest::admit(1010, 2, 2, QStringLiteral("Ward A"), QStringLiteral("1"), 1002);
     IPTransfer* f = open();
     load(f, QStringLiteral("1010"));
     EXPECT_EQ(f->FBaby->text(), QStringLiteral("1002"));
@@ -293,8 +293,8 @@ TEST_F(TransferForm, ABabyLeavingItsMothersBedLeavesItOccupied)
 
 TEST_F(TransferForm, FailingBedStatementsLeaveTheTransferDone)
 {
-    iptest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 3"));
-    iptest::bedCalc(2, QStringLiteral("this is not sql"));
+    transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 3"));
+    transfertest::bedCalc(2, QStringLiteral("this is not sql"));
     IPTransfer* f = open();
     load(f, QStringLiteral("1002"));
     chooseWard(f, QStringLiteral("Ward B"));

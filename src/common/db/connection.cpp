@@ -3,6 +3,7 @@
 #include "common/db/dberror.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <optional>
@@ -72,6 +73,11 @@ Connection::Connection(QString name)
 
 Connection::~Connection()
 {
+    // When the program ends after its application object, Qt's driver may
+    // already have freed the ODBC connection under the kept statements, and
+    // their handles with it: let them go without freeing them again.
+    if (!QCoreApplication::instance())
+        (void)session_.release();
     disconnect();
 }
 
