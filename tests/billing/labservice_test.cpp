@@ -1,7 +1,8 @@
 // The services and laboratory bill's save without a window, on both
 // engines: the "LABSC" journal lines, the header and line rows, texts cut
-// to their columns, and many workstations saving bills at once, one of
-// them killed in the middle.
+// to their columns, and many workstations saving services bills, pharmacy
+// bills and out-patient visits at once, one of them killed in the middle.
+#include "mixedworkload.h"
 #include "support/schemadb.h"
 
 #include "billing/labservice.h"
@@ -136,8 +137,9 @@ TEST_P(ServiceBillSave, QuickAddChecksAndWritesUnderOneLock)
     EXPECT_EQ(billing::offeredTariff(*r, billing::Tariff::Lab, QStringLiteral("Staff"), QStringLiteral("W")), QStringList{tricky});
 }
 
-// One workstation: saves services bills and out-patient visits mixed,
-// forever when its count is 0. Runs only as a child of the tests below.
+// One workstation: saves services bills, pharmacy bills and out-patient
+// visits mixed, forever when its count is 0. Runs only as a child of the
+// tests below.
 TEST(ServiceBillWorker, SavesBills)
 {
     const QString cs = qEnvironmentVariable("CORVALENTA_SB_WORKER_DB");
@@ -149,7 +151,8 @@ TEST(ServiceBillWorker, SavesBills)
     for (int i = 0; count == 0 || i < count; ++i) {
         db::OpenScope r(db::D().R());
         const int patient = 1002 + (seed + i) % 5;
-        if ((seed + i) % 3 == 0) {
+        switch ((seed + i) % 4) {
+        case 0: {
             registration::OPVisit v;
             v.patient = patient;
             v.name = QStringLiteral("P%1").arg(patient);
@@ -159,11 +162,13 @@ TEST(ServiceBillWorker, SavesBills)
             v.credit = i % 2;
             v.userId = QStringLiteral("clerk1");
             registration::saveOPVisit(*r, v, QDateTime::currentDateTime());
-        } else {
-            std::vector<billing::ServiceLine> lines;
-            for (int k = 1; k <= 12; ++k)
-                lines.push_back(line(k, k % 2 ? "CBC" : "Dressing", k, 17.35 + seed, k % 2 ? "LAB" : "Service"));
-            billing::saveServiceBill(*r, bill(patient, i % 2, lines), QDateTime::currentDateTime());
+            break;
+        }
+        case 1:
+            billing::savePharmacyBill(*r, mixtest::pharmacyBill(seed, i), QDateTime::currentDateTime());
+            break;
+        default:
+            billing::saveServiceBill(*r, mixtest::serviceBill(seed, i), QDateTime::currentDateTime());
         }
     }
     db::D().R().disconnect();
@@ -171,6 +176,12 @@ TEST(ServiceBillWorker, SavesBills)
 
 class ServiceBillConcurrency : public tst::SchemaDbTest {
 protected:
+    void SetUp() override
+    {
+        tst::SchemaDbTest::SetUp();
+        mixtest::seedPharmacyItems();
+    }
+
     std::unique_ptr<QProcess> worker(int seed, int count)
     {
         auto p = std::make_unique<QProcess>();
@@ -184,9 +195,9 @@ protected:
         return p;
     }
 
-    // Every receipt whole: distinct and gap-free numbers, and per services
-    // bill four balanced lines numbered by the receipt, one header and its
-    // charged lines.
+    // Every receipt whole: distinct and gap-free numbers; per services bill
+    // four balanced lines numbered by the receipt, one header and its charged
+    // lines; per pharmacy bill its three lines, header, rows and issues.
     void expectWholeBills(int receipts)
     {
         db::OpenScope r(R());
@@ -214,6 +225,7 @@ protected:
                                             "having abs(sum(d.amount) - h.ftotal) > 0.001) x"))
                       .number(0),
                   0);
+        EXPECT_GT(mixtest::expectWholePharmacyBills(*r), 0);
     }
 };
 

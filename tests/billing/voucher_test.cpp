@@ -1,6 +1,7 @@
 // The journal voucher's save and its accounts without a window, on both
-// engines, and many workstations posting vouchers and out-patient visits at
-// the same moment.
+// engines, and many workstations posting vouchers, pharmacy bills, services
+// bills and out-patient visits at the same moment.
+#include "mixedworkload.h"
 #include "support/schemadb.h"
 
 #include "billing/voucher.h"
@@ -164,8 +165,8 @@ TEST_P(VoucherSave, TextsAreStoredLiterallyAndFailuresLeaveNothing)
     EXPECT_EQ(count(QStringLiteral("LedgerM")), 3);
 }
 
-// One workstation: posts vouchers and out-patient visits by turns. Runs
-// only as a child of the test below.
+// One workstation: posts vouchers, pharmacy bills, services bills and
+// out-patient visits by turns. Runs only as a child of the test below.
 TEST(VoucherWorker, PostsVouchersAndVisits)
 {
     const QString cs = qEnvironmentVariable("CORVALENTA_VOUCHER_WORKER_DB");
@@ -177,7 +178,12 @@ TEST(VoucherWorker, PostsVouchersAndVisits)
     for (int i = 0; count == 0 || i < count; ++i) {
         db::OpenScope r(db::D().R());
         const QString cents = QString::number(i % 100);
-        if ((seed + i) % 3 == 0) {
+        const int kind = (seed + i) % 5;
+        if (kind == 1) {
+            billing::savePharmacyBill(*r, mixtest::pharmacyBill(seed, i), QDateTime::currentDateTime());
+        } else if (kind == 2) {
+            billing::saveServiceBill(*r, mixtest::serviceBill(seed, i), QDateTime::currentDateTime());
+        } else if (kind == 0) {
             registration::OPVisit visit;
             visit.patient = 1002 + seed;
             visit.name = QStringLiteral("Worker %1").arg(seed);
@@ -201,6 +207,7 @@ TEST(VoucherWorker, PostsVouchersAndVisits)
 TEST_P(VoucherSave, EightWorkstationsMixingDocumentsShareOneGapFreeSeries)
 {
     const int workers = 8, each = 40;
+    mixtest::seedPharmacyItems();
     std::vector<std::unique_ptr<QProcess>> procs;
     auto start = [&](int seed, int count) {
         auto p = std::make_unique<QProcess>();
@@ -265,6 +272,28 @@ TEST_P(VoucherSave, EightWorkstationsMixingDocumentsShareOneGapFreeSeries)
               0);
     EXPECT_EQ(r->execute(QStringLiteral("select count(*) from RegD")).number(0),
               r->execute(QStringLiteral("select count(distinct ReceiptNo) from LedgerM where Code = 'OPREG'")).number(0));
+    // Pharmacy bills whole, their issues as billed.
+    EXPECT_GT(mixtest::expectWholePharmacyBills(*r), 0);
+    // A services bill: four lines numbered by the receipt, one header and its twelve charged lines.
+    EXPECT_EQ(r->execute(QStringLiteral("select count(*) from (select ReceiptNo from LedgerM where Code = 'LABSC' "
+                                        "group by ReceiptNo having count(*) <> 4 or min(Icode) <> ReceiptNo or "
+                                        "max(Icode) <> ReceiptNo) x"))
+                  .number(0),
+              0);
+    const double serviceBills =
+        r->execute(QStringLiteral("select count(distinct ReceiptNo) from LedgerM where Code = 'LABSC'")).number(0);
+    EXPECT_GT(serviceBills, 0);
+    EXPECT_EQ(r->execute(QStringLiteral("select count(*) from LabServiceM h where exists (select 1 from LedgerM l "
+                                        "where l.Code = 'LABSC' and l.ReceiptNo = h.ICode)"))
+                  .number(0),
+              serviceBills);
+    EXPECT_EQ(r->execute(QStringLiteral("select count(*) from LabServiceM")).number(0), serviceBills);
+    EXPECT_EQ(r->execute(QStringLiteral("select count(*) from LabServD1")).number(0), 12 * serviceBills);
+    // Every receipt is one whole document of one kind.
+    EXPECT_EQ(r->execute(QStringLiteral("select count(*) from (select ReceiptNo from LedgerM where Active = 'T' "
+                                        "group by ReceiptNo having count(distinct Code) <> 1) x"))
+                  .number(0),
+              0);
 }
 
 TEST_ON_BOTH_ENGINES(VoucherSave);
