@@ -1,5 +1,7 @@
 #include "reports/engine/reportwriter.h"
 
+#include <QFontMetrics>
+
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/password.h"
@@ -80,8 +82,14 @@ void ReportWriter::buildSelectionBar()
     Section = placed<QComboBox>(1800, 600, 3495, 360, QStringLiteral("Section"));
     Label22 = label(QStringLiteral("Label22"), QStringLiteral("Report "), 480, 1000, 1215, 300);
     ReportName = placed<QComboBox>(1800, 1000, 3495, 360, QStringLiteral("ReportName"));
-    for (QLabel* l : {Label32, Label21, Label22})
-        l->setFont(labelFont);
+    for (QLabel* l : {Label32, Label21, Label22}) {
+        // Where the desktop's stand-in for the screen's font is wider, the
+        // caption shrinks to stay whole in its box.
+        QFont f = labelFont;
+        while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(l->text()) > l->width())
+            f.setPointSizeF(f.pointSizeF() - 0.5);
+        l->setFont(f);
+    }
     Section->setFont(listFont);
     ReportName->setFont(listFont);
     MBEdit = placed<QPushButton>(600, 1500, 1455, 375, QStringLiteral("MBEdit"), QStringLiteral("E&dit Report"));
