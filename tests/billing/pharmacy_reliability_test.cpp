@@ -2,7 +2,7 @@
 // same moment, on both engines, and a workstation killed in the middle of
 // a save: the receipt series stays unique and gap-free, every bill whole,
 // and the issued quantities equal the quantities billed.
-#include "pharmacyfixture.h"
+#include "mixedworkload.h"
 
 #include "common/db/dataenv.h"
 #include "registration/opvisit.h"
@@ -16,28 +16,6 @@
 #include <memory>
 
 namespace {
-
-const QString Items[] = {QStringLiteral("Item A"), QStringLiteral("Item B"), QStringLiteral("Item C")};
-
-billing::PharmacyBill workerBill(int seed, int i)
-{
-    billing::PharmacyBill b;
-    b.patient = 1002 + (seed + i) % 5;
-    b.name = QStringLiteral("P%1").arg(b.patient);
-    b.company = QStringLiteral("General");
-    b.credit = (seed + i) % 2 == 1;
-    b.userId = QStringLiteral("clerk%1").arg(seed);
-    b.ipop = QStringLiteral("OUT Patient");
-    const double qtys[] = {double(i % 4 + 1), 0.5 * (seed % 3 + 1), i % 5 == 0 ? -1.0 : 2.0};
-    const double rates[] = {3.25, 1.10, 12.35};
-    double total = 0;
-    for (int k = 0; k < 3; ++k) {
-        b.lines.push_back(phatest::line(k + 1, Items[k], qtys[k], rates[k]));
-        total += billing::pharmacyLineAmount(qtys[k], rates[k]);
-    }
-    b.concession = billing::automaticConcession(total);
-    return b;
-}
 
 registration::OPVisit workerVisit(int seed, int i)
 {
@@ -69,7 +47,7 @@ TEST(PharmacyWorker, SavesBillsAndVisits)
         if ((seed + i) % 3 == 0)
             registration::saveOPVisit(*r, workerVisit(seed, i), QDateTime::currentDateTime());
         else
-            billing::savePharmacyBill(*r, workerBill(seed, i), QDateTime::currentDateTime());
+            billing::savePharmacyBill(*r, mixtest::pharmacyBill(seed, i), QDateTime::currentDateTime());
     }
     db::D().R().disconnect();
 }
@@ -79,9 +57,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
-        for (const QString& name : Items)
-            phatest::item(name, 1, QString(), QVariant(), 100);
-        phatest::item(Items[0], 1, QStringLiteral("B2"), QVariant(), 7);  // a second current row of item A
+        mixtest::seedPharmacyItems();
+        phatest::item(mixtest::pharmacyItem(0), 1, QStringLiteral("B2"), QVariant(), 7);  // a second current row of item A
     }
 
     std::unique_ptr<QProcess> startWorker(int seed, int count)
