@@ -5,6 +5,7 @@
 #include "billing/pharmacybilling.h"
 #include "billing/serbill.h"
 #include "common/ui/registry.h"
+#include "inpatient/docvisit.h"
 #include "inpatient/ipreg.h"
 #include "inpatient/wardmed.h"
 #include "inpatient/ipdischarge.h"
@@ -72,5 +73,6 @@ void registerForms()
     r.add(QStringLiteral("SerBill"), [] { return new billing::SerNlab(billing::SerNlab::Variant::Reduced); });
     r.add<inpatient::IPTransfer>(QStringLiteral("IPTransfer"));
     r.add<inpatient::IPDischarge>(QStringLiteral("IPDischarge"));
+    r.add<inpatient::DocVisit>(QStringLiteral("DocVisit"));
     r.add<reports::ReportWriter>(QStringLiteral("ReportWriter"));
 }

@@ -106,31 +106,6 @@ void ReportWriter::buildSelectionBar()
     connect(MBExit, &QPushButton::clicked, this, [this] { close(); });
 }
 
-void ReportWriter::buildDesignerFrame()
-{
-    Frame1 = placed<QGroupBox>(0, 0, 11000, 7000, QStringLiteral("Frame1"), QStringLiteral("Master Report Organiser"));
-    FConfigName = controlIn<QLineEdit>(Frame1, QStringLiteral("FConfigName"));
-    FITems = controlIn<QLineEdit>(Frame1, QStringLiteral("FITems"));
-    ui::setTwipsGeometry(FConfigName, 120, 300, 3000, 315);
-    ui::setTwipsGeometry(FITems, 3240, 300, 3000, 315);
-    FFormatReport = controlIn<QGroupBox>(Frame1, QStringLiteral("FFormatReport"), QStringLiteral("Format Report"));
-    ui::setTwipsGeometry(FFormatReport, 120, 800, 9000, 5000);
-    CFontNames = controlIn<QComboBox>(FFormatReport, QStringLiteral("CFontNames"));
-    CFontSize = controlIn<QComboBox>(FFormatReport, QStringLiteral("CFontSize"));
-    ui::setTwipsGeometry(CFontNames, 120, 300, 2500, 315);
-    ui::setTwipsGeometry(CFontSize, 2760, 300, 900, 315);
-    HS1 = controlIn<QScrollBar>(Frame1, QStringLiteral("HS1"), Qt::Horizontal);
-    ui::setTwipsGeometry(HS1, 120, 6000, 6000, 255);
-    TDrive1 = controlIn<QListWidget>(Frame1, QStringLiteral("TDrive1"));
-    TDir1 = controlIn<QListWidget>(Frame1, QStringLiteral("TDir1"));
-    TFileName = controlIn<QListWidget>(Frame1, QStringLiteral("TFileName"));
-    ui::setTwipsGeometry(TDrive1, 9240, 300, 1600, 300);
-    ui::setTwipsGeometry(TDir1, 9240, 700, 1600, 1500);
-    ui::setTwipsGeometry(TFileName, 9240, 2300, 1600, 1500);
-    FFormatReport->hide();
-    Frame1->hide();
-}
-
 void ReportWriter::onLoad()
 {
     ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
@@ -139,15 +114,7 @@ void ReportWriter::onLoad()
     TDrive1->hide();
     TDir1->hide();
     TFileName->hide();
-    CFontNames->clear();
-    for (const char* f : {"Arial", "Arial Black", "MS Sans Serif", "MS Serif", "Script", "System", "Tahoma",
-                          "Times New Roman", "Script MT Bold", "Roman", "MS Sans Serif", "Magneto",
-                          "Bookman Old Style"})
-        CFontNames->addItem(QString::fromLatin1(f));
-    CFontNames->model()->sort(0);
-    CFontSize->clear();
-    for (int s = 6; s <= 100; ++s)
-        CFontSize->addItem(QString::number(s));
+    initStatementLists();
     HS1->setEnabled(false);
     CalledBySystem = false;
     RTBReport->hide();

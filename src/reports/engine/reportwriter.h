@@ -64,17 +64,23 @@ public:
     QPushButton* BView;
     QPushButton* RBExit;
 
-    // The designer's frame; the designer fills it.
+    // The designer (src/reports/designer/): the frame, its query workbench,
+    // column and parameter lists (designerframe.cpp and its neighbours).
     QGroupBox* Frame1;
     QLineEdit* FConfigName;
     QLineEdit* FITems;
-    QGroupBox* FFormatReport;
-    QComboBox* CFontNames;
-    QComboBox* CFontSize;
     QScrollBar* HS1;
     QListWidget* TDrive1;
     QListWidget* TDir1;
     QListWidget* TFileName;
+
+    // The designer's header and footer statement lists with their fonts
+    // (statementlists.cpp).
+    QComboBox* CFontNames;
+    QComboBox* CFontSize;
+
+    // The designer's page-format frame (pageformat.cpp).
+    QGroupBox* FFormatReport;
 
     // The window's one definition and the state of its runs.
     ReportDefinition def;
@@ -105,6 +111,12 @@ public:
     // user). Returns "Complete" after a run, an empty text when nothing ran.
     QString systemReport(const QString& name, const QStringList& keys, bool run);
 
+    // The designer's controls show `def`: after a load, check, run or
+    // import the window calls showDefinition(), which refreshes every part.
+    void showDefinition();
+    void showStatements();   // statementlists.cpp
+    void showPageFormat();   // pageformat.cpp
+
     // Whether the designer frame is showing (a public call then uses a
     // window of its own).
     bool designerShown() const;
@@ -118,6 +130,9 @@ private:
     void buildSelectionBar();
     void buildPanel();
     void buildDesignerFrame();
+    void buildStatementLists();  // inside Frame1
+    void initStatementLists();   // at load: the font pickers' entries
+    void buildPageFormat();      // FFormatReport
     void setBarVisible(bool on);
     void fullScreen();
     void setWindowTwips(int left, int top, int width, int height);
