@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -106,7 +107,14 @@ TEST_F(Printing, AMissingCommandGivesAMessage)
 
 TEST(PrintCommandSetting, DefaultsToTheRawPrinterCommand)
 {
-    EXPECT_EQ(InstallSettings::printCommand(), QStringLiteral("lp -o raw t.prn"));
+    // A settings file of its own: the printing tests above set the command
+    // in the process's file.
+    QTemporaryDir dir;
+    const QByteArray before = qgetenv("CORVALENTA_SETTINGS");
+    qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("fresh.ini")).toUtf8());
+    const QString command = InstallSettings::printCommand();
+    qputenv("CORVALENTA_SETTINGS", before);
+    EXPECT_EQ(command, QStringLiteral("lp -o raw t.prn"));
 }
 
 }  // namespace
