@@ -277,6 +277,31 @@ TEST_F(PageFormat, TypingInAHeaderTextTicksItsSwitchALoadDoesNot)
     EXPECT_EQ(w->def.Check3, 0);
 }
 
+TEST_F(PageFormat, APickInTheSelectionBarShowsTheLoadedDefinition)
+{
+    ReportDefinition d = windowtest::definition(QStringLiteral("Accounts"), QStringLiteral("Day Book"),
+                                                QStringLiteral("select Name from Receipts"), {QStringLiteral("Name")});
+    d.LMultiLine0 = {QStringLiteral("Display Day Book")};
+    d.LMFont0 = {QStringLiteral("Tahoma")};
+    d.LMSize0 = {QStringLiteral("14")};
+    d.TPageWidth = QStringLiteral("132");
+    d.Text4 = QStringLiteral("Cash only");
+    d.Check4 = 0;
+    windowtest::save(d);
+    ReportWriter* w = open();
+    w->UPassword->setText(QStringLiteral("Master9"));
+    w->Section->setCurrentIndex(w->Section->findText(QStringLiteral("Accounts")));
+    w->sectionChosen();
+    w->ReportName->setCurrentIndex(w->ReportName->findText(QStringLiteral("Day Book")));
+    w->reportChosen();
+    EXPECT_EQ(tst::itemsOf(w->LMultiLine0), QStringList{"Display Day Book"});
+    EXPECT_EQ(tst::itemsOf(w->LMFont0), QStringList{"Tahoma"});
+    EXPECT_EQ(tst::itemsOf(w->LMSize0), QStringList{"14"});
+    EXPECT_EQ(w->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("132"));
+    EXPECT_EQ(w->formatBox(QStringLiteral("Text4"))->text(), QStringLiteral("Cash only"));
+    EXPECT_FALSE(w->formatSwitch(QStringLiteral("Check4"))->isChecked());
+}
+
 TEST_F(PageFormat, AStoredValueLongerThanItsBoxIsShownWhole)
 {
     ReportWriter* w = open();
