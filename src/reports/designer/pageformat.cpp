@@ -164,6 +164,7 @@ void ReportWriter::buildPageFormat()
     FFormatReport = controlIn<QGroupBox>(this, QStringLiteral("FFormatReport"), QStringLiteral("Format Report"));
     ui::setTwipsGeometry(FFormatReport, 10, 10, 10095, 7575);
     FFormatReport->setAutoFillBackground(true);
+    FFormatReport->setFont(ui::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
     FFormatReport->installEventFilter(new RaiseOnShow(FFormatReport));
     QWidget* f = FFormatReport;
 
@@ -187,7 +188,7 @@ void ReportWriter::buildPageFormat()
     // Page settings, left column.
     const int top0 = 330;
     caption(QStringLiteral("LPrintType"), QStringLiteral("Print Type"), 120, top0, 1260);
-    check(QStringLiteral("FWindows"), QStringLiteral("Windows"), 1380, top0, 1000);
+    check(QStringLiteral("FWindows"), QStringLiteral("Windows"), 1140, top0, 1020);
     const char* settings[][2] = {{"TLineSpacing", "Line Spacing"}, {"TPageLength", "Page Length"},
                                  {"TPageWidth", "Page Width"},     {"TopMargin", "Top Margin"},
                                  {"BottomMargin", "Bottom Margin"}, {"LeftMargin", "Left Margin"}};
@@ -203,18 +204,18 @@ void ReportWriter::buildPageFormat()
                              QStringLiteral("4. Page No and  Date"), QStringLiteral("5. Group Name ")};
     const QString headSwitches[] = {QStringLiteral("DispDataHead"), QStringLiteral("DispReportName"),
                                     QStringLiteral("DispPageDate"), QStringLiteral("CGroupDisplay")};
-    caption(QStringLiteral("LFontRow1"), QStringLiteral("1. Entire Report Format"), 2280, top0, 4200);
+    caption(QStringLiteral("LFontRow1"), QStringLiteral("1. Entire Report Format"), 2295, top0, 4065);
     for (int i = 0; i < 4; ++i)
-        check(headSwitches[i], heads[i], 2160, top0 + RowStep * (i + 1), 4320);
-    check(QStringLiteral("SLGrp"), QStringLiteral("7. Sl No to be reset at Group"), 2160, top0 + RowStep * 5, 4320);
+        check(headSwitches[i], heads[i], 2280, top0 + RowStep * (i + 1), 4080);
+    check(QStringLiteral("SLGrp"), QStringLiteral("7. Sl No to be reset at Group"), 2280, top0 + RowStep * 5, 4080);
     // One font row: name, size and the B, U, I switches.
     const auto fontRow = [&](const QString& font, const QString& size, const QString& bold, const QString& uline,
                              const QString& italic, int top) {
-        text(font, 6600, top, 1815);
-        text(size, 8460, top, 435);
-        check(bold, QStringLiteral("B"), 8940, top, 375);
-        check(uline, QStringLiteral("U"), 9330, top, 375);
-        check(italic, QStringLiteral("I"), 9720, top, 330);
+        text(font, 6420, top, 1815);
+        text(size, 8265, top, 420);
+        check(bold, QStringLiteral("B"), 8700, top, 450);
+        check(uline, QStringLiteral("U"), 9150, top, 450);
+        check(italic, QStringLiteral("I"), 9600, top, 435);
     };
     for (int i = 1; i <= 5; ++i)
         fontRow(n("FFont", i), i == 2 ? QStringLiteral("Fsize2") : n("FSize", i), n("FBold", i), n("FUnderline", i),
@@ -228,13 +229,13 @@ void ReportWriter::buildPageFormat()
     for (int i = 0; i < 6; ++i) {
         const int top = 2880 + 300 * i;
         text(n("L", i + 1), 120, top, 3855);
-        check(QString::fromLatin1(rules[i][0]), QString::fromLatin1(rules[i][1]), 4080, top, 2400);
+        check(QString::fromLatin1(rules[i][0]), QString::fromLatin1(rules[i][1]), 4035, top, 2490);
     }
     QLabel* note = caption(QStringLiteral("LNote"),
                            QStringLiteral("Note 1. The Text Field Length is at Max of 140 Characters Exceeding May "
                                           "Prove Erronious. This includes for Header and Footer also. Page width 0 "
                                           "for Unlimited"),
-                           6600, 2700, 3375, 1215);
+                           6600, 2700, 3420, 1215);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     BFRExit = controlIn<QPushButton>(f, QStringLiteral("BFRExit"), QStringLiteral("&OK"));
@@ -244,12 +245,12 @@ void ReportWriter::buildPageFormat()
     for (int i = 1; i <= 9; ++i) {
         const int top = 4800 + 300 * (i - 1);
         if (i <= 5)
-            check(n("Check", i), QString::number(i), 120, top, 435);
+            check(n("Check", i), QString::number(i), 60, top, 360);
         else
-            caption(n("LNo", i), QString::number(i), 180, top, 375);
-        caption(n("LText", i), i <= 6 ? QStringLiteral("Header ...") : QStringLiteral("Page Footer..."), 600, top,
-                960);
-        text(n("Text", i), 1560, top, 4935);
+            caption(n("LNo", i), QString::number(i), 300, top, 120);
+        caption(n("LText", i), i <= 6 ? QStringLiteral("Header ...") : QStringLiteral("Page Footer..."), 435, top,
+                990);
+        text(n("Text", i), 1440, top, 4935);
         fontRow(n("FFontP", i), n("FSizeP", i), n("FBoldP", i), n("FUnderlineP", i), n("FItalicP", i), top);
     }
 
@@ -275,6 +276,20 @@ void ReportWriter::buildPageFormat()
         connect(formatBox(n("Text", i)), &QLineEdit::textEdited, c, [c] { c->setChecked(true); });
     }
     connect(BFRExit, &QPushButton::clicked, FFormatReport, &QWidget::hide);
+
+    // Where the desktop's stand-in for the screen's font is wider, a
+    // caption shrinks to stay whole in its place.
+    for (QWidget* c : FFormatReport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* l = qobject_cast<QLabel*>(c);
+        auto* b = qobject_cast<QCheckBox*>(c);
+        if ((!l || l->wordWrap()) && !b)
+            continue;
+        QFont font = c->font();
+        while (font.pointSizeF() > 6 && c->sizeHint().width() > c->width()) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            c->setFont(font);
+        }
+    }
 
     showPageFormat();
     FFormatReport->hide();
