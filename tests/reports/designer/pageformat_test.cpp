@@ -188,8 +188,11 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
     // and changes nothing.
     const ReportDefinition before = w->def;
     ui::setTwipsGeometry(w->FFormatReport, 10, 10, 10095, 7575);
+    w->Frame1->raise();
     w->FFormatReport->show();
     EXPECT_TRUE(w->FFormatReport->isVisible());
+    EXPECT_EQ(w->FFormatReport->parentWidget(), w);
+    EXPECT_GT(w->children().indexOf(w->FFormatReport), w->children().indexOf(w->Frame1)) << "over the designer";
     EXPECT_EQ(w->BFRExit->text(), QStringLiteral("&OK"));
     w->BFRExit->click();
     EXPECT_TRUE(w->FFormatReport->isHidden());

@@ -272,6 +272,18 @@ TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
     }
 }
 
+TEST_F(StatementLists, EditorOpensUnderTheListWhereverTheListStands)
+{
+    ReportWriter* w = open();
+    // The header list enlarged, as "H" lays it out.
+    ui::setTwipsGeometry(w->LMultiLine0, 1400, 600, 8000, 2500);
+    fill(w, header, {"Display a"}, {}, {});
+    doubleClickRow(w->LMultiLine0, 0);
+    ASSERT_TRUE(w->MultiText0->isVisible());
+    EXPECT_EQ(w->MultiText0->geometry(), ui::twipsRect(1400, 3100, 8000, 285));
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display a"));
+}
+
 TEST_F(StatementLists, EnterOnTheLastLineAddsARowToAllThreeLists)
 {
     ReportWriter* w = open();
