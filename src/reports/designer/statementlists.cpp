@@ -3,33 +3,361 @@
 #include "common/ui/twips.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <algorithm>
+#include <functional>
 
 namespace reports {
 
+namespace {
+
+// Statement lines are at most this long when typed: the width of a stored
+// list item.
+constexpr int LineLimit = 254;
+constexpr int EditorHeight = 285;
+constexpr int PickerHeight = 315;
+
+// Hands the events of the statement controls to the window.
+class StatementHook : public QObject {
+public:
+    StatementHook(QObject* parent, std::function<bool(QObject*, QEvent*)> f) : QObject(parent), f_(std::move(f)) {}
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override { return f_(o, e); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> f_;
+};
+
+bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+// A key that types a character (not a control character such as Tab,
+// Backspace or Escape, nor a Ctrl combination).
+bool typesCharacter(const QKeyEvent* k)
+{
+    if (k->text().isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
+        return false;
+    const QChar c = k->text().front();
+    return c.unicode() >= 0x20 && c.unicode() != 0x7f;
+}
+
+void selectRow(QListWidget* list, int row)
+{
+    if (row < 0 || row >= list->count()) {
+        list->clearSelection();
+        list->setCurrentItem(nullptr);
+        return;
+    }
+    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+}
+
+// Makes the list show `data`. When it showed something else (the
+// definition was loaded or changed elsewhere), no row stays selected.
+void showItems(QListWidget* list, const QStringList& data)
+{
+    bool same = list->count() == data.size();
+    for (int i = 0; same && i < data.size(); ++i)
+        same = list->item(i)->text() == data[i];
+    if (same)
+        return;
+    list->clear();
+    list->addItems(data);
+    selectRow(list, -1);
+}
+
+// A box that limits typing to `limit` characters but shows a longer text
+// whole (cutting it would lose the rest at the next commit).
+void showWhole(QLineEdit* box, const QString& text, int limit)
+{
+    box->setMaxLength(std::max<int>(limit, int(text.size())));
+    box->setText(text);
+}
+
+}  // namespace
+
+int ReportWriter::selectedRow(const QListWidget* list)
+{
+    const QListWidgetItem* it = list->currentItem();
+    return it && it->isSelected() ? list->row(it) : -1;
+}
+
+QStringList& ReportWriter::statementData(const QListWidget* list)
+{
+    if (list == LMultiLine0)
+        return def.LMultiLine0;
+    if (list == LMFont0)
+        return def.LMFont0;
+    if (list == LMSize0)
+        return def.LMSize0;
+    if (list == LMultiLine)
+        return def.LMultiLine;
+    if (list == LMFont)
+        return def.LMFont;
+    return def.LMSize;
+}
+
 void ReportWriter::buildStatementLists()
 {
+    const QString hint = QStringLiteral("Press F2 to Add or Edit");
+    LMultiHead = controlIn<QLabel>(Frame1, QStringLiteral("LMultiHead"), QStringLiteral("Multi Line Statements - Query"));
+    LMFontHead = controlIn<QLabel>(Frame1, QStringLiteral("LMFontHead"), QStringLiteral("Font"));
+    LMSizeHead = controlIn<QLabel>(Frame1, QStringLiteral("LMSizeHead"), QStringLiteral("Size"));
+    ui::setTwipsGeometry(LMultiHead, 6480, 360, 4095, 255);
+    ui::setTwipsGeometry(LMFontHead, 10560, 360, 855, 255);
+    ui::setTwipsGeometry(LMSizeHead, 11400, 360, 375, 255);
+
+    const auto list = [this](const char* name, int left, int top, int width) {
+        auto* l = controlIn<QListWidget>(Frame1, QString::fromLatin1(name));
+        ui::setTwipsGeometry(l, left, top, width, 1230);
+        l->setSelectionMode(QAbstractItemView::SingleSelection);
+        return l;
+    };
+    LMultiLine0 = list("LMultiLine0", 6480, 600, 4095);
+    LMFont0 = list("LMFont0", 10560, 600, 855);
+    LMSize0 = list("LMSize0", 11400, 600, 375);
+    LMultiLine = list("LMultiLine", 6480, 1800, 4095);
+    LMFont = list("LMFont", 10560, 1800, 855);
+    LMSize = list("LMSize", 11400, 1800, 375);
+    for (QListWidget* l : {LMultiLine0, LMFont0, LMultiLine, LMFont})
+        l->setToolTip(hint);
+    for (QListWidget* l : {LMFont0, LMSize0, LMFont, LMSize})
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    MultiText0 = controlIn<QLineEdit>(Frame1, QStringLiteral("MultiText0"));
+    MultiText = controlIn<QLineEdit>(Frame1, QStringLiteral("MultiText"));
+    ui::setTwipsGeometry(MultiText0, 6480, 1830, 4095, EditorHeight);
+    ui::setTwipsGeometry(MultiText, 6480, 3030, 4095, EditorHeight);
+    for (QLineEdit* e : {MultiText0, MultiText}) {
+        e->setMaxLength(LineLimit);
+        // A line longer than the typing limit (written by an older version
+        // or a script) stays whole; deleting from it lowers the limit
+        // again, never below the typing limit.
+        connect(e, &QLineEdit::textEdited, e,
+                [e](const QString& t) { e->setMaxLength(std::max<int>(LineLimit, int(t.size()))); });
+        e->hide();
+    }
+
     CFontNames = controlIn<QComboBox>(Frame1, QStringLiteral("CFontNames"));
     CFontSize = controlIn<QComboBox>(Frame1, QStringLiteral("CFontSize"));
-    ui::setTwipsGeometry(CFontNames, 120, 300, 2500, 315);
-    ui::setTwipsGeometry(CFontSize, 2760, 300, 900, 315);
-    CFontNames->hide();
-    CFontSize->hide();
+    ui::setTwipsGeometry(CFontNames, 10560, 3120, 855, PickerHeight);
+    ui::setTwipsGeometry(CFontSize, 11280, 3120, 630, PickerHeight);
+    for (QComboBox* p : {CFontNames, CFontSize}) {
+        p->setEditable(false);
+        connect(p, &QComboBox::activated, this, [this, p] { writePickerChoice(p); });
+        p->hide();
+    }
+
+    auto* hook = new StatementHook(this, [this](QObject* o, QEvent* e) { return statementEvent(o, e); });
+    for (QListWidget* l : {LMultiLine0, LMFont0, LMSize0, LMultiLine, LMFont, LMSize}) {
+        l->installEventFilter(hook);
+        l->viewport()->installEventFilter(hook);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{MultiText0, MultiText, CFontNames, CFontSize})
+        w->installEventFilter(hook);
 }
 
 void ReportWriter::initStatementLists()
 {
     CFontNames->clear();
+    QStringList names;
     for (const char* f : {"Arial", "Arial Black", "MS Sans Serif", "MS Serif", "Script", "System", "Tahoma",
                           "Times New Roman", "Script MT Bold", "Roman", "MS Sans Serif", "Magneto",
                           "Bookman Old Style"})
-        CFontNames->addItem(QString::fromLatin1(f));
-    CFontNames->model()->sort(0);
+        names << QString::fromLatin1(f);
+    // Sorted as a sorted list box sorts: without regard to letter case.
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    CFontNames->addItems(names);
     CFontSize->clear();
     for (int s = 6; s <= 100; ++s)
         CFontSize->addItem(QString::number(s));
 }
 
-void ReportWriter::showStatements() {}
+void ReportWriter::showStatements()
+{
+    for (QListWidget* l : {LMultiLine0, LMFont0, LMSize0, LMultiLine, LMFont, LMSize})
+        showItems(l, statementData(l));
+}
+
+bool ReportWriter::statementEvent(QObject* o, QEvent* e)
+{
+    const auto owner = [](QObject* o, std::initializer_list<QListWidget*> lists) -> QListWidget* {
+        for (QListWidget* l : lists)
+            if (o == l || o == l->viewport())
+                return l;
+        return nullptr;
+    };
+    QListWidget* lines = owner(o, {LMultiLine0, LMultiLine});
+    QListWidget* fonts = owner(o, {LMFont0, LMSize0, LMFont, LMSize});
+
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (lines) {
+            openLineEditor(lines);
+            return true;
+        }
+        if (fonts) {
+            openFontPicker(fonts);
+            return true;
+        }
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+
+    if (lines && o == lines) {
+        if (k->key() == Qt::Key_F2) {
+            openLineEditor(lines);
+            return true;
+        }
+        if (k->key() == Qt::Key_Insert) {
+            insertStatementLine(lines);
+            return true;
+        }
+        if (isEnter(k)) {
+            enterOnStatements(lines);
+            return true;
+        }
+        if (typesCharacter(k)) {
+            openLineEditor(lines, k->text().left(1));
+            return true;
+        }
+        return false;
+    }
+    if (fonts && o == fonts) {
+        if (k->text().isEmpty())
+            return false;  // moving keys keep moving in the list
+        openFontPicker(fonts);
+        return true;
+    }
+    if ((o == MultiText0 || o == MultiText) && isEnter(k)) {
+        commitLineEditor(static_cast<QLineEdit*>(o));
+        return true;
+    }
+    if ((o == CFontNames || o == CFontSize) && !k->text().isEmpty()) {
+        auto* picker = static_cast<QComboBox*>(o);
+        // The choice showing when the key comes is written first; a key
+        // that moves the choice writes again through `activated`.
+        writePickerChoice(picker);
+        if (isEnter(k)) {
+            picker->hide();
+            if (QListWidget* bound = picker == CFontNames ? fontNamesBound_ : fontSizeBound_)
+                bound->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReportWriter::openLineEditor(QListWidget* lines, const QString& typed)
+{
+    QStringList& data = statementData(lines);
+    showItems(lines, data);
+    QLineEdit* editor = lines == LMultiLine0 ? MultiText0 : MultiText;
+    if (selectedRow(lines) < 0) {
+        data.append(QString());
+        lines->addItem(QString());
+        selectRow(lines, 0);
+    }
+    QString text = data.at(selectedRow(lines));
+    // A typed character goes in only while the line is under the limit.
+    if (!typed.isEmpty() && text.size() + typed.size() <= LineLimit)
+        text += typed;
+    showWhole(editor, text, LineLimit);
+    editor->deselect();
+    editor->setCursorPosition(int(text.size()));
+    editor->setGeometry(lines->x(), lines->y() + lines->height(), lines->width(), ui::px(EditorHeight));
+    editor->show();
+    editor->raise();
+    editor->setFocus();
+}
+
+void ReportWriter::commitLineEditor(QLineEdit* editor)
+{
+    QListWidget* lines = editor == MultiText0 ? LMultiLine0 : LMultiLine;
+    QStringList& data = statementData(lines);
+    showItems(lines, data);
+    if (const int row = selectedRow(lines); row >= 0) {
+        data[row] = editor->text();
+        lines->item(row)->setText(editor->text());
+    }
+    editor->hide();
+    lines->setFocus();
+}
+
+void ReportWriter::insertStatementLine(QListWidget* lines)
+{
+    QStringList& data = statementData(lines);
+    showItems(lines, data);
+    const int row = selectedRow(lines);
+    if (row < 0) {
+        data.append(QString());
+        lines->addItem(QString());
+        selectRow(lines, 0);
+        return;
+    }
+    data.insert(row, QString());
+    lines->insertItem(row, QString());
+    // Each later line keeps its font and size: their rows move down with it.
+    const bool header = lines == LMultiLine0;
+    for (QListWidget* f : {header ? LMFont0 : LMFont, header ? LMSize0 : LMSize}) {
+        QStringList& rows = statementData(f);
+        showItems(f, rows);
+        if (row < rows.size()) {
+            rows.insert(row, QString());
+            f->insertItem(row, QString());
+        }
+    }
+    selectRow(lines, row);
+}
+
+void ReportWriter::enterOnStatements(QListWidget* lines)
+{
+    QStringList& data = statementData(lines);
+    showItems(lines, data);
+    const qsizetype count = data.size();
+    if (count > 0 && selectedRow(lines) != count - 1)
+        return;
+    const bool header = lines == LMultiLine0;
+    for (QListWidget* l : {lines, header ? LMFont0 : LMFont, header ? LMSize0 : LMSize}) {
+        QStringList& rows = statementData(l);
+        showItems(l, rows);
+        rows.append(QString());
+        l->addItem(QString());
+    }
+    selectRow(lines, int(count));
+}
+
+void ReportWriter::openFontPicker(QListWidget* fonts)
+{
+    QComboBox* picker = fonts == LMFont0 || fonts == LMFont ? CFontNames : CFontSize;
+    (picker == CFontNames ? fontNamesBound_ : fontSizeBound_) = fonts;
+    picker->setToolTip(fonts->objectName());
+    picker->move(picker->x(), fonts->y() + fonts->height() - picker->height());
+    picker->show();
+    picker->raise();
+    picker->setFocus();
+}
+
+void ReportWriter::writePickerChoice(QComboBox* picker)
+{
+    QListWidget* bound = picker == CFontNames ? fontNamesBound_ : fontSizeBound_;
+    if (!bound || picker->currentIndex() < 0)
+        return;
+    QStringList& rows = statementData(bound);
+    showItems(bound, rows);
+    // After a load no row is selected: there is no row to change.
+    const int row = selectedRow(bound);
+    if (row < 0)
+        return;
+    rows[row] = picker->currentText();
+    bound->item(row)->setText(rows[row]);
+}
 
 }  // namespace reports

@@ -206,6 +206,7 @@ void ReportWriter::sectionChosen()
 void ReportWriter::reportChosen()
 {
     const LoadOutcome o = LoadDefinition(def, ReportName->currentText(), UPassword->text(), systemLoad_);
+    showDefinition();
     if (o == LoadOutcome::Loaded || o == LoadOutcome::DetailsFailed) {
         if (const int s = Section->findText(def.FSection, Qt::MatchExactly); s >= 0)
             Section->setCurrentIndex(s);

@@ -12,6 +12,7 @@
 
 #include <array>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -75,12 +76,45 @@ public:
     QListWidget* TFileName;
 
     // The designer's header and footer statement lists with their fonts
-    // (statementlists.cpp).
+    // (statementlists.cpp). Each list shows its list of `def`; every edit
+    // goes into `def` at once.
+    QLabel* LMultiHead;      // "Multi Line Statements - Query"
+    QLabel* LMFontHead;      // "Font"
+    QLabel* LMSizeHead;      // "Size"
+    QListWidget* LMultiLine0;  // header statements
+    QListWidget* LMFont0;
+    QListWidget* LMSize0;
+    QListWidget* LMultiLine;   // footer statements
+    QListWidget* LMFont;
+    QListWidget* LMSize;
+    QLineEdit* MultiText0;     // the line editors, opened under their list
+    QLineEdit* MultiText;
     QComboBox* CFontNames;
     QComboBox* CFontSize;
+    // The statement or font list a row index of the user's choice refers
+    // to: -1 when no row is selected (a load leaves none).
+    static int selectedRow(const QListWidget* list);
+    // The font list each picker writes into (tool tip: its name).
+    QListWidget* fontNamesBound() const { return fontNamesBound_; }
+    QListWidget* fontSizeBound() const { return fontSizeBound_; }
+    // The handlers behind the lists' keys and clicks.
+    void openLineEditor(QListWidget* lines, const QString& typed = {});
+    void commitLineEditor(QLineEdit* editor);
+    void insertStatementLine(QListWidget* lines);
+    void enterOnStatements(QListWidget* lines);
+    void openFontPicker(QListWidget* fonts);
+    void writePickerChoice(QComboBox* picker);
+    QStringList& statementData(const QListWidget* list);
+    bool statementEvent(QObject* o, QEvent* e);
+    QListWidget* fontNamesBound_ = nullptr;
+    QListWidget* fontSizeBound_ = nullptr;
 
-    // The designer's page-format frame (pageformat.cpp).
+    // The designer's page-format frame (pageformat.cpp): one box or switch
+    // per page-format field of `def`, found by the field's name.
     QGroupBox* FFormatReport;
+    QPushButton* BFRExit;
+    QLineEdit* formatBox(const QString& name) const;
+    QCheckBox* formatSwitch(const QString& name) const;
 
     // The window's one definition and the state of its runs.
     ReportDefinition def;

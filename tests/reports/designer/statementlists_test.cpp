@@ -1,0 +1,383 @@
+// The designer's header and footer statement lists with their font and size
+// lists, driven with the keys and clicks of a user; what lands in the
+// window's definition and what the lists show.
+#include "reports/engine/reportwindowfixture.h"
+
+#include "common/ui/twips.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+using reports::ReportWriter;
+
+namespace statementstest {
+
+// One statement block of the designer: the three lists, the editor, and
+// the fields of the definition behind them.
+struct Block {
+    const char* name;
+    QListWidget* ReportWriter::*lines;
+    QListWidget* ReportWriter::*fonts;
+    QListWidget* ReportWriter::*sizes;
+    QLineEdit* ReportWriter::*editor;
+    QStringList reports::ReportDefinition::*lineData;
+    QStringList reports::ReportDefinition::*fontData;
+    QStringList reports::ReportDefinition::*sizeData;
+};
+
+const Block header{"header",
+                   &ReportWriter::LMultiLine0,
+                   &ReportWriter::LMFont0,
+                   &ReportWriter::LMSize0,
+                   &ReportWriter::MultiText0,
+                   &reports::ReportDefinition::LMultiLine0,
+                   &reports::ReportDefinition::LMFont0,
+                   &reports::ReportDefinition::LMSize0};
+const Block footer{"footer",
+                   &ReportWriter::LMultiLine,
+                   &ReportWriter::LMFont,
+                   &ReportWriter::LMSize,
+                   &ReportWriter::MultiText,
+                   &reports::ReportDefinition::LMultiLine,
+                   &reports::ReportDefinition::LMFont,
+                   &reports::ReportDefinition::LMSize};
+
+QPoint rowCentre(QListWidget* list, int row) { return list->visualItemRect(list->item(row)).center(); }
+
+void clickRow(QListWidget* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
+}
+
+void doubleClickRow(QListWidget* list, int row)
+{
+    const QPoint at = row >= 0 ? rowCentre(list, row) : QPoint(5, 5);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList shown(const QListWidget* list) { return tst::itemsOf(list); }
+
+class StatementLists : public windowtest::WindowFixture<tst::SchemaTest> {
+protected:
+    ReportWriter* open()
+    {
+        ReportWriter* w = window();
+        w->show();
+        w->Frame1->show();
+        QApplication::setActiveWindow(w);
+        return w;
+    }
+    // Puts lines and font rows into the definition, as a load does.
+    void fill(ReportWriter* w, const Block& b, const QStringList& lines, const QStringList& fonts,
+              const QStringList& sizes)
+    {
+        w->def.*b.lineData = lines;
+        w->def.*b.fontData = fonts;
+        w->def.*b.sizeData = sizes;
+        w->showDefinition();
+    }
+    // The three lists show the definition's three lists.
+    void expectShown(ReportWriter* w, const Block& b)
+    {
+        EXPECT_EQ(shown(w->*b.lines), w->def.*b.lineData) << b.name;
+        EXPECT_EQ(shown(w->*b.fonts), w->def.*b.fontData) << b.name;
+        EXPECT_EQ(shown(w->*b.sizes), w->def.*b.sizeData) << b.name;
+    }
+};
+
+TEST_F(StatementLists, PlacedAsTheDesignerShowsThem)
+{
+    ReportWriter* w = open();
+    using ui::twipsRect;
+    EXPECT_EQ(w->LMultiLine0->geometry(), twipsRect(6480, 600, 4095, 1230));
+    EXPECT_EQ(w->LMFont0->geometry(), twipsRect(10560, 600, 855, 1230));
+    EXPECT_EQ(w->LMSize0->geometry(), twipsRect(11400, 600, 375, 1230));
+    EXPECT_EQ(w->LMultiLine->geometry(), twipsRect(6480, 1800, 4095, 1230));
+    EXPECT_EQ(w->LMFont->geometry(), twipsRect(10560, 1800, 855, 1230));
+    EXPECT_EQ(w->LMSize->geometry(), twipsRect(11400, 1800, 375, 1230));
+    EXPECT_EQ(w->LMultiHead->text(), QStringLiteral("Multi Line Statements - Query"));
+    EXPECT_EQ(w->LMultiHead->pos(), twipsRect(6480, 360, 0, 0).topLeft());
+    EXPECT_EQ(w->LMFontHead->text(), QStringLiteral("Font"));
+    EXPECT_EQ(w->LMSizeHead->text(), QStringLiteral("Size"));
+    for (QListWidget* l : {w->LMultiLine0, w->LMultiLine, w->LMFont0, w->LMFont})
+        EXPECT_EQ(l->toolTip(), QStringLiteral("Press F2 to Add or Edit")) << l->objectName().toStdString();
+    for (QWidget* c : std::initializer_list<QWidget*>{w->MultiText0, w->MultiText, w->CFontNames, w->CFontSize})
+        EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
+    EXPECT_EQ(w->MultiText0->maxLength(), 254);
+    EXPECT_EQ(w->CFontNames->x(), ui::px(10560));
+    EXPECT_EQ(w->CFontSize->x(), ui::px(11280));
+    EXPECT_EQ(w->CFontNames->width(), ui::px(855));
+    EXPECT_EQ(w->CFontSize->width(), ui::px(630));
+    EXPECT_EQ(tst::itemsOf(w->CFontNames),
+              (QStringList{"Arial", "Arial Black", "Bookman Old Style", "Magneto", "MS Sans Serif", "MS Sans Serif",
+                           "MS Serif", "Roman", "Script", "Script MT Bold", "System", "Tahoma", "Times New Roman"}));
+}
+
+TEST_F(StatementLists, InsOnLineTwoKeepsEveryLaterLineWithItsFont)
+{
+    for (const Block* b : {&header, &footer}) {
+        ReportWriter* w = open();
+        fill(w, *b, {"Display a", "Display b", "Display c", "Display d", "Display e"},
+             {"Arial", "Tahoma", "Roman", "System", "Magneto"}, {"8", "9", "10", "11", "12"});
+        clickRow(w->*b->lines, 1);
+        QTest::keyClick(w->*b->lines, Qt::Key_Insert);
+        EXPECT_EQ(w->def.*b->lineData,
+                  (QStringList{"Display a", "", "Display b", "Display c", "Display d", "Display e"}))
+            << b->name;
+        EXPECT_EQ(w->def.*b->fontData, (QStringList{"Arial", "", "Tahoma", "Roman", "System", "Magneto"})) << b->name;
+        EXPECT_EQ(w->def.*b->sizeData, (QStringList{"8", "", "9", "10", "11", "12"})) << b->name;
+        EXPECT_EQ(ReportWriter::selectedRow(w->*b->lines), 1) << b->name;
+        expectShown(w, *b);
+        ui::forms().unloadAll();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(StatementLists, InsWithShortFontListsOrNoSelection)
+{
+    ReportWriter* w = open();
+    // Line 4 of five lines whose last three have no font row: only the
+    // statements move.
+    fill(w, header, {"a", "b", "c", "d", "e"}, {"Arial", "Tahoma"}, {"8", "9"});
+    clickRow(w->LMultiLine0, 3);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_Insert);
+    EXPECT_EQ(w->def.LMultiLine0, (QStringList{"a", "b", "c", "", "d", "e"}));
+    EXPECT_EQ(w->def.LMFont0, (QStringList{"Arial", "Tahoma"}));
+    EXPECT_EQ(w->def.LMSize0, (QStringList{"8", "9"}));
+
+    // No selected line (as after a load): a line at the end, the first
+    // line selected, the font lists as they were.
+    fill(w, footer, {"x", "y"}, {"Arial", "Roman"}, {"8", "9"});
+    ASSERT_EQ(ReportWriter::selectedRow(w->LMultiLine), -1);
+    w->LMultiLine->setFocus();
+    QTest::keyClick(w->LMultiLine, Qt::Key_Insert);
+    EXPECT_EQ(w->def.LMultiLine, (QStringList{"x", "y", ""}));
+    EXPECT_EQ(w->def.LMFont, (QStringList{"Arial", "Roman"}));
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine), 0);
+    expectShown(w, header);
+    expectShown(w, footer);
+}
+
+TEST_F(StatementLists, FontPickedFromAListGoesIntoThatListOnly)
+{
+    ReportWriter* w = open();
+    fill(w, header, {"Display a", "Display b"}, {"", ""}, {"", ""});
+    fill(w, footer, {"print x", "print y"}, {"", ""}, {"", ""});
+
+    clickRow(w->LMFont0, 1);
+    doubleClickRow(w->LMFont0, 1);
+    ASSERT_TRUE(w->CFontNames->isVisible());
+    EXPECT_EQ(w->CFontNames->toolTip(), QStringLiteral("LMFont0"));
+    EXPECT_EQ(w->fontNamesBound(), w->LMFont0);
+    EXPECT_EQ(w->CFontNames->y() + w->CFontNames->height(), w->LMFont0->y() + w->LMFont0->height());
+    EXPECT_EQ(QApplication::focusWidget(), w->CFontNames);
+    // Typing T moves the choice to "Tahoma", which is written at once.
+    QTest::keyClick(w->CFontNames, Qt::Key_T);
+    EXPECT_EQ(w->CFontNames->currentText(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
+    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    EXPECT_TRUE(w->CFontNames->isHidden());
+    EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
+    EXPECT_EQ(w->def.LMFont, (QStringList{"", ""}));
+    EXPECT_EQ(w->def.LMSize0, (QStringList{"", ""}));
+    expectShown(w, header);
+    expectShown(w, footer);
+
+    // A key on the footer font list binds the picker to it; Enter at once
+    // writes the picker's last choice there.
+    clickRow(w->LMFont, 0);
+    QTest::keyClick(w->LMFont, Qt::Key_A);
+    ASSERT_TRUE(w->CFontNames->isVisible());
+    EXPECT_EQ(w->CFontNames->toolTip(), QStringLiteral("LMFont"));
+    EXPECT_EQ(w->CFontNames->y() + w->CFontNames->height(), w->LMFont->y() + w->LMFont->height());
+    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMFont, (QStringList{"Tahoma", ""}));
+    EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
+
+    // Every move of the choice is written: Down from "Tahoma".
+    clickRow(w->LMFont, 1);
+    doubleClickRow(w->LMFont, 1);
+    QTest::keyClick(w->CFontNames, Qt::Key_Down);
+    EXPECT_EQ(w->def.LMFont, (QStringList{"Tahoma", "Times New Roman"}));
+    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+
+    // Sizes: the size picker bound to the header's size list.
+    clickRow(w->LMSize0, 0);
+    doubleClickRow(w->LMSize0, 0);
+    ASSERT_TRUE(w->CFontSize->isVisible());
+    EXPECT_EQ(w->CFontSize->toolTip(), QStringLiteral("LMSize0"));
+    EXPECT_EQ(w->fontSizeBound(), w->LMSize0);
+    QTest::keyClicks(w->CFontSize, QStringLiteral("12"));
+    QTest::keyClick(w->CFontSize, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMSize0, (QStringList{"12", ""}));
+    EXPECT_EQ(w->def.LMSize, (QStringList{"", ""}));
+    expectShown(w, header);
+    expectShown(w, footer);
+}
+
+TEST_F(StatementLists, APickWithNoSelectedRowChangesNothing)
+{
+    ReportWriter* w = open();
+    fill(w, header, {"Display a"}, {"Arial"}, {"8"});
+    w->openFontPicker(w->LMFont0);  // as a key on the list would, with no row selected
+    QTest::keyClick(w->CFontNames, Qt::Key_T);
+    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMFont0, QStringList{"Arial"});
+    expectShown(w, header);
+}
+
+TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
+{
+    for (const Block* b : {&header, &footer}) {
+        ReportWriter* w = open();
+        QListWidget* lines = w->*b->lines;
+        QLineEdit* editor = w->*b->editor;
+        lines->setFocus();
+        QTest::keyClick(lines, Qt::Key_F2);
+        EXPECT_EQ(w->def.*b->lineData, QStringList{""}) << b->name;
+        EXPECT_EQ(ReportWriter::selectedRow(lines), 0) << b->name;
+        ASSERT_TRUE(editor->isVisible()) << b->name;
+        EXPECT_EQ(editor->geometry(), QRect(lines->x(), lines->y() + lines->height(), lines->width(), ui::px(285)))
+            << b->name;
+        EXPECT_EQ(QApplication::focusWidget(), editor) << b->name;
+
+        QTest::keyClicks(editor, QStringLiteral("Display Total Patients"));
+        EXPECT_EQ(w->def.*b->lineData, QStringList{""}) << b->name << ": nothing is written before Enter";
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(editor->isHidden()) << b->name;
+        EXPECT_EQ(QApplication::focusWidget(), lines) << b->name;
+        EXPECT_EQ(w->def.*b->lineData, QStringList{"Display Total Patients"}) << b->name;
+        EXPECT_TRUE((w->def.*b->fontData).isEmpty()) << b->name;
+
+        // Enter on the last line: a row more in each of the three lists.
+        QTest::keyClick(lines, Qt::Key_Return);
+        EXPECT_EQ(w->def.*b->lineData, (QStringList{"Display Total Patients", ""})) << b->name;
+        EXPECT_EQ(w->def.*b->fontData, QStringList{""}) << b->name;
+        EXPECT_EQ(w->def.*b->sizeData, QStringList{""}) << b->name;
+        EXPECT_EQ(ReportWriter::selectedRow(lines), 1) << b->name;
+
+        // Enter on any other line changes nothing.
+        clickRow(lines, 0);
+        QTest::keyClick(lines, Qt::Key_Return);
+        EXPECT_EQ((w->def.*b->lineData).size(), 2) << b->name;
+        EXPECT_EQ((w->def.*b->fontData).size(), 1) << b->name;
+        expectShown(w, *b);
+        ui::forms().unloadAll();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(StatementLists, EditorOpensUnderTheListWhereverTheListStands)
+{
+    ReportWriter* w = open();
+    // The header list enlarged, as "H" lays it out.
+    ui::setTwipsGeometry(w->LMultiLine0, 1400, 600, 8000, 2500);
+    fill(w, header, {"Display a"}, {}, {});
+    doubleClickRow(w->LMultiLine0, 0);
+    ASSERT_TRUE(w->MultiText0->isVisible());
+    EXPECT_EQ(w->MultiText0->geometry(), ui::twipsRect(1400, 3100, 8000, 285));
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display a"));
+}
+
+TEST_F(StatementLists, EnterOnTheLastLineAddsARowToAllThreeLists)
+{
+    ReportWriter* w = open();
+    fill(w, footer, {"column 1", "total", "display Sum "}, {"", "", "Arial"}, {"", "", "10"});
+    clickRow(w->LMultiLine, 2);
+    QTest::keyClick(w->LMultiLine, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMultiLine, (QStringList{"column 1", "total", "display Sum ", ""}));
+    EXPECT_EQ(w->def.LMFont, (QStringList{"", "", "Arial", ""}));
+    EXPECT_EQ(w->def.LMSize, (QStringList{"", "", "10", ""}));
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine), 3);
+    EXPECT_TRUE(w->def.LMultiLine0.isEmpty());
+    EXPECT_TRUE(w->def.LMFont0.isEmpty());
+    expectShown(w, footer);
+}
+
+TEST_F(StatementLists, TypingOnALineOpensTheEditorWithTheCharacter)
+{
+    ReportWriter* w = open();
+    fill(w, header, {"x", "Display y"}, {}, {});
+    clickRow(w->LMultiLine0, 0);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_A, Qt::NoModifier);
+    ASSERT_TRUE(w->MultiText0->isVisible());
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("xa"));
+    EXPECT_EQ(w->MultiText0->cursorPosition(), 2);
+    EXPECT_FALSE(w->MultiText0->hasSelectedText());
+    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMultiLine0, (QStringList{"xa", "Display y"}));
+
+    // A double-click opens the clicked line; moving away leaves the editor
+    // open and its text uncommitted, and the next opening replaces it.
+    doubleClickRow(w->LMultiLine0, 1);
+    ASSERT_TRUE(w->MultiText0->isVisible());
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display y"));
+    QTest::keyClicks(w->MultiText0, QStringLiteral("yy"));
+    w->LMultiLine0->setFocus();
+    EXPECT_TRUE(w->MultiText0->isVisible());
+    EXPECT_EQ(w->def.LMultiLine0, (QStringList{"xa", "Display y"}));
+    clickRow(w->LMultiLine0, 0);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("xa"));
+    expectShown(w, header);
+}
+
+TEST_F(StatementLists, EditorTakes254TypedCharactersAndShowsALongerLineWhole)
+{
+    ReportWriter* w = open();
+    w->LMultiLine->setFocus();
+    QTest::keyClick(w->LMultiLine, Qt::Key_F2);
+    QTest::keyClicks(w->MultiText, QString(300, QLatin1Char('s')));
+    EXPECT_EQ(w->MultiText->text().size(), 254);
+    QTest::keyClick(w->MultiText, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMultiLine, QStringList{QString(254, QLatin1Char('s'))});
+
+    // A line of 254 characters takes no typed character more.
+    clickRow(w->LMultiLine, 0);
+    QTest::keyClick(w->LMultiLine, Qt::Key_Z);
+    EXPECT_EQ(w->MultiText->text(), QString(254, QLatin1Char('s')));
+    QTest::keyClick(w->MultiText, Qt::Key_Return);
+
+    // A stored line longer than the limit is shown and committed whole;
+    // typing on it adds nothing, deleting from it works.
+    const QString longLine = QStringLiteral("Display ") + QString(292, QLatin1Char('w'));
+    fill(w, header, {longLine}, {""}, {""});
+    clickRow(w->LMultiLine0, 0);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
+    EXPECT_EQ(w->MultiText0->text(), longLine);
+    QTest::keyClick(w->MultiText0, Qt::Key_X);
+    EXPECT_EQ(w->MultiText0->text(), longLine);
+    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMultiLine0, QStringList{longLine});
+    clickRow(w->LMultiLine0, 0);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_Q);
+    EXPECT_EQ(w->MultiText0->text(), longLine);
+    QTest::keyClick(w->MultiText0, Qt::Key_Backspace);
+    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMultiLine0, QStringList{longLine.left(299)});
+}
+
+TEST_F(StatementLists, ALoadReplacesTheListsWithNoRowSelected)
+{
+    ReportWriter* w = open();
+    fill(w, header, {"a", "b"}, {"Arial", ""}, {"8", ""});
+    clickRow(w->LMultiLine0, 1);
+    clickRow(w->LMFont0, 0);
+    fill(w, header, {"Display one", "Display two", "Display three"}, {"Tahoma"}, {"14"});
+    expectShown(w, header);
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), -1);
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMFont0), -1);
+    // The editor then appends a line and edits the first.
+    w->LMultiLine0->setFocus();
+    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display one"));
+    EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display one", "Display two", "Display three", ""}));
+    EXPECT_EQ(w->def.LMFont0, QStringList{"Tahoma"});
+}
+
+}  // namespace statementstest
