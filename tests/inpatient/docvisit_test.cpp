@@ -8,6 +8,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/twips.h"
 #include "inpatient/docvisit.h"
 
 #include <QApplication>
@@ -83,6 +84,14 @@ protected:
         f->LVisitType->setCurrentItem(f->LVisitType->findItems(visit, Qt::MatchExactly).value(0));
         QTest::keyClick(f->LVisitType, Qt::Key_Return);
     }
+    // A user's double-click: the first click, then the second.
+    static void doubleClick(QListWidget* list, QListWidgetItem* item)
+    {
+        QApplication::processEvents();  // a list just shown lays out its entries
+        const QPoint p = list->visualItemRect(item).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, p);
+    }
     static QStringList line(const DocVisit* f, int row)
     {
         QStringList out;
@@ -134,7 +143,7 @@ TEST_F(DocVisitForm, LoadsItsControlsListsAndGrid)
                                        "Doc Share", "Doc Amount"}));
     const int widths[] = {500, 3000, 1000, 2000, 1000, 1000, 0};
     for (int c = 0; c < 7; ++c)
-        EXPECT_EQ(f->Fgrid->colWidth(c), widths[c]) << c;
+        EXPECT_EQ(f->Fgrid->colWidth(c), ui::twips(ui::px(widths[c]))) << c;
     EXPECT_GT(f->Fgrid->colWidth(7), 0);
     EXPECT_EQ(f->NextVisitLine, 1);
 
@@ -311,8 +320,7 @@ TEST_F(DocVisitForm, VisitTypeListPricesALineFromTheFees)
     EXPECT_EQ(f->Fgrid->col(), 3);
     EXPECT_FALSE(f->LVisitType->isHidden());
     QListWidgetItem* second = f->LVisitType->findItems(QStringLiteral("Second Visit"), Qt::MatchExactly).value(0);
-    f->LVisitType->setCurrentItem(second);
-    QTest::mouseDClick(f->LVisitType->viewport(), Qt::LeftButton, {}, f->LVisitType->visualItemRect(second).center());
+    doubleClick(f->LVisitType, second);
     EXPECT_EQ(line(f, 1), (QStringList{"1", "Dr Rao", "2", "Second Visit", "37.5", "75", "Consultant", "12.5", "25"}));
     EXPECT_EQ(f->FTotalAmount->text(), "75");
     EXPECT_TRUE(f->LVisitType->isHidden());
@@ -342,7 +350,8 @@ TEST_F(DocVisitForm, LinesGrowTheGridAndRemoveRenumbers)
         addDoctor(f, QStringLiteral("Dr Rao"));
     EXPECT_EQ(f->Fgrid->rows(), 8);
     EXPECT_TRUE(f->Fgrid->hasFocus());
-    addDoctor(f, QStringLiteral("Dr Iyer"));  // the 7th line appends a row
+    // The 7th line, by a double-click, appends a row.
+    doubleClick(f->LDoctor, f->LDoctor->findItems(QStringLiteral("Dr Iyer"), Qt::MatchExactly).value(0));
     EXPECT_EQ(f->Fgrid->rows(), 9);
     EXPECT_EQ(f->Fgrid->textMatrix(7, 1), "Dr Iyer");
     EXPECT_EQ(f->Fgrid->textMatrix(7, 0), "7");

@@ -222,7 +222,9 @@ inpatient::DoctorVisitBill workerBill(int seed, int i)
     return b;
 }
 
-// One workstation. Runs only as a child of the reliability test below.
+// One workstation. Runs only as a child of the reliability test below. A
+// failing workstation's bills are refused by the database after their
+// first journal line; each such save must throw.
 TEST(DocVisitWorker, SavesBillsAndWardIssues)
 {
     const QString cs = qEnvironmentVariable("CORVALENTA_DOCV_WORKER_DB");
@@ -230,13 +232,19 @@ TEST(DocVisitWorker, SavesBillsAndWardIssues)
         GTEST_SKIP() << "runs only as a workstation of the reliability test";
     const int count = qEnvironmentVariableIntValue("CORVALENTA_DOCV_WORKER_COUNT");
     const int seed = qEnvironmentVariableIntValue("CORVALENTA_DOCV_WORKER_SEED");
+    const bool failing = qEnvironmentVariableIsSet("CORVALENTA_DOCV_WORKER_FAILING");
     db::D().configure(cs);
     for (int i = 0; i < count; ++i) {
         db::OpenScope r(db::D().R());
-        if ((seed + i) % 3 == 0)
+        if (failing) {
+            inpatient::DoctorVisitBill b = workerBill(seed, i);
+            b.userId = QStringLiteral("failing");
+            EXPECT_THROW(inpatient::saveDoctorVisit(*r, b, QDateTime::currentDateTime()), db::DbError);
+        } else if ((seed + i) % 3 == 0) {
             inpatient::saveWardIssue(*r, workerIssue(seed, i), QDateTime::currentDateTime());
-        else
+        } else {
             inpatient::saveDoctorVisit(*r, workerBill(seed, i), QDateTime::currentDateTime());
+        }
     }
     db::D().R().disconnect();
 }
@@ -245,15 +253,18 @@ TEST_P(DocVisitSave, WorkstationsSavingBillsAndWardIssuesTakeDistinctReceipts)
 {
     iptest::item(QStringLiteral("Paracetamol"), 2.5, QStringLiteral("B1"), QDate(2027, 3, 31));
     iptest::item(QStringLiteral("Saline"), 45.35, QStringLiteral("S7"), QDate(2027, 6, 30));
+    docvisittest::refuseDocVisitCreditLine(engine() == tst::Engine::PostgreSQL, QStringLiteral("failing"));
     const int workers = 6, each = 15;
     db::D().R().disconnect();
     std::vector<std::unique_ptr<QProcess>> procs;
-    for (int w = 0; w < workers; ++w) {
+    for (int w = 0; w <= workers; ++w) {  // the last one fails every save
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_DB"), connectionString());
         env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_COUNT"), QString::number(each));
         env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_SEED"), QString::number(w));
+        if (w == workers)
+            env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_FAILING"), QStringLiteral("1"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(),
@@ -290,6 +301,11 @@ TEST_P(DocVisitSave, WorkstationsSavingBillsAndWardIssuesTakeDistinctReceipts)
     EXPECT_EQ(count("select count(*) from DoctorVisitD"), 2 * bills);
     EXPECT_EQ(count("select count(*) from PharmacyM"), issues);
     EXPECT_EQ(count("select count(distinct ReceiptNo) from LedgerM where Code = 'WMed'"), issues);
+    // The failing workstation's bills left no row behind.
+    EXPECT_EQ(count("select count(*) from LedgerM where UserID = 'failing'") +
+                  count("select count(*) from DoctorVisitM where userid = 'failing'") +
+                  count("select count(*) from DoctorVisitD where userid = 'failing'"),
+              0);
 }
 
 TEST_ON_BOTH_ENGINES(DocVisitSave);

@@ -74,17 +74,23 @@ inline inpatient::DoctorVisitLine raoFirstVisits(double visits)
 }
 
 // Makes a statement fail: the insert of the "DOCVISIT" credit line, the
-// bill's second journal line, is refused by the database.
-inline void refuseDocVisitCreditLine(bool postgres)
+// bill's second journal line, is refused by the database (only for the
+// user named, when one is).
+inline void refuseDocVisitCreditLine(bool postgres, const QString& user = {})
 {
+    QString when = QStringLiteral("new.Code = 'DOCVISIT' and new.Icode = 3");
+    if (!user.isEmpty())
+        when += QStringLiteral(" and new.UserID = '%1'").arg(user);  // a fixed name of the test, never typed text
     if (!postgres) {
-        tst::exec(QStringLiteral("create trigger refuse_docvisit before insert on LedgerM when new.Code = 'DOCVISIT' and "
-                                 "new.Icode = 3 begin select raise(abort, 'refused by test'); end"));
+        tst::exec(QStringLiteral("create trigger refuse_docvisit before insert on LedgerM when %1 "
+                                 "begin select raise(abort, 'refused by test'); end")
+                      .arg(when));
         return;
     }
     tst::exec(QStringLiteral("create function refuse_docvisit() returns trigger as $$ begin "
-                             "if new.Code = 'DOCVISIT' and new.Icode = 3 then raise exception 'refused by test'; end if; "
-                             "return new; end $$ language plpgsql"));
+                             "if %1 then raise exception 'refused by test'; end if; "
+                             "return new; end $$ language plpgsql")
+                  .arg(when));
     tst::exec(QStringLiteral("create trigger refuse_docvisit before insert on LedgerM for each row execute function "
                              "refuse_docvisit()"));
 }
