@@ -60,21 +60,21 @@ DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
                                  "transparent; } QLineEdit, QListWidget, QTableWidget { background-color: #FFFFC0; "
                                  "color: black; }"));
 
-    label(QStringLiteral("Label1"), QStringLiteral("Patient No."), 240, 360, 1200);
-    FRFICode = placed<QLineEdit>(1560, 300, 1500, 375, QStringLiteral("FRFICode"));
-    label(QStringLiteral("Label2"), QStringLiteral("Name"), 240, 840, 1200);
-    FName = placed<QLineEdit>(1560, 780, 4200, 375, QStringLiteral("FName"));
-    label(QStringLiteral("Label3"), QStringLiteral("Ward"), 240, 1320, 1200);
-    FWard = placed<QLineEdit>(1560, 1260, 3000, 375, QStringLiteral("FWard"));
-    label(QStringLiteral("Label4"), QStringLiteral("Category"), 240, 1800, 1200);
-    FCategory = placed<QLineEdit>(1560, 1740, 3000, 375, QStringLiteral("FCategory"));
-    LRDICode = label(QStringLiteral("LRDICode"), QStringLiteral("RDI Code"), 3300, 360, 1000);
-    FRDICode = placed<QLineEdit>(4320, 300, 1440, 375, QStringLiteral("FRDICode"));
+    label(QStringLiteral("Label1"), QStringLiteral("Patient No."), 240, 360, 1500);
+    FRFICode = placed<QLineEdit>(1800, 300, 1500, 375, QStringLiteral("FRFICode"));
+    label(QStringLiteral("Label2"), QStringLiteral("Name"), 240, 840, 1500);
+    FName = placed<QLineEdit>(1800, 780, 4200, 375, QStringLiteral("FName"));
+    label(QStringLiteral("Label3"), QStringLiteral("Ward"), 240, 1320, 1500);
+    FWard = placed<QLineEdit>(1800, 1260, 3000, 375, QStringLiteral("FWard"));
+    label(QStringLiteral("Label4"), QStringLiteral("Category"), 240, 1800, 1500);
+    FCategory = placed<QLineEdit>(1800, 1740, 3000, 375, QStringLiteral("FCategory"));
+    LRDICode = label(QStringLiteral("LRDICode"), QStringLiteral("RDI Code"), 3540, 360, 1000);
+    FRDICode = placed<QLineEdit>(4560, 300, 1440, 375, QStringLiteral("FRDICode"));
     LRDICode->hide();
     FRDICode->hide();
     LDoctor = placed<QListWidget>(6240, 300, 5280, 1815, QStringLiteral("LDoctor"));
     Fgrid = placed<ui::FlexGrid>(240, 2340, 11280, 3960, QStringLiteral("Fgrid"));
-    LVisitType = placed<QListWidget>(7560, 2700, 3720, 2400, QStringLiteral("LVisitType"));
+    LVisitType = placed<QListWidget>(7800, 3240, 3600, 2400, QStringLiteral("LVisitType"));
     LVisitType->hide();
     FCredit = placed<QCheckBox>(240, 6480, 1500, 375, QStringLiteral("FCredit"), QStringLiteral("&Credit"));
     FCredit->setChecked(true);
