@@ -494,6 +494,18 @@ TEST_F(DocVisitForm, SavePostsTheWorkedExampleEmptiesTheFormAndPrints)
     EXPECT_FALSE(f->FCredit->isChecked());
 }
 
+TEST_F(DocVisitForm, AReceiptNumberAbove32767IsWrittenAndPrintedUnchanged)
+{
+    exec(QStringLiteral("update LedgerM set ReceiptNo = 40000 where Code = 'SETUP'"));
+    DocVisit* f = open();
+    worked(f);
+    f->BSave->click();
+    EXPECT_EQ(prints, QStringList{"Doctor Visit| 40001|"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select ICode, ReceiptNo from DoctorVisitM")), QStringList{"40001|40001"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select distinct ReceiptNo from LedgerM where Code = 'DOCVISIT'")),
+              QStringList{"40001"});
+}
+
 TEST_F(DocVisitForm, SaveRefusesWritingAndPrintingNothing)
 {
     DocVisit* f = open();
