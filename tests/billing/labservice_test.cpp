@@ -179,6 +179,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
         mixtest::seedPharmacyItems();
     }
 

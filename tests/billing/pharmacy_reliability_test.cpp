@@ -57,6 +57,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
         mixtest::seedPharmacyItems();
         phatest::item(mixtest::pharmacyItem(0), 1, QStringLiteral("B2"), QVariant(), 7);  // a second current row of item A
     }

@@ -22,6 +22,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
         phatest::workedExample();
     }
     int save(const billing::PharmacyBill& b)

@@ -48,6 +48,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
         iptest::standardSite();
     }
     inpatient::AdmissionSaved save(const inpatient::Admission& a, const QDateTime& at = Now)

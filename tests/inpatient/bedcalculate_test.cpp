@@ -15,6 +15,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
         transfertest::standardSite();
     }
     static double days() { return scalar(QStringLiteral("select NoofDays from IPPatientD where ICode = 1")).toDouble(); }

@@ -104,6 +104,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
         transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), 40);
         transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), 40);
         for (int b = 1; b <= 30; ++b) {

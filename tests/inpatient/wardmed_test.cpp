@@ -325,6 +325,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
         iptest::standardSite();
         iptest::patient(1002, QStringLiteral("P1002"), QStringLiteral("T"));
         iptest::admit(1002, QStringLiteral("Ward A"), QStringLiteral("1"));

@@ -35,6 +35,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
         Session::login(QStringLiteral("clerk1"), {QStringLiteral("Patient Registration")});
     }
     void TearDown() override
