@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <optional>
 
 namespace inpatient {
@@ -52,16 +53,24 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     setTwipsSize(11010, 7860);
 
     // The left third: the ward and the two parallel patient lists.
-    FWard = placed<QComboBox>(120, 600, 2220, 315, QStringLiteral("FWard"));
+    FWard = placed<QComboBox>(120, 600, 2100, 315, QStringLiteral("FWard"));
     FWard->setEditable(false);
-    FPatient0 = placed<QListWidget>(120, 1080, 720, 6120, QStringLiteral("FPatient0"));
-    FPatient1 = placed<QListWidget>(840, 1080, 1500, 6120, QStringLiteral("FPatient1"));
-    for (QListWidget* l : {FPatient0, FPatient1})
+    FPatient0 = placed<QListWidget>(120, 1080, 660, 6120, QStringLiteral("FPatient0"));
+    FPatient1 = placed<QListWidget>(780, 1080, 1440, 6120, QStringLiteral("FPatient1"));
+    for (QListWidget* l : {FPatient0, FPatient1}) {
+        // Item k of one list stands beside item k of the other.
         l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
 
     // The column of buttons beside them, "Beds" at its head.
+    // It ends left of the stay history grid, which would otherwise cover it.
+    QFont small = font();
+    small.setPointSizeF(std::min(small.pointSizeF(), 8.0));
     auto button = [&](const QString& name, const QString& caption, int top) {
-        return placed<QPushButton>(2400, top, 1050, 420, name, caption);
+        auto* b = placed<QPushButton>(2280, top, 1170, 420, name, caption);
+        b->setFont(small);
+        return b;
     };
     BBed = button(QStringLiteral("BBed"), QStringLiteral("Beds"), 600);
     BIPTransfer = button(QStringLiteral("BIPTransfer"), QStringLiteral("&Transfer"), 1200);
@@ -128,6 +137,8 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     Fgrid->setRows(2);
     Fgrid->setFixedRows(1);
     Fgrid->setFixedCols(1);
+    Fgrid->setFont(small);  // a date fits its 1000 twips
+    Fgrid->setTextElideMode(Qt::ElideNone);
     Fgrid->hide();
 
     // The bed map: view only, its buttons have no click.
