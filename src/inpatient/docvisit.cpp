@@ -1,18 +1,146 @@
 #include "inpatient/docvisit.h"
 
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/steps.h"
+#include "common/ui/twips.h"
+#include "inpatient/admitted.h"
+#include "inpatient/docvisitsave.h"
+#include "registration/patient.h"
+#include "reports/engine/systemreport.h"
 
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <iterator>
 
 namespace inpatient {
+
+namespace {
+
+const QString Right = QStringLiteral("IP Doctor Visit");
+const QString NoLinesTotal = QStringLiteral("    0.00");
+
+// The grid's columns.
+enum Col { Slno, Doctor, Visits, VisitType, Rate, Amount, DocType, DocShare, DocAmount };
+
+// Rows after every reset: the heading and 7 empty rows.
+constexpr int ResetRows = 8;
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+// The highlighted entry of a list box, empty when none is highlighted.
+QString listText(const QListWidget* list)
+{
+    const QListWidgetItem* it = list->currentItem();
+    return it && it->isSelected() ? it->text() : QString();
+}
+
+}  // namespace
 
 DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
 {
     setWindowTitle(QStringLiteral("Doctor Visit"));
-    FRFICode = placed<QLineEdit>(120, 120, 1200, 315, QStringLiteral("FRFICode"));
+    setTwipsSize(11880, 8490);
+    const QFont bold = ui::makeFont(QStringLiteral("Times New Roman"), 11.25, true);
+    setFont(bold);
+    setStyleSheet(QStringLiteral("ui--Form#DocVisit { background-color: #008080; } QLabel, QCheckBox { background: "
+                                 "transparent; } QLineEdit, QListWidget, QTableWidget { background-color: #FFFFC0; "
+                                 "color: black; }"));
+
+    label(QStringLiteral("Label1"), QStringLiteral("Patient No."), 240, 360, 1200);
+    FRFICode = placed<QLineEdit>(1560, 300, 1500, 375, QStringLiteral("FRFICode"));
+    label(QStringLiteral("Label2"), QStringLiteral("Name"), 240, 840, 1200);
+    FName = placed<QLineEdit>(1560, 780, 4200, 375, QStringLiteral("FName"));
+    label(QStringLiteral("Label3"), QStringLiteral("Ward"), 240, 1320, 1200);
+    FWard = placed<QLineEdit>(1560, 1260, 3000, 375, QStringLiteral("FWard"));
+    label(QStringLiteral("Label4"), QStringLiteral("Category"), 240, 1800, 1200);
+    FCategory = placed<QLineEdit>(1560, 1740, 3000, 375, QStringLiteral("FCategory"));
+    LRDICode = label(QStringLiteral("LRDICode"), QStringLiteral("RDI Code"), 3300, 360, 1000);
+    FRDICode = placed<QLineEdit>(4320, 300, 1440, 375, QStringLiteral("FRDICode"));
+    LRDICode->hide();
+    FRDICode->hide();
+    LDoctor = placed<QListWidget>(6240, 300, 5280, 1815, QStringLiteral("LDoctor"));
+    Fgrid = placed<ui::FlexGrid>(240, 2340, 11280, 3960, QStringLiteral("Fgrid"));
+    LVisitType = placed<QListWidget>(7560, 2700, 3720, 2400, QStringLiteral("LVisitType"));
+    LVisitType->hide();
+    FCredit = placed<QCheckBox>(240, 6480, 1500, 375, QStringLiteral("FCredit"), QStringLiteral("&Credit"));
+    FCredit->setChecked(true);
+    BRemove = placed<QPushButton>(2160, 6420, 1800, 495, QStringLiteral("BRemove"), QStringLiteral("&Remove Item"));
+    label(QStringLiteral("Label5"), QStringLiteral("Total Amount"), 7200, 6480, 1700, 375);
+    FTotalAmount = placed<QLineEdit>(8880, 6420, 2640, 375, QStringLiteral("FTotalAmount"));
+    FTotalAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FTotalAmount->setText(QStringLiteral("0.0"));
+    BClear = placed<QPushButton>(2400, 7320, 1500, 495, QStringLiteral("BClear"), QStringLiteral("Clear"));
+    BSave = placed<QPushButton>(4560, 7320, 1500, 495, QStringLiteral("BSave"), QStringLiteral("&Save"));
+    BExit = placed<QPushButton>(6720, 7320, 1500, 495, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+
+    Fgrid->setFixedRows(1);
+    Fgrid->setFixedCols(1);
+    Fgrid->setRows(10);
+    Fgrid->setCols(9);
+
+    const QWidget* const order[] = {FRFICode, FName,  FWard,        FCategory, FRDICode,   LDoctor, Fgrid,
+                                    BClear,   BSave, BExit,        FTotalAmount, BRemove, LVisitType, FCredit};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+
+    FRFICode->installEventFilter(this);
+    LDoctor->installEventFilter(this);
+    LVisitType->installEventFilter(this);
+    connect(LDoctor, &QListWidget::itemDoubleClicked, this, [this] { addLine(); });
+    connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar k) { gridKey(k); });
+    connect(Fgrid, &ui::FlexGrid::gridDblClick, this, [this] {
+        if (Fgrid->col() == VisitType)
+            showVisitTypes();
+    });
+    connect(LVisitType, &QListWidget::itemDoubleClicked, this, [this] {
+        chooseVisitType();
+        RecalcVisitTotal();
+    });
+    connect(BRemove, &QPushButton::clicked, this, [this] { removeLine(); });
+    connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+    printReport = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
 }
 
-void DocVisit::onLoad() {}
+void DocVisit::onLoad()
+{
+    centreOnScreen();
+    ui::runLoadSteps({
+        [&] {
+            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+            for (QPushButton* b : {BRemove, BClear, BSave, BExit})
+                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        },
+        [&] { ResetVisitGrid(); },
+        [&] { LVisitType->hide(); },
+        [&] {
+            LDoctor->clear();
+            db::OpenScope r(db::D().R());
+            LDoctor->addItems(visitDoctorNames(*r));
+        },
+        [&] {
+            LVisitType->clear();
+            db::OpenScope r(db::D().R());
+            LVisitType->addItems(visitTypeNames(*r));
+        },
+    });
+    FRFICode->setFocus();
+}
 
 DocVisit* DocVisit::openForPatient(int patient)
 {
@@ -21,7 +149,243 @@ DocVisit* DocVisit::openForPatient(int patient)
         return nullptr;
     f->FRFICode->setText(QString::number(patient));
     ui::forms().show(QStringLiteral("DocVisit"));
+    f->FRFICode->setFocus();
+    f->loadPatient();  // wherever the focus was: no key reaches the grid or a list
     return f;
+}
+
+bool DocVisit::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<const QKeyEvent*>(e);
+        if (o == FRFICode && isEnter(k)) {
+            loadPatient();
+            return true;
+        }
+        if (o == LDoctor && isEnter(k)) {
+            addLine();
+            return true;
+        }
+        if (o == LVisitType) {
+            if (isEnter(k) || k->key() == Qt::Key_Space) {
+                chooseVisitType();
+                RecalcVisitTotal();
+                return true;
+            }
+            // Any other character key moves through the list as usual and
+            // totals the lines again.
+            if (!k->text().isEmpty())
+                RecalcVisitTotal();
+        }
+    }
+    return ui::Form::eventFilter(o, e);
+}
+
+void DocVisit::ResetVisitGrid()
+{
+    static const int widths[] = {500, 3000, 1000, 2000, 1000, 1000, 0};
+    static const char* const headings[] = {"Slno",   "Doctor",   "No. Visits", "Visit Type", "Rate",
+                                           "Amount", "Doc Type", "Doc Share",  "Doc Amount"};
+    Fgrid->clearCells();
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        Fgrid->setColWidth(c, widths[c]);
+    for (int c = 0; c < int(std::size(headings)); ++c)
+        Fgrid->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
+    const int rows = Fgrid->rows();
+    for (int i = ResetRows; i < rows; ++i)
+        Fgrid->removeItem(ResetRows);
+    if (Fgrid->rows() < ResetRows)
+        Fgrid->setRows(ResetRows);
+    NextVisitLine = 1;
+}
+
+void DocVisit::RecalcVisitTotal()
+{
+    FTotalAmount->setText(NoLinesTotal);
+    for (int r = 1; r < NextVisitLine; ++r) {
+        Fgrid->setTextMatrix(r, Slno, QString::number(r));
+        FTotalAmount->setText(rt::plainNumber(rt::val(FTotalAmount->text()) + rt::val(Fgrid->textMatrix(r, Amount))));
+    }
+}
+
+void DocVisit::loadPatient()
+{
+    for (QLineEdit* b : {FRDICode, FName, FCategory, FWard})
+        b->clear();
+    ResetVisitGrid();
+    loaded_ = {};
+    const std::optional<int> number = registration::patientNumberOf(FRFICode->text());
+    std::optional<AdmittedStay> stay;
+    if (!ui::runHandler([&] {
+            if (!number)
+                return;
+            db::OpenScope r(db::D().R());
+            stay = currentStay(*r, *number);
+        }))
+        return;
+    if (!stay) {
+        FRFICode->clear();
+        ui::msgBox(QStringLiteral("Patient Not Admitted"));
+        return;
+    }
+    FRDICode->setText(QString::number(stay->episode));
+    FName->setText(stay->name);
+    FCategory->setText(stay->company);
+    FWard->setText(stay->ward);
+    loaded_ = {*number, stay->episode, stay->name, stay->company, stay->ward};
+    if (LDoctor->count())
+        LDoctor->setCurrentRow(0);
+    LDoctor->setFocus();
+}
+
+void DocVisit::addLine()
+{
+    const QString doctor = listText(LDoctor);
+    std::optional<QString> type;
+    if (!ui::runHandler([&] {
+            db::OpenScope r(db::D().R());
+            type = doctorTypeOf(*r, doctor);
+        }))
+        return;  // nothing added
+    if (NextVisitLine > 6)
+        Fgrid->setRows(Fgrid->rows() + 1);  // one empty row stays below the last line
+    Fgrid->setTextMatrix(NextVisitLine, Doctor, doctor);
+    if (type)
+        Fgrid->setTextMatrix(NextVisitLine, DocType, *type);
+    ++NextVisitLine;
+    Fgrid->setFocus();
+    RecalcVisitTotal();
+}
+
+void DocVisit::gridKey(QChar key)
+{
+    const int row = Fgrid->row();
+    const int col = Fgrid->col();
+    const ushort k = key.unicode();
+    if (col == VisitType)
+        showVisitTypes();
+    if ((col == Visits || col == Rate || col == DocShare) && row >= Fgrid->fixedRows()) {
+        QString text = Fgrid->textMatrix(row, col);
+        if (k >= 32 && k <= 65)
+            text += key;
+        else if (k == 8 && !text.isEmpty())
+            text.chop(1);
+        Fgrid->setTextMatrix(row, col, text);
+        const double visits = rt::val(Fgrid->textMatrix(row, Visits));
+        Fgrid->setTextMatrix(row, Amount, rt::plainNumber(visits * rt::val(Fgrid->textMatrix(row, Rate))));
+        Fgrid->setTextMatrix(row, DocAmount, rt::plainNumber(visits * rt::val(Fgrid->textMatrix(row, DocShare))));
+    }
+    if (k == 13 && col != VisitType)
+        LDoctor->setFocus();  // on to the next doctor
+    RecalcVisitTotal();
+}
+
+void DocVisit::showVisitTypes()
+{
+    LVisitType->show();
+    LVisitType->raise();
+    LVisitType->setFocus();
+}
+
+void DocVisit::chooseVisitType()
+{
+    const int row = Fgrid->row();
+    if (row < 1 || row >= NextVisitLine)
+        return;  // not a line: nothing written, the list stays shown
+    const QString type = listText(LVisitType);
+    Fgrid->setTextMatrix(row, VisitType, type);
+    std::optional<VisitFee> fee;
+    if (!ui::runHandler([&] {
+            db::OpenScope r(db::D().R());
+            Fgrid->setTextMatrix(row, Rate, QStringLiteral("0"));
+            Fgrid->setTextMatrix(row, DocShare, QStringLiteral("0"));
+            fee = visitFee(*r, Fgrid->textMatrix(row, DocType).trimmed(), FCategory->text().trimmed(),
+                           FWard->text().trimmed(), type);
+        }))
+        return;
+    if (fee) {
+        Fgrid->setTextMatrix(row, Rate, rt::plainNumber(fee->rate));
+        Fgrid->setTextMatrix(row, DocShare, rt::plainNumber(fee->share));
+    }
+    const double visits = rt::val(Fgrid->textMatrix(row, Visits));
+    Fgrid->setTextMatrix(row, Amount, rt::plainNumber(visits * rt::val(Fgrid->textMatrix(row, Rate))));
+    Fgrid->setTextMatrix(row, DocAmount, rt::plainNumber(visits * rt::val(Fgrid->textMatrix(row, DocShare))));
+    LVisitType->hide();
+    Fgrid->setFocus();
+}
+
+void DocVisit::removeLine()
+{
+    const int row = Fgrid->row();
+    if (row < 1 || row >= NextVisitLine)
+        return;
+    Fgrid->removeItem(row);
+    --NextVisitLine;
+    if (NextVisitLine <= ResetRows)
+        Fgrid->setRows(Fgrid->rows() + 1);
+    RecalcVisitTotal();
+    Fgrid->setFocus();
+}
+
+void DocVisit::clear()
+{
+    for (QLineEdit* b : {FRDICode, FName, FCategory, FWard, FRFICode})
+        b->clear();
+    ResetVisitGrid();
+    FTotalAmount->setText(NoLinesTotal);
+    LVisitType->hide();
+    loaded_ = {};
+    FRFICode->setFocus();
+}
+
+bool DocVisit::save()
+{
+    // Checked again here: a later login may lack the right.
+    if (!Session::hasRight(Right)) {
+        ui::msgBox(QStringLiteral("Right Not Assigned: ") + Right);
+        return false;
+    }
+    DoctorVisitBill bill;
+    // Only the patient of the last load, and only while the box still holds his number.
+    if (loaded_.patient && registration::patientNumberOf(FRFICode->text()) == loaded_.patient) {
+        bill.patient = loaded_.patient;
+        bill.episode = loaded_.episode;
+        bill.name = loaded_.name;
+        bill.category = loaded_.category;
+        bill.ward = loaded_.ward;
+    }
+    bill.credit = FCredit->isChecked();
+    bill.userId = Session::userId();
+    for (int r = 1; r < NextVisitLine; ++r) {
+        DoctorVisitLine l;
+        l.doctor = Fgrid->textMatrix(r, Doctor);
+        l.visits = rt::val(Fgrid->textMatrix(r, Visits));
+        l.visitType = Fgrid->textMatrix(r, VisitType);
+        l.rate = rt::val(Fgrid->textMatrix(r, Rate));
+        l.doctorType = Fgrid->textMatrix(r, DocType);
+        l.share = rt::val(Fgrid->textMatrix(r, DocShare));
+        bill.lines.push_back(l);
+    }
+    DoctorVisitSaved saved;
+    std::optional<QString> refusal;
+    const bool ok = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        try {
+            saved = saveDoctorVisit(*r, bill, Clock::now());
+        } catch (const DoctorVisitRefused& e) {
+            refusal = e.message();
+        }
+    });
+    if (!ok)
+        return false;  // rolled back; the form stays filled and nothing prints
+    if (refusal) {
+        ui::msgBox(*refusal);
+        return false;
+    }
+    clear();
+    if (printReport)
+        printReport(QStringLiteral("Doctor Visit"), rt::reportKeyText(saved.receiptNo));
+    return true;
 }
 
 }  // namespace inpatient

@@ -1,0 +1,94 @@
+#pragma once
+
+// A doctors' visits bill: the visits of doctors to one admitted patient,
+// priced from the doctor-type fees of the patient's category and ward, posted
+// under the receipt series as the set "DOCVISIT", with a header
+// (DoctorVisitM) and one row per line (DoctorVisitD). The lookups the
+// screen makes while the clerk fills the bill live here too.
+
+#include "billing/journal.h"
+#include "common/db/connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace inpatient {
+
+// The current doctors' names (DoctorM), trimmed, in name order.
+QStringList visitDoctorNames(db::Connection& c);
+// The current visit types' names (VisitM), trimmed, in name order.
+QStringList visitTypeNames(db::Connection& c);
+// The doctor type of a current doctor of that name, trimmed; nothing when
+// no current row names him.
+std::optional<QString> doctorTypeOf(db::Connection& c, const QString& doctor);
+
+// The fee per visit and the doctor's share per visit of a doctor type for a
+// patient category, ward and visit type: the first current DoctorTypeM row.
+struct VisitFee {
+    double rate = 0;
+    double share = 0;
+};
+std::optional<VisitFee> visitFee(db::Connection& c, const QString& doctorType, const QString& category,
+                                 const QString& ward, const QString& visitType);
+
+// One line of the bill as the grid holds it; its amounts are computed by
+// the save, never taken from the screen.
+struct DoctorVisitLine {
+    QString doctor;
+    double visits = 0;
+    QString visitType;   // may be empty: such a line is written too
+    double rate = 0;
+    QString doctorType;
+    double share = 0;
+};
+
+// A line's amount and the doctor's amount: visits times rate and visits
+// times share, each in whole cents.
+double visitAmount(const DoctorVisitLine& l);
+double visitDocAmount(const DoctorVisitLine& l);
+
+// The bill as the screen hands it to the save: the patient of the last
+// successful load (0 when none, or when the patient box no longer holds his
+// number) with the episode, name, category and ward of that load.
+struct DoctorVisitBill {
+    int patient = 0;
+    int episode = 0;
+    QString name, category, ward;
+    bool credit = true;
+    QString userId;
+    std::vector<DoctorVisitLine> lines;  // the lines in order; line r is Slno r
+};
+
+struct DoctorVisitSaved {
+    int receiptNo = 0;
+    double total = 0;
+};
+
+// A bill refused before anything is written; the text is the message shown.
+class DoctorVisitRefused : public std::runtime_error {
+public:
+    explicit DoctorVisitRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// The journal lines of the bill: the total debited to the debtors' account
+// (Icode 1, a credit bill) or to cash (Icode 2, a cash bill), and credited
+// to "DOCVISIT" (Icode 3). Each line carries its own number.
+const billing::PostingSet& docVisitCreditPostings();
+const billing::PostingSet& docVisitCashPostings();
+
+// Records the bill in one transaction that locks LedgerM: the patient's
+// current stay checked again (same episode), the receipt number from the
+// series, the two journal lines, the header and one row per line, all dated
+// `now`. The total is the sum of the lines' amounts in cents. Throws
+// DoctorVisitRefused for no patient, no line or a patient no longer
+// admitted, and db::DbError for a text longer than its column (both before
+// any statement) or a failing statement (rolled back).
+DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill, const QDateTime& now);
+
+}  // namespace inpatient

@@ -1,0 +1,313 @@
+// The doctors' visits save without a window, on both engines: the posting
+// set against the worked example, amounts in cents, refusals that write
+// nothing, a statement failing in mid-save, and workstations saving bills
+// and ward medicine issues at once.
+#include "docvisitsupport.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "inpatient/wardmedsave.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <memory>
+
+using docvisittest::raoFirstVisits;
+using tst::rowsOf;
+using tst::scalar;
+
+namespace {
+
+class DocVisitSave : public tst::SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        docvisittest::site();
+    }
+
+    inpatient::DoctorVisitSaved save(const inpatient::DoctorVisitBill& b)
+    {
+        db::OpenScope r(R());
+        return inpatient::saveDoctorVisit(*r, b, tst::fixedNow());
+    }
+    static int count(const char* sql) { return scalar(QString::fromLatin1(sql)).toInt(); }
+    static int billRows()
+    {
+        return count("select count(*) from LedgerM where Code = 'DOCVISIT'") + count("select count(*) from DoctorVisitM") +
+               count("select count(*) from DoctorVisitD");
+    }
+};
+
+TEST_P(DocVisitSave, PostingSetsAreTheBillsJournalLines)
+{
+    const billing::PostingSet& credit = inpatient::docVisitCreditPostings();
+    const billing::PostingSet& cash = inpatient::docVisitCashPostings();
+    EXPECT_EQ(credit.code, "DOCVISIT");
+    EXPECT_EQ(cash.code, "DOCVISIT");
+    ASSERT_EQ(credit.lines.size(), 2u);
+    ASSERT_EQ(cash.lines.size(), 2u);
+    struct Expected {
+        const billing::PostingLine& line;
+        int icode;
+        billing::DrCr side;
+        const char* ledger;
+        const char* narration;
+    };
+    const Expected table[] = {
+        {credit.lines[0], 1, billing::DrCr::Dr, "Sundary Debtors", "Being Amt received for Doctor Visit"},
+        {credit.lines[1], 3, billing::DrCr::Cr, "DOCVISIT", " Being Amt received for Doctor Visit"},
+        {cash.lines[0], 2, billing::DrCr::Dr, "CASH", " Being Amt received for Doctor Visit"},
+        {cash.lines[1], 3, billing::DrCr::Cr, "DOCVISIT", " Being Amt received for Doctor Visit"},
+    };
+    for (const Expected& e : table) {
+        EXPECT_EQ(e.line.offset, e.icode);
+        EXPECT_EQ(e.line.side, e.side) << e.icode;
+        EXPECT_EQ(e.line.account.fixed, e.ledger) << e.icode;
+        EXPECT_EQ(e.line.particulars, "DocVisit") << e.icode;
+        EXPECT_EQ(e.line.narration, e.narration) << e.icode;
+        EXPECT_EQ(e.line.amount, 0) << e.icode;
+    }
+}
+
+TEST_P(DocVisitSave, WorkedExampleOnCreditAndInCash)
+{
+    const inpatient::DoctorVisitSaved s = save(docvisittest::bill(1002, 1, true, {raoFirstVisits(2)}));
+    EXPECT_EQ(s.receiptNo, 10002);
+    EXPECT_DOUBLE_EQ(s.total, 300);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, RFCode, DrCr, Name, GLedger, Particulars, "
+                                    "'[' || Narration, DrAmount, CrAmount, ReceiptNo, Company, Type, UserID, Dateup, "
+                                    "TimeUp from LedgerM where Code = 'DOCVISIT' order by Icode")),
+              (QStringList{"T|DOCVISIT|1|1002|Dr|P1002|Sundary Debtors|DocVisit|[Being Amt received for Doctor Visit|"
+                           "300|0|10002|GENERAL|R|clerk1|14/12/2026|09:15:30",
+                           "T|DOCVISIT|3|1002|Cr|P1002|DOCVISIT|DocVisit|[ Being Amt received for Doctor Visit|0|300|"
+                           "10002|GENERAL|R|clerk1|14/12/2026|09:15:30"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, ICode, ReceiptNo, RFICode, RDICode, Name, Category, Ward, "
+                                    "TotalAmount, Credit, userid, Dateup, TimeUp from DoctorVisitM")),
+              QStringList{"T|INS|10002|10002|1002|1|P1002|GENERAL|Ward A|300|1|clerk1|14/12/2026|09:15:30"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, ICode, ReceiptNo, RFICode, Slno, Doctor, NoVisits, VisitType, "
+                                    "Rate, Amount, DoctorType, DocShare, DocAmount, userid, Dateup, TimeUp "
+                                    "from DoctorVisitD")),
+              QStringList{"T|INS|10002|10002|1002|1|Dr Rao|2|First Visit|150|300|Consultant|50|100|clerk1|14/12/2026|"
+                          "09:15:30"});
+
+    const inpatient::DoctorVisitSaved cash = save(docvisittest::bill(1005, 2, false, {raoFirstVisits(1)}));
+    EXPECT_EQ(cash.receiptNo, 10003);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, RFCode, DrCr, GLedger, '[' || Narration, DrAmount, CrAmount "
+                                    "from LedgerM where ReceiptNo = 10003 order by Icode")),
+              (QStringList{"2|1005|Dr|CASH|[ Being Amt received for Doctor Visit|150|0",
+                           "3|1005|Cr|DOCVISIT|[ Being Amt received for Doctor Visit|0|150"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select RDICode, TotalAmount, Credit from DoctorVisitM where ReceiptNo = 10003")),
+              QStringList{"2|150|0"});
+}
+
+TEST_P(DocVisitSave, AmountsAreRecomputedInCentsAndEveryLineIsWritten)
+{
+    std::vector<inpatient::DoctorVisitLine> lines{
+        {QStringLiteral("Dr Rao"), 3, QStringLiteral("First Visit"), 33.333, QStringLiteral("Consultant"), 0.125},
+        {QStringLiteral("Dr Iyer"), 0, QStringLiteral("First Visit"), 500, QStringLiteral("Surgeon"), 300},
+        {QStringLiteral("Dr Bose"), 1.5, QString(), 0.01, QString(), 0},
+        {QStringLiteral("Dr Rao"), 1, QStringLiteral("Second Visit"), 0.105, QStringLiteral("Consultant"), 0},
+    };
+    const inpatient::DoctorVisitSaved s = save(docvisittest::bill(1002, 1, true, lines));
+    // 100.00 + 0 + 0.02 + 0.11: each line in cents, the total their sum.
+    EXPECT_DOUBLE_EQ(s.total, 100.13);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Slno, Doctor, NoVisits, VisitType, Amount, DocAmount from DoctorVisitD "
+                                    "order by Slno")),
+              (QStringList{"1|Dr Rao|3|First Visit|100|0.38", "2|Dr Iyer|0|First Visit|0|0", "3|Dr Bose|1.5||0.02|0",
+                           "4|Dr Rao|1|Second Visit|0.11|0"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select sum(DrAmount), sum(CrAmount) from LedgerM where ReceiptNo = 10002")),
+              QStringList{"100.13|100.13"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select TotalAmount from DoctorVisitM")), QStringList{"100.13"});
+}
+
+TEST_P(DocVisitSave, RefusalsAndFailuresLeaveNoRowOfTheBill)
+{
+    struct Refusal {
+        inpatient::DoctorVisitBill bill;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {docvisittest::bill(0, 0, true, {raoFirstVisits(2)}), "Press Enter in the patient number to load the patient"},
+        {docvisittest::bill(1002, 1, true, {}), "No Doctor Visit to Save"},
+        {docvisittest::bill(1003, 0, true, {raoFirstVisits(2)}), "Patient Not Admitted"},  // never admitted
+        {docvisittest::bill(1002, 2, true, {raoFirstVisits(2)}), "Patient Not Admitted"},  // not his current episode
+    };
+    for (const Refusal& r : refusals) {
+        try {
+            save(r.bill);
+            ADD_FAILURE() << r.message;
+        } catch (const inpatient::DoctorVisitRefused& e) {
+            EXPECT_EQ(e.message(), r.message);
+        }
+    }
+    EXPECT_EQ(billRows(), 0);
+
+    // A text too long for its column is refused by the save's own check,
+    // before the database sees any statement of the bill.
+    inpatient::DoctorVisitBill longName = docvisittest::bill(1002, 1, true, {raoFirstVisits(2)});
+    longName.lines.push_back(raoFirstVisits(1));
+    longName.lines.back().doctor = QString(41, QLatin1Char('d'));
+    try {
+        save(longName);
+        ADD_FAILURE() << "a 41-character doctor was saved";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("Doctor can hold at most 40")))
+            << e.what();
+    }
+    EXPECT_EQ(billRows(), 0);
+
+    // A statement failing after the first journal line takes the whole bill back.
+    docvisittest::refuseDocVisitCreditLine(engine() == tst::Engine::PostgreSQL);
+    EXPECT_THROW(save(docvisittest::bill(1002, 1, true, {raoFirstVisits(2)})), db::DbError);
+    EXPECT_EQ(billRows(), 0);
+    tst::exec(QStringLiteral("drop trigger refuse_docvisit") +
+              (engine() == tst::Engine::PostgreSQL ? QStringLiteral(" on LedgerM") : QString()));
+    // The receipt number was not taken.
+    EXPECT_EQ(save(docvisittest::bill(1002, 1, true, {raoFirstVisits(2)})).receiptNo, 10002);
+    EXPECT_EQ(billRows(), 4);
+}
+
+TEST_P(DocVisitSave, LookupsOfTheScreen)
+{
+    db::OpenScope r(R());
+    EXPECT_EQ(inpatient::visitDoctorNames(*r), (QStringList{"Dr Bose", "Dr Iyer", "Dr Rao"}));
+    EXPECT_EQ(inpatient::visitTypeNames(*r),
+              (QStringList{"Emergency Visit", "First Visit", "Night Visit", "OT Visit", "Second Visit"}));
+    EXPECT_EQ(inpatient::doctorTypeOf(*r, QStringLiteral("Dr Rao")).value_or(QString()), "Consultant");
+    EXPECT_FALSE(inpatient::doctorTypeOf(*r, QStringLiteral("Dr Gone")));  // not current
+    EXPECT_FALSE(inpatient::doctorTypeOf(*r, QStringLiteral("Dr O'Brien")));
+    const auto fee = inpatient::visitFee(*r, QStringLiteral("Consultant"), QStringLiteral("GENERAL"),
+                                         QStringLiteral("Ward A"), QStringLiteral("Second Visit"));
+    ASSERT_TRUE(fee);
+    EXPECT_DOUBLE_EQ(fee->rate, 37.5);
+    EXPECT_DOUBLE_EQ(fee->share, 12.5);
+    EXPECT_FALSE(inpatient::visitFee(*r, QStringLiteral("Consultant"), QStringLiteral("GENERAL"), QStringLiteral("Ward A"),
+                                     QStringLiteral("Night Visit")));  // its only row is not current
+    EXPECT_FALSE(inpatient::visitFee(*r, QStringLiteral("Consultant"), QStringLiteral("GENERAL"),
+                                     QStringLiteral("St. Mary's"), QStringLiteral("First Visit")));
+}
+
+// What one workstation saves: a doctors' visits bill or a ward medicine issue
+// by turns, for the two admitted patients.
+inpatient::WardIssue workerIssue(int seed, int i)
+{
+    inpatient::WardIssue w;
+    w.patient = (seed + i) % 2 ? 1002 : 1005;
+    w.episode = w.patient == 1002 ? 1 : 2;
+    w.name = QStringLiteral("P%1").arg(w.patient);
+    w.company = QStringLiteral("GENERAL");
+    w.doctor = QStringLiteral("Dr Iyer");
+    w.age = 46;
+    w.ward = QStringLiteral("Ward A");
+    w.userId = QStringLiteral("nurse%1").arg(seed);
+    w.lines = {{1, QStringLiteral("Paracetamol"), 2.5, double(i % 3 + 1), QStringLiteral("B1"), QString()},
+               {2, QStringLiteral("Saline"), 45.35, 1, QStringLiteral("S7"), QString()}};
+    return w;
+}
+
+inpatient::DoctorVisitBill workerBill(int seed, int i)
+{
+    const int patient = (seed + i) % 2 ? 1005 : 1002;
+    inpatient::DoctorVisitBill b =
+        docvisittest::bill(patient, patient == 1002 ? 1 : 2, i % 2 == 0,
+                           {raoFirstVisits(i % 4 + 1),
+                            {QStringLiteral("Dr Iyer"), 0.5 * (seed % 3 + 1), QStringLiteral("First Visit"), 33.35,
+                             QStringLiteral("Surgeon"), 12.125}});
+    b.userId = QStringLiteral("clerk%1").arg(seed);
+    return b;
+}
+
+// One workstation. Runs only as a child of the reliability test below. A
+// failing workstation's bills are refused by the database after their
+// first journal line; each such save must throw.
+TEST(DocVisitWorker, SavesBillsAndWardIssues)
+{
+    const QString cs = qEnvironmentVariable("CORVALENTA_DOCV_WORKER_DB");
+    if (cs.isEmpty())
+        GTEST_SKIP() << "runs only as a workstation of the reliability test";
+    const int count = qEnvironmentVariableIntValue("CORVALENTA_DOCV_WORKER_COUNT");
+    const int seed = qEnvironmentVariableIntValue("CORVALENTA_DOCV_WORKER_SEED");
+    const bool failing = qEnvironmentVariableIsSet("CORVALENTA_DOCV_WORKER_FAILING");
+    db::D().configure(cs);
+    for (int i = 0; i < count; ++i) {
+        db::OpenScope r(db::D().R());
+        if (failing) {
+            inpatient::DoctorVisitBill b = workerBill(seed, i);
+            b.userId = QStringLiteral("failing");
+            EXPECT_THROW(inpatient::saveDoctorVisit(*r, b, QDateTime::currentDateTime()), db::DbError);
+        } else if ((seed + i) % 3 == 0) {
+            inpatient::saveWardIssue(*r, workerIssue(seed, i), QDateTime::currentDateTime());
+        } else {
+            inpatient::saveDoctorVisit(*r, workerBill(seed, i), QDateTime::currentDateTime());
+        }
+    }
+    db::D().R().disconnect();
+}
+
+TEST_P(DocVisitSave, WorkstationsSavingBillsAndWardIssuesTakeDistinctReceipts)
+{
+    iptest::item(QStringLiteral("Paracetamol"), 2.5, QStringLiteral("B1"), QDate(2027, 3, 31));
+    iptest::item(QStringLiteral("Saline"), 45.35, QStringLiteral("S7"), QDate(2027, 6, 30));
+    docvisittest::refuseDocVisitCreditLine(engine() == tst::Engine::PostgreSQL, QStringLiteral("failing"));
+    const int workers = 6, each = 15;
+    db::D().R().disconnect();
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int w = 0; w <= workers; ++w) {  // the last one fails every save
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_DB"), connectionString());
+        env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_COUNT"), QString::number(each));
+        env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_SEED"), QString::number(w));
+        if (w == workers)
+            env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_FAILING"), QStringLiteral("1"));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=DocVisitWorker.SavesBillsAndWardIssues")});
+        procs.push_back(std::move(p));
+    }
+    for (auto& p : procs) {
+        ASSERT_TRUE(p->waitForFinished(280000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    int bills = 0, issues = 0;
+    for (int w = 0; w < workers; ++w)
+        for (int i = 0; i < each; ++i)
+            ++((w + i) % 3 == 0 ? issues : bills);
+    const int n = workers * each;
+
+    // One receipt per document, gap-free from 10002, each balanced to the cent.
+    EXPECT_EQ(rowsOf(QStringLiteral("select count(distinct ReceiptNo), min(ReceiptNo), max(ReceiptNo) from LedgerM "
+                                    "where Code in ('DOCVISIT', 'WMed')")),
+              QStringList{QStringLiteral("%1|10002|%2").arg(n).arg(10001 + n)});
+    EXPECT_EQ(count("select count(*) from (select ReceiptNo from LedgerM where Code in ('DOCVISIT', 'WMed') "
+                    "group by ReceiptNo having count(*) <> 2 or count(distinct Code) <> 1 or "
+                    "abs(sum(DrAmount) - sum(CrAmount)) > 0.001) x"),
+              0);
+    // Each bill whole: two journal lines, its header with their total, two lines.
+    EXPECT_EQ(count("select count(distinct ReceiptNo) from LedgerM where Code = 'DOCVISIT'"), bills);
+    EXPECT_EQ(count("select count(*) from DoctorVisitM"), bills);
+    EXPECT_EQ(count("select count(*) from DoctorVisitM m where exists (select 1 from LedgerM l where l.Code = "
+                    "'DOCVISIT' and l.ReceiptNo = m.ReceiptNo and l.DrCr = 'Dr' and abs(l.DrAmount - m.TotalAmount) < "
+                    "0.001)"),
+              bills);
+    EXPECT_EQ(count("select count(*) from (select ReceiptNo from DoctorVisitD group by ReceiptNo having count(*) <> 2) x"),
+              0);
+    EXPECT_EQ(count("select count(*) from DoctorVisitD"), 2 * bills);
+    EXPECT_EQ(count("select count(*) from PharmacyM"), issues);
+    EXPECT_EQ(count("select count(distinct ReceiptNo) from LedgerM where Code = 'WMed'"), issues);
+    // The failing workstation's bills left no row behind.
+    EXPECT_EQ(count("select count(*) from LedgerM where UserID = 'failing'") +
+                  count("select count(*) from DoctorVisitM where userid = 'failing'") +
+                  count("select count(*) from DoctorVisitD where userid = 'failing'"),
+              0);
+}
+
+TEST_ON_BOTH_ENGINES(DocVisitSave);
+
+}  // namespace
