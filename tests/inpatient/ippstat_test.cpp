@@ -571,7 +571,7 @@ TEST_F(IPPStatBoard, ServiceOpensTheServicesBillInCreditModeForTheSelectedPatien
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
 }
 
-TEST_F(IPPStatBoard, DoctorVisitShowsTheVisitScreenWithTheSelectedPatient)
+TEST_F(IPPStatBoard, DoctorVisitLoadsTheSelectedPatient)
 {
     IPPStat* f = open();
     clickRow(f->FPatient0, QStringLiteral("1005"));
@@ -580,6 +580,41 @@ TEST_F(IPPStatBoard, DoctorVisitShowsTheVisitScreenWithTheSelectedPatient)
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(v->FRFICode->text(), QStringLiteral("1005"));
+    EXPECT_EQ(v->loadedPatient(), 1005);
+    EXPECT_EQ(v->FName->text(), QStringLiteral("Anita Das"));
+    EXPECT_EQ(v->FWard->text(), QStringLiteral("Ward B"));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+}
+
+TEST_F(IPPStatBoard, DoctorVisitAlreadyOpenWithItsGridFocusedLoadsThePatientAndAddsNoLine)
+{
+    exec(QStringLiteral("insert into DoctorM (Active, Code, ICode, Name, DoctorType) values ('T', 'D', 1, 'Dr Rao', "
+                        "'Consultant')"));
+    IPPStat* f = open();
+    clickRow(f->FPatient0, QStringLiteral("1002"));
+    QTest::mouseClick(f->BDoctorVisit, Qt::LeftButton);
+    auto* v = dynamic_cast<inpatient::DocVisit*>(ui::forms().find(QStringLiteral("DocVisit")));
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->loadedPatient(), 1002);
+    // A line for 1002, which leaves the focus in the grid.
+    QApplication::setActiveWindow(v);
+    v->LDoctor->setFocus();
+    v->LDoctor->setCurrentItem(v->LDoctor->findItems(QStringLiteral("Dr Rao"), Qt::MatchExactly).value(0));
+    QTest::keyClick(v->LDoctor, Qt::Key_Return);
+    ASSERT_EQ(v->NextVisitLine, 2);
+    ASSERT_TRUE(v->Fgrid->hasFocus());
+
+    QApplication::setActiveWindow(f);
+    f->FPatient0->clearSelection();
+    clickRow(f->FPatient0, QStringLiteral("1005"));
+    QTest::mouseClick(f->BDoctorVisit, Qt::LeftButton);
+    QApplication::processEvents();  // no keystroke is on its way to whatever has the focus
+    EXPECT_EQ(v->FRFICode->text(), QStringLiteral("1005"));
+    EXPECT_EQ(v->loadedPatient(), 1005);
+    EXPECT_EQ(v->FName->text(), QStringLiteral("Anita Das"));
+    EXPECT_EQ(v->NextVisitLine, 1);
+    EXPECT_TRUE(v->Fgrid->textMatrix(1, 1).isEmpty());
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
 }
 
 TEST_F(IPPStatBoard, RefreshEmptiesTheEpisodeAndKeepsTheAddressNumberAndGrid)
