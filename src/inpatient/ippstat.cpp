@@ -91,19 +91,21 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     auto box = [&](const QString& name, int left, int top, int width) {
         return placed<QLineEdit>(left, top, width, 315, name);
     };
-    constexpr int L = 3600, B = 4920, R = 7560, RB = 8520;
+    constexpr int L = 3600, B = 4920, R = 7500, RB = 8700;
     caption(QStringLiteral("IP No"), L, 660, 1200);
     SRFICode = box(QStringLiteral("SRFICode"), B, 660, 1500);
     caption(QStringLiteral("RF No."), R, 660, 900);
     FRDICode = box(QStringLiteral("FRDICode"), RB, 660, 1500);
     caption(QStringLiteral("Name"), L, 1080, 1200);
     IName = box(QStringLiteral("IName"), B, 1080, 3600);
-    caption(QStringLiteral("Age"), 8760, 1080, 600);
-    IAge = box(QStringLiteral("IAge"), 9360, 1080, 660);
+    caption(QStringLiteral("Age"), 8880, 1080, 600);
+    IAge = box(QStringLiteral("IAge"), 9540, 1080, 660);
     caption(QStringLiteral("Category"), L, 1500, 1200);
     ICategory = box(QStringLiteral("ICategory"), B, 1500, 2520);
-    LMotherICode = label(QStringLiteral("LMotherICode"), QStringLiteral("Mother's ID"), R, 1530, 1000);
+    LMotherICode = label(QStringLiteral("LMotherICode"), QStringLiteral("Mother's ID"), R, 1530, 1200);
     IMotherICode = box(QStringLiteral("IMotherICode"), RB, 1500, 1500);
+    LMotherICode->hide();  // until a baby is shown
+    IMotherICode->hide();
     caption(QStringLiteral("Ward"), L, 1920, 1200);
     IWard = box(QStringLiteral("IWard"), B, 1920, 2520);
     caption(QStringLiteral("Bed"), R, 1920, 900);
@@ -113,8 +115,8 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     caption(QStringLiteral("To"), R, 2340, 900);
     IDischarge = box(QStringLiteral("IDischarge"), RB, 2340, 1500);
     caption(QStringLiteral("Address"), L, 2880, 1200);
-    IAdd1 = box(QStringLiteral("IAdd1"), B, 2880, 5100);
-    IAdd2 = box(QStringLiteral("IAdd2"), B, 3240, 5100);
+    IAdd1 = box(QStringLiteral("IAdd1"), B, 2880, 5280);
+    IAdd2 = box(QStringLiteral("IAdd2"), B, 3240, 5280);
     caption(QStringLiteral("City"), L, 3660, 1200);
     ICity = box(QStringLiteral("ICity"), B, 3660, 2520);
     caption(QStringLiteral("Pin"), R, 3660, 900);
@@ -122,11 +124,11 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     caption(QStringLiteral("Phone"), L, 4080, 1200);
     IPhone = box(QStringLiteral("IPhone"), B, 4080, 2520);
     caption(QStringLiteral("Ailgnment"), L, 4620, 1200);
-    IAilgnment = box(QStringLiteral("IAilgnment"), B, 4620, 5100);
+    IAilgnment = box(QStringLiteral("IAilgnment"), B, 4620, 5280);
     caption(QStringLiteral("Department"), L, 5040, 1200);
-    IDepartment = box(QStringLiteral("IDepartment"), B, 5040, 5100);
+    IDepartment = box(QStringLiteral("IDepartment"), B, 5040, 5280);
     caption(QStringLiteral("Ref. Doctor"), L, 5460, 1200);
-    IDoctor = box(QStringLiteral("IDoctor"), B, 5460, 5100);
+    IDoctor = box(QStringLiteral("IDoctor"), B, 5460, 5280);
     caption(QStringLiteral("Aprox Bill"), L, 6000, 1200);
     IAproxBill = box(QStringLiteral("IAproxBill"), B, 6000, 2520);
     BExit = placed<QPushButton>(9480, 7200, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));

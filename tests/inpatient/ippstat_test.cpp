@@ -168,6 +168,8 @@ TEST_F(IPPStatBoard, OpensWithEveryAdmittedPatientByNameAndNothingShown)
     EXPECT_TRUE(f->FPatient0->selectedItems().isEmpty());
     EXPECT_TRUE(f->FPatient1->selectedItems().isEmpty());
     EXPECT_EQ(episodeBoxes(f), QStringLiteral("|||||||||"));
+    EXPECT_TRUE(f->IMotherICode->isHidden());
+    EXPECT_TRUE(f->LMotherICode->isHidden());
     EXPECT_FALSE(f->RefreshPending);
     EXPECT_TRUE(f->Fgrid->isHidden());
     EXPECT_TRUE(f->BedFrame->isHidden());
