@@ -157,11 +157,11 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     ui::setTwipsGeometry(BedClose, 4440, bedFrameHeight(0) - 350, 1000, 375);
     BedFrame->hide();
 
-    const QWidget* const order[] = {FWard,      FPatient0, FPatient1,  BBed,      BIPTransfer, BIPService,
-                                    BDoctorVisit, BPharmacy, BDischarge, BWardDet,  BRefresh,    SRFICode,
-                                    FRDICode,   IName,     IAge,       ICategory, IMotherICode, IWard,
-                                    IBedno,     Iadmitted, IDischarge, IAdd1,     IAdd2,       ICity,
-                                    IPin,       IPhone,    IAilgnment, IDepartment, IDoctor,   IAproxBill,
+    const QWidget* const order[] = {FWard,     FPatient0, FPatient1,  BBed,        BIPTransfer, BIPService,
+                                    BDoctorVisit, BPharmacy, BDischarge, BWardDet, BRefresh,  SRFICode,
+                                    FRDICode,  IName,     IAge,       ICategory,   IMotherICode, IWard,
+                                    IBedno,    Iadmitted, IDischarge, IAdd1,       IAdd2,       ICity,
+                                    IPin,      IPhone,    IAilgnment, IDepartment, IDoctor,     IAproxBill,
                                     BExit};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
