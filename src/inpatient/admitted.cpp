@@ -18,6 +18,17 @@ QDate dateOr(const db::Recordset& rs, int field)
     }
 }
 
+QTime timeOr(const db::Recordset& rs, int field)
+{
+    if (rs.isNull(field))
+        return {};
+    try {
+        return rs.dateTime(field).time();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 double numberOr(const db::Recordset& rs, int field)
 {
     return rs.isNull(field) ? 0.0 : rs.number(field);
@@ -69,7 +80,7 @@ std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient)
 {
     db::Recordset rs = c.execute(
         QStringLiteral("select ICode, RFIcode, Name, Company, Ward, Bed, Doctor, Department, Ailgment, Age, "
-                       "MotherICode, DOA from RegD "
+                       "MotherICode, DOA, TOA from RegD "
                        "where Active = 'T' and Status = 'A' and Pstatus = 'IP' and RFIcode = ? order by ICode"),
         {patient});
     if (!rs.rowCount())
@@ -87,6 +98,7 @@ std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient)
     e.age = intOr(rs, 9);
     e.motherICode = intOr(rs, 10);
     e.doa = dateOr(rs, 11);
+    e.toa = timeOr(rs, 12);
     return e;
 }
 

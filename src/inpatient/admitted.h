@@ -11,6 +11,7 @@
 #include "common/db/connection.h"
 
 #include <QDate>
+#include <QTime>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,7 @@ struct OpenEpisode {
     int age = 0;
     int motherICode = 0;
     QDate doa;
+    QTime toa;  // the time of day of the admission (RegD.TOA); invalid when not known
 };
 std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient);
 

@@ -9,6 +9,7 @@
 #include "inpatient/ipreg.h"
 #include "inpatient/wardmed.h"
 #include "inpatient/ipdischarge.h"
+#include "inpatient/ippstat.h"
 #include "inpatient/iptransfer.h"
 #include "lab/labgroup.h"
 #include "lab/labrep.h"
@@ -74,5 +75,6 @@ void registerForms()
     r.add<inpatient::IPTransfer>(QStringLiteral("IPTransfer"));
     r.add<inpatient::IPDischarge>(QStringLiteral("IPDischarge"));
     r.add<inpatient::DocVisit>(QStringLiteral("DocVisit"));
+    r.add<inpatient::IPPStat>(QStringLiteral("IPPStat"));
     r.add<reports::ReportWriter>(QStringLiteral("ReportWriter"));
 }
