@@ -14,7 +14,22 @@ using reports::ReportWriter;
 
 namespace {
 
-class Workbench : public DesignerFixture<tst::SchemaDbTest> {};
+class Workbench : public DesignerFixture<tst::SchemaDbTest> {
+protected:
+    // A column name as the engine gives it back: PostgreSQL folds unquoted
+    // names to lower case.
+    QString col(const QString& name) const
+    {
+        return engine() == tst::Engine::PostgreSQL ? name.toLower() : name;
+    }
+    QStringList cols(const QStringList& names) const
+    {
+        QStringList out;
+        for (const QString& n : names)
+            out << col(n);
+        return out;
+    }
+};
 
 const QString DoctorQuery = QStringLiteral("select Name, Specialist as DoctorSpeciality from DoctorM where Active = 'T' order by Code");
 
@@ -24,7 +39,7 @@ TEST_P(Workbench, CheckFillsTheColumnListsFromTheQuery)
     EXPECT_FALSE(w->HS1->isEnabled());
     checkQuery(w, DoctorQuery);
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-    EXPECT_EQ(tst::itemsOf(w->f1), (QStringList{"Name", "DoctorSpeciality"}));
+    EXPECT_EQ(tst::itemsOf(w->f1), cols({"Name", "DoctorSpeciality"}));
     EXPECT_EQ(tst::itemsOf(w->f2), (QStringList{"Dr Asha", "Cardiology"}));
     EXPECT_EQ(tst::itemsOf(w->LWidth), (QStringList{"10", "16"}));
     EXPECT_EQ(tst::itemsOf(w->LSpace), (QStringList{"1", "1"}));
@@ -52,7 +67,7 @@ TEST_P(Workbench, WidthIsTheLengthOfALongNameAndAResultWithoutRowsLeavesDataEmpt
     ReportWriter* w = openDesigner();
     checkQuery(w, QStringLiteral("select Name as TenLetters, Code as FourteenLetter, Specialist as ElevenChars "
                                  "from DoctorM where Active = 'X'"));
-    EXPECT_EQ(tst::itemsOf(w->f1), (QStringList{"TenLetters", "FourteenLetter", "ElevenChars"}));
+    EXPECT_EQ(tst::itemsOf(w->f1), cols({"TenLetters", "FourteenLetter", "ElevenChars"}));
     EXPECT_EQ(tst::itemsOf(w->LWidth), (QStringList{"10", "14", "11"}));
     EXPECT_TRUE(tst::itemsOf(w->f2).isEmpty());
     EXPECT_EQ(w->HS1->maximum(), 0);
@@ -150,9 +165,9 @@ TEST_P(Workbench, DoubleClicksOnFieldsWriteConditionsAndParameters)
     checkQuery(w, q);
     doubleClickRow(w->f1, 0);
     doubleClickRow(w->f1, 1);
-    EXPECT_EQ(w->Q2->toPlainText(), q + QStringLiteral(" where Name = '[Name :]' and Specialist = '[Specialist :]'"));
+    EXPECT_EQ(w->Q2->toPlainText(), q + QStringLiteral(" where %1 = '[%1 :]' and %2 = '[%2 :]'").arg(col("Name"), col("Specialist")));
     EXPECT_EQ(w->def.Q2, w->Q2->toPlainText());
-    EXPECT_EQ(tst::itemsOf(w->Lpara), (QStringList{"Name :", "Specialist :"}));
+    EXPECT_EQ(tst::itemsOf(w->Lpara), cols({"Name :", "Specialist :"}));
     EXPECT_EQ(tst::itemsOf(w->LparaFmt), (QStringList{"String", "String"}));
     EXPECT_EQ(tst::itemsOf(w->LparaDisp), (QStringList{"N", "N"}));
     EXPECT_EQ(w->ConditionCount, 2);
@@ -164,8 +179,8 @@ TEST_P(Workbench, DoubleClicksOnFieldsWriteConditionsAndParameters)
     EXPECT_EQ(w->Q2->toPlainText(), q);
     clickRow(w->f1, 1);
     QTest::keyClick(w->f1, Qt::Key_Space);
-    EXPECT_EQ(w->Q2->toPlainText(), q + QStringLiteral(" where Specialist = '[Specialist :]'"));
-    EXPECT_EQ(tst::itemsOf(w->Lpara), QStringList{"Specialist :"});
+    EXPECT_EQ(w->Q2->toPlainText(), q + QStringLiteral(" where %1 = '[%1 :]'").arg(col("Specialist")));
+    EXPECT_EQ(tst::itemsOf(w->Lpara), cols({"Specialist :"}));
 }
 
 TEST_P(Workbench, EnterOrRightButtonOnAFieldAddsItBeforeEveryExactFrom)
@@ -175,12 +190,12 @@ TEST_P(Workbench, EnterOrRightButtonOnAFieldAddsItBeforeEveryExactFrom)
     typeInto(w->Q2, QStringLiteral("select Name from DoctorM where Code in (select Code from DoctorM) union select Name FROM DoctorM"));
     clickRow(w->f1, 1);
     QTest::keyClick(w->f1, Qt::Key_Return);
-    EXPECT_EQ(w->Q2->toPlainText(), QStringLiteral("select Name, Code from DoctorM where Code in (select Code, Code from DoctorM) "
-                                                   "union select Name FROM DoctorM"));
+    EXPECT_EQ(w->Q2->toPlainText(), QStringLiteral("select Name, %1 from DoctorM where Code in (select Code, %1 from DoctorM) "
+                                                   "union select Name FROM DoctorM").arg(col("Code")));
     typeInto(w->Q2, QStringLiteral("select Code from DoctorM"));
     clickRow(w->f1, 0);
     QTest::mouseClick(w->f1->viewport(), Qt::RightButton, {}, w->f1->visualItemRect(w->f1->item(0)).center());
-    EXPECT_EQ(w->def.Q2, QStringLiteral("select Code, Name from DoctorM"));
+    EXPECT_EQ(w->def.Q2, QStringLiteral("select Code, %1 from DoctorM").arg(col("Name")));
 }
 
 TEST_P(Workbench, CtrlEInTheQueryCopiesItAndChecks)
@@ -205,7 +220,7 @@ TEST_P(Workbench, ExecuteRunsTheQueryWithPageWidth5000AndASaveKeepsIt)
     w->BExec->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), q);
     EXPECT_EQ(w->def.TPageWidth, QStringLiteral("5000"));
-    EXPECT_EQ(tst::itemsOf(w->f1), QStringList{"Name"});
+    EXPECT_EQ(tst::itemsOf(w->f1), cols({"Name"}));
     EXPECT_EQ(w->def.Q1, q);
     EXPECT_FALSE(w->RTBReport->isHidden());
     EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Dr Ravi")));
