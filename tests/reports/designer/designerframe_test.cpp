@@ -157,7 +157,8 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
     doubleClickRow(w->LparaFmt, 0);
     clickRow(w->LparaState, 0);
     QTest::keyClick(w->LparaState, Qt::Key_Return);
-    QTest::keyClicks(w->Tpara, QStringLiteral("select Specialist from DoctorM where Name <> 'x'"));
+    QTest::keyClicks(w->Tpara, QStringLiteral("select Specialist from DoctorM where Name <> '"));
+    w->Tpara->insert(QStringLiteral("Zoë'"));  // typed through an input method
     QTest::keyClick(w->Tpara, Qt::Key_Return);
     doubleClickRow(w->LparaDisp, 0);
     clickRow(w->LWidth, 0);
@@ -186,6 +187,7 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
     EXPECT_TRUE(w->Frame1->isHidden());
     EXPECT_FALSE(w->RTBReport->isHidden());
     EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Doctors")));
+    EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("<> ''Zoë''")));
     const QString script = reports::outputFilePath();
     QTemporaryDir scripts;
     ASSERT_TRUE(QFile::copy(script, scripts.filePath(QStringLiteral("doctors.sql"))));
