@@ -515,13 +515,13 @@ void ReportWriter::savePressed()
 
 void ReportWriter::exportPressed()
 {
-    if (!ExportDefinition(def))
-        return;
+    // A file that could not be written has been reported; the viewer then
+    // shows what the file holds, or keeps its text when there is none.
+    ExportDefinition(def);
     QFile f(outputFilePath());
-    if (f.open(QIODevice::ReadOnly)) {
+    if (f.open(QIODevice::ReadOnly))
         RTBReport->setPlainText(QString::fromUtf8(f.readAll()));
-        RTBReport->show();
-    }
+    RTBReport->show();
     FBClose->click();
 }
 

@@ -135,6 +135,21 @@ TEST_F(DesignerFrame, ViewReportBuildsThePanelAndHidesTheDesigner)
     EXPECT_FALSE(w->TA[0]->isHidden());
 }
 
+TEST_F(DesignerFrame, ExportThatCannotWriteItsFileIsReportedAndStillClosesTheDesigner)
+{
+    ReportWriter* w = openDesigner();
+    w->RTBReport->setPlainText(QStringLiteral("the last report"));
+    reports::setOutputFolder(out_.filePath(QStringLiteral("no/such/folder")));
+    typeInto(w->Q1, QStringLiteral("select Name from DoctorM"));
+    w->CRF->click();
+    ASSERT_EQ(ui::script::shown().size(), 1);
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1002: ")));
+    EXPECT_TRUE(w->Frame1->isHidden());
+    EXPECT_FALSE(w->RTBReport->isHidden());
+    EXPECT_EQ(w->RTBReport->toPlainText(), QStringLiteral("the last report"));
+    EXPECT_EQ(w->def.Q1, QStringLiteral("select Name from DoctorM"));
+}
+
 // What every control of the designer shows, for comparing two windows.
 QStringList shownControls(ReportWriter* w)
 {
