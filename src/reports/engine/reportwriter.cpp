@@ -4,7 +4,6 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/password.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
 #include "reports/engine/formatplan.h"

@@ -73,6 +73,19 @@ TEST_P(Workbench, WidthIsTheLengthOfALongNameAndAResultWithoutRowsLeavesDataEmpt
     EXPECT_EQ(w->HS1->maximum(), 0);
 }
 
+TEST_P(Workbench, ResultsBeyondTheSixteenBitRangeAreBrowsedNoFurtherThanTheFirstRow)
+{
+    ReportWriter* w = openDesigner();
+    const QString rows = QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < %1) "
+                                        "select x from n");
+    checkQuery(w, rows.arg(32768));
+    EXPECT_EQ(w->HS1->maximum(), 32767);
+    checkQuery(w, rows.arg(32769));
+    EXPECT_EQ(w->HS1->maximum(), 0);
+    EXPECT_EQ(tst::itemsOf(w->f2), QStringList{"1"});
+    EXPECT_TRUE(ui::script::shown().isEmpty());
+}
+
 TEST_P(Workbench, FailingCheckShowsItsErrorEmptiesTheListsAndKeepsTheTemplate)
 {
     ReportWriter* w = openDesigner();
