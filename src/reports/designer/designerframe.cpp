@@ -1,30 +1,307 @@
+// The report designer's frame "Master Report Organiser": its controls and
+// their places, how it opens, moves and parks, the import picker, the log
+// list's buttons, save, export and cancel. The controls show the window's
+// one definition `def` and write every change into it at once.
 #include "reports/engine/reportwriter.h"
 
+#include "common/password.h"
+#include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
+#include "reports/store/outputfile.h"
+#include "reports/store/saving.h"
+#include "reports/store/script.h"
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTextEdit>
 
 namespace reports {
 
+using ui::px;
+using ui::twips;
+
+namespace {
+
+constexpr int FrameLeft = 120;
+constexpr int FrameTop = 0;
+constexpr int FrameWidth = 11775;
+constexpr int FrameHeight = 7215;
+
+// Hands the events of the designer's controls to the window.
+class DesignerEvents : public QObject {
+public:
+    explicit DesignerEvents(ReportWriter* w) : QObject(w), w_(w) {}
+    bool eventFilter(QObject* o, QEvent* e) override { return w_->designerEvent(o, e); }
+
+private:
+    ReportWriter* w_;
+};
+
+void moveTwips(QWidget* w, int left, int top)
+{
+    ui::setTwipsGeometry(w, left, top, twips(w->width()), twips(w->height()));
+}
+
+// Shows a text in a box unless it already does (so that a cursor or a
+// selection in it stays where it is).
+void showText(QLineEdit* box, const QString& text)
+{
+    if (box->text() != text)
+        box->setText(text);
+}
+
+void showText(QTextEdit* box, const QString& text)
+{
+    if (box->toPlainText() != text)
+        box->setPlainText(text);
+}
+
+// Shows entries in a list: changed entries are rewritten in place (keeping
+// the selection); a list of another length is filled anew with nothing
+// selected.
+void showEntries(QListWidget* list, const QStringList& entries)
+{
+    if (list->count() == entries.size()) {
+        for (int i = 0; i < entries.size(); ++i)
+            if (list->item(i)->text() != entries.at(i))
+                list->item(i)->setText(entries.at(i));
+        return;
+    }
+    const bool blocked = list->blockSignals(true);
+    list->clear();
+    list->addItems(entries);
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    list->blockSignals(blocked);
+}
+
+// Where the desktop's stand-in for the screen's font is wider, a caption
+// shrinks to stay whole in its place (`reserved` pixels go to a check box's
+// square).
+void fitCaption(QWidget* w, const QString& caption, int reserved = 0)
+{
+    QFont f = w->font();
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(caption) > w->width() - reserved)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    w->setFont(f);
+}
+
+}  // namespace
+
 void ReportWriter::buildDesignerFrame()
 {
-    Frame1 = placed<QGroupBox>(0, 0, 11000, 7000, QStringLiteral("Frame1"), QStringLiteral("Master Report Organiser"));
-    FConfigName = controlIn<QLineEdit>(Frame1, QStringLiteral("FConfigName"));
-    FITems = controlIn<QLineEdit>(Frame1, QStringLiteral("FITems"));
-    ui::setTwipsGeometry(FConfigName, 120, 300, 3000, 315);
-    ui::setTwipsGeometry(FITems, 3240, 300, 3000, 315);
+    auto* events = new DesignerEvents(this);
+    Frame1 = placed<QGroupBox>(FrameLeft, FrameTop, FrameWidth, FrameHeight, QStringLiteral("Frame1"),
+                               QStringLiteral("Master Report Organiser"));
+    Frame1->setAutoFillBackground(true);
+    QPalette pal = Frame1->palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 128));
+    Frame1->setPalette(pal);
+    Frame1->installEventFilter(events);
+
+    const auto button = [this](const QString& name, const QString& caption, int left, int top, int width,
+                               int height) {
+        auto* b = controlIn<QPushButton>(Frame1, name, caption);
+        ui::setTwipsGeometry(b, left, top, width, height);
+        return b;
+    };
+    const auto labelIn = [this](const QString& name, const QString& caption, int left, int top, int width) {
+        auto* l = controlIn<QLabel>(Frame1, name, caption);
+        ui::setTwipsGeometry(l, left, top, width, 255);
+        fitCaption(l, caption);
+        return l;
+    };
+    const auto list = [this, events](const QString& name, int left, int top, int width, int height) {
+        auto* l = controlIn<QListWidget>(Frame1, name);
+        ui::setTwipsGeometry(l, left, top, width, height);
+        l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        l->installEventFilter(events);
+        l->viewport()->installEventFilter(events);
+        return l;
+    };
+    const auto box = [this, events](const QString& name, int left, int top, int width) {
+        auto* b = controlIn<QLineEdit>(Frame1, name);
+        ui::setTwipsGeometry(b, left, top, width, 285);
+        b->installEventFilter(events);
+        return b;
+    };
+
+    // Top row.
+    const QFont topFont = ui::makeFont(QStringLiteral("Times New Roman"), 8.25, false, true);
+    BLoadRepot = button(QStringLiteral("BLoadRepot"), QStringLiteral("Load Report"), 6480, 120, 1335, 255);
+    CRF = button(QStringLiteral("CRF"), QStringLiteral("Create Report"), 7680, 120, 1215, 255);
+    BClearInfo = button(QStringLiteral("BClearInfo"), QStringLiteral("Clear Info"), 8880, 120, 1215, 255);
+    Bsysinfo = button(QStringLiteral("Bsysinfo"), QStringLiteral("Sys Info"), 10080, 120, 975, 255);
+    for (QPushButton* b : {BLoadRepot, CRF, BClearInfo, Bsysinfo}) {
+        b->setFont(topFont);
+        fitCaption(b, b->text(), 6);
+    }
+
+    // The query and the buttons that enlarge one area.
+    LabelQuery = labelIn(QStringLiteral("LabelQuery"), QStringLiteral("Query"), 360, 360, 1215);
+    Q1 = controlIn<QTextEdit>(Frame1, QStringLiteral("Q1"));
+    ui::setTwipsGeometry(Q1, 360, 600, 6135, 2415);
+    Q1->setAcceptRichText(false);
+    Q1->installEventFilter(events);
+    const QFont hbfFont = ui::makeFont(QStringLiteral("MS Sans Serif"), 12, true);
+    BHeader = button(QStringLiteral("BHeader"), QStringLiteral("H"), 120, 840, 255, 375);
+    BBody = button(QStringLiteral("BBody"), QStringLiteral("B"), 120, 1200, 255, 375);
+    BFooter = button(QStringLiteral("BFooter"), QStringLiteral("F"), 120, 1560, 255, 375);
+    for (QPushButton* b : {BHeader, BBody, BFooter})
+        b->setFont(hbfFont);
+
+    // The import picker, over the query.
+    TDrive1 = list(QStringLiteral("TDrive1"), 1080, 720, 3255, 315);
+    TDir1 = list(QStringLiteral("TDir1"), 1080, 1080, 3255, 1890);
+    TFileName = list(QStringLiteral("TFileName"), 4320, 720, 1935, 2235);
+
+    // Column lists with their headings.
+    struct Column {
+        QListWidget** list;
+        const char* name;
+        const char* heading;
+        int left, width;
+    };
+    const Column columns[] = {
+        {&f1, "f1", "Field Names", 120, 1695},   {&f2, "f2", "Data", 1800, 1575},
+        {&LWidth, "LWidth", "Width", 3360, 735}, {&LSpace, "LSpace", "Space", 4080, 735},
+        {&LTotal, "LTotal", "Total", 4800, 495}, {&LGroup, "LGroup", "Group", 5280, 495},
+        {&LFormat, "LFormat", "Format ", 5760, 615},
+    };
+    for (const Column& c : columns) {
+        const QString name = QString::fromLatin1(c.name);
+        labelIn(QStringLiteral("Label") + name, QString::fromLatin1(c.heading), c.left, 3120, c.width);
+        *c.list = list(name, c.left, 3360, c.width, 1425);
+    }
     HS1 = controlIn<QScrollBar>(Frame1, QStringLiteral("HS1"), Qt::Horizontal);
-    ui::setTwipsGeometry(HS1, 120, 6000, 6000, 255);
-    TDrive1 = controlIn<QListWidget>(Frame1, QStringLiteral("TDrive1"));
-    TDir1 = controlIn<QListWidget>(Frame1, QStringLiteral("TDir1"));
-    TFileName = controlIn<QListWidget>(Frame1, QStringLiteral("TFileName"));
-    ui::setTwipsGeometry(TDrive1, 9240, 300, 1600, 300);
-    ui::setTwipsGeometry(TDir1, 9240, 700, 1600, 1500);
-    ui::setTwipsGeometry(TFileName, 9240, 2300, 1600, 1500);
+    ui::setTwipsGeometry(HS1, 120, 4800, 3255, 195);
+    HS1->setRange(0, 0);
+    Twidth = box(QStringLiteral("Twidth"), 3360, 4800, 735);
+    TSpace = box(QStringLiteral("TSpace"), 4080, 4800, 735);
+    SLNo = controlIn<QCheckBox>(Frame1, QStringLiteral("SLNo"), QStringLiteral("Serial No"));
+    ui::setTwipsGeometry(SLNo, 4800, 4800, 975, 255);
+    fitCaption(SLNo, SLNo->text(), 20);
+    TotalFormat = box(QStringLiteral("TotalFormat"), 5760, 4800, 615);
+    labelIn(QStringLiteral("LabelFormatHint"), QStringLiteral("(##0.00)"), 6360, 4800, 615);
+
+    // Parameter lists.
+    struct Parameter {
+        QListWidget** list;
+        const char* name;
+        const char* heading;
+        int left, width;
+    };
+    const Parameter parameters[] = {
+        {&Lpara, "Lpara", "Name", 6600, 1095},
+        {&LparaFmt, "LparaFmt", "Type", 7680, 855},
+        {&LparaState, "LparaState", "Query", 8520, 1455},
+        {&LparaDisp, "LparaDisp", "Auto", 9960, 735},
+    };
+    for (const Parameter& p : parameters) {
+        const QString name = QString::fromLatin1(p.name);
+        labelIn(QStringLiteral("Label") + name, QString::fromLatin1(p.heading), p.left, 3120, p.width);
+        *p.list = list(name, p.left, 3360, p.width, 1035);
+    }
+    Tpara = box(QStringLiteral("Tpara"), 6600, 4440, 4095);
+    Tpara->setMaxLength(250);
+
+    // The template.
+    Q2 = controlIn<QTextEdit>(Frame1, QStringLiteral("Q2"));
+    ui::setTwipsGeometry(Q2, 120, 5040, 7215, 1455);
+    Q2->setAcceptRichText(false);
+    Q2->installEventFilter(events);
+
+    // Identity of the definition and the last call of the printing entry.
+    const auto identity = [&](const QString& name, const QString& caption, int top) {
+        labelIn(QStringLiteral("Label") + name, caption, 7800, top, 1215);
+        return box(name, 9000, top, 1815);
+    };
+    FSection = identity(QStringLiteral("FSection"), QStringLiteral("Section"), 5280);
+    FreportName = identity(QStringLiteral("FreportName"), QStringLiteral("Report Name"), 5520);
+    Pwd = identity(QStringLiteral("Pwd"), QStringLiteral("User  Password"), 5760);
+    SuPwd = identity(QStringLiteral("SuPwd"), QStringLiteral("SU Password"), 6000);
+    FConfigName = identity(QStringLiteral("FConfigName"), QStringLiteral("Config Name"), 6240);
+    FITems = identity(QStringLiteral("FITems"), QStringLiteral("Items"), 6480);
+    for (QLineEdit* p : {Pwd, SuPwd}) {
+        p->setEchoMode(QLineEdit::Password);
+        p->setMaxLength(39);
+    }
+    LabelDB = labelIn(QStringLiteral("LabelDB"), QStringLiteral("DB Name"), 7800, 6720, 1215);
+    TDB = box(QStringLiteral("TDB"), 9000, 6720, 1815);
+    LabelDB->hide();
+    TDB->hide();
+
+    // Bottom row.
+    Check = button(QStringLiteral("Check"), QStringLiteral("Ch&eck"), 120, 6600, 1095, 375);
+    OK = button(QStringLiteral("OK"), QStringLiteral("Vie&w report"), 1200, 6600, 1095, 375);
+    BExec = button(QStringLiteral("BExec"), QStringLiteral("E&xecute"), 2280, 6600, 735, 375);
+    BRFormat = button(QStringLiteral("BRFormat"), QStringLiteral("Form&at report"), 3000, 6600, 1455, 375);
+    BSave = button(QStringLiteral("BSave"), QStringLiteral("&Save report"), 4440, 6600, 1335, 375);
+    FBClose = button(QStringLiteral("FBClose"), QStringLiteral("&Cancel"), 5760, 6600, 1455, 375);
+    for (QPushButton* b : {Check, OK, BExec, BRFormat, BSave, FBClose})
+        fitCaption(b, QString(b->text()).remove(QLatin1Char('&')), 6);
+
+    // Every change goes into the definition at once.
+    connect(Q1, &QTextEdit::textChanged, this, [this] { def.Q1 = Q1->toPlainText(); });
+    connect(Q2, &QTextEdit::textChanged, this, [this] { def.Q2 = Q2->toPlainText(); });
+    connect(SLNo, &QCheckBox::toggled, this, [this](bool on) { def.SLNo = on ? 1 : 0; });
+    connect(FSection, &QLineEdit::textChanged, this, [this](const QString& t) { def.FSection = t; });
+    connect(FreportName, &QLineEdit::textChanged, this, [this](const QString& t) { def.FreportName = t; });
+    connect(Pwd, &QLineEdit::textChanged, this, [this](const QString& t) { def.Pwd = t; });
+    connect(SuPwd, &QLineEdit::textChanged, this, [this](const QString& t) { def.SuPwd = t; });
+    connect(TDB, &QLineEdit::textChanged, this, [this](const QString& t) { def.TDB = t; });
+
+    connect(BLoadRepot, &QPushButton::clicked, this, [this] { loadReportPressed(); });
+    connect(CRF, &QPushButton::clicked, this, [this] { exportPressed(); });
+    connect(BClearInfo, &QPushButton::clicked, this, [this] { clearInfoPressed(); });
+    connect(Bsysinfo, &QPushButton::clicked, this, [this] { sysInfoPressed(); });
+    for (QPushButton* b : {BHeader, BBody, BFooter})
+        connect(b, &QPushButton::clicked, this, [this, b] { enlargeArea(b); });
+    connect(Check, &QPushButton::clicked, this, [this] { checkQuery(); });
+    connect(OK, &QPushButton::clicked, this, [this] { viewReportPressed(); });
+    connect(BExec, &QPushButton::clicked, this, [this] { executePressed(); });
+    connect(BRFormat, &QPushButton::clicked, this, [this] { formatPressed(); });
+    connect(BSave, &QPushButton::clicked, this, [this] { savePressed(); });
+    connect(FBClose, &QPushButton::clicked, this, [this] { cancelPressed(); });
+    connect(HS1, &QScrollBar::valueChanged, this, [this](int v) { browseRow(v); });
+
+    // The picker: a drive sets the folder, a folder the file list.
+    connect(TDrive1, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            showFolder(TDrive1->item(row)->data(Qt::UserRole).toString());
+    });
+    connect(TDir1, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { showFolder(item->data(Qt::UserRole).toString()); });
+    connect(TFileName, &QListWidget::itemDoubleClicked, this, [this] { importChosen(); });
+
+    // The column and parameter lists.
+    for (QListWidget* l : {f1, f2, LWidth, LSpace, LTotal, LGroup, LFormat})
+        connect(l, &QListWidget::currentRowChanged, this, [this, l] { columnSelected(l); });
+    connect(LWidth->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { widthScrolled(); });
+    for (QLineEdit* e : {Twidth, TSpace, TotalFormat})
+        connect(e, &QLineEdit::textChanged, this, [this, e] { editorChanged(e); });
+    connect(f1, &QListWidget::itemDoubleClicked, this, [this] { addCondition(); });
+    connect(LTotal, &QListWidget::itemDoubleClicked, this, [this] { toggleTotal(); });
+    connect(LGroup, &QListWidget::itemDoubleClicked, this, [this] { toggleGroup(); });
+    for (QListWidget* l : {Lpara, LparaFmt, LparaState, LparaDisp})
+        connect(l, &QListWidget::currentRowChanged, this, [this, l] { parameterSelected(l); });
+    connect(LparaFmt, &QListWidget::itemDoubleClicked, this, [this] { toggleType(); });
+    connect(LparaDisp, &QListWidget::itemDoubleClicked, this, [this] { toggleAuto(); });
+
+    importFolder = QDir::currentPath();
     buildStatementLists();
     buildPageFormat();
     Frame1->hide();
@@ -32,8 +309,307 @@ void ReportWriter::buildDesignerFrame()
 
 void ReportWriter::showDefinition()
 {
+    showText(Q1, def.Q1);
+    showText(Q2, def.Q2);
+    showEntries(f1, def.f1);
+    showEntries(f2, def.f2);
+    showEntries(LWidth, def.LWidth);
+    showEntries(LSpace, def.LSpace);
+    showEntries(LTotal, def.LTotal);
+    showEntries(LGroup, def.LGroup);
+    showEntries(LFormat, def.LFormat);
+    showEntries(Lpara, def.Lpara);
+    showEntries(LparaFmt, def.LparaFmt);
+    showEntries(LparaState, def.LparaState);
+    showEntries(LparaDisp, def.LparaDisp);
+    if (SLNo->isChecked() != (def.SLNo != 0))
+        SLNo->setChecked(def.SLNo != 0);
+    showText(FSection, def.FSection);
+    showText(FreportName, def.FreportName);
+    showText(Pwd, def.Pwd);
+    showText(SuPwd, def.SuPwd);
+    showText(TDB, def.TDB);
     showStatements();
     showPageFormat();
+}
+
+void ReportWriter::definitionLoaded()
+{
+    ConditionCount = 0;
+    // A load leaves no row selected, whatever the lists held before.
+    for (QListWidget* l : {f1, f2, LWidth, LSpace, LTotal, LGroup, LFormat, Lpara, LparaFmt, LparaState, LparaDisp}) {
+        const bool blocked = l->blockSignals(true);
+        l->clear();
+        l->blockSignals(blocked);
+    }
+    showDefinition();
+}
+
+QStringList& ReportWriter::entriesOf(QListWidget* list)
+{
+    if (list == f1) return def.f1;
+    if (list == f2) return def.f2;
+    if (list == LWidth) return def.LWidth;
+    if (list == LSpace) return def.LSpace;
+    if (list == LTotal) return def.LTotal;
+    if (list == LGroup) return def.LGroup;
+    if (list == LFormat) return def.LFormat;
+    if (list == Lpara) return def.Lpara;
+    if (list == LparaFmt) return def.LparaFmt;
+    if (list == LparaState) return def.LparaState;
+    return def.LparaDisp;
+}
+
+void ReportWriter::setEntry(QListWidget* list, int row, const QString& text)
+{
+    QStringList& entries = entriesOf(list);
+    if (row < 0 || row >= entries.size() || row >= list->count())
+        return;
+    entries[row] = text;
+    list->item(row)->setText(text);
+}
+
+bool ReportWriter::masterTyped() const
+{
+    return !UPassword->text().isEmpty() && password::isMasterPassword(UPassword->text());
+}
+
+void ReportWriter::frameDoubleClicked()
+{
+    if (twips(Frame1->y()) >= 20)
+        moveTwips(Frame1, 1, 10);
+    else
+        moveTwips(Frame1, twips(Frame1->x()), 6000);
+}
+
+void ReportWriter::enlargeArea(QPushButton* which)
+{
+    QWidget* header = Frame1->findChild<QWidget*>(QStringLiteral("LMultiLine0"));
+    QWidget* footer = Frame1->findChild<QWidget*>(QStringLiteral("LMultiLine"));
+    const auto place = [](QWidget* w, int left, int top, int width, int height) {
+        if (w)
+            ui::setTwipsGeometry(w, left, top, width, height);
+    };
+    const int q1Width = which == BBody ? 6135 : 1000;
+    ui::setTwipsGeometry(Q1, 360, 600, q1Width, 2415);
+    if (which == BHeader) {
+        place(header, 1400, 600, 8000, 2500);
+        place(footer, 9400, 1800, 1000, 1230);
+    } else if (which == BBody) {
+        place(header, 6480, 600, 4095, 1230);
+        place(footer, 6480, 1800, 4095, 1230);
+    } else {
+        place(header, 9400, header ? twips(header->y()) : 600, 1000, 1230);
+        place(footer, 1400, 600, 8000, 2500);
+    }
+    for (QPushButton* b : {BHeader, BBody, BFooter})
+        b->setEnabled(b != which);
+    if (header)
+        header->raise();
+    if (footer)
+        footer->raise();
+}
+
+void ReportWriter::loadReportPressed()
+{
+    if (!TFileName->isHidden()) {
+        TFileName->hide();
+        TDir1->hide();
+        TDrive1->hide();
+        return;
+    }
+    {
+        const bool blocked = TDrive1->blockSignals(true);
+        TDrive1->clear();
+        for (const QFileInfo& d : QDir::drives()) {
+            auto* item = new QListWidgetItem(QDir::toNativeSeparators(d.absoluteFilePath()), TDrive1);
+            item->setData(Qt::UserRole, d.absoluteFilePath());
+        }
+        TDrive1->blockSignals(blocked);
+    }
+    for (QListWidget* l : {TDrive1, TDir1, TFileName}) {
+        l->show();
+        l->raise();
+    }
+    // The file list is read again, so that a script written since shows.
+    showFolder(importFolder);
+    TFileName->setFocus();
+}
+
+void ReportWriter::showFolder(const QString& folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    importFolder = dir.absolutePath();
+    TDir1->clear();
+    // The folder's ancestors from the root down, then its own folders.
+    QStringList chain;
+    for (QDir d = dir;; ) {
+        chain.prepend(d.absolutePath());
+        if (!d.cdUp())
+            break;
+    }
+    int depth = 0;
+    for (const QString& path : chain) {
+        const QString name = QDir(path).isRoot() ? QDir::toNativeSeparators(path) : QDir(path).dirName();
+        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, TDir1);
+        item->setData(Qt::UserRole, path);
+        ++depth;
+    }
+    TDir1->setCurrentRow(TDir1->count() - 1);
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        auto* item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + sub, TDir1);
+        item->setData(Qt::UserRole, dir.filePath(sub));
+    }
+    TFileName->clear();
+    TFileName->addItems(dir.entryList(QDir::Files, QDir::Name));
+}
+
+void ReportWriter::importChosen()
+{
+    QListWidgetItem* item = TFileName->currentItem();
+    if (!item)
+        return;
+    TFileName->hide();
+    TDir1->hide();
+    TDrive1->hide();
+    ImportScript(importFolder, item->text(), def.Q1);
+    showDefinition();
+}
+
+void ReportWriter::sysInfoPressed()
+{
+    ui::setTwipsGeometry(LSysInfo, 6600, twips(Frame1->y()) + 120 + 500, 3855, 4740);
+    LSysInfo->setVisible(LSysInfo->isHidden());
+    if (!LSysInfo->isHidden())
+        LSysInfo->raise();
+}
+
+void ReportWriter::clearInfoPressed() { LSysInfo->clear(); }
+
+void ReportWriter::formatPressed()
+{
+    if (!FFormatReport)
+        return;
+    moveTwips(FFormatReport, 10, 10);
+    FFormatReport->show();
+    FFormatReport->raise();
+}
+
+void ReportWriter::cancelPressed()
+{
+    if (FFormatReport)
+        FFormatReport->hide();
+    Frame1->hide();
+    LSysInfo->hide();
+}
+
+void ReportWriter::savePressed()
+{
+    SaveDefinition(def);
+    if (FFormatReport)
+        FFormatReport->hide();
+    Frame1->hide();
+}
+
+void ReportWriter::exportPressed()
+{
+    // A file that could not be written has been reported; the viewer then
+    // shows what the file holds, or keeps its text when there is none.
+    ExportDefinition(def);
+    QFile f(outputFilePath());
+    if (f.open(QIODevice::ReadOnly))
+        RTBReport->setPlainText(QString::fromUtf8(f.readAll()));
+    RTBReport->show();
+    FBClose->click();
+}
+
+bool ReportWriter::designerEvent(QObject* o, QEvent* e)
+{
+    const QEvent::Type t = e->type();
+    if (o == Frame1) {
+        if (t == QEvent::MouseButtonPress) {
+            const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+            dragging_ = true;
+            pressAt_ = QPoint(twips(p.x()), twips(p.y()));
+        } else if (t == QEvent::MouseButtonRelease) {
+            if (dragging_) {
+                const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+                const QPoint at(twips(p.x()), twips(p.y()));
+                Frame1->move(Frame1->x() - px(pressAt_.x() - at.x()), Frame1->y() - px(pressAt_.y() - at.y()));
+            }
+            dragging_ = false;
+        } else if (t == QEvent::MouseButtonDblClick) {
+            frameDoubleClicked();
+        }
+        return false;
+    }
+    if (t == QEvent::MouseButtonPress && o == f1->viewport()) {
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
+            addColumn();
+            return true;
+        }
+        return false;
+    }
+    if (t == QEvent::FocusIn) {
+        if (auto* edit = qobject_cast<QLineEdit*>(o); edit && (edit == Twidth || edit == TSpace || edit == TotalFormat))
+            edit->selectAll();
+        return false;
+    }
+    if (t != QEvent::KeyPress)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    const bool space = k->key() == Qt::Key_Space && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (o == Q1 && (k->modifiers() & Qt::ControlModifier)) {
+        if (k->key() == Qt::Key_A) {
+            Q1->selectAll();
+            return true;
+        }
+        if (k->key() == Qt::Key_E) {
+            QClipboard* clip = QGuiApplication::clipboard();
+            clip->clear();
+            clip->setText(def.Q1);
+            Check->click();
+            return true;
+        }
+        return false;
+    }
+    if (o == Q2 && (enter || space)) {
+        // The lists follow the text as it stands before the key goes in.
+        rebuildParameters();
+        return false;
+    }
+    if (o == f1 && space) {
+        addCondition();
+        return true;
+    }
+    if (o == f1 && enter) {
+        addColumn();
+        return true;
+    }
+    if (enter && (o == LWidth || o == LSpace || o == LFormat)) {
+        enterInColumnList(static_cast<QListWidget*>(o));
+        return true;
+    }
+    if (enter && (o == Twidth || o == TSpace || o == TotalFormat)) {
+        enterInEditor(static_cast<QLineEdit*>(o));
+        return true;
+    }
+    if (enter && o == LparaState) {
+        editLookup();
+        return true;
+    }
+    if (enter && o == Tpara) {
+        commitLookup();
+        return true;
+    }
+    if (enter && o == TFileName) {
+        importChosen();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace reports

@@ -4,7 +4,6 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/password.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
 #include "reports/engine/formatplan.h"
@@ -47,7 +46,9 @@ ReportWriter::ReportWriter() : ui::Form(QStringLiteral("ReportWriter"))
     RTBReport->setReadOnly(true);
     RTBReport->setLineWrapMode(QTextEdit::NoWrap);
     RTBReport->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    LSysInfo = placed<QListWidget>(0, 0, 4000, 2000, QStringLiteral("LSysInfo"));
+    LSysInfo = placed<QListWidget>(6600, 620, 3855, 4740, QStringLiteral("LSysInfo"));
+    LSysInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    LSysInfo->setToolTip(QStringLiteral("System Information"));
     LSysInfo->hide();
 
     buildSelectionBar();
@@ -127,6 +128,7 @@ void ReportWriter::onLoad()
     Section->addItems(FillSections());
     Section->setCurrentIndex(-1);
     def.TDB = QStringLiteral("RW");
+    showDefinition();
 }
 
 void ReportWriter::setWindowTwips(int left, int top, int width, int height)
@@ -206,7 +208,7 @@ void ReportWriter::sectionChosen()
 void ReportWriter::reportChosen()
 {
     const LoadOutcome o = LoadDefinition(def, ReportName->currentText(), UPassword->text(), systemLoad_);
-    showDefinition();
+    definitionLoaded();
     if (o == LoadOutcome::Loaded || o == LoadOutcome::DetailsFailed) {
         if (const int s = Section->findText(def.FSection, Qt::MatchExactly); s >= 0)
             Section->setCurrentIndex(s);
@@ -256,6 +258,7 @@ bool ReportWriter::view()
     const QString bad = ResolveDefinition(def, values, dialect);
     if (!bad.isEmpty()) {
         ui::msgBox(QStringLiteral("Invalid value for parameter ") + bad);
+        showDefinition();
         return false;
     }
 
@@ -268,6 +271,7 @@ bool ReportWriter::view()
         RunReportEngine(def, ReportName->currentText(), path, sql, runState, footer, spans, sinks);
     if (outcome.outputWritten && LoadReportDocument(path, *RTBReport->document(), sinks.sysInfo))
         showRun();
+    showDefinition();
     fullScreen();
     return true;
 }
@@ -317,9 +321,16 @@ void ReportWriter::printPressed()
 
 void ReportWriter::editPressed()
 {
+    // Asked again at every opening: the button stays shown after the box
+    // has been cleared or changed.
+    if (!masterTyped()) {
+        ui::msgBox(QStringLiteral("You have no right to open the Report Designer."));
+        return;
+    }
     Frame1->show();
     Frame1->raise();
     fullScreen();
+    Q1->setFocus();
 }
 
 void ReportWriter::passwordKey(int key)
@@ -327,7 +338,7 @@ void ReportWriter::passwordKey(int key)
     if (key != Qt::Key_F2 && key != Qt::Key_F12 && key != Qt::Key_F5)
         return;
     // The designer is for the holder of the installation's master password.
-    if (UPassword->text().isEmpty() || !password::isMasterPassword(UPassword->text()))
+    if (!masterTyped())
         return;
     MBEdit->show();
     if (key == Qt::Key_F5) {
@@ -371,6 +382,7 @@ QString ReportWriter::systemReport(const QString& name, const QStringList& keys,
     if (!found) {
         // Nothing of an earlier definition may run with this key.
         def = ReportDefinition();
+        definitionLoaded();
         ReportName->setCurrentIndex(-1);
         ui::msgBox(QStringLiteral("Report Not Defined"));
         if (isHidden())

@@ -74,6 +74,90 @@ public:
     QListWidget* TDrive1;
     QListWidget* TDir1;
     QListWidget* TFileName;
+    QPushButton* BLoadRepot;
+    QPushButton* CRF;
+    QPushButton* BClearInfo;
+    QPushButton* Bsysinfo;
+    QLabel* LabelQuery;
+    QTextEdit* Q1;
+    QTextEdit* Q2;
+    QPushButton* BHeader;
+    QPushButton* BBody;
+    QPushButton* BFooter;
+    // Column lists, their headings and editors.
+    QListWidget* f1;
+    QListWidget* f2;
+    QListWidget* LWidth;
+    QListWidget* LSpace;
+    QListWidget* LTotal;
+    QListWidget* LGroup;
+    QListWidget* LFormat;
+    QLineEdit* Twidth;
+    QLineEdit* TSpace;
+    QLineEdit* TotalFormat;
+    QCheckBox* SLNo;
+    // Parameter lists and the lookup query's editor.
+    QListWidget* Lpara;
+    QListWidget* LparaFmt;
+    QListWidget* LparaState;
+    QListWidget* LparaDisp;
+    QLineEdit* Tpara;
+    // Identity of the definition.
+    QLineEdit* FSection;
+    QLineEdit* FreportName;
+    QLineEdit* Pwd;
+    QLineEdit* SuPwd;
+    QLineEdit* TDB;
+    QLabel* LabelDB;
+    // Bottom row.
+    QPushButton* Check;
+    QPushButton* OK;
+    QPushButton* BExec;
+    QPushButton* BRFormat;
+    QPushButton* BSave;
+    QPushButton* FBClose;
+    // Conditions appended to Q2 from the field list since the last check or load.
+    qint16 ConditionCount = 0;
+    // The folder the import picker shows.
+    QString importFolder;
+
+    // The designer's handlers (designerframe.cpp, workbench.cpp,
+    // columnlists.cpp, parameterlists.cpp).
+    bool masterTyped() const;       // UPassword holds the master password
+    void definitionLoaded();        // after a load: nothing selected, conditions from 0
+    void checkQuery();              // "Ch&eck"
+    void browseRow(int value);      // HS1 moved
+    void executePressed();          // "E&xecute"
+    void viewReportPressed();       // "Vie&w report"
+    void addCondition();            // f1: double-click or Space
+    void addColumn();               // f1: Enter or right button
+    void enlargeArea(QPushButton* which);  // "H", "B", "F"
+    void loadReportPressed();       // "Load Report"
+    void sysInfoPressed();          // "Sys Info"
+    void clearInfoPressed();        // "Clear Info"
+    void formatPressed();           // "Form&at report"
+    void cancelPressed();           // "&Cancel"
+    void savePressed();             // "&Save report"
+    void exportPressed();           // "Create Report"
+    void showFolder(const QString& folder);  // the picker's folder and file lists
+    void importChosen();            // Enter or double-click in TFileName
+    void frameDoubleClicked();
+    void columnSelected(QListWidget* source);
+    void widthScrolled();
+    void editorChanged(QLineEdit* editor);
+    void enterInColumnList(QListWidget* list);
+    void enterInEditor(QLineEdit* editor);
+    void toggleTotal();
+    void toggleGroup();
+    void rebuildParameters();       // from the placeholders of Q2
+    void parameterSelected(QListWidget* source);
+    void toggleType();
+    void toggleAuto();
+    void editLookup();              // Enter in LparaState
+    void commitLookup();            // Enter in Tpara
+    bool designerEvent(QObject* o, QEvent* e);
+    QStringList& entriesOf(QListWidget* list);
+    void setEntry(QListWidget* list, int row, const QString& text);
 
     // The designer's header and footer statement lists with their fonts
     // (statementlists.cpp). Each list shows its list of `def`; every edit

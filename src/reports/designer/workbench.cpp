@@ -1,0 +1,200 @@
+// The designer's query workbench: the check that rebuilds the column lists
+// from the run query, the row browser, the gestures on the field list that
+// write conditions and columns into the template, and the trial run.
+#include "reports/engine/reportwriter.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/storedsql.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/twips.h"
+#include "reports/engine/valuetext.h"
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <exception>
+#include <limits>
+
+namespace reports {
+
+using ui::twips;
+
+namespace {
+
+QString describe(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const db::DbError*>(&e))
+        return d->description();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The browser's range ends at the last row, as far as a 16-bit range
+// reaches: a larger result is browsed no further than its first row.
+int lastRow(int rows)
+{
+    const int last = rows - 1;
+    return last > std::numeric_limits<qint16>::max() ? 0 : last;
+}
+
+void setBrowserRange(QScrollBar* bar, int maximum)
+{
+    const bool blocked = bar->blockSignals(true);
+    bar->setRange(0, maximum < 0 ? 0 : maximum);
+    bar->blockSignals(blocked);
+}
+
+// The administrator's text may begin a transaction of its own; none may
+// stay open on the connection, which is kept for the next operation.
+void endOpenTransaction(db::Connection& c)
+{
+    try {
+        c.execute(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+        // Nothing was open.
+    }
+}
+
+}  // namespace
+
+void ReportWriter::checkQuery()
+{
+    HS1->setEnabled(true);
+    for (QStringList* l : {&def.f1, &def.f2, &def.LWidth, &def.LSpace, &def.LGroup, &def.LTotal, &def.LGD,
+                           &def.LGrpTotal, &def.LGTotal, &def.Lpara, &def.LparaFmt, &def.LparaState, &def.LFormat})
+        l->clear();
+    for (QListWidget* l : {f1, f2, LWidth, LSpace, LGroup, LTotal, Lpara, LparaFmt, LparaState, LFormat}) {
+        const bool blocked = l->blockSignals(true);
+        l->clear();
+        l->blockSignals(blocked);
+    }
+
+    db::Recordset rs;
+    QString failure;
+    try {
+        db::OpenScope c(db::D().C());
+        try {
+            rs = c->execute(def.Q1);
+        } catch (...) {
+            endOpenTransaction(*c);
+            throw;
+        }
+        endOpenTransaction(*c);
+    } catch (const std::exception& e) {
+        failure = describe(e);
+    } catch (...) {
+        failure = QStringLiteral("Unknown error");
+    }
+    if (failure.isNull() && def.Q1.trimmed().isEmpty())
+        failure = QStringLiteral("The query is empty.");
+    if (!failure.isNull()) {
+        showDefinition();
+        ui::msgBox(QStringLiteral("Detected Error 1003: ") + failure);
+        Q1->setFocus();
+        return;
+    }
+
+    const bool hasRow = !rs.eof();
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        const QString name = rs.fieldName(i).trimmed();
+        def.f1 << name;
+        if (hasRow) {
+            try {
+                def.f2 << fieldText(rs.value(i), rs.isFixedChar(i)).trimmed();
+            } catch (...) {
+                // A value that cannot be read is left out.
+            }
+        }
+        def.LWidth << (name.size() > 10 ? QString::number(name.size()) : QStringLiteral("10"));
+        def.LSpace << QStringLiteral("1");
+        def.LGroup << QStringLiteral("N");
+        def.LTotal << QStringLiteral("N");
+        def.LFormat << QString();
+    }
+    def.resetDerived();
+    setBrowserRange(HS1, lastRow(rs.rowCount()));
+    def.Q2 = def.Q1;
+    ConditionCount = 0;
+    showDefinition();
+}
+
+void ReportWriter::browseRow(int value)
+{
+    int maximum = 0;
+    try {
+        db::OpenScope c(db::D().C());
+        // Read-only, so that moving the browser never repeats a change that
+        // the text makes; no transaction outlives the step.
+        db::Recordset rs = db::executeStoredSelect(*c, def.Q1);
+        for (int i = 0; i < value && !rs.eof(); ++i)
+            rs.next();
+        def.f2.clear();
+        for (int i = 0; i < rs.fieldCount(); ++i) {
+            if (rs.eof())
+                break;
+            try {
+                def.f2 << QLatin1Char(' ') + fieldText(rs.value(i), rs.isFixedChar(i));
+            } catch (...) {
+                // A value that cannot be read is left out.
+            }
+        }
+        maximum = lastRow(rs.rowCount());
+    } catch (const std::exception& e) {
+        ui::msgBox(QStringLiteral("Detected Error 1001: ") + describe(e));
+    } catch (...) {
+        ui::msgBox(QStringLiteral("Detected Error 1001: Unknown error"));
+    }
+    setBrowserRange(HS1, maximum);
+    showDefinition();
+}
+
+void ReportWriter::addCondition()
+{
+    const int row = f1->currentRow();
+    if (row < 0 || row >= def.f1.size())
+        return;
+    const QString field = def.f1.at(row);
+    def.Q2 += (ConditionCount == 0 ? QStringLiteral(" where ") : QStringLiteral(" and ")) + field
+              + QStringLiteral(" = '[") + field + QStringLiteral(" :]'");
+    if (ConditionCount < std::numeric_limits<qint16>::max())
+        ++ConditionCount;
+    showDefinition();
+    rebuildParameters();
+}
+
+void ReportWriter::addColumn()
+{
+    const int row = f1->currentRow();
+    if (row < 0 || row >= def.f1.size())
+        return;
+    def.Q2.replace(QStringLiteral(" from "), QStringLiteral(", ") + def.f1.at(row) + QStringLiteral(" from "),
+                   Qt::CaseSensitive);
+    showDefinition();
+}
+
+void ReportWriter::executePressed()
+{
+    QClipboard* clip = QGuiApplication::clipboard();
+    clip->clear();
+    clip->setText(def.Q1);
+    def.TPageWidth = QStringLiteral("5000");
+    showDefinition();
+    Check->click();
+    FPara->hide();
+    BView->click();
+    ui::setTwipsGeometry(Frame1, 1, 6400, twips(Frame1->width()), twips(Frame1->height()));
+}
+
+void ReportWriter::viewReportPressed()
+{
+    BuildParameterPanel();
+    FPara->show();
+    Frame1->hide();
+}
+
+}  // namespace reports

@@ -1,0 +1,150 @@
+// The seven column lists read as one table, their editors and switches.
+#include "workbenchfixture.h"
+
+#include <QPushButton>
+
+using namespace workbenchtest;
+using reports::ReportWriter;
+
+namespace {
+
+class ColumnLists : public DesignerFixture<tst::SchemaTest> {
+protected:
+    ReportWriter* withFourColumns(const QString& where = QStringLiteral("Active = 'T'"))
+    {
+        ReportWriter* w = openDesigner();
+        checkQuery(w, QStringLiteral("select Code, Name, Specialist, ICode from DoctorM where ") + where);
+        return w;
+    }
+    QList<QListWidget*> seven(ReportWriter* w)
+    {
+        return {w->f1, w->f2, w->LWidth, w->LSpace, w->LTotal, w->LGroup, w->LFormat};
+    }
+};
+
+TEST_F(ColumnLists, EnterInWidthTypingAndEnterStepsThroughTheRows)
+{
+    ReportWriter* w = withFourColumns();
+    clickRow(w->LWidth, 1);
+    QTest::keyClick(w->LWidth, Qt::Key_Return);
+    EXPECT_EQ(w->Twidth->text(), QStringLiteral("10"));
+    EXPECT_EQ(w->Twidth->selectedText(), QStringLiteral("10"));
+    QTest::keyClicks(w->Twidth, QStringLiteral("12"));
+    EXPECT_EQ(w->LWidth->item(1)->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->def.LWidth, (QStringList{"10", "12", "10", "10"}));
+    QTest::keyClick(w->Twidth, Qt::Key_Return);
+    for (QListWidget* l : seven(w))
+        EXPECT_EQ(l->currentRow(), 2) << l->objectName().toStdString();
+    EXPECT_EQ(w->Twidth->text(), QStringLiteral("10"));
+    EXPECT_EQ(w->def.LWidth, (QStringList{"10", "12", "10", "10"}));
+    // On the last row Enter leaves the selection where it is.
+    clickRow(w->LWidth, 3);
+    QTest::keyClick(w->LWidth, Qt::Key_Return);
+    QTest::keyClick(w->Twidth, Qt::Key_Return);
+    EXPECT_EQ(w->LWidth->currentRow(), 3);
+}
+
+TEST_F(ColumnLists, SelectingInAnyListSelectsTheRowInAllSeven)
+{
+    ReportWriter* w = withFourColumns();
+    for (QListWidget* source : seven(w)) {
+        const int row = source == w->f2 ? 1 : 2;
+        clickRow(source, row);
+        for (QListWidget* l : seven(w))
+            EXPECT_EQ(l->currentRow(), row) << source->objectName().toStdString() << " -> " << l->objectName().toStdString();
+        EXPECT_EQ(w->Twidth->text(), w->LWidth->item(row)->text());
+        clickRow(source, 0);
+    }
+}
+
+TEST_F(ColumnLists, WithoutRowsTheDataListStaysEmptyAndUnselected)
+{
+    ReportWriter* w = withFourColumns(QStringLiteral("Active = 'X'"));
+    ASSERT_EQ(w->f1->count(), 4);
+    clickRow(w->LGroup, 2);
+    EXPECT_EQ(w->f1->currentRow(), 2);
+    EXPECT_EQ(w->f2->count(), 0);
+    EXPECT_EQ(w->f2->currentRow(), -1);
+}
+
+TEST_F(ColumnLists, SpaceEditorWritesIntoTheRowSelectedNow)
+{
+    ReportWriter* w = withFourColumns();
+    clickRow(w->LSpace, 0);
+    QTest::keyClick(w->LSpace, Qt::Key_Return);
+    QTest::keyClicks(w->TSpace, QStringLiteral("3"));
+    EXPECT_EQ(w->def.LSpace, (QStringList{"3", "1", "1", "1"}));
+    clickRow(w->f1, 3);
+    w->TSpace->setFocus();
+    QTest::keyClick(w->TSpace, Qt::Key_End);
+    QTest::keyClicks(w->TSpace, QStringLiteral("2"));
+    EXPECT_EQ(w->def.LSpace, (QStringList{"3", "1", "1", "32"}));
+    EXPECT_EQ(tst::itemsOf(w->LSpace), w->def.LSpace);
+
+    clickRow(w->LFormat, 2);
+    QTest::keyClick(w->LFormat, Qt::Key_Return);
+    QTest::keyClicks(w->TotalFormat, QStringLiteral("##0.00"));
+    QTest::keyClick(w->TotalFormat, Qt::Key_Return);
+    EXPECT_EQ(w->def.LFormat, (QStringList{"", "", "##0.00", ""}));
+    EXPECT_EQ(w->LFormat->currentRow(), 3);
+}
+
+TEST_F(ColumnLists, EditorsAndSwitchesChangeNothingWithoutASelectedRow)
+{
+    ReportWriter* w = withFourColumns();
+    const reports::ReportDefinition before = w->def;
+    w->TSpace->setText(QStringLiteral("7"));
+    w->TotalFormat->setText(QStringLiteral("0.0"));
+    w->toggleTotal();
+    w->toggleGroup();
+    EXPECT_EQ(w->def, before);
+}
+
+TEST_F(ColumnLists, TotalAndGroupSwitches)
+{
+    struct Case {
+        const char* what;
+        QStringList totals, groups;
+        int row;
+        QStringList cycle;  // the row after each double-click
+    };
+    const Case cases[] = {
+        {"a total set, no T", {"N", "N", "N", "Y"}, {"N", "N", "N", "N"}, 1, {"T", "N", "T"}},
+        {"no total", {"N", "N", "N", "N"}, {"N", "N", "N", "N"}, 1, {"Y", "N", "Y"}},
+        {"another column T", {"N", "N", "N", "Y"}, {"T", "N", "N", "N"}, 1, {"Y", "N", "Y"}},
+        {"a lower-case total", {"N", "N", "N", "y"}, {"N", "N", "N", "N"}, 2, {"Y", "N"}},
+    };
+    for (const Case& c : cases) {
+        ReportWriter* w = withFourColumns();
+        w->def.LTotal = c.totals;
+        w->def.LGroup = c.groups;
+        w->showDefinition();
+        for (const QString& expected : c.cycle) {
+            doubleClickRow(w->LGroup, c.row);
+            EXPECT_EQ(w->LGroup->item(c.row)->text(), expected) << c.what;
+            EXPECT_EQ(w->def.LGroup.at(c.row), expected) << c.what;
+        }
+        ui::forms().unloadAll();
+    }
+    ReportWriter* w = withFourColumns();
+    w->def.LTotal = {"N", "N", "y", "N"};
+    w->showDefinition();
+    doubleClickRow(w->LTotal, 2);
+    EXPECT_EQ(w->def.LTotal, (QStringList{"N", "N", "Y", "N"}));
+    doubleClickRow(w->LTotal, 2);
+    EXPECT_EQ(w->def.LTotal, (QStringList{"N", "N", "N", "N"}));
+    EXPECT_EQ(tst::itemsOf(w->LTotal), w->def.LTotal);
+}
+
+TEST_F(ColumnLists, SerialNumberSwitchIsTheDefinitions)
+{
+    ReportWriter* w = openDesigner();
+    EXPECT_TRUE(w->SLNo->isChecked());
+    QTest::mouseClick(w->SLNo, Qt::LeftButton);
+    EXPECT_EQ(w->def.SLNo, 0);
+    w->def.SLNo = 1;
+    w->showDefinition();
+    EXPECT_TRUE(w->SLNo->isChecked());
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// The parameter lists: rebuilt from the placeholders of the template, with
+// their types, lookup queries and auto flags.
+#include "workbenchfixture.h"
+
+using namespace workbenchtest;
+using reports::ReportWriter;
+
+namespace {
+
+class ParameterLists : public DesignerFixture<tst::SchemaTest> {
+protected:
+    ReportWriter* withTemplate(const QString& text)
+    {
+        ReportWriter* w = openDesigner();
+        typeInto(w->Q2, text);
+        QTest::keyClick(w->Q2, Qt::Key_Space);
+        return w;
+    }
+    void expectFresh(ReportWriter* w, const QStringList& names)
+    {
+        EXPECT_EQ(tst::itemsOf(w->Lpara), names);
+        EXPECT_EQ(tst::itemsOf(w->LparaFmt), QStringList(names.size(), QStringLiteral("String")));
+        EXPECT_EQ(tst::itemsOf(w->LparaState), QStringList(names.size(), QString()));
+        EXPECT_EQ(tst::itemsOf(w->LparaDisp), QStringList(names.size(), QStringLiteral("N")));
+        EXPECT_EQ(w->def.Lpara, names);
+        EXPECT_EQ(w->def.LparaDisp, tst::itemsOf(w->LparaDisp));
+    }
+};
+
+TEST_F(ParameterLists, SpaceInTheTemplateRebuildsFromThePlaceholdersBeforeItGoesIn)
+{
+    ReportWriter* w = withTemplate(QStringLiteral("select * from RegM where Name = '[Name :]' and Sex = '[Sex :]'"));
+    expectFresh(w, {"Name :", "Sex :"});
+    for (QListWidget* l : {w->Lpara, w->LparaFmt, w->LparaState, w->LparaDisp})
+        EXPECT_EQ(l->currentRow(), 0) << l->objectName().toStdString();
+    EXPECT_TRUE(w->Q2->toPlainText().endsWith(QStringLiteral("'[Sex :]' ")));
+    EXPECT_EQ(w->def.Q2, w->Q2->toPlainText());
+}
+
+TEST_F(ParameterLists, ScanRules)
+{
+    struct Case {
+        const char* text;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"[x] and [x]", {"x", "x"}},
+        {"[a[b] then [c]", {"a[b", "c"}},
+        {"[] and [d]", {"", "d"}},
+        {"[e] and [never closed", {"e"}},
+        {"no brackets", {}},
+    };
+    for (const Case& c : cases) {
+        ReportWriter* w = withTemplate(QString::fromLatin1(c.text));
+        expectFresh(w, c.names);
+        if (c.names.isEmpty()) {
+            EXPECT_EQ(w->Lpara->currentRow(), -1);
+        }
+        ui::forms().unloadAll();
+    }
+}
+
+TEST_F(ParameterLists, TypeLookupAndAutoAreSetAndASpaceInTheTemplateResetsThem)
+{
+    ReportWriter* w = withTemplate(QStringLiteral("select * from DoctorM where Name = '[Name :]' and Code = '[Code]'"));
+    doubleClickRow(w->LparaFmt, 1);
+    EXPECT_EQ(w->def.LparaFmt, (QStringList{"String", "Date"}));
+    doubleClickRow(w->LparaFmt, 1);
+    EXPECT_EQ(w->def.LparaFmt, (QStringList{"String", "String"}));
+    doubleClickRow(w->LparaFmt, 1);
+
+    // Auto with no lookup: refused.
+    doubleClickRow(w->LparaDisp, 1);
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Enter the Query first"));
+    EXPECT_EQ(w->def.LparaDisp, (QStringList{"N", "N"}));
+
+    clickRow(w->LparaState, 1);
+    QTest::keyClick(w->LparaState, Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), w->Tpara);
+    QTest::keyClicks(w->Tpara, QStringLiteral("select Code from DoctorM"));
+    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    EXPECT_EQ(w->def.LparaState, (QStringList{"", "select Code from DoctorM"}));
+    EXPECT_EQ(w->Tpara->text(), QString());
+    EXPECT_EQ(w->focusWidget(), w->Tpara);
+    ui::script::clearShown();
+    doubleClickRow(w->LparaDisp, 1);
+    EXPECT_TRUE(ui::script::shown().isEmpty());
+    EXPECT_EQ(w->def.LparaDisp, (QStringList{"N", "Y"}));
+    EXPECT_EQ(tst::itemsOf(w->LparaDisp), w->def.LparaDisp);
+
+    // Enter in the lookup editor on a row whose flag is "Y" turns it "N".
+    clickRow(w->LparaState, 1);
+    QTest::keyClick(w->LparaState, Qt::Key_Return);
+    EXPECT_EQ(w->Tpara->text(), QStringLiteral("select Code from DoctorM"));
+    QTest::keyClicks(w->Tpara, QStringLiteral(" order by Code"));
+    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    EXPECT_EQ(w->def.LparaState.at(1), QStringLiteral("select Code from DoctorM order by Code"));
+    EXPECT_EQ(w->def.LparaDisp, (QStringList{"N", "N"}));
+
+    // One more Space in the template: every parameter starts afresh.
+    w->Q2->moveCursor(QTextCursor::End);
+    QTest::keyClick(w->Q2, Qt::Key_Space);
+    expectFresh(w, {"Name :", "Code"});
+}
+
+TEST_F(ParameterLists, AutoOnAOneCharacterQueryIsRefused)
+{
+    ReportWriter* w = withTemplate(QStringLiteral("[x]"));
+    clickRow(w->LparaState, 0);
+    QTest::keyClick(w->LparaState, Qt::Key_Return);
+    QTest::keyClicks(w->Tpara, QStringLiteral("s"));
+    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    ui::script::clearShown();
+    doubleClickRow(w->LparaDisp, 0);
+    EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Enter the Query first")});
+    EXPECT_EQ(w->def.LparaDisp, QStringList{"N"});
+}
+
+TEST_F(ParameterLists, ClickingARowSelectsItInAllFour)
+{
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("[p%1] ").arg(i);
+    ReportWriter* w = withTemplate(text);
+    ASSERT_EQ(w->Lpara->count(), 12);
+    QApplication::processEvents();
+    w->LparaState->verticalScrollBar()->setValue(5);
+    clickRow(w->LparaState, 7);
+    for (QListWidget* l : {w->Lpara, w->LparaFmt, w->LparaDisp}) {
+        EXPECT_EQ(l->currentRow(), 7) << l->objectName().toStdString();
+        EXPECT_EQ(l->verticalScrollBar()->value(), w->LparaState->verticalScrollBar()->value()) << l->objectName().toStdString();
+    }
+}
+
+TEST_F(ParameterLists, ACheckEmptiesNameTypeAndQueryButKeepsAuto)
+{
+    ReportWriter* w = withTemplate(QStringLiteral("[x] [y]"));
+    checkQuery(w, QStringLiteral("select Name from DoctorM"));
+    EXPECT_EQ(w->Lpara->count(), 0);
+    EXPECT_EQ(w->LparaFmt->count(), 0);
+    EXPECT_EQ(w->LparaState->count(), 0);
+    EXPECT_EQ(tst::itemsOf(w->LparaDisp), (QStringList{"N", "N"}));
+}
+
+}  // namespace
