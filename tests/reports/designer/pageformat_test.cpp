@@ -322,9 +322,9 @@ TEST_F(PageFormat, AStoredValueLongerThanItsBoxIsShownWhole)
 
 // Built on screen, saved, loaded back into a fresh window: the same
 // controls, on both engines.
-class DesignerRoundTrip : public windowtest::WindowFixture<tst::SchemaDbTest> {};
+class StatementsRoundTrip : public windowtest::WindowFixture<tst::SchemaDbTest> {};
 
-TEST_P(DesignerRoundTrip, StatementsAndPageFormatComeBackAsSaved)
+TEST_P(StatementsRoundTrip, StatementsAndPageFormatComeBackAsSaved)
 {
     ReportWriter* w = window();
     w->show();
@@ -418,6 +418,6 @@ TEST_P(DesignerRoundTrip, StatementsAndPageFormatComeBackAsSaved)
     EXPECT_FALSE(v->formatSwitch(QStringLiteral("CFinalLine"))->isChecked());
 }
 
-TEST_ON_BOTH_ENGINES(DesignerRoundTrip);
+TEST_ON_BOTH_ENGINES(StatementsRoundTrip);
 
 }  // namespace pageformattest
