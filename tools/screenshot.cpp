@@ -2,10 +2,14 @@
 // picture of the whole display: the main window after su has logged in
 // with every right, a group opened, and the named form on top.
 //   corvalenta_screenshot OUT.png [FORM] [GROUP]
+// FORM "ReportDesigner" opens the report window's designer with the master
+// report password; "ReportFormat" also shows its page-format frame.
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
+#include "common/settings.h"
 #include "common/ui/registry.h"
+#include "reports/engine/reportwriter.h"
 #include "schema/maintenance.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
@@ -55,7 +59,15 @@ int main(int argc, char** argv)
     main->FrameLogin->click();
     if (group >= 0 && group < menus::groupCount)
         main->topBar[size_t(group + 1)]->click();
-    if (!form.isEmpty() && !ui::forms().show(form)) {
+    if (form == QStringLiteral("ReportDesigner") || form == QStringLiteral("ReportFormat")) {
+        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("shot-master"));
+        auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
+        w->UPassword->setText(QStringLiteral("shot-master"));
+        w->passwordKey(Qt::Key_F2);
+        w->MBEdit->click();
+        if (form == QStringLiteral("ReportFormat"))
+            w->BRFormat->click();
+    } else if (!form.isEmpty() && !ui::forms().show(form)) {
         std::fprintf(stderr, "no form %s\n", qPrintable(form));
         return 1;
     }
