@@ -12,7 +12,7 @@ start)
     chmod 700 "$dir"
     su postgres -s /bin/sh -c "'$bindir/initdb' -D '$dir/data' -A trust -U postgres -E UTF8 --no-locale" >"$dir/initdb.log" 2>&1
     su postgres -s /bin/sh -c "'$bindir/pg_ctl' -D '$dir/data' -l '$dir/server.log' -w \
-        -o \"-k $dir -c listen_addresses='' -c fsync=off -c max_connections=200\" start" >/dev/null
+        -o \"-k $dir -c listen_addresses='' -c fsync=off -c max_connections=400\" start" >/dev/null
     echo "$dir"
     ;;
 stop)
