@@ -337,11 +337,17 @@ void ReportWriter::definitionLoaded()
 {
     ConditionCount = 0;
     // A load leaves no row selected, whatever the lists held before.
-    for (QListWidget* l : {f1, f2, LWidth, LSpace, LTotal, LGroup, LFormat, Lpara, LparaFmt, LparaState, LparaDisp}) {
+    // The statement lists too, also when the stored lines are the ones
+    // already shown; an open line editor or font picker would write into
+    // the new lines, so they close.
+    for (QListWidget* l : {f1, f2, LWidth, LSpace, LTotal, LGroup, LFormat, Lpara, LparaFmt, LparaState, LparaDisp,
+                           LMultiLine0, LMFont0, LMSize0, LMultiLine, LMFont, LMSize}) {
         const bool blocked = l->blockSignals(true);
         l->clear();
         l->blockSignals(blocked);
     }
+    for (QWidget* w : std::initializer_list<QWidget*>{MultiText0, MultiText, CFontNames, CFontSize})
+        w->hide();
     showDefinition();
 }
 
@@ -372,6 +378,16 @@ void ReportWriter::setEntry(QListWidget* list, int row, const QString& text)
 bool ReportWriter::masterTyped() const
 {
     return !UPassword->text().isEmpty() && password::isMasterPassword(UPassword->text());
+}
+
+// The designer stays open after the password box has been cleared or
+// changed: what writes the definition out asks for the right again.
+bool ReportWriter::rightStillHeld()
+{
+    if (masterTyped())
+        return true;
+    ui::msgBox(QStringLiteral("You have no right to open the Report Designer."));
+    return false;
 }
 
 void ReportWriter::frameDoubleClicked()
@@ -469,7 +485,7 @@ void ReportWriter::showFolder(const QString& folder)
 void ReportWriter::importChosen()
 {
     QListWidgetItem* item = TFileName->currentItem();
-    if (!item)
+    if (!item || !rightStillHeld())
         return;
     TFileName->hide();
     TDir1->hide();
@@ -507,6 +523,8 @@ void ReportWriter::cancelPressed()
 
 void ReportWriter::savePressed()
 {
+    if (!rightStillHeld())
+        return;
     SaveDefinition(def);
     if (FFormatReport)
         FFormatReport->hide();
@@ -515,6 +533,8 @@ void ReportWriter::savePressed()
 
 void ReportWriter::exportPressed()
 {
+    if (!rightStillHeld())
+        return;
     // A file that could not be written has been reported; the viewer then
     // shows what the file holds, or keeps its text when there is none.
     ExportDefinition(def);

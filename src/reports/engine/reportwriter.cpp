@@ -288,7 +288,9 @@ void ReportWriter::showRun()
     c.movePosition(QTextCursor::Start);
     RTBReport->setTextCursor(c);
     RTBReport->show();
-    FPara->show();
+    // The panel stays as its caller left it: shown by "&Report" and
+    // "Vie&w report", hidden by the designer's trial run, which must not
+    // bring back rows of an earlier build. Shown, it stays over the report.
     FPara->raise();
     RBPrint->setEnabled(true);
 }

@@ -124,6 +124,7 @@ public:
     // The designer's handlers (designerframe.cpp, workbench.cpp,
     // columnlists.cpp, parameterlists.cpp).
     bool masterTyped() const;       // UPassword holds the master password
+    bool rightStillHeld();          // masterTyped(), else the refusal shown
     void definitionLoaded();        // after a load: nothing selected, conditions from 0
     void checkQuery();              // "Ch&eck"
     void browseRow(int value);      // HS1 moved

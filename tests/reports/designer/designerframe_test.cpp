@@ -3,8 +3,10 @@
 // database and comes back the same.
 #include "workbenchfixture.h"
 
+#include "common/password.h"
 #include "reports/store/loading.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -95,15 +97,32 @@ TEST_F(DesignerFrame, ButtonsOfTheFrame)
     EXPECT_TRUE(w->TFileName->isHidden());
     EXPECT_TRUE(w->TDrive1->isHidden());
 
-    // "H", "B", "F".
-    w->BHeader->click();
-    EXPECT_EQ(w->Q1->width(), px(1000));
-    EXPECT_FALSE(w->BHeader->isEnabled());
-    EXPECT_TRUE(w->BBody->isEnabled());
-    w->BBody->click();
-    EXPECT_EQ(w->Q1->width(), px(6135));
-    EXPECT_FALSE(w->BBody->isEnabled());
-    EXPECT_TRUE(w->BHeader->isEnabled());
+    // "H", "B", "F" in turn: each lays out the query and the two statement
+    // lists, disables itself and enables the other two.
+    struct Layout {
+        QPushButton* button;
+        QRect q1, header, footer;
+    };
+    using ui::twipsRect;
+    const Layout layouts[] = {
+        {w->BHeader, twipsRect(360, 600, 1000, 2415), twipsRect(1400, 600, 8000, 2500),
+         twipsRect(9400, 1800, 1000, 1230)},
+        {w->BBody, twipsRect(360, 600, 6135, 2415), twipsRect(6480, 600, 4095, 1230),
+         twipsRect(6480, 1800, 4095, 1230)},
+        {w->BFooter, twipsRect(360, 600, 1000, 2415), twipsRect(9400, 600, 1000, 1230),
+         twipsRect(1400, 600, 8000, 2500)},
+        {w->BBody, twipsRect(360, 600, 6135, 2415), twipsRect(6480, 600, 4095, 1230),
+         twipsRect(6480, 1800, 4095, 1230)},
+    };
+    for (const Layout& l : layouts) {
+        const std::string name = l.button->text().toStdString();
+        QTest::mouseClick(l.button, Qt::LeftButton);
+        EXPECT_EQ(w->Q1->geometry(), l.q1) << name;
+        EXPECT_EQ(w->LMultiLine0->geometry(), l.header) << name;
+        EXPECT_EQ(w->LMultiLine->geometry(), l.footer) << name;
+        for (QPushButton* b : {w->BHeader, w->BBody, w->BFooter})
+            EXPECT_EQ(b->isEnabled(), b != l.button) << name << " " << b->text().toStdString();
+    }
 
     // Format shows the page-format frame; Cancel hides everything, and the
     // designer opens again as it was left.
@@ -150,15 +169,129 @@ TEST_F(DesignerFrame, ExportThatCannotWriteItsFileIsReportedAndStillClosesTheDes
     EXPECT_EQ(w->def.Q1, QStringLiteral("select Name from DoctorM"));
 }
 
+// Save, export and import write the definition out: each asks for the
+// master password again, as the designer stays open after the password
+// box has been cleared.
+TEST_F(DesignerFrame, SaveExportAndImportRefuseOnceThePasswordBoxNoLongerHoldsTheMaster)
+{
+    const QString refusal = QStringLiteral("You have no right to open the Report Designer.");
+    const auto stored = [] { return tst::scalar(QStringLiteral("select count(*) from ReportM")).toInt(); };
+
+    // A script to import, exported while the password was typed.
+    QTemporaryDir scripts;
+    {
+        ReportWriter* w = openDesigner();
+        typeInto(w->Q1, QStringLiteral("select Name from DoctorM"));
+        QTest::keyClicks(w->FSection, QStringLiteral("Clinic"));
+        QTest::keyClicks(w->FreportName, QStringLiteral("Imported"));
+        w->CRF->click();
+        ASSERT_TRUE(QFile::copy(reports::outputFilePath(), scripts.filePath(QStringLiteral("imported.sql"))));
+        ui::forms().unloadAll();
+    }
+    ASSERT_EQ(stored(), 0);
+
+    enum class Action { Save, Export, Import };
+    for (const Action a : {Action::Save, Action::Export, Action::Import}) {
+        const std::string what = a == Action::Save ? "save" : a == Action::Export ? "export" : "import";
+        ReportWriter* w = openDesigner();
+        typeInto(w->Q1, QStringLiteral("select Name from DoctorM"));
+        QTest::keyClicks(w->FSection, QStringLiteral("Clinic"));
+        QTest::keyClicks(w->FreportName, QStringLiteral("Doctors"));
+        if (a == Action::Import) {
+            w->BLoadRepot->click();
+            w->showFolder(scripts.path());
+            clickRow(w->TFileName, 0);
+        }
+        QFile::remove(reports::outputFilePath());
+        w->RTBReport->hide();
+        w->UPassword->clear();
+        const reports::ReportDefinition before = w->def;
+        const int rows = stored();
+        ui::script::clearShown();
+
+        switch (a) {
+        case Action::Save:
+            w->BSave->click();
+            break;
+        case Action::Export:
+            w->CRF->click();
+            break;
+        case Action::Import:
+            QTest::keyClick(w->TFileName, Qt::Key_Return);
+            break;
+        }
+        EXPECT_EQ(ui::script::shown(), QStringList{refusal}) << what;
+        EXPECT_EQ(stored(), rows) << what;
+        EXPECT_FALSE(QFile::exists(reports::outputFilePath())) << what;
+        EXPECT_TRUE(w->RTBReport->isHidden()) << what;
+        EXPECT_FALSE(w->Frame1->isHidden()) << what;
+        EXPECT_EQ(w->def, before) << what;
+        EXPECT_EQ(w->Q1->toPlainText(), QStringLiteral("select Name from DoctorM")) << what;
+
+        // The master typed again, the same press goes through.
+        w->UPassword->setText(Master);
+        ui::script::clearShown();
+        if (a == Action::Save) {
+            w->BSave->click();
+            EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully"));
+            EXPECT_GT(stored(), rows);
+        } else if (a == Action::Export) {
+            w->CRF->click();
+            EXPECT_TRUE(QFile::exists(reports::outputFilePath()));
+            EXPECT_TRUE(w->Frame1->isHidden());
+        } else {
+            QTest::keyClick(w->TFileName, Qt::Key_Return);
+            EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral(" - Updated Sucessfully")))
+                << ui::script::last().toStdString();
+            EXPECT_GT(stored(), rows);
+        }
+        ui::forms().unloadAll();
+    }
+}
+
+// Replaces a box's text by typing, as a user does.
+void typeIn(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+// The passwords typed in the round trip below.
+const QStringList TypedPasswords{QStringLiteral("Pass1"), QStringLiteral("Super2")};
+
+// A password box as the password it holds: typed, or (after a load) the
+// salted stored form of it, which differs at every save.
+QString passwordShown(const QLineEdit* box)
+{
+    const QString text = box->text();
+    for (const QString& typed : TypedPasswords)
+        if (text == typed || (password::isDigest(text) && password::verify(text, typed)))
+            return box->objectName() + QStringLiteral(" holds ") + typed;
+    return box->objectName() + QStringLiteral(" = ") + text;
+}
+
 // What every control of the designer shows, for comparing two windows.
 QStringList shownControls(ReportWriter* w)
 {
     QStringList s;
     s << w->Q1->toPlainText() << w->Q2->toPlainText();
     for (QListWidget* l : {w->f1, w->f2, w->LWidth, w->LSpace, w->LTotal, w->LGroup, w->LFormat, w->Lpara,
-                           w->LparaFmt, w->LparaState, w->LparaDisp})
+                           w->LparaFmt, w->LparaState, w->LparaDisp, w->LMultiLine0, w->LMFont0, w->LMSize0,
+                           w->LMultiLine, w->LMFont, w->LMSize})
         s << l->objectName() + QStringLiteral(": ") + tst::itemsOf(l).join(QLatin1Char('|'));
-    s << QString::number(w->SLNo->isChecked()) << w->FSection->text() << w->FreportName->text() << w->TDB->text();
+    s << QString::number(w->SLNo->isChecked()) << w->FSection->text() << w->FreportName->text() << w->TDB->text()
+      << passwordShown(w->Pwd) << passwordShown(w->SuPwd);
+    // Every box and switch of the page format, by its name.
+    const QList<QLineEdit*> boxes = w->FFormatReport->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    const QList<QCheckBox*> switches = w->FFormatReport->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(boxes.size(), 49);
+    EXPECT_EQ(switches.size(), 59);
+    for (const QLineEdit* b : boxes)
+        s << b->objectName() + QStringLiteral(" = ") + w->formatBox(b->objectName())->text();
+    for (const QCheckBox* c : switches)
+        s << c->objectName() + QStringLiteral(" = ") + QString::number(w->formatSwitch(c->objectName())->isChecked());
     return s;
 }
 
@@ -189,9 +322,72 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
     QTest::keyClicks(w->FSection, QStringLiteral("Clinic"));
     QTest::keyClicks(w->FreportName, QStringLiteral("Doctors"));
     QTest::keyClicks(w->Pwd, QStringLiteral("Pass1"));
+    QTest::keyClicks(w->SuPwd, QStringLiteral("Super2"));
+
+    // Header statements: F2 on the empty list opens the editor on a new
+    // line; Enter on the last line adds a row to the three lists.
+    w->LMultiLine0->setFocus();
+    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
+    QTest::keyClicks(w->MultiText0, QStringLiteral("Display Doctors' List"));
+    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_Return);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
+    QTest::keyClicks(w->MultiText0, QStringLiteral("select count(*) from DoctorM"));
+    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    doubleClickRow(w->LMFont0, 0);
+    QTest::keyClick(w->CFontNames, Qt::Key_T);
+    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    doubleClickRow(w->LMSize0, 0);
+    QTest::keyClicks(w->CFontSize, QStringLiteral("14"));
+    QTest::keyClick(w->CFontSize, Qt::Key_Return);
+    // Footer statements: a letter typed on the list opens the editor with it.
+    w->LMultiLine->setFocus();
+    QTest::keyClick(w->LMultiLine, Qt::Key_D);
+    QTest::keyClicks(w->MultiText, QStringLiteral("isplay Total of 'Doctors'"));
+    QTest::keyClick(w->MultiText, Qt::Key_Return);
+    QTest::keyClick(w->LMultiLine, Qt::Key_Return);
+    QTest::keyClick(w->LMultiLine, Qt::Key_F2);
+    QTest::keyClicks(w->MultiText, QStringLiteral("Sum 1"));
+    QTest::keyClick(w->MultiText, Qt::Key_Return);
+    doubleClickRow(w->LMFont, 0);
+    QTest::keyClick(w->CFontNames, Qt::Key_Up);  // from "Tahoma", the picker's last choice
+    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    doubleClickRow(w->LMSize, 0);
+    QTest::keyClick(w->CFontSize, Qt::Key_Down);  // from "14"
+    QTest::keyClick(w->CFontSize, Qt::Key_Return);
+    ASSERT_EQ(w->def.LMultiLine0, (QStringList{"Display Doctors' List", "select count(*) from DoctorM"}));
+    ASSERT_EQ(w->def.LMFont0, QStringList{"Tahoma"});
+    ASSERT_EQ(w->def.LMSize0, QStringList{"14"});
+    ASSERT_EQ(w->def.LMultiLine, (QStringList{"display Total of 'Doctors'", "Sum 1"}));
+    ASSERT_EQ(w->def.LMFont, QStringList{"System"});
+    ASSERT_EQ(w->def.LMSize, QStringList{"15"});
+
+    // Page format: boxes, switches, texts with a quote.
+    w->BRFormat->click();
+    ASSERT_TRUE(w->FFormatReport->isVisible());
+    typeIn(w->formatBox(QStringLiteral("TPageWidth")), QStringLiteral("132"));
+    typeIn(w->formatBox(QStringLiteral("TPageLength")), QStringLiteral("66"));
+    typeIn(w->formatBox(QStringLiteral("LeftMargin")), QStringLiteral("2"));
+    typeIn(w->formatBox(QStringLiteral("L2")), QStringLiteral("=========="));
+    typeIn(w->formatBox(QStringLiteral("Text1")), QStringLiteral("Asha's Clinic"));
+    typeIn(w->formatBox(QStringLiteral("Text8")), QStringLiteral("Doctor's Signature"));
+    typeIn(w->formatBox(QStringLiteral("FFontP1")), QStringLiteral("Arial"));
+    typeIn(w->formatBox(QStringLiteral("FSizeP1")), QStringLiteral("10"));
+    typeIn(w->formatBox(QStringLiteral("FFont3")), QStringLiteral("Times New Roman"));
+    for (const char* name : {"FWindows", "DispReportName", "CDataRow", "CFinalLine", "FBoldP1", "FItalic2", "SLGrp"})
+        w->formatSwitch(QString::fromLatin1(name))->click();
+    w->BFRExit->click();
+    ASSERT_TRUE(w->FFormatReport->isHidden());
+    ASSERT_EQ(w->def.Text1, QStringLiteral("Asha's Clinic"));
+    ASSERT_EQ(w->def.Check1, 1);
+    ASSERT_EQ(w->def.FWindows, 1);
+    ASSERT_EQ(w->def.CFinalLine, 0);
+
     ASSERT_EQ(w->def.LGroup, (QStringList{"N", "T", "N"}));
     ASSERT_EQ(w->def.LparaDisp, QStringList{"Y"});
     const QStringList built = shownControls(w);
+    ASSERT_TRUE(built.contains(QStringLiteral("Pwd holds Pass1")));
+    ASSERT_TRUE(built.contains(QStringLiteral("SuPwd holds Super2")));
 
     ui::script::clearShown();
     w->BSave->click();
@@ -203,6 +399,8 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
     EXPECT_FALSE(w->RTBReport->isHidden());
     EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Doctors")));
     EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("<> ''Zoë''")));
+    EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Display Doctors'' List")));
+    EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Asha''s Clinic")));
     const QString script = reports::outputFilePath();
     QTemporaryDir scripts;
     ASSERT_TRUE(QFile::copy(script, scripts.filePath(QStringLiteral("doctors.sql"))));
@@ -235,8 +433,8 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
     w->ReportName->setCurrentIndex(w->ReportName->findText(QStringLiteral("Doctors")));
     w->reportChosen();
     EXPECT_EQ(shownControls(w), built);
-    for (QListWidget* l : {w->f1, w->LWidth, w->Lpara})
-        EXPECT_EQ(l->currentRow(), -1);
+    for (QListWidget* l : {w->f1, w->LWidth, w->Lpara, w->LMultiLine0, w->LMFont0, w->LMultiLine, w->LMSize})
+        EXPECT_EQ(l->currentRow(), -1) << l->objectName().toStdString();
     EXPECT_EQ(w->ConditionCount, 0);
 
     ui::forms().unloadAll();

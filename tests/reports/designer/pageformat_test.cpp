@@ -187,10 +187,10 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
     // "Form&at report" shows it over the designer frame; "&OK" hides it
     // and changes nothing.
     const ReportDefinition before = w->def;
-    ui::setTwipsGeometry(w->FFormatReport, 10, 10, 10095, 7575);
     w->Frame1->raise();
-    w->FFormatReport->show();
+    w->BRFormat->click();
     EXPECT_TRUE(w->FFormatReport->isVisible());
+    EXPECT_EQ(w->FFormatReport->geometry(), ui::twipsRect(10, 10, 10095, 7575));
     EXPECT_EQ(w->FFormatReport->parentWidget(), w);
     EXPECT_GT(w->children().indexOf(w->FFormatReport), w->children().indexOf(w->Frame1)) << "over the designer";
     EXPECT_EQ(w->BFRExit->text(), QStringLiteral("&OK"));

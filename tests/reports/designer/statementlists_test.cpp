@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 using reports::ReportWriter;
@@ -275,8 +276,9 @@ TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
 TEST_F(StatementLists, EditorOpensUnderTheListWhereverTheListStands)
 {
     ReportWriter* w = open();
-    // The header list enlarged, as "H" lays it out.
-    ui::setTwipsGeometry(w->LMultiLine0, 1400, 600, 8000, 2500);
+    // The header list enlarged by "H".
+    w->BHeader->click();
+    ASSERT_EQ(w->LMultiLine0->geometry(), ui::twipsRect(1400, 600, 8000, 2500));
     fill(w, header, {"Display a"}, {}, {});
     doubleClickRow(w->LMultiLine0, 0);
     ASSERT_TRUE(w->MultiText0->isVisible());
@@ -378,6 +380,63 @@ TEST_F(StatementLists, ALoadReplacesTheListsWithNoRowSelected)
     EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display one"));
     EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display one", "Display two", "Display three", ""}));
     EXPECT_EQ(w->def.LMFont0, QStringList{"Tahoma"});
+}
+
+// A load of the definition already shown (its lists unchanged) still
+// leaves no row selected and closes the editors and pickers, whose next
+// commit or pick would otherwise land in the loaded lines.
+TEST_F(StatementLists, LoadingTheSameDefinitionAgainSelectsNothingAndClosesEditorsAndPickers)
+{
+    reports::ReportDefinition d = windowtest::definition(
+        QStringLiteral("Accounts"), QStringLiteral("Day Book"), QStringLiteral("select Name from Receipts"),
+        {QStringLiteral("Name")});
+    d.LMultiLine0 = QStringList{"Display a", "Display b"};
+    d.LMFont0 = QStringList{"Arial", "Tahoma"};
+    d.LMSize0 = QStringList{"8", "9"};
+    d.LMultiLine = QStringList{"print x", "print y"};
+    d.LMFont = QStringList{"Roman", "System"};
+    d.LMSize = QStringList{"10", "11"};
+    windowtest::save(d);
+
+    ReportWriter* w = open();
+    const auto load = [w] {
+        w->UPassword->setText(QStringLiteral("Master9"));
+        w->Section->setCurrentIndex(w->Section->findText(QStringLiteral("Accounts")));
+        w->sectionChosen();
+        w->ReportName->setCurrentIndex(w->ReportName->findText(QStringLiteral("Day Book")));
+        w->reportChosen();
+    };
+    load();
+    ASSERT_EQ(shown(w->LMultiLine0), d.LMultiLine0);
+    ASSERT_EQ(shown(w->LMSize), d.LMSize);
+
+    doubleClickRow(w->LMultiLine0, 1);
+    clickRow(w->LMultiLine, 0);
+    QTest::keyClick(w->LMultiLine, Qt::Key_F2);
+    doubleClickRow(w->LMFont0, 1);
+    doubleClickRow(w->LMSize, 0);
+    const std::initializer_list<QListWidget*> lists{w->LMultiLine0, w->LMFont0, w->LMSize0,
+                                                    w->LMultiLine,  w->LMFont,  w->LMSize};
+    for (QListWidget* l : lists)
+        clickRow(l, 1);
+    const std::initializer_list<QWidget*> openers{w->MultiText0, w->MultiText, w->CFontNames, w->CFontSize};
+    for (QWidget* o : openers)
+        ASSERT_TRUE(o->isVisible()) << o->objectName().toStdString();
+    for (QListWidget* l : lists)
+        ASSERT_EQ(ReportWriter::selectedRow(l), 1) << l->objectName().toStdString();
+
+    load();
+    for (QListWidget* l : lists) {
+        EXPECT_EQ(ReportWriter::selectedRow(l), -1) << l->objectName().toStdString();
+        EXPECT_TRUE(l->selectedItems().isEmpty()) << l->objectName().toStdString();
+    }
+    for (QWidget* o : openers)
+        EXPECT_TRUE(o->isHidden()) << o->objectName().toStdString();
+    EXPECT_EQ(w->def.LMultiLine0, d.LMultiLine0);
+    EXPECT_EQ(w->def.LMFont0, d.LMFont0);
+    EXPECT_EQ(w->def.LMSize, d.LMSize);
+    expectShown(w, header);
+    expectShown(w, footer);
 }
 
 }  // namespace statementstest

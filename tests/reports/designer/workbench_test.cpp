@@ -240,6 +240,8 @@ TEST_P(Workbench, ExecuteRunsTheQueryWithPageWidth5000AndASaveKeepsIt)
     EXPECT_FALSE(w->RTBReport->toPlainText().contains(QStringLiteral("Dr Old")));
     EXPECT_EQ(w->Frame1->pos(), QPoint(ui::px(1), ui::px(6400)));
     EXPECT_FALSE(w->Frame1->isHidden());
+    EXPECT_TRUE(w->FPara->isHidden());
+    EXPECT_EQ(w->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("5000"));
 
     ui::script::clearShown();
     w->BSave->click();
@@ -251,6 +253,31 @@ TEST_P(Workbench, ExecuteRunsTheQueryWithPageWidth5000AndASaveKeepsIt)
               QStringLiteral("5000"));
 }
 
+// The panel of an earlier "Vie&w report" does not come back with its rows
+// when the trial run shows the report; the panel's own "&View" keeps it.
+TEST_P(Workbench, ExecuteLeavesTheParameterPanelHiddenAlsoAfterViewReportBuiltOne)
+{
+    ReportWriter* w = openDesigner();
+    typeInto(w->Q2, QStringLiteral("select Name from DoctorM where Code = '[Code]'"));
+    QTest::keyClick(w->Q2, Qt::Key_Space);
+    w->OK->click();
+    ASSERT_FALSE(w->FPara->isHidden());
+    ASSERT_FALSE(w->TA[0]->isHidden());
+    w->TA[0]->setText(QStringLiteral("D2"));
+    w->BView->click();
+    EXPECT_FALSE(w->FPara->isHidden());
+    EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Dr Ravi")));
+
+    w->MBEdit->click();
+    ASSERT_FALSE(w->Frame1->isHidden());
+    typeInto(w->Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
+    w->BExec->click();
+    EXPECT_TRUE(w->FPara->isHidden());
+    EXPECT_FALSE(w->RTBReport->isHidden());
+    EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Dr Asha")));
+    EXPECT_EQ(w->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("5000"));
+}
+
 TEST_P(Workbench, ExecuteAfterAFailingCheckGoesOnWithThePreviousTemplate)
 {
     ReportWriter* w = openDesigner();
@@ -260,6 +287,7 @@ TEST_P(Workbench, ExecuteAfterAFailingCheckGoesOnWithThePreviousTemplate)
     EXPECT_TRUE(ui::script::shown().first().startsWith(QStringLiteral("Detected Error 1003: ")));
     EXPECT_EQ(w->def.Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
     EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Dr Asha")));
+    EXPECT_TRUE(w->FPara->isHidden());
 }
 
 TEST_ON_BOTH_ENGINES(Workbench);
