@@ -1,6 +1,7 @@
 // The doctors' visits save without a window, on both engines: the posting
-// set against the worked example, amounts in cents, refusals that write
-// nothing, a statement failing in mid-save, and workstations saving bills
+// sets and Dr Rao's two first visits on credit and in cash, amounts in
+// cents, refusals that write nothing, a statement failing in mid-save, a
+// discharge under way while a bill is saved, and workstations saving bills
 // and ward medicine issues at once.
 #include "docvisitsupport.h"
 
@@ -74,7 +75,7 @@ TEST_P(DocVisitSave, PostingSetsAreTheBillsJournalLines)
     }
 }
 
-TEST_P(DocVisitSave, WorkedExampleOnCreditAndInCash)
+TEST_P(DocVisitSave, TwoFirstVisitsOnCreditAndInCash)
 {
     const inpatient::DoctorVisitSaved s = save(docvisittest::bill(1002, 1, true, {raoFirstVisits(2)}));
     EXPECT_EQ(s.receiptNo, 10002);
