@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableWidgetItem>
 #include <QTest>
 
 using inpatient::DocVisit;
@@ -147,6 +149,17 @@ TEST_F(DocVisitForm, LoadsItsControlsListsAndGrid)
         EXPECT_EQ(f->Fgrid->colWidth(c), ui::twips(ui::px(widths[c]))) << c;
     EXPECT_GT(f->Fgrid->colWidth(7), 0);
     EXPECT_EQ(f->NextVisitLine, 1);
+    // Every heading shown is whole at its column's width: nothing elided.
+    const int margin = f->Fgrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f->Fgrid) + 1;
+    for (int c = 0; c < 9; ++c) {
+        if (c == 6)
+            continue;  // "Doc Type" is hidden
+        const QTableWidgetItem* h = f->Fgrid->item(0, c);
+        ASSERT_TRUE(h) << c;
+        const QFont font = h->data(Qt::FontRole).isValid() ? h->font() : f->Fgrid->font();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(h->text()) + 2 * margin, f->Fgrid->columnWidth(c))
+            << h->text().toStdString();
+    }
 
     // The tab order, hidden controls included.
     const QStringList expected{"FRFICode", "FName",   "FWard",        "FCategory", "FRDICode",   "LDoctor", "Fgrid",
