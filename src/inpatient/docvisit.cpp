@@ -15,11 +15,11 @@
 #include "reports/engine/systemreport.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QFontMetrics>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidgetItem>
