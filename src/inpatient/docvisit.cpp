@@ -15,11 +15,14 @@
 #include "reports/engine/systemreport.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableWidgetItem>
 
 #include <iterator>
 
@@ -35,6 +38,30 @@ enum Col { Slno, Doctor, Visits, VisitType, Rate, Amount, DocType, DocShare, Doc
 
 // Rows after every reset: the heading and 7 empty rows.
 constexpr int ResetRows = 8;
+
+// The type of a grid's headings: the form's in 8 points, bold as far as
+// it fits, then narrower, so that every heading shown is whole at its
+// column's width ("Slno" in 500 twips, "Doc Amount" in the grid's default)
+// instead of cut short with an ellipsis. The lines keep the form's type.
+QFont headingFont(const ui::FlexGrid* grid, QFont f)
+{
+    // An item view draws a cell's text inside this margin on either side.
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    f.setPointSizeF(8);
+    for (const bool bold : {true, false})
+        for (const int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
+            f.setBold(bold);
+            f.setStretch(stretch);
+            const QFontMetrics fm(f);
+            bool fits = true;
+            for (int c = 0; c < grid->cols() && fits; ++c)
+                fits = grid->isColumnHidden(c) ||
+                       fm.horizontalAdvance(grid->textMatrix(0, c)) + margins <= grid->columnWidth(c);
+            if (fits)
+                return f;
+        }
+    return f;  // the narrowest
+}
 
 bool isEnter(const QKeyEvent* k)
 {
@@ -191,6 +218,9 @@ void DocVisit::ResetVisitGrid()
         Fgrid->setColWidth(c, widths[c]);
     for (int c = 0; c < int(std::size(headings)); ++c)
         Fgrid->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
+    const QFont small = headingFont(Fgrid, font());
+    for (int c = 0; c < int(std::size(headings)); ++c)
+        Fgrid->item(0, c)->setFont(small);
     const int rows = Fgrid->rows();
     for (int i = ResetRows; i < rows; ++i)
         Fgrid->removeItem(ResetRows);

@@ -134,7 +134,13 @@ DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill,
     for (size_t i = 0; i < bill.lines.size(); ++i)
         db::checkRow(visitD, lineRow(0, int(i) + 1, bill.lines[i]));
 
-    db::SaveTransaction tx(c, {billing::ReceiptSeries::table()});
+    // The stays are locked with the journal, in the global lock order
+    // (LedgerM before IPPatientD; the transaction locks in the order given):
+    // a discharge, transfer or admission, which lock IPPatientD, then either
+    // commits before the check below or waits until the bill is in. None of
+    // them locks LedgerM, and the saves that do (the bills, the ward issue)
+    // take it first, so no two saves wait for each other in a circle.
+    db::SaveTransaction tx(c, {billing::ReceiptSeries::table(), QStringLiteral("IPPatientD")});
     // The stay may have ended (or another begun) since the screen loaded it.
     const std::optional<AdmittedStay> stay = currentStay(c, bill.patient);
     if (!stay || stay->episode != bill.episode)

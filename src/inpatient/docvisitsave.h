@@ -82,10 +82,11 @@ public:
 const billing::PostingSet& docVisitCreditPostings();
 const billing::PostingSet& docVisitCashPostings();
 
-// Records the bill in one transaction that locks LedgerM: the patient's
-// current stay checked again (same episode), the receipt number from the
-// series, the two journal lines, the header and one row per line, all dated
-// `now`. The total is the sum of the lines' amounts in cents. Throws
+// Records the bill in one transaction that locks LedgerM and IPPatientD
+// (so no discharge or transfer of the patient commits while the bill is
+// saved): the patient's current stay checked again (same episode), the
+// receipt number from the series, the two journal lines, the header and one
+// row per line, all dated `now`. The total is the sum of the lines' amounts in cents. Throws
 // DoctorVisitRefused for no patient, no line or a patient no longer
 // admitted, and db::DbError for a text longer than its column (both before
 // any statement) or a failing statement (rolled back).

@@ -169,7 +169,19 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     for (QWidget* w : std::initializer_list<QWidget*>{SRFICode, FPatient0, FPatient1})
         w->installEventFilter(this);
     connect(FWard, &QComboBox::activated, this, [this] { wardChosen(); });
+    // A name made current by the user (a press of the mouse, an arrow key)
+    // shows that patient; the lists never make a name current by themselves
+    // (see wardChosen). A click on the name that was current already moves
+    // nothing, so the click itself shows him again (the details may show
+    // someone typed into SRFICode meanwhile).
+    namesViewport_ = FPatient1->viewport();
+    namesViewport_->installEventFilter(this);
     connect(FPatient1, &QListWidget::currentRowChanged, this, [this](int row) { nameChosen(row); });
+    connect(FPatient1, &QListWidget::itemClicked, this, [this](QListWidgetItem* it) {
+        const int row = FPatient1->row(it);
+        if (row == currentAtPress_)
+            nameChosen(row);
+    });
     connect(Fgrid, &ui::FlexGrid::keyUp, this, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Escape)
             Fgrid->hide();
@@ -253,7 +265,11 @@ void IPPStat::wardChosen()
         FPatient1->addItem(p.name);
     }
     for (QListWidget* l : {FPatient0, FPatient1}) {
-        l->setCurrentRow(-1);
+        // Set through the view, "no current item" is the view's own choice:
+        // a list that takes the focus by Tab, by the program or through the
+        // pending refresh then leaves it so, instead of making its first
+        // item current, which would show and select a patient nobody chose.
+        l->QAbstractItemView::setCurrentIndex(QModelIndex());
         l->clearSelection();
     }
 }
@@ -297,23 +313,29 @@ void IPPStat::clearAddress()
 
 void IPPStat::showPatient(int patient)
 {
-    Fgrid->clearCells();
-    writeGridHeadings();
     std::optional<OpenEpisode> episode;
     std::vector<StayLine> stays;
     std::optional<registration::PatientRow> reg;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            episode = openEpisode(*r, patient);
-            if (episode)
-                stays = episodeStays(*r, episode->episode);
-            reg = registration::currentPatient(*r, patient);
-        }))
-        return;
+    const bool read = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        episode = openEpisode(*r, patient);
+        if (episode)
+            stays = episodeStays(*r, episode->episode);
+        reg = registration::currentPatient(*r, patient);
+    });
 
     // Whatever is not found for this patient is emptied, so that nothing of
-    // the patient shown before stands under the new number.
+    // the patient shown before stands under the new number; after a failed
+    // read (its message shown) nothing of anyone is left on the screen.
+    Fgrid->clearCells();
+    writeGridHeadings();
     clearEpisode();
+    clearAddress();
+    if (!read) {
+        IMotherICode->hide();
+        LMotherICode->hide();
+        return;
+    }
     if (episode) {
         ICategory->setText(episode->company);
         IName->setText(episode->name);
@@ -345,7 +367,6 @@ void IPPStat::showPatient(int patient)
         }
     }
 
-    clearAddress();
     if (reg) {
         IAdd1->setText(reg->add1);
         IAdd2->setText(reg->add2);
@@ -456,6 +477,8 @@ bool IPPStat::eventFilter(QObject* o, QEvent* e)
             numberTyped();
             return true;
         }
+    } else if (o == namesViewport_ && e->type() == QEvent::MouseButtonPress) {
+        currentAtPress_ = FPatient1->currentRow();
     } else if ((o == FPatient0 || o == FPatient1) && e->type() == QEvent::FocusIn && RefreshPending) {
         reload();
     }

@@ -99,6 +99,9 @@ private:
     int actionPatient(const QString& right, const QString& caption);
 
     int frameTwips_ = 0;
+    // The current row of FPatient1 when the mouse was last pressed on it.
+    int currentAtPress_ = -1;
+    QWidget* namesViewport_ = nullptr;  // where FPatient1 takes the mouse
 };
 
 }  // namespace inpatient

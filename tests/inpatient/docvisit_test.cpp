@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableWidgetItem>
 #include <QTest>
 
 using inpatient::DocVisit;
@@ -99,8 +101,8 @@ protected:
             out << f->Fgrid->textMatrix(row, c);
         return out;
     }
-    // Dr Rao's line: 2 first visits.
-    static void worked(DocVisit* f)
+    // Patient 1002 loaded and Dr Rao's line of 2 first visits.
+    static void raoTwoFirstVisits(DocVisit* f)
     {
         load(f, QStringLiteral("1002"));
         addDoctor(f, QStringLiteral("Dr Rao"));
@@ -121,6 +123,7 @@ TEST_F(DocVisitForm, LoadsItsControlsListsAndGrid)
 {
     DocVisit* f = open();
     EXPECT_EQ(f->windowTitle(), "Doctor Visit");
+    EXPECT_EQ(f->size(), QSize(ui::px(11880), ui::px(8490)));
     EXPECT_TRUE(f->FCredit->isChecked());
     EXPECT_EQ(f->FCredit->text(), "&Credit");
     EXPECT_EQ(f->FTotalAmount->text(), "0.0");
@@ -146,6 +149,17 @@ TEST_F(DocVisitForm, LoadsItsControlsListsAndGrid)
         EXPECT_EQ(f->Fgrid->colWidth(c), ui::twips(ui::px(widths[c]))) << c;
     EXPECT_GT(f->Fgrid->colWidth(7), 0);
     EXPECT_EQ(f->NextVisitLine, 1);
+    // Every heading shown is whole at its column's width: nothing elided.
+    const int margin = f->Fgrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f->Fgrid) + 1;
+    for (int c = 0; c < 9; ++c) {
+        if (c == 6)
+            continue;  // "Doc Type" is hidden
+        const QTableWidgetItem* h = f->Fgrid->item(0, c);
+        ASSERT_TRUE(h) << c;
+        const QFont font = h->data(Qt::FontRole).isValid() ? h->font() : f->Fgrid->font();
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(h->text()) + 2 * margin, f->Fgrid->columnWidth(c))
+            << h->text().toStdString();
+    }
 
     // The tab order, hidden controls included.
     const QStringList expected{"FRFICode", "FName",   "FWard",        "FCategory", "FRDICode",   "LDoctor", "Fgrid",
@@ -209,7 +223,7 @@ TEST_F(DocVisitForm, PatientLoadTakesTheCurrentStayOrSaysNotAdmitted)
 TEST_F(DocVisitForm, GridKeysTypeVisitsRateAndShareAndComputeTheAmounts)
 {
     DocVisit* f = open();
-    worked(f);
+    raoTwoFirstVisits(f);
     EXPECT_EQ(line(f, 1), (QStringList{"1", "Dr Rao", "2", "First Visit", "150", "300", "Consultant", "50", "100"}));
     EXPECT_EQ(f->FTotalAmount->text(), "300");
     type(f, 1, 2, QStringLiteral("0"));
@@ -411,7 +425,7 @@ TEST_F(DocVisitForm, LinesGrowTheGridAndRemoveRenumbers)
 TEST_F(DocVisitForm, ClearEmptiesTheFormButKeepsTheCreditTick)
 {
     DocVisit* f = open();
-    worked(f);
+    raoTwoFirstVisits(f);
     f->FCredit->setChecked(false);
     at(f, 1, 3);
     QTest::keyClick(f->Fgrid, Qt::Key_Space);  // list shown
@@ -437,10 +451,10 @@ TEST_F(DocVisitForm, ClearEmptiesTheFormButKeepsTheCreditTick)
     EXPECT_EQ(f->FTotalAmount->text(), "0.0");
 }
 
-TEST_F(DocVisitForm, SavePostsTheWorkedExampleEmptiesTheFormAndPrints)
+TEST_F(DocVisitForm, SavePostsDrRaosTwoFirstVisitsEmptiesTheFormAndPrints)
 {
     DocVisit* f = open();
-    worked(f);
+    raoTwoFirstVisits(f);
     f->FTotalAmount->setText(QStringLiteral("1.00"));  // typed over: never posted
     f->BSave->click();
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
@@ -498,7 +512,7 @@ TEST_F(DocVisitForm, AReceiptNumberAbove32767IsWrittenAndPrintedUnchanged)
 {
     exec(QStringLiteral("update LedgerM set ReceiptNo = 40000 where Code = 'SETUP'"));
     DocVisit* f = open();
-    worked(f);
+    raoTwoFirstVisits(f);
     f->BSave->click();
     EXPECT_EQ(prints, QStringList{"Doctor Visit| 40001|"});
     EXPECT_EQ(rowsOf(QStringLiteral("select ICode, ReceiptNo from DoctorVisitM")), QStringList{"40001|40001"});
@@ -510,33 +524,42 @@ TEST_F(DocVisitForm, SaveRefusesWritingAndPrintingNothing)
 {
     DocVisit* f = open();
     f->BSave->click();  // nothing loaded
-    EXPECT_EQ(ui::script::last(), "Press Enter in the patient number to load the patient");
+    EXPECT_EQ(ui::script::shown(), QStringList{"Press Enter in the patient number to load the patient"});
     load(f, QStringLiteral("1002"));
+    ui::script::clearShown();
     f->BSave->click();
-    EXPECT_EQ(ui::script::last(), "No Doctor Visit to Save");
+    EXPECT_EQ(ui::script::shown(), QStringList{"No Doctor Visit to Save"});
     addDoctor(f, QStringLiteral("Dr Rao"));
     chooseVisit(f, 1, QStringLiteral("First Visit"));
     type(f, 1, 2, QStringLiteral("2"));
-    // Another number typed but not loaded, or the box emptied.
+    // Another number typed but not loaded, or the box emptied: each click
+    // shows the one message and writes nothing.
     for (const char* typed : {"1005", ""}) {
         f->FRFICode->setText(QString::fromLatin1(typed));
+        ui::script::clearShown();
         f->BSave->click();
-        EXPECT_EQ(ui::script::last(), "Press Enter in the patient number to load the patient") << typed;
+        EXPECT_EQ(ui::script::shown(), QStringList{"Press Enter in the patient number to load the patient"}) << typed;
+        EXPECT_EQ(billRows(), 0) << typed;
+        EXPECT_TRUE(prints.isEmpty()) << typed;
     }
     f->FRFICode->setText(QStringLiteral("1002"));
     // A later login without the right.
     Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
+    ui::script::clearShown();
     f->BSave->click();
-    EXPECT_EQ(ui::script::last(), "Right Not Assigned: IP Doctor Visit");
+    EXPECT_EQ(ui::script::shown(), QStringList{"Right Not Assigned: IP Doctor Visit"});
     Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
     // Discharged since the load: refused inside the save.
     exec(QStringLiteral("update IPPatientD set Status = 'DISCHARGE' where RFIcode = 1002"));
+    ui::script::clearShown();
     f->BSave->click();
-    EXPECT_EQ(ui::script::last(), "Patient Not Admitted");
+    EXPECT_EQ(ui::script::shown(), QStringList{"Patient Not Admitted"});
     exec(QStringLiteral("update IPPatientD set Status = 'ADMITTED' where RFIcode = 1002"));
     // A user name longer than its column: refused before any statement.
     Session::login(QString(21, QLatin1Char('u')), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
+    ui::script::clearShown();
     f->BSave->click();
+    ASSERT_EQ(ui::script::shown().size(), 1);
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("ERROR No.: "))) << ui::script::last().toStdString();
     EXPECT_TRUE(ui::script::last().contains(QStringLiteral("UserID"))) << ui::script::last().toStdString();
     Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});

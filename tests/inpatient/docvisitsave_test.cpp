@@ -1,17 +1,23 @@
 // The doctors' visits save without a window, on both engines: the posting
-// set against the worked example, amounts in cents, refusals that write
-// nothing, a statement failing in mid-save, and workstations saving bills
+// sets and Dr Rao's two first visits on credit and in cash, amounts in
+// cents, refusals that write nothing, a statement failing in mid-save, a
+// discharge under way while a bill is saved, and workstations saving bills
 // and ward medicine issues at once.
 #include "docvisitsupport.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/transaction.h"
+#include "inpatient/admitted.h"
+#include "inpatient/ipdischarge_save.h"
 #include "inpatient/wardmedsave.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <iostream>
 #include <memory>
 
 using docvisittest::raoFirstVisits;
@@ -74,7 +80,7 @@ TEST_P(DocVisitSave, PostingSetsAreTheBillsJournalLines)
     }
 }
 
-TEST_P(DocVisitSave, WorkedExampleOnCreditAndInCash)
+TEST_P(DocVisitSave, TwoFirstVisitsOnCreditAndInCash)
 {
     const inpatient::DoctorVisitSaved s = save(docvisittest::bill(1002, 1, true, {raoFirstVisits(2)}));
     EXPECT_EQ(s.receiptNo, 10002);
@@ -224,7 +230,10 @@ inpatient::DoctorVisitBill workerBill(int seed, int i)
 
 // One workstation. Runs only as a child of the reliability test below. A
 // failing workstation's bills are refused by the database after their
-// first journal line; each such save must throw.
+// first journal line; each such save must throw. A ward's workstation
+// processes the in-patient bills of the two patients meanwhile (its save
+// locks the stays as a discharge does), which must never deadlock with
+// the bills.
 TEST(DocVisitWorker, SavesBillsAndWardIssues)
 {
     const QString cs = qEnvironmentVariable("CORVALENTA_DOCV_WORKER_DB");
@@ -233,10 +242,16 @@ TEST(DocVisitWorker, SavesBillsAndWardIssues)
     const int count = qEnvironmentVariableIntValue("CORVALENTA_DOCV_WORKER_COUNT");
     const int seed = qEnvironmentVariableIntValue("CORVALENTA_DOCV_WORKER_SEED");
     const bool failing = qEnvironmentVariableIsSet("CORVALENTA_DOCV_WORKER_FAILING");
+    const bool ward = qEnvironmentVariableIsSet("CORVALENTA_DOCV_WORKER_WARD");
     db::D().configure(cs);
     for (int i = 0; i < count; ++i) {
         db::OpenScope r(db::D().R());
-        if (failing) {
+        if (ward) {
+            const int patient = i % 2 ? 1005 : 1002;
+            const inpatient::DischargeMoment at{QDate::currentDate(), QTime(18, 0)};
+            EXPECT_EQ(inpatient::stampDischarge(*r, patient, patient == 1002 ? 1 : 2, at),
+                      inpatient::DischargeOutcome::Done);
+        } else if (failing) {
             inpatient::DoctorVisitBill b = workerBill(seed, i);
             b.userId = QStringLiteral("failing");
             EXPECT_THROW(inpatient::saveDoctorVisit(*r, b, QDateTime::currentDateTime()), db::DbError);
@@ -257,7 +272,7 @@ TEST_P(DocVisitSave, WorkstationsSavingBillsAndWardIssuesTakeDistinctReceipts)
     const int workers = 6, each = 15;
     db::D().R().disconnect();
     std::vector<std::unique_ptr<QProcess>> procs;
-    for (int w = 0; w <= workers; ++w) {  // the last one fails every save
+    for (int w = 0; w <= workers + 1; ++w) {  // then one that fails every save, and the ward's
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_DB"), connectionString());
@@ -265,6 +280,8 @@ TEST_P(DocVisitSave, WorkstationsSavingBillsAndWardIssuesTakeDistinctReceipts)
         env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_SEED"), QString::number(w));
         if (w == workers)
             env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_FAILING"), QStringLiteral("1"));
+        if (w == workers + 1)
+            env.insert(QStringLiteral("CORVALENTA_DOCV_WORKER_WARD"), QStringLiteral("1"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(),
@@ -306,6 +323,76 @@ TEST_P(DocVisitSave, WorkstationsSavingBillsAndWardIssuesTakeDistinctReceipts)
                   count("select count(*) from DoctorVisitM where userid = 'failing'") +
                   count("select count(*) from DoctorVisitD where userid = 'failing'"),
               0);
+}
+
+// A workstation saving Dr Rao's two first visits for 1002. Runs only as a
+// child of the test below; says when it starts the save and how it ended.
+TEST(DocVisitWorker, SavesOneBillWhileADischargeIsUnderWay)
+{
+    const QString cs = qEnvironmentVariable("CORVALENTA_DOCV_DISCHARGE_DB");
+    if (cs.isEmpty())
+        GTEST_SKIP() << "runs only as a workstation of the discharge test";
+    db::D().configure(cs);
+    QString outcome;
+    {
+        db::OpenScope r(db::D().R());
+        std::cout << "saving" << std::endl;
+        try {
+            const inpatient::DoctorVisitSaved s = inpatient::saveDoctorVisit(
+                *r, docvisittest::bill(1002, 1, true, {raoFirstVisits(2)}), QDateTime::currentDateTime());
+            outcome = QStringLiteral("saved %1").arg(s.receiptNo);
+        } catch (const inpatient::DoctorVisitRefused& e) {
+            outcome = QStringLiteral("refused ") + e.message();
+        } catch (const std::exception& e) {
+            outcome = QStringLiteral("failed ") + QString::fromUtf8(e.what());
+        }
+    }
+    std::cout << "outcome: " << outcome.toStdString() << std::endl;
+    db::D().R().disconnect();
+}
+
+// A bill saved while another workstation is discharging its patient (the
+// discharge's tables locked, the stay closed, not yet committed) waits for
+// the discharge and is then refused: no bill for a patient who has left.
+TEST_P(DocVisitSave, BillSavedWhileItsPatientIsBeingDischargedWaitsAndIsRefused)
+{
+    db::Connection discharge(QStringLiteral("Discharge"));
+    discharge.setDataSource(connectionString());
+    discharge.open();
+    auto tx = std::make_unique<db::SaveTransaction>(discharge, inpatient::inpatientLockTables());
+    discharge.execute(QStringLiteral("update IPPatientD set Status = 'DISCHARGE' where Active = 'T' and RFIcode = 1002"));
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVALENTA_DOCV_DISCHARGE_DB"), connectionString());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=DocVisitWorker.SavesOneBillWhileADischargeIsUnderWay")});
+    QByteArray out;
+    QDeadlineTimer deadline(60000);
+    while (!out.contains("saving\n") && p.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        p.waitForReadyRead(100);
+        out += p.readAll();
+    }
+    ASSERT_TRUE(out.contains("saving\n")) << out.toStdString();
+    if (engine() == tst::Engine::PostgreSQL) {
+        // Until the save waits for a lock, or has ended without waiting.
+        const QString waiting = QStringLiteral("select count(*) from pg_locks where not granted");
+        while (p.state() != QProcess::NotRunning && discharge.execute(waiting).number(0) == 0 &&
+               !deadline.hasExpired())
+            p.waitForFinished(20);
+    } else {
+        p.waitForFinished(300);  // SQLite: its write lock waits for the discharge's whatever the save locks
+    }
+    tx->commit();
+    tx.reset();
+    discharge.close();
+    if (p.state() != QProcess::NotRunning)
+        ASSERT_TRUE(p.waitForFinished(60000));
+    out += p.readAll();
+    EXPECT_TRUE(out.contains("outcome: refused Patient Not Admitted")) << out.toStdString();
+    EXPECT_EQ(billRows(), 0);
 }
 
 TEST_ON_BOTH_ENGINES(DocVisitSave);

@@ -52,7 +52,7 @@ inline void site()
     iptest::admit(1005, QStringLiteral("Ward A"), QStringLiteral("2"));
 }
 
-// A bill of the worked example's shape for an admitted patient.
+// A bill of an admitted patient in GENERAL "Ward A", entered by clerk1.
 inline inpatient::DoctorVisitBill bill(int patient, int episode, bool credit,
                                        std::vector<inpatient::DoctorVisitLine> lines)
 {

@@ -245,6 +245,139 @@ TEST_F(IPPStatBoard, NameClickShowsTheEpisodeAddressAndStaysAndSelectsTheNumber)
     EXPECT_EQ(f->FRDICode->text(), QStringLiteral("2"));
 }
 
+TEST_F(IPPStatBoard, NameClickedAgainShowsItAfterANumberShowedSomeoneElse)
+{
+    IPPStat* f = open();
+    clickRow(f->FPatient1, QStringLiteral("Ravi Kumar"));
+    typeNumber(f, QStringLiteral("1005"));
+    ASSERT_EQ(f->IName->text(), QStringLiteral("Anita Das"));
+    ASSERT_EQ(f->FPatient1->currentItem()->text(), QStringLiteral("Ravi Kumar"));
+    clickRow(f->FPatient1, QStringLiteral("Ravi Kumar"));  // the current name
+    EXPECT_EQ(f->IName->text(), QStringLiteral("Ravi Kumar"));
+    EXPECT_EQ(f->FRDICode->text(), QStringLiteral("1"));
+    EXPECT_EQ(addressBoxes(f), QStringLiteral("12 Hill Road|Near Temple|Madurai|625001|0452 2345678"));
+    EXPECT_EQ(selectedNumber(f), QStringLiteral("1002"));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+}
+
+// A list that takes the focus by Tab, Shift+Tab or from the program, right
+// after it was filled, makes no name current: nobody is selected, nobody is
+// shown, and the action buttons still ask for a patient.
+TEST_F(IPPStatBoard, FocusOnAListByKeysOrByTheProgramChoosesNobody)
+{
+    IPPStat* f = open();
+    const auto expectNobody = [&](const char* step) {
+        EXPECT_TRUE(f->FPatient0->selectedItems().isEmpty()) << step;
+        EXPECT_TRUE(f->FPatient1->selectedItems().isEmpty()) << step;
+        EXPECT_EQ(f->FPatient0->currentRow(), -1) << step;
+        EXPECT_EQ(f->FPatient1->currentRow(), -1) << step;
+        EXPECT_EQ(episodeBoxes(f), QStringLiteral("|||||||||")) << step;
+        EXPECT_EQ(addressBoxes(f), QStringLiteral("||||")) << step;
+        ui::script::clearShown();
+        QTest::mouseClick(f->BDoctorVisit, Qt::LeftButton);
+        EXPECT_EQ(ui::script::shown(), QStringList{"Select the patient"}) << step;
+        EXPECT_EQ(ui::forms().find(QStringLiteral("DocVisit")), nullptr) << step;
+    };
+    const auto focusEach = [&](const char* when) {
+        const std::string at(when);
+        f->FWard->setFocus();
+        QTest::keyClick(f->FWard, Qt::Key_Tab);
+        ASSERT_TRUE(f->FPatient0->hasFocus()) << at;
+        expectNobody((at + ", Tab into the numbers").c_str());
+        f->FPatient0->setFocus();
+        QTest::keyClick(f->FPatient0, Qt::Key_Tab);
+        ASSERT_TRUE(f->FPatient1->hasFocus()) << at;
+        expectNobody((at + ", Tab into the names").c_str());
+        f->BBed->setFocus();
+        QTest::keyClick(f->BBed, Qt::Key_Backtab);
+        ASSERT_TRUE(f->FPatient1->hasFocus()) << at;
+        expectNobody((at + ", Shift+Tab into the names").c_str());
+        for (QListWidget* l : {f->FPatient0, f->FPatient1}) {
+            f->BRefresh->setFocus();
+            l->setFocus();
+            expectNobody((at + ", focus set on " + l->objectName().toStdString()).c_str());
+        }
+    };
+    focusEach("at the load");
+    chooseWard(f, QStringLiteral("Ward B"));
+    focusEach("after a ward choice");
+    QTest::mouseClick(f->BRefresh, Qt::LeftButton);
+    focusEach("after Refresh");
+
+    // The arrow keys are the user's own move: Down shows the first name.
+    f->FPatient1->setFocus();
+    QTest::keyClick(f->FPatient1, Qt::Key_Down);
+    EXPECT_EQ(selectedNumber(f), QStringLiteral("1005"));
+    EXPECT_EQ(f->IName->text(), QStringLiteral("Anita Das"));
+}
+
+TEST_F(IPPStatBoard, PendingRefreshOnFocusChoosesNobody)
+{
+    for (const bool byTab : {false, true}) {
+        IPPStat* f = open();
+        clickRow(f->FPatient0, QStringLiteral("1005"));
+        QTest::mouseClick(f->BDischarge, Qt::LeftButton);
+        ASSERT_TRUE(f->RefreshPending) << byTab;
+        QApplication::setActiveWindow(f);
+        if (byTab) {
+            f->FWard->setFocus();
+            QTest::keyClick(f->FWard, Qt::Key_Tab);  // the refresh runs as the numbers take the focus
+            ASSERT_TRUE(f->FPatient0->hasFocus());
+            QTest::keyClick(f->FPatient0, Qt::Key_Tab);
+            ASSERT_TRUE(f->FPatient1->hasFocus());
+        } else {
+            f->BRefresh->setFocus();
+            f->FPatient1->setFocus();
+        }
+        EXPECT_FALSE(f->RefreshPending) << byTab;
+        EXPECT_TRUE(f->FPatient0->selectedItems().isEmpty()) << byTab;
+        EXPECT_TRUE(f->FPatient1->selectedItems().isEmpty()) << byTab;
+        EXPECT_EQ(f->FPatient1->currentRow(), -1) << byTab;
+        EXPECT_EQ(episodeBoxes(f), QStringLiteral("|||||||||")) << byTab;
+        ui::script::clearShown();
+        QTest::mouseClick(f->BIPTransfer, Qt::LeftButton);
+        EXPECT_EQ(ui::script::shown(), QStringList{"Select the patient"}) << byTab;
+        EXPECT_EQ(ui::forms().find(QStringLiteral("IPTransfer")), nullptr) << byTab;
+        f->close();
+        if (auto* d = ui::forms().find(QStringLiteral("IPDischarge")))
+            d->close();
+        QApplication::processEvents();
+    }
+}
+
+// A read of the patient view that fails shows its message and leaves
+// nothing of the patient shown before, whichever table it reads.
+TEST_F(IPPStatBoard, PatientViewThatFailsLeavesNothingOfThePatientBefore)
+{
+    transfertest::patient(1009, QStringLiteral("Baby of Anita"));
+    transfertest::admit(1009, 3, 3, QStringLiteral("Ward B"), QStringLiteral("4"), 1005);
+    IPPStat* f = open();
+    for (const char* table : {"RegD", "IPPatientD", "RegM"}) {
+        clickRow(f->FPatient1, QStringLiteral("Baby of Anita"));
+        ASSERT_EQ(f->IName->text(), QStringLiteral("Baby of Anita")) << table;
+        ASSERT_FALSE(f->IMotherICode->isHidden()) << table;
+        ASSERT_NE(gridText(f->Fgrid), QStringLiteral("Bedno|Ward|Admission|Time|Discharge|Time/|||||")) << table;
+        exec(QStringLiteral("alter table %1 rename to Gone%1").arg(QLatin1String(table)));
+        ui::script::clearShown();
+        clickRow(f->FPatient1, QStringLiteral("Ravi Kumar"));
+        EXPECT_EQ(ui::script::shown().size(), 1) << table;
+        EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("ERROR No.: "))) << ui::script::last().toStdString();
+        EXPECT_EQ(episodeBoxes(f), QStringLiteral("|||||||||")) << table;
+        EXPECT_EQ(addressBoxes(f), QStringLiteral("||||")) << table;
+        EXPECT_TRUE(f->IMotherICode->text().isEmpty()) << table;
+        EXPECT_TRUE(f->IMotherICode->isHidden()) << table;
+        EXPECT_TRUE(f->LMotherICode->isHidden()) << table;
+        QString emptyGrid = QStringLiteral("Bedno|Ward|Admission|Time|Discharge|Time");
+        for (int r = 1; r < f->Fgrid->rows(); ++r)
+            emptyGrid += QStringLiteral("/|||||");
+        EXPECT_EQ(gridText(f->Fgrid), emptyGrid) << table;
+        exec(QStringLiteral("alter table Gone%1 rename to %1").arg(QLatin1String(table)));
+        // Clicked again once the table is back, the name shows.
+        clickRow(f->FPatient1, QStringLiteral("Ravi Kumar"));
+        EXPECT_EQ(f->IName->text(), QStringLiteral("Ravi Kumar")) << table;
+    }
+}
+
 TEST_F(IPPStatBoard, ClickInTheNumbersOnlySelects)
 {
     IPPStat* f = open();
