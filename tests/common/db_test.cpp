@@ -5,6 +5,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/dialect.h"
 #include "common/db/rows.h"
 #include "common/db/storedsql.h"
 #include "common/db/transaction.h"
@@ -385,6 +386,34 @@ TEST_P(Database, ProcessesTakingNumbersAtOnceGetDistinctNumbers)
     EXPECT_EQ(rs.number(1), 400);
     EXPECT_EQ(rs.number(2), 1);
     EXPECT_EQ(rs.number(3), 400);
+}
+
+TEST(LockOrder, SavesLockTablesInOneGlobalOrderWhateverTheCallersOrder)
+{
+    struct Case {
+        QStringList given;
+        QStringList locked;
+    };
+    const Case cases[] = {
+        {{"IPPatientD", "LedgerM"}, {"LedgerM", "IPPatientD"}},
+        {{"RegM", "RegD", "IPPatientD", "BedM"}, {"BedM", "IPPatientD", "RegD", "RegM"}},
+        {{"ItemsM", "LedgerM"}, {"LedgerM", "ItemsM"}},
+        {{"ReportD", "ReportM", "LedgerM"}, {"LedgerM", "ReportD", "ReportM"}},
+        {{"RegSpecialD", "labm1", "ServiceM", "ledgerm"}, {"ledgerm", "RegSpecialD", "labm1", "ServiceM"}},
+        {{"LedgerM", "LedgerM", "ItemsM"}, {"LedgerM", "ItemsM"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::inLockOrder(c.given), c.locked) << c.given.join(QLatin1Char(',')).toStdString();
+
+    db::Dialect pg;
+    pg.engine = db::Engine::PostgreSQL;
+    EXPECT_EQ(pg.lockStatements({"IPPatientD", "LedgerM"}),
+              (QStringList{"lock table LedgerM in share row exclusive mode",
+                           "lock table IPPatientD in share row exclusive mode"}));
+    db::Dialect lite;
+    lite.engine = db::Engine::SQLite;
+    EXPECT_TRUE(lite.lockStatements({"LedgerM"}).isEmpty());
 }
 
 TEST(StoredSql, OnlyOneSelectStatementCounts)

@@ -1,5 +1,7 @@
 #include "common/db/dialect.h"
 
+#include <algorithm>
+
 namespace db {
 
 Dialect Dialect::forDbmsName(const QString& dbmsName)
@@ -63,11 +65,35 @@ QString Dialect::patientNameContains() const
     return QStringLiteral("Name like ?");
 }
 
+QStringList inLockOrder(const QStringList& tables)
+{
+    static const QStringList first = {QStringLiteral("LedgerM"), QStringLiteral("ItemsM"), QStringLiteral("BedM"),
+                                      QStringLiteral("IPPatientD"), QStringLiteral("RegD"), QStringLiteral("RegM"),
+                                      QStringLiteral("RegSpecialD")};
+    const auto rank = [](const QString& t) {
+        for (int i = 0; i < first.size(); ++i)
+            if (t.compare(first[i], Qt::CaseInsensitive) == 0)
+                return i;
+        return int(first.size());
+    };
+    QStringList out;
+    for (const QString& t : tables)
+        if (!out.contains(t, Qt::CaseInsensitive))
+            out << t;
+    std::stable_sort(out.begin(), out.end(), [&](const QString& a, const QString& b) {
+        const int ra = rank(a), rb = rank(b);
+        if (ra != rb)
+            return ra < rb;
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    return out;
+}
+
 QStringList Dialect::lockStatements(const QStringList& tables) const
 {
     QStringList out;
     if (engine == Engine::PostgreSQL)
-        for (const QString& t : tables)
+        for (const QString& t : inLockOrder(tables))
             out << QStringLiteral("lock table %1 in share row exclusive mode").arg(t);
     return out;
 }

@@ -26,6 +26,8 @@ struct Dialect {
     // named tables against other writers (readers go on).
     bool beginsWithStatement() const { return engine == Engine::SQLite; }
     QString beginStatement() const { return QStringLiteral("BEGIN IMMEDIATE"); }
+    // The statements lock the tables in the one global order (see
+    // inLockOrder), whatever order the caller names them in.
     QStringList lockStatements(const QStringList& tables) const;
 
     // A select with one bound value, the table name, that returns a row when
@@ -46,5 +48,11 @@ struct Dialect {
     // date on PostgreSQL, the stored text form on SQLite.
     QString dateLiteral(const QDate& d) const;
 };
+
+// The tables in the order every save locks them, so that two saves may wait
+// for each other but never deadlock: LedgerM, ItemsM, BedM, IPPatientD, RegD,
+// RegM, RegSpecialD, then every other table by name (letter case ignored);
+// a table named twice is locked once.
+QStringList inLockOrder(const QStringList& tables);
 
 }  // namespace db
