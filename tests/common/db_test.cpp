@@ -436,6 +436,28 @@ TEST(StoredSql, OnlyOneSelectStatementCounts)
         EXPECT_EQ(db::isSingleSelect(QString::fromUtf8(c.sql)), c.single) << c.sql;
 }
 
+TEST(StoredSql, OneStatementWhateverItsQuotesAndComments)
+{
+    const struct {
+        const char* sql;
+        bool single;
+    } cases[] = {
+        {"select 1", true},
+        {"with x as (select 1) select * from x;  ", true},
+        {"-- the doctors\nselect Name from DoctorM", true},
+        {"select 'a;b', \"c;d\", 'it''s; here' /* ; */ from x", true},
+        {"select E'\\';' from x", true},
+        {"select 1; delete from RegM", false},
+        {"select 1 -- it's\n; delete from RegM; --'", false},
+        {"select 1 /* it's */; delete from RegM; /*'*/", false},
+        {"select E'\\'' ; delete from RegM; select '", false},
+        {"select 'a\\'; delete from RegM", false},
+        {"select 1;;", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db::isSingleStatement(QString::fromUtf8(c.sql)), c.single) << c.sql;
+}
+
 TEST_P(Database, StoredSelectRunsReadOnly)
 {
     insert(QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("kept"));

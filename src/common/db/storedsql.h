@@ -14,6 +14,17 @@ bool isSingleSelect(const QString& sql);
 // SELECT. Runs on an open connection that holds no transaction.
 Recordset executeStoredSelect(Connection& c, const QString& sql);
 
+// Whether a text is one statement: no ";" outside quoted text or quoted
+// names but an optional trailing one (a ";" in a comment counts too).
+bool isSingleStatement(const QString& sql);
+
+// Runs one statement of an administrator's, as typed, so that it cannot
+// change data: a query of any form (a common table expression or a leading
+// comment included) gives its rows; a statement that would write fails
+// with the database's error. Refuses a text of several statements. Runs on
+// an open connection that holds no transaction.
+Recordset executeReadOnly(Connection& c, const QString& sql);
+
 // Runs an administrator's stored statement that changes rows (an update,
 // insert or delete kept as site data) exactly as it is stored, with nothing
 // bound or substituted; its result is not read. Blanks around it are cut

@@ -45,8 +45,14 @@ void ReportWriter::columnSelected(QListWidget* source)
         followers = {f2, f1, LWidth, LTotal, LSpace, LFormat};
     else
         followers = {f2, f1, LWidth, LTotal, LSpace, LGroup};
-    if (source != f2 && !f2Follows)
+    if (source != f2 && !f2Follows) {
         followers.removeAll(f2);
+        // A row set by code runs that list's handler too: the field list's
+        // handler, run when the field list follows, takes "Data" along
+        // whenever it has rows ("Space" alone asks for a selected row).
+        if (f2->count() > 0 && followers.contains(f1))
+            followers.insert(followers.indexOf(f1) + 1, f2);
+    }
     for (QListWidget* l : followers)
         selectRow(l, row);
     source->scrollToItem(source->item(row));

@@ -28,6 +28,8 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace reports {
 
 using ui::px;
@@ -85,6 +87,10 @@ void showEntries(QListWidget* list, const QStringList& entries)
     list->addItems(entries);
     list->setCurrentRow(-1);
     list->clearSelection();
+    // Marks "no row" as chosen, so that moving into the list with the
+    // keyboard does not make its first row the current one by itself (the
+    // lists that follow would select it, and an editor would write into it).
+    list->setCurrentIndex(QModelIndex());
     list->blockSignals(blocked);
 }
 
@@ -189,6 +195,8 @@ void ReportWriter::buildDesignerFrame()
     HS1 = controlIn<QScrollBar>(Frame1, QStringLiteral("HS1"), Qt::Horizontal);
     ui::setTwipsGeometry(HS1, 120, 4800, 3255, 195);
     HS1->setRange(0, 0);
+    // A row is read when the thumb is let go, not for every row it passes.
+    HS1->setTracking(false);
     Twidth = box(QStringLiteral("Twidth"), 3360, 4800, 735);
     TSpace = box(QStringLiteral("TSpace"), 4080, 4800, 735);
     SLNo = controlIn<QCheckBox>(Frame1, QStringLiteral("SLNo"), QStringLiteral("Serial No"));
@@ -216,7 +224,11 @@ void ReportWriter::buildDesignerFrame()
         *p.list = list(name, p.left, 3360, p.width, 1035);
     }
     Tpara = box(QStringLiteral("Tpara"), 6600, 4440, 4095);
-    Tpara->setMaxLength(250);
+    Tpara->setMaxLength(LookupTypingLimit);
+    // A stored query longer than the typing limit is shown whole (see
+    // editLookup); deleting from it lowers the limit again, never below it.
+    connect(Tpara, &QLineEdit::textEdited, this,
+            [this](const QString& t) { Tpara->setMaxLength(std::max<int>(LookupTypingLimit, int(t.size()))); });
 
     // The template.
     Q2 = controlIn<QTextEdit>(Frame1, QStringLiteral("Q2"));

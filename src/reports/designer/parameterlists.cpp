@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace reports {
 
 void ReportWriter::rebuildParameters()
@@ -95,7 +97,11 @@ void ReportWriter::editLookup()
     const int row = LparaState->currentRow();
     if (row < 0 || row >= def.LparaState.size())
         return;
-    Tpara->setText(def.LparaState.at(row));
+    // Cutting a longer stored query to the typing limit would store the
+    // cut text at the next Enter.
+    const QString& query = def.LparaState.at(row);
+    Tpara->setMaxLength(std::max<int>(LookupTypingLimit, int(query.size())));
+    Tpara->setText(query);
     Tpara->setFocus();
 }
 
@@ -107,6 +113,7 @@ void ReportWriter::commitLookup()
     setEntry(LparaState, row, Tpara->text());
     setEntry(LparaDisp, row, QStringLiteral("N"));
     Tpara->clear();
+    Tpara->setMaxLength(LookupTypingLimit);
 }
 
 }  // namespace reports

@@ -130,7 +130,7 @@ void ReportWriter::browseRow(int value)
         db::OpenScope c(db::D().C());
         // Read-only, so that moving the browser never repeats a change that
         // the text makes; no transaction outlives the step.
-        db::Recordset rs = db::executeStoredSelect(*c, def.Q1);
+        db::Recordset rs = db::executeReadOnly(*c, def.Q1);
         for (int i = 0; i < value && !rs.eof(); ++i)
             rs.next();
         def.f2.clear();

@@ -102,6 +102,8 @@ public:
     QListWidget* LparaState;
     QListWidget* LparaDisp;
     QLineEdit* Tpara;
+    // What Tpara lets a user type; a longer stored query is shown whole.
+    static constexpr int LookupTypingLimit = 250;
     // Identity of the definition.
     QLineEdit* FSection;
     QLineEdit* FreportName;

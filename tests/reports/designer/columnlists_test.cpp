@@ -57,6 +57,63 @@ TEST_F(ColumnLists, SelectingInAnyListSelectsTheRowInAllSeven)
     }
 }
 
+// Right after a fill nothing is selected; the first click may land in any
+// list, also in "Space", whose own rule leaves "Data" out while it has no
+// selected row: the field list, following, brings "Data" along.
+TEST_F(ColumnLists, FirstClickAfterAFillSelectsTheRowInAllSevenFromAnyList)
+{
+    for (const char* name : {"f1", "f2", "LWidth", "LSpace", "LTotal", "LGroup", "LFormat"}) {
+        ReportWriter* w = withFourColumns();
+        QListWidget* source = w->Frame1->findChild<QListWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(source);
+        for (QListWidget* l : seven(w))
+            ASSERT_EQ(l->currentRow(), -1) << l->objectName().toStdString();
+        clickRow(source, 2);
+        for (QListWidget* l : seven(w)) {
+            EXPECT_EQ(l->currentRow(), 2) << name << " -> " << l->objectName().toStdString();
+            EXPECT_TRUE(l->item(2)->isSelected()) << name << " -> " << l->objectName().toStdString();
+        }
+        EXPECT_EQ(w->Twidth->text(), QStringLiteral("10"));
+        ui::forms().unloadAll();
+    }
+}
+
+// Many columns: a row chosen in one list shows the same first visible row
+// in all seven.
+TEST_F(ColumnLists, SelectingALowRowScrollsAllSevenAlike)
+{
+    ReportWriter* w = openDesigner();
+    QStringList fields;
+    for (int i = 0; i < 20; ++i)
+        fields << QStringLiteral("Code as C%1").arg(i);
+    checkQuery(w, QStringLiteral("select ") + fields.join(QStringLiteral(", ")) + QStringLiteral(" from DoctorM"));
+    ASSERT_EQ(w->f1->count(), 20);
+    QApplication::processEvents();
+    w->LFormat->verticalScrollBar()->setValue(8);
+    clickRow(w->LFormat, 10);
+    const int top = w->LFormat->verticalScrollBar()->value();
+    EXPECT_GT(top, 0);
+    for (QListWidget* l : seven(w)) {
+        EXPECT_EQ(l->currentRow(), 10) << l->objectName().toStdString();
+        EXPECT_EQ(l->verticalScrollBar()->value(), top) << l->objectName().toStdString();
+    }
+}
+
+// Moving into a list with the keyboard selects nothing by itself: an editor
+// typed into afterwards changes no row.
+TEST_F(ColumnLists, TabbingIntoAListSelectsNoRow)
+{
+    ReportWriter* w = withFourColumns();
+    w->LSpace->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    for (QListWidget* l : seven(w))
+        EXPECT_FALSE(l->currentItem() && l->currentItem()->isSelected()) << l->objectName().toStdString();
+    const QStringList before = w->def.LSpace;
+    w->TSpace->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w->TSpace, QStringLiteral("4"));
+    EXPECT_EQ(w->def.LSpace, before);
+}
+
 TEST_F(ColumnLists, WithoutRowsTheDataListStaysEmptyAndUnselected)
 {
     ReportWriter* w = withFourColumns(QStringLiteral("Active = 'X'"));

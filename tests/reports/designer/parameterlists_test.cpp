@@ -116,6 +116,36 @@ TEST_F(ParameterLists, AutoOnAOneCharacterQueryIsRefused)
     EXPECT_EQ(w->def.LparaDisp, QStringList{"N"});
 }
 
+// A stored lookup query may be longer than the 250 characters the editor
+// lets a user type (the store keeps 254): Enter in the list and Enter in
+// the editor give it back whole, and a new query is still typed to 250.
+TEST_F(ParameterLists, ALookupLongerThanTheTypingLimitIsEditedWhole)
+{
+    ReportWriter* w = withTemplate(QStringLiteral("[x] [y]"));
+    QString stored = QStringLiteral("select Name from DoctorM where Name <> '");
+    stored += QString(253 - stored.size(), QLatin1Char('a')) + QLatin1Char('\'');
+    ASSERT_EQ(stored.size(), 254);
+    // As a load leaves a stored definition.
+    w->def.LparaState = {stored, QString()};
+    w->def.LparaDisp = {QStringLiteral("Y"), QStringLiteral("N")};
+    w->definitionLoaded();
+
+    clickRow(w->LparaState, 0);
+    QTest::keyClick(w->LparaState, Qt::Key_Return);
+    EXPECT_EQ(w->Tpara->text(), stored);
+    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    EXPECT_EQ(w->def.LparaState, (QStringList{stored, QString()}));
+    EXPECT_EQ(tst::itemsOf(w->LparaState), w->def.LparaState);
+    EXPECT_EQ(w->def.LparaDisp, (QStringList{"N", "N"}));
+
+    // Typing is still held to 250 characters.
+    clickRow(w->LparaState, 1);
+    QTest::keyClick(w->LparaState, Qt::Key_Return);
+    QTest::keyClicks(w->Tpara, QString(260, QLatin1Char('s')));
+    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    EXPECT_EQ(w->def.LparaState.at(1), QString(250, QLatin1Char('s')));
+}
+
 TEST_F(ParameterLists, ClickingARowSelectsItInAllFour)
 {
     QString text;

@@ -130,6 +130,54 @@ TEST_P(Workbench, BrowserShowsTheChosenRowUntrimmed)
     EXPECT_TRUE(ui::script::shown().isEmpty());
 }
 
+// Whatever read-only query the check runs, the browser runs again: one
+// that begins with a common table expression or a comment too.
+TEST_P(Workbench, BrowserRunsEveryReadOnlyQueryTheCheckRuns)
+{
+    ReportWriter* w = openDesigner();
+    const QString queries[] = {
+        QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 5) select x from n"),
+        QStringLiteral("-- the active doctors\nselect Name from DoctorM where Active = 'T' order by Code"),
+    };
+    const QStringList expected[] = {{" 3"}, {" Dr Ravi"}};
+    for (int i = 0; i < 2; ++i) {
+        ui::script::clearShown();
+        w->HS1->setValue(0);
+        checkQuery(w, queries[i]);
+        ASSERT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        const int maximum = w->HS1->maximum();
+        w->HS1->setValue(i == 0 ? 2 : 1);
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        EXPECT_EQ(tst::itemsOf(w->f2), expected[i]) << queries[i].toStdString();
+        EXPECT_EQ(w->HS1->maximum(), maximum);
+    }
+    // Two statements are not browsed, and nothing of them runs again.
+    checkQuery(w, QStringLiteral("select Name from DoctorM order by Code"));
+    w->HS1->setValue(0);
+    typeInto(w->Q1, QStringLiteral("select Name from DoctorM; delete from DoctorM"));
+    ui::script::clearShown();
+    w->HS1->setValue(1);
+    ASSERT_EQ(ui::script::shown().size(), 1);
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1001: ")));
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM")).toInt(), 3);
+}
+
+// The browser shows the row where its thumb is let go, not every row the
+// thumb passes on the way.
+TEST_P(Workbench, DraggingTheBrowserShowsTheRowWhereItIsLetGo)
+{
+    ReportWriter* w = openDesigner();
+    checkQuery(w, QStringLiteral("select Name from DoctorM order by Code"));
+    ASSERT_EQ(w->HS1->maximum(), 2);
+    w->HS1->setSliderDown(true);
+    w->HS1->setSliderPosition(1);
+    EXPECT_EQ(tst::itemsOf(w->f2), QStringList{"Dr Asha"});
+    w->HS1->setSliderPosition(2);
+    EXPECT_EQ(tst::itemsOf(w->f2), QStringList{"Dr Asha"});
+    w->HS1->setSliderDown(false);
+    EXPECT_EQ(tst::itemsOf(w->f2), QStringList{" Dr Old"});
+}
+
 TEST_P(Workbench, BrowsingNeverRepeatsAChangeAndLeavesNoTransactionOpen)
 {
     ReportWriter* w = openDesigner();
