@@ -315,6 +315,10 @@ void ReportWriter::buildDesignerFrame()
 
     importFolder = QDir::currentPath();
     buildStatementLists();
+    // A heading is not the frame's background: a press or a double-click
+    // on it neither drags nor parks the frame.
+    for (QLabel* l : Frame1->findChildren<QLabel*>())
+        l->setAttribute(Qt::WA_NoMousePropagation);
     buildPageFormat();
     Frame1->hide();
 }

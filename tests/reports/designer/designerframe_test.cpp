@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace workbenchtest;
@@ -72,6 +73,28 @@ TEST_F(DesignerFrame, DoubleClickParksAndDragMovesTheFrame)
     QTest::mousePress(w->Frame1, Qt::LeftButton, {}, background);
     QTest::mouseRelease(w->Frame1, Qt::LeftButton, {}, background + QPoint(-20, 10));
     EXPECT_EQ(w->Frame1->pos(), QPoint(px(600) - 20, px(300) + 10));
+}
+
+// A caption is not the frame's background: double-clicking a heading or
+// dragging from it leaves the frame where it is.
+TEST_F(DesignerFrame, HeadingsDoNotMoveOrParkTheFrame)
+{
+    ReportWriter* w = openDesigner();
+    w->Frame1->move(px(600), px(300));
+    for (const char* name : {"LabelQuery", "Labelf1", "LabelLpara", "LabelFSection", "LabelFormatHint"}) {
+        auto* heading = w->Frame1->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(heading) << name;
+        const QPoint at = heading->rect().center();
+        QTest::mouseDClick(heading, Qt::LeftButton, {}, at);
+        EXPECT_EQ(w->Frame1->pos(), QPoint(px(600), px(300))) << name;
+        QTest::mousePress(heading, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(heading, Qt::LeftButton, {}, at + QPoint(-20, 10));
+        EXPECT_EQ(w->Frame1->pos(), QPoint(px(600), px(300))) << name;
+    }
+    // The background still does both.
+    const QPoint background(px(11000), px(6900));
+    QTest::mouseDClick(w->Frame1, Qt::LeftButton, {}, background);
+    EXPECT_EQ(w->Frame1->pos(), QPoint(px(1), px(10)));
 }
 
 TEST_F(DesignerFrame, ButtonsOfTheFrame)
