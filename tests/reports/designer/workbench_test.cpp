@@ -160,6 +160,19 @@ TEST_P(Workbench, BrowserRunsEveryReadOnlyQueryTheCheckRuns)
     ASSERT_EQ(ui::script::shown().size(), 1);
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1001: ")));
     EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM")).toInt(), 3);
+
+    // A text that begins a transaction leaves none open after a browse
+    // step: what the report connection writes next is committed.
+    for (const QString& begins : {QStringLiteral("begin"), QStringLiteral("begin transaction")}) {
+        typeInto(w->Q1, begins);
+        w->HS1->setValue(w->HS1->value() == 0 ? 1 : 0);
+        {
+            db::OpenScope c(db::D().C());
+            c->execute(QStringLiteral("insert into DoctorM (Active, Code, Name) values ('T', 'D8', 'Dr Later')"));
+        }
+        EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM where Code = 'D8'")).toInt(), 1) << begins.toStdString();
+        tst::exec(QStringLiteral("delete from DoctorM where Code = 'D8'"));
+    }
 }
 
 // The browser shows the row where its thumb is let go, not every row the
