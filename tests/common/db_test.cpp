@@ -431,6 +431,8 @@ TEST(StoredSql, OnlyOneSelectStatementCounts)
         {"update RegM set Name = 'x'", false},
         {"", false},
         {"with x as (select 1) select * from x", false},
+        {"select 1 -- it's\n; delete from RegM", false},
+        {"select E'\\'' ; delete from RegM", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(db::isSingleSelect(QString::fromUtf8(c.sql)), c.single) << c.sql;

@@ -14,14 +14,9 @@ bool isSingleSelect(const QString& sql)
     if (s.size() > 6 && !s[6].isSpace() && s[6] != QLatin1Char('(') && s[6] != QLatin1Char('\'') &&
         s[6] != QLatin1Char('*'))
         return false;
-    bool quoted = false;
-    for (const QChar c : s) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        else if (c == QLatin1Char(';') && !quoted)
-            return false;
-    }
-    return true;
+    // A semicolon hidden from a plain quote count by a comment or an escaped
+    // quote must not let a second statement through.
+    return isSingleStatement(s);
 }
 
 bool isSingleStatement(const QString& sql)
