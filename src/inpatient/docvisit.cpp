@@ -125,6 +125,7 @@ DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
         setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
 
     FRFICode->installEventFilter(this);
+    FCredit->installEventFilter(this);
     LDoctor->installEventFilter(this);
     LVisitType->installEventFilter(this);
     connect(LDoctor, &QListWidget::itemDoubleClicked, this, [this] { addLine(); });
@@ -166,6 +167,14 @@ void DocVisit::onLoad()
             LVisitType->addItems(visitTypeNames(*r));
         },
     });
+    for (QListWidget* l : {LDoctor, LVisitType}) {
+        // No entry is current until the clerk picks one: set through the
+        // view, a list taking the focus leaves it so instead of making its
+        // first entry current unhighlighted, after which the first Down
+        // would skip that entry.
+        l->QAbstractItemView::setCurrentIndex(QModelIndex());
+        l->clearSelection();
+    }
     FRFICode->setFocus();
 }
 
@@ -187,6 +196,12 @@ bool DocVisit::eventFilter(QObject* o, QEvent* e)
         const auto* k = static_cast<const QKeyEvent*>(e);
         if (o == FRFICode && isEnter(k)) {
             loadPatient();
+            return true;
+        }
+        if (o == FCredit && isEnter(k)) {
+            // Enter moves on as in any field; only Space changes the tick,
+            // so a credit bill does not turn into a cash bill unnoticed.
+            focusNextChild();
             return true;
         }
         if (o == LDoctor && isEnter(k)) {

@@ -422,6 +422,55 @@ TEST_F(DocVisitForm, LinesGrowTheGridAndRemoveRenumbers)
     EXPECT_EQ(line(f, 1), (QStringList{"1", "", "", "", "", "", "", "", ""}));
 }
 
+// The lists start with no entry current: the first Down highlights the
+// first entry, so Down and Enter take the first doctor and the first visit
+// type, not the second.
+TEST_F(DocVisitForm, FirstDownInAListTakesItsFirstEntry)
+{
+    DocVisit* f = open();
+    // No patient loaded: the doctor list reached by Tab from the category.
+    f->FCategory->setFocus();
+    QTest::keyClick(f->FCategory, Qt::Key_Tab);
+    ASSERT_TRUE(f->LDoctor->hasFocus());
+    QTest::keyClick(f->LDoctor, Qt::Key_Down);
+    QTest::keyClick(f->LDoctor, Qt::Key_Return);
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 1), "Dr Bose");
+
+    load(f, QStringLiteral("1002"));
+    addDoctor(f, QStringLiteral("Dr Rao"));
+    at(f, 1, 3);
+    QTest::keyClick(f->Fgrid, Qt::Key_Return);  // a key in "Visit Type" opens the list
+    ASSERT_TRUE(f->LVisitType->hasFocus());
+    QTest::keyClick(f->LVisitType, Qt::Key_Escape);  // any other key leaves it shown
+    EXPECT_FALSE(f->LVisitType->isHidden());
+    QTest::keyClick(f->LVisitType, Qt::Key_Down);
+    QTest::keyClick(f->LVisitType, Qt::Key_Return);
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 3), "Emergency Visit");
+    EXPECT_TRUE(f->LVisitType->isHidden());
+}
+
+// Enter on the credit box moves on like Enter in any field; only Space or a
+// click changes the tick.
+TEST_F(DocVisitForm, EnterOnTheCreditBoxMovesOnAndKeepsTheTick)
+{
+    DocVisit* f = open();
+    raoTwoFirstVisits(f);
+    f->FCredit->setFocus();
+    QTest::keyClick(f->FCredit, Qt::Key_Return);
+    EXPECT_TRUE(f->FCredit->isChecked());
+    EXPECT_FALSE(f->FCredit->hasFocus());
+    EXPECT_TRUE(f->FRFICode->hasFocus());  // the credit box is last in the tab order
+    f->FCredit->setFocus();
+    QTest::keyClick(f->FCredit, Qt::Key_Space);
+    EXPECT_FALSE(f->FCredit->isChecked());
+    QTest::keyClick(f->FCredit, Qt::Key_Enter);
+    EXPECT_FALSE(f->FCredit->isChecked());
+    // The bill saved is the one the tick shows: cash.
+    f->BSave->click();
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, GLedger from LedgerM where Code = 'DOCVISIT' and DrCr = 'Dr'")),
+              QStringList{"2|CASH"});
+}
+
 TEST_F(DocVisitForm, ClearEmptiesTheFormButKeepsTheCreditTick)
 {
     DocVisit* f = open();

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using inpatient::IPPStat;
@@ -376,6 +377,39 @@ TEST_F(IPPStatBoard, PatientViewThatFailsLeavesNothingOfThePatientBefore)
         clickRow(f->FPatient1, QStringLiteral("Ravi Kumar"));
         EXPECT_EQ(f->IName->text(), QStringLiteral("Ravi Kumar")) << table;
     }
+}
+
+// With more names than the lists show, a name clicked further down selects
+// the number beside it, and the numbers scroll so that their top item is the
+// names' top item again: the number shown beside a name is always its own.
+TEST_F(IPPStatBoard, NameClickedFarDownScrollsTheNumbersAlongside)
+{
+    for (int i = 0; i < 40; ++i) {
+        const int number = 2000 + i;
+        transfertest::patient(number, QStringLiteral("Zed %1").arg(i, 2, 10, QLatin1Char('0')));
+        transfertest::admit(number, 100 + i, 100 + i, QStringLiteral("Ward A"), QStringLiteral("1"));
+    }
+    IPPStat* f = open();
+    ASSERT_EQ(f->FPatient1->count(), 42);
+    QApplication::processEvents();
+    // The user scrolls the names halfway down and clicks the top one shown.
+    f->FPatient1->verticalScrollBar()->setValue(10);
+    QApplication::processEvents();
+    ASSERT_EQ(f->FPatient1->indexAt(QPoint(2, 2)).row(), 10);
+    QTest::mouseClick(f->FPatient1->viewport(), Qt::LeftButton, {},
+                      f->FPatient1->visualItemRect(f->FPatient1->item(10)).center());
+    EXPECT_EQ(f->IName->text(), QStringLiteral("Zed 08"));
+    EXPECT_EQ(selectedNumber(f), QStringLiteral("2008"));
+    EXPECT_EQ(f->FPatient0->verticalScrollBar()->value(), 10);
+    EXPECT_EQ(f->FPatient0->indexAt(QPoint(2, 2)).row(), 10);
+
+    // Scrolled back up, a click on the top name scrolls the numbers up too.
+    f->FPatient1->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    QTest::mouseClick(f->FPatient1->viewport(), Qt::LeftButton, {},
+                      f->FPatient1->visualItemRect(f->FPatient1->item(0)).center());
+    EXPECT_EQ(selectedNumber(f), QStringLiteral("1005"));
+    EXPECT_EQ(f->FPatient0->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(IPPStatBoard, ClickInTheNumbersOnlySelects)
