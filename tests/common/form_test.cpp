@@ -12,6 +12,7 @@
 #include "common/ui/twips.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
@@ -188,6 +189,15 @@ TEST_F(FormBase, EnterMovesToTheNextFieldAndPressesAFocusedButton)
     f->BSave->setFocus();
     QTest::keyClick(f->BSave, Qt::Key_Return);
     EXPECT_EQ(trail, QStringList{QStringLiteral("asked")});
+
+    // A check box is a field: Enter moves on and leaves its tick alone.
+    auto* credit = new QCheckBox(QStringLiteral("Credit"), f);
+    credit->setChecked(true);
+    credit->show();
+    credit->setFocus();
+    QTest::keyClick(credit, Qt::Key_Return);
+    EXPECT_TRUE(credit->isChecked());
+    EXPECT_NE(QApplication::focusWidget(), credit);
 }
 
 TEST_F(FormBase, PostedKeysArriveAfterTheHandler)

@@ -2,11 +2,11 @@
 
 #include "common/ui/twips.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 namespace ui {
@@ -54,8 +54,10 @@ void Form::keyPressEvent(QKeyEvent* e)
     // data-entry form it moves on to the next field.
     if (enterMovesFocus_ && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
         e->modifiers() == Qt::NoModifier) {
-        if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); b && isAncestorOf(b))
-            b->click();  // Enter on a focused button presses it
+        // Enter on a focused push button presses it; on a check box it moves
+        // on like any field, so Enter never flips a tick by the way.
+        if (auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget()); b && isAncestorOf(b))
+            b->click();
         else
             focusNextChild();
         e->accept();
