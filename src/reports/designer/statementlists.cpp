@@ -177,6 +177,10 @@ void ReportWriter::initStatementLists()
     CFontSize->clear();
     for (int s = 6; s <= 100; ++s)
         CFontSize->addItem(QString::number(s));
+    // Until the user makes a choice there is none: Enter in a picker opened
+    // for the first time must not write the first entry into a row.
+    CFontNames->setCurrentIndex(-1);
+    CFontSize->setCurrentIndex(-1);
 }
 
 void ReportWriter::showStatements()
@@ -348,6 +352,7 @@ void ReportWriter::openFontPicker(QListWidget* fonts)
 void ReportWriter::writePickerChoice(QComboBox* picker)
 {
     QListWidget* bound = picker == CFontNames ? fontNamesBound_ : fontSizeBound_;
+    // No choice made yet: the row keeps its font or size.
     if (!bound || picker->currentIndex() < 0)
         return;
     QStringList& rows = statementData(bound);

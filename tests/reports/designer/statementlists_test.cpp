@@ -232,6 +232,55 @@ TEST_F(StatementLists, APickWithNoSelectedRowChangesNothing)
     expectShown(w, header);
 }
 
+// A picker opened for the first time holds no choice: Enter then closes it
+// and the row keeps the font or size it had; the first real choice is
+// written and remembered for the next opening.
+TEST_F(StatementLists, EnterInAPickerNeverUsedKeepsTheRow)
+{
+    struct Case {
+        const char* name;
+        QListWidget* ReportWriter::*list;
+        QComboBox* ReportWriter::*picker;
+        QStringList reports::ReportDefinition::*data;
+        QString stored;
+        Qt::Key key;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"font", &ReportWriter::LMFont0, &ReportWriter::CFontNames, &reports::ReportDefinition::LMFont0,
+         QStringLiteral("Times New Roman"), Qt::Key_T, QStringLiteral("Tahoma")},
+        {"size", &ReportWriter::LMSize, &ReportWriter::CFontSize, &reports::ReportDefinition::LMSize,
+         QStringLiteral("10"), Qt::Key_9, QStringLiteral("9")},
+    };
+    for (const Case& c : cases) {
+        ReportWriter* w = open();
+        fill(w, header, {"Display a", "Display b"}, {c.stored, ""}, {"", ""});
+        fill(w, footer, {"print x", "print y"}, {"", ""}, {c.stored, ""});
+        QListWidget* list = w->*c.list;
+        QComboBox* picker = w->*c.picker;
+        clickRow(list, 0);
+        doubleClickRow(list, 0);
+        ASSERT_TRUE(picker->isVisible()) << c.name;
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_TRUE(picker->isHidden()) << c.name;
+        EXPECT_EQ(w->def.*c.data, (QStringList{c.stored, ""})) << c.name;
+        EXPECT_EQ(shown(list), (QStringList{c.stored, ""})) << c.name;
+
+        // A choice is written; Enter at the next opening writes it again.
+        clickRow(list, 1);
+        doubleClickRow(list, 1);
+        QTest::keyClick(picker, c.key);
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_EQ(w->def.*c.data, (QStringList{c.stored, c.chosen})) << c.name;
+        clickRow(list, 0);
+        doubleClickRow(list, 0);
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_EQ(w->def.*c.data, (QStringList{c.chosen, c.chosen})) << c.name;
+        ui::forms().unloadAll();
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
 {
     for (const Block* b : {&header, &footer}) {
