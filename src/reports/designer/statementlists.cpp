@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <functional>
@@ -200,6 +201,17 @@ bool ReportWriter::statementEvent(QObject* o, QEvent* e)
     QListWidget* lines = owner(o, {LMultiLine0, LMultiLine});
     QListWidget* fonts = owner(o, {LMFont0, LMSize0, LMFont, LMSize});
 
+    // A click below the last row keeps the selected row, so that a
+    // double-click there opens that row rather than a new empty line (an
+    // item view would clear the selection on such a click).
+    if (e->type() == QEvent::MouseButtonPress && (lines || fonts)) {
+        QListWidget* list = lines ? lines : fonts;
+        if (o == list->viewport() && !list->itemAt(static_cast<QMouseEvent*>(e)->position().toPoint())) {
+            list->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+        return false;
+    }
     if (e->type() == QEvent::MouseButtonDblClick) {
         if (lines) {
             openLineEditor(lines);

@@ -281,6 +281,37 @@ TEST_F(StatementLists, EnterInAPickerNeverUsedKeepsTheRow)
     }
 }
 
+// A double-click in the empty part of a list, below its last row, works on
+// the row selected before: the editor opens that line, the picker writes
+// into that font row, and no empty line is added.
+TEST_F(StatementLists, DoubleClickBelowTheLastRowKeepsTheSelectedRow)
+{
+    ReportWriter* w = open();
+    fill(w, header, {"Display a", "Display b"}, {"", ""}, {"", ""});
+    const auto belowRows = [](QListWidget* l) { return QPoint(5, l->viewport()->height() - 5); };
+    ASSERT_EQ(w->LMultiLine0->itemAt(belowRows(w->LMultiLine0)), nullptr);
+
+    clickRow(w->LMultiLine0, 1);
+    QTest::mouseClick(w->LMultiLine0->viewport(), Qt::LeftButton, {}, belowRows(w->LMultiLine0));
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), 1);
+    QTest::mouseDClick(w->LMultiLine0->viewport(), Qt::LeftButton, {}, belowRows(w->LMultiLine0));
+    ASSERT_TRUE(w->MultiText0->isVisible());
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display b"));
+    QTest::keyClicks(w->MultiText0, QStringLiteral("c"));
+    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display a", "Display bc"}));
+    EXPECT_EQ(QApplication::focusWidget(), w->LMultiLine0);
+
+    clickRow(w->LMFont0, 1);
+    QTest::mouseClick(w->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->LMFont0));
+    QTest::mouseDClick(w->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->LMFont0));
+    ASSERT_TRUE(w->CFontNames->isVisible());
+    QTest::keyClick(w->CFontNames, Qt::Key_T);
+    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
+    expectShown(w, header);
+}
+
 TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
 {
     for (const Block* b : {&header, &footer}) {
