@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QAbstractItemView>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -161,6 +162,9 @@ void ReportWriter::buildStatementLists()
     }
     for (QWidget* w : std::initializer_list<QWidget*>{MultiText0, MultiText, CFontNames, CFontSize})
         w->installEventFilter(hook);
+    // Enter in a picker's open list is Enter in the picker.
+    for (QComboBox* p : {CFontNames, CFontSize})
+        p->view()->installEventFilter(hook);
 }
 
 void ReportWriter::initStatementLists()
@@ -256,15 +260,24 @@ bool ReportWriter::statementEvent(QObject* o, QEvent* e)
         commitLineEditor(static_cast<QLineEdit*>(o));
         return true;
     }
+    if ((o == CFontNames->view() || o == CFontSize->view()) && isEnter(k)) {
+        auto* picker = o == CFontNames->view() ? CFontNames : CFontSize;
+        const QModelIndex at = picker->view()->currentIndex();
+        picker->hidePopup();
+        if (at.isValid() && at.row() != picker->currentIndex()) {
+            picker->setCurrentIndex(at.row());
+            writePickerChoice(picker);
+        }
+        closePicker(picker);
+        return true;
+    }
     if ((o == CFontNames || o == CFontSize) && !k->text().isEmpty()) {
         auto* picker = static_cast<QComboBox*>(o);
         // The choice showing when the key comes is written first; a key
         // that moves the choice writes again through `activated`.
         writePickerChoice(picker);
         if (isEnter(k)) {
-            picker->hide();
-            if (QListWidget* bound = picker == CFontNames ? fontNamesBound_ : fontSizeBound_)
-                bound->setFocus();
+            closePicker(picker);
             return true;
         }
     }
@@ -359,6 +372,14 @@ void ReportWriter::openFontPicker(QListWidget* fonts)
     picker->show();
     picker->raise();
     picker->setFocus();
+}
+
+void ReportWriter::closePicker(QComboBox* picker)
+{
+    writePickerChoice(picker);
+    picker->hide();
+    if (QListWidget* bound = picker == CFontNames ? fontNamesBound_ : fontSizeBound_)
+        bound->setFocus();
 }
 
 void ReportWriter::writePickerChoice(QComboBox* picker)

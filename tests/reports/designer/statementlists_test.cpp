@@ -5,6 +5,7 @@
 
 #include "common/ui/twips.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -310,6 +311,28 @@ TEST_F(StatementLists, DoubleClickBelowTheLastRowKeepsTheSelectedRow)
     QTest::keyClick(w->CFontNames, Qt::Key_Return);
     EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
     expectShown(w, header);
+}
+
+// Enter pressed while the picker's list is open takes the item the list
+// shows as current, closes the list and hides the picker, as Enter on the
+// closed picker does.
+TEST_F(StatementLists, EnterInThePickersOpenListWritesAndHidesIt)
+{
+    ReportWriter* w = open();
+    fill(w, footer, {"DISPLAY x"}, {""}, {""});
+    clickRow(w->LMSize, 0);
+    doubleClickRow(w->LMSize, 0);
+    ASSERT_TRUE(w->CFontSize->isVisible());
+    w->CFontSize->showPopup();
+    QAbstractItemView* view = w->CFontSize->view();
+    ASSERT_TRUE(view->isVisible());
+    view->setCurrentIndex(view->model()->index(4, 0));  // "10"
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(w->CFontSize->isHidden());
+    EXPECT_EQ(w->def.LMSize, QStringList{"10"});
+    EXPECT_EQ(w->def.LMFont, QStringList{""});
+    expectShown(w, footer);
 }
 
 TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
