@@ -208,9 +208,17 @@ bool ReportWriter::statementEvent(QObject* o, QEvent* e)
     // A click below the last row keeps the selected row, so that a
     // double-click there opens that row rather than a new empty line (an
     // item view would clear the selection on such a click).
+    // Likewise a Ctrl+click selects the row clicked, as a plain click does,
+    // and never leaves the list without a selected row.
     if (e->type() == QEvent::MouseButtonPress && (lines || fonts)) {
         QListWidget* list = lines ? lines : fonts;
-        if (o == list->viewport() && !list->itemAt(static_cast<QMouseEvent*>(e)->position().toPoint())) {
+        const auto* m = static_cast<QMouseEvent*>(e);
+        if (o != list->viewport())
+            return false;
+        QListWidgetItem* item = list->itemAt(m->position().toPoint());
+        if (!item || (m->modifiers() & Qt::ControlModifier)) {
+            if (item)
+                selectRow(list, list->row(item));
             list->setFocus(Qt::MouseFocusReason);
             return true;
         }
@@ -230,6 +238,9 @@ bool ReportWriter::statementEvent(QObject* o, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return false;
     const auto* k = static_cast<QKeyEvent*>(e);
+    // Ctrl+Space would unselect the current row of a list.
+    if ((lines || fonts) && k->key() == Qt::Key_Space && (k->modifiers() & Qt::ControlModifier))
+        return true;
 
     if (lines && o == lines) {
         if (k->key() == Qt::Key_F2) {

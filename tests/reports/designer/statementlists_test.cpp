@@ -284,8 +284,9 @@ TEST_F(StatementLists, EnterInAPickerNeverUsedKeepsTheRow)
 
 // A double-click in the empty part of a list, below its last row, works on
 // the row selected before: the editor opens that line, the picker writes
-// into that font row, and no empty line is added.
-TEST_F(StatementLists, DoubleClickBelowTheLastRowKeepsTheSelectedRow)
+// into that font row, and no empty line is added. Ctrl with a click or with
+// Space does not unselect a row either.
+TEST_F(StatementLists, ClicksBelowTheRowsOrWithCtrlKeepTheSelectedRow)
 {
     ReportWriter* w = open();
     fill(w, header, {"Display a", "Display b"}, {"", ""}, {"", ""});
@@ -303,7 +304,18 @@ TEST_F(StatementLists, DoubleClickBelowTheLastRowKeepsTheSelectedRow)
     EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display a", "Display bc"}));
     EXPECT_EQ(QApplication::focusWidget(), w->LMultiLine0);
 
+    // Ctrl+click or Ctrl+Space on the selected line leaves it selected.
+    QTest::mouseClick(w->LMultiLine0->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(w->LMultiLine0, 1));
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), 1);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), 1);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display bc"));
+    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display a", "Display bc"}));
+
     clickRow(w->LMFont0, 1);
+    QTest::mouseClick(w->LMFont0->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(w->LMFont0, 1));
     QTest::mouseClick(w->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->LMFont0));
     QTest::mouseDClick(w->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->LMFont0));
     ASSERT_TRUE(w->CFontNames->isVisible());
