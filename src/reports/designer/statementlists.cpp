@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QAbstractItemView>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <functional>
@@ -160,6 +162,9 @@ void ReportWriter::buildStatementLists()
     }
     for (QWidget* w : std::initializer_list<QWidget*>{MultiText0, MultiText, CFontNames, CFontSize})
         w->installEventFilter(hook);
+    // Enter in a picker's open list is Enter in the picker.
+    for (QComboBox* p : {CFontNames, CFontSize})
+        p->view()->installEventFilter(hook);
 }
 
 void ReportWriter::initStatementLists()
@@ -177,6 +182,10 @@ void ReportWriter::initStatementLists()
     CFontSize->clear();
     for (int s = 6; s <= 100; ++s)
         CFontSize->addItem(QString::number(s));
+    // Until the user makes a choice there is none: Enter in a picker opened
+    // for the first time must not write the first entry into a row.
+    CFontNames->setCurrentIndex(-1);
+    CFontSize->setCurrentIndex(-1);
 }
 
 void ReportWriter::showStatements()
@@ -196,6 +205,25 @@ bool ReportWriter::statementEvent(QObject* o, QEvent* e)
     QListWidget* lines = owner(o, {LMultiLine0, LMultiLine});
     QListWidget* fonts = owner(o, {LMFont0, LMSize0, LMFont, LMSize});
 
+    // A click below the last row keeps the selected row, so that a
+    // double-click there opens that row rather than a new empty line (an
+    // item view would clear the selection on such a click).
+    // Likewise a Ctrl+click selects the row clicked, as a plain click does,
+    // and never leaves the list without a selected row.
+    if (e->type() == QEvent::MouseButtonPress && (lines || fonts)) {
+        QListWidget* list = lines ? lines : fonts;
+        const auto* m = static_cast<QMouseEvent*>(e);
+        if (o != list->viewport())
+            return false;
+        QListWidgetItem* item = list->itemAt(m->position().toPoint());
+        if (!item || (m->modifiers() & Qt::ControlModifier)) {
+            if (item)
+                selectRow(list, list->row(item));
+            list->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+        return false;
+    }
     if (e->type() == QEvent::MouseButtonDblClick) {
         if (lines) {
             openLineEditor(lines);
@@ -210,6 +238,9 @@ bool ReportWriter::statementEvent(QObject* o, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return false;
     const auto* k = static_cast<QKeyEvent*>(e);
+    // Ctrl+Space would unselect the current row of a list.
+    if ((lines || fonts) && k->key() == Qt::Key_Space && (k->modifiers() & Qt::ControlModifier))
+        return true;
 
     if (lines && o == lines) {
         if (k->key() == Qt::Key_F2) {
@@ -240,15 +271,24 @@ bool ReportWriter::statementEvent(QObject* o, QEvent* e)
         commitLineEditor(static_cast<QLineEdit*>(o));
         return true;
     }
+    if ((o == CFontNames->view() || o == CFontSize->view()) && isEnter(k)) {
+        auto* picker = o == CFontNames->view() ? CFontNames : CFontSize;
+        const QModelIndex at = picker->view()->currentIndex();
+        picker->hidePopup();
+        if (at.isValid() && at.row() != picker->currentIndex()) {
+            picker->setCurrentIndex(at.row());
+            writePickerChoice(picker);
+        }
+        closePicker(picker);
+        return true;
+    }
     if ((o == CFontNames || o == CFontSize) && !k->text().isEmpty()) {
         auto* picker = static_cast<QComboBox*>(o);
         // The choice showing when the key comes is written first; a key
         // that moves the choice writes again through `activated`.
         writePickerChoice(picker);
         if (isEnter(k)) {
-            picker->hide();
-            if (QListWidget* bound = picker == CFontNames ? fontNamesBound_ : fontSizeBound_)
-                bound->setFocus();
+            closePicker(picker);
             return true;
         }
     }
@@ -345,9 +385,18 @@ void ReportWriter::openFontPicker(QListWidget* fonts)
     picker->setFocus();
 }
 
+void ReportWriter::closePicker(QComboBox* picker)
+{
+    writePickerChoice(picker);
+    picker->hide();
+    if (QListWidget* bound = picker == CFontNames ? fontNamesBound_ : fontSizeBound_)
+        bound->setFocus();
+}
+
 void ReportWriter::writePickerChoice(QComboBox* picker)
 {
     QListWidget* bound = picker == CFontNames ? fontNamesBound_ : fontSizeBound_;
+    // No choice made yet: the row keeps its font or size.
     if (!bound || picker->currentIndex() < 0)
         return;
     QStringList& rows = statementData(bound);

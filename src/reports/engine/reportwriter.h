@@ -191,6 +191,7 @@ public:
     void enterOnStatements(QListWidget* lines);
     void openFontPicker(QListWidget* fonts);
     void writePickerChoice(QComboBox* picker);
+    void closePicker(QComboBox* picker);  // Enter: the choice written, the picker hidden
     QStringList& statementData(const QListWidget* list);
     bool statementEvent(QObject* o, QEvent* e);
     QListWidget* fontNamesBound_ = nullptr;

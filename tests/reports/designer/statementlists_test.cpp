@@ -5,6 +5,7 @@
 
 #include "common/ui/twips.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -230,6 +231,120 @@ TEST_F(StatementLists, APickWithNoSelectedRowChangesNothing)
     QTest::keyClick(w->CFontNames, Qt::Key_Return);
     EXPECT_EQ(w->def.LMFont0, QStringList{"Arial"});
     expectShown(w, header);
+}
+
+// A picker opened for the first time holds no choice: Enter then closes it
+// and the row keeps the font or size it had; the first real choice is
+// written and remembered for the next opening.
+TEST_F(StatementLists, EnterInAPickerNeverUsedKeepsTheRow)
+{
+    struct Case {
+        const char* name;
+        QListWidget* ReportWriter::*list;
+        QComboBox* ReportWriter::*picker;
+        QStringList reports::ReportDefinition::*data;
+        QString stored;
+        Qt::Key key;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"font", &ReportWriter::LMFont0, &ReportWriter::CFontNames, &reports::ReportDefinition::LMFont0,
+         QStringLiteral("Times New Roman"), Qt::Key_T, QStringLiteral("Tahoma")},
+        {"size", &ReportWriter::LMSize, &ReportWriter::CFontSize, &reports::ReportDefinition::LMSize,
+         QStringLiteral("10"), Qt::Key_9, QStringLiteral("9")},
+    };
+    for (const Case& c : cases) {
+        ReportWriter* w = open();
+        fill(w, header, {"Display a", "Display b"}, {c.stored, ""}, {"", ""});
+        fill(w, footer, {"print x", "print y"}, {"", ""}, {c.stored, ""});
+        QListWidget* list = w->*c.list;
+        QComboBox* picker = w->*c.picker;
+        clickRow(list, 0);
+        doubleClickRow(list, 0);
+        ASSERT_TRUE(picker->isVisible()) << c.name;
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_TRUE(picker->isHidden()) << c.name;
+        EXPECT_EQ(w->def.*c.data, (QStringList{c.stored, ""})) << c.name;
+        EXPECT_EQ(shown(list), (QStringList{c.stored, ""})) << c.name;
+
+        // A choice is written; Enter at the next opening writes it again.
+        clickRow(list, 1);
+        doubleClickRow(list, 1);
+        QTest::keyClick(picker, c.key);
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_EQ(w->def.*c.data, (QStringList{c.stored, c.chosen})) << c.name;
+        clickRow(list, 0);
+        doubleClickRow(list, 0);
+        QTest::keyClick(picker, Qt::Key_Return);
+        EXPECT_EQ(w->def.*c.data, (QStringList{c.chosen, c.chosen})) << c.name;
+        ui::forms().unloadAll();
+        QApplication::processEvents();
+    }
+}
+
+// A double-click in the empty part of a list, below its last row, works on
+// the row selected before: the editor opens that line, the picker writes
+// into that font row, and no empty line is added. Ctrl with a click or with
+// Space does not unselect a row either.
+TEST_F(StatementLists, ClicksBelowTheRowsOrWithCtrlKeepTheSelectedRow)
+{
+    ReportWriter* w = open();
+    fill(w, header, {"Display a", "Display b"}, {"", ""}, {"", ""});
+    const auto belowRows = [](QListWidget* l) { return QPoint(5, l->viewport()->height() - 5); };
+    ASSERT_EQ(w->LMultiLine0->itemAt(belowRows(w->LMultiLine0)), nullptr);
+
+    clickRow(w->LMultiLine0, 1);
+    QTest::mouseClick(w->LMultiLine0->viewport(), Qt::LeftButton, {}, belowRows(w->LMultiLine0));
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), 1);
+    QTest::mouseDClick(w->LMultiLine0->viewport(), Qt::LeftButton, {}, belowRows(w->LMultiLine0));
+    ASSERT_TRUE(w->MultiText0->isVisible());
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display b"));
+    QTest::keyClicks(w->MultiText0, QStringLiteral("c"));
+    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display a", "Display bc"}));
+    EXPECT_EQ(QApplication::focusWidget(), w->LMultiLine0);
+
+    // Ctrl+click or Ctrl+Space on the selected line leaves it selected.
+    QTest::mouseClick(w->LMultiLine0->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(w->LMultiLine0, 1));
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), 1);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), 1);
+    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
+    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display bc"));
+    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display a", "Display bc"}));
+
+    clickRow(w->LMFont0, 1);
+    QTest::mouseClick(w->LMFont0->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(w->LMFont0, 1));
+    QTest::mouseClick(w->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->LMFont0));
+    QTest::mouseDClick(w->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->LMFont0));
+    ASSERT_TRUE(w->CFontNames->isVisible());
+    QTest::keyClick(w->CFontNames, Qt::Key_T);
+    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
+    expectShown(w, header);
+}
+
+// Enter pressed while the picker's list is open takes the item the list
+// shows as current, closes the list and hides the picker, as Enter on the
+// closed picker does.
+TEST_F(StatementLists, EnterInThePickersOpenListWritesAndHidesIt)
+{
+    ReportWriter* w = open();
+    fill(w, footer, {"DISPLAY x"}, {""}, {""});
+    clickRow(w->LMSize, 0);
+    doubleClickRow(w->LMSize, 0);
+    ASSERT_TRUE(w->CFontSize->isVisible());
+    w->CFontSize->showPopup();
+    QAbstractItemView* view = w->CFontSize->view();
+    ASSERT_TRUE(view->isVisible());
+    view->setCurrentIndex(view->model()->index(4, 0));  // "10"
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(w->CFontSize->isHidden());
+    EXPECT_EQ(w->def.LMSize, QStringList{"10"});
+    EXPECT_EQ(w->def.LMFont, QStringList{""});
+    expectShown(w, footer);
 }
 
 TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
