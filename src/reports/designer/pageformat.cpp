@@ -57,19 +57,15 @@ const std::vector<TextField>& textFields()
                                 &RD::Text6, &RD::Text7, &RD::Text8, &RD::Text9};
         for (int i = 0; i < 9; ++i)
             f.push_back({n("Text", i + 1), texts[i], StoredWidth});
-        QString RD::*fonts[] = {&RD::FFont1, &RD::FFont2, &RD::FFont3, &RD::FFont4, &RD::FFont5};
-        QString RD::*sizes[] = {&RD::FSize1, &RD::Fsize2, &RD::FSize3, &RD::FSize4, &RD::FSize5};
         for (int i = 0; i < 5; ++i) {
-            f.push_back({n("FFont", i + 1), fonts[i], StoredWidth});
-            f.push_back({i == 1 ? QStringLiteral("Fsize2") : n("FSize", i + 1), sizes[i], StoredWidth});
+            const FontRowFields& r = switchFontRows()[size_t(i)];
+            f.push_back({n("FFont", i + 1), r.font, StoredWidth});
+            f.push_back({i == 1 ? QStringLiteral("Fsize2") : n("FSize", i + 1), r.size, StoredWidth});
         }
-        QString RD::*fontsP[] = {&RD::FFontP1, &RD::FFontP2, &RD::FFontP3, &RD::FFontP4, &RD::FFontP5,
-                                 &RD::FFontP6, &RD::FFontP7, &RD::FFontP8, &RD::FFontP9};
-        QString RD::*sizesP[] = {&RD::FSizeP1, &RD::FSizeP2, &RD::FSizeP3, &RD::FSizeP4, &RD::FSizeP5,
-                                 &RD::FSizeP6, &RD::FSizeP7, &RD::FSizeP8, &RD::FSizeP9};
         for (int i = 0; i < 9; ++i) {
-            f.push_back({n("FFontP", i + 1), fontsP[i], StoredWidth});
-            f.push_back({n("FSizeP", i + 1), sizesP[i], StoredWidth});
+            const FontRowFields& r = textFontRows()[size_t(i)];
+            f.push_back({n("FFontP", i + 1), r.font, StoredWidth});
+            f.push_back({n("FSizeP", i + 1), r.size, StoredWidth});
         }
         return f;
     }();
@@ -97,27 +93,17 @@ const std::vector<SwitchField>& switchFields()
         int RD::*checks[] = {&RD::Check1, &RD::Check2, &RD::Check3, &RD::Check4, &RD::Check5};
         for (int i = 0; i < 5; ++i)
             f.push_back({n("Check", i + 1), checks[i]});
-        int RD::*bold[] = {&RD::FBold1, &RD::FBold2, &RD::FBold3, &RD::FBold4, &RD::FBold5};
-        int RD::*uline[] = {&RD::FUnderline1, &RD::FUnderline2, &RD::FUnderline3, &RD::FUnderline4,
-                            &RD::FUnderline5};
-        int RD::*italic[] = {&RD::FItalic1, &RD::FItalic2, &RD::FItalic3, &RD::FItalic4, &RD::FItalic5};
         for (int i = 0; i < 5; ++i) {
-            f.push_back({n("FBold", i + 1), bold[i]});
-            f.push_back({n("FUnderline", i + 1), uline[i]});
-            f.push_back({n("FItalic", i + 1), italic[i]});
+            const FontRowFields& r = switchFontRows()[size_t(i)];
+            f.push_back({n("FBold", i + 1), r.bold});
+            f.push_back({n("FUnderline", i + 1), r.underline});
+            f.push_back({n("FItalic", i + 1), r.italic});
         }
-        int RD::*boldP[] = {&RD::FBoldP1, &RD::FBoldP2, &RD::FBoldP3, &RD::FBoldP4, &RD::FBoldP5,
-                            &RD::FBoldP6, &RD::FBoldP7, &RD::FBoldP8, &RD::FBoldP9};
-        int RD::*ulineP[] = {&RD::FUnderlineP1, &RD::FUnderlineP2, &RD::FUnderlineP3,
-                             &RD::FUnderlineP4, &RD::FUnderlineP5, &RD::FUnderlineP6,
-                             &RD::FUnderlineP7, &RD::FUnderlineP8, &RD::FUnderlineP9};
-        int RD::*italicP[] = {&RD::FItalicP1, &RD::FItalicP2, &RD::FItalicP3, &RD::FItalicP4,
-                              &RD::FItalicP5, &RD::FItalicP6, &RD::FItalicP7, &RD::FItalicP8,
-                              &RD::FItalicP9};
         for (int i = 0; i < 9; ++i) {
-            f.push_back({n("FBoldP", i + 1), boldP[i]});
-            f.push_back({n("FUnderlineP", i + 1), ulineP[i]});
-            f.push_back({n("FItalicP", i + 1), italicP[i]});
+            const FontRowFields& r = textFontRows()[size_t(i)];
+            f.push_back({n("FBoldP", i + 1), r.bold});
+            f.push_back({n("FUnderlineP", i + 1), r.underline});
+            f.push_back({n("FItalicP", i + 1), r.italic});
         }
         return f;
     }();

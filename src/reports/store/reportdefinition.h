@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 namespace reports {
 
 // One report definition as the report window holds it: the queries, the
@@ -181,5 +183,47 @@ struct ReportDefinition {
         return n >= 1 && n <= 6 ? *l[n - 1] : QString();
     }
 };
+
+// Where the fields of one font row lie in a definition, for the code that
+// walks every row (the stored rows, the page-format frame).
+struct FontRowFields {
+    QString ReportDefinition::*font;
+    QString ReportDefinition::*size;
+    int ReportDefinition::*bold;
+    int ReportDefinition::*underline;
+    int ReportDefinition::*italic;
+};
+
+// Sets 1 to 5, the fonts of the page-format switches.
+inline const std::array<FontRowFields, 5>& switchFontRows()
+{
+    using RD = ReportDefinition;
+    static const std::array<FontRowFields, 5> rows = {{
+        {&RD::FFont1, &RD::FSize1, &RD::FBold1, &RD::FUnderline1, &RD::FItalic1},
+        {&RD::FFont2, &RD::Fsize2, &RD::FBold2, &RD::FUnderline2, &RD::FItalic2},
+        {&RD::FFont3, &RD::FSize3, &RD::FBold3, &RD::FUnderline3, &RD::FItalic3},
+        {&RD::FFont4, &RD::FSize4, &RD::FBold4, &RD::FUnderline4, &RD::FItalic4},
+        {&RD::FFont5, &RD::FSize5, &RD::FBold5, &RD::FUnderline5, &RD::FItalic5},
+    }};
+    return rows;
+}
+
+// Sets P1 to P9, the fonts of Text1 to Text9.
+inline const std::array<FontRowFields, 9>& textFontRows()
+{
+    using RD = ReportDefinition;
+    static const std::array<FontRowFields, 9> rows = {{
+        {&RD::FFontP1, &RD::FSizeP1, &RD::FBoldP1, &RD::FUnderlineP1, &RD::FItalicP1},
+        {&RD::FFontP2, &RD::FSizeP2, &RD::FBoldP2, &RD::FUnderlineP2, &RD::FItalicP2},
+        {&RD::FFontP3, &RD::FSizeP3, &RD::FBoldP3, &RD::FUnderlineP3, &RD::FItalicP3},
+        {&RD::FFontP4, &RD::FSizeP4, &RD::FBoldP4, &RD::FUnderlineP4, &RD::FItalicP4},
+        {&RD::FFontP5, &RD::FSizeP5, &RD::FBoldP5, &RD::FUnderlineP5, &RD::FItalicP5},
+        {&RD::FFontP6, &RD::FSizeP6, &RD::FBoldP6, &RD::FUnderlineP6, &RD::FItalicP6},
+        {&RD::FFontP7, &RD::FSizeP7, &RD::FBoldP7, &RD::FUnderlineP7, &RD::FItalicP7},
+        {&RD::FFontP8, &RD::FSizeP8, &RD::FBoldP8, &RD::FUnderlineP8, &RD::FItalicP8},
+        {&RD::FFontP9, &RD::FSizeP9, &RD::FBoldP9, &RD::FUnderlineP9, &RD::FItalicP9},
+    }};
+    return rows;
+}
 
 }  // namespace reports

@@ -47,40 +47,23 @@ const std::vector<SingleKey>& singleKeys()
         k.push_back(textKey(QStringLiteral("LeftM"), &RD::LeftMargin, Conv::Number));
         k.push_back(switchKey(QStringLiteral("FWindows"), &RD::FWindows));
 
-        QString RD::*fontP[] = {&RD::FFontP1, &RD::FFontP2, &RD::FFontP3, &RD::FFontP4, &RD::FFontP5,
-                                &RD::FFontP6, &RD::FFontP7, &RD::FFontP8, &RD::FFontP9};
-        QString RD::*sizeP[] = {&RD::FSizeP1, &RD::FSizeP2, &RD::FSizeP3, &RD::FSizeP4, &RD::FSizeP5,
-                                &RD::FSizeP6, &RD::FSizeP7, &RD::FSizeP8, &RD::FSizeP9};
-        int RD::*boldP[] = {&RD::FBoldP1, &RD::FBoldP2, &RD::FBoldP3, &RD::FBoldP4, &RD::FBoldP5,
-                            &RD::FBoldP6, &RD::FBoldP7, &RD::FBoldP8, &RD::FBoldP9};
-        int RD::*ulineP[] = {&RD::FUnderlineP1, &RD::FUnderlineP2, &RD::FUnderlineP3,
-                             &RD::FUnderlineP4, &RD::FUnderlineP5, &RD::FUnderlineP6,
-                             &RD::FUnderlineP7, &RD::FUnderlineP8, &RD::FUnderlineP9};
-        int RD::*italicP[] = {&RD::FItalicP1, &RD::FItalicP2, &RD::FItalicP3, &RD::FItalicP4,
-                              &RD::FItalicP5, &RD::FItalicP6, &RD::FItalicP7, &RD::FItalicP8,
-                              &RD::FItalicP9};
         for (int p = 0; p < 9; ++p) {
             const QString n = QString::number(p + 1);
-            k.push_back(textKey(QStringLiteral("FFontP") + n, fontP[p], Conv::Trimmed));
-            k.push_back(textKey(QStringLiteral("FSizeP") + n, sizeP[p], Conv::Number));
-            k.push_back(switchKey(QStringLiteral("FBoldP") + n, boldP[p]));
-            k.push_back(switchKey(QStringLiteral("FUlineP") + n, ulineP[p]));
-            k.push_back(switchKey(QStringLiteral("FItalicP") + n, italicP[p]));
+            const FontRowFields& r = textFontRows()[size_t(p)];
+            k.push_back(textKey(QStringLiteral("FFontP") + n, r.font, Conv::Trimmed));
+            k.push_back(textKey(QStringLiteral("FSizeP") + n, r.size, Conv::Number));
+            k.push_back(switchKey(QStringLiteral("FBoldP") + n, r.bold));
+            k.push_back(switchKey(QStringLiteral("FUlineP") + n, r.underline));
+            k.push_back(switchKey(QStringLiteral("FItalicP") + n, r.italic));
         }
-
-        QString RD::*font[] = {&RD::FFont1, &RD::FFont2, &RD::FFont3, &RD::FFont4, &RD::FFont5};
-        QString RD::*size[] = {&RD::FSize1, &RD::Fsize2, &RD::FSize3, &RD::FSize4, &RD::FSize5};
-        int RD::*bold[] = {&RD::FBold1, &RD::FBold2, &RD::FBold3, &RD::FBold4, &RD::FBold5};
-        int RD::*uline[] = {&RD::FUnderline1, &RD::FUnderline2, &RD::FUnderline3, &RD::FUnderline4,
-                            &RD::FUnderline5};
-        int RD::*italic[] = {&RD::FItalic1, &RD::FItalic2, &RD::FItalic3, &RD::FItalic4, &RD::FItalic5};
         for (int s = 0; s < 5; ++s) {
             const QString n = QString::number(s + 1);
-            k.push_back(textKey(QStringLiteral("FFont") + n, font[s], Conv::Trimmed));
-            k.push_back(textKey(QStringLiteral("FSize") + n, size[s], Conv::Number));
-            k.push_back(switchKey(QStringLiteral("FBold") + n, bold[s]));
-            k.push_back(switchKey(QStringLiteral("FUline") + n, uline[s]));
-            k.push_back(switchKey(QStringLiteral("FItalic") + n, italic[s]));
+            const FontRowFields& r = switchFontRows()[size_t(s)];
+            k.push_back(textKey(QStringLiteral("FFont") + n, r.font, Conv::Trimmed));
+            k.push_back(textKey(QStringLiteral("FSize") + n, r.size, Conv::Number));
+            k.push_back(switchKey(QStringLiteral("FBold") + n, r.bold));
+            k.push_back(switchKey(QStringLiteral("FUline") + n, r.underline));
+            k.push_back(switchKey(QStringLiteral("FItalic") + n, r.italic));
         }
         return k;
     }();
