@@ -566,16 +566,9 @@ bool ReportWriter::designerEvent(QObject* o, QEvent* e)
     const QEvent::Type t = e->type();
     if (o == Frame1) {
         if (t == QEvent::MouseButtonPress) {
-            const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-            dragging_ = true;
-            pressAt_ = QPoint(twips(p.x()), twips(p.y()));
+            pressOnFrame(Frame1, static_cast<QMouseEvent*>(e)->position().toPoint());
         } else if (t == QEvent::MouseButtonRelease) {
-            if (dragging_) {
-                const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-                const QPoint at(twips(p.x()), twips(p.y()));
-                Frame1->move(Frame1->x() - px(pressAt_.x() - at.x()), Frame1->y() - px(pressAt_.y() - at.y()));
-            }
-            dragging_ = false;
+            releaseOnFrame(Frame1, static_cast<QMouseEvent*>(e)->position().toPoint());
         } else if (t == QEvent::MouseButtonDblClick) {
             frameDoubleClicked();
         }

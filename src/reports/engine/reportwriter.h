@@ -269,6 +269,11 @@ private:
     QSet<int> keyRows_;
     int twipsW_ = 0, twipsH_ = 0;
     bool systemLoad_ = false;  // a public entry is loading: its load needs no password
+    // The drag of the panel and of the designer frame: a press in the
+    // frame's free area remembers the point (twips), the release moves the
+    // frame by the mouse's travel.
+    void pressOnFrame(QWidget* frame, QPoint at);
+    void releaseOnFrame(QWidget* frame, QPoint at);
     bool dragging_ = false;
     QPoint pressAt_;
 };

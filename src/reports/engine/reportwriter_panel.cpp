@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 namespace reports {
@@ -179,6 +180,30 @@ void ReportWriter::enterInValue(int row)
         view();
 }
 
+void ReportWriter::pressOnFrame(QWidget* frame, QPoint at)
+{
+    // Only the frame's free area starts a drag: a press on a label inside it
+    // reaches the frame too, and is not one.
+    if (frame->childAt(at))
+        return;
+    dragging_ = true;
+    pressAt_ = QPoint(twips(at.x()), twips(at.y()));
+}
+
+void ReportWriter::releaseOnFrame(QWidget* frame, QPoint at)
+{
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    // The mouse may be let go outside the window; the point that was
+    // grabbed then stops at the window's edge, so that the frame and its
+    // buttons can still be reached.
+    const QPoint inWindow = frame->mapTo(this, at);
+    at = frame->mapFrom(this, QPoint(std::clamp(inWindow.x(), 0, width() - 1), std::clamp(inWindow.y(), 0, height() - 1)));
+    const QPoint to(twips(at.x()), twips(at.y()));
+    frame->move(frame->x() - px(pressAt_.x() - to.x()), frame->y() - px(pressAt_.y() - to.y()));
+}
+
 bool ReportWriter::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
@@ -201,17 +226,10 @@ bool ReportWriter::eventFilter(QObject* o, QEvent* e)
             }
         }
     }
-    if (o == FPara && e->type() == QEvent::MouseButtonPress) {
-        dragging_ = true;
-        const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-        pressAt_ = QPoint(twips(p.x()), twips(p.y()));
-    }
-    if (o == FPara && e->type() == QEvent::MouseButtonRelease && dragging_) {
-        const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
-        const QPoint at(twips(p.x()), twips(p.y()));
-        FPara->move(FPara->x() - px(pressAt_.x() - at.x()), FPara->y() - px(pressAt_.y() - at.y()));
-        dragging_ = false;
-    }
+    if (o == FPara && e->type() == QEvent::MouseButtonPress)
+        pressOnFrame(FPara, static_cast<QMouseEvent*>(e)->position().toPoint());
+    if (o == FPara && e->type() == QEvent::MouseButtonRelease)
+        releaseOnFrame(FPara, static_cast<QMouseEvent*>(e)->position().toPoint());
     return ui::Form::eventFilter(o, e);
 }
 
