@@ -4,12 +4,17 @@
 //   corvalenta_screenshot OUT.png [FORM] [GROUP]
 // FORM "ReportDesigner" opens the report window's designer with the master
 // report password; "ReportFormat" also shows its page-format frame.
+// "ReportPanel" picks a small report of the visit types (saved here, the
+// database has none) and shows its parameter panel; "ReportViewer" also
+// runs it and shows the report in the viewer.
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
 #include "common/settings.h"
 #include "common/ui/registry.h"
 #include "reports/engine/reportwriter.h"
+#include "reports/store/reportdefinition.h"
+#include "reports/store/saving.h"
 #include "schema/maintenance.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
@@ -18,6 +23,7 @@
 #include "common/ui/application.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +31,39 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
+
+namespace {
+
+// A report of the seeded visit types with one parameter, the start of the
+// name, which has a lookup list behind its "?".
+reports::ReportDefinition visitReport()
+{
+    reports::ReportDefinition d;
+    d.FSection = QStringLiteral("Front Office");
+    d.FreportName = QStringLiteral("Visit Types");
+    d.Q2 = QStringLiteral("select ICode, Name from VisitM where Name like '[Name :]%' order by ICode");
+    d.Q1 = d.Q2;
+    for (const auto& [column, width] : {std::pair{"ICode", "6"}, std::pair{"Name", "30"}}) {
+        d.f1 << QString::fromLatin1(column);
+        d.f2 << QString::fromLatin1(column);
+        d.LWidth << QString::fromLatin1(width);
+        d.LSpace << QStringLiteral("1");
+        d.LTotal << QStringLiteral("N");
+        d.LGroup << QStringLiteral("N");
+        d.LFormat << QString();
+    }
+    d.Lpara << QStringLiteral("Name :");
+    d.LparaFmt << QStringLiteral("String");
+    d.LparaState << QStringLiteral("select Name from VisitM order by ICode");
+    d.LparaDisp << QStringLiteral("N");
+    d.DispReportName = 1;
+    d.DispPageDate = 1;
+    d.resetDerived();
+    return d;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -67,6 +106,22 @@ int main(int argc, char** argv)
         w->MBEdit->click();
         if (form == QStringLiteral("ReportFormat"))
             w->BRFormat->click();
+    } else if (form == QStringLiteral("ReportPanel") || form == QStringLiteral("ReportViewer")) {
+        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("shot-master"));
+        if (reports::SaveDefinition(visitReport()) != reports::SaveOutcome::Saved)
+            return 1;
+        auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
+        w->UPassword->setText(QStringLiteral("shot-master"));
+        w->Section->setCurrentIndex(w->Section->findText(QStringLiteral("Front Office")));
+        emit w->Section->activated(w->Section->currentIndex());
+        w->ReportName->setCurrentIndex(w->ReportName->findText(QStringLiteral("Visit Types")));
+        emit w->ReportName->activated(w->ReportName->currentIndex());
+        w->MBView->click();
+        w->TA[0]->setText(QStringLiteral("Night"));
+        if (form == QStringLiteral("ReportViewer")) {
+            w->TA[0]->clear();
+            w->BView->click();
+        }
     } else if (!form.isEmpty() && !ui::forms().show(form)) {
         std::fprintf(stderr, "no form %s\n", qPrintable(form));
         return 1;

@@ -61,6 +61,11 @@ void ReportWriter::buildPanel()
         HA[i] = controlIn<QPushButton>(FPara, arrayName(QStringLiteral("HA"), i), QStringLiteral("?"));
         ui::setTwipsGeometry(HA[i], 4440, top, 375, 375);
         LA[i]->setFont(rowFont);
+        // A label keeps the desktop's text colour: the panel's own dark
+        // text colour is hardly readable on its background.
+        QPalette labelPal = LA[i]->palette();
+        labelPal.setColor(QPalette::WindowText, ui::sysColor(ui::SysColor::WindowText));
+        LA[i]->setPalette(labelPal);
         TA[i]->setFont(rowFont);
         TC[i]->setFont(rowFont);
         HA[i]->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 12, true));

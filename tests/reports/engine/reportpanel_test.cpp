@@ -4,7 +4,10 @@
 
 #include "common/ui/twips.h"
 
+#include <cstdlib>
+
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -162,6 +165,10 @@ TEST_F(ReportPanel, QuestionMarkShowsTheLookupListOverTheValue)
     EXPECT_FALSE(w->HA[1]->isHidden());
     EXPECT_TRUE(w->HA[2]->isHidden());
     EXPECT_EQ(w->HA[0]->text(), QStringLiteral("?"));
+    // The row's name is readable on the panel.
+    const QColor ink = w->LA[0]->palette().color(QPalette::WindowText);
+    const QColor ground = w->FPara->palette().color(QPalette::Window);
+    EXPECT_GT(std::abs(ink.lightness() - ground.lightness()), 60) << ink.name().toStdString();
     EXPECT_EQ(w->HA[0]->geometry(), ui::twipsRect(4440, 270, 375, 375));
     EXPECT_EQ(w->HA[1]->geometry(), ui::twipsRect(4440, 270 + 408, 375, 375));
 
