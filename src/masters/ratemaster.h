@@ -113,6 +113,7 @@ private:
     // The rate cells the review changes: (row, column) in either mode.
     QList<QPair<int, int>> reviewCells() const;
     void setReviewed(const QList<QPair<int, int>>& cells, const std::function<std::optional<double>(double)>& f);
+    void setFixedAmount();  // every selected rate becomes the amount in FBy
 
     Twin twin_;
     QList<QFrame*> lines_;

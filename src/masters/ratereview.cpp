@@ -101,9 +101,8 @@ void RateMasterEditor::review(bool increase)
     setReviewed(reviewCells(), [&](double x) { return rates::reviewed(x, r, change); });
 }
 
-void RateMasterEditor::fixedAmount()
+void RateMasterEditor::setFixedAmount()
 {
-    BSave->setEnabled(true);
     double amount = 0;
     if (const QString refused = rates::readFixedAmount(FBy->text(), amount); !refused.isEmpty()) {
         ui::msgBox(refused + QStringLiteral(". No rate was changed."));
@@ -112,18 +111,18 @@ void RateMasterEditor::fixedAmount()
     setReviewed(reviewCells(), [&](double) { return std::optional<double>(amount); });
 }
 
+void RateMasterEditor::fixedAmount()
+{
+    BSave->setEnabled(true);
+    setFixedAmount();
+}
+
 void RateMasterEditor::byEntered()
 {
     // In the matrix the single-name columns hold serials and names: Enter
     // there changes nothing (Fixed Amount serves the matrix).
-    if (allNamesMode())
-        return;
-    double amount = 0;
-    if (const QString refused = rates::readFixedAmount(FBy->text(), amount); !refused.isEmpty()) {
-        ui::msgBox(refused + QStringLiteral(". No rate was changed."));
-        return;
-    }
-    setReviewed(reviewCells(), [&](double) { return std::optional<double>(amount); });
+    if (!allNamesMode())
+        setFixedAmount();
 }
 
 }  // namespace masters

@@ -12,6 +12,7 @@
 #include "registration/opvisit.h"
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
+#include "registration/regsave.h"
 #include "reports/engine/systemreport.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace registration {
 
@@ -59,16 +61,9 @@ QString shown(const QComboBox* list)
 
 }  // namespace
 
-class OPReg::BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-};
+// Marks the form busy for the length of one database step; every step
+// starts from an idle form, so the flag goes back to false.
+using BusyScope = QScopedValueRollback<bool>;
 
 OPReg::OPReg() : ui::Form(QStringLiteral("OPReg"))
 {
@@ -174,7 +169,7 @@ void OPReg::onLoad()
             b->setIcon(ui::picture(QStringLiteral("button.jpg")));
     }});
     if (!busy_) {
-        BusyScope busy(busy_);
+        BusyScope busy(busy_, true);
         auto fill = [](QComboBox* list, const std::function<QStringList(db::Connection&)>& read) {
             list->clear();
             db::OpenScope r(db::D().R());
@@ -266,7 +261,7 @@ void OPReg::loadPatient()
     int loaded = 0;
     bool declined = false;
     ui::runHandler([&] {
-        BusyScope busy(busy_);
+        BusyScope busy(busy_, true);
         db::OpenScope r(db::D().R());
         const int n = number.value_or(0);
         const std::optional<PatientRow> p = number ? currentPatient(*r, n) : std::nullopt;
@@ -290,9 +285,7 @@ void OPReg::loadPatient()
             FSex->setCurrentIndex(FSex->findText(p->sex == QLatin1String("M") ? QStringLiteral("M") : QStringLiteral("F")));
             selectLast(FCompany, p->company);
             selectLast(FWard, p->ward);
-            const QDate dob = rt::parseDate(FDOB->text());
-            if (dob.isValid())
-                FAge->setText(QString::number(ageInYears(dob, Clock::today())));
+            showAgeFromDob();
             loaded = n;
         }
         const std::vector<OPPastVisit> visits = pastOPVisits(*r, n);
@@ -320,7 +313,7 @@ void OPReg::companyKey()
 {
     if (!busy_) {
         ui::runHandler([&] {
-            BusyScope busy(busy_);
+            BusyScope busy(busy_, true);
             fillWards();
         });
     }
@@ -342,7 +335,7 @@ void OPReg::doctorLookup(bool moveFocus)
         return;
     if (!busy_) {
         ui::runHandler([&] {
-            BusyScope busy(busy_);
+            BusyScope busy(busy_, true);
             db::OpenScope r(db::D().R());
             if (const std::optional<DoctorInfo> d = doctorByName(*r, doctor)) {
                 selectLast(FDepartment, d->specialist);
@@ -387,7 +380,7 @@ void OPReg::calcOPFees()
         return;
     OPFeeResult res;
     const bool ran = ui::runHandler([&] {
-        BusyScope busy(busy_);
+        BusyScope busy(busy_, true);
         db::OpenScope r(db::D().R());
         // The type always belongs to the doctor shown: another doctor's
         // type never prices this visit.
@@ -418,19 +411,26 @@ void OPReg::updateTotal()
     FTotal->setText(rt::amountText(rt::val(FRegFee->text()) + rt::val(FConsult->text())));
 }
 
-void OPReg::dobEntered()
+void OPReg::showAgeFromDob()
 {
     const QDate dob = rt::parseDate(FDOB->text());
     if (dob.isValid())
         FAge->setText(QString::number(ageInYears(dob, Clock::today())));
+}
+
+void OPReg::dobEntered()
+{
+    showAgeFromDob();
     FDoctor->setFocus();
 }
 
 void OPReg::ageEntered()
 {
     const double age = rt::val(FAge->text());
-    if (age > 0 && age < 200)
-        FDOB->setText(rt::dateText(Clock::today().addDays(-qint64(rt::roundHalfEven(age * 365.25)))));
+    if (age < 200) {
+        if (const QDate dob = dateOfBirthForAge(age, Clock::today()); dob.isValid())
+            FDOB->setText(rt::dateText(dob));
+    }
     FDOB->setFocus();
 }
 
@@ -480,7 +480,7 @@ bool OPReg::save()
     v.userId = Session::userId();
     OPSaved saved;
     const bool ok = ui::runHandler([&] {
-        BusyScope busy(busy_);
+        BusyScope busy(busy_, true);
         db::OpenScope r(db::D().R());
         saved = saveOPVisit(*r, v, Clock::now());
     });

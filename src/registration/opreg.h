@@ -71,11 +71,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    class BusyScope;
-
     OPFeeInputs feeInputs() const;
     void wardClicked();
     void updateTotal();
+    void showAgeFromDob();  // the age of a complete, real date in FDOB
     void fillWards();
 
     bool busy_ = false;
