@@ -106,9 +106,7 @@ DischargeOutcome dischargePatient(db::Connection& c, int patient, int episode, c
         return DischargeOutcome::NotFound;
     // Only the current bed rows: earlier rows of the bed are its history.
     if (!bedSharedByOtherStay(c, stay->ward, stay->bedNo, stay->stay))
-        c.execute(QStringLiteral("update BedM set Ailgnment = '', Dept = '', Occupied = 'F' "
-                                 "where Active = 'T' and Ward = ? and bedNo = ?"),
-                  {stay->ward, stay->bedNo});
+        freeBed(c, stay->ward, stay->bedNo);
     c.execute(QStringLiteral("update RegM set Status = 'D' where Active = 'T' and Status = 'A' and Icode = ?"),
               {patient});
     c.execute(QStringLiteral("update IPPatientD set Code = 'OUT' where Active = 'T' and RDICode = ?"), {episode});

@@ -3,6 +3,7 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "inpatient/admitted.h"
 #include "schema/tables.h"
 
 #include <QRegularExpression>
@@ -164,7 +165,7 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     c.execute(QStringLiteral("update IPPatientD set Status = 'TRANSFER', DOD = ? where Active = 'T' and "
                              "Status = 'ADMITTED' and RFIcode = ? and RDICode = ?"),
               {*date, r.patient, r.episode});
-    const int stay = db::nextNumber(c, QStringLiteral("IPPatientD"), QStringLiteral("ICode"));
+    const int stay = nextStayNumber(c);
     db::insertRow(c, schema::table(QStringLiteral("IPPatientD")),
                   {QStringLiteral("T"), QStringLiteral("IP"), stay, r.patient, r.episode, r.name, r.company, r.toWard,
                    r.toBed, *date, r.time.trimmed(), now.date(), rt::timeText(now.time()), 0.0,
