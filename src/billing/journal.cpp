@@ -14,7 +14,13 @@ double toCents(double amount)
     return rt::val(rt::amountText(amount));
 }
 
-void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set, const JournalEntry& entry)
+long long wholeCents(double amount)
+{
+    return std::llround(toCents(amount) * 100);
+}
+
+void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set, const JournalEntry& entry,
+          LineNumbers numbers)
 {
     const db::TableDef& ledger = schema::table(QStringLiteral("LedgerM"));
     // Checked before anything is written: whole cents on both sides.
@@ -22,8 +28,7 @@ void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
     for (const PostingLine& l : set.lines) {
         if (l.amount < 0 || l.amount >= int(entry.amounts.size()))
             throw std::invalid_argument("posting line names an amount the document does not give");
-        const long long cents = std::llround(toCents(entry.amounts[size_t(l.amount)]) * 100);
-        (l.side == DrCr::Dr ? debits : credits) += cents;
+        (l.side == DrCr::Dr ? debits : credits) += wholeCents(entry.amounts[size_t(l.amount)]);
     }
     if (debits != credits)
         throw std::invalid_argument("posting set does not balance");
@@ -32,12 +37,12 @@ void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
     const QString time = rt::timeText(entry.postedAt.time());
     for (const PostingLine& l : set.lines) {
         const double amount = toCents(entry.amounts[size_t(l.amount)]);
-        QString account = l.account.fixed;
-        if (l.account.given >= 0)
-            account = entry.accounts.value(l.account.given);
+        const QString account = l.account.given >= 0 ? entry.accounts.value(l.account.given) : l.account.fixed;
         const bool dr = l.side == DrCr::Dr;
+        const int line =
+            numbers == LineNumbers::Own ? l.offset : rt::toInt32(double(series.lastLine()) + l.offset);
         db::insertRow(c, ledger,
-                      {QStringLiteral("T"), set.code, rt::toInt32(double(series.lastLine()) + l.offset), entry.patient,
+                      {QStringLiteral("T"), set.code, line, entry.patient,
                        dr ? QStringLiteral("Dr") : QStringLiteral("Cr"), entry.name, account, l.particulars,
                        l.narration, dr ? amount : 0.0, dr ? 0.0 : amount, series.receiptNo(), entry.company,
                        QStringLiteral("R"), entry.userId, date, time});

@@ -56,6 +56,12 @@ struct JournalEntry {
 
 // Money is posted in whole cents: the value as "####0.00" shows it.
 double toCents(double amount);
+// The same value counted in cents, for exact sums and comparisons.
+long long wholeCents(double amount);
+
+// How a set's lines are numbered (their Icode): after the journal's highest
+// line, or each by its own offset (a set of fixed line numbers).
+enum class LineNumbers { AfterJournal, Own };
 
 // Writes the set's lines, in its order, with the series' receipt number and
 // line numbers; each amount goes to cents first. Runs inside the document's
@@ -63,6 +69,7 @@ double toCents(double amount);
 // statement or a text that its column cannot hold (nothing is then kept,
 // the transaction rolling back), and std::invalid_argument when the set's
 // debits and credits do not balance.
-void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set, const JournalEntry& entry);
+void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set, const JournalEntry& entry,
+          LineNumbers numbers = LineNumbers::AfterJournal);
 
 }  // namespace billing

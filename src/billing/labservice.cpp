@@ -4,6 +4,7 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "registration/opvisit.h"
 #include "schema/tables.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ QStringList sortedTexts(db::Recordset rs)
     std::stable_sort(out.begin(), out.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return out;
-}
-
-long long cents(double amount)
-{
-    return std::llround(toCents(amount) * 100);
 }
 
 // A text cut to the width of its column.
@@ -66,14 +62,9 @@ std::optional<TariffPrice> tariffPrice(db::Connection& c, Tariff t, const QStrin
     return TariffPrice{rs.isNull(0) ? 0.0 : rs.number(0), rt::trimBlanks(rs.textOr(1))};
 }
 
-QStringList billDoctors(db::Connection& c)
-{
-    return sortedTexts(c.execute(QStringLiteral("select Name from DoctorM where Active = 'T'")));
-}
-
 QStringList billCategories(db::Connection& c)
 {
-    QStringList out = sortedTexts(c.execute(QStringLiteral("select distinct Company from WardM where Active = 'T'")));
+    QStringList out = registration::categories(c);
     out.removeDuplicates();  // "General" and "General " are one category once trimmed
     return out;
 }
@@ -117,7 +108,7 @@ ServiceTotals serviceTotals(const std::vector<double>& amounts, const std::vecto
 {
     long long lab = 0, service = 0;
     for (size_t i = 0; i < amounts.size(); ++i)
-        (i < types.size() && types[i] == QLatin1String("LAB") ? lab : service) += cents(amounts[i]);
+        (i < types.size() && types[i] == QLatin1String("LAB") ? lab : service) += wholeCents(amounts[i]);
     const long long total = lab + service;
     const long long whole = std::llround(rt::roundHalfEven(double(total) / 100.0)) * 100;
     ServiceTotals t;
@@ -131,8 +122,9 @@ ServiceTotals serviceTotals(const std::vector<double>& amounts, const std::vecto
 
 PostingSet labscPostings(const ReceiptSeries& series, bool credit, const QString& ward, const QString& authorised)
 {
-    // Every line of this set carries the bill's receipt number as its Icode.
-    const int own = series.receiptNo() - series.lastLine();
+    // Every line of this set carries the bill's receipt number as its Icode
+    // (posted with LineNumbers::Own).
+    const int own = series.receiptNo();
     return {QStringLiteral("LABSC"),
             {{own, DrCr::Cr, Account::named(QStringLiteral("LAB")),
               fit(QStringLiteral("Laboratory Service for ") + ward, 40), QStringLiteral("Being Lab Services provided"), 0},
@@ -170,7 +162,7 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
     entry.userId = bill.userId;
     entry.amounts = {t.lab, t.service, concession, net};
     entry.postedAt = at;
-    post(c, series, labscPostings(series, bill.credit, bill.ward, bill.authorised), entry);
+    post(c, series, labscPostings(series, bill.credit, bill.ward, bill.authorised), entry, LineNumbers::Own);
 
     db::insertRow(c, schema::table(QStringLiteral("LabServiceM")),
                   {QStringLiteral("T"), QStringLiteral("LABSC"), receipt, receipt, bill.outside ? 1 : 0, bill.patient,

@@ -35,9 +35,8 @@ struct TariffPrice {
 std::optional<TariffPrice> tariffPrice(db::Connection& c, Tariff t, const QString& company, const QString& ward,
                                        const QString& name);
 
-// The header lists: current doctor names, categories and ward names, each
-// trimmed and sorted.
-QStringList billDoctors(db::Connection& c);
+// The header lists besides the doctors (registration::doctorNames): the
+// categories and ward names, each trimmed, sorted and listed once.
 QStringList billCategories(db::Connection& c);
 QStringList billWards(db::Connection& c);
 
@@ -92,7 +91,8 @@ struct ServiceBill {
     std::vector<ServiceLine> lines;  // lines of amount 0 are not saved
 };
 
-// The "LABSC" posting set; every line carries the receipt number as Icode.
+// The "LABSC" posting set; every line carries the receipt number as Icode,
+// its own line number (LineNumbers::Own).
 PostingSet labscPostings(const ReceiptSeries& series, bool credit, const QString& ward, const QString& authorised);
 
 // Saves a bill: in one transaction that locks LedgerM first, takes the next

@@ -7,9 +7,6 @@
 #include "masters/items.h"
 #include "schema/tables.h"
 
-#include <cmath>
-#include <stdexcept>
-
 namespace billing {
 
 namespace {
@@ -24,11 +21,6 @@ PostingSet pharmacyPostings(const QString& debitAccount, int firstLine)
             {{firstLine, DrCr::Dr, Account::named(QStringLiteral("CONCESSION")), Particulars, ConcessionNarration, 0},
              {firstLine + 1, DrCr::Dr, Account::named(debitAccount), Particulars, SaleNarration, 1},
              {5, DrCr::Cr, Account::named(QStringLiteral("PHARMACY")), Particulars, SaleNarration, 2}}};
-}
-
-long long cents(double amount)
-{
-    return std::llround(toCents(amount) * 100);
 }
 
 }  // namespace
@@ -48,27 +40,7 @@ const PostingSet& pharmacyCreditPostings()
 void postNumberedLines(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
                        const JournalEntry& entry)
 {
-    long long debits = 0, credits = 0;
-    for (const PostingLine& l : set.lines) {
-        if (l.amount < 0 || l.amount >= int(entry.amounts.size()))
-            throw std::invalid_argument("posting line names an amount the document does not give");
-        (l.side == DrCr::Dr ? debits : credits) += cents(entry.amounts[size_t(l.amount)]);
-    }
-    if (debits != credits)
-        throw std::invalid_argument("posting set does not balance");
-
-    const db::TableDef& ledger = schema::table(QStringLiteral("LedgerM"));
-    const QDate date = entry.postedAt.date();
-    const QString time = rt::timeText(entry.postedAt.time());
-    for (const PostingLine& l : set.lines) {
-        const double amount = toCents(entry.amounts[size_t(l.amount)]);
-        const QString account = l.account.given >= 0 ? entry.accounts.value(l.account.given) : l.account.fixed;
-        const bool dr = l.side == DrCr::Dr;
-        db::insertRow(c, ledger,
-                      {QStringLiteral("T"), set.code, l.offset, entry.patient, dr ? QStringLiteral("Dr") : QStringLiteral("Cr"),
-                       entry.name, account, l.particulars, l.narration, dr ? amount : 0.0, dr ? 0.0 : amount,
-                       series.receiptNo(), entry.company, QStringLiteral("R"), entry.userId, date, time});
-    }
+    post(c, series, set, entry, LineNumbers::Own);
 }
 
 double pharmacyLineAmount(double qty, double rate)
@@ -85,10 +57,10 @@ PharmacyTotals pharmacyTotals(const PharmacyBill& bill)
 {
     long long total = 0;
     for (const PharmacyLine& l : bill.lines)
-        total += cents(pharmacyLineAmount(l.qty, l.rate));
+        total += wholeCents(pharmacyLineAmount(l.qty, l.rate));
     PharmacyTotals t;
     t.total = double(total) / 100;
-    const long long concession = cents(bill.concession);
+    const long long concession = wholeCents(bill.concession);
     t.concession = double(concession) / 100;
     t.net = double(total - concession) / 100;
     return t;

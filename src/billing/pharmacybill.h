@@ -20,8 +20,8 @@ const PostingSet& pharmacyCashPostings();
 const PostingSet& pharmacyCreditPostings();
 
 // Writes a set whose lines carry their own numbers (Icode = the line's
-// offset), under the series' receipt number. Same checks as billing::post:
-// whole cents, debits equal to credits, texts that fit their columns.
+// offset), under the series' receipt number: billing::post with
+// LineNumbers::Own, with its checks.
 void postNumberedLines(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
                        const JournalEntry& entry);
 

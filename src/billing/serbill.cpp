@@ -10,6 +10,7 @@
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "registration/opvisit.h"
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
 
@@ -152,7 +153,7 @@ void SerNlab::onLoad()
             FDoctor->clear();
             ToDoctor->clear();
             db::OpenScope r(db::D().R());
-            const QStringList doctors = billDoctors(*r);
+            const QStringList doctors = registration::doctorNames(*r);
             FDoctor->addItems(doctors);
             ToDoctor->addItems(doctors);
         },

@@ -21,6 +21,7 @@ class FlexGrid;
 namespace billing {
 
 struct ServiceBill;
+struct ServiceTotals;
 
 // The services and laboratory bill. One design carried by two forms:
 // "SerNlab" ("Services and Laboratory"), the full form with the quick
@@ -121,6 +122,8 @@ private:
     void resetServiceGrid();
     bool isLineRow(int row) const { return row > 0 && row < nextLineRow_; }
     bool readBill(ServiceBill& bill);
+    bool wardAndCategoryGiven();  // says which is blank
+    ServiceTotals gridTotals() const;  // the figures of the lines on the grid
     QString rightName() const;
 
     Variant variant_;

@@ -94,14 +94,12 @@ void SerNlab::buildLines()
     for (QLineEdit* b : {FTotal, FConcess, FNetAmt, FLabTotal, FServiceTotal})
         b->setAlignment(Qt::AlignRight);
 
-    connect(LService, &QListWidget::itemDoubleClicked, this, [this] {
-        BSave->setEnabled(true);
-        addLine(LService);
-    });
-    connect(LLab, &QListWidget::itemDoubleClicked, this, [this] {
-        BSave->setEnabled(true);
-        addLine(LLab);
-    });
+    for (QListWidget* list : {LService, LLab}) {
+        connect(list, &QListWidget::itemDoubleClicked, this, [this, list] {
+            BSave->setEnabled(true);
+            addLine(list);
+        });
+    }
     connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar ch) { gridKey(ch); });
     connect(Fgrid, &ui::FlexGrid::keyDown, this, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_F5)
@@ -297,7 +295,7 @@ void SerNlab::removeLine()
     Fgrid->setFocus();
 }
 
-void SerNlab::recalcServiceTotals()
+ServiceTotals SerNlab::gridTotals() const
 {
     std::vector<double> amounts;
     std::vector<QString> types;
@@ -305,7 +303,12 @@ void SerNlab::recalcServiceTotals()
         amounts.push_back(rt::val(Fgrid->textMatrix(r, Amount)));
         types.push_back(Fgrid->textMatrix(r, Type));
     }
-    const ServiceTotals t = serviceTotals(amounts, types);
+    return serviceTotals(amounts, types);
+}
+
+void SerNlab::recalcServiceTotals()
+{
+    const ServiceTotals t = gridTotals();
     FTotal->setText(totalText(t.total));
     FConcess->setText(concessionText(t.concession));
     FNetAmt->setText(totalText(t.net));
@@ -317,12 +320,7 @@ void SerNlab::recalcServiceTotals()
 
 void SerNlab::concessionEdited()
 {
-    std::vector<double> amounts;
-    std::vector<QString> types;
-    for (int r = 1; r < Fgrid->rows(); ++r)
-        amounts.push_back(rt::val(Fgrid->textMatrix(r, Amount)));
-    const ServiceTotals t = serviceTotals(amounts, types);
-    FNetAmt->setText(totalText(t.total - toCents(rt::val(FConcess->text()))));
+    FNetAmt->setText(totalText(gridTotals().total - toCents(rt::val(FConcess->text()))));
 }
 
 bool SerNlab::readBill(ServiceBill& bill)
@@ -389,17 +387,22 @@ bool SerNlab::save()
     return true;
 }
 
-void SerNlab::openQuickAdd(bool lab)
+bool SerNlab::wardAndCategoryGiven()
 {
-    if (!FNEW)
-        return;
     const bool noWard = FWard->currentText().isEmpty();
     const bool noCategory = FCompany->currentText().isEmpty();
     if (noWard)
         ui::msgBox(QStringLiteral("Ward Cannot be Blank"));
     if (noCategory)
         ui::msgBox(QStringLiteral("Category Cannot be Blank"));
-    if (noWard || noCategory)
+    return !noWard && !noCategory;
+}
+
+void SerNlab::openQuickAdd(bool lab)
+{
+    if (!FNEW)
+        return;
+    if (!wardAndCategoryGiven())
         return;
     LType->setText(lab ? QStringLiteral("Lab Test Name") : QStringLiteral("Service Name"));
     FNEW->show();
@@ -413,15 +416,10 @@ void SerNlab::quickAddSave()
         return;
     }
     // The ward and category may have been changed since the frame opened.
+    if (!wardAndCategoryGiven())
+        return;
     const QString ward = FWard->currentText();
     const QString company = FCompany->currentText();
-    if (ward.isEmpty() || company.isEmpty()) {
-        if (ward.isEmpty())
-            ui::msgBox(QStringLiteral("Ward Cannot be Blank"));
-        if (company.isEmpty())
-            ui::msgBox(QStringLiteral("Category Cannot be Blank"));
-        return;
-    }
     const QString amount = FAddAmount->text();
     static const QRegularExpression number(QStringLiteral("^\\s*-?(\\d|\\.\\d)"));
     if (!number.match(amount).hasMatch()) {

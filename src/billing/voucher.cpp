@@ -1,12 +1,12 @@
 #include "billing/voucher.h"
 
+#include "billing/journal.h"
 #include "billing/receiptseries.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "schema/tables.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace billing {
@@ -18,7 +18,7 @@ const QString ModeOutPatient = QStringLiteral("Out Patient");
 long long cellCents(const QString& text)
 {
     // The two-decimal text rounds halves away from zero, as every receipt does.
-    return std::llround(rt::val(rt::amountText(rt::val(text))) * 100);
+    return wholeCents(rt::val(text));
 }
 
 QString centsText(long long cents)

@@ -44,12 +44,13 @@ billing::JournalEntry entry(std::vector<double> amounts)
 class ReceiptSeriesTest : public tst::SchemaDbTest {
 protected:
     // Posts one document in its own save transaction; its receipt number.
-    int postOne(const billing::PostingSet& set, const billing::JournalEntry& e)
+    int postOne(const billing::PostingSet& set, const billing::JournalEntry& e,
+                billing::LineNumbers numbers = billing::LineNumbers::AfterJournal)
     {
         db::OpenScope r(R());
         db::SaveTransaction tx(*r, {billing::ReceiptSeries::table()});
         const billing::ReceiptSeries series = billing::ReceiptSeries::take(*r);
-        billing::post(*r, series, set, e);
+        billing::post(*r, series, set, e, numbers);
         tx.commit();
         return series.receiptNo();
     }
@@ -69,6 +70,17 @@ TEST_P(ReceiptSeriesTest, FirstDocumentTakesOneAboveTheSeedAndLinesFollowTheHigh
     EXPECT_EQ(postOne(Sample, entry({1, 1, 2})), 40001);
     EXPECT_EQ(rowsOf(QStringLiteral("select Icode from LedgerM where ReceiptNo = 40001 order by Icode")),
               (QStringList{"41", "42", "43"}));
+}
+
+TEST_P(ReceiptSeriesTest, OwnLineNumbersAreTheOffsetsWhateverTheJournalHolds)
+{
+    exec(QStringLiteral("insert into LedgerM (Active, Code, Icode, ReceiptNo) values ('F', 'OLD', 40, 40000)"));
+    EXPECT_EQ(postOne(Sample, entry({1, 1, 2}), billing::LineNumbers::Own), 40001);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, DrCr from LedgerM where ReceiptNo = 40001 order by Icode")),
+              (QStringList{"1|Cr", "2|Cr", "3|Dr"}));
+    // The checks are the same: an unbalanced set writes nothing.
+    EXPECT_THROW(postOne(Sample, entry({1, 1, 3}), billing::LineNumbers::Own), std::invalid_argument);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM where Active = 'T'")).toInt(), 3);
 }
 
 TEST_P(ReceiptSeriesTest, AmountsArePostedInWholeCentsAndMustBalance)

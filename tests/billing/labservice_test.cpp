@@ -9,9 +9,7 @@
 #include "common/db/dataenv.h"
 #include "registration/opvisit.h"
 
-#include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
 using tst::exec;
@@ -186,15 +184,8 @@ protected:
 
     std::unique_ptr<QProcess> worker(int seed, int count)
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVALENTA_SB_WORKER_DB"), connectionString());
-        env.insert(QStringLiteral("CORVALENTA_SB_WORKER_COUNT"), QString::number(count));
-        env.insert(QStringLiteral("CORVALENTA_SB_WORKER_SEED"), QString::number(seed));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ServiceBillWorker.SavesBills")});
-        return p;
+        return mixtest::startWorker(QStringLiteral("CORVALENTA_SB_WORKER"), QStringLiteral("ServiceBillWorker.SavesBills"),
+                                    connectionString(), seed, count);
     }
 
     // Every receipt whole: distinct and gap-free numbers; per services bill

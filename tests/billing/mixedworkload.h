@@ -8,7 +8,13 @@
 
 #include "billing/labservice.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace mixtest {
 
@@ -77,6 +83,23 @@ inline billing::ServiceBill serviceBill(int seed, int i)
     }
     b.concession = billing::serviceTotals(amounts, types).concession;
     return b;
+}
+
+// Starts one workstation: this test program again, running only `test`,
+// which reads the database, the count and its seed from the variables
+// <prefix>_DB, <prefix>_COUNT and <prefix>_SEED.
+inline std::unique_ptr<QProcess> startWorker(const QString& prefix, const QString& test, const QString& db, int seed,
+                                             int count)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(prefix + QStringLiteral("_DB"), db);
+    env.insert(prefix + QStringLiteral("_COUNT"), QString::number(count));
+    env.insert(prefix + QStringLiteral("_SEED"), QString::number(seed));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
+    return p;
 }
 
 // Every pharmacy receipt whole: three "PHA" lines, one header and its three

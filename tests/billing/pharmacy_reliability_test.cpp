@@ -7,10 +7,8 @@
 #include "common/db/dataenv.h"
 #include "registration/opvisit.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 
 #include <memory>
@@ -65,16 +63,9 @@ protected:
 
     std::unique_ptr<QProcess> startWorker(int seed, int count)
     {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVALENTA_PHA_WORKER_DB"), connectionString());
-        env.insert(QStringLiteral("CORVALENTA_PHA_WORKER_COUNT"), QString::number(count));
-        env.insert(QStringLiteral("CORVALENTA_PHA_WORKER_SEED"), QString::number(seed));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=PharmacyWorker.SavesBillsAndVisits")});
-        return p;
+        return mixtest::startWorker(QStringLiteral("CORVALENTA_PHA_WORKER"),
+                                    QStringLiteral("PharmacyWorker.SavesBillsAndVisits"), connectionString(), seed,
+                                    count);
     }
 
     static double number(db::Connection& c, const QString& sql)

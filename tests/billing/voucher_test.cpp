@@ -9,9 +9,7 @@
 #include "common/db/dberror.h"
 #include "registration/opvisit.h"
 
-#include <QCoreApplication>
 #include <QProcess>
-#include <QProcessEnvironment>
 
 #include <csignal>
 #include <memory>
@@ -210,16 +208,9 @@ TEST_P(VoucherSave, EightWorkstationsMixingDocumentsShareOneGapFreeSeries)
     mixtest::seedPharmacyItems();
     std::vector<std::unique_ptr<QProcess>> procs;
     auto start = [&](int seed, int count) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVALENTA_VOUCHER_WORKER_DB"), connectionString());
-        env.insert(QStringLiteral("CORVALENTA_VOUCHER_WORKER_COUNT"), QString::number(count));
-        env.insert(QStringLiteral("CORVALENTA_VOUCHER_WORKER_SEED"), QString::number(seed));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=VoucherWorker.PostsVouchersAndVisits")});
-        return p;
+        return mixtest::startWorker(QStringLiteral("CORVALENTA_VOUCHER_WORKER"),
+                                    QStringLiteral("VoucherWorker.PostsVouchersAndVisits"), connectionString(), seed,
+                                    count);
     };
     for (int w = 0; w < workers; ++w)
         procs.push_back(start(w, each));
