@@ -305,6 +305,14 @@ QString trimBlanks(const QString& s)
     return s.mid(b, e - b);
 }
 
+QString withoutTrailingBlanks(const QString& s)
+{
+    qsizetype e = s.size();
+    while (e > 0 && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.left(e);
+}
+
 QString valueText(const QVariant& v)
 {
     if (!v.isValid())

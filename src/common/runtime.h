@@ -53,6 +53,9 @@ QString reportKeyText(double v);
 
 // Text read back from a fixed-width column, without its leading and trailing blanks.
 QString trimBlanks(const QString& s);
+// The same with only the trailing blanks cut (the padding of a fixed-width
+// column): leading blanks are part of the text.
+QString withoutTrailingBlanks(const QString& s);
 
 // A database value as text: numbers in plain decimal, dates as dd/MM/yyyy,
 // other text trimmed of blanks.

@@ -11,6 +11,7 @@
 #include "common/ui/twips.h"
 #include "doctor/historyviews.h"
 #include "doctor/prescriptions.h"
+#include "registration/patient.h"
 #include "registration/patientsearch.h"
 #include "reports/engine/systemreport.h"
 
@@ -215,10 +216,8 @@ void DocMod::loadPatient()
             return;
         patientName_ = rs.textOr(0);
         FName->setText(patientName_);
-        if (!rs.isNull(1)) {
-            const qint64 days = rs.date(1).daysTo(Clock::today());
-            FAge->setText(rt::plainNumber(rt::roundHalfEven(double(days) / 365.0)));
-        }
+        if (!rs.isNull(1))
+            FAge->setText(QString::number(registration::ageInYears(rs.date(1), Clock::today())));
         FSex->setCurrentIndex(FSex->findText(rs.textOr(2), Qt::MatchExactly));
     });
     if (read && FName->text().isEmpty())

@@ -10,14 +10,13 @@
 #include "common/ui/twips.h"
 #include "doctor/appointments.h"
 #include "doctor/historyviews.h"
+#include "registration/opvisit.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace doctor {
 
@@ -125,12 +124,8 @@ void DoctorAppointment::load()
             QStringList names;
             {
                 db::OpenScope r(db::D().R());
-                for (db::Recordset rs = r->execute(QStringLiteral("select Name from DoctorM where Active = 'T'"));
-                     !rs.eof(); rs.next())
-                    names << rs.textOr(0);
+                names = registration::doctorNames(*r);
             }
-            std::stable_sort(names.begin(), names.end(),
-                             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
             FDoctor->addItem(QStringLiteral(" "));
             FDoctor->addItems(names);
             FDoctor->setCurrentIndex(-1);

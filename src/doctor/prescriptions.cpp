@@ -11,15 +11,6 @@ namespace {
 
 const QString Table = QStringLiteral("PrescripM");
 
-QString withoutTrailingBlanks(QString s)
-{
-    int n = int(s.size());
-    while (n > 0 && s[n - 1] == QLatin1Char(' '))
-        --n;
-    s.truncate(n);
-    return s;
-}
-
 }  // namespace
 
 QStringList chunksOf(const QString& text)
@@ -94,7 +85,7 @@ StoredPrescription readPrescription(db::Connection& c, int number)
         if (i + 1 < n)
             p.text += chunk.leftJustified(ChunkLength, QLatin1Char(' '), true);
         else
-            p.text += withoutTrailingBlanks(chunk);
+            p.text += rt::withoutTrailingBlanks(chunk);
     }
     return p;
 }

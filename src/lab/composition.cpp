@@ -10,24 +10,29 @@
 
 namespace lab {
 
-QStringList chargeNames()
+namespace {
+
+// The first column of a select's rows, as texts.
+QStringList namesFrom(const QString& sql)
 {
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select distinct Name from LabM1 where Active = 'T'"));
+    db::Recordset rs = r->execute(sql);
     QStringList names;
     for (; !rs.eof(); rs.next())
         names << rs.textOr(0);
     return names;
 }
 
+}  // namespace
+
+QStringList chargeNames()
+{
+    return namesFrom(QStringLiteral("select distinct Name from LabM1 where Active = 'T'"));
+}
+
 QStringList labDepartments()
 {
-    db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select Name from LabsTypeM where Active = 'T' order by Name"));
-    QStringList names;
-    for (; !rs.eof(); rs.next())
-        names << rs.textOr(0);
-    return names;
+    return namesFrom(QStringLiteral("select Name from LabsTypeM where Active = 'T' order by Name"));
 }
 
 std::vector<CompositionRow> loadComposition(const QString& charge)

@@ -6,6 +6,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "registration/patient.h"
 #include "schema/tables.h"
 
 #include <algorithm>
@@ -69,11 +70,6 @@ QStringList billLines(int receiptNo)
     return lines;
 }
 
-int ageInYears(const QDate& dob, const QDate& today)
-{
-    return int(rt::roundHalfEven(double(dob.daysTo(today)) / 365.0));
-}
-
 std::optional<Patient> findPatient(int patientNo)
 {
     db::OpenScope r(db::D().R());
@@ -84,7 +80,7 @@ std::optional<Patient> findPatient(int patientNo)
     Patient p;
     p.name = rs.textOr(0);
     if (!rs.isNull(1))
-        p.age = QString::number(ageInYears(rs.date(1), Clock::today()));
+        p.age = QString::number(registration::ageInYears(rs.date(1), Clock::today()));
     p.sex = rs.textOr(2);
     return p;
 }

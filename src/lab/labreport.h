@@ -50,8 +50,6 @@ struct Patient {
     QString name, age, sex;
 };
 std::optional<Patient> findPatient(int patientNo);
-// Whole years from the days lived divided by 365, halves to even.
-int ageInYears(const QDate& dob, const QDate& today);
 
 // What the form holds when Save is pressed: the texts of its boxes and
 // the grid's rows 1 to the last, eleven cells each.

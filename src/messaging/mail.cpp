@@ -14,15 +14,6 @@ namespace {
 
 const db::TableDef& mailTable() { return schema::table(QStringLiteral("MessageD")); }
 
-// A char column comes back padded with blanks on PostgreSQL: drop them, and
-// keep what the body begins with.
-QString withoutTrailingBlanks(QString s)
-{
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
-}
-
 }  // namespace
 
 QString notLoggedInText() { return QStringLiteral("Please Login to use Messaging"); }
@@ -46,7 +37,9 @@ QList<Mail> mailsFor(const QString& user, MailBox box)
         m.subject = rs.textOr(2);
         m.date = rs.isNull(3) ? QString() : rt::dateText(rs.date(3));
         m.time = rs.textOr(4);
-        m.body = rs.isNull(5) ? QString() : withoutTrailingBlanks(rs.value(5).toString());
+        // A char column comes back padded with blanks on PostgreSQL: drop
+        // them, and keep what the body begins with.
+        m.body = rs.isNull(5) ? QString() : rt::withoutTrailingBlanks(rs.value(5).toString());
         mails << m;
     }
     return mails;

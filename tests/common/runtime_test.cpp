@@ -123,6 +123,13 @@ TEST(Texts, DatesTimesAndFixedWidthText)
     } trims[] = {{"  St. Mary's  ", "St. Mary's"}, {"CASH      ", "CASH"}, {"", ""}, {"   ", ""}, {"a b", "a b"}};
     for (const auto& t : trims)
         EXPECT_EQ(rt::trimBlanks(QString::fromUtf8(t.stored)), QString::fromUtf8(t.read));
+    const struct {
+        const char* stored;
+        const char* read;
+    } padded[] = {{"  Take after food   ", "  Take after food"}, {"CASH      ", "CASH"}, {"", ""}, {"   ", ""},
+                  {"a\t ", "a\t"}};
+    for (const auto& t : padded)
+        EXPECT_EQ(rt::withoutTrailingBlanks(QString::fromUtf8(t.stored)), QString::fromUtf8(t.read));
 
     EXPECT_EQ(rt::valueText(QVariant(QDate(2026, 1, 5))), QStringLiteral("05/01/2026"));
     EXPECT_EQ(rt::valueText(QVariant(12.50)), QStringLiteral("12.5"));

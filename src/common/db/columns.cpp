@@ -172,6 +172,19 @@ std::size_t Column::bytes() const
            ends_.capacity() * sizeof(std::uint32_t) + variants_.capacity() * sizeof(QVariant);
 }
 
+namespace {
+
+// A value of the fixed-width store, which keeps no alignment.
+template <class T>
+T load(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+}  // namespace
+
 QVariant Column::value(std::size_t row) const
 {
     if (kind_ == Kind::Variant)
@@ -180,44 +193,26 @@ QVariant Column::value(std::size_t row) const
         return {};
     const unsigned char* p = fixed_.data() + row * size_t(fixedSize(kind_));
     switch (kind_) {
-    case Kind::Int: {
-        int v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    case Kind::UInt: {
-        uint v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    case Kind::LongLong: {
-        qlonglong v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    case Kind::ULongLong: {
-        qulonglong v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
-    case Kind::Double: {
-        double v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    }
+    case Kind::Int:
+        return load<int>(p);
+    case Kind::UInt:
+        return load<uint>(p);
+    case Kind::LongLong:
+        return load<qlonglong>(p);
+    case Kind::ULongLong:
+        return load<qulonglong>(p);
+    case Kind::Double:
+        return load<double>(p);
     case Kind::Date: {
-        DATE_STRUCT d;
-        std::memcpy(&d, p, sizeof d);
+        const auto d = load<DATE_STRUCT>(p);
         return QDate(d.year, d.month, d.day);
     }
     case Kind::Time: {
-        TIME_STRUCT t;
-        std::memcpy(&t, p, sizeof t);
+        const auto t = load<TIME_STRUCT>(p);
         return QTime(t.hour, t.minute, t.second);
     }
     case Kind::DateTime: {
-        TIMESTAMP_STRUCT t;
-        std::memcpy(&t, p, sizeof t);
+        const auto t = load<TIMESTAMP_STRUCT>(p);
         return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
     }
     case Kind::Text: {

@@ -75,15 +75,20 @@ void FlexGrid::unfix(int row, int col)
 
 QTableWidgetItem* FlexGrid::cell(int row, int col)
 {
-    QTableWidgetItem* it = item(row, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        const bool fixed = row < fixedRows_ || col < fixedCols_;
-        it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        if (fixed)
-            it->setBackground(palette().button());
-        setItem(row, col, it);
-    }
+    if (QTableWidgetItem* it = item(row, col))
+        return it;
+    return newCell(row, col, QString());
+}
+
+QTableWidgetItem* FlexGrid::newCell(int row, int col, const QString& text)
+{
+    // The item gets its text before it joins the grid: one change, not two.
+    auto* it = new QTableWidgetItem(text);
+    const bool fixed = row < fixedRows_ || col < fixedCols_;
+    it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    if (fixed)
+        it->setBackground(palette().button());
+    setItem(row, col, it);
     return it;
 }
 
@@ -114,15 +119,8 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
         it->setText(text);
         return;
     }
-    if (text.isEmpty())
-        return;  // an empty cell reads as empty without an item
-    // A new cell gets its text before it joins the grid: one change, not two.
-    auto* it = new QTableWidgetItem(text);
-    const bool fixed = row < fixedRows_ || col < fixedCols_;
-    it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    if (fixed)
-        it->setBackground(palette().button());
-    setItem(row, col, it);
+    if (!text.isEmpty())  // an empty cell reads as empty without an item
+        newCell(row, col, text);
 }
 
 void FlexGrid::setRow(int r)

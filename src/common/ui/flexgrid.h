@@ -78,6 +78,7 @@ protected:
 
 private:
     QTableWidgetItem* cell(int row, int col);
+    QTableWidgetItem* newCell(int row, int col, const QString& text);  // styled as fixed or not
     void styleFixed();
     void unfix(int row, int col);  // a cell that a fixed row or column no longer covers
 
