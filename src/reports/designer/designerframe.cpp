@@ -7,6 +7,7 @@
 #include "common/password.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
+#include "reports/designer/designerwidgets.h"
 #include "reports/store/outputfile.h"
 #include "reports/store/saving.h"
 #include "reports/store/script.h"
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFontMetrics>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -41,16 +41,6 @@ constexpr int FrameLeft = 120;
 constexpr int FrameTop = 0;
 constexpr int FrameWidth = 11775;
 constexpr int FrameHeight = 7215;
-
-// Hands the events of the designer's controls to the window.
-class DesignerEvents : public QObject {
-public:
-    explicit DesignerEvents(ReportWriter* w) : QObject(w), w_(w) {}
-    bool eventFilter(QObject* o, QEvent* e) override { return w_->designerEvent(o, e); }
-
-private:
-    ReportWriter* w_;
-};
 
 void moveTwips(QWidget* w, int left, int top)
 {
@@ -94,22 +84,11 @@ void showEntries(QListWidget* list, const QStringList& entries)
     list->blockSignals(blocked);
 }
 
-// Where the desktop's stand-in for the screen's font is wider, a caption
-// shrinks to stay whole in its place (`reserved` pixels go to a check box's
-// square).
-void fitCaption(QWidget* w, const QString& caption, int reserved = 0)
-{
-    QFont f = w->font();
-    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(caption) > w->width() - reserved)
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    w->setFont(f);
-}
-
 }  // namespace
 
 void ReportWriter::buildDesignerFrame()
 {
-    auto* events = new DesignerEvents(this);
+    auto* events = new EventHook(this, [this](QObject* o, QEvent* e) { return designerEvent(o, e); });
     Frame1 = placed<QGroupBox>(FrameLeft, FrameTop, FrameWidth, FrameHeight, QStringLiteral("Frame1"),
                                QStringLiteral("Master Report Organiser"));
     Frame1->setAutoFillBackground(true);

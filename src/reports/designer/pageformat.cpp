@@ -1,6 +1,7 @@
 #include "reports/engine/reportwriter.h"
 
 #include "common/ui/twips.h"
+#include "reports/designer/designerwidgets.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -108,13 +109,6 @@ const std::vector<SwitchField>& switchFields()
         return f;
     }();
     return fields;
-}
-
-// A box limits typing to its limit but shows a longer text whole.
-void showWhole(QLineEdit* box, const QString& text, int limit)
-{
-    box->setMaxLength(std::max<int>(limit, int(text.size())));
-    box->setText(text);
 }
 
 // Raises the frame over the designer frame each time it is shown.

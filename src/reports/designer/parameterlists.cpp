@@ -4,6 +4,7 @@
 #include "reports/engine/reportwriter.h"
 
 #include "common/ui/msgbox.h"
+#include "reports/designer/designerwidgets.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -99,9 +100,7 @@ void ReportWriter::editLookup()
         return;
     // Cutting a longer stored query to the typing limit would store the
     // cut text at the next Enter.
-    const QString& query = def.LparaState.at(row);
-    Tpara->setMaxLength(std::max<int>(LookupTypingLimit, int(query.size())));
-    Tpara->setText(query);
+    showWhole(Tpara, def.LparaState.at(row), LookupTypingLimit);
     Tpara->setFocus();
 }
 

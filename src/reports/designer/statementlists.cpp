@@ -1,6 +1,7 @@
 #include "reports/engine/reportwriter.h"
 
 #include "common/ui/twips.h"
+#include "reports/designer/designerwidgets.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -24,18 +25,6 @@ namespace {
 constexpr int LineLimit = 254;
 constexpr int EditorHeight = 285;
 constexpr int PickerHeight = 315;
-
-// Hands the events of the statement controls to the window.
-class StatementHook : public QObject {
-public:
-    StatementHook(QObject* parent, std::function<bool(QObject*, QEvent*)> f) : QObject(parent), f_(std::move(f)) {}
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override { return f_(o, e); }
-
-private:
-    std::function<bool(QObject*, QEvent*)> f_;
-};
 
 bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
@@ -71,14 +60,6 @@ void showItems(QListWidget* list, const QStringList& data)
     list->clear();
     list->addItems(data);
     selectRow(list, -1);
-}
-
-// A box that limits typing to `limit` characters but shows a longer text
-// whole (cutting it would lose the rest at the next commit).
-void showWhole(QLineEdit* box, const QString& text, int limit)
-{
-    box->setMaxLength(std::max<int>(limit, int(text.size())));
-    box->setText(text);
 }
 
 }  // namespace
@@ -155,7 +136,7 @@ void ReportWriter::buildStatementLists()
         p->hide();
     }
 
-    auto* hook = new StatementHook(this, [this](QObject* o, QEvent* e) { return statementEvent(o, e); });
+    auto* hook = new EventHook(this, [this](QObject* o, QEvent* e) { return statementEvent(o, e); });
     for (QListWidget* l : {LMultiLine0, LMFont0, LMSize0, LMultiLine, LMFont, LMSize}) {
         l->installEventFilter(hook);
         l->viewport()->installEventFilter(hook);

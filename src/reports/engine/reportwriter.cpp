@@ -1,11 +1,10 @@
 #include "reports/engine/reportwriter.h"
 
-#include <QFontMetrics>
-
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
+#include "reports/designer/designerwidgets.h"
 #include "reports/engine/formatplan.h"
 #include "reports/engine/printing.h"
 #include "reports/engine/reportengine.h"
@@ -84,12 +83,8 @@ void ReportWriter::buildSelectionBar()
     Label22 = label(QStringLiteral("Label22"), QStringLiteral("Report "), 480, 1000, 1215, 300);
     ReportName = placed<QComboBox>(1800, 1000, 3495, 360, QStringLiteral("ReportName"));
     for (QLabel* l : {Label32, Label21, Label22}) {
-        // Where the desktop's stand-in for the screen's font is wider, the
-        // caption shrinks to stay whole in its box.
-        QFont f = labelFont;
-        while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(l->text()) > l->width())
-            f.setPointSizeF(f.pointSizeF() - 0.5);
-        l->setFont(f);
+        l->setFont(labelFont);
+        fitCaption(l, l->text());
     }
     Section->setFont(listFont);
     ReportName->setFont(listFont);

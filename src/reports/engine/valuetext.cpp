@@ -1,6 +1,7 @@
 #include "reports/engine/valuetext.h"
 
 #include "common/runtime.h"
+#include "reports/store/storedrows.h"
 
 #include <QDate>
 
@@ -15,15 +16,6 @@ bool isPlainText(const QVariant& v)
 {
     const int t = v.typeId();
     return t == QMetaType::QString || t == QMetaType::QByteArray || t == QMetaType::QChar;
-}
-
-QString withoutPadding(QString s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    s.truncate(n);
-    return s;
 }
 
 QDate dateOf(const QString& text)
@@ -76,7 +68,7 @@ QString fieldText(const QVariant& v, bool fixedChar)
     if (!v.isValid() || v.isNull())
         return {};
     if (isPlainText(v))
-        return fixedChar ? withoutPadding(v.toString()) : v.toString();
+        return fixedChar ? withoutTrailingBlanks(v.toString()) : v.toString();
     return rt::valueText(v);
 }
 

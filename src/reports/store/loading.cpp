@@ -91,7 +91,6 @@ LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QSt
             ui::msgBox(QStringLiteral("Incorrect Password"));
             return LoadOutcome::Refused;
         }
-        clearColumnsAndParameters(def);
         clearStatements(def);
         const auto text = [&](int i) { return rt::trimBlanks(rs.textOr(i)); };
         const auto sw = [&](int i) { return switchValue(rs.textOr(i)); };

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <span>
 
 namespace reports {
 
@@ -47,24 +48,21 @@ const std::vector<SingleKey>& singleKeys()
         k.push_back(textKey(QStringLiteral("LeftM"), &RD::LeftMargin, Conv::Number));
         k.push_back(switchKey(QStringLiteral("FWindows"), &RD::FWindows));
 
-        for (int p = 0; p < 9; ++p) {
-            const QString n = QString::number(p + 1);
-            const FontRowFields& r = textFontRows()[size_t(p)];
-            k.push_back(textKey(QStringLiteral("FFontP") + n, r.font, Conv::Trimmed));
-            k.push_back(textKey(QStringLiteral("FSizeP") + n, r.size, Conv::Number));
-            k.push_back(switchKey(QStringLiteral("FBoldP") + n, r.bold));
-            k.push_back(switchKey(QStringLiteral("FUlineP") + n, r.underline));
-            k.push_back(switchKey(QStringLiteral("FItalicP") + n, r.italic));
-        }
-        for (int s = 0; s < 5; ++s) {
-            const QString n = QString::number(s + 1);
-            const FontRowFields& r = switchFontRows()[size_t(s)];
-            k.push_back(textKey(QStringLiteral("FFont") + n, r.font, Conv::Trimmed));
-            k.push_back(textKey(QStringLiteral("FSize") + n, r.size, Conv::Number));
-            k.push_back(switchKey(QStringLiteral("FBold") + n, r.bold));
-            k.push_back(switchKey(QStringLiteral("FUline") + n, r.underline));
-            k.push_back(switchKey(QStringLiteral("FItalic") + n, r.italic));
-        }
+        // A font row's keys end in its number, with "P" before it for the
+        // rows of the texts.
+        const auto fontRowKeys = [&k](std::span<const FontRowFields> rows, const QString& mark) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const QString n = mark + QString::number(i + 1);
+                const FontRowFields& r = rows[i];
+                k.push_back(textKey(QStringLiteral("FFont") + n, r.font, Conv::Trimmed));
+                k.push_back(textKey(QStringLiteral("FSize") + n, r.size, Conv::Number));
+                k.push_back(switchKey(QStringLiteral("FBold") + n, r.bold));
+                k.push_back(switchKey(QStringLiteral("FUline") + n, r.underline));
+                k.push_back(switchKey(QStringLiteral("FItalic") + n, r.italic));
+            }
+        };
+        fontRowKeys(textFontRows(), QStringLiteral("P"));
+        fontRowKeys(switchFontRows(), QString());
         return k;
     }();
     return keys;
