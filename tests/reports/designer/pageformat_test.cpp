@@ -133,21 +133,11 @@ void type(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
 }
 
-class PageFormat : public windowtest::WindowFixture<tst::SchemaTest> {
-protected:
-    ReportWriter* open()
-    {
-        ReportWriter* w = window();
-        w->show();
-        w->Frame1->show();
-        QApplication::setActiveWindow(w);
-        return w;
-    }
-};
+class PageFormat : public windowtest::WindowFixture<tst::SchemaTest> {};
 
 TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     EXPECT_TRUE(w->FFormatReport->isHidden());
     EXPECT_EQ(w->FFormatReport->title(), QStringLiteral("Format Report"));
     EXPECT_EQ(w->FFormatReport->size(), ui::twipsRect(0, 0, 10095, 7575).size());
@@ -201,7 +191,7 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
 
 TEST_F(PageFormat, EveryFieldIsWrittenAsTypedAndShownFromTheDefinition)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     w->FFormatReport->show();
     int k = 0;
     for (const Box& b : boxes()) {
@@ -244,7 +234,7 @@ TEST_F(PageFormat, EveryFieldIsWrittenAsTypedAndShownFromTheDefinition)
 
 TEST_F(PageFormat, TypingInAHeaderTextTicksItsSwitchALoadDoesNot)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     w->FFormatReport->show();
     QLineEdit* text3 = w->formatBox(QStringLiteral("Text3"));
     QTest::keyClicks(text3, QStringLiteral("C"));
@@ -291,7 +281,7 @@ TEST_F(PageFormat, APickInTheSelectionBarShowsTheLoadedDefinition)
     d.Text4 = QStringLiteral("Cash only");
     d.Check4 = 0;
     windowtest::save(d);
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     w->UPassword->setText(QStringLiteral("Master9"));
     w->Section->setCurrentIndex(w->Section->findText(QStringLiteral("Accounts")));
     w->sectionChosen();
@@ -307,7 +297,7 @@ TEST_F(PageFormat, APickInTheSelectionBarShowsTheLoadedDefinition)
 
 TEST_F(PageFormat, AStoredValueLongerThanItsBoxIsShownWhole)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     w->def.TPageLength = QStringLiteral("100000");
     w->def.TopMargin = QStringLiteral("120");
     w->showDefinition();
@@ -326,10 +316,7 @@ class StatementsRoundTrip : public windowtest::WindowFixture<tst::SchemaDbTest> 
 
 TEST_P(StatementsRoundTrip, StatementsAndPageFormatComeBackAsSaved)
 {
-    ReportWriter* w = window();
-    w->show();
-    w->Frame1->show();
-    QApplication::setActiveWindow(w);
+    ReportWriter* w = openFrame();
     w->def = windowtest::definition(QStringLiteral("Accounts"), QStringLiteral("Day Book"),
                                     QStringLiteral("select Name from Receipts"), {QStringLiteral("Name")});
     w->showDefinition();

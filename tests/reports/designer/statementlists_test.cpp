@@ -50,30 +50,13 @@ const Block footer{"footer",
 
 QPoint rowCentre(QListWidget* list, int row) { return list->visualItemRect(list->item(row)).center(); }
 
-void clickRow(QListWidget* list, int row)
-{
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
-}
-
-void doubleClickRow(QListWidget* list, int row)
-{
-    const QPoint at = row >= 0 ? rowCentre(list, row) : QPoint(5, 5);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
+using windowtest::clickRow;
+using windowtest::doubleClickRow;
 
 QStringList shown(const QListWidget* list) { return tst::itemsOf(list); }
 
 class StatementLists : public windowtest::WindowFixture<tst::SchemaTest> {
 protected:
-    ReportWriter* open()
-    {
-        ReportWriter* w = window();
-        w->show();
-        w->Frame1->show();
-        QApplication::setActiveWindow(w);
-        return w;
-    }
     // Puts lines and font rows into the definition, as a load does.
     void fill(ReportWriter* w, const Block& b, const QStringList& lines, const QStringList& fonts,
               const QStringList& sizes)
@@ -94,7 +77,7 @@ protected:
 
 TEST_F(StatementLists, PlacedAsTheDesignerShowsThem)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     using ui::twipsRect;
     EXPECT_EQ(w->LMultiLine0->geometry(), twipsRect(6480, 600, 4095, 1230));
     EXPECT_EQ(w->LMFont0->geometry(), twipsRect(10560, 600, 855, 1230));
@@ -123,7 +106,7 @@ TEST_F(StatementLists, PlacedAsTheDesignerShowsThem)
 TEST_F(StatementLists, InsOnLineTwoKeepsEveryLaterLineWithItsFont)
 {
     for (const Block* b : {&header, &footer}) {
-        ReportWriter* w = open();
+        ReportWriter* w = openFrame();
         fill(w, *b, {"Display a", "Display b", "Display c", "Display d", "Display e"},
              {"Arial", "Tahoma", "Roman", "System", "Magneto"}, {"8", "9", "10", "11", "12"});
         clickRow(w->*b->lines, 1);
@@ -142,7 +125,7 @@ TEST_F(StatementLists, InsOnLineTwoKeepsEveryLaterLineWithItsFont)
 
 TEST_F(StatementLists, InsWithShortFontListsOrNoSelection)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     // Line 4 of five lines whose last three have no font row: only the
     // statements move.
     fill(w, header, {"a", "b", "c", "d", "e"}, {"Arial", "Tahoma"}, {"8", "9"});
@@ -167,7 +150,7 @@ TEST_F(StatementLists, InsWithShortFontListsOrNoSelection)
 
 TEST_F(StatementLists, FontPickedFromAListGoesIntoThatListOnly)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     fill(w, header, {"Display a", "Display b"}, {"", ""}, {"", ""});
     fill(w, footer, {"print x", "print y"}, {"", ""}, {"", ""});
 
@@ -224,7 +207,7 @@ TEST_F(StatementLists, FontPickedFromAListGoesIntoThatListOnly)
 
 TEST_F(StatementLists, APickWithNoSelectedRowChangesNothing)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     fill(w, header, {"Display a"}, {"Arial"}, {"8"});
     w->openFontPicker(w->LMFont0);  // as a key on the list would, with no row selected
     QTest::keyClick(w->CFontNames, Qt::Key_T);
@@ -254,7 +237,7 @@ TEST_F(StatementLists, EnterInAPickerNeverUsedKeepsTheRow)
          QStringLiteral("10"), Qt::Key_9, QStringLiteral("9")},
     };
     for (const Case& c : cases) {
-        ReportWriter* w = open();
+        ReportWriter* w = openFrame();
         fill(w, header, {"Display a", "Display b"}, {c.stored, ""}, {"", ""});
         fill(w, footer, {"print x", "print y"}, {"", ""}, {c.stored, ""});
         QListWidget* list = w->*c.list;
@@ -288,7 +271,7 @@ TEST_F(StatementLists, EnterInAPickerNeverUsedKeepsTheRow)
 // Space does not unselect a row either.
 TEST_F(StatementLists, ClicksBelowTheRowsOrWithCtrlKeepTheSelectedRow)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     fill(w, header, {"Display a", "Display b"}, {"", ""}, {"", ""});
     const auto belowRows = [](QListWidget* l) { return QPoint(5, l->viewport()->height() - 5); };
     ASSERT_EQ(w->LMultiLine0->itemAt(belowRows(w->LMultiLine0)), nullptr);
@@ -330,7 +313,7 @@ TEST_F(StatementLists, ClicksBelowTheRowsOrWithCtrlKeepTheSelectedRow)
 // closed picker does.
 TEST_F(StatementLists, EnterInThePickersOpenListWritesAndHidesIt)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     fill(w, footer, {"DISPLAY x"}, {""}, {""});
     clickRow(w->LMSize, 0);
     doubleClickRow(w->LMSize, 0);
@@ -350,7 +333,7 @@ TEST_F(StatementLists, EnterInThePickersOpenListWritesAndHidesIt)
 TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
 {
     for (const Block* b : {&header, &footer}) {
-        ReportWriter* w = open();
+        ReportWriter* w = openFrame();
         QListWidget* lines = w->*b->lines;
         QLineEdit* editor = w->*b->editor;
         lines->setFocus();
@@ -390,7 +373,7 @@ TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
 
 TEST_F(StatementLists, EditorOpensUnderTheListWhereverTheListStands)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     // The header list enlarged by "H".
     w->BHeader->click();
     ASSERT_EQ(w->LMultiLine0->geometry(), ui::twipsRect(1400, 600, 8000, 2500));
@@ -403,7 +386,7 @@ TEST_F(StatementLists, EditorOpensUnderTheListWhereverTheListStands)
 
 TEST_F(StatementLists, EnterOnTheLastLineAddsARowToAllThreeLists)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     fill(w, footer, {"column 1", "total", "display Sum "}, {"", "", "Arial"}, {"", "", "10"});
     clickRow(w->LMultiLine, 2);
     QTest::keyClick(w->LMultiLine, Qt::Key_Return);
@@ -418,7 +401,7 @@ TEST_F(StatementLists, EnterOnTheLastLineAddsARowToAllThreeLists)
 
 TEST_F(StatementLists, TypingOnALineOpensTheEditorWithTheCharacter)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     fill(w, header, {"x", "Display y"}, {}, {});
     clickRow(w->LMultiLine0, 0);
     QTest::keyClick(w->LMultiLine0, Qt::Key_A, Qt::NoModifier);
@@ -446,7 +429,7 @@ TEST_F(StatementLists, TypingOnALineOpensTheEditorWithTheCharacter)
 
 TEST_F(StatementLists, EditorTakes254TypedCharactersAndShowsALongerLineWhole)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     w->LMultiLine->setFocus();
     QTest::keyClick(w->LMultiLine, Qt::Key_F2);
     QTest::keyClicks(w->MultiText, QString(300, QLatin1Char('s')));
@@ -481,7 +464,7 @@ TEST_F(StatementLists, EditorTakes254TypedCharactersAndShowsALongerLineWhole)
 
 TEST_F(StatementLists, ALoadReplacesTheListsWithNoRowSelected)
 {
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     fill(w, header, {"a", "b"}, {"Arial", ""}, {"8", ""});
     clickRow(w->LMultiLine0, 1);
     clickRow(w->LMFont0, 0);
@@ -513,7 +496,7 @@ TEST_F(StatementLists, LoadingTheSameDefinitionAgainSelectsNothingAndClosesEdito
     d.LMSize = QStringList{"10", "11"};
     windowtest::save(d);
 
-    ReportWriter* w = open();
+    ReportWriter* w = openFrame();
     const auto load = [w] {
         w->UPassword->setText(QStringLiteral("Master9"));
         w->Section->setCurrentIndex(w->Section->findText(QStringLiteral("Accounts")));

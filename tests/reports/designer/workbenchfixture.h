@@ -3,15 +3,9 @@
 // The report window with two active doctors and one inactive, the
 // installation's master password, an output folder of the test's own, and
 // the designer opened as an administrator opens it.
-#include "support/schemadb.h"
+#include "reports/engine/reportwindowfixture.h"
 
-#include "common/db/dataenv.h"
-#include "common/settings.h"
-#include "common/ui/msgbox.h"
-#include "common/ui/registry.h"
 #include "common/ui/twips.h"
-#include "reports/engine/reportwriter.h"
-#include "reports/store/outputfile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,25 +21,9 @@
 
 namespace workbenchtest {
 
-inline const QString Master = QStringLiteral("Master9");
-
-// Double-clicks a row of a list as a user does.
-inline void doubleClickRow(QListWidget* list, int row)
-{
-    QListWidgetItem* item = list->item(row);
-    ASSERT_TRUE(item);
-    const QPoint at = list->visualItemRect(item).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-}
-
-// Clicks a row of a list.
-inline void clickRow(QListWidget* list, int row)
-{
-    QListWidgetItem* item = list->item(row);
-    ASSERT_TRUE(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-}
+using windowtest::clickRow;
+using windowtest::doubleClickRow;
+using windowtest::Master;
 
 // Puts a text into a multi-line box as typed, the cursor at its end.
 inline void typeInto(QTextEdit* box, const QString& text)
@@ -57,18 +35,13 @@ inline void typeInto(QTextEdit* box, const QString& text)
 }
 
 template <class Base>
-class DesignerFixture : public Base {
+class DesignerFixture : public windowtest::ReportWindowFixture<Base> {
 protected:
     void SetUp() override
     {
-        Base::SetUp();
+        windowtest::ReportWindowFixture<Base>::SetUp();
         if (this->IsSkipped())
             return;
-        reports::setOutputFolder(out_.path());
-        master_ = InstallSettings::value(QStringLiteral("MasterReportPassword"));
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), Master);
-        if (!ui::forms().has(QStringLiteral("ReportWriter")))
-            ui::forms().add<reports::ReportWriter>(QStringLiteral("ReportWriter"));
         tst::exec(QStringLiteral("insert into DoctorM (Active, Code, ICode, Name, Specialist) "
                                  "values ('T', 'D1', 1, 'Dr Asha', 'Cardiology')"));
         tst::exec(QStringLiteral("insert into DoctorM (Active, Code, ICode, Name, Specialist) "
@@ -76,23 +49,11 @@ protected:
         tst::exec(QStringLiteral("insert into DoctorM (Active, Code, ICode, Name, Specialist) "
                                  "values ('F', 'D3', 3, 'Dr Old', 'General')"));
     }
-    void TearDown() override
-    {
-        ui::forms().unloadAll();
-        reports::setOutputFolder({});
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), master_);
-        Base::TearDown();
-    }
-
-    reports::ReportWriter* window()
-    {
-        return ui::forms().access<reports::ReportWriter>(QStringLiteral("ReportWriter"));
-    }
 
     // The window shown, the master password typed and F5 pressed.
     reports::ReportWriter* openDesigner()
     {
-        reports::ReportWriter* w = window();
+        reports::ReportWriter* w = this->window();
         w->show();
         w->activateWindow();
         w->UPassword->setText(Master);
@@ -108,9 +69,6 @@ protected:
         typeInto(w->Q1, sql);
         w->Check->click();
     }
-
-    QTemporaryDir out_;
-    QVariant master_;
 };
 
 }  // namespace workbenchtest

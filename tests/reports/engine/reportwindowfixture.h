@@ -1,8 +1,8 @@
 #pragma once
 
-// A fresh database with the program's tables, report definitions saved as
-// the designer saves them, an output folder of the test's own and the
-// installation's master password.
+// The report window on a fresh database with the program's tables: an
+// output folder of the test's own, the installation's master password (put
+// back afterwards), report definitions saved as the designer saves them.
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
@@ -14,12 +14,35 @@
 #include "reports/store/reportdefinition.h"
 #include "reports/store/saving.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace windowtest {
+
+inline const QString Master = QStringLiteral("Master9");
+
+// Clicks a row of a list.
+inline void clickRow(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    ASSERT_TRUE(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// Double-clicks a row of a list as a user does.
+inline void doubleClickRow(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    ASSERT_TRUE(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
 
 struct Param {
     Param(QString n, QString f = QStringLiteral("String"), QString l = {}, QString d = QStringLiteral("N"))
@@ -71,8 +94,10 @@ inline QString outputText()
     return QString::fromLatin1(f.readAll());
 }
 
+// The report window registered, the output folder and the master password
+// in place; what every test of the window needs before its own rows.
 template <class Base>
-class WindowFixture : public Base {
+class ReportWindowFixture : public Base {
 protected:
     void SetUp() override
     {
@@ -80,18 +105,18 @@ protected:
         if (this->IsSkipped())
             return;
         reports::setOutputFolder(out_.path());
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Master9"));
+        master_ = InstallSettings::value(QStringLiteral("MasterReportPassword"));
+        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), Master);
         if (!ui::forms().has(QStringLiteral("ReportWriter")))
             ui::forms().add<reports::ReportWriter>(QStringLiteral("ReportWriter"));
-        tst::exec(QStringLiteral("create table Receipts (No integer, Name char(40), Amount integer)"));
-        tst::exec(QStringLiteral("insert into Receipts values (10001, 'Asha', 250)"));
-        tst::exec(QStringLiteral("insert into Receipts values (10002, 'Ravi', 300)"));
     }
     void TearDown() override
     {
-        ui::forms().unloadAll();
-        reports::setOutputFolder({});
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
+        if (!this->IsSkipped()) {
+            ui::forms().unloadAll();
+            reports::setOutputFolder({});
+            InstallSettings::setValue(QStringLiteral("MasterReportPassword"), master_);
+        }
         Base::TearDown();
     }
 
@@ -100,7 +125,34 @@ protected:
         return ui::forms().access<reports::ReportWriter>(QStringLiteral("ReportWriter"));
     }
 
+    // The window shown and active with the designer frame put on directly,
+    // without going through the password.
+    reports::ReportWriter* openFrame()
+    {
+        reports::ReportWriter* w = window();
+        w->show();
+        w->Frame1->show();
+        QApplication::setActiveWindow(w);
+        return w;
+    }
+
     QTemporaryDir out_;
+    QVariant master_;
+};
+
+// The window with a small Receipts table to report on.
+template <class Base>
+class WindowFixture : public ReportWindowFixture<Base> {
+protected:
+    void SetUp() override
+    {
+        ReportWindowFixture<Base>::SetUp();
+        if (this->IsSkipped())
+            return;
+        tst::exec(QStringLiteral("create table Receipts (No integer, Name char(40), Amount integer)"));
+        tst::exec(QStringLiteral("insert into Receipts values (10001, 'Asha', 250)"));
+        tst::exec(QStringLiteral("insert into Receipts values (10002, 'Ravi', 300)"));
+    }
 };
 
 }  // namespace windowtest
