@@ -24,25 +24,8 @@ struct Case {
     std::vector<double> days;     // per stay, in order
 };
 
-class KitBedCharges : public windowtest::ReportWindowFixture<tst::SchemaDbTest> {
+class KitBedCharges : public KitFixture {
 protected:
-    void SetUp() override
-    {
-        windowtest::ReportWindowFixture<tst::SchemaDbTest>::SetUp();
-        if (IsSkipped())
-            return;
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Patient Registration")});
-        load(sitedata::bedCalculateFile(dialectOf(engine())));
-        load(QStringLiteral("reports/ip-bill2.sql"));
-        hospitalAndBeds();
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped())
-            Session::logout();
-        windowtest::ReportWindowFixture<tst::SchemaDbTest>::TearDown();
-    }
-
     // The amount that the summary bill shows on the line of `head`.
     static QString billed(const QString& bill, const QString& head)
     {
@@ -52,7 +35,7 @@ protected:
     }
 };
 
-TEST_P(KitBedCharges, EveryStartedNightOfEachStayIsChargedAndAnAdmissionAtLeastOneDay)
+TEST_P(KitBedCharges, EachNightOfAStayIsChargedAndAnAdmissionAtLeastOneDay)
 {
     const std::vector<Case> cases = {
         {"three days later", {"11/12/2026", "10:30"}, {}, {"14/12/2026", "11:00"}, {3}},

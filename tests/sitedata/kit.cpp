@@ -95,6 +95,19 @@ int columnStart(const Paper& p, const QString& name)
     return at;
 }
 
+// A paper of the report `name`, its script named after it ("OP Receipt":
+// reports/op-receipt.sql), printed with `key` as its first parameter.
+Paper paper(const QString& name, const QString& title, const QString& key)
+{
+    Paper p;
+    p.file = QStringLiteral("reports/") + name.toLower().replace(QLatin1Char(' '), QLatin1Char('-'))
+        + QStringLiteral(".sql");
+    p.name = name;
+    p.title = title;
+    p.key = key;
+    return p;
+}
+
 reports::ReportDefinition definitionOf(const Paper& p)
 {
     reports::ReportDefinition d;
@@ -156,6 +169,20 @@ QString paymentLine(const QString& key)
 
 QString select(const QString& fields, const QString& from) { return QStringLiteral("SELECT ") + fields + QStringLiteral(" from ") + from; }
 
+// The first lines of a document: its number and when it was made, then its patient.
+QString numberLine(const QString& label, const QString& number, const QString& date, const QString& time,
+                   const QString& row)
+{
+    return select(QStringLiteral("'%1 : ',%2,'").arg(label.leftJustified(10), number) + blanks(30)
+                      + QStringLiteral("Date : ',%1,' ',trim(%2)").arg(date, time),
+                  row);
+}
+
+QString patientLine(const QString& number, const QString& name, const QString& row)
+{
+    return select(QStringLiteral("'Patient No : ',%1,'          Name : ',trim(%2)").arg(number, name), row);
+}
+
 // The lines of a bill: item, batch, expiry, quantity, rate and amount.
 std::vector<Column> itemColumns()
 {
@@ -173,17 +200,12 @@ const QString ItemLines = QStringLiteral(
 
 Paper opReceipt()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/op-receipt.sql");
-    p.name = QStringLiteral("OP Receipt");
-    p.title = QStringLiteral("OUT-PATIENT RECEIPT");
-    p.key = QStringLiteral("ReceiptNo");
+    Paper p = paper(QStringLiteral("OP Receipt"), QStringLiteral("OUT-PATIENT RECEIPT"), QStringLiteral("ReceiptNo"));
     p.pageLength = QStringLiteral("36");
     const QString row = QStringLiteral("LedgerM where Active = 'T' and ReceiptNo = [ReceiptNo] order by Icode limit 1");
-    p.header = {select(QStringLiteral("'Receipt No : ',ReceiptNo,'") + blanks(30)
-                           + QStringLiteral("Date : ',Dateup,' ',trim(TimeUp)"),
-                       row),
-                select(QStringLiteral("'Patient No : ',RFCode,'          Name : ',trim(Name)"), row),
+    p.header = {numberLine(QStringLiteral("Receipt No"), QStringLiteral("ReceiptNo"), QStringLiteral("Dateup"),
+                           QStringLiteral("TimeUp"), row),
+                patientLine(QStringLiteral("RFCode"), QStringLiteral("Name"), row),
                 select(QStringLiteral("'Category   : ',trim(Company)"), row)};
     p.query = QStringLiteral(
         "select case when Particulars = 'Consultation' then 'Consultation : ' || trim(GLedger) "
@@ -196,11 +218,7 @@ Paper opReceipt()
 
 Paper regCard()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/reg-card.sql");
-    p.name = QStringLiteral("Reg Card");
-    p.title = QStringLiteral("PATIENT REGISTRATION CARD");
-    p.key = QStringLiteral("PatientNo");
+    Paper p = paper(QStringLiteral("Reg Card"), QStringLiteral("PATIENT REGISTRATION CARD"), QStringLiteral("PatientNo"));
     p.pageLength = QStringLiteral("36");
     const QString row = QStringLiteral("RegM where Active = 'T' and Icode = [PatientNo]");
     p.header = {
@@ -224,17 +242,12 @@ Paper regCard()
 
 Paper pharmacyBill()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/pharmacy-bill.sql");
-    p.name = QStringLiteral("Pharmacy Bill");
-    p.title = QStringLiteral("PHARMACY BILL");
-    p.key = QStringLiteral("ReceiptNo");
+    Paper p = paper(QStringLiteral("Pharmacy Bill"), QStringLiteral("PHARMACY BILL"), QStringLiteral("ReceiptNo"));
     const QString row = QStringLiteral("PharmacyM where Active = 'T' and ReceiptNo = [ReceiptNo]");
     const QString from = QStringLiteral("from ") + row;
-    p.header = {select(QStringLiteral("'Bill No    : ',ReceiptNo,'") + blanks(30)
-                           + QStringLiteral("Date : ',DateUp,' ',trim(Code)"),
-                       row),
-                select(QStringLiteral("'Patient No : ',RFICode,'          Name : ',trim(name)"), row),
+    p.header = {numberLine(QStringLiteral("Bill No"), QStringLiteral("ReceiptNo"), QStringLiteral("DateUp"),
+                           QStringLiteral("Code"), row),
+                patientLine(QStringLiteral("RFICode"), QStringLiteral("name"), row),
                 select(QStringLiteral("'Age        : ',age,'          Sex : ',trim(sex),'          Doctor : ',trim(doctor)"),
                        row),
                 select(QStringLiteral("'Category   : ',trim(company),'          ',trim(IPOP)"), row)};
@@ -250,19 +263,14 @@ Paper pharmacyBill()
     return p;
 }
 
-Paper serviceBill(const QString& file, const QString& name, const QString& title)
+Paper serviceBill(const QString& name, const QString& title)
 {
-    Paper p;
-    p.file = file;
-    p.name = name;
-    p.title = title;
-    p.key = QStringLiteral("ReceiptNo");
+    Paper p = paper(name, title, QStringLiteral("ReceiptNo"));
     const QString row = QStringLiteral("LabServiceM where Active = 'T' and Receiptno = [ReceiptNo]");
     const QString from = QStringLiteral("from ") + row;
-    p.header = {select(QStringLiteral("'Bill No    : ',Receiptno,'") + blanks(30)
-                           + QStringLiteral("Date : ',Dateup,' ',trim(Timeup)"),
-                       row),
-                select(QStringLiteral("'Patient No : ',RFCode,'          Name : ',trim(name)"), row),
+    p.header = {numberLine(QStringLiteral("Bill No"), QStringLiteral("Receiptno"), QStringLiteral("Dateup"),
+                           QStringLiteral("Timeup"), row),
+                patientLine(QStringLiteral("RFCode"), QStringLiteral("name"), row),
                 select(QStringLiteral("'Age        : ',age,'          Sex : ',trim(sex),'          Doctor : ',trim(doctor)"),
                        row),
                 select(QStringLiteral("'Category   : ',trim(company),'          Ward : ',trim(ward)"), row)};
@@ -288,16 +296,11 @@ Paper serviceBill(const QString& file, const QString& name, const QString& title
 
 Paper doctorVisit()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/doctor-visit.sql");
-    p.name = QStringLiteral("Doctor Visit");
-    p.title = QStringLiteral("DOCTORS VISITS BILL");
-    p.key = QStringLiteral("ReceiptNo");
+    Paper p = paper(QStringLiteral("Doctor Visit"), QStringLiteral("DOCTORS VISITS BILL"), QStringLiteral("ReceiptNo"));
     const QString row = QStringLiteral("DoctorVisitM where Active = 'T' and ReceiptNo = [ReceiptNo]");
-    p.header = {select(QStringLiteral("'Bill No    : ',ReceiptNo,'") + blanks(30)
-                           + QStringLiteral("Date : ',Dateup,' ',trim(TimeUp)"),
-                       row),
-                select(QStringLiteral("'Patient No : ',RFICode,'          Name : ',trim(Name)"), row),
+    p.header = {numberLine(QStringLiteral("Bill No"), QStringLiteral("ReceiptNo"), QStringLiteral("Dateup"),
+                           QStringLiteral("TimeUp"), row),
+                patientLine(QStringLiteral("RFICode"), QStringLiteral("Name"), row),
                 select(QStringLiteral("'IP No      : ',RDICode,'          Category : ',trim(Category),'          Ward : ',"
                                       "trim(Ward)"),
                        row)};
@@ -312,11 +315,7 @@ Paper doctorVisit()
 
 Paper ipReceipt()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-receipt.sql");
-    p.name = QStringLiteral("IP Receipt");
-    p.title = QStringLiteral("ADMISSION SLIP");
-    p.key = QStringLiteral("StayNo");
+    Paper p = paper(QStringLiteral("IP Receipt"), QStringLiteral("ADMISSION SLIP"), QStringLiteral("StayNo"));
     p.pageLength = QStringLiteral("36");
     const QString row = QStringLiteral("IPPatientD where Active = 'T' and ICode = [StayNo]");
     const QString episode =
@@ -324,7 +323,7 @@ Paper ipReceipt()
                        "r.ICode = s.RDICode");
     p.header = {
         select(QStringLiteral("'IP No      : ',RDICode,'          Stay No : ',ICode"), row),
-        select(QStringLiteral("'Patient No : ',RFIcode,'          Name : ',trim(Name)"), row),
+        patientLine(QStringLiteral("RFIcode"), QStringLiteral("Name"), row),
         select(QStringLiteral("'Admitted   : ',DOA,' ',trim(TOA),'          Category : ',trim(Company)"), row),
         select(QStringLiteral("'Ward       : ',trim(Ward),'          Bed : ',trim(Bedno)"), row),
         select(QStringLiteral("'Doctor     : ',trim(r.Doctor),'          Department : ',trim(r.Department)"), episode),
@@ -347,16 +346,11 @@ Paper ipReceipt()
 
 Paper wardItemIssue()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ward-item-issue.sql");
-    p.name = QStringLiteral("Ward Item Issue");
-    p.title = QStringLiteral("WARD MEDICINE ISSUE");
-    p.key = QStringLiteral("ReceiptNo");
+    Paper p = paper(QStringLiteral("Ward Item Issue"), QStringLiteral("WARD MEDICINE ISSUE"), QStringLiteral("ReceiptNo"));
     const QString row = QStringLiteral("PharmacyM where Active = 'T' and ReceiptNo = [ReceiptNo]");
-    p.header = {select(QStringLiteral("'Issue No   : ',ReceiptNo,'") + blanks(30)
-                           + QStringLiteral("Date : ',DateUp,' ',trim(Code)"),
-                       row),
-                select(QStringLiteral("'Patient No : ',RFICode,'          Name : ',trim(name)"), row),
+    p.header = {numberLine(QStringLiteral("Issue No"), QStringLiteral("ReceiptNo"), QStringLiteral("DateUp"),
+                           QStringLiteral("Code"), row),
+                patientLine(QStringLiteral("RFICode"), QStringLiteral("name"), row),
                 select(QStringLiteral("'IP No      : ',RDICode,'          Ward : ',trim(FromStore)"), row),
                 select(QStringLiteral("'Doctor     : ',trim(doctor),'          Category : ',trim(company)"), row)};
     p.query = ItemLines;
@@ -374,16 +368,12 @@ std::vector<Column> resultColumns()
 
 Paper labReport()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/lab-report.sql");
-    p.name = QStringLiteral("Lab Report");
-    p.title = QStringLiteral("LABORATORY REPORT");
-    p.key = QStringLiteral("ReportNo");
+    Paper p = paper(QStringLiteral("Lab Report"), QStringLiteral("LABORATORY REPORT"), QStringLiteral("ReportNo"));
     const QString row = QStringLiteral("LabReportM where Active = 'T' and ICode = [ReportNo]");
     p.header = {select(QStringLiteral("'Report No  : ',ICode,'          Lab No : ',trim(LabNo),'") + blanks(10)
                            + QStringLiteral("Date : ',Dateup,' ',trim(TimeUP)"),
                        row),
-                select(QStringLiteral("'Patient No : ',FRFICode,'          Name : ',trim(Name)"), row),
+                patientLine(QStringLiteral("FRFICode"), QStringLiteral("Name"), row),
                 select(QStringLiteral("'Age        : ',Age,'          Sex : ',trim(Sex),'          Bill No : ',ReceiptNo"), row),
                 select(QStringLiteral("'Referred by: ',trim(RefDoctor)"), row)};
     p.query = QStringLiteral(
@@ -415,11 +405,7 @@ QString prescriptionHalf(int half) { return QStringLiteral("replace(substr(detai
 
 Paper docModule()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/docmodule.sql");
-    p.name = QStringLiteral("DocModule");
-    p.title = QStringLiteral("DOCTORS SUMMARY");
-    p.key = QStringLiteral("PatientNo");
+    Paper p = paper(QStringLiteral("DocModule"), QStringLiteral("DOCTORS SUMMARY"), QStringLiteral("PatientNo"));
     const QString last = QStringLiteral("RegD where Active = 'T' and RFIcode = [PatientNo] order by ICode desc limit 1");
     p.header = patientLines()
         + QStringList{select(QStringLiteral("'Last visit : ',DOA,'  ',trim(Pstatus),'  ',trim(Doctor),'  ',trim(Department)"),
@@ -442,11 +428,7 @@ Paper docModule()
 
 Paper docModuleAll()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/docmoduleall.sql");
-    p.name = QStringLiteral("DocModuleAll");
-    p.title = QStringLiteral("PATIENT HISTORY");
-    p.key = QStringLiteral("PatientNo");
+    Paper p = paper(QStringLiteral("DocModuleAll"), QStringLiteral("PATIENT HISTORY"), QStringLiteral("PatientNo"));
     p.header = patientLines();
     const QString visits = QStringLiteral(" from RegD where Active = 'T' and RFIcode = [PatientNo]");
     const QString prescriptions = QStringLiteral(" from PrescripM where Active = 'T' and RICode = [PatientNo]");
@@ -502,15 +484,18 @@ const QString CreditServices = QStringLiteral("from LabServiceM where Active = '
 const QString CreditVisits = QStringLiteral("from DoctorVisitM where Active = 'T' and RDICode = [IPNo] and Credit = 1");
 const QString Stays = QStringLiteral("from IPPatientD where Active = 'T' and RDICode = [IPNo]");
 
+// A paper of the "Bill Type" list, printed with the admission's episode number.
+Paper ipPaper(int n, const QString& title)
+{
+    Paper p = paper(QStringLiteral("IP BILL%1").arg(n), title, QStringLiteral("IPNo"));
+    p.header = admissionLines();
+    return p;
+}
+
 Paper ipBill(int n, const QString& title, bool interim)
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill%1.sql").arg(n);
-    p.name = QStringLiteral("IP BILL%1").arg(n);
-    p.title = title;
-    p.key = QStringLiteral("IPNo");
-    p.header = admissionLines()
-        << (interim ? select(QStringLiteral("'Charges to : ',TOD"), Episode) : dischargedLine()) << daysLine();
+    Paper p = ipPaper(n, title);
+    p.header << (interim ? select(QStringLiteral("'Charges to : ',TOD"), Episode) : dischargedLine()) << daysLine();
     p.query = QStringLiteral(
                   "select 'bed and nursing' as \"Charges for\", 'Bed ' || trim(Ward) || ' / ' || trim(Bedno) as "
                   "\"Particulars\", DOA as \"From\", NoofDays as \"Days\", Charges as \"Rate\", NoofDays * Charges as "
@@ -545,12 +530,8 @@ Paper ipBill(int n, const QString& title, bool interim)
 
 Paper ipSummaryBill()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill2.sql");
-    p.name = QStringLiteral("IP BILL2");
-    p.title = QStringLiteral("IN-PATIENT BILL (SUMMARY)");
-    p.key = QStringLiteral("IPNo");
-    p.header = admissionLines() << dischargedLine() << daysLine();
+    Paper p = ipPaper(2, QStringLiteral("IN-PATIENT BILL (SUMMARY)"));
+    p.header << dischargedLine() << daysLine();
     p.query = QStringLiteral("select 'Bed charges' as \"Particulars\", coalesce(sum(NoofDays * Charges), 0.0) as \"Amount\", "
                              "1 as \"Sort\" ")
         + Stays + QStringLiteral(" union all select 'Nursing charges', coalesce(sum(NNoofdays * NCharges), 0.0), 2 ") + Stays
@@ -570,12 +551,8 @@ Paper ipSummaryBill()
 
 Paper bedStatement()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill3.sql");
-    p.name = QStringLiteral("IP BILL3");
-    p.title = QStringLiteral("BED AND NURSING CHARGES");
-    p.key = QStringLiteral("IPNo");
-    p.header = admissionLines() << dischargedLine() << daysLine();
+    Paper p = ipPaper(3, QStringLiteral("BED AND NURSING CHARGES"));
+    p.header << dischargedLine() << daysLine();
     p.query = QStringLiteral("select 'Bed ' || trim(Ward) || ' / ' || trim(Bedno) as \"Particulars\", DOA as \"From\", "
                              "DOD as \"To\", NoofDays as \"Days\", Charges as \"Rate\", NoofDays * Charges as \"Amount\", "
                              "ICode * 10 + 1 as \"Sort\" ")
@@ -593,45 +570,19 @@ Paper bedStatement()
     return p;
 }
 
-// Lines of documents charged to the admission, with each bill's concession as a line of its own.
-Paper pharmacyStatement()
+// The lines of the bills charged to the admission (`credit`, from a header
+// table numbered by `billNumber`), each bill's concession a line of its own so
+// that the total is what the in-patient bill charges for them.
+Paper creditLines(int n, const QString& title, const QString& heading, const QString& lineText,
+                  const QString& linesTable, const QString& billNumber, const QString& concession, const QString& credit)
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill4.sql");
-    p.name = QStringLiteral("IP BILL4");
-    p.title = QStringLiteral("PHARMACY AND WARD MEDICINES");
-    p.key = QStringLiteral("IPNo");
-    p.header = admissionLines();
-    p.query = QStringLiteral(
-                  "select p.ReceiptNo as \"Bill\", p.DateUp as \"Date\", trim(d.itemname) as \"Item\", d.qty as \"Qty\", "
-                  "d.rate as \"Rate\", d.amount as \"Amount\", d.slno as \"Sort\" from PharmacyM p, PharmacyD d "
-                  "where p.Active = 'T' and p.RDICode = [IPNo] and d.Active = 'T' and d.ReceiptNo = p.ReceiptNo and "
-                  "exists (select 1 from LedgerM l where l.Active = 'T' and l.ReceiptNo = p.ReceiptNo and l.DrCr = 'Dr' "
-                  "and l.GLedger = 'Sundary Debtors') union all select ReceiptNo, DateUp, 'Concession', null, null, "
-                  "0 - concess, 9999 ")
-        + CreditPharmacy + QStringLiteral(" and concess <> 0 order by 1, 7");
-    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), text(QStringLiteral("Item"), 24),
-                 number(QStringLiteral("Qty"), 6), rate(QStringLiteral("Rate"), 9), amount(QStringLiteral("Amount"), 11),
-                 hidden(QStringLiteral("Sort"))};
-    return p;
-}
-
-Paper servicesStatement()
-{
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill5.sql");
-    p.name = QStringLiteral("IP BILL5");
-    p.title = QStringLiteral("SERVICES AND LABORATORY");
-    p.key = QStringLiteral("IPNo");
-    p.header = admissionLines();
-    p.query = QStringLiteral(
-                  "select m.Receiptno as \"Bill\", m.Dateup as \"Date\", coalesce(nullif(trim(d.PrintName), ''), "
-                  "trim(d.particular)) as \"Particulars\", d.qty as \"Qty\", d.rate as \"Rate\", d.amount as \"Amount\", "
-                  "d.slno as \"Sort\" from LabServiceM m, LabServD1 d where m.Active = 'T' and m.RDICode = [IPNo] and "
-                  "m.fcredit = 1 and d.Active = 'T' and d.Receiptno = m.Receiptno union all select Receiptno, Dateup, "
-                  "'Concession', null, null, 0 - fconcess, 9999 ")
-        + CreditServices + QStringLiteral(" and fconcess <> 0 order by 1, 7");
-    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), text(QStringLiteral("Particulars"), 24),
+    Paper p = ipPaper(n, title);
+    p.query = QStringLiteral("select d.%1 as \"Bill\", d.dateup as \"Date\", %2 as \"%3\", d.qty as \"Qty\", d.rate as "
+                             "\"Rate\", d.amount as \"Amount\", d.slno as \"Sort\" from %4 d where d.Active = 'T' and "
+                             "d.%1 in (select %1 %5) union all select %1, Dateup, 'Concession', null, null, 0 - %6, "
+                             "9999 %5 and %6 <> 0 order by 1, 7")
+                  .arg(billNumber, lineText, heading, linesTable, credit, concession);
+    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), text(heading, 24),
                  number(QStringLiteral("Qty"), 6), rate(QStringLiteral("Rate"), 9), amount(QStringLiteral("Amount"), 11),
                  hidden(QStringLiteral("Sort"))};
     return p;
@@ -639,12 +590,7 @@ Paper servicesStatement()
 
 Paper visitsStatement()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill6.sql");
-    p.name = QStringLiteral("IP BILL6");
-    p.title = QStringLiteral("DOCTORS VISITS");
-    p.key = QStringLiteral("IPNo");
-    p.header = admissionLines();
+    Paper p = ipPaper(6, QStringLiteral("DOCTORS VISITS"));
     p.query = QStringLiteral(
         "select m.ReceiptNo as \"Bill\", m.Dateup as \"Date\", trim(d.Doctor) as \"Doctor\", trim(d.VisitType) as "
         "\"Visit\", d.NoVisits as \"No\", d.Rate as \"Rate\", d.Amount as \"Amount\" from DoctorVisitM m, DoctorVisitD d "
@@ -658,14 +604,9 @@ Paper visitsStatement()
 
 Paper dischargeSummary()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill7.sql");
-    p.name = QStringLiteral("IP BILL7");
-    p.title = QStringLiteral("DISCHARGE SUMMARY");
-    p.key = QStringLiteral("IPNo");
-    p.header = admissionLines()
-        + QStringList{dischargedLine(), select(QStringLiteral("'Department : ',trim(Department)"), Episode),
-                      select(QStringLiteral("'Complaint  : ',trim(Ailgment)"), Episode)};
+    Paper p = ipPaper(7, QStringLiteral("DISCHARGE SUMMARY"));
+    p.header << dischargedLine() << select(QStringLiteral("'Department : ',trim(Department)"), Episode)
+             << select(QStringLiteral("'Complaint  : ',trim(Ailgment)"), Episode);
     p.query = QStringLiteral(
         "select trim(Ward) as \"Ward\", trim(Bedno) as \"Bed\", DOA as \"From\", trim(TOA) as \"Time\", DOD as \"To\", "
         "NoofDays as \"Days\", trim(Status) as \"Status\" from IPPatientD where Active = 'T' and RDICode = [IPNo] "
@@ -687,11 +628,7 @@ Paper dischargeSummary()
 
 Paper dischargeCertificate()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill8.sql");
-    p.name = QStringLiteral("IP BILL8");
-    p.title = QStringLiteral("DISCHARGE CERTIFICATE");
-    p.key = QStringLiteral("IPNo");
+    Paper p = ipPaper(8, QStringLiteral("DISCHARGE CERTIFICATE"));
     p.pageLength = QStringLiteral("36");
     p.header = {select(QStringLiteral("'IP No : ',ICode,'") + blanks(45) + QStringLiteral("Date : ',DOD"), Episode)};
     p.footer = {QStringLiteral("print"),
@@ -708,12 +645,7 @@ Paper dischargeCertificate()
 
 Paper statementOfAccount()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill10.sql");
-    p.name = QStringLiteral("IP BILL10");
-    p.title = QStringLiteral("STATEMENT OF ACCOUNT");
-    p.key = QStringLiteral("IPNo");
-    p.header = admissionLines();
+    Paper p = ipPaper(10, QStringLiteral("STATEMENT OF ACCOUNT"));
     p.query = QStringLiteral(
         "select case when l.GLedger = 'CASH' then 'paid in cash' else 'charged to the admission' end as \"Documents\", "
         "x.Doc as \"Document\", x.DocNo as \"No\", x.Dt as \"Date\", x.Amt as \"Amount\" from (select case when IPOP = "
@@ -733,12 +665,7 @@ Paper statementOfAccount()
 
 Paper investigations()
 {
-    Paper p;
-    p.file = QStringLiteral("reports/ip-bill11.sql");
-    p.name = QStringLiteral("IP BILL11");
-    p.title = QStringLiteral("INVESTIGATIONS DURING THE ADMISSION");
-    p.key = QStringLiteral("IPNo");
-    p.header = admissionLines();
+    Paper p = ipPaper(11, QStringLiteral("INVESTIGATIONS DURING THE ADMISSION"));
     p.query = QStringLiteral("select 'report ' || m.ICode || ' of ' || ") + dateText(QStringLiteral("m.Dateup"))
         + QStringLiteral(
               " || ', ' || trim(d.ChargeName) as \"Investigation :\", trim(d.TestName) as \"Test\", trim(d.TestValue) as "
@@ -755,10 +682,8 @@ std::vector<Paper> papers()
     return {opReceipt(),
             regCard(),
             pharmacyBill(),
-            serviceBill(QStringLiteral("reports/op-lab-service.sql"), QStringLiteral("OP Lab Service"),
-                        QStringLiteral("SERVICES AND LABORATORY BILL")),
-            serviceBill(QStringLiteral("reports/labservice-bill.sql"), QStringLiteral("LabService Bill"),
-                        QStringLiteral("SERVICE BILL")),
+            serviceBill(QStringLiteral("OP Lab Service"), QStringLiteral("SERVICES AND LABORATORY BILL")),
+            serviceBill(QStringLiteral("LabService Bill"), QStringLiteral("SERVICE BILL")),
             doctorVisit(),
             ipReceipt(),
             wardItemIssue(),
@@ -768,8 +693,13 @@ std::vector<Paper> papers()
             ipBill(1, QStringLiteral("IN-PATIENT BILL"), false),
             ipSummaryBill(),
             bedStatement(),
-            pharmacyStatement(),
-            servicesStatement(),
+            creditLines(4, QStringLiteral("PHARMACY AND WARD MEDICINES"), QStringLiteral("Item"),
+                        QStringLiteral("trim(d.itemname)"), QStringLiteral("PharmacyD"), QStringLiteral("ReceiptNo"),
+                        QStringLiteral("concess"), CreditPharmacy),
+            creditLines(5, QStringLiteral("SERVICES AND LABORATORY"), QStringLiteral("Particulars"),
+                        QStringLiteral("coalesce(nullif(trim(d.PrintName), ''), trim(d.particular))"),
+                        QStringLiteral("LabServD1"), QStringLiteral("Receiptno"), QStringLiteral("fconcess"),
+                        CreditServices),
             visitsStatement(),
             dischargeSummary(),
             dischargeCertificate(),

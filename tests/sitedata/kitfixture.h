@@ -1,9 +1,9 @@
 #pragma once
 
 // A hospital on its first days, on a fresh database of either engine: the
-// kit loaded the way an administrator loads it, the hospital's details, two
-// wards' beds, and documents saved through the plain save functions that
-// the program's forms call.
+// kit loaded the way an administrator loads it, the hospital's details, the
+// beds of two wards, and helpers that save documents through the plain save
+// functions that the program's forms call.
 #include "kit.h"
 
 #include "reports/engine/reportwindowfixture.h"
@@ -140,5 +140,30 @@ inline void processBill(const Admitted& a, const QDate& date, const QTime& time)
     const auto failure = inpatient::RunBedCalculate::run(*r);
     ASSERT_FALSE(failure.has_value()) << failure->describe().toStdString();
 }
+
+// A hospital on its first day: the kit's reports and the bed-charge
+// statements of the engine loaded as an administrator loads them, the
+// hospital's details and its beds, and a clerk logged in. No master report
+// password is set: the printing entry opens the definitions by itself.
+class KitFixture : public windowtest::ReportWindowFixture<tst::SchemaDbTest> {
+protected:
+    void SetUp() override
+    {
+        windowtest::ReportWindowFixture<tst::SchemaDbTest>::SetUp();
+        if (IsSkipped())
+            return;
+        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Patient Registration")});
+        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
+        load(sitedata::allReportsFile());
+        load(sitedata::bedCalculateFile(dialectOf(engine())));
+        hospitalAndBeds();
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            Session::logout();
+        windowtest::ReportWindowFixture<tst::SchemaDbTest>::TearDown();
+    }
+};
 
 }  // namespace kittest

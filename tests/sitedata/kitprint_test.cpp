@@ -21,27 +21,8 @@ bool updating() { return qEnvironmentVariableIsSet("CORVALENTA_UPDATE_SITE_DATA"
 
 QString goldenPath(const QString& paper) { return QDir(QStringLiteral(GOLDEN_DIR)).filePath(paper + QStringLiteral(".prn")); }
 
-class KitPrinting : public windowtest::ReportWindowFixture<tst::SchemaDbTest> {
+class KitPrinting : public KitFixture {
 protected:
-    void SetUp() override
-    {
-        windowtest::ReportWindowFixture<tst::SchemaDbTest>::SetUp();
-        if (IsSkipped())
-            return;
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Patient Registration")});
-        // No password is typed: the printing entry opens the definitions by itself.
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
-        load(sitedata::allReportsFile());
-        load(sitedata::bedCalculateFile(dialectOf(engine())));
-        hospitalAndBeds();
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped())
-            Session::logout();
-        windowtest::ReportWindowFixture<tst::SchemaDbTest>::TearDown();
-    }
-
     // Prints `report` for `key` as a document form does and compares the
     // output with the paper's golden file.
     void printsAsGolden(const QString& report, int key, const QString& paper)
