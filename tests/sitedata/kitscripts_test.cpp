@@ -1,0 +1,155 @@
+// The kit's files are the export of its definitions, in the form the
+// designer's "Create Report" writes, and they load back into the same
+// definitions through the designer's "Load Report" on both engines.
+#include "kit.h"
+
+#include "support/schemadb.h"
+
+#include "common/db/dataenv.h"
+#include "common/settings.h"
+#include "common/ui/msgbox.h"
+#include "inpatient/wardmedsave.h"
+#include "reports/store/loading.h"
+#include "reports/store/script.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace sitedata;
+
+namespace {
+
+bool updating() { return qEnvironmentVariableIsSet("CORVALENTA_UPDATE_SITE_DATA"); }
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+TEST(SiteDataKit, EveryFileIsTheExportOfItsDefinitions)
+{
+    const QDir folder(kitFolder());
+    QStringList expected;
+    for (const KitFile& f : kitFiles()) {
+        const QString path = folder.filePath(f.path);
+        expected << QFileInfo(path).absoluteFilePath();
+        if (updating()) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+            out.write(scriptBytes(f.lines));
+        }
+        EXPECT_EQ(readFile(path), scriptBytes(f.lines))
+            << f.path.toStdString() << " is not the export of its definition; set CORVALENTA_UPDATE_SITE_DATA=1 to rewrite it";
+    }
+    // No stray script is left beside them.
+    QStringList found;
+    for (const QString& sub : {QString(), QStringLiteral("reports")})
+        for (const QFileInfo& fi : QDir(folder.filePath(sub)).entryInfoList({QStringLiteral("*.sql")}, QDir::Files))
+            found << fi.absoluteFilePath();
+    found.sort();
+    expected.sort();
+    EXPECT_EQ(found, expected);
+}
+
+TEST(SiteDataKit, ThereIsADefinitionForEveryDocumentThatPrints)
+{
+    QStringList names;
+    for (const KitReport& r : kitReports()) {
+        names << r.def.FreportName;
+        EXPECT_EQ(r.def.FSection, QStringLiteral("SYSTEM"));
+        // The printing entry puts its key into the first parameter.
+        ASSERT_EQ(r.def.Lpara.size(), 1) << r.def.FreportName.toStdString();
+        const QString placeholder = QLatin1Char('[') + r.def.Lpara.first() + QLatin1Char(']');
+        EXPECT_TRUE(r.def.Q2.contains(placeholder) || r.def.LMultiLine0.join(QString()).contains(placeholder))
+            << r.def.FreportName.toStdString();
+    }
+    QStringList wanted = {QStringLiteral("OP Receipt"),      QStringLiteral("Reg Card"),
+                          QStringLiteral("Pharmacy Bill"),   QStringLiteral("OP Lab Service"),
+                          QStringLiteral("LabService Bill"), QStringLiteral("Doctor Visit"),
+                          QStringLiteral("IP Receipt"),      QStringLiteral("Ward Item Issue"),
+                          QStringLiteral("Lab Report"),      QStringLiteral("DocModule"),
+                          QStringLiteral("DocModuleAll")};
+    for (int n = 1; n <= 11; ++n)
+        wanted << QStringLiteral("IP BILL%1").arg(n);
+    names.sort();
+    wanted.sort();
+    EXPECT_EQ(names, wanted);
+}
+
+// Statement lines are kept in a column of 254 characters and stored
+// bed-charge statements in one of 255.
+TEST(SiteDataKit, EveryStatementFitsItsColumn)
+{
+    for (const KitReport& r : kitReports())
+        for (const QStringList* list : {&r.def.LMultiLine0, &r.def.LMultiLine})
+            for (const QString& line : *list)
+                EXPECT_LE(line.size(), 254) << r.def.FreportName.toStdString() << ": " << line.toStdString();
+    for (const Dialect d : {Dialect::SQLite, Dialect::PostgreSQL})
+        for (const QString& s : bedCalculateStatements(d))
+            EXPECT_LE(s.size(), 255) << s.toStdString();
+}
+
+class SiteDataImport : public tst::SchemaDbTest {};
+
+// What "Load Report" reads from the all-in-one script is what each script
+// exports: loading a definition and exporting it again gives its file.
+TEST_P(SiteDataImport, TheKitLoadsBackIntoTheSameDefinitions)
+{
+    QString buffer = QStringLiteral("being edited");
+    ASSERT_TRUE(reports::ImportScript(kitFolder(), allReportsFile(), buffer))
+        << ui::script::shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(buffer.isEmpty());
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{reports::scriptPath(kitFolder(), allReportsFile()) + QStringLiteral(" - Updated Sucessfully")});
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from ReportM where Active = 'T' and Section = 'SYSTEM'")).toInt(),
+              int(kitReports().size()));
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from ReportD where Active <> 'T'")).toInt(), 0);
+
+    for (const KitReport& r : kitReports()) {
+        reports::ReportDefinition loaded;
+        ASSERT_EQ(reports::LoadDefinition(loaded, r.def.FreportName, QString(), true), reports::LoadOutcome::Loaded)
+            << r.def.FreportName.toStdString();
+        EXPECT_EQ(reports::scriptLines(loaded, 0, QStringLiteral("00:00:00")),
+                  reports::scriptLines(r.def, 0, QStringLiteral("00:00:00")))
+            << r.def.FreportName.toStdString();
+    }
+
+    // Loading the kit again replaces the definitions instead of adding to them.
+    ASSERT_TRUE(reports::ImportScript(kitFolder(), allReportsFile(), buffer));
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from ReportM where Active = 'T'")).toInt(),
+              int(kitReports().size()));
+}
+
+TEST_P(SiteDataImport, TheBedChargeScriptStoresItsStatementsInOrder)
+{
+    const Dialect d = engine() == tst::Engine::SQLite ? Dialect::SQLite : Dialect::PostgreSQL;
+    QString buffer;
+    for (int twice = 0; twice < 2; ++twice)
+        ASSERT_TRUE(reports::ImportScript(kitFolder(), bedCalculateFile(d), buffer))
+            << ui::script::shown().join(QLatin1Char('|')).toStdString();
+    QStringList stored;
+    for (const QString& row : tst::rowsOf(QStringLiteral(
+             "select Qry from QueryM where Active = 'T' and Name = 'BED CALCULATE' order by QryOrder")))
+        stored << row.trimmed();
+    EXPECT_EQ(stored, bedCalculateStatements(d));
+}
+
+TEST_P(SiteDataImport, TheWardIssueScriptTurnsItsPrintingOn)
+{
+    {
+        db::OpenScope r(db::D().R());
+        ASSERT_EQ(inpatient::wardMedicinePrintSwitch(*r), 0);
+    }
+    QString buffer;
+    ASSERT_TRUE(reports::ImportScript(kitFolder(), wardIssuePrintingFile(), buffer))
+        << ui::script::shown().join(QLatin1Char('|')).toStdString();
+    db::OpenScope r(db::D().R());
+    EXPECT_EQ(inpatient::wardMedicinePrintSwitch(*r), 1);
+}
+
+TEST_ON_BOTH_ENGINES(SiteDataImport);
+
+}  // namespace
