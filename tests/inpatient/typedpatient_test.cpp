@@ -28,7 +28,7 @@ protected:
         Session::login(QStringLiteral("clerk1"),
                        {QStringLiteral("Login"), QStringLiteral("IP Registration"), QStringLiteral("IP Transfer"),
                         QStringLiteral("IP Discharge"), QStringLiteral("Doctors Module"),
-                        QStringLiteral("Payments and Receipts")});
+                        QStringLiteral("Payments and Receipts"), QStringLiteral("Lab Report")});
         transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"));
         transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), QStringLiteral("1"), 300, 50);
         transfertest::patient(1002, QStringLiteral("Asha Rao"));
@@ -65,6 +65,8 @@ TEST_P(TypedPatientNumber, OnlyAWholeNumberLoadsAPatient)
         {"DocMod", "FRegno", " 1002 ", nullptr, "Asha Rao"},
         {"Payments", "FRegno", "1003abc", "Invalid Patient ID", "", "BInPatient"},
         {"Payments", "FRegno", " 1003 ", nullptr, "Ravi Kumar", "BInPatient"},
+        {"LabRep", "FRFCode", "1002abc", nullptr, ""},
+        {"LabRep", "FRFCode", " 1002 ", nullptr, "Asha Rao"},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.form) + " \"" + c.typed + "\"";
