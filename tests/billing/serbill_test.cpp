@@ -551,10 +551,10 @@ TEST_F(ServiceBillForm, SearchKeysDeliverTheNumberIntoEachFormsBox)
     EXPECT_EQ(reduced->FRFCode->text(), QStringLiteral("1003"));
 }
 
-// The patient box left empty, on both engines.
-class ServiceBillEmptyPatient : public ServiceBillFormOn<tst::SchemaDbTest> {};
+// The bill on both engines.
+class ServiceBillOnBothEngines : public ServiceBillFormOn<tst::SchemaDbTest> {};
 
-TEST_P(ServiceBillEmptyPatient, AnEmptyNumberBoxBillsPatientZeroAndATypedNumberMustBeLoaded)
+TEST_P(ServiceBillOnBothEngines, AnEmptyNumberBoxBillsPatientZeroAndATypedNumberMustBeLoaded)
 {
     for (const char* form : {"SerBill", "SerNlab"}) {
         SCOPED_TRACE(form);
@@ -590,6 +590,25 @@ TEST_P(ServiceBillEmptyPatient, AnEmptyNumberBoxBillsPatientZeroAndATypedNumberM
     }
 }
 
-TEST_ON_BOTH_ENGINES(ServiceBillEmptyPatient);
+TEST_P(ServiceBillOnBothEngines, ARateOfMoreThanTwoPlacesIsChargedAsAnAmountInCents)
+{
+    sbtest::tariff("LabM1", QStringLiteral("Lipid Profile"), QStringLiteral("Lipid Profile"), 10.125);
+    billing::SerNlab* f = open("SerBill");
+    sbtest::lookup(f, QStringLiteral("1002"));
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    sbtest::addLine(f, f->LLab, QStringLiteral("Lipid Profile"), QStringLiteral("1"));
+    EXPECT_EQ(sbtest::gridRow(f, 1).mid(3, 3), (QStringList{"1", "10.125", "10.13"}));
+    QTest::mouseClick(f->BSave, Qt::LeftButton);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(rowsOf(QStringLiteral("select qty, rate, amount from LabServD1")), QStringList{"1|10.125|10.13"});
+    // The net amount is the total rounded to a whole number, the difference a concession.
+    EXPECT_EQ(rowsOf(QStringLiteral("select ftotal, fconcess, fnetamt, flabtotal from LabServiceM")),
+              QStringList{"10.13|0.13|10|10.13"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select GLedger, DrAmount, CrAmount from LedgerM where Code = 'LABSC' order by Icode, "
+                                    "GLedger")),
+              (QStringList{"CASH|10|0", "CONCESSION|0.13|0", "LAB|0|10.13", "SERVICE|0|0"}));
+}
+
+TEST_ON_BOTH_ENGINES(ServiceBillOnBothEngines);
 
 }  // namespace
