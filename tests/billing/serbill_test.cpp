@@ -594,19 +594,19 @@ TEST_P(ServiceBillOnBothEngines, ARateOfMoreThanTwoPlacesIsChargedAsAnAmountInCe
 {
     sbtest::tariff("LabM1", QStringLiteral("Lipid Profile"), QStringLiteral("Lipid Profile"), 10.125);
     billing::SerNlab* f = open("SerBill");
-    sbtest::lookup(f, QStringLiteral("1002"));
-    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    workedBill(f);
     sbtest::addLine(f, f->LLab, QStringLiteral("Lipid Profile"), QStringLiteral("1"));
-    EXPECT_EQ(sbtest::gridRow(f, 1).mid(3, 3), (QStringList{"1", "10.125", "10.13"}));
+    EXPECT_EQ(sbtest::gridRow(f, 3).mid(3, 3), (QStringList{"1", "10.125", "10.13"}));
     QTest::mouseClick(f->BSave, Qt::LeftButton);
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(rowsOf(QStringLiteral("select qty, rate, amount from LabServD1")), QStringList{"1|10.125|10.13"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select qty, rate, amount from LabServD1 where particular = 'Lipid Profile'")),
+              QStringList{"1|10.125|10.13"});
     // The net amount is the total rounded to a whole number, the difference a concession.
     EXPECT_EQ(rowsOf(QStringLiteral("select ftotal, fconcess, fnetamt, flabtotal from LabServiceM")),
-              QStringList{"10.13|0.13|10|10.13"});
+              QStringList{"212.63|-0.37|213|160.13"});
     EXPECT_EQ(rowsOf(QStringLiteral("select GLedger, DrAmount, CrAmount from LedgerM where Code = 'LABSC' order by Icode, "
                                     "GLedger")),
-              (QStringList{"CASH|10|0", "CONCESSION|0.13|0", "LAB|0|10.13", "SERVICE|0|0"}));
+              (QStringList{"CASH|213|0", "CONCESSION|-0.37|0", "LAB|0|160.13", "SERVICE|0|52.5"}));
 }
 
 TEST_ON_BOTH_ENGINES(ServiceBillOnBothEngines);

@@ -6,7 +6,6 @@
 #include "admissionsupport.h"
 #include "iptransfer_fixture.h"
 
-#include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "inpatient/ipdischarge.h"
@@ -14,7 +13,6 @@
 #include "inpatient/ipreg.h"
 #include "inpatient/iptransfer.h"
 #include "masters/bedm.h"
-#include "shell/formlist.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,17 +28,13 @@ using tst::scalar;
 
 namespace {
 
-class BedNumbers : public tst::SchemaDbTest {
+class BedNumbers : public transfertest::ScreensOnBothEngines {
 protected:
     void SetUp() override
     {
-        tst::SchemaDbTest::SetUp();
-        if (IsSkipped())
+        if (!startScreens({QStringLiteral("IP Registration"), QStringLiteral("IP Transfer"), QStringLiteral("IP Discharge"),
+                           QStringLiteral("IP Status"), QStringLiteral("Bed Master")}))
             return;
-        registerForms();
-        Session::login(QStringLiteral("clerk1"),
-                       {QStringLiteral("Login"), QStringLiteral("IP Registration"), QStringLiteral("IP Transfer"),
-                        QStringLiteral("IP Discharge"), QStringLiteral("IP Status"), QStringLiteral("Bed Master")});
         inpatient::IPReg::setReportCall([](const QString&, const QString&) {});
         iptest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), 10);
         iptest::ward(QStringLiteral("INSURANCE"), QStringLiteral("Ward A"), 10);
@@ -56,8 +50,7 @@ protected:
     void TearDown() override
     {
         inpatient::IPReg::setReportCall({});
-        Session::logout();
-        tst::SchemaDbTest::TearDown();
+        ScreensOnBothEngines::TearDown();
     }
 
     template <class F>

@@ -4,11 +4,9 @@
 // gets the screen's own not-found reaction and loads nobody. On both engines.
 #include "iptransfer_fixture.h"
 
-#include "common/session.h"
 #include "common/ui/form.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "shell/formlist.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,28 +15,19 @@
 
 namespace {
 
-class TypedPatientNumber : public tst::SchemaDbTest {
+class TypedPatientNumber : public transfertest::ScreensOnBothEngines {
 protected:
     void SetUp() override
     {
-        tst::SchemaDbTest::SetUp();
-        if (IsSkipped())
+        if (!startScreens({QStringLiteral("IP Registration"), QStringLiteral("IP Transfer"),
+                           QStringLiteral("IP Discharge"), QStringLiteral("Doctors Module"),
+                           QStringLiteral("Payments and Receipts"), QStringLiteral("Lab Report")}))
             return;
-        registerForms();
-        Session::login(QStringLiteral("clerk1"),
-                       {QStringLiteral("Login"), QStringLiteral("IP Registration"), QStringLiteral("IP Transfer"),
-                        QStringLiteral("IP Discharge"), QStringLiteral("Doctors Module"),
-                        QStringLiteral("Payments and Receipts"), QStringLiteral("Lab Report")});
         transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"));
         transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), QStringLiteral("1"), 300, 50);
         transfertest::patient(1002, QStringLiteral("Asha Rao"));
         transfertest::patient(1003, QStringLiteral("Ravi Kumar"));
         transfertest::admit(1003, 1, 1, QStringLiteral("Ward A"), QStringLiteral("1"));
-    }
-    void TearDown() override
-    {
-        Session::logout();
-        tst::SchemaDbTest::TearDown();
     }
 };
 
