@@ -10,6 +10,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "registration/patient.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,7 +20,8 @@ namespace billing {
 
 void Payments::lookupPatient()
 {
-    if (rt::val(FRegno->text()) <= 0) {
+    const std::optional<int> patient = registration::patientNumberOf(FRegno->text());
+    if (!patient) {
         ui::msgBox(QStringLiteral("Invalid Patient ID"));
         return;
     }
@@ -29,10 +31,9 @@ void Payments::lookupPatient()
     const bool ran = ui::runHandler([&] {
         detail::BusyScope busy(DbBusy);
         db::OpenScope r(db::D().R());
-        const int patient = rt::toInt32(rt::val(FRegno->text()));
         db::Recordset rs = r->execute(QStringLiteral("select distinct RDIcode from IPPatientD "
                                                      "where Active = 'T' and RFIcode = ? order by RDIcode desc"),
-                                      {patient});
+                                      {*patient});
         if (rs.rowCount()) {
             FRef->clear();
             for (; !rs.eof(); rs.next())
@@ -41,7 +42,7 @@ void Payments::lookupPatient()
             admitted = true;
         }
         rs = r->execute(QStringLiteral("select Name, Add1, Add2, city, pin from RegM where Active = 'T' and Icode = ?"),
-                        {patient});
+                        {*patient});
         if (rs.rowCount()) {
             QLineEdit* const boxes[] = {FName, Fadd1, Fadd2, FCity, FPin};
             for (int i = 0; i < 5; ++i)
@@ -70,7 +71,7 @@ void Payments::lookupStatus()
         db::OpenScope r(db::D().R());
         db::Recordset rs = r->execute(QStringLiteral("select Status from IPPatientD where Active = 'T' and "
                                                      "RFIcode = ? and RDIcode = ? order by Status"),
-                                      {rt::toInt32(rt::val(FRegno->text())),
+                                      {registration::patientNumberOf(FRegno->text()).value_or(0),
                                        rt::toInt32(rt::val(FRef->currentText()))});
         if (rs.rowCount())
             FStatus->setText(rs.textOr(0));

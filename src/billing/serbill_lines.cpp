@@ -327,16 +327,17 @@ bool SerNlab::readBill(ServiceBill& bill)
 {
     bill.outside = FOUT->isChecked();
     if (!bill.outside) {
-        // The bill belongs to the patient the number box shows only once
-        // Enter has loaded him.
-        if (!loadedPatient_ || FRFCode->text() != loadedText_) {
+        // An empty number box bills patient 0, as the pharmacy bill does; a
+        // number belongs to the bill only once Enter has loaded its patient.
+        const bool empty = rt::trimBlanks(FRFCode->text()).isEmpty();
+        if (empty ? loadedPatient_ != 0 : !loadedPatient_ || FRFCode->text() != loadedText_) {
             ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
             if (FRFCode->isEnabled())
                 FRFCode->setFocus();
             return false;
         }
         bill.patient = loadedPatient_;
-        bill.episode = rt::toInt32(rt::val(FRDICode->text()));
+        bill.episode = empty ? 0 : rt::toInt32(rt::val(FRDICode->text()));
     }
     bill.name = FName->text();
     bill.ageText = FAge->text();

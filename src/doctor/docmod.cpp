@@ -203,12 +203,11 @@ void DocMod::loadPatient()
     FAge->clear();
     patient_ = 0;
     patientName_.clear();
-    const double typed = rt::val(FRegno->text());
+    const std::optional<int> typed = registration::patientNumberOf(FRegno->text());
     const bool read = ui::runHandler([&] {
-        // A number beyond the column's range names no patient.
-        if (typed < -2147483648.0 || typed > 2147483647.0)
-            return;
-        patient_ = rt::toInt32(typed);
+        if (!typed)
+            return;  // no patient number: not found, without a query
+        patient_ = *typed;
         db::OpenScope r(db::D().R());
         db::Recordset rs = r->execute(
             QStringLiteral("select Name, DOB, Sex from RegM where Active = 'T' and Icode = ?"), {patient_});

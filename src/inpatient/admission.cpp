@@ -49,7 +49,8 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     const std::optional<QString> status = registrationStatus(c, a.patient);
     if (!status || *status == QLatin1String("A"))
         throw AdmissionRefused(Kind::NotAdmissible, NotAdmissible);
-    if (bedOccupied(c, a.ward, a.bedNo))
+    // A bed someone lies in is refused even where its rows say it is free.
+    if (bedOccupied(c, a.ward, a.bedNo) || bedHasAdmittedStay(c, a.ward, a.bedNo))
         throw AdmissionRefused(Kind::BedOccupied, BedTaken);
 
     AdmissionSaved saved;

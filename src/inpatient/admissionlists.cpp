@@ -1,5 +1,7 @@
 #include "inpatient/admissionlists.h"
 
+#include "common/runtime.h"
+
 #include <algorithm>
 
 namespace inpatient {
@@ -39,8 +41,8 @@ QStringList inpatientWards(db::Connection& c, const QString& company)
 QStringList freeBeds(db::Connection& c, const QString& ward)
 {
     return sorted(texts(c.execute(
-        QStringLiteral("select bedNo from BedM where Active = 'T' and Ward = ? and Occupied = 'F' order by Company"),
-        {ward})));
+        QStringLiteral("select bedNo from BedM where Active = 'T' and trim(Ward) = ? and Occupied = 'F' order by Company"),
+        {rt::trimBlanks(ward)})));
 }
 
 QStringList admissionDoctors(db::Connection& c)

@@ -39,6 +39,9 @@ int intOr(const db::Recordset& rs, int field)
     return rt::toInt32(numberOr(rs, field));
 }
 
+// The bed rows of one ward and bed number, given trimmed, whatever blanks they were stored with.
+const QString ThisBed = QStringLiteral("trim(Ward) = ? and trim(bedNo) = ?");
+
 }  // namespace
 
 QStringList inpatientLockTables()
@@ -114,9 +117,10 @@ std::optional<QString> registrationStatus(db::Connection& c, int patient)
 std::optional<BedRates> bedRates(db::Connection& c, const QString& company, const QString& ward,
                                  const QString& bedNo)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select Charges, NCharges, Others from BedM "
-                                                "where Active = 'T' and Company = ? and Ward = ? and bedNo = ?"),
-                                 {company, ward, bedNo});
+    db::Recordset rs = c.execute(QStringLiteral("select Charges, NCharges, Others from BedM where Active = 'T' "
+                                                "and trim(Company) = ? and %1")
+                                     .arg(ThisBed),
+                                 {rt::trimBlanks(company), rt::trimBlanks(ward), rt::trimBlanks(bedNo)});
     if (!rs.rowCount())
         return std::nullopt;
     return BedRates{numberOr(rs, 0), numberOr(rs, 1), numberOr(rs, 2)};
@@ -124,25 +128,40 @@ std::optional<BedRates> bedRates(db::Connection& c, const QString& company, cons
 
 bool bedOccupied(db::Connection& c, const QString& ward, const QString& bedNo)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select count(*) from BedM where Active = 'T' and Ward = ? "
-                                                "and bedNo = ? and Occupied = 'T'"),
-                                 {ward, bedNo});
+    db::Recordset rs = c.execute(
+        QStringLiteral("select count(*) from BedM where Active = 'T' and Occupied = 'T' and %1").arg(ThisBed),
+        {rt::trimBlanks(ward), rt::trimBlanks(bedNo)});
+    return rs.number(0) > 0;
+}
+
+bool bedHasAdmittedStay(db::Connection& c, const QString& ward, const QString& bedNo, int exceptStay)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select count(*) from IPPatientD where Active = 'T' and "
+                                                "Status = 'ADMITTED' and trim(Ward) = ? and trim(Bedno) = ? "
+                                                "and ICode <> ?"),
+                                 {rt::trimBlanks(ward), rt::trimBlanks(bedNo), exceptStay});
     return rs.number(0) > 0;
 }
 
 void occupyBed(db::Connection& c, const QString& ward, const QString& bedNo, const QString& ailment,
                const QString& department)
 {
-    c.execute(QStringLiteral("update BedM set Occupied = 'T', Ailgnment = ?, Dept = ? "
-                             "where Active = 'T' and Ward = ? and bedNo = ?"),
-              {ailment, department, ward, bedNo});
+    c.execute(QStringLiteral("update BedM set Occupied = 'T', Ailgnment = ?, Dept = ? where Active = 'T' and %1")
+                  .arg(ThisBed),
+              {ailment, department, rt::trimBlanks(ward), rt::trimBlanks(bedNo)});
+}
+
+void setBedOccupied(db::Connection& c, const QString& ward, const QString& bedNo, bool occupied)
+{
+    c.execute(QStringLiteral("update BedM set Occupied = ? where Active = 'T' and %1").arg(ThisBed),
+              {occupied ? QStringLiteral("T") : QStringLiteral("F"), rt::trimBlanks(ward), rt::trimBlanks(bedNo)});
 }
 
 void freeBed(db::Connection& c, const QString& ward, const QString& bedNo)
 {
-    c.execute(QStringLiteral("update BedM set Occupied = 'F', Ailgnment = '', Dept = '' "
-                             "where Active = 'T' and Ward = ? and bedNo = ?"),
-              {ward, bedNo});
+    c.execute(QStringLiteral("update BedM set Occupied = 'F', Ailgnment = '', Dept = '' where Active = 'T' and %1")
+                  .arg(ThisBed),
+              {rt::trimBlanks(ward), rt::trimBlanks(bedNo)});
 }
 
 int nextEpisodeNumber(db::Connection& c)

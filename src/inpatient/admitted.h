@@ -63,6 +63,10 @@ std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient);
 // when he has no current row.
 std::optional<QString> registrationStatus(db::Connection& c, int patient);
 
+// A bed is its ward and bed number compared with the blanks around both
+// removed, on every read and update below: the bed master and older data
+// may store " 7" or "7 " for the bed that the screens show as "7".
+
 // The daily rates of the current bed row of a category, ward and bed number.
 struct BedRates {
     double charges = 0, nCharges = 0, others = 0;
@@ -74,11 +78,19 @@ std::optional<BedRates> bedRates(db::Connection& c, const QString& company, cons
 // category, is occupied ('T').
 bool bedOccupied(db::Connection& c, const QString& ward, const QString& bedNo);
 
+// True when a current 'ADMITTED' stay other than `exceptStay` lies in the
+// ward and bed, whatever the bed rows say.
+bool bedHasAdmittedStay(db::Connection& c, const QString& ward, const QString& bedNo, int exceptStay = 0);
+
 // Marks every current bed row of the ward and bed number, in every category,
 // occupied by a patient with that ailment and department; UserID and DateUp
 // are left as they are.
 void occupyBed(db::Connection& c, const QString& ward, const QString& bedNo, const QString& ailment,
                const QString& department);
+
+// Sets Occupied ('T' or 'F') on every current bed row of the ward and bed
+// number, leaving the ailment and department as they are.
+void setBedOccupied(db::Connection& c, const QString& ward, const QString& bedNo, bool occupied);
 
 // Frees every current bed row of the ward and bed number: Occupied 'F',
 // Ailgnment and Dept emptied.

@@ -10,6 +10,7 @@
 #include "common/ui/twips.h"
 #include "inpatient/bedcalculate.h"
 #include "inpatient/ipdischarge_save.h"
+#include "registration/patient.h"
 #include "reports/engine/systemreport.h"
 
 #include <QComboBox>
@@ -23,12 +24,6 @@ namespace {
 
 const QString NotFound = QStringLiteral("Patient is not an IP Patient or patient Not Found ");
 const QString Right = QStringLiteral("IP Discharge");
-
-int typedPatient(const QString& text)
-{
-    const double v = rt::val(text);
-    return v >= 1 && v <= 2147483647.0 ? int(v) : 0;
-}
 
 }  // namespace
 
@@ -143,7 +138,7 @@ void IPDischarge::forget()
 
 void IPDischarge::lookup()
 {
-    const int patient = typedPatient(FICode->text());
+    const int patient = registration::patientNumberOf(FICode->text()).value_or(0);
     if (patient <= 0) {
         ui::msgBox(QStringLiteral("Invalid Patient ID"));
         return;
@@ -181,7 +176,7 @@ void IPDischarge::lookup()
 
 bool IPDischarge::loadedStillTyped()
 {
-    if (patient_ && typedPatient(FICode->text()) == patient_)
+    if (patient_ && registration::patientNumberOf(FICode->text()).value_or(0) == patient_)
         return true;
     ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
     return false;

@@ -105,7 +105,7 @@ DischargeOutcome dischargePatient(db::Connection& c, int patient, int episode, c
     if (!stay)
         return DischargeOutcome::NotFound;
     // Only the current bed rows: earlier rows of the bed are its history.
-    if (!bedSharedByOtherStay(c, stay->ward, stay->bedNo, stay->stay))
+    if (!bedHasAdmittedStay(c, stay->ward, stay->bedNo, stay->stay))
         freeBed(c, stay->ward, stay->bedNo);
     c.execute(QStringLiteral("update RegM set Status = 'D' where Active = 'T' and Status = 'A' and Icode = ?"),
               {patient});

@@ -34,8 +34,8 @@ std::vector<ListedPatient> admittedPatients(db::Connection& c, const QString& wa
     const QString all = QStringLiteral("select RFIcode, Name from IPPatientD where Active = 'T' and "
                                        "Status = 'ADMITTED' order by Name");
     const QString one = QStringLiteral("select RFIcode, Name from IPPatientD where Active = 'T' and "
-                                       "Status = 'ADMITTED' and Ward = ? order by Name");
-    db::Recordset rs = ward.isEmpty() ? c.execute(all) : c.execute(one, {ward});
+                                       "Status = 'ADMITTED' and trim(Ward) = ? order by Name");
+    db::Recordset rs = ward.isEmpty() ? c.execute(all) : c.execute(one, {rt::trimBlanks(ward)});
     std::vector<ListedPatient> out;
     for (; !rs.eof(); rs.next())
         out.push_back({rt::valueText(rs.value(0)), rs.textOr(1)});
@@ -56,9 +56,9 @@ std::vector<StayLine> episodeStays(db::Connection& c, int episode)
 
 std::vector<MapBed> wardBedMap(db::Connection& c, const QString& ward)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select distinct bedNo, Occupied from BedM "
-                                                "where Active = 'T' and Ward = ? order by bedNo, Occupied"),
-                                 {ward});
+    db::Recordset rs = c.execute(QStringLiteral("select distinct trim(bedNo), Occupied from BedM "
+                                                "where Active = 'T' and trim(Ward) = ? order by 1, 2"),
+                                 {rt::trimBlanks(ward)});
     std::vector<MapBed> out;
     for (; !rs.eof(); rs.next()) {
         const QString occupied = rs.textOr(1);

@@ -10,6 +10,7 @@
 #include "common/ui/twips.h"
 #include "inpatient/bedcalculate.h"
 #include "inpatient/iptransfer_save.h"
+#include "registration/patient.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -30,13 +31,6 @@ int bedFrameHeight(int beds)
 namespace {
 
 const QString NotFound = QStringLiteral("Patient is not an IP Patient or patient Not Found ");
-
-// A typed patient number: its leading number when a whole 32-bit number above 0, else 0.
-int typedNumber(const QString& text)
-{
-    const double v = rt::val(text);
-    return v >= 1 && v <= 2147483647.0 ? int(v) : 0;
-}
 
 }  // namespace
 
@@ -154,7 +148,7 @@ void IPTransfer::forget()
 
 void IPTransfer::lookup()
 {
-    const int patient = typedNumber(FICode->text());
+    const int patient = registration::patientNumberOf(FICode->text()).value_or(0);
     if (patient <= 0) {
         ui::msgBox(QStringLiteral("Invalid Patient ID"));
         return;
@@ -257,7 +251,7 @@ bool IPTransfer::transfer()
         ui::msgBox(QStringLiteral("Right Not Assigned: IP Transfer"));
         return false;
     }
-    if (!patient_ || typedNumber(FICode->text()) != patient_) {
+    if (!patient_ || registration::patientNumberOf(FICode->text()).value_or(0) != patient_) {
         ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
         return false;
     }
@@ -270,7 +264,7 @@ bool IPTransfer::transfer()
     req.toBed = FBedno->text().trimmed();
     req.date = FDOD->text();
     req.time = FTOD->text();
-    req.motherICode = typedNumber(FBaby->text());
+    req.motherICode = registration::patientNumberOf(FBaby->text()).value_or(0);
     TransferResult res;
     if (!ui::runHandler([&] {
             db::OpenScope r(db::D().R());

@@ -65,9 +65,9 @@ QString BedOffer::toolTip() const
 
 std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, const QString& ward)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select bedNo, Ailgnment, Charges, NCharges, Occupied from BedM "
-                                                "where Active = 'T' and Company = ? and Ward = ? order by bedNo"),
-                                 {company, ward});
+    db::Recordset rs = c.execute(QStringLiteral("select trim(bedNo), Ailgnment, Charges, NCharges, Occupied from BedM "
+                                                "where Active = 'T' and trim(Company) = ? and trim(Ward) = ? order by 1"),
+                                 {rt::trimBlanks(company), rt::trimBlanks(ward)});
     std::vector<BedOffer> out;
     for (; !rs.eof(); rs.next())
         out.push_back({rs.textOr(0).trimmed(), rs.textOr(1).trimmed(), rt::valueText(rs.value(2)),
@@ -110,14 +110,6 @@ std::optional<QTime> typedTime(const QString& text)
     return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
 }
 
-bool bedSharedByOtherStay(db::Connection& c, const QString& ward, const QString& bedNo, int stay)
-{
-    db::Recordset rs = c.execute(QStringLiteral("select count(*) from IPPatientD where Active = 'T' and "
-                                                "Status = 'ADMITTED' and Ward = ? and Bedno = ? and ICode <> ?"),
-                                 {ward, bedNo, stay});
-    return rs.number(0) > 0;
-}
-
 TransferResult transferPatient(db::Connection& c, const TransferRequest& r, const QDateTime& now)
 {
     const std::optional<QDate> date = typedDate(r.date);
@@ -137,31 +129,33 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     const QString fromWard = cur.textOr(1).trimmed();
     const QString fromBed = cur.textOr(2).trimmed();
 
+    const QString toWard = rt::trimBlanks(r.toWard);
+    const QString toBed = rt::trimBlanks(r.toBed);
     db::Recordset bed = c.execute(
         QStringLiteral("select Company, Occupied, Charges, NCharges, Others from BedM "
-                       "where Active = 'T' and Ward = ? and bedNo = ?"),
-        {r.toWard, r.toBed});
+                       "where Active = 'T' and trim(Ward) = ? and trim(bedNo) = ?"),
+        {toWard, toBed});
     if (!bed.rowCount())
         return {TransferOutcome::BedNotFound};
-    const bool ownBed = r.toWard == fromWard && r.toBed == fromBed;
+    const bool ownBed = toWard == fromWard && toBed == fromBed;
     double charges = 0, nCharges = 0, others = 0;
     bool occupied = false;
     for (; !bed.eof(); bed.next()) {
         if (bed.textOr(1).trimmed() == QLatin1String("T"))
             occupied = true;
-        if (bed.textOr(0).trimmed() == r.company) {
+        if (bed.textOr(0).trimmed() == r.company.trimmed()) {
             charges = numberOf(bed, 2);
             nCharges = numberOf(bed, 3);
             others = numberOf(bed, 4);
         }
     }
-    if (occupied && r.motherICode <= 0 && !ownBed)
+    // A bed someone else lies in is taken even where its rows say it is free.
+    if (!ownBed && (occupied || bedHasAdmittedStay(c, toWard, toBed, oldStay)) && r.motherICode <= 0)
         return {TransferOutcome::BedOccupied};
 
     // A mother and her baby may share a bed: it stays occupied while one is in it.
-    if (!bedSharedByOtherStay(c, fromWard, fromBed, oldStay))
-        c.execute(QStringLiteral("update BedM set Occupied = 'F' where Active = 'T' and Ward = ? and bedNo = ?"),
-                  {fromWard, fromBed});
+    if (!bedHasAdmittedStay(c, fromWard, fromBed, oldStay))
+        setBedOccupied(c, fromWard, fromBed, false);
     c.execute(QStringLiteral("update IPPatientD set Status = 'TRANSFER', DOD = ? where Active = 'T' and "
                              "Status = 'ADMITTED' and RFIcode = ? and RDICode = ?"),
               {*date, r.patient, r.episode});
@@ -170,8 +164,7 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
                   {QStringLiteral("T"), QStringLiteral("IP"), stay, r.patient, r.episode, r.name, r.company, r.toWard,
                    r.toBed, *date, r.time.trimmed(), now.date(), rt::timeText(now.time()), 0.0,
                    QStringLiteral("ADMITTED"), charges, nCharges, others, 0.0, r.motherICode});
-    c.execute(QStringLiteral("update BedM set Occupied = 'T' where Active = 'T' and Ward = ? and bedNo = ?"),
-              {r.toWard, r.toBed});
+    setBedOccupied(c, toWard, toBed, true);
     tx.commit();
     return {TransferOutcome::Done, stay};
 }

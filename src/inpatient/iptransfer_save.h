@@ -73,7 +73,4 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
 std::optional<QDate> typedDate(const QString& text);
 std::optional<QTime> typedTime(const QString& text);
 
-// True when another current 'ADMITTED' stay than `stay` lies in the ward and bed.
-bool bedSharedByOtherStay(db::Connection& c, const QString& ward, const QString& bedNo, int stay);
-
 }  // namespace inpatient

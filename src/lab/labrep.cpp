@@ -201,15 +201,17 @@ void LabRep::billPath()
             FLabNo->setFocus();
             return;
         }
-        if (patient_ && *patient_ != bill->patient)
-            clearKeeping(FReceiptNo);  // another patient's bill starts a new report
+        // Another patient's bill starts a new report, and so does another
+        // bill of a patient from outside: they are all patient 0.
+        if (loaded_ && (loaded_->patient != bill->patient || (bill->patient == 0 && loaded_->receiptNo != receiptNo)))
+            clearKeeping(FReceiptNo);
         FRFCode->setText(bill->rfCode);
         FRDICode->setText(bill->rdiCode);
         FName->setText(bill->name);
         FAge->setText(bill->age);
         FRefDoctor->setText(bill->doctor);
         setSex(bill->sex);
-        patient_ = bill->patient;
+        loaded_ = Loaded{bill->patient, receiptNo, rt::toInt32(rt::val(bill->rdiCode))};
         DTestNames->addItems(billLines(receiptNo));
         for (int i = 0; i < DTestNames->count(); ++i)
             placeTests(DTestNames->item(i)->text());
@@ -233,15 +235,19 @@ void LabRep::placeTests(const QString& charge)
 void LabRep::walkInPatient()
 {
     ui::runHandler([&] {
-        const int patientNo = rt::toInt32(rt::val(FRFCode->text()));
-        if (patient_ && *patient_ != patientNo)
-            clearKeeping(FRFCode);  // another patient starts a new report
-        if (const std::optional<Patient> p = findPatient(patientNo)) {
-            FName->setText(p->name);
-            FAge->setText(p->age);
-            setSex(p->sex);
+        // A text that names no patient finds none, without a query, and the
+        // report keeps the patient it has.
+        if (const std::optional<int> patientNo = typedPatient(FRFCode->text())) {
+            if (loaded_ && loaded_->patient != *patientNo)
+                clearKeeping(FRFCode);  // another patient starts a new report
+            if (const std::optional<Patient> p = *patientNo ? findPatient(*patientNo) : std::nullopt) {
+                FName->setText(p->name);
+                FAge->setText(p->age);
+                setSex(p->sex);
+            }
+            if (!loaded_)
+                loaded_ = Loaded{*patientNo, 0, 0};
         }
-        patient_ = patientNo;
         NextResultRow = 1;
         FLabNo->setFocus();
     });
@@ -342,7 +348,7 @@ void LabRep::clear()
     NextResultRow = 1;
     // A correction that was given up must never retire its report.
     FModIcode->setText(QStringLiteral("0"));
-    patient_.reset();
+    loaded_.reset();
 }
 
 void LabRep::clearKeeping(QLineEdit* box)

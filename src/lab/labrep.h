@@ -79,10 +79,18 @@ private:
     void clearKeeping(QLineEdit* box);
     void layoutControls();
 
-    // The patient the report is being written for: taken from a bill, a
-    // walk-in number or a recalled report; none after Clear. A report never
-    // mixes two patients.
-    std::optional<int> patient_;
+    // Whom and what the report is written for, as the last load took them:
+    // a bill (its patient, receipt and episode), a walk-in number or a
+    // recalled report; nothing after Clear. A report never mixes two
+    // patients, nor two outside patients' bills (all of them patient 0),
+    // and Save files it under these, not under a number typed afterwards
+    // without Enter.
+    struct Loaded {
+        int patient = 0;
+        int receiptNo = 0;
+        int episode = 0;
+    };
+    std::optional<Loaded> loaded_;
 };
 
 }  // namespace lab

@@ -14,9 +14,19 @@ namespace lab {
 
 bool LabRep::save()
 {
-    ReportEntry entry{FReceiptNo->text(), FRFCode->text(), FRDICode->text(),
-                      FName->text(),      FAge->text(),    FSex->currentIndex() >= 0 ? FSex->currentText() : QString(),
-                      FRefDoctor->text(), FLabNo->text(),  FModIcode->text(), {}};
+    // Filed under the patient, bill and episode that were loaded, whatever
+    // the number boxes were changed to since.
+    const Loaded loaded = loaded_.value_or(Loaded{});
+    ReportEntry entry{QString::number(loaded.receiptNo),
+                      QString::number(loaded.patient),
+                      QString::number(loaded.episode),
+                      FName->text(),
+                      FAge->text(),
+                      FSex->currentIndex() >= 0 ? FSex->currentText() : QString(),
+                      FRefDoctor->text(),
+                      FLabNo->text(),
+                      FModIcode->text(),
+                      {}};
     for (int r = 1; r < Fgrid->rows(); ++r) {
         QStringList cells;
         for (int c = 0; c < ResultColumns; ++c)
@@ -46,9 +56,11 @@ void LabRep::listReports()
         ModifyGrid->setTextMatrix(0, 1, QStringLiteral("Lab No"));
         ModifyGrid->setTextMatrix(0, 2, QStringLiteral("Icode"));
         const int receiptNo = rt::toInt32(rt::val(FReceiptNo->text()));
-        const int patientNo = receiptNo > 0 ? 0 : rt::toInt32(rt::val(FRFCode->text()));
+        // A "Reg No" that names no patient lists nothing.
+        const std::optional<int> patientNo = receiptNo > 0 ? 0 : typedPatient(FRFCode->text());
+        const std::vector<RecallLine> found = patientNo ? lab::listReports(receiptNo, *patientNo) : std::vector<RecallLine>{};
         int k = 0;
-        for (const RecallLine& line : lab::listReports(receiptNo, patientNo)) {
+        for (const RecallLine& line : found) {
             ++k;
             if (k >= ModifyGrid->rows())
                 ModifyGrid->setRows(k + 1);  // the list keeps its rows from one use to the next
@@ -86,7 +98,8 @@ void LabRep::loadSavedReport()
             FRDICode->setText(s->rdiCode);
             FRefDoctor->setText(s->refDoctor);
         }
-        patient_ = rt::toInt32(rt::val(s->rfCode));
+        loaded_ = Loaded{rt::toInt32(rt::val(s->rfCode)), rt::toInt32(rt::val(s->receiptNo)),
+                         rt::toInt32(rt::val(FRDICode->text()))};
         headGrid();
         int i = 0;
         for (const QStringList& cells : s->rows) {

@@ -70,6 +70,13 @@ QStringList billLines(int receiptNo)
     return lines;
 }
 
+std::optional<int> typedPatient(const QString& text)
+{
+    if (rt::trimBlanks(text).isEmpty())
+        return 0;
+    return registration::patientNumberOf(text);
+}
+
 std::optional<Patient> findPatient(int patientNo)
 {
     db::OpenScope r(db::D().R());

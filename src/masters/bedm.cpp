@@ -323,13 +323,15 @@ bool BedM::save()
 
     // Every row is made and checked before anything is written: a text too
     // long for its column stops the save. Charges are numbers by their
-    // numeric value ("250abc" is 250, a text without a number 0).
+    // numeric value ("250abc" is 250, a text without a number 0). A bed
+    // number is stored without the blanks around it, as the in-patient
+    // screens show and look it up.
     QList<QVariantList> rows;
     for (int i = 0; i < rows_->rowCount(); ++i) {
         const QVariantList row{QStringLiteral("T"),
                                QStringLiteral("INS"),
                                0,
-                               rows_->text(bedCol_, i),
+                               rt::trimBlanks(rows_->text(bedCol_, i)),
                                category,
                                ward,
                                QStringLiteral("ROOM"),

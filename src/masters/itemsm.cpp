@@ -282,8 +282,9 @@ bool ItemsM::save()
     items::Item item;
     item.name = FName->currentText();
     item.batchNo = FBatchNo->text();
-    item.sellingPrice = toCents(*selling);
-    item.purchasePrice = toCents(*purchasePrice);
+    // Unit prices keep the number typed: a tablet may cost 0.125.
+    item.sellingPrice = *selling;
+    item.purchasePrice = *purchasePrice;
     item.stock = *stock;
     item.issue = *issue;
     item.expiry = expiry;

@@ -6,13 +6,6 @@
 
 namespace masters {
 
-// Money is stored in whole cents: the amount's two-decimal text, halves
-// going away from zero.
-inline double toCents(double amount)
-{
-    return rt::val(rt::formatNumber(amount, QStringLiteral("0.00")));
-}
-
 // The number a box's text begins with (no number reads as 0), or nothing
 // when it is too large to be a number at all ("1e999").
 inline std::optional<double> numberIn(const QString& text)

@@ -4,7 +4,6 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
-#include "masters/numbers.h"
 #include "schema/tables.h"
 
 #include <QHash>
@@ -27,7 +26,8 @@ Entry entryOf(const db::Recordset& rs, int printField, int rateField)
 
 QVariantList newRow(const QString& name, const Line& l, const QString& user, const QDate& today)
 {
-    return {QStringLiteral("T"), QStringLiteral("INS"), 1, l.category, l.ward, name, l.printName, toCents(l.rate), user, today};
+    // A rate is a unit price, not an amount: it keeps the number typed.
+    return {QStringLiteral("T"), QStringLiteral("INS"), 1, l.category, l.ward, name, l.printName, l.rate, user, today};
 }
 
 }  // namespace
@@ -157,7 +157,7 @@ int saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, cons
     for (const Cell& cell : cells) {
         const Key k{rt::trimBlanks(cell.name), cell.line.category, cell.line.ward};
         const auto it = stored.constFind(k);
-        if (it != stored.constEnd() && it->rate == toCents(cell.line.rate) && it->printName == cell.line.printName)
+        if (it != stored.constEnd() && it->rate == cell.line.rate && it->printName == cell.line.printName)
             continue;
         if (seen.contains(k))
             continue;  // a pair shown twice is written once

@@ -52,8 +52,14 @@ int PatientRow::ageOn(const QDate& today) const
 
 std::optional<int> patientNumberOf(const QString& text)
 {
-    const double v = rt::val(text);
-    if (!(v >= 1 && v <= double(std::numeric_limits<int32_t>::max())) || std::floor(v) != v)
+    const QString digits = rt::trimBlanks(text);
+    if (digits.isEmpty() || digits.size() > 18)  // more digits than any 64-bit number
+        return std::nullopt;
+    for (const QChar ch : digits)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return std::nullopt;
+    const qlonglong v = digits.toLongLong();
+    if (v < 1 || v > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return int(v);
 }

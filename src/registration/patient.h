@@ -64,9 +64,12 @@ struct PatientRow {
 // The patient's current RegM row, or nothing when he has none. `c` must be open.
 std::optional<PatientRow> currentPatient(db::Connection& c, int icode);
 
-// The patient number a typed text stands for: its leading number, when that
-// is a whole number from 1 to 2147483647; nothing otherwise (an empty text,
-// 0, a fraction, a negative or a number too large finds no patient).
+// The patient number a typed text stands for: a whole number from 1 to
+// 2147483647 written in digits and nothing else, blanks around it allowed.
+// Anything else is no patient number (an empty text, 0, a fraction, a sign,
+// an exponent, a number too large, or a number followed by other text such
+// as "1002abc"): every screen that reads a typed patient number refuses it
+// as not found, without a query.
 std::optional<int> patientNumberOf(const QString& text);
 
 // Whole years between a date of birth and a day: the days between them

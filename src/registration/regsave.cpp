@@ -18,14 +18,16 @@ namespace {
 
 const int MaxNumber = std::numeric_limits<int32_t>::max();
 
-// A typed patient or mother number: 0 when the text reads as 0, the number
-// when it is a whole patient number; anything else is refused.
+// A typed patient or mother number: 0 for an empty box or a typed 0 (a new
+// patient, no mother), the number when it is a whole patient number;
+// anything else is refused.
 int typedNumber(const QString& text, const QString& refusal)
 {
-    if (rt::val(text) == 0)
-        return 0;
     if (const std::optional<int> n = patientNumberOf(text))
         return *n;
+    const QString typed = rt::trimBlanks(text);
+    if (typed.count(QLatin1Char('0')) == typed.size())
+        return 0;
     throw RegistrationRefused(refusal);
 }
 

@@ -24,11 +24,14 @@ struct Printed {
     QString report, key;
 };
 
-class ServiceBillForm : public tst::SchemaTest {
+template <class Base>
+class ServiceBillFormOn : public Base {
 protected:
     void SetUp() override
     {
-        tst::SchemaTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         registerForms();
         login({QStringLiteral("Service and Lab"), QStringLiteral("Service Lab")});
         sbtest::workedExample();
@@ -40,7 +43,7 @@ protected:
     {
         billing::SerNlab::setReportCall(nullptr);
         Session::logout();
-        tst::SchemaTest::TearDown();
+        Base::TearDown();
     }
 
     static void login(QStringList rights)
@@ -79,6 +82,7 @@ protected:
 
     std::vector<Printed> printed;
 };
+using ServiceBillForm = ServiceBillFormOn<tst::SchemaTest>;
 
 TEST_F(ServiceBillForm, WorkedBillOnServiceBillingIsPostedWrittenAndPrinted)
 {
@@ -546,5 +550,65 @@ TEST_F(ServiceBillForm, SearchKeysDeliverTheNumberIntoEachFormsBox)
     EXPECT_EQ(full->FRFCode->text(), QStringLiteral("1002"));
     EXPECT_EQ(reduced->FRFCode->text(), QStringLiteral("1003"));
 }
+
+// The bill on both engines.
+class ServiceBillOnBothEngines : public ServiceBillFormOn<tst::SchemaDbTest> {};
+
+TEST_P(ServiceBillOnBothEngines, AnEmptyNumberBoxBillsPatientZeroAndATypedNumberMustBeLoaded)
+{
+    for (const char* form : {"SerBill", "SerNlab"}) {
+        SCOPED_TRACE(form);
+        ui::forms().unloadAll();
+        billing::SerNlab* f = open(form);
+        ASSERT_FALSE(f->FOUT->isChecked());
+        QTest::keyClicks(f->FName, QStringLiteral("Walk In"));
+        f->FCompany->setFocus();
+        f->FCompany->setCurrentIndex(f->FCompany->findText(QStringLiteral("General")));
+        QTest::keyClick(f->FCompany, Qt::Key_Return);
+        sbtest::chooseWard(f, QStringLiteral("General Ward"));
+        sbtest::addLine(f, f->LService, QStringLiteral("Dressing"), QStringLiteral("2"));
+
+        // A number typed but never looked up is refused.
+        QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
+        ui::script::clearShown();
+        QTest::mouseClick(f->BSave, Qt::LeftButton);
+        EXPECT_EQ(ui::script::shown(), QStringList{"Press Enter in the patient number to load the patient"});
+        EXPECT_TRUE(printed.empty());
+
+        f->FRFCode->clear();
+        ui::script::clearShown();
+        QTest::mouseClick(f->BSave, Qt::LeftButton);
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        ASSERT_EQ(printed.size(), 1u);
+        EXPECT_EQ(rowsOf(QStringLiteral("select Fout, RFCode, RDICode, name, fnetamt from LabServiceM where ICode = ?"),
+                         {printed.back().key.trimmed().toInt()}),
+                  QStringList{"0|0|0|Walk In|35"});
+        EXPECT_EQ(rowsOf(QStringLiteral("select distinct RFCode from LedgerM where ReceiptNo = ?"),
+                         {printed.back().key.trimmed().toInt()}),
+                  QStringList{"0"});
+        printed.clear();
+    }
+}
+
+TEST_P(ServiceBillOnBothEngines, ARateOfMoreThanTwoPlacesIsChargedAsAnAmountInCents)
+{
+    sbtest::tariff("LabM1", QStringLiteral("Lipid Profile"), QStringLiteral("Lipid Profile"), 10.125);
+    billing::SerNlab* f = open("SerBill");
+    workedBill(f);
+    sbtest::addLine(f, f->LLab, QStringLiteral("Lipid Profile"), QStringLiteral("1"));
+    EXPECT_EQ(sbtest::gridRow(f, 3).mid(3, 3), (QStringList{"1", "10.125", "10.13"}));
+    QTest::mouseClick(f->BSave, Qt::LeftButton);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(rowsOf(QStringLiteral("select qty, rate, amount from LabServD1 where particular = 'Lipid Profile'")),
+              QStringList{"1|10.125|10.13"});
+    // The net amount is the total rounded to a whole number, the difference a concession.
+    EXPECT_EQ(rowsOf(QStringLiteral("select ftotal, fconcess, fnetamt, flabtotal from LabServiceM")),
+              QStringList{"212.63|-0.37|213|160.13"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select GLedger, DrAmount, CrAmount from LedgerM where Code = 'LABSC' order by Icode, "
+                                    "GLedger")),
+              (QStringList{"CASH|213|0", "CONCESSION|-0.37|0", "LAB|0|160.13", "SERVICE|0|52.5"}));
+}
+
+TEST_ON_BOTH_ENGINES(ServiceBillOnBothEngines);
 
 }  // namespace

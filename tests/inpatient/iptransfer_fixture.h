@@ -35,4 +35,13 @@ QStringList snapshot();
 // A stored bed-charge statement.
 void bedCalc(int order, const QString& qry, const QString& active = QStringLiteral("T"));
 
+// Every screen of the program registered and a clerk logged in with the
+// given rights (besides "Login"), on both engines; logged out at the end.
+class ScreensOnBothEngines : public tst::SchemaDbTest {
+protected:
+    // Call first in SetUp; false when the engine is skipped.
+    bool startScreens(const QStringList& rights);
+    void TearDown() override;
+};
+
 }  // namespace transfertest

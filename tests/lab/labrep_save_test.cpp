@@ -31,12 +31,13 @@ void storedReport(int icode, int receiptNo, int patientNo, const QString& labNo,
                    date});
 }
 
-class LabRepSave : public LabTest {
+template <class Base>
+class LabRepSaveOn : public LabFixture<Base> {
 protected:
     void SetUp() override
     {
-        LabTest::SetUp();
-        if (IsSkipped())
+        LabFixture<Base>::SetUp();
+        if (this->IsSkipped())
             return;
         labRate(QStringLiteral("CBC"));
         labRate(QStringLiteral("Lipid Profile"));
@@ -54,7 +55,7 @@ protected:
 
     lab::LabRep* openForm()
     {
-        auto* f = open<lab::LabRep>("LabRep");
+        auto* f = this->template open<lab::LabRep>("LabRep");
         f->printReport = [this](const QString& name, const QString& key) { printed << name + QLatin1Char('|') + key; };
         return f;
     }
@@ -101,6 +102,7 @@ protected:
 
     QStringList printed;
 };
+using LabRepSave = LabRepSaveOn<tst::SchemaTest>;
 
 TEST_F(LabRepSave, TheFirstReportOfABillTakesNumberOneAndIsPrintedWithItsKey)
 {
@@ -393,5 +395,69 @@ TEST_F(LabRepSave, AFailedSaveWritesNothingPrintsNothingAndKeepsTheForm)
         EXPECT_EQ(f->Fgrid->textMatrix(1, 2), QStringLiteral("Test 1"));
     }
 }
+
+// The report holds the patient, bill and episode it was loaded for, on both engines.
+class LabRepLoaded : public LabRepSaveOn<tst::SchemaDbTest> {};
+
+TEST_P(LabRepLoaded, AnotherOutsidePatientsBillStartsANewReport)
+{
+    // Two people from outside, both billed as patient 0.
+    bill(10010, 0, 0, QStringLiteral("Mary Thomas"), 50, QStringLiteral("F"), QString(), {{QStringLiteral("CBC")}});
+    bill(10011, 0, 0, QStringLiteral("John Paul"), 41, QStringLiteral("M"), QString(), {{QStringLiteral("Lipid Profile")}});
+    auto* f = openForm();
+    typeEnter(f->FReceiptNo, QStringLiteral("10010"));
+    result(f, 1, QStringLiteral("13.1"));
+    typeEnter(f->FReceiptNo, QStringLiteral("10011"));
+    EXPECT_EQ(f->FName->text(), QStringLiteral("John Paul"));
+    EXPECT_EQ(rowText(f->Fgrid, 1), QStringLiteral("1|Lipid Profile|Cholesterol|||2.BioChemistry|Group|Cholesterol|<200|normal|1"));
+    EXPECT_EQ(rowText(f->Fgrid, 3), QStringLiteral("||||||||||"));
+    EXPECT_EQ(f->NextResultRow, 3);
+    typeEnter(f->FLabNo, QStringLiteral("5"));
+    result(f, 1, QStringLiteral("180"));
+    f->BSave->click();
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, Name from LabReportM")),
+              QStringList{"10011|0|John Paul"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, name, Slno, TestName, TestValue from LabReportD order by Slno")),
+              (QStringList{"10011|0|John Paul|1|Cholesterol|180", "10011|0|John Paul|2|Triglycerides|"}));
+
+    // The same outside patient's bill entered again still appends its tests.
+    typeEnter(f->FReceiptNo, QStringLiteral("10010"));
+    typeEnter(f->FReceiptNo, QStringLiteral("10010"));
+    EXPECT_EQ(f->NextResultRow, 7);
+}
+
+TEST_P(LabRepLoaded, ANumberTypedWithoutEnterDoesNotChangeWhomTheReportIsFiledUnder)
+{
+    auto* f = openForm();
+    billReport(f);
+    // Numbers typed over the loaded ones, Enter never pressed.
+    type(f->FRFCode, QStringLiteral("1002"));
+    type(f->FReceiptNo, QStringLiteral("10099"));
+    f->BSave->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, FRDICode, Name from LabReportM")),
+              QStringList{"10005|1001|7|Asha Menon"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select distinct ReceiptNo, FRFICode from LabReportD")), QStringList{"10005|1001"});
+
+    // A walk-in patient the same way; a text that names no patient leaves him too.
+    walkInReport(f, QStringLiteral("1002"), QStringLiteral("8"), QStringLiteral("CBC"));
+    typeEnter(f->FRFCode, QStringLiteral("1001abc"));
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Ravi Kumar"));
+    type(f->FRFCode, QStringLiteral("1001"));
+    f->BSave->click();
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, FRDICode, Name from LabReportM where ICode = 2")),
+              QStringList{"0|1002|0|Ravi Kumar"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select distinct ReceiptNo, FRFICode from LabReportD where ICode = 2")),
+              QStringList{"0|1002"});
+
+    // Nothing loaded at all: no patient and no bill, whatever the boxes hold.
+    type(f->FRFCode, QStringLiteral("1001"));
+    type(f->FReceiptNo, QStringLiteral("10005"));
+    f->BSave->click();
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, FRDICode from LabReportM where ICode = 3")),
+              QStringList{"0|0|0"});
+}
+
+TEST_ON_BOTH_ENGINES(LabRepLoaded);
 
 }  // namespace

@@ -99,18 +99,23 @@ inline QString rowText(const ui::FlexGrid* g, int row)
     return cells.join(QLatin1Char('|'));
 }
 
-class LabTest : public tst::SchemaTest {
+// The laboratory forms registered and a lab user logged in, on SQLite
+// (tst::SchemaTest) or on both engines (tst::SchemaDbTest).
+template <class Base>
+class LabFixture : public Base {
 protected:
     void SetUp() override
     {
-        tst::SchemaTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         ui::forms().add<lab::LabGroup>(QStringLiteral("LabGroup"));
         ui::forms().add<lab::LabRep>(QStringLiteral("LabRep"));
         Session::login(QStringLiteral("labuser"), {QStringLiteral("Login"), QStringLiteral("Lab Report")});
     }
     void TearDown() override
     {
-        tst::SchemaTest::TearDown();
+        Base::TearDown();
         Session::logout();
     }
 
@@ -122,5 +127,6 @@ protected:
         return f;
     }
 };
+using LabTest = LabFixture<tst::SchemaTest>;
 
 }  // namespace labtest

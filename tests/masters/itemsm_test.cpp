@@ -147,7 +147,7 @@ TEST_F(StockItems, SaveReplacesTheItemsRowAndResetsTheForm)
     EXPECT_TRUE(ui::script::shown().isEmpty());
     EXPECT_EQ(rowsOf(QStringLiteral("select * from ItemsM where Name = 'paracetamol' order by Active")),
               (QStringList{"F|08:00:00|1|paracetamol|B-17|42.75|12.5|100|10|30/06/2027|Strip|Tablet|su|02/11/2026",
-                           "T|09:15:30|1|paracetamol|B-17|44.13|12.5|120|10|30/06/2027|Strip|Tablet|stores|14/12/2026"}));
+                           "T|09:15:30|1|paracetamol|B-17|44.125|12.5|120|10|30/06/2027|Strip|Tablet|stores|14/12/2026"}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ItemsM where Active = 'P'")).toInt(), 0);
     EXPECT_TRUE(f->FName->currentText().isEmpty());
     EXPECT_EQ(f->FPurchase->text(), QStringLiteral("0"));

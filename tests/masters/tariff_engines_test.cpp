@@ -23,8 +23,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -270,6 +272,62 @@ TEST_P(MastersOnBothEngines, IssuesBilledWhileTheLoadedItemIsSavedAreAllKept)
     EXPECT_EQ(scalar(QStringLiteral("select Issue from ItemsM where Active = 'T'")).toDouble(), 10 + 4 * 25);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ItemsM where Active = 'T'")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ItemsM where Active = 'P'")).toInt(), 0);
+}
+
+TEST_P(MastersOnBothEngines, RatesAndUnitPricesKeepTheNumberTyped)
+{
+    // A review to three places: 12.5 raised by 0.125 shows and stores 12.625.
+    auto* f = open<masters::RateMasterEditor>("ServiceM");
+    f->FName->setFocus();
+    QTest::keyClicks(f->FName, QStringLiteral("X-Ray"));
+    QTest::keyClick(f->FName, Qt::Key_Return);
+    for (QListWidget* list : {f->FCategory, f->FWard})
+        for (int i = 0; i < list->count(); ++i)
+            list->item(i)->setCheckState(list->item(i)->text() == QLatin1String("GENERAL") ||
+                                                 list->item(i)->text() == QLatin1String("WARD A")
+                                             ? Qt::Checked
+                                             : Qt::Unchecked);
+    f->FWhat->setCurrentRow(1);  // "By Amount"
+    for (QLineEdit* box : {f->FBy, f->FRound}) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, box == f->FBy ? QStringLiteral("0.125") : QStringLiteral("3"));
+    }
+    QTest::mouseClick(f->BIncrease, Qt::LeftButton);
+    EXPECT_EQ(f->Fgrid->textMatrix(2, 3), QStringLiteral("12.625"));
+    QTest::mouseClick(f->BSave, Qt::LeftButton);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Rate from ServiceM where Active = 'T' and Name = 'X-Ray' and Ward = 'WARD A'")),
+              QStringList{"12.625"});
+
+    // An untouched rate of more than two places is no change: after the
+    // first all-names save has filled the pairs without rows, a save
+    // rewrites nothing.
+    service("ECG", "GENERAL", "WARD A", "ECG", 10.125);
+    QTest::mouseClick(f->BAllCommand, Qt::LeftButton);
+    f->BSave->setEnabled(true);
+    QTest::mouseClick(f->BSave, Qt::LeftButton);
+    const QStringList after = rowsOf(QStringLiteral("select * from ServiceM order by Name, Company, Ward, Active"));
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Rate from ServiceM where Name = 'ECG' and Ward = 'WARD A'")),
+              QStringList{"T|10.125"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Rate from ServiceM where Name = 'X-Ray' and Ward = 'WARD A' order by Active")),
+              (QStringList{"F|12.5", "T|12.625"}));
+    f->BSave->setEnabled(true);
+    QTest::mouseClick(f->BSave, Qt::LeftButton);
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from ServiceM order by Name, Company, Ward, Active")), after);
+
+    // A price of 0.125 a tablet.
+    auto* items = open<masters::ItemsM>("ItemsM");
+    items->FName->setFocus();
+    QTest::keyClicks(items->FName, QStringLiteral("Folic Acid"));
+    for (QLineEdit* box : {items->FSPrice, items->FPPrice}) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, box == items->FSPrice ? QStringLiteral("0.125") : QStringLiteral("0.0625"));
+    }
+    QTest::mouseClick(items->BSave, Qt::LeftButton);
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select SPrice, PPrice from ItemsM where Active = 'T' and Name = 'Folic Acid'")),
+              QStringList{"0.125|0.0625"});
 }
 
 TEST_ON_BOTH_ENGINES(MastersOnBothEngines);

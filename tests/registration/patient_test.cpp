@@ -115,9 +115,11 @@ TEST(PatientNumber, TypedTextsAndTheNumbersTheyStandFor)
         const char* text;
         int number;  // 0: no patient number
     } cases[] = {
-        {"1002", 1002}, {" 1002 ", 1002}, {"1002abc", 1002}, {"", 0},          {"0", 0},
-        {"abc", 0},     {"-5", 0},        {"10.5", 0},       {"2147483647", 2147483647},
-        {"2147483648", 0}, {"1e3", 1000}, {"&H10", 16},
+        {"1002", 1002},       {" 1002 ", 1002},      {"01002", 1002},  {"2147483647", 2147483647},
+        {"", 0},              {"  ", 0},             {"0", 0},         {"abc", 0},
+        {"-5", 0},            {"+5", 0},             {"10.5", 0},      {"1002.0", 0},
+        {"2147483648", 0},    {"99999999999999999999", 0},             {"1e3", 0},
+        {"&H10", 0},          {"1002abc", 0},        {"10 02", 0},     {"1002' or '1'='1", 0},
     };
     for (const auto& c : cases) {
         const std::optional<int> n = registration::patientNumberOf(QString::fromLatin1(c.text));

@@ -14,9 +14,9 @@ TEST_F(Loading, EnterShowsThePatientAndEnablesSave)
 {
     addPatient(1002, QStringLiteral("Asha Rao"), QStringLiteral("F"), QStringLiteral("T"), Today.addDays(-913));
     RegNew* f = open();
-    load(f, QStringLiteral("1002abc"));
+    load(f, QStringLiteral(" 1002 "));
     EXPECT_TRUE(ui::script::shown().isEmpty());
-    EXPECT_EQ(f->TICode->text(), QStringLiteral("1002abc"));
+    EXPECT_EQ(f->TICode->text(), QStringLiteral(" 1002 "));
     EXPECT_TRUE(f->BSave->isEnabled());
     EXPECT_EQ(f->TName->text(), QStringLiteral("Asha Rao"));
     EXPECT_EQ(f->TDOB->text(), Today.addDays(-913).toString(QStringLiteral("dd/MM/yyyy")));
@@ -35,7 +35,7 @@ TEST_F(Loading, EnterShowsThePatientAndEnablesSave)
     EXPECT_TRUE(f->TICode->isEnabled());
     EXPECT_EQ(focus(), f->TName);
 
-    // The number with the letters is the patient's own: the save revises him.
+    // The number with blanks around it is the patient's own: the save revises him.
     ASSERT_TRUE(f->save());
     EXPECT_EQ(ui::script::last(), QStringLiteral("Reg No is : 1002"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from RegM where Icode = 1002")), 2);
@@ -50,6 +50,7 @@ TEST_F(Loading, NotFoundAsksAndKeepsWhatWasTyped)
     } cases[] = {
         {"", ui::Answer::Yes, ""},           {"9999", ui::Answer::Yes, ""},  {"9999", ui::Answer::No, "9999"},
         {"abc", ui::Answer::No, "abc"},      {"1002.5", ui::Answer::No, "1002.5"},
+        {"1002abc", ui::Answer::No, "1002abc"}, {"1002' or '1'='1", ui::Answer::No, "1002' or '1'='1"},
     };
     addPatient(1002, QStringLiteral("Asha Rao"), QStringLiteral("F"), QStringLiteral("T"));
     RegNew* f = open();
