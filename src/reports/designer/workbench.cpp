@@ -49,17 +49,6 @@ void setBrowserRange(QScrollBar* bar, int maximum)
     bar->blockSignals(blocked);
 }
 
-// The administrator's text may begin a transaction of its own; none may
-// stay open on the connection, which is kept for the next operation.
-void endOpenTransaction(db::Connection& c)
-{
-    try {
-        c.execute(QStringLiteral("ROLLBACK"));
-    } catch (...) {
-        // Nothing was open.
-    }
-}
-
 }  // namespace
 
 void ReportWriter::checkQuery()
@@ -77,14 +66,15 @@ void ReportWriter::checkQuery()
     db::Recordset rs;
     QString failure;
     try {
+        // The text runs as typed; a transaction it opens does not outlive it.
         db::OpenScope c(db::D().C());
         try {
             rs = c->execute(def.Q1);
         } catch (...) {
-            endOpenTransaction(*c);
+            db::endStrayTransaction(*c);
             throw;
         }
-        endOpenTransaction(*c);
+        db::endStrayTransaction(*c);
     } catch (const std::exception& e) {
         failure = describe(e);
     } catch (...) {
@@ -129,7 +119,7 @@ void ReportWriter::browseRow(int value)
     try {
         db::OpenScope c(db::D().C());
         // Read-only, so that moving the browser never repeats a change that
-        // the text makes; no transaction outlives the step.
+        // the text makes; no transaction the text opens outlives the step.
         db::Recordset rs = db::executeReadOnly(*c, def.Q1);
         for (int i = 0; i < value && !rs.eof(); ++i)
             rs.next();
