@@ -53,6 +53,10 @@ void setBrowserRange(QScrollBar* bar, int maximum)
 
 void ReportWriter::checkQuery()
 {
+    // The designer stays open after the password box has been cleared:
+    // whatever runs the typed SQL asks for the right again.
+    if (!rightStillHeld())
+        return;
     HS1->setEnabled(true);
     for (QStringList* l : {&def.f1, &def.f2, &def.LWidth, &def.LSpace, &def.LGroup, &def.LTotal, &def.LGD,
                            &def.LGrpTotal, &def.LGTotal, &def.Lpara, &def.LparaFmt, &def.LparaState, &def.LFormat})
@@ -115,6 +119,8 @@ void ReportWriter::checkQuery()
 
 void ReportWriter::browseRow(int value)
 {
+    if (!rightStillHeld())
+        return;
     int maximum = 0;
     try {
         db::OpenScope c(db::D().C());
@@ -169,6 +175,8 @@ void ReportWriter::addColumn()
 
 void ReportWriter::executePressed()
 {
+    if (!rightStillHeld())
+        return;
     QClipboard* clip = QGuiApplication::clipboard();
     clip->clear();
     clip->setText(def.Q1);
@@ -182,6 +190,8 @@ void ReportWriter::executePressed()
 
 void ReportWriter::viewReportPressed()
 {
+    if (!rightStillHeld())
+        return;
     BuildParameterPanel();
     FPara->show();
     Frame1->hide();
