@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-odbc libgl-dev
-    unixodbc unixodbc-dev odbcinst libsqliteodbc odbc-postgresql
+    unixodbc unixodbc-dev odbcinst libsqliteodbc libsqlite3-dev odbc-postgresql
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql
     xvfb xauth

@@ -1,20 +1,16 @@
 #include "registration/opfees.h"
 
 #include "common/db/dberror.h"
+#include "common/db/sqltext.h"
 #include "common/db/storedsql.h"
 #include "common/runtime.h"
 
+#include <functional>
 #include <vector>
 
 namespace registration {
 
 namespace {
-
-QString quoted(const QString& text)
-{
-    QString s = text;
-    return s.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
 
 QString number(const QString& text)
 {
@@ -33,6 +29,12 @@ QString totalOf(const QString& regFee, const QString& consult)
     return rt::amountText(rt::val(regFee) + rt::val(consult));
 }
 
+// One placeholder's value: a text, or a number that we wrote ourselves.
+struct Value {
+    QString text;
+    bool number = false;
+};
+
 }  // namespace
 
 const QStringList& CalcOPFees::placeholders()
@@ -47,33 +49,103 @@ const QStringList& CalcOPFees::placeholders()
     return names;
 }
 
-QString CalcOPFees::fill(const QString& storedSql, const OPFeeInputs& v)
+OPFeeQuery CalcOPFees::fill(const QString& storedSql, const OPFeeInputs& v, db::Engine engine)
 {
     // The fees go in with two decimals, as the boxes show them.
-    const QString values[] = {
-        quoted(v.department), quoted(v.ward),   quoted(v.company),      quoted(v.visit),
-        quoted(v.doctor),     quoted(v.doctorType), number(v.icode),    quoted(v.name),
-        number(v.age),        quoted(v.sex),    quoted(v.dob),          quoted(v.tob),
-        quoted(v.ailment),    rt::amountText(rt::val(v.regFee)), rt::amountText(rt::val(v.consult)),
-        rt::amountText(rt::val(v.total)), quoted(v.display), v.credit ? QStringLiteral("1") : QStringLiteral("0")};
+    const Value values[] = {
+        {v.department},         {v.ward},     {v.company},        {v.visit},
+        {v.doctor},             {v.doctorType}, {number(v.icode), true}, {v.name},
+        {number(v.age), true},  {v.sex},      {v.dob},            {v.tob},
+        {v.ailment},            {rt::amountText(rt::val(v.regFee)), true},
+        {rt::amountText(rt::val(v.consult)), true}, {rt::amountText(rt::val(v.total)), true},
+        {v.display},            {v.credit ? QStringLiteral("1") : QStringLiteral("0"), true}};
     const QStringList& names = placeholders();
-    QString out;
-    out.reserve(storedSql.size());
-    qsizetype i = 0;
-    while (i < storedSql.size()) {
-        int found = -1;
+    // The placeholder that starts at `i` and ends by `end` (letter case counts), or -1.
+    const auto placeholderAt = [&](qsizetype i, qsizetype end) {
         for (int p = 0; p < names.size(); ++p) {
-            if (QStringView(storedSql).sliced(i).startsWith(names[p])) {  // letter case counts
-                found = p;
-                break;
+            if (i + names[p].size() <= end && QStringView(storedSql).sliced(i, names[p].size()) == names[p])
+                return p;
+        }
+        return -1;
+    };
+
+    OPFeeQuery out;
+    const auto bind = [&](const QString& value) {
+        out.params << value;
+        return QStringLiteral("?");
+    };
+    // Walks [from, end) of the text: each placeholder goes to `put`, every
+    // other character is copied; a character that a backslash escapes is
+    // no place for a placeholder.
+    const auto walk = [&](qsizetype from, qsizetype end, bool escapes, QString& into,
+                          const std::function<QString(const Value&)>& put) {
+        for (qsizetype i = from; i < end;) {
+            if (const int p = placeholderAt(i, end); p >= 0) {
+                into += put(values[p]);
+                i += names[p].size();
+            } else if (escapes && storedSql.at(i) == QLatin1Char('\\') && i + 1 < end) {
+                into += storedSql.mid(i, 2);
+                i += 2;
+            } else {
+                into += storedSql.at(i++);
             }
         }
-        if (found < 0) {
-            out += storedSql[i++];
-            continue;
+    };
+
+    const std::vector<db::sql::Piece> pieces = db::sql::read(storedSql, engine);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const db::sql::Piece& p = pieces[k];
+        // The value written in the literal's own quoting.
+        const auto written = [&](const Value& value) {
+            const std::optional<QString> w = db::sql::inside(p, value.text);
+            if (!w)
+                throw db::DbError(db::errors::BadArgument,
+                                  QStringLiteral("a value holds a character that cannot stand inside %1").arg(p.opener));
+            return *w;
+        };
+        switch (p.kind) {
+        case db::sql::Piece::Code:
+            walk(p.begin, p.end, false, out.sql, [&](const Value& value) {
+                if (!value.number)
+                    return bind(value.text);
+                return value.text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + value.text + QLatin1Char(')')
+                                                                : value.text;
+            });
+            break;
+        case db::sql::Piece::String:
+            if (p.closed && db::sql::standsAsValue(pieces, k, storedSql)) {
+                // The literal in pieces around each bound value.
+                QStringList parts;
+                QString text;
+                const auto endText = [&] {
+                    if (!text.isEmpty())
+                        parts << p.opener + text + p.closer;
+                    text.clear();
+                };
+                walk(p.contentBegin(), p.contentEnd(), p.backslashEscapes, text, [&](const Value& value) {
+                    endText();
+                    parts << bind(value.text);
+                    return QString();
+                });
+                endText();
+                if (parts.isEmpty())
+                    out.sql += storedSql.mid(p.begin, p.end - p.begin);
+                else
+                    out.sql += parts.size() == 1 ? parts.first()
+                                                 : QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
+                break;
+            }
+            [[fallthrough]];
+        case db::sql::Piece::Name:
+            out.sql += p.opener;
+            walk(p.contentBegin(), p.contentEnd(), p.backslashEscapes, out.sql, written);
+            if (p.closed)
+                out.sql += p.closer;
+            break;
+        default:
+            out.sql += storedSql.mid(p.begin, p.end - p.begin);
+            break;
         }
-        out += values[found];
-        i += names[found].size();
     }
     return out;
 }
@@ -117,7 +189,8 @@ OPFeeResult CalcOPFees::run(db::Connection& c, OPFeeInputs v)
 
     for (const Item& q : queries) {
         try {
-            db::Recordset rs = db::executeStoredSelect(c, fill(q.sql, v));
+            const OPFeeQuery filled = fill(q.sql, v, c.dialect().engine);
+            db::Recordset rs = db::executeStoredSelect(c, filled.sql, filled.params);
             if (rs.rowCount() && rs.fieldCount() < 2)
                 throw db::DbError(db::errors::BadArgument, QStringLiteral("it returns fewer than two columns"));
             if (rs.rowCount())

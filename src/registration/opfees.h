@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace registration {
 
@@ -26,6 +27,13 @@ struct OPFeeResult {
     QString error;
 };
 
+// A fee query ready to run: its text and the values bound to its "?"
+// markers, in order.
+struct OPFeeQuery {
+    QString sql;
+    QVariantList params;
+};
+
 // Prices an out-patient visit: first the doctor-type tariff of the
 // doctor's type, category, ward and visit type, then the administrator's
 // fee queries (the current "OPREG" rows of SystemC by Icode, the first ten
@@ -37,10 +45,22 @@ public:
     // The 18 placeholders, in the order they are replaced.
     static const QStringList& placeholders();
 
-    // The stored text with every placeholder replaced by its value, in one
-    // pass over the stored text: a value put in is never searched again.
-    // Texts go in with each single quote doubled, numbers as plain decimals.
-    static QString fill(const QString& storedSql, const OPFeeInputs& v);
+    // The stored text with its placeholders filled in, in one pass over the
+    // text as `engine` reads it (a value put in is never searched again):
+    // - a text value outside quotes, and any value whose placeholder is a
+    //   whole string literal, is bound to a "?";
+    // - a placeholder inside a longer string literal splits the literal
+    //   around a bound "?" ('%FName.Replace%' becomes ('%' || ? || '%')), so
+    //   that the value still reaches the query as that string;
+    // - a number outside quotes goes in as its plain decimal (in brackets
+    //   when it is negative, so that it never makes a "--");
+    // - inside a quoted name, and inside the string of a typed literal
+    //   (date '...'), where nothing can be bound, the value is written in the
+    //   literal's own quoting;
+    // - a placeholder in a comment stays as it is.
+    // Throws db::DbError when a value cannot be written where it stands (a
+    // "$" inside a dollar-quoted string).
+    static OPFeeQuery fill(const QString& storedSql, const OPFeeInputs& v, db::Engine engine);
 
     // Runs the calculation on an open connection that holds no transaction.
     static OPFeeResult run(db::Connection& c, OPFeeInputs v);

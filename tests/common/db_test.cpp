@@ -44,6 +44,16 @@ protected:
         db::insertRow(*r, People, {active, code, icode, name, 1.5, date});
     }
 
+    // One value read on a connection of its own: what the others committed.
+    QVariant elsewhere(const QString& sql)
+    {
+        db::Connection other(QStringLiteral("other"));
+        other.setDataSource(connectionString());
+        OpenScope o(other);
+        db::Recordset rs = o->execute(sql);
+        return rs.rowCount() ? rs.value(0) : QVariant();
+    }
+
     // Active and name of every row, ordered by name and state.
     QStringList rows()
     {
@@ -416,6 +426,7 @@ TEST(LockOrder, SavesLockTablesInOneGlobalOrderWhateverTheCallersOrder)
     EXPECT_TRUE(lite.lockStatements({"LedgerM"}).isEmpty());
 }
 
+// Without an engine, a stored query must be one SELECT as both engines read it.
 TEST(StoredSql, OnlyOneSelectStatementCounts)
 {
     const struct {
@@ -433,31 +444,51 @@ TEST(StoredSql, OnlyOneSelectStatementCounts)
         {"with x as (select 1) select * from x", false},
         {"select 1 -- it's\n; delete from RegM", false},
         {"select E'\\'' ; delete from RegM", false},
+        {"select $$'$$, 2; commit; delete from VisitM; commit; --'", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(db::isSingleSelect(QString::fromUtf8(c.sql)), c.single) << c.sql;
 }
 
-TEST(StoredSql, OneStatementWhateverItsQuotesAndComments)
+// Each engine reads quotes and comments its own way: E'...', $tag$...$tag$
+// and nested comments only on PostgreSQL, [...] and `...` names only on
+// SQLite, and a "--" comment ends at a carriage return only on PostgreSQL.
+TEST(StoredSql, OneStatementAsEachEngineReadsIt)
 {
     const struct {
         const char* sql;
-        bool single;
+        bool sqlite;
+        bool postgres;
     } cases[] = {
-        {"select 1", true},
-        {"with x as (select 1) select * from x;  ", true},
-        {"-- the doctors\nselect Name from DoctorM", true},
-        {"select 'a;b', \"c;d\", 'it''s; here' /* ; */ from x", true},
-        {"select E'\\';' from x", true},
-        {"select 1; delete from RegM", false},
-        {"select 1 -- it's\n; delete from RegM; --'", false},
-        {"select 1 /* it's */; delete from RegM; /*'*/", false},
-        {"select E'\\'' ; delete from RegM; select '", false},
-        {"select 'a\\'; delete from RegM", false},
-        {"select 1;;", false},
+        {"select 1", true, true},
+        {"with x as (select 1) select * from x;  ", true, true},
+        {"-- the doctors\nselect Name from DoctorM", true, true},
+        {"select 'a;b', \"c;d\", 'it''s; here' /* ; */ from x", true, true},
+        {"select E'\\';' from x", false, true},
+        {"select 1; delete from RegM", false, false},
+        {"select 1 -- it's\n; delete from RegM; --'", false, false},
+        {"select 1 /* it's */; delete from RegM; /*'*/", false, false},
+        {"select E'\\'' ; delete from RegM; select '", true, false},
+        {"select 'a\\'; delete from RegM", false, false},
+        {"select 1;;", false, false},
+        {"; select 1", false, false},
+        {"select $$'$$, 2; commit; delete from VisitM; commit; --'", true, false},
+        {"select $q$ ; $q$ from x", false, true},
+        {"select $1; delete from RegM", false, false},
+        {"select a$$; delete from RegM; select $$", false, false},
+        {"select 1 /* /* */ ; delete from RegM; /* */ */", false, true},
+        {"select [a;b] from x", true, false},
+        {"select `a;b` from x", true, false},
+        {"select 1 -- note\r; delete from RegM", true, false},
+        {"select U&\"a;b\" from x", true, true},
+        {"select 1 /* unterminated ; delete from RegM", true, true},
+        {"select 'unterminated ; delete from RegM", true, true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(db::isSingleStatement(QString::fromUtf8(c.sql)), c.single) << c.sql;
+    for (const auto& c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(db::isSingleStatement(sql, db::Engine::SQLite), c.sqlite) << "SQLite: " << c.sql;
+        EXPECT_EQ(db::isSingleStatement(sql, db::Engine::PostgreSQL), c.postgres) << "PostgreSQL: " << c.sql;
+    }
 }
 
 TEST_P(Database, StoredSelectRunsReadOnly)
@@ -468,6 +499,10 @@ TEST_P(Database, StoredSelectRunsReadOnly)
     ASSERT_EQ(rs.rowCount(), 1);
     EXPECT_EQ(rs.text(0), QStringLiteral("kept"));
     EXPECT_THROW(db::executeStoredSelect(*r, QStringLiteral("delete from People")), DbError);
+    // Values are bound.
+    rs = db::executeStoredSelect(*r, QStringLiteral("select Name from People where Name = ? or Name = ?"),
+                                 {QStringLiteral("x' or '1'='1"), QStringLiteral("kept")});
+    ASSERT_EQ(rs.rowCount(), 1);
     // The connection writes again afterwards.
     r->execute(QStringLiteral("update People set Name = 'changed'"));
     EXPECT_EQ(r->execute(QStringLiteral("select Name from People")).text(0), QStringLiteral("changed"));
@@ -475,6 +510,74 @@ TEST_P(Database, StoredSelectRunsReadOnly)
         // A select with a side effect is refused by the read-only transaction.
         r->execute(QStringLiteral("create sequence s1"));
         EXPECT_THROW(db::executeStoredSelect(*r, QStringLiteral("select nextval('s1')")), DbError);
+    }
+}
+
+// What the engine itself holds to, whatever the text check lets through:
+// the text runs as one statement that writes nothing, or not at all. On
+// SQLite the driver runs every statement of a text that does not begin as
+// a query, so a later statement could switch writing on again; on
+// PostgreSQL the driver splits a text itself and sends it whole, so a
+// "commit" could end the read-only transaction.
+TEST_P(Database, NothingReadOnlyRunsWritesWhateverTheText)
+{
+    for (int i = 1; i <= 5; ++i)
+        insert(QStringLiteral("T"), QStringLiteral("V"), i, QStringLiteral("visit %1").arg(i));
+    const QString texts[] = {
+        QStringLiteral("select $$'$$, 2; commit; delete from People; commit; --'"),
+        QStringLiteral("select 1; commit; delete from People; commit"),
+        QStringLiteral("with d as (delete from People returning *) select * from d"),
+        // Hides its semicolons from a reader that does not know comments.
+        QStringLiteral("begin /* ' */; pragma query_only = off; delete from People; commit /* ' */"),
+        QStringLiteral("pragma query_only = off /* ' */; delete from People /* ' */"),
+        QStringLiteral("delete from People"),
+        QStringLiteral("select 1 as [a'b]; delete from People; select 1 as [c']"),
+        QStringLiteral("select 1 /* /* */ ; delete from People; /* */ */"),
+        QStringLiteral("commit"),
+    };
+    OpenScope r(R());
+    for (const QString& text : texts) {
+        for (const bool checked : {true, false}) {
+            try {
+                if (checked)
+                    db::executeReadOnly(*r, text);
+                else
+                    db::runReadOnly(*r, text);
+            } catch (const DbError&) {
+                // Refused, or failed as it ran.
+            }
+            EXPECT_EQ(r->execute(QStringLiteral("select count(*) from People")).number(0), 5)
+                << text.toStdString() << (checked ? " (checked)" : "");
+        }
+    }
+    // Nothing of it stays: the connection writes, and another one sees it.
+    r->execute(QStringLiteral("delete from People where ICode = 5"));
+    EXPECT_EQ(elsewhere(QStringLiteral("select count(*) from People")).toInt(), 4);
+}
+
+// A text that opens a transaction ("begin", "savepoint") leaves none open:
+// the connection's next write is committed, and another connection can
+// write at once (on SQLite a transaction left open would hold its lock).
+TEST_P(Database, ReadOnlyLeavesNoTransactionOpen)
+{
+    insert(QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("one"));
+    for (const QString& text : {QStringLiteral("begin"), QStringLiteral("savepoint a"),
+                                QStringLiteral("begin transaction")}) {
+        {
+            OpenScope r(R());
+            try {
+                db::executeReadOnly(*r, text);
+            } catch (const DbError&) {
+                // PostgreSQL refuses to run them as a query at all.
+            }
+            r->execute(QStringLiteral("select count(*) from People"));
+            r->execute(QStringLiteral("update People set Name = ?"), {text});
+        }
+        EXPECT_EQ(elsewhere(QStringLiteral("select Name from People")).toString().trimmed(), text);
+        db::Connection other(QStringLiteral("other"));
+        other.setDataSource(connectionString());
+        OpenScope o(other);
+        o->execute(QStringLiteral("update People set Code = 'B'"));
     }
 }
 

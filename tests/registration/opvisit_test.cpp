@@ -3,6 +3,7 @@
 #include "opfixture.h"
 
 #include "common/db/dataenv.h"
+#include "common/db/dberror.h"
 #include "registration/opfees.h"
 #include "registration/opvisit.h"
 #include "registration/patientquery.h"
@@ -139,12 +140,117 @@ TEST(OPPlaceholders, ReplacedInOnePassInTheirOwnSpelling)
     in.age = QStringLiteral("");
     in.regFee = QStringLiteral("12.5");
     in.credit = true;
-    EXPECT_EQ(registration::CalcOPFees::fill(
-                  QStringLiteral("'Fdepartment.Replace' 'FWard.Replace' FICode.Replace FAge.Replace FRegFee.Replace "
-                                 "FCredit.Replace FDepartment.Replace FDob.Replace"),
-                  in),
-              QStringLiteral("'FWard.Replace' 'OPD''A' 1005 0 12.50 1 FDepartment.Replace "));
+    const registration::OPFeeQuery q = registration::CalcOPFees::fill(
+        QStringLiteral("'Fdepartment.Replace' 'FWard.Replace' FICode.Replace FAge.Replace FRegFee.Replace "
+                       "FCredit.Replace FDepartment.Replace FDob.Replace"),
+        in, db::Engine::SQLite);
+    EXPECT_EQ(q.sql, QStringLiteral("? ? 1005 0 12.50 1 FDepartment.Replace ?"));
+    EXPECT_EQ(q.params, (QVariantList{QStringLiteral("FWard.Replace"), QStringLiteral("OPD'A"), QStringLiteral("")}));
     EXPECT_EQ(registration::CalcOPFees::placeholders().size(), 18);
+}
+
+// Where a placeholder stands decides how its value goes in: bound where a
+// value may stand, written in the literal's own quoting where nothing can
+// be bound, left alone in a comment.
+TEST(OPPlaceholders, ValuesAreBoundWhereTheQueryAllowsIt)
+{
+    registration::OPFeeInputs in;
+    in.name = QStringLiteral("O'Brien\nunion select 99, 99 --");
+    in.dob = QStringLiteral("01/02/2000");
+    in.regFee = QStringLiteral("-5");
+    const struct {
+        const char* what;
+        db::Engine engine;
+        const char* stored;
+        const char* sql;
+        QVariantList params;
+    } cases[] = {
+        {"a whole literal", db::Engine::SQLite, "select 1, 2 where Name = 'FName.Replace'",
+         "select 1, 2 where Name = ?", {in.name}},
+        {"inside a longer literal", db::Engine::SQLite, "select 1, 2 where Name like '%FName.Replace%'",
+         "select 1, 2 where Name like ('%' || ? || '%')", {in.name}},
+        {"text outside quotes", db::Engine::PostgreSQL, "select 1, 2 where Name = FName.Replace",
+         "select 1, 2 where Name = ?", {in.name}},
+        {"in a comment", db::Engine::SQLite, "select 1, 2 -- FName.Replace\nwhere 1 = 0",
+         "select 1, 2 -- FName.Replace\nwhere 1 = 0", {}},
+        {"in a block comment", db::Engine::PostgreSQL, "select 1, 2 /* /* FName.Replace */ */",
+         "select 1, 2 /* /* FName.Replace */ */", {}},
+        {"a negative number", db::Engine::SQLite, "select 100-FRegFee.Replace, 0", "select 100-(-5.00), 0", {}},
+        {"a number inside quotes is its text", db::Engine::SQLite, "select 'FRegFee.Replace', 0", "select ?, 0",
+         {QStringLiteral("-5.00")}},
+        {"an E string", db::Engine::PostgreSQL, "select 1, 2 where x = E'a\\nFName.Replace'",
+         "select 1, 2 where x = (E'a\\n' || ?)", {in.name}},
+        {"an escaped letter is no placeholder", db::Engine::PostgreSQL, "select E'\\FName.Replace'",
+         "select E'\\FName.Replace'", {}},
+        {"a dollar string", db::Engine::PostgreSQL, "select $$FName.Replace$$, 0", "select ?, 0", {in.name}},
+        {"no E string on SQLite: a word and a literal", db::Engine::SQLite, "select E'FName.Replace', 0",
+         "select E'O''Brien\nunion select 99, 99 --', 0", {}},
+        {"a typed literal", db::Engine::PostgreSQL, "select date 'FDob.Replace', 0",
+         "select date '01/02/2000', 0", {}},
+        {"a quoted name", db::Engine::PostgreSQL, "select 1 as \"FName.Replace\"",
+         "select 1 as \"O'Brien\nunion select 99, 99 --\"", {}},
+    };
+    for (const auto& c : cases) {
+        const registration::OPFeeQuery q = registration::CalcOPFees::fill(QString::fromUtf8(c.stored), in, c.engine);
+        EXPECT_EQ(q.sql, QString::fromUtf8(c.sql)) << c.what;
+        EXPECT_EQ(q.params, c.params) << c.what;
+    }
+    // A "$" cannot be written inside a dollar-quoted string that nothing may be bound in.
+    in.dob = QStringLiteral("$$; delete from RegM; --");
+    EXPECT_THROW(registration::CalcOPFees::fill(QStringLiteral("select date $$FDob.Replace$$"), in,
+                                                db::Engine::PostgreSQL),
+                 db::DbError);
+}
+
+// The reproductions: a value that ends a comment, or breaks out of an
+// E'...' string, changes no fee; stored texts of several statements, or one
+// that writes, change no data.
+TEST_P(OPVisitSave, NoValueOrStoredTextChangesWhatAFeeQueryDoes)
+{
+    regtest::workedExample();
+    registration::OPFeeInputs in;
+    in.doctorType = QStringLiteral("Consultant");
+    in.company = QStringLiteral("General");
+    in.ward = QStringLiteral("OPD-A");
+    in.visit = QStringLiteral("First Visit");
+    const auto fees = [&](const QString& stored, const QString& name) {
+        exec(QStringLiteral("delete from SystemC where SCKey = 'OPREG'"));
+        regtest::feeQuery(1, stored);
+        in.name = name;
+        db::OpenScope r(R());
+        const registration::OPFeeResult res = registration::CalcOPFees::run(*r, in);
+        return res.regFee + QLatin1Char('/') + res.consult;
+    };
+    const QString tariff = QStringLiteral("50.00/200.00");
+    EXPECT_EQ(fees(QStringLiteral("select 5, 6 where 1 = 0 -- for FName.Replace"),
+                   QStringLiteral("x\nunion select 99, 99")),
+              tariff);
+    EXPECT_EQ(fees(QStringLiteral("select 5, 6 where 1 = 0 /* for FName.Replace */"),
+                   QStringLiteral("*/ union select 99, 99 /*")),
+              tariff);
+    if (engine() == tst::Engine::PostgreSQL) {
+        EXPECT_EQ(fees(QStringLiteral("select 5, 6 where 'x' = E'FName.Replace'"),
+                       QStringLiteral("\\' union select 99, 99 --")),
+                  tariff);
+    }
+    // The value still reaches the query as the string it stood in.
+    EXPECT_EQ(fees(QStringLiteral("select 5, 6 where 'Dr O''Brien' = 'Dr FName.Replace'"), QStringLiteral("O'Brien")),
+              QStringLiteral("5.00/6.00"));
+
+    const int visitTypes = scalar(QStringLiteral("select count(*) from VisitM")).toInt();
+    ASSERT_GT(visitTypes, 0);
+    for (const QString& stored : {QStringLiteral("select $$'$$, 2; commit; delete from VisitM; commit; --'"),
+                                  QStringLiteral("select 1, 2; commit; delete from VisitM; commit"),
+                                  QStringLiteral("select 1, 2 from (select 1) x; delete from VisitM"),
+                                  QStringLiteral("select * from (with d as (delete from VisitM returning *) "
+                                                 "select 1, 2 from d) x")}) {
+        exec(QStringLiteral("delete from SystemC where SCKey = 'OPREG'"));
+        regtest::feeQuery(1, stored);
+        db::OpenScope r(R());
+        const registration::OPFeeResult res = registration::CalcOPFees::run(*r, in);
+        EXPECT_FALSE(res.ok) << stored.toStdString();
+        EXPECT_EQ(r->execute(QStringLiteral("select count(*) from VisitM")).number(0), visitTypes) << stored.toStdString();
+    }
 }
 
 // One workstation: saves visits as the form does, cash and credit mixed.

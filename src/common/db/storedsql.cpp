@@ -1,91 +1,144 @@
 #include "common/db/storedsql.h"
 
 #include "common/db/dberror.h"
+#include "common/db/sqltext.h"
+
+#include <sqlite3.h>
 
 namespace db {
 
-bool isSingleSelect(const QString& sql)
+namespace {
+
+DbError notOneStatement(const QString& sql)
 {
-    QString s = sql.trimmed();
-    if (s.endsWith(QLatin1Char(';')))
-        s.chop(1);
-    if (!s.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
-        return false;
-    if (s.size() > 6 && !s[6].isSpace() && s[6] != QLatin1Char('(') && s[6] != QLatin1Char('\'') &&
-        s[6] != QLatin1Char('*'))
-        return false;
-    // A semicolon hidden from a plain quote count by a comment or an escaped
-    // quote must not let a second statement through.
-    return isSingleStatement(s);
+    return DbError(errors::BadArgument, QStringLiteral("Only one statement may be run here: %1").arg(sql));
 }
 
-bool isSingleStatement(const QString& sql)
+bool blankOrComments(const QString& text)
 {
-    QString s = sql.trimmed();
-    if (s.endsWith(QLatin1Char(';')))
-        s.chop(1);
-    const qsizetype n = s.size();
-    const auto at = [&](qsizetype i) { return i < n ? s.at(i) : QChar(); };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = s.at(i);
-        if (c == QLatin1Char('-') && at(i + 1) == QLatin1Char('-')) {
-            while (i < n && s.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
-            for (i += 2; i < n && !(s.at(i) == QLatin1Char('*') && at(i + 1) == QLatin1Char('/')); ++i) {
-            }
-            ++i;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // PostgreSQL's E'...' strings take a backslash as an escape.
-            const bool escapes = c == QLatin1Char('\'') && i > 0 && s.at(i - 1).toLower() == QLatin1Char('e')
-                                 && (i < 2 || !(s.at(i - 2).isLetterOrNumber() || s.at(i - 2) == QLatin1Char('_')));
-            for (++i; i < n; ++i) {
-                if (escapes && s.at(i) == QLatin1Char('\\')) {
-                    ++i;
-                } else if (s.at(i) == c) {
-                    if (at(i + 1) != c)
-                        break;
-                    ++i;  // a doubled quote stands for itself
-                }
-            }
-        } else if (c == QLatin1Char(';')) {
+    for (const sql::Piece& p : sql::read(text, Engine::SQLite)) {
+        if (p.kind == sql::Piece::Comment)
+            continue;
+        if (p.kind != sql::Piece::Code || !QStringView(text).sliced(p.begin, p.end - p.begin).trimmed().isEmpty())
             return false;
-        }
     }
     return true;
 }
 
-Recordset executeStoredSelect(Connection& c, const QString& sql)
+// SQLite's own reading of the text (the library its ODBC driver runs on):
+// the first ";" that ends a statement for SQLite is followed by nothing but
+// blanks and comments.
+bool sqliteReadsOneStatement(const QString& text)
 {
-    if (!isSingleSelect(sql))
-        throw DbError(errors::BadArgument, QStringLiteral("Only a single SELECT statement may be stored and run: %1").arg(sql));
-    return executeReadOnly(c, sql);
+    const QByteArray utf8 = text.toUtf8();
+    for (qsizetype p = utf8.indexOf(';'); p >= 0; p = utf8.indexOf(';', p + 1)) {
+        if (sqlite3_complete(utf8.left(p + 1).constData()))
+            return blankOrComments(QString::fromUtf8(utf8.mid(p + 1)));
+    }
+    return true;
 }
 
-Recordset executeReadOnly(Connection& c, const QString& sql)
+// The text as the server reads it before anything is bound: each "?"
+// marker stands for a Null.
+QString withNulls(const QString& text, const QVariantList& params)
 {
-    if (!isSingleStatement(sql))
-        throw DbError(errors::BadArgument, QStringLiteral("Only one statement may be run here: %1").arg(sql));
-    if (c.dialect().engine == Engine::SQLite) {
-        c.execute(QStringLiteral("PRAGMA query_only = ON"));
-        try {
-            Recordset rs = c.execute(sql);
-            c.execute(QStringLiteral("PRAGMA query_only = OFF"));
-            return rs;
-        } catch (...) {
-            c.execute(QStringLiteral("PRAGMA query_only = OFF"));
-            throw;
-        }
+    if (params.isEmpty())
+        return text;
+    QString out;
+    for (const sql::Piece& p : sql::read(text, Engine::PostgreSQL)) {
+        const QString piece = text.mid(p.begin, p.end - p.begin);
+        out += p.kind == sql::Piece::Code ? QString(piece).replace(QLatin1Char('?'), QStringLiteral("NULL")) : piece;
     }
+    return out;
+}
+
+Recordset readOnlyOnSqlite(Connection& c, const QString& sql, const QVariantList& params)
+{
+    if (!sqliteReadsOneStatement(sql))
+        throw notOneStatement(sql);
+    const auto writable = [&c] {
+        endStrayTransaction(c);
+        c.execute(QStringLiteral("PRAGMA query_only = OFF"));
+    };
+    c.execute(QStringLiteral("PRAGMA query_only = ON"));
+    Recordset rs;
+    try {
+        rs = c.execute(sql, params);
+    } catch (...) {
+        writable();
+        throw;
+    }
+    writable();
+    return rs;
+}
+
+Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantList& params)
+{
     c.beginTransaction();
     try {
         c.execute(QStringLiteral("SET TRANSACTION READ ONLY"));
-        Recordset rs = c.execute(sql);
+        // The server prepares the text as a read-only cursor without running
+        // it: several statements, a statement that writes (a writable common
+        // table expression too) or one that ends the transaction is refused.
+        c.execute(QStringLiteral("select query_to_xmlschema(?, true, false, '') is not null"), {withNulls(sql, params)});
+        Recordset rs = c.execute(sql, params);
         c.rollback();
         return rs;
     } catch (...) {
         c.rollback();
         throw;
+    }
+}
+
+}  // namespace
+
+bool isSingleSelect(const QString& sql, Engine engine)
+{
+    QString s = sql.trimmed();
+    if (!s.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        return false;
+    if (s.size() > 6 && !s[6].isSpace() && s[6] != QLatin1Char('(') && s[6] != QLatin1Char('\'') &&
+        s[6] != QLatin1Char('*') && s[6] != QLatin1Char(';'))
+        return false;
+    return isSingleStatement(s, engine);
+}
+
+bool isSingleSelect(const QString& sql)
+{
+    return isSingleSelect(sql, Engine::SQLite) && isSingleSelect(sql, Engine::PostgreSQL);
+}
+
+bool isSingleStatement(const QString& sql, Engine engine) { return sql::holdsOneStatement(sql, engine); }
+
+Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params)
+{
+    if (!isSingleSelect(sql, c.dialect().engine))
+        throw DbError(errors::BadArgument, QStringLiteral("Only a single SELECT statement may be stored and run: %1").arg(sql));
+    return executeReadOnly(c, sql, params);
+}
+
+Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params)
+{
+    if (!isSingleStatement(sql, c.dialect().engine))
+        throw notOneStatement(sql);
+    return runReadOnly(c, sql, params);
+}
+
+Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& params)
+{
+    if (c.dialect().engine == Engine::SQLite)
+        return readOnlyOnSqlite(c, sql, params);
+    return readOnlyOnPostgres(c, sql, params);
+}
+
+void endStrayTransaction(Connection& c)
+{
+    if (c.inTransaction())
+        return;
+    try {
+        c.execute(QStringLiteral("ROLLBACK"));
+    } catch (const DbError&) {
+        // None was open.
     }
 }
 

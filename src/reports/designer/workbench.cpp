@@ -49,21 +49,14 @@ void setBrowserRange(QScrollBar* bar, int maximum)
     bar->blockSignals(blocked);
 }
 
-// The administrator's text may begin a transaction of its own; none may
-// stay open on the connection, which is kept for the next operation.
-void endOpenTransaction(db::Connection& c)
-{
-    try {
-        c.execute(QStringLiteral("ROLLBACK"));
-    } catch (...) {
-        // Nothing was open.
-    }
-}
-
 }  // namespace
 
 void ReportWriter::checkQuery()
 {
+    // The designer stays open after the password box has been cleared:
+    // whatever runs the typed SQL asks for the right again.
+    if (!rightStillHeld())
+        return;
     HS1->setEnabled(true);
     for (QStringList* l : {&def.f1, &def.f2, &def.LWidth, &def.LSpace, &def.LGroup, &def.LTotal, &def.LGD,
                            &def.LGrpTotal, &def.LGTotal, &def.Lpara, &def.LparaFmt, &def.LparaState, &def.LFormat})
@@ -77,14 +70,15 @@ void ReportWriter::checkQuery()
     db::Recordset rs;
     QString failure;
     try {
+        // The text runs as typed; a transaction it opens does not outlive it.
         db::OpenScope c(db::D().C());
         try {
             rs = c->execute(def.Q1);
         } catch (...) {
-            endOpenTransaction(*c);
+            db::endStrayTransaction(*c);
             throw;
         }
-        endOpenTransaction(*c);
+        db::endStrayTransaction(*c);
     } catch (const std::exception& e) {
         failure = describe(e);
     } catch (...) {
@@ -125,11 +119,13 @@ void ReportWriter::checkQuery()
 
 void ReportWriter::browseRow(int value)
 {
+    if (!rightStillHeld())
+        return;
     int maximum = 0;
     try {
         db::OpenScope c(db::D().C());
         // Read-only, so that moving the browser never repeats a change that
-        // the text makes; no transaction outlives the step.
+        // the text makes; no transaction the text opens outlives the step.
         db::Recordset rs = db::executeReadOnly(*c, def.Q1);
         for (int i = 0; i < value && !rs.eof(); ++i)
             rs.next();
@@ -179,6 +175,8 @@ void ReportWriter::addColumn()
 
 void ReportWriter::executePressed()
 {
+    if (!rightStillHeld())
+        return;
     QClipboard* clip = QGuiApplication::clipboard();
     clip->clear();
     clip->setText(def.Q1);
@@ -192,6 +190,8 @@ void ReportWriter::executePressed()
 
 void ReportWriter::viewReportPressed()
 {
+    if (!rightStillHeld())
+        return;
     BuildParameterPanel();
     FPara->show();
     Frame1->hide();

@@ -1,9 +1,12 @@
 #include "reports/engine/parameters.h"
 
+#include "common/db/sqltext.h"
 #include "reports/store/reportdefinition.h"
 
 #include <QDate>
 #include <QRegularExpression>
+
+#include <functional>
 
 namespace reports {
 
@@ -41,7 +44,6 @@ bool valueFor(const QString& value, bool isDate, PlaceKind place, const db::Dial
     }
     if (place == PlaceKind::InQuotes) {
         out = value;
-        out.replace(QLatin1Char('\''), QStringLiteral("''"));
         return true;
     }
     if (!readsAsNumber(value))
@@ -52,42 +54,95 @@ bool valueFor(const QString& value, bool isDate, PlaceKind place, const db::Dial
 
 }  // namespace
 
+namespace {
+
+// The parameter whose placeholder "[name]" starts at `i`, the first of the
+// list when a name stands twice; -1 when none does.
+int placeholderAt(const QString& text, qsizetype i, const QStringList& names)
+{
+    if (text.at(i) != QLatin1Char('['))
+        return -1;
+    for (int j = 0; j < names.size(); ++j) {
+        const QString& n = names.at(j);
+        if (QStringView(text).sliced(i + 1).startsWith(n) && i + 1 + n.size() < text.size()
+            && text.at(i + 1 + n.size()) == QLatin1Char(']'))
+            return j;
+    }
+    return -1;
+}
+
+}  // namespace
+
 bool ResolveText(const QString& text, bool printed, const QStringList& names, const QStringList& formats,
                  const ParameterValues& values, const db::Dialect& dialect, QString& out, QString& badName)
 {
     out.clear();
     out.reserve(text.size());
-    bool inQuotes = false;  // of the stored text; values put in do not count
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('[')) {
-            int found = -1;
-            for (int j = 0; j < names.size(); ++j) {
-                const QString& n = names.at(j);
-                if (text.mid(i + 1, n.size()) == n && text.mid(i + 1 + n.size(), 1) == QStringLiteral("]")) {
-                    found = j;
-                    break;
-                }
-            }
-            if (found >= 0) {
-                const PlaceKind place = printed ? PlaceKind::Printed
-                                                : (inQuotes ? PlaceKind::InQuotes : PlaceKind::Bare);
-                const bool isDate = !values.keyRows.contains(found) && formats.value(found) == QStringLiteral("Date");
+    // The value of parameter `j` at one place, or false with its name.
+    const auto put = [&](int j, PlaceKind place, QString& v) {
+        const bool isDate = !values.keyRows.contains(j) && formats.value(j) == QStringLiteral("Date");
+        if (valueFor(values.values.value(j), isDate, place, dialect, v))
+            return true;
+        badName = names.at(j);
+        return false;
+    };
+    // Copies [from, end) of the text with each placeholder in it filled by
+    // `fill`; false when a value may not go in.
+    const auto substitute = [&](qsizetype from, qsizetype end, const std::function<bool(int, QString&)>& fill) {
+        for (qsizetype i = from; i < end;) {
+            const int j = placeholderAt(text, i, names);
+            if (j >= 0 && i + names.at(j).size() + 2 <= end) {
                 QString v;
-                if (!valueFor(values.values.value(found), isDate, place, dialect, v)) {
-                    badName = names.at(found);
+                if (!fill(j, v))
                     return false;
-                }
                 out += v;
-                i += names.at(found).size() + 2;
-                continue;
+                i += names.at(j).size() + 2;
+            } else {
+                out += text.at(i++);
             }
         }
-        if (c == QLatin1Char('\''))
-            inQuotes = !inQuotes;
-        out += c;
-        ++i;
+        return true;
+    };
+    if (printed)
+        return substitute(0, text.size(), [&](int j, QString& v) { return put(j, PlaceKind::Printed, v); });
+
+    // SQL: the text as the engine reads it. A placeholder where code stands
+    // is a piece of its own (so that "[No]" is no name in brackets); one in
+    // a string literal or a quoted name takes the value in the literal's own
+    // quoting; one in a comment stays as it is, so that no value can end the
+    // comment early.
+    const auto mark = [&names](const QString& t, qsizetype i) -> qsizetype {
+        const int j = placeholderAt(t, i, names);
+        return j < 0 ? 0 : names.at(j).size() + 2;
+    };
+    for (const db::sql::Piece& p : db::sql::read(text, dialect.engine, mark)) {
+        switch (p.kind) {
+        case db::sql::Piece::Mark:
+            if (!substitute(p.begin, p.end, [&](int j, QString& v) { return put(j, PlaceKind::Bare, v); }))
+                return false;
+            break;
+        case db::sql::Piece::String:
+        case db::sql::Piece::Name:
+            out += p.opener;
+            if (!substitute(p.contentBegin(), p.contentEnd(), [&](int j, QString& v) {
+                    if (!put(j, PlaceKind::InQuotes, v))
+                        return false;
+                    const std::optional<QString> w = db::sql::inside(p, v);
+                    if (!w) {
+                        badName = names.at(j);
+                        return false;
+                    }
+                    v = *w;
+                    return true;
+                }))
+                return false;
+            if (p.closed)
+                out += p.closer;
+            break;
+        default:
+            out += QStringView(text).sliced(p.begin, p.end - p.begin);
+            break;
+        }
     }
     return true;
 }
@@ -102,23 +157,48 @@ bool IsPrintedFooterLine(const QString& stored)
 QString ResolveDefinition(ReportDefinition& def, const ParameterValues& values, const db::Dialect& dialect)
 {
     QString bad;
-    QStringList footer, header;
-    QString q1;
+    const auto resolve = [&](const QString& text, bool printed, QString& r) {
+        return ResolveText(text, printed, def.Lpara, def.LparaFmt, values, dialect, r, bad);
+    };
+    // A footer block runs as one statement: its lines are joined as the
+    // engine gathers them (each followed by one blank, from the last
+    // "begin" to the "end") and the joined text is resolved as one, so that
+    // a literal that goes on over a line break is read as one literal.
+    // A line inside a block runs on its own only as a printed line.
+    QStringList footer, blocks;
+    bool inBlock = false;
+    QString gathered;
     for (const QString& line : def.LMultiLine) {
         QString r;
-        if (!ResolveText(line, IsPrintedFooterLine(line), def.Lpara, def.LparaFmt, values, dialect, r, bad))
+        if (line.startsWith(QLatin1String("end"))) {
+            inBlock = false;
+            if (!resolve(gathered, false, r))
+                return bad;
+            gathered.clear();
+        }
+        blocks << r;
+        if (inBlock)
+            gathered += line + QLatin1Char(' ');
+        if (!resolve(line, inBlock || IsPrintedFooterLine(line), r))
             return bad;
         footer << r;
+        if (line.startsWith(QLatin1String("begin"))) {
+            gathered.clear();
+            inBlock = true;
+        }
     }
+    QStringList header;
     for (const QString& line : def.LMultiLine0) {
         QString r;
-        if (!ResolveText(line, IsPrintedHeaderLine(line), def.Lpara, def.LparaFmt, values, dialect, r, bad))
+        if (!resolve(line, IsPrintedHeaderLine(line), r))
             return bad;
         header << r;
     }
-    if (!ResolveText(def.Q2, false, def.Lpara, def.LparaFmt, values, dialect, q1, bad))
+    QString q1;
+    if (!resolve(def.Q2, false, q1))
         return bad;
     def.LMultiLineTmp = footer;
+    def.LBlockTmp = blocks;
     def.LMultiLineTmp0 = header;
     def.Q1 = q1;
     return {};

@@ -22,18 +22,21 @@ struct ParameterValues {
 // What a text needs of a value at one placeholder.
 enum class PlaceKind {
     Printed,    // a line that prints: the value as it stands
-    InQuotes,   // inside a single-quoted SQL literal
-    Bare,       // SQL outside quotes
+    InQuotes,   // inside an SQL string literal or quoted name
+    Bare,       // SQL where code stands
 };
 
 // Puts the values into one text. Each "[name]" is replaced by the value of
 // the first parameter of that name; the texts put in are not searched again,
-// and names not in the list stay as they are. In SQL (`printed` false) a
-// value inside quotes has its quotes doubled, a value outside quotes must
-// read wholly as a number (blanks around it allowed), and a "Date" row must
-// hold a valid dd/mm/yyyy date, which goes in as the dialect's date literal
-// (inside quotes as its yyyy-mm-dd text). Returns false, with the parameter's
-// name in `badName`, when a value cannot go in safely.
+// and names not in the list stay as they are. SQL (`printed` false) is read
+// as the dialect's engine reads it (db::sql::read): a value inside a string
+// literal or quoted name is written in that literal's quoting (quotes
+// doubled, in E'...' backslashes too), a value where code stands must read
+// wholly as a number (blanks around it allowed), and a placeholder in a
+// comment stays as it is. A "Date" row must hold a valid dd/mm/yyyy date,
+// which goes in as the dialect's date literal (inside quotes as its
+// yyyy-mm-dd text). Returns false, with the parameter's name in `badName`,
+// when a value cannot go in safely (also a "$" inside a dollar-quoted string).
 bool ResolveText(const QString& text, bool printed, const QStringList& names, const QStringList& formats,
                  const ParameterValues& values, const db::Dialect& dialect, QString& out, QString& badName);
 
@@ -43,10 +46,12 @@ bool ResolveText(const QString& text, bool printed, const QStringList& names, co
 bool IsPrintedHeaderLine(const QString& stored);
 bool IsPrintedFooterLine(const QString& stored);
 
-// Fills the definition's Q1, LMultiLineTmp0 and LMultiLineTmp from Q2,
-// LMultiLine0 and LMultiLine. On a value that cannot go in, nothing is
-// changed and the offending parameter's name is returned; otherwise an
-// empty text.
+// Fills the definition's Q1, LMultiLineTmp0, LMultiLineTmp and LBlockTmp
+// from Q2, LMultiLine0 and LMultiLine. A footer block ("begin" ... "end")
+// is joined as the engine joins it and filled in as one text; its lines
+// are filled in on their own only as printed lines. On a value that cannot
+// go in, nothing is changed and the offending parameter's name is
+// returned; otherwise an empty text.
 QString ResolveDefinition(ReportDefinition& def, const ParameterValues& values, const db::Dialect& dialect);
 
 }  // namespace reports

@@ -478,7 +478,9 @@ void Engine::footerStatements()
             footer_.TotalSum = 0;
         if (startsWith(stored, QLatin1StringView("end"))) {
             footer_.InBlock = false;
-            const QString text = footer_.BlockText;
+            // The block as the parameters were filled into it whole; a
+            // definition run without them gathers its lines as they stand.
+            const QString text = i < def_.LBlockTmp.size() ? def_.LBlockTmp.at(i) : footer_.BlockText;
             const QString kind = footer_.BlockStored;
             runFooterStatement(text, kind, true, font, size);
             footer_.BlockText.clear();

@@ -34,8 +34,8 @@ struct RunOutcome {
 // the header statements, the main query as a table with serial numbers,
 // group lines, group and grand totals and rule lines, the footer statements
 // and the closing page footer, all laid out in pages. The definition's
-// Q1, LMultiLineTmp0 and LMultiLineTmp must hold the texts with the
-// parameters filled in; a statement's kind is decided on the stored line
+// Q1, LMultiLineTmp0, LMultiLineTmp and LBlockTmp must hold the texts with
+// the parameters filled in (ResolveDefinition); a statement's kind is decided on the stored line
 // (LMultiLine0, LMultiLine) of the same index, never on the filled-in one.
 // `reportName` is the name the page header prints (the window's report-name
 // text). The run resets `state` and `spans` and leaves in them the layout and

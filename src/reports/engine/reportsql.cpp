@@ -1,12 +1,25 @@
 #include "reports/engine/reportsql.h"
 
 #include "common/db/connection.h"
+#include "common/db/storedsql.h"
 
 namespace reports {
 
 void ConnectionSql::open() { c_.open(); }
 
-db::Recordset ConnectionSql::execute(const QString& sql) { return c_.execute(sql); }
+db::Recordset ConnectionSql::execute(const QString& sql)
+{
+    // A report's text may open a transaction ("begin", "savepoint"): rolled
+    // back at once, so that no lock of it outlives the statement.
+    try {
+        db::Recordset rs = c_.execute(sql);
+        db::endStrayTransaction(c_);
+        return rs;
+    } catch (...) {
+        db::endStrayTransaction(c_);
+        throw;
+    }
+}
 
 void ConnectionSql::close()
 {

@@ -24,7 +24,7 @@ public:
 
 // Over a connection of the data environment (the report window's `C`). The
 // report's SQL is text the administrator stored on purpose and runs as it
-// stands.
+// stands; a transaction that a statement leaves open is rolled back after it.
 class ConnectionSql : public ReportSql {
 public:
     explicit ConnectionSql(db::Connection& c) : c_(c) {}

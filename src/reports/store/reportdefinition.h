@@ -61,6 +61,10 @@ struct ReportDefinition {
     // The statements with the parameters filled in; rebuilt before each run.
     QStringList LMultiLineTmp0;
     QStringList LMultiLineTmp;
+    // What each footer block runs, its lines joined and then filled in as
+    // one text, at the index of the block's "end" line (empty elsewhere);
+    // rebuilt with LMultiLineTmp.
+    QStringList LBlockTmp;
 
     // Page format.
     QString TPageLength = QStringLiteral("72");

@@ -272,6 +272,64 @@ TEST_F(DesignerFrame, SaveExportAndImportRefuseOnceThePasswordBoxNoLongerHoldsTh
     }
 }
 
+// Whatever runs the typed SQL asks for the master password again too:
+// "Ch&eck" (also through Ctrl+E), "E&xecute", "Vie&w report" and the row
+// browser run nothing once the box no longer holds it.
+TEST_F(DesignerFrame, CheckExecuteViewReportAndBrowseRefuseOnceThePasswordBoxNoLongerHoldsTheMaster)
+{
+    const QString refusal = QStringLiteral("You have no right to open the Report Designer.");
+    const QString writes = QStringLiteral("insert into DoctorM (Active, Code, Name) values ('T', 'D9', 'Dr Typed')");
+    const auto typed = [] { return tst::scalar(QStringLiteral("select count(*) from DoctorM where Code = 'D9'")).toInt(); };
+    enum class Action { Check, CtrlE, Execute, ViewReport, Browse };
+    for (const Action a : {Action::Check, Action::CtrlE, Action::Execute, Action::ViewReport, Action::Browse}) {
+        const int what = int(a);
+        ReportWriter* w = openDesigner();
+        checkQuery(w, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
+        ASSERT_EQ(w->HS1->maximum(), 1);
+        typeInto(w->Q2, QStringLiteral("select Name from DoctorM where Code = '[Code]'"));
+        QTest::keyClick(w->Q2, Qt::Key_Space);
+        ASSERT_EQ(tst::itemsOf(w->Lpara), QStringList{"Code"});
+        typeInto(w->Q1, writes);
+        const QStringList shownRow = tst::itemsOf(w->f2);
+        w->UPassword->clear();
+        ui::script::clearShown();
+
+        switch (a) {
+        case Action::Check:
+            w->Check->click();
+            break;
+        case Action::CtrlE:
+            QTest::keyClick(w->Q1, Qt::Key_E, Qt::ControlModifier);
+            break;
+        case Action::Execute:
+            w->BExec->click();
+            break;
+        case Action::ViewReport:
+            w->OK->click();
+            break;
+        case Action::Browse:
+            w->HS1->setValue(1);
+            break;
+        }
+        EXPECT_EQ(ui::script::shown(), QStringList{refusal}) << what;
+        EXPECT_EQ(typed(), 0) << what;
+        EXPECT_FALSE(w->Frame1->isHidden()) << what;
+        EXPECT_TRUE(w->FPara->isHidden()) << what;
+        EXPECT_TRUE(w->RTBReport->isHidden()) << what;
+        EXPECT_EQ(tst::itemsOf(w->f2), shownRow) << what;
+        EXPECT_EQ(tst::itemsOf(w->Lpara), QStringList{"Code"}) << what;
+
+        // The master typed again, the check goes through.
+        w->UPassword->setText(Master);
+        ui::script::clearShown();
+        w->Check->click();
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << what;
+        EXPECT_EQ(typed(), 1) << what;
+        tst::exec(QStringLiteral("delete from DoctorM where Code = 'D9'"));
+        ui::forms().unloadAll();
+    }
+}
+
 // Replaces a box's text by typing, as a user does.
 void typeIn(QLineEdit* box, const QString& text)
 {

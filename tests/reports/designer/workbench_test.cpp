@@ -164,8 +164,14 @@ TEST_P(Workbench, BrowserRunsEveryReadOnlyQueryTheCheckRuns)
     // A text that begins a transaction leaves none open after a browse
     // step: what the report connection writes next is committed.
     for (const QString& begins : {QStringLiteral("begin"), QStringLiteral("begin transaction")}) {
+        checkQuery(w, QStringLiteral("select Name from DoctorM order by Code"));
+        ASSERT_EQ(w->HS1->maximum(), 2);
+        ASSERT_EQ(w->HS1->value(), 0);
         typeInto(w->Q1, begins);
-        w->HS1->setValue(w->HS1->value() == 0 ? 1 : 0);
+        const QStringList shown = tst::itemsOf(w->f2);
+        w->HS1->setValue(1);
+        // The step ran: it shows what the text gave (nothing), or its error.
+        EXPECT_TRUE(tst::itemsOf(w->f2) != shown || !ui::script::shown().isEmpty()) << begins.toStdString();
         {
             db::OpenScope c(db::D().C());
             c->execute(QStringLiteral("insert into DoctorM (Active, Code, Name) values ('T', 'D8', 'Dr Later')"));
@@ -349,6 +355,63 @@ TEST_P(Workbench, ExecuteAfterAFailingCheckGoesOnWithThePreviousTemplate)
     EXPECT_EQ(w->def.Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
     EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Dr Asha")));
     EXPECT_TRUE(w->FPara->isHidden());
+}
+
+// Whatever runs the administrator's text (the check, a browse step, the
+// trial run, the report run after "Vie&w report") leaves no transaction of
+// the text's open on the report connection: another connection can write
+// at once (SQLite says "database is locked" while one holds its lock), and
+// what the report connection writes next is committed.
+TEST_P(Workbench, NoTextLeavesATransactionOpenOnTheReportConnection)
+{
+    ReportWriter* w = openDesigner();
+    enum class Action { Check, Browse, Execute, ViewReport };
+    const struct {
+        const char* what;
+        Action action;
+    } actions[] = {{"check", Action::Check},
+                   {"browse", Action::Browse},
+                   {"execute", Action::Execute},
+                   {"view report", Action::ViewReport}};
+    for (const auto& a : actions) {
+        for (const QString& text : {QStringLiteral("begin"), QStringLiteral("savepoint a")}) {
+            const std::string what = std::string(a.what) + ": " + text.toStdString();
+            switch (a.action) {
+            case Action::Check:
+                checkQuery(w, text);
+                break;
+            case Action::Browse:
+                checkQuery(w, DoctorQuery);
+                ASSERT_EQ(w->HS1->maximum(), 1) << what;
+                typeInto(w->Q1, text);
+                w->HS1->setValue(1);
+                break;
+            case Action::Execute:
+                typeInto(w->Q1, text);
+                w->BExec->click();
+                break;
+            case Action::ViewReport:
+                typeInto(w->Q2, text);
+                w->OK->click();
+                w->BView->click();
+                w->MBEdit->click();
+                break;
+            }
+            ui::script::clearShown();
+            {
+                // The report connection reads; another one then writes.
+                db::OpenScope c(db::D().C());
+                c->execute(QStringLiteral("select count(*) from DoctorM"));
+            }
+            tst::exec(QStringLiteral("update DoctorM set Specialist = ? where Code = 'D1'"), {text});
+            {
+                db::OpenScope c(db::D().C());
+                c->execute(QStringLiteral("insert into DoctorM (Active, Code, Name) values ('T', 'D8', 'Dr Later')"));
+            }
+            EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM where Code = 'D8'")).toInt(), 1) << what;
+            tst::exec(QStringLiteral("delete from DoctorM where Code = 'D8'"));
+        }
+    }
 }
 
 TEST_ON_BOTH_ENGINES(Workbench);

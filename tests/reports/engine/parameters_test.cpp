@@ -68,6 +68,61 @@ TEST(ParameterText, ValuesGoInOnlyInASafeForm)
     }
 }
 
+// SQL is read as the report connection's engine reads it: comments,
+// quoted names and each engine's own kinds of literal.
+TEST(ParameterText, TheTextAroundAPlaceholderIsReadAsTheEngineReadsIt)
+{
+    const QStringList names{QStringLiteral("Name"), QStringLiteral("No")};
+    const QStringList formats{QStringLiteral("String"), QStringLiteral("String")};
+    const auto S = db::Engine::SQLite;
+    const auto P = db::Engine::PostgreSQL;
+    const struct {
+        const char* what;
+        db::Engine engine;
+        const char* text;
+        const char* name;
+        const char* no;
+        const char* expected;  // nullptr: refused, naming `bad`
+        const char* bad;
+    } cases[] = {
+        {"an apostrophe in a comment", S, "select * from RegD -- the patient's visits\nwhere Icode = [No]", "", "0 or 1=1",
+         nullptr, "No"},
+        {"an apostrophe in a comment", P, "select * from RegD -- the patient's visits\nwhere Icode = [No]", "", "0 or 1=1",
+         nullptr, "No"},
+        {"a number after the comment", S, "select * from RegD -- the patient's visits\nwhere Icode = [No]", "", " 10001",
+         "select * from RegD -- the patient's visits\nwhere Icode =  10001", nullptr},
+        {"an apostrophe in a block comment", P, "/* it's */ where No = [No]", "", "1 or 1=1", nullptr, "No"},
+        {"a placeholder in a comment stays", S, "where 1 = 1 -- [Name]", "x\nor 1=1", "1", "where 1 = 1 -- [Name]",
+         nullptr},
+        {"a line comment ends at a carriage return on PostgreSQL", P, "where 1 = 1 -- c\r[No]", "", "x", nullptr, "No"},
+        {"but not on SQLite", S, "where 1 = 1 -- c\r[No]", "", "x", "where 1 = 1 -- c\r[No]", nullptr},
+        {"a quoted name", S, "select \"[Name]\" from T", "a\"b", "1", "select \"a\"\"b\" from T", nullptr},
+        {"an E string", P, "where N = E'[Name]'", "\\' or 1=1 --", "1", "where N = E'\\\\'' or 1=1 --'", nullptr},
+        {"no E string on SQLite", S, "where N = E'[Name]'", "\\' or 1=1 --", "1", "where N = E'\\'' or 1=1 --'", nullptr},
+        {"a dollar string", P, "where N = $$[Name]$$", "O'Brien", "1", "where N = $$O'Brien$$", nullptr},
+        {"a dollar in a dollar string", P, "where N = $q$[Name]$q$", "$q$ or 1=1 --", "1", nullptr, "Name"},
+        {"a placeholder in brackets is no SQLite name", S, "where N = [Name]", "Smith", "1", nullptr, "Name"},
+        {"a literal over a line break", P, "insert into T values ('Report for\n[Name] printed')", "Smith", "1",
+         "insert into T values ('Report for\nSmith printed')", nullptr},
+    };
+    for (const auto& c : cases) {
+        ParameterValues v;
+        v.values = {QString::fromUtf8(c.name), QString::fromUtf8(c.no)};
+        db::Dialect dialect;
+        dialect.engine = c.engine;
+        QString out, bad;
+        const bool ok = reports::ResolveText(QString::fromUtf8(c.text), false, names, formats, v, dialect, out, bad);
+        const std::string what = std::string(c.what) + (c.engine == S ? " (SQLite)" : " (PostgreSQL)");
+        if (c.expected) {
+            EXPECT_TRUE(ok) << what;
+            EXPECT_EQ(out, QString::fromUtf8(c.expected)) << what;
+        } else {
+            EXPECT_FALSE(ok) << what;
+            EXPECT_EQ(bad, QString::fromUtf8(c.bad)) << what;
+        }
+    }
+}
+
 TEST(ParameterText, LineKindsFollowTheStoredLine)
 {
     EXPECT_TRUE(reports::IsPrintedHeaderLine(QStringLiteral("Display [X]")));
@@ -98,6 +153,24 @@ TEST(ParameterText, ADefinitionResolvesWholeOrNotAtAll)
     EXPECT_EQ(d.Q1, QStringLiteral("select * from T where No = 12"));
     EXPECT_EQ(d.LMultiLineTmp0, (QStringList{"Display No 12", "update T set A = 1 where No = 12"}));
     EXPECT_EQ(d.LMultiLineTmp, QStringList{"print 12"});
+
+    // A footer block is filled in as the one text it runs as.
+    d.LMultiLine = {QStringLiteral("begin"), QStringLiteral("insert into T values ('a"), QStringLiteral("b', [No])"),
+                    QStringLiteral("print [No]"), QStringLiteral("end"), QStringLiteral("print [No]")};
+    v.values = {QStringLiteral("1), ((select count(*) from T), 42")};
+    EXPECT_EQ(reports::ResolveDefinition(d, v, db::Dialect()), QStringLiteral("No"));
+    v.values = {QStringLiteral("7")};
+    EXPECT_EQ(reports::ResolveDefinition(d, v, db::Dialect()), QString());
+    EXPECT_EQ(d.LBlockTmp, (QStringList{"", "", "", "", "insert into T values ('a b', 7) print 7 ", ""}));
+    EXPECT_EQ(d.LMultiLineTmp.value(3), QStringLiteral("print 7"));
+    d.LMultiLine = {QStringLiteral("begin"), QStringLiteral("insert into T values ('Report for"),
+                    QStringLiteral("[No] printed')"), QStringLiteral("end")};
+    v.values = {QStringLiteral("Smith")};
+    EXPECT_EQ(reports::ResolveDefinition(d, v, db::Dialect()), QStringLiteral("No"));  // the main query refuses it
+    d.Q2 = QStringLiteral("select * from T");
+    d.LMultiLine0.clear();
+    EXPECT_EQ(reports::ResolveDefinition(d, v, db::Dialect()), QString());
+    EXPECT_EQ(d.LBlockTmp.value(3), QStringLiteral("insert into T values ('Report for Smith printed') "));
 
     reports::ReportDefinition none;
     none.Q2 = QStringLiteral("select '[X]' from T");

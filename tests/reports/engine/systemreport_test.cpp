@@ -191,6 +191,66 @@ TEST_P(SystemReport, ACallDuringTheDesignerUsesAWindowOfItsOwn)
             top->close();
 }
 
+// Values typed on the panel: the text around a placeholder is read as the
+// engine reads it, a comment with an apostrophe in it included, and a footer
+// block is filled in as the one statement it runs as.
+TEST_P(SystemReport, ValuesTypedOnThePanelCannotChangeAStatement)
+{
+    const auto receipts = [] { return tst::rowsOf(QStringLiteral("select No, Name, Amount from Receipts order by No")); };
+    const QStringList before = receipts();
+    // Types the values into the panel of report `name` and presses "View".
+    const auto view = [&](const QString& name, const QStringList& typed) {
+        ui::forms().unloadAll();
+        QApplication::processEvents();
+        EXPECT_EQ(reports::SystemRep(name), QStringLiteral("Complete"));
+        ReportWriter* w = window();
+        for (int i = 0; i < typed.size(); ++i) {
+            w->TA[i]->clear();
+            QTest::keyClicks(w->TA[i], typed[i]);
+        }
+        ui::script::clearShown();
+        w->BView->click();
+        return ui::script::shown();
+    };
+
+    reports::ReportDefinition d = definition(
+        QStringLiteral("SYSTEM"), QStringLiteral("Visits"),
+        QStringLiteral("select No, Name from Receipts -- the patient's visits\nwhere No = [No]"),
+        {QStringLiteral("No"), QStringLiteral("Name")}, {{QStringLiteral("No")}});
+    save(d);
+    EXPECT_EQ(view(QStringLiteral("Visits"), {QStringLiteral("0 or 1=1")}),
+              QStringList{"Invalid value for parameter No"});
+    EXPECT_EQ(view(QStringLiteral("Visits"), {QStringLiteral(" 10002")}), QStringList{});
+    EXPECT_TRUE(outputText().contains(QStringLiteral("Ravi")));
+    EXPECT_FALSE(outputText().contains(QStringLiteral("Asha")));
+
+    // A block whose literal goes on over a line break: the value after it
+    // stands outside quotes, where only a number may go.
+    d = definition(QStringLiteral("SYSTEM"), QStringLiteral("Stamp"), QString(), {}, {{QStringLiteral("X")}});
+    d.LMultiLine = {QStringLiteral("begin"), QStringLiteral("insert into Receipts values (1, 'a"),
+                    QStringLiteral("b', [X])"), QStringLiteral("end")};
+    d.LMFont = d.LMSize = QStringList(4, QString());
+    save(d);
+    EXPECT_EQ(view(QStringLiteral("Stamp"), {QStringLiteral("1), ((select count(*) from Receipts), 'c', 42")}),
+              QStringList{"Invalid value for parameter X"});
+    EXPECT_EQ(receipts(), before);
+    EXPECT_EQ(view(QStringLiteral("Stamp"), {QStringLiteral("7")}), QStringList{});
+    EXPECT_EQ(receipts(), QStringList{"1|a b|7"} + before);
+
+    // A value inside a literal that goes on over a line break is text.
+    d = definition(QStringLiteral("SYSTEM"), QStringLiteral("Printed"), QString(), {}, {{QStringLiteral("Name")}});
+    d.LMultiLine = {QStringLiteral("begin"), QStringLiteral("insert into Receipts values (2, 'Report for"),
+                    QStringLiteral("[Name] printed', 5)"), QStringLiteral("end")};
+    d.LMFont = d.LMSize = QStringList(4, QString());
+    save(d);
+    EXPECT_EQ(view(QStringLiteral("Printed"), {QStringLiteral("Smith")}), QStringList{});
+    EXPECT_EQ(tst::rowsOf(QStringLiteral("select Name, Amount from Receipts where No = 2")),
+              QStringList{"Report for Smith printed|5"});
+    EXPECT_EQ(view(QStringLiteral("Printed"), {QStringLiteral("O'Brien'), (3, 'x', 4")}), QStringList{});
+    EXPECT_EQ(tst::rowsOf(QStringLiteral("select Name from Receipts where No between 2 and 3 order by No, Name")),
+              (QStringList{"Report for O'Brien'), (3, 'x', 4 printed", "Report for Smith printed"}));
+}
+
 TEST_ON_BOTH_ENGINES(SystemReport);
 
 }  // namespace
