@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -211,6 +212,32 @@ TEST_F(FormBase, PostedKeysArriveAfterTheHandler)
     QCoreApplication::processEvents();
     EXPECT_EQ(f->FName->text(), QStringLiteral("ab"));
     EXPECT_EQ(QApplication::focusWidget(), f->FAge);
+}
+
+// A list reached by the keyboard has no current entry until one is picked,
+// also after it is filled again: the first Down takes the first entry.
+TEST_F(FormBase, AListReachedByTheKeyboardHasNoCurrentEntryUntilOnePicks)
+{
+    TestForm* f = form();
+    auto* list = new QListWidget(f);  // made after the form, before it is shown
+    list->move(0, 120);
+    list->addItems({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    QWidget::setTabOrder(f->BB[2], list);
+    f->show();
+    QApplication::setActiveWindow(f);
+    for (int fill = 0; fill < 2; ++fill) {
+        SCOPED_TRACE(fill);
+        f->BB[2]->setFocus();
+        QTest::keyClick(f->BB[2], Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(list->currentItem(), nullptr);
+        QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Alpha"));
+        EXPECT_TRUE(list->currentItem()->isSelected());
+        list->clear();
+        list->addItems({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    }
 }
 
 TEST(FlexGrid, CellsRowsAndKeys)

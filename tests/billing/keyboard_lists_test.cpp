@@ -1,0 +1,105 @@
+// The bills' pick lists reached with the keyboard, as a clerk reaches them
+// (Tab, F6, Enter from the grid): no entry is current until one is picked,
+// the first Down takes the first entry, and Enter with nothing highlighted
+// adds nothing. What is saved is checked on both engines.
+#include "pharmacyfixture.h"
+#include "serbillsupport.h"
+
+#include "billing/pharmacybilling.h"
+
+using tst::rowsOf;
+
+namespace {
+
+class KeyboardLists : public tst::SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        registerForms();
+        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Service Lab"),
+                                                  QStringLiteral("Pharmacy Billing")});
+    }
+    void TearDown() override
+    {
+        billing::SerNlab::setReportCall(nullptr);
+        Session::logout();
+        tst::SchemaDbTest::TearDown();
+    }
+
+    template <class T>
+    static T* open(const char* name)
+    {
+        auto* f = dynamic_cast<T*>(ui::forms().show(QString::fromLatin1(name)));
+        QApplication::setActiveWindow(f);
+        return f;
+    }
+};
+
+TEST_P(KeyboardLists, ServicesBillLabListTakesNothingUntilPickedAndTheFirstDownTakesTheFirstTest)
+{
+    sbtest::workedExample();
+    sbtest::tariff("LabM1", QStringLiteral("ESR"), QStringLiteral("Sedimentation Rate"), 60);
+    billing::SerNlab::setReportCall([](const QString&, const QString&) {});
+    auto* f = open<billing::SerNlab>("SerBill");
+    sbtest::lookup(f, QStringLiteral("1002"));
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    ASSERT_EQ(tst::itemsOf(f->LLab), (QStringList{"CBC", "ESR"}));
+
+    // F6 into the lab list and a bare Enter: no test was picked.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    ASSERT_EQ(QApplication::focusWidget(), f->LLab);
+    EXPECT_EQ(f->LLab->currentItem(), nullptr);
+    QTest::keyClick(f->LLab, Qt::Key_Return);
+    EXPECT_EQ(f->nextLineRow(), 1);
+    EXPECT_TRUE(f->Fgrid->textMatrix(1, 1).isEmpty());
+
+    // F6, Down, Enter: the first test.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    ASSERT_EQ(QApplication::focusWidget(), f->LLab);
+    QTest::keyClick(f->LLab, Qt::Key_Down);
+    QTest::keyClick(f->LLab, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), f->Fgrid);
+    QTest::keyClicks(f->Fgrid, QStringLiteral("1"));
+    EXPECT_EQ(f->nextLineRow(), 2);
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select slno, particular, qty, amount from LabServD1")), QStringList{"1|CBC|1|150"});
+}
+
+TEST_P(KeyboardLists, PharmacyItemListTakesNothingUntilPickedAndTheFirstDownTakesTheFirstItem)
+{
+    phatest::workedExample();
+    auto* f = open<billing::PharmacyBilling>("PharmacyBilling");
+    f->printReport = [](const QString&, const QString&) {};
+    f->FRFCode->setFocus();
+    QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
+    QTest::keyClick(f->FRFCode, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), f->FName);
+    ASSERT_EQ(tst::itemsOf(f->LItems), (QStringList{"ORS Sachet", "Paracetamol 500"}));
+
+    // Tab on to the item list: nothing is current, a bare Enter adds nothing.
+    for (QWidget* w : {static_cast<QWidget*>(f->FName), static_cast<QWidget*>(f->FAge),
+                       static_cast<QWidget*>(f->FSex), static_cast<QWidget*>(f->FDoctor)}) {
+        ASSERT_TRUE(w->hasFocus() || w->isAncestorOf(QApplication::focusWidget())) << w->objectName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), f->LItems);
+    EXPECT_EQ(f->LItems->currentItem(), nullptr);
+    QTest::keyClick(f->LItems, Qt::Key_Return);
+    EXPECT_TRUE(f->Fgrid->textMatrix(1, 0).isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), f->LItems);
+
+    // Down takes the first item; Enter adds it.
+    QTest::keyClick(f->LItems, Qt::Key_Down);
+    QTest::keyClick(f->LItems, Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), f->Fgrid);
+    QTest::keyClicks(f->Fgrid, QStringLiteral("2"));
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select slno, itemname, qty from PharmacyD")), QStringList{"1|ORS Sachet|2"});
+}
+
+TEST_ON_BOTH_ENGINES(KeyboardLists);
+
+}  // namespace
