@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -39,18 +41,23 @@ private:
     QComboBox* box_;
 };
 
-// Opens the box's list with a click on the box and clicks the entry.
+// Opens the box's list with a click on its arrow and clicks the entry.
 inline void clickEntry(QComboBox* box, const QString& text)
 {
-    QTest::mouseClick(box, Qt::LeftButton);
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = box->isEditable();
+    opt.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     QAbstractItemView* view = box->view();
     ASSERT_TRUE(view->isVisible()) << "the drop-down did not open";
     const int row = box->findText(text);
     ASSERT_GE(row, 0) << text.toStdString();
     const QRect entry = view->visualRect(view->model()->index(row, box->modelColumn()));
-    // A release soon after the click that opened the list is taken for
-    // that click's own; the mouse travelling to the entry ends that wait.
-    QTest::mouseMove(view->viewport(), entry.center());
+    // A release within a double-click's time of the click that opened the
+    // list is taken for that click's own, as Qt does on every platform.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
     ASSERT_FALSE(view->isVisible()) << "the click picked nothing";
 }
