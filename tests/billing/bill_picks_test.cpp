@@ -1,17 +1,21 @@
-// The bills' pick lists reached with the keyboard, as a clerk reaches them
-// (Tab, F6, Enter from the grid): no entry is current until one is picked,
-// the first Down takes the first entry, and Enter with nothing highlighted
-// adds nothing. What is saved is checked on both engines.
+// What the bills take from their lists, picked as a clerk picks: a pick
+// list reached with the keyboard (Tab, F6, Enter from the grid) has no
+// current entry until one is picked, the first Down takes the first entry
+// and Enter with nothing highlighted adds nothing; a ward picked from its
+// drop-down loads the tariff lists. What is saved is checked on both engines.
 #include "pharmacyfixture.h"
 #include "serbillsupport.h"
+#include "support/dropdown.h"
 
 #include "billing/pharmacybilling.h"
+
+#include <QCheckBox>
 
 using tst::rowsOf;
 
 namespace {
 
-class KeyboardLists : public tst::SchemaDbTest {
+class BillPicks : public tst::SchemaDbTest {
 protected:
     void SetUp() override
     {
@@ -20,7 +24,7 @@ protected:
             return;
         registerForms();
         Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Service Lab"),
-                                                  QStringLiteral("Pharmacy Billing")});
+                                                  QStringLiteral("Service and Lab"), QStringLiteral("Pharmacy Billing")});
     }
     void TearDown() override
     {
@@ -38,7 +42,7 @@ protected:
     }
 };
 
-TEST_P(KeyboardLists, ServicesBillLabListTakesNothingUntilPickedAndTheFirstDownTakesTheFirstTest)
+TEST_P(BillPicks, ServicesBillLabListTakesNothingUntilPickedAndTheFirstDownTakesTheFirstTest)
 {
     sbtest::workedExample();
     sbtest::tariff("LabM1", QStringLiteral("ESR"), QStringLiteral("Sedimentation Rate"), 60);
@@ -68,7 +72,7 @@ TEST_P(KeyboardLists, ServicesBillLabListTakesNothingUntilPickedAndTheFirstDownT
     EXPECT_EQ(rowsOf(QStringLiteral("select slno, particular, qty, amount from LabServD1")), QStringList{"1|CBC|1|150"});
 }
 
-TEST_P(KeyboardLists, PharmacyItemListTakesNothingUntilPickedAndTheFirstDownTakesTheFirstItem)
+TEST_P(BillPicks, PharmacyItemListTakesNothingUntilPickedAndTheFirstDownTakesTheFirstItem)
 {
     phatest::workedExample();
     auto* f = open<billing::PharmacyBilling>("PharmacyBilling");
@@ -100,6 +104,48 @@ TEST_P(KeyboardLists, PharmacyItemListTakesNothingUntilPickedAndTheFirstDownTake
     EXPECT_EQ(rowsOf(QStringLiteral("select slno, itemname, qty from PharmacyD")), QStringList{"1|ORS Sachet|2"});
 }
 
-TEST_ON_BOTH_ENGINES(KeyboardLists);
+// A walk-in's ward picked from its drop-down, with the mouse or with
+// Alt+Down, the arrow keys and Enter, loads the service lists as Enter
+// does, on both forms; an arrow key in the closed list only moves.
+TEST_P(BillPicks, AWalkInsWardPickedFromItsListLoadsTheServiceLists)
+{
+    sbtest::workedExample();
+    sbtest::ward(QStringLiteral("General"), QStringLiteral("Annexe"), 4);
+    billing::SerNlab::setReportCall([](const QString&, const QString&) {});
+    struct Case {
+        const char* form;
+        bool mouse;
+    };
+    int saved = 0;
+    for (const Case& k : {Case{"SerBill", true}, Case{"SerBill", false}, Case{"SerNlab", true}, Case{"SerNlab", false}}) {
+        SCOPED_TRACE(std::string(k.form) + (k.mouse ? " mouse" : " keys"));
+        auto* f = open<billing::SerNlab>(k.form);
+        f->FOUT->click();
+        ASSERT_EQ(QApplication::focusWidget(), f->FName);
+        QTest::keyClicks(f->FName, QStringLiteral("Walk In"));
+        f->FWard->setFocus();
+        QTest::keyClick(f->FWard, Qt::Key_Down);  // the closed list: a ward shown, nothing loaded
+        ASSERT_EQ(f->FWard->currentText(), QStringLiteral("Annexe"));
+        EXPECT_TRUE(f->LService->count() == 0 && f->LLab->count() == 0);
+        const tst::DesktopFocusReturn back(f->FWard);
+        if (k.mouse)
+            tst::clickEntry(f->FWard, QStringLiteral("General Ward"));
+        else
+            tst::keyToEntry(f->FWard, QStringLiteral("General Ward"));
+        EXPECT_EQ(tst::itemsOf(f->LService), QStringList{"Dressing"});
+        EXPECT_EQ(tst::itemsOf(f->LLab), QStringList{"CBC"});
+        ASSERT_EQ(QApplication::focusWidget(), f->LService);
+        QTest::keyClick(f->LService, Qt::Key_Return);  // the first service, selected by the load
+        QTest::keyClicks(f->Fgrid, QStringLiteral("2"));
+        ASSERT_TRUE(f->save());
+        ++saved;
+        EXPECT_EQ(rowsOf(QStringLiteral("select m.Fout, m.RFCode, m.name, m.ward, d.particular, d.amount from LabServiceM m "
+                                        "join LabServD1 d on d.Receiptno = m.Receiptno order by m.Receiptno desc")),
+                  QStringList(saved, QStringLiteral("1|0|Walk In|General Ward|Dressing|35")));
+        f->close();
+    }
+}
+
+TEST_ON_BOTH_ENGINES(BillPicks);
 
 }  // namespace
