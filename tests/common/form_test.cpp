@@ -282,6 +282,45 @@ TEST(FlexGrid, CellsRowsAndKeys)
     EXPECT_EQ(g.textMatrix(0, 1), QString());
 }
 
+// The user never stands on a heading: a click there leaves the current cell
+// (and is still told as a click on row 0), the keys stop at the first line,
+// and a grid taking the focus with no current cell starts on its first line.
+TEST(FlexGrid, FixedRowsAreNeverCurrent)
+{
+    ui::FlexGrid g;
+    g.setCols(3);
+    g.setRows(4);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.setTextMatrix(0, 1, QStringLiteral("ID"));
+    g.resize(400, 200);
+    g.show();
+    QApplication::setActiveWindow(&g);
+    QSignalSpy clicks(&g, &ui::FlexGrid::gridClick);
+    auto centre = [&](int row, int col) { return g.visualRect(g.model()->index(row, col)).center(); };
+
+    ASSERT_TRUE(g.hasFocus());
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 1);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(0, 2));
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 1);
+    EXPECT_EQ(g.mouseRow(), 0);
+    EXPECT_EQ(clicks.count(), 1);
+    for (const Qt::Key k : {Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Home}) {
+        QTest::keyClick(&g, k, k == Qt::Key_Home ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(g.currentRow(), 1) << k;
+    }
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(2, 2));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(0, 2));
+    EXPECT_EQ(g.currentRow(), 2);
+    EXPECT_EQ(g.row(), 2);
+    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, centre(3, 1));
+    QTest::mouseMove(g.viewport(), centre(0, 1));
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, centre(0, 1));
+    EXPECT_EQ(g.currentRow(), 3);
+}
+
 TEST(Twips, FifteenToAPixel)
 {
     EXPECT_EQ(ui::px(15), 1);
