@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QTimer>
@@ -143,6 +144,19 @@ void onPick(QComboBox* box, std::function<void()> handler, ArrowSteps arrows)
 void onFocusEntry(QComboBox* box, std::function<void()> handler)
 {
     DropDownWatch::of(box)->addFocusEntry(std::move(handler));
+}
+
+void followTyping(QComboBox* box)
+{
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [box](const QString& text) {
+        const int entry = box->findText(text);
+        if (entry < 0 || entry == box->currentIndex())
+            return;
+        QLineEdit* edit = box->lineEdit();
+        const int caret = edit->cursorPosition();
+        box->setCurrentIndex(entry);  // its text is the typed text
+        edit->setCursorPosition(caret);
+    });
 }
 
 }  // namespace ui

@@ -39,4 +39,9 @@ void onPick(QComboBox* box, std::function<void()> handler, ArrowSteps arrows = A
 // handler that refilled the list then would drop the entry being picked.
 void onFocusEntry(QComboBox* box, std::function<void()> handler);
 
+// Keeps an editable box's list with the text typed into it: the entry equal
+// to the typed text becomes the list's entry, the text staying as typed;
+// the list never moves past it to another entry.
+void followTyping(QComboBox* box);
+
 }  // namespace ui
