@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
@@ -299,13 +300,15 @@ void PharmacyBilling::searchPatient()
 
 void PharmacyBilling::addLine()
 {
+    // Enter with no item highlighted adds nothing: no empty line to bill.
+    if (!ui::pickedEntry(LItems))
+        return;
     ui::runHandler([&] {
         if (NextLineRow >= Fgrid->rows())
             Fgrid->addItem(QString());
         const int row = NextLineRow;
         Fgrid->setTextMatrix(row, 0, QString::number(row));
-        const QListWidgetItem* item = LItems->currentItem();
-        const QString name = item && item->isSelected() ? item->text() : QString();
+        const QString name = ui::pickedText(LItems);
         Fgrid->setTextMatrix(row, 1, name);
         {
             db::OpenScope r(db::D().R());

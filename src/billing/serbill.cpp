@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
@@ -77,6 +78,8 @@ SerNlab::SerNlab(Variant v) : ui::Form(v == Variant::Full ? QStringLiteral("SerN
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
     connect(BSave, &QPushButton::clicked, this, [this] { save(); });
     connect(BRemove, &QPushButton::clicked, this, [this] { removeLine(); });
+    // A ward picked from its list loads the lists as Enter does.
+    ui::onPick(FWard, [this] { loadTariffLists(); });
     if (isFull()) {
         connect(BRegisterNew, &QPushButton::clicked, this, [this] { openRegistration(); });
         connect(BOPRegistation, &QPushButton::clicked, this, [this] { openOPVisit(); });

@@ -92,7 +92,7 @@ public:
     void outsideToggled();         // FOUT's tick changed
     void searchPatient();          // "<P"
     void clear();                  // "C&lear"
-    void loadTariffLists();        // Enter in FWard
+    void loadTariffLists();        // Enter in FWard, or a ward picked from its list
     void addLine(QListWidget* list);
     void gridKey(QChar key);       // a key typed in the grid
     void removeLine();             // BRemove

@@ -8,6 +8,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "reports/engine/systemreport.h"
@@ -192,7 +193,7 @@ void SerNlab::loadTariffLists()
 void SerNlab::addLine(QListWidget* list)
 {
     const Tariff t = list == LLab ? Tariff::Lab : Tariff::Service;
-    const QListWidgetItem* item = list->currentItem();
+    const QListWidgetItem* item = ui::pickedEntry(list);
     if (item) {
         const QString name = item->text();
         std::optional<TariffPrice> price;

@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
@@ -66,13 +67,6 @@ QFont headingFont(const ui::FlexGrid* grid, QFont f)
 bool isEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
-
-// The highlighted entry of a list box, empty when none is highlighted.
-QString listText(const QListWidget* list)
-{
-    const QListWidgetItem* it = list->currentItem();
-    return it && it->isSelected() ? it->text() : QString();
 }
 
 }  // namespace
@@ -167,14 +161,6 @@ void DocVisit::onLoad()
             LVisitType->addItems(visitTypeNames(*r));
         },
     });
-    for (QListWidget* l : {LDoctor, LVisitType}) {
-        // No entry is current until the clerk picks one: set through the
-        // view, a list taking the focus leaves it so instead of making its
-        // first entry current unhighlighted, after which the first Down
-        // would skip that entry.
-        l->QAbstractItemView::setCurrentIndex(QModelIndex());
-        l->clearSelection();
-    }
     FRFICode->setFocus();
 }
 
@@ -285,7 +271,11 @@ void DocVisit::loadPatient()
 
 void DocVisit::addLine()
 {
-    const QString doctor = listText(LDoctor);
+    // Enter with no doctor highlighted adds nothing: a line without a
+    // doctor would be billed to nobody.
+    if (!ui::pickedEntry(LDoctor))
+        return;
+    const QString doctor = ui::pickedText(LDoctor);
     std::optional<QString> type;
     if (!ui::runHandler([&] {
             db::OpenScope r(db::D().R());
@@ -337,7 +327,7 @@ void DocVisit::chooseVisitType()
     const int row = Fgrid->row();
     if (row < 1 || row >= NextVisitLine)
         return;  // not a line: nothing written, the list stays shown
-    const QString type = listText(LVisitType);
+    const QString type = ui::pickedText(LVisitType);
     Fgrid->setTextMatrix(row, VisitType, type);
     std::optional<VisitFee> fee;
     if (!ui::runHandler([&] {

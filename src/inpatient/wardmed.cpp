@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -213,9 +214,11 @@ void WardMed::lookupPatient()
 
 void WardMed::addLine()
 {
+    // Enter with no item highlighted adds nothing: no empty line to bill.
+    if (!ui::pickedEntry(LItems))
+        return;
     const int row = NextRow;
-    const QListWidgetItem* current = LItems->currentItem();
-    const QString item = current && current->isSelected() ? current->text() : QString();
+    const QString item = ui::pickedText(LItems);
     ui::runLoadSteps({
         [&] {
             if (NextRow >= 6)

@@ -8,6 +8,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/controls.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
@@ -152,6 +153,10 @@ Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
     }
 
     connect(NameC, &QComboBox::activated, this, [this] { loadDoctor(); });
+    // The focus coming back from a list's own drop-down is no entry: a
+    // refill then would drop the entry being picked.
+    ui::onFocusEntry(Specialist, [this] { refillDepartments(); });
+    ui::onFocusEntry(DoctorType, [this] { refillDoctorTypes(); });
     connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
     connect(Save, &QPushButton::clicked, this, [this] { save(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
@@ -168,12 +173,6 @@ bool Form2_DoctorM::eventFilter(QObject* o, QEvent* e)
         else
             focusAfter(static_cast<QWidget*>(o));
         return true;
-    }
-    if (e->type() == QEvent::FocusIn) {
-        if (o == Specialist)
-            refillDepartments();
-        else if (o == DoctorType)
-            refillDoctorTypes();
     }
     return ui::Form::eventFilter(o, e);
 }

@@ -13,8 +13,9 @@ namespace masters {
 // "Doctor Master": one doctor at a time (name, code, addresses, phone,
 // e-mail, qualification, department and doctor type), written to DoctorM
 // only when Save is pressed. The department and doctor-type lists are read
-// again whenever the focus enters them, so that what was just saved on the
-// department master or the fee matrix is offered at once.
+// again whenever the focus enters them (not when it comes back from their
+// own drop-down), so that what was just saved on the department master or
+// the fee matrix is offered at once.
 class Form2_DoctorM : public ui::Form {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/keys.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -111,7 +112,9 @@ ItemsM::ItemsM() : ui::Form(QStringLiteral("ItemsM"))
     for (QLineEdit* b : {FSPrice, FPPrice})
         b->installEventFilter(this);
 
-    connect(FName, &QComboBox::activated, this, [this] { loadItem(); });
+    // Only a pick from the list loads an item: a name typed and left is the
+    // name a save writes, the boxes staying as they are.
+    ui::onPick(FName, [this] { loadItem(); }, ui::ArrowSteps::Pick);
     connect(FPurchase, &QLineEdit::textChanged, this, [this] { showStock(true); });
     connect(FIssue, &QLineEdit::textChanged, this, [this] { showStock(true); });
     connect(BUnitAdd, &QPushButton::clicked, this, [this] {

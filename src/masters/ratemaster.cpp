@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -127,10 +128,12 @@ RateMasterEditor::RateMasterEditor(const Twin& twin) : ui::Form(QString::fromLat
                        static_cast<QWidget*>(FBy)})
         w->installEventFilter(this);
 
-    connect(FName, &QComboBox::activated, this, [this] {
+    // A name picked from the list is looked up at once; a name typed is
+    // looked up by Enter only, never by leaving the box.
+    ui::onPick(FName, [this] {
         BSave->setEnabled(true);
         lookupName();
-    });
+    }, ui::ArrowSteps::Pick);
     connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar k) { editCell(k); });
     connect(Fgrid, &ui::FlexGrid::gridClick, this, [this] { gridClicked(); });
     connect(BSelectALLCategory, &QPushButton::clicked, this, [this] { toggleAll(BSelectALLCategory, FCategory); });

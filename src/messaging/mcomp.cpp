@@ -1,7 +1,7 @@
 #include "messaging/mcomp.h"
 
 #include "common/session.h"
-#include "common/ui/keys.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -58,11 +58,10 @@ MComp::MComp() : ui::Form(QStringLiteral("MComp"))
     setTabOrder(BSend, Command2);
     setTabOrder(Command2, Command3);
 
-    // A change typed into either list steps the focused list on by one
-    // entry. Only typing counts: the program's own settings, and the step
-    // itself, send nothing.
+    // What is typed is the recipient (and the priority): the list follows
+    // the typing to the entry it names, never on to the next user.
     for (QComboBox* box : {FTo, FPrioiry})
-        connect(box->lineEdit(), &QLineEdit::textEdited, this, [] { ui::sendKeys(QStringLiteral("{DOWN}")); });
+        ui::followTyping(box);
     connect(BSend, &QPushButton::clicked, this, [this] { send(); });
     connect(Session::events(), &SessionEvents::userChanged, this, [this] { close(); });
 }

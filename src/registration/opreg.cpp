@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/controls.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -368,8 +369,7 @@ OPFeeInputs OPReg::feeInputs() const
     v.regFee = FRegFee->text();
     v.consult = FConsult->text();
     v.total = FTotal->text();
-    if (const QListWidgetItem* line = FDisplay->currentItem(); line && line->isSelected())
-        v.display = line->text();
+    v.display = ui::pickedText(FDisplay);
     v.credit = FCredit->isChecked();
     return v;
 }

@@ -220,7 +220,10 @@ void PSearch::searchPatients()
 
 void PSearch::pick()
 {
-    FRFCode->setText(LDetails->textMatrix(LDetails->row(), 1));
+    // The patient of the row the user stands on; none before a row is
+    // chosen (a click on the headings chooses none).
+    const int row = LDetails->currentRow();
+    FRFCode->setText(row >= LDetails->fixedRows() ? LDetails->textMatrix(row, 1) : QString());
 }
 
 void PSearch::ok()

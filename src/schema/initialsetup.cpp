@@ -4,6 +4,7 @@
 #include "common/db/dberror.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -178,9 +179,9 @@ void F_InitialSetup::purgeSelected()
 {
     if (!maintenanceAllowed())
         return;
-    QListWidgetItem* item = LDeletefiles->currentItem();
+    const QListWidgetItem* item = ui::pickedEntry(LDeletefiles);
     if (!item)
-        return;
+        return;  // only a highlighted table is purged
     const QString table = item->text();
     const bool done = ui::runHandler([&] {
         db::OpenScope r(db::D().R());

@@ -6,6 +6,7 @@
 #include "common/db/transaction.h"
 #include "common/password.h"
 #include "common/runtime.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -117,9 +118,9 @@ bool MenuMaster::save()
 
 bool MenuMaster::remove()
 {
-    const QListWidgetItem* item = LMenu->currentItem();
+    const QListWidgetItem* item = ui::pickedEntry(LMenu);
     bool removed = false;
-    if (item && item->isSelected() && authorised()) {
+    if (item && authorised()) {
         const QString name = item->text();
         removed = ui::runHandler([&] {
             db::RowReplacement rep;

@@ -6,6 +6,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
@@ -414,8 +415,7 @@ void UserMaster::addRight()
 {
     if (!LMenuMaster->isEnabled())
         return;
-    const QListWidgetItem* item = LMenuMaster->currentItem();
-    if (item && item->isSelected())
+    if (const QListWidgetItem* item = ui::pickedEntry(LMenuMaster))
         LUserMenu->addItem(item->text());
 }
 
@@ -431,8 +431,7 @@ void UserMaster::addAllRights()
 
 void UserMaster::removeRight()
 {
-    QListWidgetItem* item = LUserMenu->currentItem();
-    if (item && item->isSelected())
+    if (QListWidgetItem* item = ui::pickedEntry(LUserMenu))
         delete LUserMenu->takeItem(LUserMenu->row(item));
     LUserMenu->setFocus();
     if (LUserMenu->count())

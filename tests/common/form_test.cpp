@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -213,6 +214,32 @@ TEST_F(FormBase, PostedKeysArriveAfterTheHandler)
     EXPECT_EQ(QApplication::focusWidget(), f->FAge);
 }
 
+// A list reached by the keyboard has no current entry until one is picked,
+// also after it is filled again: the first Down takes the first entry.
+TEST_F(FormBase, AListReachedByTheKeyboardHasNoCurrentEntryUntilOnePicks)
+{
+    TestForm* f = form();
+    auto* list = new QListWidget(f);  // made after the form, before it is shown
+    list->move(0, 120);
+    list->addItems({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    QWidget::setTabOrder(f->BB[2], list);
+    f->show();
+    QApplication::setActiveWindow(f);
+    for (int fill = 0; fill < 2; ++fill) {
+        SCOPED_TRACE(fill);
+        f->BB[2]->setFocus();
+        QTest::keyClick(f->BB[2], Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(list->currentItem(), nullptr);
+        QTest::keyClick(list, Qt::Key_Down);
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Alpha"));
+        EXPECT_TRUE(list->currentItem()->isSelected());
+        list->clear();
+        list->addItems({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+    }
+}
+
 TEST(FlexGrid, CellsRowsAndKeys)
 {
     ui::FlexGrid g;
@@ -253,6 +280,45 @@ TEST(FlexGrid, CellsRowsAndKeys)
 
     g.clearCells();
     EXPECT_EQ(g.textMatrix(0, 1), QString());
+}
+
+// The user never stands on a heading: a click there leaves the current cell
+// (and is still told as a click on row 0), the keys stop at the first line,
+// and a grid taking the focus with no current cell starts on its first line.
+TEST(FlexGrid, FixedRowsAreNeverCurrent)
+{
+    ui::FlexGrid g;
+    g.setCols(3);
+    g.setRows(4);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.setTextMatrix(0, 1, QStringLiteral("ID"));
+    g.resize(400, 200);
+    g.show();
+    QApplication::setActiveWindow(&g);
+    QSignalSpy clicks(&g, &ui::FlexGrid::gridClick);
+    auto centre = [&](int row, int col) { return g.visualRect(g.model()->index(row, col)).center(); };
+
+    ASSERT_TRUE(g.hasFocus());
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 1);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(0, 2));
+    EXPECT_EQ(g.currentRow(), 1);
+    EXPECT_EQ(g.currentColumn(), 1);
+    EXPECT_EQ(g.mouseRow(), 0);
+    EXPECT_EQ(clicks.count(), 1);
+    for (const Qt::Key k : {Qt::Key_Up, Qt::Key_PageUp, Qt::Key_Home}) {
+        QTest::keyClick(&g, k, k == Qt::Key_Home ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(g.currentRow(), 1) << k;
+    }
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(2, 2));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, centre(0, 2));
+    EXPECT_EQ(g.currentRow(), 2);
+    EXPECT_EQ(g.row(), 2);
+    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, centre(3, 1));
+    QTest::mouseMove(g.viewport(), centre(0, 1));
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, centre(0, 1));
+    EXPECT_EQ(g.currentRow(), 3);
 }
 
 TEST(Twips, FifteenToAPixel)

@@ -412,14 +412,14 @@ TEST_F(DocVisitForm, LinesGrowTheGridAndRemoveRenumbers)
     EXPECT_EQ(f->FTotalAmount->text(), "    0.00");
     EXPECT_EQ(f->Fgrid->rows(), 8);  // each removal appends a row in place of the one removed
 
-    // A line may be added with no patient and no doctor highlighted.
+    // With no doctor highlighted Enter adds no line.
     f->BClear->click();
     f->LDoctor->setCurrentItem(nullptr);
     f->LDoctor->clearSelection();
     f->LDoctor->setFocus();
     QTest::keyClick(f->LDoctor, Qt::Key_Return);
-    EXPECT_EQ(f->NextVisitLine, 2);
-    EXPECT_EQ(line(f, 1), (QStringList{"1", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(f->NextVisitLine, 1);
+    EXPECT_EQ(line(f, 1), QStringList(9, QString()));
 }
 
 // The lists start with no entry current: the first Down highlights the

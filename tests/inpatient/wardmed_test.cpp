@@ -219,6 +219,14 @@ TEST_F(WardMedForm, LinesQtyEditorRemoveAndClear)
     EXPECT_EQ(f->FDoctor->currentText(), " ");
     EXPECT_EQ(f->FName->text(), "");
     EXPECT_EQ(f->loadedPatient(), 0);
+
+    // With no item highlighted Enter adds no line.
+    f->LItems->setCurrentItem(nullptr);
+    f->LItems->clearSelection();
+    f->LItems->setFocus();
+    QTest::keyClick(f->LItems, Qt::Key_Return);
+    EXPECT_EQ(f->NextRow, 1);
+    EXPECT_EQ(line(f, 1), QStringList(7, QString()));
 }
 
 TEST_F(WardMedForm, SavePostsTheIssueAndPrintsWhenTheSwitchIsOn)

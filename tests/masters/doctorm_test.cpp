@@ -1,6 +1,7 @@
 // The doctor master driven as an administrator would: loading a doctor,
 // moving through the fields with Enter, the code test and the save, and the
 // department master and fee matrix opened from it.
+#include "support/dropdown.h"
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
@@ -35,11 +36,16 @@ void doctor(const char* active, const char* code, const char* name, const char* 
 }
 
 
-class DoctorMaster : public tst::SchemaTest {
+// The doctor master with its two lists seeded, on one engine (Base
+// tst::SchemaTest) or on both (tst::SchemaDbTest).
+template <class Base>
+class DoctorMasterOn : public Base {
 protected:
     void SetUp() override
     {
-        tst::SchemaTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         ui::forms().add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
         ui::forms().add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
         ui::forms().add<masters::Form2_DoctorM>(QStringLiteral("Form2_DoctorM"));
@@ -59,7 +65,7 @@ protected:
     void TearDown() override
     {
         Session::logout();
-        tst::SchemaTest::TearDown();
+        Base::TearDown();
     }
 
     masters::Form2_DoctorM* open()
@@ -77,6 +83,9 @@ protected:
         QTest::keyClick(f->NameC, Qt::Key_Return);
     }
 };
+
+class DoctorMaster : public DoctorMasterOn<tst::SchemaTest> {};
+class DoctorMasterOnEngines : public DoctorMasterOn<tst::SchemaDbTest> {};
 
 TEST_F(DoctorMaster, OpensNarrowWithSortedListsAndTheFirstEntriesChosen)
 {
@@ -295,5 +304,47 @@ TEST_F(DoctorMaster, FailingStatementIsReportedAndLeavesTheFormUsable)
     EXPECT_TRUE(f->save());
     EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Name from DoctorM")), QStringList{"T|D01|Dr. Rao"});
 }
+
+// A department and a doctor type picked from their drop-downs, with the
+// mouse or with Alt+Down, the arrow keys and Enter, are what the save
+// stores: the focus coming back from a list's own drop-down neither refills
+// the list nor drops the entry being picked.
+TEST_P(DoctorMasterOnEngines, DepartmentAndTypePickedFromTheDropDownsAreSaved)
+{
+    struct Case {
+        const char* name;
+        bool mouse;
+    };
+    for (const Case& k : {Case{"Dr. Mouse", true}, Case{"Dr. Keys", false}}) {
+        SCOPED_TRACE(k.name);
+        auto* f = open();
+        typeName(f, QString::fromLatin1(k.name));
+        QTest::keyClicks(f->DCode, QString::fromLatin1(k.name).right(4));
+        ASSERT_EQ(f->Specialist->currentText(), QStringLiteral("cardiology"));  // the first entries, as Clear chose
+        ASSERT_EQ(f->DoctorType->currentText(), QStringLiteral("Consultant"));
+        const tst::DesktopFocusReturn departmentBack(f->Specialist), typeBack(f->DoctorType);
+        if (k.mouse) {
+            tst::clickEntry(f->Specialist, QStringLiteral("Neurology"));
+            tst::clickEntry(f->DoctorType, QStringLiteral("Resident"));
+        } else {
+            f->Qual->setFocus();
+            QTest::keyClick(f->Qual, Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), f->Specialist);
+            tst::keyToEntry(f->Specialist, QStringLiteral("Neurology"));
+            QTest::keyClick(f->Specialist, Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), f->DoctorType);
+            tst::keyToEntry(f->DoctorType, QStringLiteral("Resident"));
+        }
+        EXPECT_EQ(tst::itemsOf(f->Specialist), (QStringList{"cardiology", "Neurology"}));
+        EXPECT_EQ(f->Specialist->currentText(), QStringLiteral("Neurology"));
+        EXPECT_EQ(f->DoctorType->currentText(), QStringLiteral("Resident"));
+        EXPECT_TRUE(f->save());
+        EXPECT_EQ(rowsOf(QStringLiteral("select Specialist, DoctorType from DoctorM where Active = 'T' and Name = ?"),
+                         {QString::fromLatin1(k.name)}),
+                  QStringList{"Neurology|Resident"});
+    }
+}
+
+TEST_ON_BOTH_ENGINES(DoctorMasterOnEngines);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the stock on hand, the entry rules, the save that replaces the item's row
 // while keeping issues billed meanwhile, and the quick adds of units and
 // categories. Also the read side the bills use.
+#include "support/dropdown.h"
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
@@ -60,14 +61,8 @@ protected:
         return f;
     }
 
-    // Picks a name from the list as the mouse or the arrow keys would.
-    void pick(masters::ItemsM* f, const QString& name)
-    {
-        const int i = f->FName->findText(name);
-        ASSERT_GE(i, 0) << name.toStdString();
-        f->FName->setCurrentIndex(i);
-        emit f->FName->activated(i);
-    }
+    // Picks a name from the list with the mouse.
+    void pick(masters::ItemsM* f, const QString& name) { tst::clickEntry(f->FName, name); }
 
     void retype(QLineEdit* box, const QString& text)
     {

@@ -1,6 +1,7 @@
 // The rate and item masters on both engines: the matrix build and the saves
 // (PostgreSQL pads fixed-width text, which must change no cell), and several
 // workstations saving at once, played by processes running this program.
+#include "support/dropdown.h"
 #include "support/schemadb.h"
 
 #include "common/clock.h"
@@ -198,10 +199,7 @@ TEST_P(MastersOnBothEngines, MatrixAndSavesLeavePaddedTextUnchanged)
 TEST_P(MastersOnBothEngines, ItemSaveAndQuickAdd)
 {
     auto* f = open<masters::ItemsM>("ItemsM");
-    const int i = f->FName->findText(QStringLiteral("paracetamol"));
-    ASSERT_GE(i, 0);
-    f->FName->setCurrentIndex(i);
-    emit f->FName->activated(i);
+    tst::clickEntry(f->FName, QStringLiteral("paracetamol"));
     EXPECT_EQ(f->FBatchNo->text(), QStringLiteral("B-17"));
     EXPECT_EQ(f->FUnits->currentText(), QStringLiteral("Strip"));
     EXPECT_EQ(f->FStock->text(), QStringLiteral("Stock on Hand :90"));
@@ -220,6 +218,76 @@ TEST_P(MastersOnBothEngines, ItemSaveAndQuickAdd)
     EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, ICode, Name from UnitsM order by Active")),
               (QStringList{"M|INS|1|Strip", "T|INS|1|Strip"}));
     EXPECT_EQ(tst::itemsOf(f->FUnits), QStringList{"Strip"});
+}
+
+// An item's name typed and left, with Tab or Enter, loads nothing (the box
+// takes a typed name for its entry as it loses the focus, which is no pick);
+// the save then replaces that item's row with what the boxes hold. A pick
+// from the list loads the item: a click, Alt+Down and Enter, or Down in
+// the closed box.
+TEST_P(MastersOnBothEngines, AnItemNameTypedLoadsNothingAndAPickLoadsIt)
+{
+    auto* f = open<masters::ItemsM>("ItemsM");
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        f->BRefresh->click();
+        QTest::keyClicks(f->FName, QStringLiteral("paracetamol"));
+        QTest::keyClick(f->FName, leave);
+        EXPECT_EQ(QApplication::focusWidget(), f->FBatchNo) << leave;
+        EXPECT_TRUE(f->FBatchNo->text().isEmpty()) << leave;
+        EXPECT_EQ(f->FPurchase->text(), QStringLiteral("0")) << leave;
+    }
+    QTest::keyClicks(f->FBatchNo, QStringLiteral("B-99"));
+    ASSERT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, BatchNo, SPrice, Stock, Issue from ItemsM order by Active")),
+              (QStringList{"F|B-17|42.75|100|10", "T|B-99|0|0|0"}));
+
+    enum class How { Click, Keys, ClosedBoxDown };
+    for (const How how : {How::Click, How::Keys, How::ClosedBoxDown}) {
+        SCOPED_TRACE(int(how));
+        f->BRefresh->click();
+        ASSERT_TRUE(f->FBatchNo->text().isEmpty());
+        f->FName->setFocus();
+        if (how == How::Click)
+            tst::clickEntry(f->FName, QStringLiteral("paracetamol"));
+        else if (how == How::Keys)
+            tst::keyToEntry(f->FName, QStringLiteral("paracetamol"));
+        else
+            QTest::keyClick(f->FName, Qt::Key_Down);
+        EXPECT_EQ(f->FBatchNo->text(), QStringLiteral("B-99"));
+    }
+}
+
+// The rate master's name: typed and left it looks nothing up, so the grid
+// keeps what it shows; Enter or a pick from the list looks it up.
+TEST_P(MastersOnBothEngines, ARateNameTypedIsLookedUpByEnterOrAPickOnly)
+{
+    auto* f = open<masters::RateMasterEditor>("ServiceM");
+    auto rates = [f] {
+        QStringList out;
+        for (int r = 1; r < f->Fgrid->rows(); ++r)
+            out << f->Fgrid->textMatrix(r, 2) + QLatin1Char('|') + f->Fgrid->textMatrix(r, 3);
+        return out;
+    };
+    const QStringList empty = rates();
+    const QStringList ecg{"ECG Charges|150", "ECG|0", "ECG|200"};
+    f->FName->setFocus();
+    QTest::keyClicks(f->FName, QStringLiteral("ECG"));
+    QTest::keyClick(f->FName, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), f->FName);
+    EXPECT_EQ(rates(), empty);
+    f->FName->setFocus();
+    QTest::keyClick(f->FName, Qt::Key_Return);
+    EXPECT_EQ(rates(), ecg);
+
+    f->BClear->click();
+    ASSERT_EQ(rates(), empty);
+    f->FName->setFocus();
+    tst::clickEntry(f->FName, QStringLiteral("ECG"));
+    EXPECT_EQ(rates(), ecg);
+    f->BClear->click();
+    f->FName->setFocus();
+    tst::keyToEntry(f->FName, QStringLiteral("X-Ray"));
+    EXPECT_EQ(rates()[1], QStringLiteral("XR|12.5"));
 }
 
 TEST_P(MastersOnBothEngines, WorkstationsSavingOneNameAtOnceLeaveOneCurrentRowPerPair)
@@ -254,10 +322,7 @@ TEST_P(MastersOnBothEngines, IssuesBilledWhileTheLoadedItemIsSavedAreAllKept)
         return false;
     };
     do {
-        const int i = f->FName->findText(QStringLiteral("paracetamol"));
-        ASSERT_GE(i, 0);
-        f->FName->setCurrentIndex(i);
-        emit f->FName->activated(i);
+        tst::clickEntry(f->FName, QStringLiteral("paracetamol"));
         ASSERT_TRUE(f->save()) << ui::script::last().toStdString();
         ++saves;
         QCoreApplication::processEvents();

@@ -74,11 +74,16 @@ void doubleClick(ui::FlexGrid* g, int row)
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-class MailBox : public tst::SchemaTest {
+// The mail windows with their users, on one engine (Base tst::SchemaTest)
+// or on both (tst::SchemaDbTest).
+template <class Base>
+class MailBoxOn : public Base {
 protected:
     void SetUp() override
     {
-        tst::SchemaTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         registerForms();
         for (const char* u : {"A", "B", "C"})
             addUser(QString::fromLatin1(u), {MailBoxRight});
@@ -88,7 +93,7 @@ protected:
     void TearDown() override
     {
         Session::logout();
-        tst::SchemaTest::TearDown();
+        Base::TearDown();
     }
 
     // As the main window's login does: the earlier user goes first.
@@ -115,6 +120,9 @@ protected:
         return !f->BCompose->isEnabled() && !f->BSent->isEnabled() && !f->BTrash->isEnabled();
     }
 };
+
+class MailBox : public MailBoxOn<tst::SchemaTest> {};
+class MailBoxOnEngines : public MailBoxOn<tst::SchemaDbTest> {};
 
 // First of the window tests: a picture once looked for is remembered, found or not.
 TEST_F(MailBox, ButtonPicturesAreFoundWhateverTheirLetterCase)
@@ -323,25 +331,50 @@ TEST_F(MailBox, ReplyAddressesTheSenderWithReInFront)
               QStringList{"C|B|Re: 0123456789012345678901234567890|draft"});
 }
 
-TEST_F(MailBox, ATypedChangeStepsTheListOnceAndTheStepSendsNothing)
+// The name typed into the recipient box is the recipient: the list follows
+// the typing to the entry it names and never on to the next user, and a
+// name that is no user's is refused. The priority typed stays as typed.
+TEST_P(MailBoxOnEngines, TheTypedNameIsTheRecipient)
 {
     logInAs(QStringLiteral("A"));
-    inbox()->BCompose->click();
-    messaging::MComp* c = compose();
-    QApplication::setActiveWindow(c);
-    c->FTo->setFocus();
-    QTest::keyClick(c->FTo, Qt::Key_X);
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(c->FTo->currentIndex(), 0);  // none chosen: the first entry
-    EXPECT_EQ(c->FTo->currentText(), QStringLiteral("su"));
-
-    c->FPrioiry->setFocus();
-    QTest::keyClick(c->FPrioiry, Qt::Key_H);
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-    EXPECT_EQ(c->FPrioiry->currentText(), QStringLiteral("Normal"));  // the entry after "Low"
-    EXPECT_EQ(c->FTo->currentText(), QStringLiteral("su"));
+    struct Case {
+        const char* to;
+        const char* refusal;
+    };
+    for (const Case& k : {Case{"su", ""}, Case{"B", ""}, Case{"Cl", "Select the User First"},
+                          Case{"Zed", "Select the User First"}}) {
+        SCOPED_TRACE(k.to);
+        ui::script::clearShown();
+        inbox()->BCompose->click();
+        messaging::MComp* c = compose();
+        QApplication::setActiveWindow(c);
+        c->FTo->setFocus();
+        QTest::keyClicks(c->FTo, QString::fromLatin1(k.to));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(c->FTo->currentText(), QString::fromLatin1(k.to));
+        if (const int named = c->FTo->findText(QString::fromLatin1(k.to)); named >= 0) {
+            EXPECT_EQ(c->FTo->currentIndex(), named);  // the list stands on the user typed
+        }
+        QTest::keyClicks(c->FSubject, QStringLiteral("Stock"));
+        QTest::keyClicks(c->FMessage, QStringLiteral("Ten boxes"));
+        c->FPrioiry->setFocus();
+        c->FPrioiry->clearEditText();
+        QTest::keyClicks(c->FPrioiry, QStringLiteral("H"));
+        EXPECT_EQ(c->FPrioiry->currentText(), QStringLiteral("H"));
+        c->BSend->click();
+        if (*k.refusal) {
+            EXPECT_EQ(ui::script::shown(), QStringList{QString::fromLatin1(k.refusal)});
+            ASSERT_EQ(compose(), c);
+            EXPECT_EQ(c->FTo->currentText(), QString::fromLatin1(k.to));
+            c->close();
+        } else {
+            EXPECT_TRUE(ui::script::shown().isEmpty());
+            EXPECT_EQ(compose(), nullptr);
+        }
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select ToUser, UserID, MSubject, Priority from MessageD order by ToUser")),
+              (QStringList{"B|A|Stock|H", "su|A|Stock|H"}));
 }
 
 TEST_F(MailBox, SendRefusalsKeepTheWindowAndItsContents)
@@ -516,5 +549,7 @@ TEST_F(MailWithMainWindow, QuickMessageBarRefusesAUserRetiredAfterTheLogin)
     QTest::keyClick(main->MMessage, Qt::Key_Return);
     EXPECT_EQ(rowsOf(QStringLiteral("select ToUser, UserID, Message from MessageM")), QStringList{"C|A|hello"});
 }
+
+TEST_ON_BOTH_ENGINES(MailBoxOnEngines);
 
 }  // namespace

@@ -38,11 +38,16 @@ public:
     QLineEdit* other;
 };
 
-class PatientSearch : public tst::SchemaTest {
+// The search with its callers registered, on one engine (Base
+// tst::SchemaTest) or on both (tst::SchemaDbTest).
+template <class Base>
+class PatientSearchOn : public Base {
 protected:
     void SetUp() override
     {
-        tst::SchemaTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         regtest::registerForms();
         const std::pair<const char*, const char*> callers[] = {
             {"RegNew", "TICode"}, {"DocMod", "FRegno"}, {"PharmacyBilling", "FRFCode"}, {"SerNlab", "FRFCode"}};
@@ -55,7 +60,7 @@ protected:
     void TearDown() override
     {
         Session::logout();
-        tst::SchemaTest::TearDown();
+        Base::TearDown();
     }
 
     registration::PSearch* search() { return dynamic_cast<registration::PSearch*>(ui::forms().find(QStringLiteral("PSearch"))); }
@@ -99,6 +104,9 @@ protected:
             QTest::keyClick(box, Qt::Key_Return);
     }
 };
+
+class PatientSearch : public PatientSearchOn<tst::SchemaTest> {};
+class PatientSearchOnEngines : public PatientSearchOn<tst::SchemaDbTest> {};
 
 TEST_F(PatientSearch, OpensWithTheDefaultRangeAndAnEmptyGrid)
 {
@@ -378,5 +386,49 @@ TEST_F(PatientSearch, ASearchListsAtMost32767AndSaysSo)
     EXPECT_EQ(s->LDetails->textMatrix(32767, 0), QStringLiteral("32767"));
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("More than 32767 patients match")));
 }
+
+// A click on the heading row picks nobody: no heading cell becomes the
+// current cell, and OK hands the caller no heading text. A patient picked
+// before stays picked.
+TEST_P(PatientSearchOnEngines, AClickOnTheHeadingsPicksNobody)
+{
+    regtest::patient(1002, QStringLiteral("Asha Rao"), QStringLiteral("General"), QStringLiteral("OPD-A"));
+    regtest::patient(1003, QStringLiteral("Ravi Rao"), QStringLiteral("General"), QStringLiteral("OPD-A"));
+    Caller* doc = caller("DocMod");
+    auto clickHeading = [](registration::PSearch* s) {
+        ui::FlexGrid* g = s->LDetails;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+    };
+
+    doc->number->setText(QStringLiteral("old"));
+    registration::openPatientSearch(QStringLiteral("DocMod"));
+    auto* s = search();
+    QApplication::setActiveWindow(s);
+    s->BSearch->click();
+    ASSERT_EQ(s->LDetails->textMatrix(0, 1), QStringLiteral("ID"));
+    clickHeading(s);
+    EXPECT_EQ(s->LDetails->currentRow(), -1);
+    EXPECT_TRUE(s->FRFCode->text().isEmpty());
+    s->OK->click();
+    EXPECT_TRUE(doc->number->text().isEmpty());  // an empty pick, never "ID"
+
+    registration::openPatientSearch(QStringLiteral("DocMod"));
+    s = search();
+    QApplication::setActiveWindow(s);
+    s->BSearch->click();
+    clickRow(s, 2);
+    clickHeading(s);
+    EXPECT_EQ(s->LDetails->currentRow(), 2);
+    EXPECT_EQ(s->FRFCode->text(), QStringLiteral("1003"));
+    // Up from the first line stays on it, and a key there picks its patient.
+    clickRow(s, 1);
+    QTest::keyClick(s->LDetails, Qt::Key_Up);
+    QTest::keyClick(s->LDetails, Qt::Key_Return);
+    EXPECT_EQ(s->FRFCode->text(), QStringLiteral("1002"));
+    s->OK->click();
+    EXPECT_EQ(doc->number->text(), QStringLiteral("1002"));
+}
+
+TEST_ON_BOTH_ENGINES(PatientSearchOnEngines);
 
 }  // namespace

@@ -167,6 +167,24 @@ TEST_F(Maintenance, PurgeRemovesOnlyTheSupersededRowsOfTheChosenTable)
     EXPECT_EQ(f->LDeletefiles->currentItem()->text(), QStringLiteral("WardM"));
 }
 
+// Only a highlighted table is purged: Enter in the list reached by the
+// keyboard, or on a table whose highlight was taken off, purges nothing.
+TEST_F(Maintenance, EnterWithNoTableHighlightedPurgesNothing)
+{
+    exec(QStringLiteral("insert into AppointM (Active, Code, ICode) values ('F', 'X', 1)"));
+    exec(QStringLiteral("insert into QueryM values ('F', 'X', 1, 'BED CALCULATE', 'select 1', '', 1)"));
+    auto* f = open<schema::F_InitialSetup>("F_InitialSetup");
+    f->LDeletefiles->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->LDeletefiles, Qt::Key_Return);
+    select(f, QStringLiteral("QueryM"));
+    QTest::keyClick(f->LDeletefiles, Qt::Key_Space, Qt::ControlModifier);  // the highlight off
+    ASSERT_FALSE(f->LDeletefiles->currentItem()->isSelected());
+    QTest::keyClick(f->LDeletefiles, Qt::Key_Return);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from AppointM")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from QueryM where Active = 'F'")).toInt(), 1);
+    EXPECT_EQ(f->FDel->text(), QStringLiteral("File .."));
+}
+
 TEST_F(Maintenance, DropKeepsReportsAndSettingsAndAnUpdateRebuildsTheRest)
 {
     exec(QStringLiteral("insert into SystemC values ('T', 'INS', 1, 'REGPRN', 'S', 0, 'Reg Card', '', 'su', ?, '10:00:00')"),

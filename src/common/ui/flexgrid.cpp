@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace ui {
@@ -334,17 +335,54 @@ void FlexGrid::keyReleaseEvent(QKeyEvent* e)
     QTableWidget::keyReleaseEvent(e);
 }
 
+QModelIndex FlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mods)
+{
+    const QModelIndex next = QTableWidget::moveCursor(action, mods);
+    if (!next.isValid() || next.row() >= fixedRows_)
+        return next;
+    // Up, Home or Page Up from the first line stays on it; a grid taking the
+    // focus with no current cell starts on its first line.
+    const QModelIndex here = currentIndex();
+    if (here.isValid() && here.row() >= fixedRows_)
+        return here;
+    if (rowCount() <= fixedRows_)
+        return QModelIndex();
+    return model()->index(fixedRows_, std::min(std::max(next.column(), fixedCols_), columnCount() - 1));
+}
+
 void FlexGrid::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
     mouseRow_ = rowAt(p.y());
     mouseCol_ = columnAt(p.x());
+    // A heading is no cell to stand on: a click there is told to the form
+    // (mouseRow, gridClick) and leaves the current cell where it is.
+    pressOnFixedRow_ = mouseRow_ >= 0 && mouseRow_ < fixedRows_;
+    if (pressOnFixedRow_) {
+        e->accept();
+        return;
+    }
     QTableWidget::mousePressEvent(e);
+}
+
+void FlexGrid::mouseMoveEvent(QMouseEvent* e)
+{
+    const int over = rowAt(e->position().toPoint().y());
+    if (pressOnFixedRow_ || (e->buttons() != Qt::NoButton && over >= 0 && over < fixedRows_)) {
+        e->accept();
+        return;
+    }
+    QTableWidget::mouseMoveEvent(e);
 }
 
 void FlexGrid::mouseReleaseEvent(QMouseEvent* e)
 {
-    QTableWidget::mouseReleaseEvent(e);
+    if (pressOnFixedRow_) {
+        pressOnFixedRow_ = false;
+        e->accept();
+    } else {
+        QTableWidget::mouseReleaseEvent(e);
+    }
     emit gridClick();
 }
 

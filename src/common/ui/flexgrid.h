@@ -26,7 +26,8 @@ public:
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
 
-    // The current cell, which the program may also set to a fixed cell.
+    // The current cell, which the program may also set to a fixed cell; the
+    // user never makes a cell of a fixed row current, by mouse or by keys.
     int row() const { return row_; }
     void setRow(int r);
     int col() const { return col_; }
@@ -72,7 +73,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers mods) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
@@ -88,6 +91,7 @@ private:
     int col_ = 1;
     int mouseRow_ = -1;
     int mouseCol_ = -1;
+    bool pressOnFixedRow_ = false;
 };
 
 }  // namespace ui

@@ -1,11 +1,13 @@
 #include "common/ui/form.h"
 
+#include "common/ui/lists.h"
 #include "common/ui/twips.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 
@@ -46,6 +48,17 @@ void Form::centreOnScreen()
         const QRect avail = s->availableGeometry();
         move(avail.center() - rect().center());
     }
+}
+
+bool Form::event(QEvent* e)
+{
+    // Every list of the form, a list made after an earlier show included;
+    // the drop-down lists of combo boxes are windows of their own.
+    if (e->type() == QEvent::Show)
+        for (QListView* list : findChildren<QListView*>())
+            if (list->window() == window())
+                keepNoCurrentOnFocus(list);
+    return QWidget::event(e);
 }
 
 void Form::keyPressEvent(QKeyEvent* e)

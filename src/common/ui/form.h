@@ -78,6 +78,7 @@ protected:
     // On data-entry forms Enter moves the focus to the next field.
     void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
 
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
