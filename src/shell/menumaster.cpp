@@ -2,13 +2,14 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
+#include "common/db/dberror.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
-#include "common/password.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "schema/masterpassword.h"
 #include "schema/tables.h"
 
 #include <QLabel>
@@ -91,8 +92,14 @@ void MenuMaster::reload()
 
 bool MenuMaster::authorised() const
 {
-    // An installation without a master password unlocks nothing.
-    return password::isMasterPassword(ACode->text());
+    // An installation without a master password unlocks nothing, nor does
+    // a database that cannot be asked.
+    try {
+        db::OpenScope r(db::D().R());
+        return schema::isMasterPassword(*r, ACode->text());
+    } catch (const db::DbError&) {
+        return false;
+    }
 }
 
 bool MenuMaster::save()

@@ -398,7 +398,7 @@ TEST_F(MainWindow, ExitRecordsTheLogoutOfTheLastAcceptedLogin)
 
 TEST_F(MainWindow, RightsGrantedOnTheUserMasterOpenTheirButtonsAtTheNextLogin)
 {
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("open sesame"));
+    tst::setMasterPassword(QStringLiteral("open sesame"));
     addUser(QStringLiteral("nurse1"), QStringLiteral("Secret#20"), {});
     shell::Form1* f = startMainWindow();
     logIn(f, QStringLiteral("su"), QString());
