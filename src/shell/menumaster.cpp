@@ -7,6 +7,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/masterpassword.h"
@@ -18,6 +19,10 @@
 #include <QPushButton>
 
 namespace shell {
+
+namespace {
+const QString MenuMasterRight = QStringLiteral("Menu Master");
+}  // namespace
 
 MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
 {
@@ -61,6 +66,8 @@ MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
     connect(BSave, &QPushButton::clicked, this, [this] { save(); });
     connect(BDelete, &QPushButton::clicked, this, [this] { remove(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+    // The authorisation typed here belongs to the user who opened the window.
+    ui::closeOnUserChange(this);
 }
 
 void MenuMaster::onLoad()
@@ -104,6 +111,8 @@ bool MenuMaster::authorised() const
 
 bool MenuMaster::save()
 {
+    if (!ui::rightAssigned(MenuMasterRight))
+        return false;
     bool added = false;
     if (!rt::trimBlanks(FName->text()).isEmpty() && authorised()) {
         added = ui::runHandler([&] {
@@ -124,6 +133,8 @@ bool MenuMaster::save()
 
 bool MenuMaster::remove()
 {
+    if (!ui::rightAssigned(MenuMasterRight))
+        return false;
     const QListWidgetItem* item = LMenu->currentItem();
     bool removed = false;
     if (item && item->isSelected() && authorised()) {

@@ -3,6 +3,7 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
+#include "common/session.h"
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -42,6 +43,12 @@ protected:
         tst::SchemaTest::SetUp();
         tst::setMasterPassword(Master);
         ui::forms().add<shell::MenuMaster>(QStringLiteral("MenuMaster"));
+        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Menu Master")});
+    }
+    void TearDown() override
+    {
+        Session::logout();
+        tst::SchemaTest::TearDown();
     }
 
     shell::MenuMaster* open()
