@@ -5,6 +5,7 @@
 #include "common/db/dberror.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/settings.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -344,6 +345,11 @@ void Form1::startupChecks()
 {
     int stored = 0;
     ui::runLoadSteps({
+        [&] {
+            const QString exposed = InstallSettings::exposureWarning();
+            if (!exposed.isEmpty())
+                ui::msgBox(exposed);
+        },
         [&] { FRMRegScr->hide(); },
         [&] { TToday->hide(); },
         [&] {

@@ -20,11 +20,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using tst::rowsOf;
@@ -501,6 +503,32 @@ TEST_F(MainWindow, HelpAndContactPagesOpenWithTheDesktopViewer)
     f->MBAdvanced->click();
     f->MBContact->click();
     EXPECT_EQ(pages, (QStringList{"help.htm", "hosp.htm"}));
+}
+
+TEST_F(MainWindow, StartWarnsOfASettingsFileOthersCanReadAndIgnoresItsSecrets)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("corvalenta.ini"));
+    const QByteArray before = qgetenv("CORVALENTA_SETTINGS");
+    qputenv("CORVALENTA_SETTINGS", path.toUtf8());
+    InstallSettings::setValue(QStringLiteral("SuPassword"), QStringLiteral("su-first"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther);
+    startMainWindow();
+    const QString warning = QStringLiteral("The settings file %1 can be read by other users, so its passwords "
+                                           "(SuPassword) are ignored. Make it readable by its owner only: chmod 600 %1")
+                                .arg(path);
+    EXPECT_TRUE(ui::script::shown().contains(warning)) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")), QVariant());
+    ui::forms().unloadAll();
+
+    // Made private, the file is read again and nothing is said.
+    ui::script::clearShown();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    startMainWindow();
+    EXPECT_FALSE(ui::script::shown().contains(warning));
+    EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")).toString(), QStringLiteral("su-first"));
+    qputenv("CORVALENTA_SETTINGS", before);
 }
 
 // ---- fast menu ----
