@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -495,14 +496,25 @@ TEST_F(MainWindow, EverySubMenuButtonOpensItsFormWhenTheRightIsHeld)
     EXPECT_GE(opened, 3);
 }
 
-TEST_F(MainWindow, HelpAndContactPagesOpenWithTheDesktopViewer)
+TEST_F(MainWindow, HelpAndContactPagesOpenOnlyFromTheProgramsFolder)
 {
+    // Pages planted in the working folder are never the ones opened.
+    QTemporaryDir work;
+    for (const char* page : {"help.htm", "hosp.htm"}) {
+        QFile planted(QDir(work.path()).filePath(QString::fromLatin1(page)));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("<script>planted</script>");
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
     QStringList pages;
     shell::Form1::pageOpener() = [&](const QString& p) { pages << p; };
     shell::Form1* f = startMainWindow();
     f->MBAdvanced->click();
     f->MBContact->click();
-    EXPECT_EQ(pages, (QStringList{"help.htm", "hosp.htm"}));
+    QDir::setCurrent(before);
+    const QDir program(QCoreApplication::applicationDirPath());
+    EXPECT_EQ(pages, (QStringList{program.filePath(QStringLiteral("help.htm")), program.filePath(QStringLiteral("hosp.htm"))}));
 }
 
 TEST_F(MainWindow, StartWarnsOfASettingsFileOthersCanReadAndIgnoresItsSecrets)
