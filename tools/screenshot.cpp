@@ -78,6 +78,8 @@ int main(int argc, char** argv)
     const QString form = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const int group = argc > 3 ? std::atoi(argv[3]) : -1;
 
+    // The new database takes its master password from the settings.
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("shot-master"));
     db::D().configure(QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath(QStringLiteral("shot.db"))));
     {
         db::OpenScope r(db::D().R());
@@ -99,7 +101,6 @@ int main(int argc, char** argv)
     if (group >= 0 && group < menus::groupCount)
         main->topBar[size_t(group + 1)]->click();
     if (form == QStringLiteral("ReportDesigner") || form == QStringLiteral("ReportFormat")) {
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("shot-master"));
         auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
         w->UPassword->setText(QStringLiteral("shot-master"));
         w->passwordKey(Qt::Key_F2);
@@ -107,7 +108,6 @@ int main(int argc, char** argv)
         if (form == QStringLiteral("ReportFormat"))
             w->BRFormat->click();
     } else if (form == QStringLiteral("ReportPanel") || form == QStringLiteral("ReportViewer")) {
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("shot-master"));
         if (reports::SaveDefinition(visitReport()) != reports::SaveOutcome::Saved)
             return 1;
         auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));

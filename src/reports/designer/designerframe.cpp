@@ -4,13 +4,15 @@
 // one definition `def` and write every change into it at once.
 #include "reports/engine/reportwriter.h"
 
-#include "common/password.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
 #include "reports/store/outputfile.h"
 #include "reports/store/saving.h"
 #include "reports/store/script.h"
+#include "schema/masterpassword.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -372,7 +374,20 @@ void ReportWriter::setEntry(QListWidget* list, int row, const QString& text)
 
 bool ReportWriter::masterTyped() const
 {
-    return !UPassword->text().isEmpty() && password::isMasterPassword(UPassword->text());
+    // Asked of the database on connection C, which this window uses; a
+    // database that cannot be asked opens nothing.
+    const QString typed = UPassword->text();
+    if (typed.isEmpty())
+        return false;
+    try {
+        db::Connection& c = db::D().C();
+        if (c.isOpen())
+            return schema::isMasterPassword(c, typed);
+        db::OpenScope scope(c);
+        return schema::isMasterPassword(c, typed);
+    } catch (const db::DbError&) {
+        return false;
+    }
 }
 
 // The designer stays open after the password box has been cleared or

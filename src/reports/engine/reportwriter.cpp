@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
+#include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
@@ -53,6 +54,14 @@ ReportWriter::ReportWriter() : ui::Form(QStringLiteral("ReportWriter"))
     buildSelectionBar();
     buildPanel();
     buildDesignerFrame();
+
+    // The designer is open to whoever typed the master password; a new
+    // login finds it closed and the password box empty.
+    connect(Session::events(), &SessionEvents::userChanged, this, [this] {
+        cancelPressed();
+        MBEdit->hide();
+        UPassword->clear();
+    });
 }
 
 void ReportWriter::buildSelectionBar()

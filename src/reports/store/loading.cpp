@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "reports/store/storedrows.h"
+#include "schema/masterpassword.h"
 
 namespace reports {
 
@@ -87,7 +88,7 @@ LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QSt
         if (rs.eof())
             return LoadOutcome::NotFound;
         const QString storedPwd = rs.textOr(2);
-        if (!forSystem && !password::isMasterPassword(typedPassword) && !password::matchesStoredForm(storedPwd, typedPassword)) {
+        if (!forSystem && !password::matchesStoredForm(storedPwd, typedPassword) && !schema::isMasterPassword(*c, typedPassword)) {
             ui::msgBox(QStringLiteral("Incorrect Password"));
             return LoadOutcome::Refused;
         }

@@ -3,6 +3,7 @@
 // installation's print command otherwise.
 #include "reportwindowfixture.h"
 
+#include "common/settings.h"
 #include "reports/engine/printing.h"
 #include "reports/engine/systemreport.h"
 
