@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/dberror.h"
 #include "common/db/dialect.h"
 #include "common/db/odbcexec.h"
 #include "common/db/recordset.h"
@@ -55,12 +56,20 @@ public:
     void rollback();
     bool inTransaction() const { return inTransaction_; }
 
+    // Whether a failure showed the physical connection lost; the close of
+    // the operation then lets it go.
+    bool lost() const { return lost_; }
+
     // Drops the physical connection (after a change of data source, in tests).
     void disconnect();
 
 private:
     void connectPhysical();
     void requireOpen() const;
+    // Rethrows a failure of the physical connection, marking the connection
+    // lost when the error or the driver says it is gone.
+    [[noreturn]] void failed(DbError e);
+    Recordset run(const QString& sql, const QVariantList& params);
     Recordset executeThroughQt(const QString& sql, const QVariantList& params);
 
     QString name_;
@@ -72,6 +81,7 @@ private:
     bool pooling_ = true;
     bool open_ = false;
     bool inTransaction_ = false;
+    bool lost_ = false;
 };
 
 // The ODBC connection string for a data source setting.
