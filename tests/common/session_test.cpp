@@ -1,6 +1,6 @@
 // The physical connections under R and C: the SQLSTATE kept with every
-// error, and a lost connection let go so that the next operation connects
-// afresh.
+// error, a lost connection let go so that the next operation connects
+// afresh, and the settings every PostgreSQL session starts with.
 #include "support/testdb.h"
 
 #include "common/db/dataenv.h"
@@ -79,6 +79,26 @@ TEST_P(Sessions, ALostConnectionIsLetGoAndTheNextOperationConnectsAfresh)
         const double after = backend();
         EXPECT_NE(after, before);
         EXPECT_EQ(backend(), after) << "the new connection is kept again";
+    }
+}
+
+TEST_P(Sessions, PostgreSqlSessionsWaitThirtySecondsForALockAndRunStatementsWithoutATimer)
+{
+    if (engine() != tst::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite waits for a lock as its data source's Timeout says";
+    {
+        // Whatever the server's defaults.
+        OpenScope r(R());
+        const QString name = r->execute(QStringLiteral("select current_database()")).text(0);
+        r->execute(QStringLiteral("alter database %1 set statement_timeout = '5s'").arg(name));
+        r->execute(QStringLiteral("alter database %1 set lock_timeout = '2s'").arg(name));
+    }
+    db::D().R().disconnect();
+    for (db::Connection* c : {&db::D().R(), &db::D().C()}) {
+        SCOPED_TRACE(c->name().toStdString());
+        OpenScope s(*c);
+        EXPECT_EQ(s->execute(QStringLiteral("show statement_timeout")).text(0), QStringLiteral("0"));
+        EXPECT_EQ(s->execute(QStringLiteral("show lock_timeout")).text(0), QStringLiteral("30s"));
     }
 }
 

@@ -125,10 +125,18 @@ void Connection::connectPhysical()
                 dialect_ = Dialect::forDbmsName(dbmsName(hdbc));
                 if (hdbc)
                     session_ = std::make_unique<odbc::Session>(hdbc, dialect_.textFetchedAsUtf8());
-                // A statement may run for 30 seconds at most (SQLite waits as
-                // long for a lock through its data source's Timeout).
-                if (dialect_.engine == Engine::PostgreSQL)
-                    QSqlQuery(db).exec(QStringLiteral("set statement_timeout = 30000"));
+                try {
+                    for (const QString& stmt : dialect_.sessionStatements()) {
+                        if (session_)
+                            session_->execute(stmt, {});
+                        else if (QSqlQuery q(db); !q.exec(stmt))
+                            throw toDbError(q.lastError());
+                    }
+                } catch (const DbError& e) {
+                    failure = e;
+                    session_.reset();
+                    db.close();
+                }
             } else
                 failure = toDbError(db.lastError());
         }
