@@ -1,14 +1,24 @@
-// A save that meets another workstation's lock: it fails with the
-// database's message once the lock wait passes, leaves nothing
-// half-written, and the next save works.
+// The saves that meet a lost connection or a lock: the save fails with its
+// message and leaves nothing half-written, the next one works, the receipt
+// series keeps no gap, and a commit whose outcome is unknown says so and
+// names the receipt to look up.
 #include "pharmacyfixture.h"
 
+#include "billing/pharmacybilling.h"
 #include "billing/receiptseries.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/transaction.h"
+#include "common/session.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 using tst::exec;
 using tst::rowsOf;
@@ -36,6 +46,81 @@ void expectWholeBills(int count)
     EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo from PharmacyM order by ReceiptNo")), receipts);
     EXPECT_EQ(rowsOf(QStringLiteral("select distinct ReceiptNo from LedgerM where Code = 'PHA' order by ReceiptNo")),
               receipts);
+}
+
+// A connection lost while the commit runs: the server may or may not have
+// committed, so the save is reported as unknown, with its receipt number.
+// A trigger deferred to the commit ends the session then.
+class CommitLost : public tst::DbTestBase {
+protected:
+    void SetUp() override
+    {
+        startDatabase(tst::Engine::PostgreSQL);
+        if (IsSkipped())
+            return;
+        tst::createSchema();
+        phatest::workedExample();
+        exec(QStringLiteral("create function corv_end_session() returns trigger language plpgsql as "
+                            "'begin perform pg_terminate_backend(pg_backend_pid()); return null; end'"));
+        exec(QStringLiteral("create constraint trigger corv_end_at_commit after insert on PharmacyM "
+                            "deferrable initially deferred for each row execute function corv_end_session()"));
+    }
+    void TearDown() override
+    {
+        Session::logout();
+        tst::DbTestBase::TearDown();
+    }
+    static void letCommitsThrough() { exec(QStringLiteral("drop trigger corv_end_at_commit on PharmacyM")); }
+};
+
+TEST_F(CommitLost, TheSaveSaysItsOutcomeIsUnknownAndNamesItsReceipt)
+{
+    try {
+        savePharmacyBill();
+        FAIL() << "the commit went through";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.connectionLost());
+        EXPECT_TRUE(e.description().startsWith(
+            QStringLiteral("The connection to the database was lost while the save was being committed: it is not "
+                           "known whether it was saved. Look up Receipt No 10002 before saving again.\n")))
+            << e.description().toStdString();
+    }
+    EXPECT_FALSE(db::D().R().isOpen());
+    // Here the server rolled it back; the clerk looks, finds nothing, saves again.
+    letCommitsThrough();
+    expectWholeBills(0);
+    EXPECT_EQ(savePharmacyBill(), 10002);
+    expectWholeBills(1);
+}
+
+TEST_F(CommitLost, TheFormShowsTheUnknownOutcomeAndKeepsTheBill)
+{
+    ui::forms().add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
+    Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
+    auto* f = dynamic_cast<billing::PharmacyBilling*>(ui::forms().show(QStringLiteral("PharmacyBilling")));
+    QApplication::setActiveWindow(f);
+    QStringList printed;
+    f->printReport = [&](const QString& name, const QString& key) { printed << name + key; };
+    f->FRFCode->setFocus();
+    QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
+    QTest::keyClick(f->FRFCode, Qt::Key_Return);
+    const auto item = f->LItems->findItems(QStringLiteral("ORS Sachet"), Qt::MatchExactly);
+    ASSERT_EQ(item.size(), 1);
+    f->LItems->setFocus();
+    f->LItems->setCurrentItem(item.first());
+    QTest::keyClick(f->LItems, Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+
+    f->BSave->click();
+    ASSERT_EQ(ui::script::shown().size(), 1) << ui::script::shown().join('|').toStdString();
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("ERROR No.: ")));
+    EXPECT_TRUE(ui::script::last().contains(
+        QStringLiteral("\nThe connection to the database was lost while the save was being committed: it is not known "
+                       "whether it was saved. Look up Receipt No 10002 before saving again.\n")))
+        << ui::script::last().toStdString();
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(f->BSave->isEnabled());
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Anita Rao"));
 }
 
 // A save that waits for a lock another workstation holds gives up with the

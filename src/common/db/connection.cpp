@@ -264,6 +264,7 @@ Recordset Connection::executeThroughQt(const QString& sql, const QVariantList& p
 void Connection::beginTransaction()
 {
     requireOpen();
+    numbersTaken_.clear();
     if (dialect_.beginsWithStatement()) {
         execute(dialect_.beginStatement());
     } else if (session_) {
@@ -313,6 +314,12 @@ void Connection::rollback()
     } else {
         db.rollback();
     }
+}
+
+void Connection::noteNumber(const QString& what, int number)
+{
+    if (inTransaction_)
+        numbersTaken_ << what + QLatin1Char(' ') + QString::number(number);
 }
 
 }  // namespace db

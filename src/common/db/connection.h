@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <memory>
@@ -56,6 +57,13 @@ public:
     void rollback();
     bool inTransaction() const { return inTransaction_; }
 
+    // A number that the save in the open transaction took (a receipt, a
+    // patient), as the clerk would look it up: "Receipt No 10023". Kept
+    // until the next transaction begins, so that a commit whose outcome is
+    // unknown can name what to look up.
+    void noteNumber(const QString& what, int number);
+    const QStringList& numbersTaken() const { return numbersTaken_; }
+
     // Whether a failure showed the physical connection lost; the close of
     // the operation then lets it go.
     bool lost() const { return lost_; }
@@ -82,6 +90,7 @@ private:
     bool open_ = false;
     bool inTransaction_ = false;
     bool lost_ = false;
+    QStringList numbersTaken_;
 };
 
 // The ODBC connection string for a data source setting.
