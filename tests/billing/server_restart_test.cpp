@@ -274,16 +274,7 @@ TEST_F(CommitLost, TheFormShowsTheUnknownOutcomeAndKeepsTheBill)
 // database's message once the lock wait passes (PostgreSQL's lock_timeout,
 // the SQLite data source's Timeout; shortened here for the test), and the
 // next save works.
-class LockWait : public tst::SchemaDbTest {
-protected:
-    void SetUp() override
-    {
-        tst::SchemaDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        phatest::workedExample();
-    }
-};
+class LockWait : public phatest::WorkedExampleTest {};
 
 TEST_P(LockWait, ASaveBehindAnotherWorkstationsLockFailsWithItsMessage)
 {
