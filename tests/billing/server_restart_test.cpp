@@ -98,9 +98,9 @@ void expectWholeBills(int count)
 // immediately (no clean shutdown), or halted for a while and started again.
 enum class Outage { RestartFast, RestartImmediate, HaltAndResume };
 
-std::string outageName(const ::testing::TestParamInfo<Outage>& info)
+const char* nameOf(Outage o)
 {
-    switch (info.param) {
+    switch (o) {
     case Outage::RestartFast:
         return "RestartFast";
     case Outage::RestartImmediate:
@@ -110,6 +110,8 @@ std::string outageName(const ::testing::TestParamInfo<Outage>& info)
     }
     return "HaltAndResume";
 }
+
+void PrintTo(Outage o, std::ostream* os) { *os << nameOf(o); }
 
 // A cluster of the test's own, which it restarts as an administrator would;
 // the program's connections point at its postgres database.
@@ -193,7 +195,7 @@ TEST_P(ServerRestart, TheNextSaveAndReportWorkWithoutRestartingTheProgram)
 
 INSTANTIATE_TEST_SUITE_P(Outages, ServerRestart,
                          ::testing::Values(Outage::RestartFast, Outage::RestartImmediate, Outage::HaltAndResume),
-                         outageName);
+                         [](const ::testing::TestParamInfo<Outage>& info) { return std::string(nameOf(info.param)); });
 
 // A connection lost while the commit runs: the server may or may not have
 // committed, so the save is reported as unknown, with its receipt number.
