@@ -310,7 +310,7 @@ void ReportWriter::printPressed()
     if (def.FWindows != 0) {
         failure = PrintViewer(*RTBReport);
     } else {
-        failure = StartPrintCommand(QFileInfo(outputFilePath()).absolutePath());
+        failure = RunPrintCommand(QFileInfo(outputFilePath()).absolutePath());
     }
     if (!failure.isEmpty())
         ui::msgBox(failure);
