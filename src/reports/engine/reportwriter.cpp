@@ -1,6 +1,7 @@
 #include "reports/engine/reportwriter.h"
 
 #include "common/clock.h"
+#include "common/runtime.h"
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
@@ -210,6 +211,23 @@ void ReportWriter::reportChosen()
         if (const int r = ReportName->findText(def.FreportName, Qt::MatchExactly); r >= 0)
             ReportName->setCurrentIndex(r);
     }
+}
+
+// The lists show what is stored at once: a report saved under a new name
+// or section is there without reopening the window, chosen as the one the
+// window holds. The definition itself stays as saved (a pick in the lists
+// would reload it or empty its name).
+void ReportWriter::listSaved()
+{
+    Section->clear();
+    Section->addItems(FillSections());
+    Section->setCurrentIndex(-1);
+    ReportName->clear();
+    if (!chooseExactly(Section, rt::trimBlanks(def.FSection)))
+        return;
+    ReportName->addItems(ReportNamesOf(Section->currentText()));
+    ReportName->setCurrentIndex(-1);
+    chooseExactly(ReportName, rt::trimBlanks(def.FreportName));
 }
 
 void ReportWriter::reportPressed()
