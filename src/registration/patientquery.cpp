@@ -1,5 +1,6 @@
 #include "registration/patientquery.h"
 
+#include "common/db/dberror.h"
 #include "common/runtime.h"
 #include "registration/patient.h"
 
@@ -28,21 +29,16 @@ QString orderColumn(const QString& choice)
     return columns[i < 0 ? 0 : i];
 }
 
-// A stored date, read without trying every text form first: SQLite hands
-// back ISO text, PostgreSQL a timestamp. Invalid when it is none.
-QDate storedDate(const QVariant& v)
+// A stored date, or an invalid date when there is none or it cannot be read.
+QDate storedDate(const db::Recordset& rs, int field)
 {
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QString s = v.toString();
-    if (s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
-        const QDate d(QStringView(s).left(4).toInt(), QStringView(s).mid(5, 2).toInt(), QStringView(s).mid(8, 2).toInt());
-        if (d.isValid())
-            return d;
+    if (rs.isNull(field))
+        return {};
+    try {
+        return rs.date(field);
+    } catch (const db::DbError&) {
+        return {};
     }
-    return rt::parseStoredDateTime(s).date();
 }
 
 QString containsPattern(const QString& text)
@@ -188,6 +184,7 @@ PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, co
     const BoundQuery q = patientSearchQuery(f, c.dialect(), planPatientSearch(c, f));
     db::Recordset rs = c.execute(q.sql, q.params);
     PatientSearchResult out;
+    out.patients.reserve(size_t(std::min(rs.rowCount(), MaxListed)));
     for (; !rs.eof(); rs.next()) {
         if (int(out.patients.size()) == MaxListed) {
             out.cut = true;
@@ -197,12 +194,11 @@ PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, co
         p.icode = rs.isNull(0) ? QString() : rt::plainNumber(rs.number(0));
         p.name = rs.textOr(1);
         // A date of birth that is empty or cannot be read leaves the age empty.
-        if (!rs.isNull(2))
-            p.age = ageText(storedDate(rs.value(2)), today);
+        p.age = ageText(storedDate(rs, 2), today);
         p.address = rs.textOr(3);
         p.city = rs.textOr(4);
         p.company = rs.textOr(5);
-        if (const QDate doa = rs.isNull(6) ? QDate() : storedDate(rs.value(6)); doa.isValid())
+        if (const QDate doa = storedDate(rs, 6); doa.isValid())
             p.admission = rt::dateText(doa);
         p.admitted = rs.textOr(7) == QLatin1String("A");
         p.phone = rs.textOr(8);
