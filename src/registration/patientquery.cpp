@@ -47,10 +47,11 @@ QString containsPattern(const QString& text)
 }
 
 // What reaching one row costs on a path, in rows walked in order (each
-// walked row is read and tested). Measured over 1,000,000 patients
-// (bench/opvisit_bench): a row named by the trigram index, fetched and
-// sorted, costs about ten walked rows on SQLite and thirty on PostgreSQL; a
-// row of the number range, read in number order and sorted, about one.
+// walked row is read and tested). Measured on the register of 1,000,000
+// patients that bench/opvisit_bench fills: a row named by the trigram index,
+// fetched and sorted, costs about ten walked rows on SQLite and thirty on
+// PostgreSQL; a row of the number range, read in number order and sorted,
+// about one.
 struct RowCosts {
     double trigram;
     double range;
@@ -152,13 +153,16 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
         q.sql += QStringLiteral(" and ") + dialect.unpaddedLike(QStringLiteral("Name"), pattern);
         q.params << pattern;
     }
-    const std::pair<bool, std::pair<const char*, const QString*>> likes[] = {
-        {f.byPhone, {"phone", &f.phone}}, {f.byAddress, {"Add1", &f.address}}, {f.byCompany, {"Company", &f.company}}};
-    for (const auto& [on, what] : likes) {
-        if (!on)
+    const struct {
+        bool on;
+        const char* column;
+        const QString& text;
+    } likes[] = {{f.byPhone, "phone", f.phone}, {f.byAddress, "Add1", f.address}, {f.byCompany, "Company", f.company}};
+    for (const auto& like : likes) {
+        if (!like.on)
             continue;
-        q.sql += QStringLiteral(" and %1 like ?").arg(QLatin1String(what.first));
-        q.params << containsPattern(*what.second);
+        q.sql += QStringLiteral(" and %1 like ?").arg(QLatin1String(like.column));
+        q.params << containsPattern(like.text);
     }
     // Ties in the chosen column go by number, so that every path lists the
     // same rows in the same order. Only the walk reads the order's index;
