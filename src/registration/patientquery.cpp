@@ -1,6 +1,5 @@
 #include "registration/patientquery.h"
 
-#include "common/db/dberror.h"
 #include "common/runtime.h"
 #include "registration/patient.h"
 
@@ -27,18 +26,6 @@ QString orderColumn(const QString& choice)
                                      QStringLiteral("DOA"),   QStringLiteral("phone")};
     const qsizetype i = orderChoices().indexOf(choice);
     return columns[i < 0 ? 0 : i];
-}
-
-// A stored date, or an invalid date when there is none or it cannot be read.
-QDate storedDate(const db::Recordset& rs, int field)
-{
-    if (rs.isNull(field))
-        return {};
-    try {
-        return rs.date(field);
-    } catch (const db::DbError&) {
-        return {};
-    }
 }
 
 QString containsPattern(const QString& text)
@@ -198,11 +185,11 @@ PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, co
         p.icode = rs.isNull(0) ? QString() : rt::plainNumber(rs.number(0));
         p.name = rs.textOr(1);
         // A date of birth that is empty or cannot be read leaves the age empty.
-        p.age = ageText(storedDate(rs, 2), today);
+        p.age = ageText(rs.dateOr(2), today);
         p.address = rs.textOr(3);
         p.city = rs.textOr(4);
         p.company = rs.textOr(5);
-        if (const QDate doa = storedDate(rs, 6); doa.isValid())
+        if (const QDate doa = rs.dateOr(6); doa.isValid())
             p.admission = rt::dateText(doa);
         p.admitted = rs.textOr(7) == QLatin1String("A");
         p.phone = rs.textOr(8);

@@ -179,4 +179,15 @@ QDate Recordset::date(int field) const
     return dateTime(field).date();
 }
 
+QDate Recordset::dateOr(int field, const QDate& fallback) const
+{
+    if (isNull(field))
+        return fallback;
+    try {
+        return date(field);
+    } catch (const DbError&) {
+        return fallback;
+    }
+}
+
 }  // namespace db

@@ -52,6 +52,8 @@ public:
     double number(int field) const;
     // The field as a date; a Null is an error.
     QDate date(int field) const;
+    // The field as a date, or `fallback` when it is Null or cannot be read as one.
+    QDate dateOr(int field, const QDate& fallback = {}) const;
     QDateTime dateTime(int field) const;
 
     // Every row as a list of values (made on first call for a fetched recordset).
