@@ -8,7 +8,17 @@
 #include "common/db/dataenv.h"
 #include "common/db/dialect.h"
 #include "common/runtime.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
 #include "registration/patientquery.h"
+#include "registration/psearch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <optional>
 
@@ -131,6 +141,8 @@ TEST_P(SearchPaths, EveryPathListsThePlainStatementsRowsInItsOrder)
         {"a range wider than the register", search("0", "99999"), SearchPath::Walk, 2900},
         {"a wide range and a common name", search("0", "99999", "Menon"), SearchPath::Walk, 400},
         {"a wide range and a rare name", search("0", "99999", "Zachariah"), SearchPath::Trigram, 1},
+        // The index names both Zachariahs (2234 and 3345); the range holds one.
+        {"a range and a rare name", search("3000", "4000", "Zachariah"), SearchPath::Trigram, 1},
         {"a rare name", search(nullptr, nullptr, "  Zachariah "), SearchPath::Trigram, 1},
         {"a common name", search(nullptr, nullptr, "Menon"), SearchPath::Walk, 400},
         // PostgreSQL compares letter case: few names hold "menon".
@@ -173,9 +185,10 @@ TEST_P(SearchPaths, EveryPathListsThePlainStatementsRowsInItsOrder)
     }
 }
 
-// A surname that every patient of a register larger than one list carries:
-// the walk stops with the list full, cut where the plain statement's first
-// 32,767 rows end.
+// A surname that every patient of a register larger than one list carries,
+// searched from the screen in each order: the walk stops with the list full,
+// the grid holds the plain statement's first 32,767 rows in its order, and
+// the clerk is told that the list was cut.
 TEST_P(SearchPaths, ACommonNameIsListedUpToTheCutInThePlainOrder)
 {
     exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, city, MotherID) "
@@ -183,17 +196,31 @@ TEST_P(SearchPaths, ACommonNameIsListedUpToTheCutInThePlainOrder)
                         "select 'T', 'REG', 10000 + x, 'Menon ' || (x % 1000), case x % 3 when 0 then 'Kochi' else 'Aluva' end, 0 "
                         "from n"));
     exec(QStringLiteral("analyze"));
-    for (const char* order : {"ICode", "name", "City"}) {
-        SCOPED_TRACE(order);
+    ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
+    auto* s = dynamic_cast<registration::PSearch*>(ui::forms().show(QStringLiteral("PSearch")));
+    ASSERT_NE(s, nullptr);
+    QTest::mouseClick(s->CVisit, Qt::LeftButton);
+    QTest::mouseClick(s->CName, Qt::LeftButton);
+    s->FName->setFocus();
+    QTest::keyClicks(s->FName, QStringLiteral("Menon"));
+    for (const QString& order : registration::orderChoices()) {
+        SCOPED_TRACE(order.toStdString());
+        s->FOrderBy->setCurrentText(order);
+        ui::script::clearShown();
+        QTest::mouseClick(s->BSearch, Qt::LeftButton);
+
         PatientFilter f = search(nullptr, nullptr, "Menon");
-        f.orderBy = QString::fromLatin1(order);
+        f.orderBy = order;
         EXPECT_EQ(path(f), SearchPath::Walk);
-        const auto [rows, cut] = listed(f);
         const auto [expected, expectedCut] = plain(f);
-        EXPECT_EQ(rows.size(), registration::MaxListed);
-        EXPECT_EQ(rows, expected);
-        EXPECT_TRUE(cut);
         EXPECT_TRUE(expectedCut);
+        ASSERT_EQ(s->LDetails->rows(), registration::MaxListed + 1);
+        QStringList rows;
+        for (int r = 1; r < s->LDetails->rows(); ++r)
+            rows << s->LDetails->textMatrix(r, 1);
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("More than 32767 patients match: only the first 32767 are listed. "
+                                                                  "Narrow the search to see the others.")});
     }
 }
 
