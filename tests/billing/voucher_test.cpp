@@ -153,9 +153,7 @@ TEST_P(VoucherSave, JournalRowsOfAWorkedExample)
     v.narration = QStringLiteral("  Being adjusted  ");
     v.regno = QStringLiteral("1002 ");
     EXPECT_EQ(save(v), 10002);
-    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, RFCode, DrCr, Name, GLedger, Particulars, "
-                                    "'[' || Narration || ']', DrAmount, CrAmount, ReceiptNo, Company, Type, UserID, "
-                                    "Dateup, TimeUp from LedgerM where Code = 'SPECIAL' order by Particulars")),
+    EXPECT_EQ(tst::journalRows(QStringLiteral("SPECIAL"), QStringLiteral("Particulars")),
               (QStringList{"T|SPECIAL|742|1002|Cr|D'Souza, Anil|In Patient|Bank|[Being adjusted]|-2|0.01|10002|"
                            "|R|clerk1|14/12/2026|09:15:30",
                            "T|SPECIAL|742|1002|Cr|D'Souza, Anil|In Patient|CASH|[Being adjusted]|7|7|10002|"

@@ -399,9 +399,7 @@ TEST_P(WardIssueSave, JournalRowsOfAWorkedExample)
         EXPECT_EQ(s.receiptNo, 10002);
         EXPECT_DOUBLE_EQ(s.total, 87.88);
     }
-    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, RFCode, DrCr, Name, GLedger, Particulars, "
-                                    "'[' || Narration || ']', DrAmount, CrAmount, ReceiptNo, Company, Type, UserID, "
-                                    "Dateup, TimeUp from LedgerM where Code = 'WMed' order by Icode")),
+    EXPECT_EQ(tst::journalRows(QStringLiteral("WMed")),
               (QStringList{"T|WMed|2|1002|Dr|D'Souza, Anil|Sundary Debtors|Pharmacy|"
                            "[ Being Amt received for Pharmacy Sale]|87.88|0|10002|GENERAL|R|nurse1|14/12/2026|09:15:30",
                            "T|WMed|5|1002|Cr|D'Souza, Anil|WARD|Ward 'A'|"
