@@ -12,6 +12,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
+#include "ledger/journal.h"
 #include "reports/engine/systemreport.h"
 
 #include <QCheckBox>
@@ -322,7 +323,7 @@ void SerNlab::recalcServiceTotals()
 
 void SerNlab::concessionEdited()
 {
-    FNetAmt->setText(totalText(gridTotals().total - toCents(rt::val(FConcess->text()))));
+    FNetAmt->setText(totalText(gridTotals().total - ledger::toCents(rt::val(FConcess->text()))));
 }
 
 bool SerNlab::readBill(ServiceBill& bill)
@@ -358,7 +359,7 @@ bool SerNlab::readBill(ServiceBill& bill)
         l.doctor = Fgrid->textMatrix(r, Doctor);
         l.qty = rt::val(Fgrid->textMatrix(r, Qty));
         l.rate = rt::val(Fgrid->textMatrix(r, Rate));
-        l.amount = toCents(rt::val(Fgrid->textMatrix(r, Amount)));
+        l.amount = ledger::toCents(rt::val(Fgrid->textMatrix(r, Amount)));
         l.type = Fgrid->textMatrix(r, Type);
         l.printName = Fgrid->textMatrix(r, PrintName);
         bill.lines.push_back(l);

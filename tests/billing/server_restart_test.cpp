@@ -6,13 +6,13 @@
 #include "pharmacyfixture.h"
 
 #include "billing/pharmacybilling.h"
-#include "billing/receiptseries.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/transaction.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "ledger/receiptseries.h"
 #include "reports/engine/enginefixture.h"
 
 #include <QApplication>
@@ -285,7 +285,7 @@ TEST_P(LockWait, ASaveBehindAnotherWorkstationsLockFailsWithItsMessage)
     other.setDataSource(connectionString());
     {
         db::OpenScope o(other);
-        db::SaveTransaction holding(other, {billing::ReceiptSeries::table()});
+        db::SaveTransaction holding(other, {ledger::ReceiptSeries::table()});
 
         if (engine() == tst::Engine::PostgreSQL)
             exec(QStringLiteral("set lock_timeout = '1s'"));
