@@ -54,10 +54,19 @@ inline void clickEntry(QComboBox* box, const QString& text)
     ASSERT_TRUE(view->isVisible()) << "the drop-down did not open";
     const int row = box->findText(text);
     ASSERT_GE(row, 0) << text.toStdString();
-    const QRect entry = view->visualRect(view->model()->index(row, box->modelColumn()));
     // A release within a double-click's time of the click that opened the
     // list is taken for that click's own, as Qt does on every platform.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The entry must be shown inside the list before the click, or the click
+    // lands on no entry; a busy machine may need a moment more to show it.
+    const QModelIndex index = view->model()->index(row, box->modelColumn());
+    view->scrollTo(index);
+    QRect entry = view->visualRect(index);
+    for (int tries = 0; tries < 200 && !(entry.isValid() && view->viewport()->rect().contains(entry.center())); ++tries) {
+        QTest::qWait(10);
+        entry = view->visualRect(index);
+    }
+    ASSERT_TRUE(view->viewport()->rect().contains(entry.center())) << "the entry is not shown in the list";
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
     ASSERT_FALSE(view->isVisible()) << "the click picked nothing";
 }
