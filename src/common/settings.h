@@ -21,7 +21,8 @@ public:
 
     // The command that prints the plain output file of a report when the
     // report does not print through the system's printer dialog; it runs in
-    // the output file's folder.
+    // the output file's folder, split into a program and its arguments (no
+    // shell reads it).
     static QString printCommand() { return value(QStringLiteral("PrintCommand"), QStringLiteral("lp -o raw t.prn")).toString(); }
 
     // The ODBC data source of both connections: a DSN name, or a whole

@@ -535,10 +535,14 @@ void ReportWriter::savePressed()
 {
     if (!rightStillHeld())
         return;
-    SaveDefinition(def);
+    // A save that was refused, cancelled or failed keeps the designer open
+    // with its work, so that the user can mend it and save again.
+    if (SaveDefinition(def) != SaveOutcome::Saved)
+        return;
     if (FFormatReport)
         FFormatReport->hide();
     Frame1->hide();
+    listSaved();
 }
 
 void ReportWriter::exportPressed()

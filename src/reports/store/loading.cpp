@@ -48,7 +48,7 @@ QStringList FillSections()
     return sections;
 }
 
-QStringList ListReportNames(const QString& section, ReportDefinition& def)
+QStringList ReportNamesOf(const QString& section)
 {
     QStringList names;
     try {
@@ -63,6 +63,12 @@ QStringList ListReportNames(const QString& section, ReportDefinition& def)
         ui::msgBox(QStringLiteral("Detected Error 1006: ") + e.description());
         names.clear();
     }
+    return names;
+}
+
+QStringList ListReportNames(const QString& section, ReportDefinition& def)
+{
+    QStringList names = ReportNamesOf(section);
     def.FreportName.clear();
     def.FSection = section;
     return names;
