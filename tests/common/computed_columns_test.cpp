@@ -1,6 +1,7 @@
 // Columns that a select computes (Qty * Rate, sum, coalesce, case) come back
-// with every value as stored, on both engines, whatever the first row holds;
-// columns of a table keep the types they had.
+// with every value as stored, on both engines, whatever the first row holds
+// (on SQLite a column that begins with a text is one of texts); columns of a
+// table keep the types they had.
 #include "support/testdb.h"
 
 #include "common/db/columns.h"
@@ -12,16 +13,11 @@ namespace {
 
 const QVariant Null;
 
+// The kinds of number a recordset gives.
 bool isNumber(const QVariant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
 }
 
 std::string show(const QVariant& v)
