@@ -60,6 +60,13 @@ struct Dialect {
     // handed over without conversion); other drivers are read in UTF-16.
     bool textFetchedAsUtf8() const { return engine == Engine::SQLite; }
 
+    // The SQLite driver knows no type for a computed column (an expression:
+    // Qty * Rate, sum, coalesce, case) and describes it by its first value:
+    // an integer when that one is whole, a text when it is Null. Each value
+    // of such a column has a type of its own, so it is read as text and
+    // taken as the number it spells; PostgreSQL types every column.
+    bool typesComputedColumnsByFirstValue() const { return engine == Engine::SQLite; }
+
     // A date written into an administrator's SQL text as a literal: a typed
     // date on PostgreSQL, the stored text form on SQLite.
     QString dateLiteral(const QDate& d) const;
