@@ -59,7 +59,6 @@ reports::ReportDefinition visitReport()
     d.LparaDisp << QStringLiteral("N");
     d.DispReportName = 1;
     d.DispPageDate = 1;
-    d.resetDerived();
     return d;
 }
 

@@ -58,8 +58,8 @@ void ReportWriter::checkQuery()
     if (!rightStillHeld())
         return;
     HS1->setEnabled(true);
-    for (QStringList* l : {&def.f1, &def.f2, &def.LWidth, &def.LSpace, &def.LGroup, &def.LTotal, &def.LGD,
-                           &def.LGrpTotal, &def.LGTotal, &def.Lpara, &def.LparaFmt, &def.LparaState, &def.LFormat})
+    for (QStringList* l : {&def.f1, &def.f2, &def.LWidth, &def.LSpace, &def.LGroup, &def.LTotal, &def.Lpara,
+                           &def.LparaFmt, &def.LparaState, &def.LFormat})
         l->clear();
     for (QListWidget* l : {f1, f2, LWidth, LSpace, LGroup, LTotal, Lpara, LparaFmt, LparaState, LFormat}) {
         const bool blocked = l->blockSignals(true);
@@ -110,7 +110,6 @@ void ReportWriter::checkQuery()
         def.LTotal << QStringLiteral("N");
         def.LFormat << QString();
     }
-    def.resetDerived();
     setBrowserRange(HS1, lastRow(rs.rowCount()));
     def.Q2 = def.Q1;
     ConditionCount = 0;

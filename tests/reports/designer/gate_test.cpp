@@ -132,7 +132,6 @@ TEST_F(DesignerGate, AfterAPrintingEntryF5OpensNothing)
     d.LparaFmt = {QStringLiteral("String")};
     d.LparaState = {QString()};
     d.LparaDisp = {QStringLiteral("N")};
-    d.resetDerived();
     ASSERT_EQ(reports::SaveDefinition(d), reports::SaveOutcome::Saved);
     EXPECT_EQ(reports::SystemReport1(QStringLiteral("Doctor List"), QStringLiteral("D1")), QStringLiteral("Complete"));
     ReportWriter* w = window();

@@ -58,8 +58,6 @@ TEST_P(Workbench, CheckFillsTheColumnListsFromTheQuery)
     EXPECT_EQ(w->def.Q2, DoctorQuery);
     EXPECT_EQ(w->def.f1, tst::itemsOf(w->f1));
     EXPECT_EQ(w->def.LWidth, tst::itemsOf(w->LWidth));
-    EXPECT_EQ(w->def.LGD, (QStringList{"", ""}));
-    EXPECT_EQ(w->def.LGTotal, (QStringList{"", ""}));
 }
 
 TEST_P(Workbench, WidthIsTheLengthOfALongNameAndAResultWithoutRowsLeavesDataEmpty)
