@@ -62,14 +62,8 @@ bool runEngine(reports::ReportSql& sql, const QString& path)
     reports::RunState state;
     reports::FooterState footer;
     reports::StatementSpans spans;
-    return reports::RunReportEngine({.definition = def,
-                                     .reportName = QStringLiteral("Sales"),
-                                     .outputPath = path,
-                                     .sql = sql,
-                                     .state = state,
-                                     .footer = footer,
-                                     .spans = spans,
-                                     .sinks = {}})
+    return reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Sales"), .outputPath = path,
+                                     .sql = sql, .state = state, .footer = footer, .spans = spans, .sinks = {}})
         .outputWritten;
 }
 

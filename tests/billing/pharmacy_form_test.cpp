@@ -202,14 +202,9 @@ TEST_F(PharmacyForm, WorkedExampleCashBillIsSavedPostedIssuedAndPrinted)
     reports::FooterState footer;
     reports::StatementSpans spans;
     reports::ConnectionSql sql(db::D().C());
-    EXPECT_TRUE(reports::RunReportEngine({.definition = def,
-                                          .reportName = QStringLiteral("Pharmacy Bill"),
-                                          .outputPath = path,
-                                          .sql = sql,
-                                          .state = state,
-                                          .footer = footer,
-                                          .spans = spans,
-                                          .sinks = {}})
+    EXPECT_TRUE(reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Pharmacy Bill"),
+                                          .outputPath = path, .sql = sql, .state = state, .footer = footer,
+                                          .spans = spans, .sinks = {}})
                     .outputWritten);
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));

@@ -285,14 +285,9 @@ bool ReportWriter::view()
     sinks.sysInfo = [this](const QString& m) { sysInfo(m); };
     ConnectionSql sql(db::D().C());
     const QString path = outputFilePath();
-    const RunOutcome outcome = RunReportEngine({.definition = def,
-                                                .reportName = ReportName->currentText(),
-                                                .outputPath = path,
-                                                .sql = sql,
-                                                .state = runState,
-                                                .footer = footer,
-                                                .spans = spans,
-                                                .sinks = sinks});
+    const RunOutcome outcome = RunReportEngine({.definition = def, .reportName = ReportName->currentText(),
+                                                .outputPath = path, .sql = sql, .state = runState, .footer = footer,
+                                                .spans = spans, .sinks = sinks});
     if (outcome.outputWritten && LoadReportDocument(path, *RTBReport->document(), sinks.sysInfo))
         showRun();
     Frame1->showDefinition();

@@ -87,13 +87,8 @@ protected:
         reports::EngineSinks sinks;
         sinks.message = [this](const QString& m) { messages << m; };
         sinks.sysInfo = [this](const QString& m) { sysInfo << m; };
-        return reports::RunReportEngine({.definition = def,
-                                         .reportName = reportName,
-                                         .outputPath = path,
-                                         .sql = sql,
-                                         .state = state,
-                                         .footer = footer,
-                                         .spans = spans,
+        return reports::RunReportEngine({.definition = def, .reportName = reportName, .outputPath = path,
+                                         .sql = sql, .state = state, .footer = footer, .spans = spans,
                                          .sinks = sinks});
     }
     QStringList lines() const { return fileLines(path); }
