@@ -59,7 +59,6 @@ reports::ReportDefinition visitReport()
     d.LparaDisp << QStringLiteral("N");
     d.DispReportName = 1;
     d.DispPageDate = 1;
-    d.resetDerived();
     return d;
 }
 
@@ -106,7 +105,7 @@ int main(int argc, char** argv)
         w->passwordKey(Qt::Key_F2);
         w->MBEdit->click();
         if (form == QStringLiteral("ReportFormat"))
-            w->BRFormat->click();
+            w->Frame1->BRFormat->click();
     } else if (form == QStringLiteral("ReportPanel") || form == QStringLiteral("ReportViewer")) {
         if (reports::SaveDefinition(visitReport()) != reports::SaveOutcome::Saved)
             return 1;

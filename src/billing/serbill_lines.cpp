@@ -30,12 +30,7 @@ namespace {
 
 enum Col { SlNo, Particulars, Doctor, Qty, Rate, Amount, Type, PrintName };
 
-void callSystemReport(const QString& report, const QString& key)
-{
-    reports::SystemReport1(report, key);
-}
-
-SerNlab::ReportCall reportCall = &callSystemReport;
+SerNlab::ReportCall reportCall = &reports::printDocument;
 
 QString totalText(double v)
 {
@@ -51,7 +46,7 @@ QString concessionText(double v)
 
 void SerNlab::setReportCall(ReportCall call)
 {
-    reportCall = call ? std::move(call) : ReportCall(&callSystemReport);
+    reportCall = call ? std::move(call) : ReportCall(&reports::printDocument);
 }
 
 void SerNlab::buildLines()

@@ -67,7 +67,8 @@ ReportRun runBillReport()
     ReportRun run;
     sinks.message = [&](const QString& m) { run.messages << m; };
     reports::ConnectionSql sql(db::D().C());
-    reports::RunReportEngine(def, QStringLiteral("Bills"), path, sql, state, footer, spans, sinks);
+    reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Bills"), .outputPath = path,
+                              .sql = sql, .state = state, .footer = footer, .spans = spans, .sinks = sinks});
     EXPECT_FALSE(db::D().C().isOpen()) << "closed at the end of the run";
     for (const QString& line : enginetest::fileLines(path)) {
         const QStringList words = line.simplified().split(QLatin1Char(' '));

@@ -1,4 +1,4 @@
-#include "reports/engine/reportwriter.h"
+#include "reports/designer/designerframe.h"
 
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
@@ -127,21 +127,21 @@ protected:
 
 }  // namespace
 
-QLineEdit* ReportWriter::formatBox(const QString& name) const
+QLineEdit* DesignerFrame::formatBox(const QString& name) const
 {
     return FFormatReport->findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly);
 }
 
-QCheckBox* ReportWriter::formatSwitch(const QString& name) const
+QCheckBox* DesignerFrame::formatSwitch(const QString& name) const
 {
     return FFormatReport->findChild<QCheckBox*>(name, Qt::FindDirectChildrenOnly);
 }
 
-void ReportWriter::buildPageFormat()
+void DesignerFrame::buildPageFormat()
 {
     // The frame lies on the window, over the designer frame: it is taller
     // than the designer frame and would lose its last rows inside it.
-    FFormatReport = controlIn<QGroupBox>(this, QStringLiteral("FFormatReport"), QStringLiteral("Format Report"));
+    FFormatReport = namedChild<QGroupBox>(parentWidget(), QStringLiteral("FFormatReport"), QStringLiteral("Format Report"));
     ui::setTwipsGeometry(FFormatReport, 10, 10, 10095, 7575);
     FFormatReport->setAutoFillBackground(true);
     FFormatReport->setFont(ui::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
@@ -149,18 +149,18 @@ void ReportWriter::buildPageFormat()
     QWidget* f = FFormatReport;
 
     const auto text = [this, f](const QString& name, int left, int top, int width) {
-        auto* b = controlIn<QLineEdit>(f, name);
+        auto* b = namedChild<QLineEdit>(f, name);
         ui::setTwipsGeometry(b, left, top, width, BoxHeight);
         return b;
     };
     const auto check = [this, f](const QString& name, const QString& caption, int left, int top, int width) {
-        auto* c = controlIn<QCheckBox>(f, name, caption);
+        auto* c = namedChild<QCheckBox>(f, name, caption);
         ui::setTwipsGeometry(c, left, top, width, BoxHeight);
         return c;
     };
     const auto caption = [this, f](const QString& name, const QString& caption, int left, int top, int width,
                                    int height = BoxHeight) {
-        auto* l = controlIn<QLabel>(f, name, caption);
+        auto* l = namedChild<QLabel>(f, name, caption);
         ui::setTwipsGeometry(l, left, top, width, height);
         return l;
     };
@@ -218,7 +218,7 @@ void ReportWriter::buildPageFormat()
                            6600, 2700, 3420, 1215);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    BFRExit = controlIn<QPushButton>(f, QStringLiteral("BFRExit"), QStringLiteral("&OK"));
+    BFRExit = namedChild<QPushButton>(f, QStringLiteral("BFRExit"), QStringLiteral("&OK"));
     ui::setTwipsGeometry(BFRExit, 8520, 4080, 1335, 375);
 
     // Page header texts 1 to 6 and footer texts 7 to 9 with font rows P1 to P9.
@@ -275,7 +275,7 @@ void ReportWriter::buildPageFormat()
     FFormatReport->hide();
 }
 
-void ReportWriter::showPageFormat()
+void DesignerFrame::showPageFormat()
 {
     for (const TextField& t : textFields()) {
         QLineEdit* box = formatBox(t.name);
