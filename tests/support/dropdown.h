@@ -55,18 +55,13 @@ inline void clickEntry(QComboBox* box, const QString& text)
     const int row = box->findText(text);
     ASSERT_GE(row, 0) << text.toStdString();
     // A release within a double-click's time of the click that opened the
-    // list is taken for that click's own, as Qt does on every platform.
+    // list is taken for that click's own, as Qt does on every platform. The
+    // list learns that the time is over from a timer: qWait can return past
+    // its deadline without a last turn of the event loop (a busy machine
+    // sleeps longer than asked), so the timer gets that turn here.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
-    // The entry must be shown inside the list before the click, or the click
-    // lands on no entry; a busy machine may need a moment more to show it.
-    const QModelIndex index = view->model()->index(row, box->modelColumn());
-    view->scrollTo(index);
-    QRect entry = view->visualRect(index);
-    for (int tries = 0; tries < 200 && !(entry.isValid() && view->viewport()->rect().contains(entry.center())); ++tries) {
-        QTest::qWait(10);
-        entry = view->visualRect(index);
-    }
-    ASSERT_TRUE(view->viewport()->rect().contains(entry.center())) << "the entry is not shown in the list";
+    QCoreApplication::processEvents();
+    const QRect entry = view->visualRect(view->model()->index(row, box->modelColumn()));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
     ASSERT_FALSE(view->isVisible()) << "the click picked nothing";
 }
