@@ -11,7 +11,7 @@
 #include "common/ui/twips.h"
 #include "doctor/appointments.h"
 #include "doctor/historyviews.h"
-#include "registration/opvisit.h"
+#include "masters/lookups.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -125,7 +125,7 @@ void DoctorAppointment::load()
             QStringList names;
             {
                 db::OpenScope r(db::D().R());
-                names = registration::doctorNames(*r);
+                names = masters::doctorNames(*r);
             }
             FDoctor->addItem(QStringLiteral(" "));
             FDoctor->addItems(names);

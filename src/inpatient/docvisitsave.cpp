@@ -6,6 +6,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "masters/lookups.h"
 #include "schema/tables.h"
 
 #include <cmath>
@@ -34,33 +35,23 @@ long long cents(double amount)
     return std::llround(billing::toCents(amount) * 100);
 }
 
-QStringList trimmedColumn(db::Recordset rs)
-{
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
-}
-
 }  // namespace
 
 QStringList visitDoctorNames(db::Connection& c)
 {
-    return trimmedColumn(c.execute(QStringLiteral("select Name from DoctorM where Active = 'T' order by Name")));
+    return masters::doctorNames(c);
 }
 
 QStringList visitTypeNames(db::Connection& c)
 {
-    return trimmedColumn(c.execute(QStringLiteral("select Name from VisitM where Active = 'T' order by Name")));
+    return masters::visitTypeNames(c);
 }
 
 std::optional<QString> doctorTypeOf(db::Connection& c, const QString& doctor)
 {
-    db::Recordset rs =
-        c.execute(QStringLiteral("select DoctorType from DoctorM where Active = 'T' and Name = ?"), {doctor});
-    if (!rs.rowCount())
-        return std::nullopt;
-    return rs.textOr(0);
+    if (const std::optional<masters::DoctorInfo> d = masters::doctorByName(c, doctor))
+        return d->doctorType;
+    return std::nullopt;
 }
 
 std::optional<VisitFee> visitFee(db::Connection& c, const QString& doctorType, const QString& category,

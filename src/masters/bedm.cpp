@@ -11,6 +11,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/lookups.h"
 #include "masters/parallellists.h"
 #include "schema/tables.h"
 
@@ -138,10 +139,7 @@ void BedM::loadForm()
         [&] {
             const QSignalBlocker block(FCompany);
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(
-                QStringLiteral("select distinct trim(Company) from WardM where Active = 'T' order by 1"));
-            for (; !rs.eof(); rs.next())
-                FCompany->addItem(rs.textOr(0));
+            FCompany->addItems(categories(*r));
             FCompany->setCurrentIndex(-1);
         },
     });

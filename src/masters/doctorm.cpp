@@ -14,6 +14,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/lookups.h"
 #include "schema/tables.h"
 
 #include <QComboBox>
@@ -21,8 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace masters {
 
@@ -44,27 +43,12 @@ bool isEnter(const QEvent* e)
     return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
 }
 
-// Trimmed names, each once, in alphabetical order, as the lists keep them.
-QStringList sortedNames(const QString& sql)
+// A list of the masters (masters/lookups.h) read on a connection of its own.
+QStringList read(Form2_DoctorM::ListRead list)
 {
-    QStringList names;
-    {
-        db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(sql);
-        for (; !rs.eof(); rs.next()) {
-            const QString name = rs.textOr(0);
-            if (!names.contains(name))
-                names << name;
-        }
-    }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return names;
+    db::OpenScope r(db::D().R());
+    return list(*r);
 }
-
-const QString DepartmentsSql = QStringLiteral("select Name from DepartmentM where Active = 'T' and Type = 'Doctor'");
-const QString DoctorTypesSql = QStringLiteral("select distinct Name from DoctorTypeM where Active = 'T'");
-const QString DoctorsSql = QStringLiteral("select Name from DoctorM where Active = 'T'");
 
 QString chosen(const QComboBox* list)
 {
@@ -212,8 +196,8 @@ void Form2_DoctorM::fillChoiceLists()
     BusyScope busy(busy_);
     Specialist->clear();
     DoctorType->clear();
-    Specialist->addItems(sortedNames(DepartmentsSql));
-    DoctorType->addItems(sortedNames(DoctorTypesSql));
+    Specialist->addItems(read(doctorDepartmentNames));
+    DoctorType->addItems(read(doctorTypeNames));
 }
 
 void Form2_DoctorM::clear()
@@ -228,7 +212,7 @@ void Form2_DoctorM::clear()
         BusyScope busy(busy_);
         NameC->clear();
         NameC->clearEditText();
-        NameC->addItems(sortedNames(DoctorsSql));
+        NameC->addItems(read(doctorNames));
         NameC->setCurrentIndex(-1);
         NameC->clearEditText();
     });
@@ -263,7 +247,7 @@ void Form2_DoctorM::loadDoctor()
     });
 }
 
-void Form2_DoctorM::refill(QComboBox* list, const QString& sql)
+void Form2_DoctorM::refill(QComboBox* list, ListRead listRead)
 {
     if (busy_)
         return;
@@ -272,7 +256,7 @@ void Form2_DoctorM::refill(QComboBox* list, const QString& sql)
         // The entry shown before is chosen again when the list still offers it,
         // so that passing through the list keeps a loaded doctor's value.
         const QString before = chosen(list);
-        const QStringList names = sortedNames(sql);
+        const QStringList names = read(listRead);
         list->clear();
         list->addItems(names);
         list->setCurrentIndex(before.isEmpty() ? -1 : list->findText(before));
@@ -281,12 +265,12 @@ void Form2_DoctorM::refill(QComboBox* list, const QString& sql)
 
 void Form2_DoctorM::refillDepartments()
 {
-    refill(Specialist, DepartmentsSql);
+    refill(Specialist, doctorDepartmentNames);
 }
 
 void Form2_DoctorM::refillDoctorTypes()
 {
-    refill(DoctorType, DoctorTypesSql);
+    refill(DoctorType, doctorTypeNames);
 }
 
 bool Form2_DoctorM::save()

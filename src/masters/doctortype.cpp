@@ -12,6 +12,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/lookups.h"
 #include "schema/tables.h"
 
 #include <QComboBox>
@@ -42,14 +43,6 @@ bool isEnter(const QEvent* e)
         return false;
     const auto* k = static_cast<const QKeyEvent*>(e);
     return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
-}
-
-// The lists of this screen keep themselves in alphabetical order.
-QStringList sorted(QStringList names)
-{
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return names;
 }
 
 // A whole text that is a number equal to zero ("0", "0.00", "-0").
@@ -177,29 +170,21 @@ void F_DoctorType::clearNow()
         for (int c = FirstAmountCol; c <= LastAmountCol; ++c)
             Fgrid->setTextMatrix(r, c, QStringLiteral("0"));
 
-    QStringList types;
+    QStringList types, visits;
     {
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(QStringLiteral("select distinct name from doctortypeM where active='T'"));
-        for (; !rs.eof(); rs.next())
-            types << rs.textOr(0);
+        types = doctorTypeNames(*r);
+        visits = visitTypeNames(*r);
     }
     Item->clear();
-    Item->addItems(sorted(types));
+    Item->addItems(types);
     Item->setCurrentIndex(-1);
     Item->clearEditText();
 
-    QStringList visits;
-    {
-        db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(QStringLiteral("select name from VisitM where active = 'T'"));
-        for (; !rs.eof(); rs.next())
-            visits << rs.textOr(0);
-    }
     // Refilling the list chooses no visit type, so the grid is not reloaded.
     const QSignalBlocker quiet(CVisit);
     CVisit->clear();
-    CVisit->addItems(sorted(visits));
+    CVisit->addItems(visits);
     CVisit->setCurrentIndex(-1);
 }
 

@@ -1,5 +1,6 @@
 #include "masters/items.h"
 
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -18,11 +19,7 @@ QString lookupTable(Lookup which)
 
 QStringList itemNames(db::Connection& c)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select distinct trim(Name) from ItemsM where Active = 'T' order by 1"));
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
+    return db::firstColumn(c.execute(QStringLiteral("select distinct trim(Name) from ItemsM where Active = 'T' order by 1")));
 }
 
 std::optional<SaleFields> saleFields(db::Connection& c, const QString& name)

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
@@ -42,14 +43,6 @@ void refill(QListWidget* list, const QStringList& entries, bool checkable)
             it->setCheckState(Qt::Unchecked);
         }
     }
-}
-
-QStringList column(db::Recordset rs)
-{
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rt::trimBlanks(rs.textOr(0));
-    return out;
 }
 
 }  // namespace
@@ -237,7 +230,7 @@ void RateMasterEditor::loadSingleMode()
             FName->clear();
             FName->clearEditText();
             db::OpenScope r(db::D().R());
-            FName->addItems(column(r->execute(QStringLiteral("select distinct name from %1 where active = 'T' order by name")
+            FName->addItems(db::firstColumn(r->execute(QStringLiteral("select distinct name from %1 where active = 'T' order by name")
                                                   .arg(tariffs::tableName(twin_.tariff)))));
             FName->setCurrentIndex(-1);
             FName->clearEditText();
@@ -250,14 +243,14 @@ void RateMasterEditor::loadSingleMode()
         [&] {
             FCategory->clear();
             db::OpenScope r(db::D().R());
-            refill(FCategory, column(r->execute(QStringLiteral(
+            refill(FCategory, db::firstColumn(r->execute(QStringLiteral(
                                   "select distinct company from wardM where active = 'T' and deptward = 'W' order by company"))),
                    true);
         },
         [&] {
             FWard->clear();
             db::OpenScope r(db::D().R());
-            refill(FWard, column(r->execute(QStringLiteral(
+            refill(FWard, db::firstColumn(r->execute(QStringLiteral(
                               "select distinct name from wardM where active = 'T' and deptward = 'W' order by name"))),
                    true);
         },
@@ -330,7 +323,7 @@ void RateMasterEditor::clearNow()
         db::OpenScope r(db::D().R());
         FName->clear();
         FName->clearEditText();
-        FName->addItems(column(r->execute(QStringLiteral("select distinct name from %1 where active = 'T' order by name")
+        FName->addItems(db::firstColumn(r->execute(QStringLiteral("select distinct name from %1 where active = 'T' order by name")
                                               .arg(tariffs::tableName(twin_.tariff)))));
         FName->setCurrentIndex(-1);
         FName->clearEditText();

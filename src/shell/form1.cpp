@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/settings.h"
@@ -11,6 +12,7 @@
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "common/userdirectory.h"
 #include "messaging/quickmessages.h"
 #include "schema/indexes.h"
 #include "schema/config.h"
@@ -661,9 +663,8 @@ void Form1::runLogin()
 
     ui::runLoadSteps({[&] {
         MUser->clear();
-        QStringList names = login::currentUserNames();
-        names.sort(Qt::CaseInsensitive);
-        MUser->addItems(names);
+        db::OpenScope r(db::D().R());
+        MUser->addItems(db::sortedNames(users::names(*r)));
         MUser->setCurrentIndex(-1);
     }});
     LMessage->hide();

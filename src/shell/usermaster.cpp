@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -12,6 +13,8 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "common/userdirectory.h"
+#include "masters/lookups.h"
 #include "schema/tables.h"
 #include "common/password.h"
 
@@ -41,12 +44,6 @@ bool sortsBefore(const QString& a, const QString& b)
 {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
-}
-
-QStringList sorted(QStringList names)
-{
-    std::stable_sort(names.begin(), names.end(), sortsBefore);
-    return names;
 }
 
 bool isEnter(QEvent* e)
@@ -183,11 +180,7 @@ void UserMaster::fillUsers()
     const QSignalBlocker block(FUserName);
     FUserName->clear();
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select Name from UserMaster where Active = 'T'"));
-    QStringList names;
-    for (; !rs.eof(); rs.next())
-        names << rs.text(0);
-    FUserName->addItems(sorted(names));
+    FUserName->addItems(db::sortedNames(users::names(*r)));
     FUserName->setCurrentIndex(-1);
 }
 
@@ -196,11 +189,7 @@ void UserMaster::fillDepartments()
     const QSignalBlocker block(FDepartment);
     FDepartment->clear();
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select Name from DepartmentM where Active = 'T'"));
-    QStringList names;
-    for (; !rs.eof(); rs.next())
-        names << rs.text(0);
-    FDepartment->addItems(sorted(names));
+    FDepartment->addItems(masters::departmentNames(*r));
     FDepartment->setCurrentIndex(-1);
 }
 
@@ -208,11 +197,7 @@ void UserMaster::fillCatalogue()
 {
     LMenuMaster->clear();
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select Name from MenuM where Active = 'T'"));
-    QStringList names;
-    for (; !rs.eof(); rs.next())
-        names << rs.text(0);
-    LMenuMaster->addItems(sorted(names));
+    LMenuMaster->addItems(db::sortedNames(db::firstColumn(r->execute(QStringLiteral("select Name from MenuM where Active = 'T'")))));
 }
 
 QString UserMaster::chosenName() const
