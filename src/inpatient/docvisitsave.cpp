@@ -57,13 +57,11 @@ std::optional<QString> doctorTypeOf(db::Connection& c, const QString& doctor)
 std::optional<VisitFee> visitFee(db::Connection& c, const QString& doctorType, const QString& category,
                                  const QString& ward, const QString& visitType)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select Amount, share from DoctorTypeM where Active = 'T' and "
-                                                "Company = ? and ward = ? and Name = ? and visittype = ?"),
-                                 {category, ward, doctorType, visitType});
-    if (!rs.rowCount())
+    const masters::DoctorTypeFees fees = masters::doctorTypeFees(c, doctorType, category, ward, visitType);
+    if (!fees.found)
         return std::nullopt;
     // A fee left empty in the master counts as 0.
-    return VisitFee{rs.isNull(0) ? 0.0 : rs.number(0), rs.isNull(1) ? 0.0 : rs.number(1)};
+    return VisitFee{fees.amount.value_or(0.0), fees.share.value_or(0.0)};
 }
 
 double visitAmount(const DoctorVisitLine& l)

@@ -69,6 +69,23 @@ QStringList doctorTypeNames(db::Connection& c)
     return names(c, QStringLiteral("select distinct Name from DoctorTypeM where Active = 'T'"));
 }
 
+DoctorTypeFees doctorTypeFees(db::Connection& c, const QString& doctorType, const QString& category,
+                              const QString& ward, const QString& visitType)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select RegAmt, Amount, share from DoctorTypeM where Active = 'T' "
+                                                "and Company = ? and ward = ? and Name = ? and visittype = ?"),
+                                 {category, ward, doctorType, visitType});
+    DoctorTypeFees fees;
+    if (!rs.rowCount())
+        return fees;
+    fees.found = true;
+    std::optional<double>* amounts[] = {&fees.regAmt, &fees.amount, &fees.share};
+    for (int field = 0; field < 3; ++field)
+        if (!rs.isNull(field))
+            *amounts[field] = rs.number(field);
+    return fees;
+}
+
 QStringList visitTypes(db::Connection& c)
 {
     QStringList out = db::firstColumn(c.execute(QStringLiteral("select Name from VisitM where Active = 'T' order by ICode")));

@@ -40,6 +40,17 @@ QStringList departmentNames(db::Connection& c);
 QStringList doctorDepartmentNames(db::Connection& c);
 QStringList doctorTypeNames(db::Connection& c);
 
+// The fees of a doctor type for a patient category, ward and visit type:
+// registration fee, fee per visit and the doctor's share, from the first
+// current DoctorTypeM row; each nothing when stored without a value, and
+// `found` false when there is no current row.
+struct DoctorTypeFees {
+    bool found = false;
+    std::optional<double> regAmt, amount, share;
+};
+DoctorTypeFees doctorTypeFees(db::Connection& c, const QString& doctorType, const QString& category,
+                              const QString& ward, const QString& visitType);
+
 // The visit types in the order of their codes (ICode), as the visit form
 // offers them.
 QStringList visitTypes(db::Connection& c);

@@ -14,7 +14,9 @@
 #include "common/ui/twips.h"
 #include "common/userdirectory.h"
 #include "messaging/quickmessages.h"
+#include "schema/hospitaldetails_data.h"
 #include "schema/indexes.h"
+#include "schema/maintenance.h"
 #include "schema/config.h"
 #include "schema/statements.h"
 #include "shell/layout.h"
@@ -388,10 +390,10 @@ void Form1::startupChecks()
         [&] {
             try {
                 db::OpenScope r(db::D().R());
-                db::Recordset rs = r->execute(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'"));
-                if (rs.rowCount() == 0)
+                const std::optional<QString> text = schema::storedVersionText(*r);
+                if (!text)
                     return;
-                stored = startup::versionFromText(rs.textOr(0));
+                stored = startup::versionFromText(*text);
                 FVer->setText(startup::versionText(stored));
             } catch (const db::DbError&) {
                 stored = 0;
@@ -405,9 +407,8 @@ void Form1::startupChecks()
         startState_ = StartState::Normal;
         ui::runLoadSteps({[&] {
                               db::OpenScope r(db::D().R());
-                              db::Recordset rs = r->execute(QStringLiteral("select Name from HospitalM where Active = 'T'"));
-                              if (rs.rowCount() && !rs.isNull(0))
-                                  FHospitalName->setText(rs.text(0));
+                              if (const std::optional<QString> name = schema::hospitalName(*r))
+                                  FHospitalName->setText(*name);
                           },
                           [&] {
                               // A database made before the search indexes existed gets them here.
