@@ -228,4 +228,17 @@ QVariant Column::value(std::size_t row) const
     return {};
 }
 
+QDate Column::date(std::size_t row) const
+{
+    if ((kind_ != Kind::Date && kind_ != Kind::DateTime) || isNull(row))
+        return {};
+    const unsigned char* p = fixed_.data() + row * size_t(fixedSize(kind_));
+    if (kind_ == Kind::Date) {
+        const auto d = load<DATE_STRUCT>(p);
+        return QDate(d.year, d.month, d.day);
+    }
+    const auto t = load<TIMESTAMP_STRUCT>(p);
+    return QDate(t.year, t.month, t.day);
+}
+
 }  // namespace db::detail

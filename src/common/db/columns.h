@@ -6,6 +6,7 @@
 // a hundred thousand rows cost little more memory than their text. The
 // QVariant a caller reads is made when it is read.
 
+#include <QDate>
 #include <QStringList>
 #include <QVariant>
 
@@ -149,6 +150,9 @@ public:
 
     bool isNull(std::size_t row) const { return row < 64 * nulls_.size() && (nulls_[row / 64] >> (row % 64)) & 1; }
     QVariant value(std::size_t row) const;
+    // The date of a date or timestamp value, as the driver wrote it; an
+    // invalid date for a null or a value of another kind.
+    QDate date(std::size_t row) const;
     // Bytes held for the values (not counting the object itself).
     std::size_t bytes() const;
 
