@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/dberror.h"
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -11,11 +12,7 @@ namespace masters {
 
 QStringList storedDepartmentNames(db::Connection& c)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select Name from DepartmentM where Active = 'T'"));
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.text(0);
-    return out;
+    return db::firstColumn(c.execute(QStringLiteral("select Name from DepartmentM where Active = 'T'")));
 }
 
 std::optional<DepartmentRecord> departmentByName(db::Connection& c, const QString& name)

@@ -11,11 +11,7 @@ namespace shell {
 
 QStringList rightCatalogue(db::Connection& c)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select Name from MenuM where Active = 'T'"));
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.text(0);
-    return out;
+    return db::firstColumn(c.execute(QStringLiteral("select Name from MenuM where Active = 'T'")));
 }
 
 void addRightName(db::Connection& c, const QString& name, const QString& remarks)
