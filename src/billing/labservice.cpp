@@ -1,12 +1,12 @@
 #include "billing/labservice.h"
 
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
-#include "registration/opvisit.h"
 #include "schema/tables.h"
 
 #include <algorithm>
@@ -15,16 +15,6 @@
 namespace billing {
 
 namespace {
-
-QStringList sortedTexts(db::Recordset rs)
-{
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rt::trimBlanks(rs.textOr(0));
-    std::stable_sort(out.begin(), out.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return out;
-}
 
 // A text cut to the width of its column.
 QString fit(const QString& s, int width)
@@ -46,10 +36,10 @@ QString lineType(Tariff t)
 
 QStringList offeredTariff(db::Connection& c, Tariff t, const QString& company, const QString& ward)
 {
-    return sortedTexts(c.execute(QStringLiteral("select Name from %1 where Active = 'T' and Rate > 0 and Company = ? "
-                                                "and Ward = ?")
-                                     .arg(tariffTable(t)),
-                                 {company.trimmed(), ward}));
+    return db::sortedNames(db::firstColumn(c.execute(QStringLiteral("select Name from %1 where Active = 'T' and Rate > 0 "
+                                                                    "and Company = ? and Ward = ?")
+                                                         .arg(tariffTable(t)),
+                                                     {company.trimmed(), ward})));
 }
 
 std::optional<TariffPrice> tariffPrice(db::Connection& c, Tariff t, const QString& company, const QString& ward,
@@ -62,20 +52,6 @@ std::optional<TariffPrice> tariffPrice(db::Connection& c, Tariff t, const QStrin
     if (rs.eof())
         return std::nullopt;
     return TariffPrice{rs.isNull(0) ? 0.0 : rs.number(0), rt::trimBlanks(rs.textOr(1))};
-}
-
-QStringList billCategories(db::Connection& c)
-{
-    QStringList out = registration::categories(c);
-    out.removeDuplicates();  // "General" and "General " are one category once trimmed
-    return out;
-}
-
-QStringList billWards(db::Connection& c)
-{
-    QStringList out = sortedTexts(c.execute(QStringLiteral("select distinct Name from WardM where Active = 'T'")));
-    out.removeDuplicates();
-    return out;
 }
 
 OpenStay openStay(db::Connection& c, int patient)

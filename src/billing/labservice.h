@@ -34,11 +34,6 @@ struct TariffPrice {
 std::optional<TariffPrice> tariffPrice(db::Connection& c, Tariff t, const QString& company, const QString& ward,
                                        const QString& name);
 
-// The header lists besides the doctors (registration::doctorNames): the
-// categories and ward names, each trimmed, sorted and listed once.
-QStringList billCategories(db::Connection& c);
-QStringList billWards(db::Connection& c);
-
 // The open admission of a patient as the bill takes it over: the episode
 // row's doctor, category and ward, overridden by the current bed stay.
 struct OpenStay {

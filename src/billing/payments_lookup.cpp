@@ -1,6 +1,7 @@
 // The journal voucher's patient and admission lookups and its section frame.
 #include "billing/payments.h"
 
+#include "billing/payments_data.h"
 #include "billing/voucher.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
@@ -32,22 +33,19 @@ void Payments::lookupPatient()
     const bool ran = ui::runHandler([&] {
         detail::BusyScope busy(DbBusy);
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(QStringLiteral("select distinct RDIcode from IPPatientD "
-                                                     "where Active = 'T' and RFIcode = ? order by RDIcode desc"),
-                                      {*patient});
-        if (rs.rowCount()) {
+        const QStringList admissions = admissionNumbers(*r, *patient);
+        if (!admissions.isEmpty()) {
             FRef->clear();
-            for (; !rs.eof(); rs.next())
-                FRef->addItem(rt::plainNumber(rs.number(0)));
+            FRef->addItems(admissions);
             FRef->setCurrentIndex(0);
             admitted = true;
         }
-        rs = r->execute(QStringLiteral("select Name, Add1, Add2, city, pin from RegM where Active = 'T' and Icode = ?"),
-                        {*patient});
-        if (rs.rowCount()) {
-            QLineEdit* const boxes[] = {FName, Fadd1, Fadd2, FCity, FPin};
-            for (int i = 0; i < 5; ++i)
-                boxes[i]->setText(rs.textOr(i));
+        if (const std::optional<registration::PatientRow> p = registration::currentPatient(*r, *patient)) {
+            FName->setText(p->name);
+            Fadd1->setText(p->add1);
+            Fadd2->setText(p->add2);
+            FCity->setText(p->city);
+            FPin->setText(p->pin);
         }
     });
     if (!ran)
@@ -70,12 +68,10 @@ void Payments::lookupStatus()
     ui::runHandler([&] {
         detail::BusyScope busy(DbBusy);
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(QStringLiteral("select Status from IPPatientD where Active = 'T' and "
-                                                     "RFIcode = ? and RDIcode = ? order by Status"),
-                                      {registration::patientNumberOf(FRegno->text()).value_or(0),
-                                       rt::toInt32(rt::val(FRef->currentText()))});
-        if (rs.rowCount())
-            FStatus->setText(rs.textOr(0));
+        if (const std::optional<QString> status =
+                admissionStatus(*r, registration::patientNumberOf(FRegno->text()).value_or(0),
+                                rt::toInt32(rt::val(FRef->currentText()))))
+            FStatus->setText(*status);
     });
 }
 

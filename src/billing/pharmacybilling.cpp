@@ -13,7 +13,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/items.h"
-#include "registration/opvisit.h"
+#include "masters/lookups.h"
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
 #include "reports/engine/systemreport.h"
@@ -163,7 +163,7 @@ void PharmacyBilling::onLoad()
             FCompany->clear();
             FCompany->addItem(QStringLiteral(" "));
             db::OpenScope r(db::D().R());
-            FCompany->addItems(registration::categories(*r));
+            FCompany->addItems(masters::categories(*r));
             FCompany->setCurrentIndex(-1);
         },
         [&] { fillDoctors(); },
@@ -186,7 +186,7 @@ void PharmacyBilling::fillDoctors()
 {
     FDoctor->clear();
     db::OpenScope r(db::D().R());
-    FDoctor->addItems(registration::doctorNames(*r));
+    FDoctor->addItems(masters::doctorNames(*r));
     FDoctor->setCurrentIndex(-1);
     FDoctor->setEditText(QString());
 }

@@ -11,7 +11,7 @@
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "registration/opvisit.h"
+#include "masters/lookups.h"
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
 
@@ -156,21 +156,21 @@ void SerNlab::onLoad()
             FDoctor->clear();
             ToDoctor->clear();
             db::OpenScope r(db::D().R());
-            const QStringList doctors = registration::doctorNames(*r);
+            const QStringList doctors = masters::doctorNames(*r);
             FDoctor->addItems(doctors);
             ToDoctor->addItems(doctors);
         },
         [&] {
             FCompany->clear();
             db::OpenScope r(db::D().R());
-            FCompany->addItems(billCategories(*r));
+            FCompany->addItems(masters::categories(*r));
             if (FCompany->count())
                 FCompany->setCurrentIndex(0);
         },
         [&] {
             FWard->clear();
             db::OpenScope r(db::D().R());
-            FWard->addItems(billWards(*r));
+            FWard->addItems(masters::wardNames(*r));
         },
     });
     FDoctor->setCurrentIndex(-1);

@@ -57,4 +57,20 @@ void saveAppointments(db::Connection& c, const AppointmentSave& s)
     tx.commit();
 }
 
+db::Recordset bookedAppointments(db::Connection& c, const QString& doctor)
+{
+    return c.execute(QStringLiteral("select slno, RFCode, PName, VTime, PAilment, PType, ADate from AppointM "
+                                    "where Active = 'T' and Name = ? and coalesce(trim(PName), '') <> '' "
+                                    "order by ADate desc, slno"),
+                     {doctor});
+}
+
+db::Recordset doctorsPatients(db::Connection& c, const QString& doctor)
+{
+    return c.execute(QStringLiteral("select RFIcode, Name, DOA, Ailgment, Pstatus from RegD "
+                                    "where trim(Doctor) = ? and (trim(Pstatus) = 'OP' or Status = 'A') "
+                                    "order by Pstatus, DOA, Name"),
+                     {doctor.trimmed()});
+}
+
 }  // namespace doctor

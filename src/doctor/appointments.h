@@ -36,4 +36,11 @@ struct AppointmentSave {
 // AppointmentRefused (nothing written) or DbError (rolled back).
 void saveAppointments(db::Connection& c, const AppointmentSave& s);
 
+// The booked appointments of a doctor (those with a patient's name), latest
+// day first: slno, RFCode, PName, VTime, PAilment, PType, ADate.
+db::Recordset bookedAppointments(db::Connection& c, const QString& doctor);
+// The doctor's out-patients and admitted patients (RegD): RFIcode, Name,
+// DOA, Ailgment, Pstatus, by status, date and name.
+db::Recordset doctorsPatients(db::Connection& c, const QString& doctor);
+
 }  // namespace doctor

@@ -210,15 +210,14 @@ void DocMod::loadPatient()
             return;  // no patient number: not found, without a query
         patient_ = *typed;
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(
-            QStringLiteral("select Name, DOB, Sex from RegM where Active = 'T' and Icode = ?"), {patient_});
-        if (rs.eof())
+        const std::optional<registration::PatientRow> p = registration::currentPatient(*r, patient_);
+        if (!p)
             return;
-        patientName_ = rs.textOr(0);
+        patientName_ = p->name;
         FName->setText(patientName_);
-        if (!rs.isNull(1))
-            FAge->setText(QString::number(registration::ageInYears(rs.date(1), Clock::today())));
-        FSex->setCurrentIndex(FSex->findText(rs.textOr(2), Qt::MatchExactly));
+        if (p->dob.isValid())
+            FAge->setText(QString::number(registration::ageInYears(p->dob, Clock::today())));
+        FSex->setCurrentIndex(FSex->findText(p->sex, Qt::MatchExactly));
     });
     if (read && FName->text().isEmpty())
         ui::msgBox(QStringLiteral("Patient Not Found"));

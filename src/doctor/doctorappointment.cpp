@@ -11,7 +11,7 @@
 #include "common/ui/twips.h"
 #include "doctor/appointments.h"
 #include "doctor/historyviews.h"
-#include "registration/opvisit.h"
+#include "masters/lookups.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -125,7 +125,7 @@ void DoctorAppointment::load()
             QStringList names;
             {
                 db::OpenScope r(db::D().R());
-                names = registration::doctorNames(*r);
+                names = masters::doctorNames(*r);
             }
             FDoctor->addItem(QStringLiteral(" "));
             FDoctor->addItems(names);
@@ -159,11 +159,7 @@ void DoctorAppointment::loadDoctor()
     const QString doctorName = FDoctor->currentText();
     ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(
-            QStringLiteral("select slno, RFCode, PName, VTime, PAilment, PType, ADate from AppointM "
-                           "where Active = 'T' and Name = ? and coalesce(trim(PName), '') <> '' "
-                           "order by ADate desc, slno"),
-            {doctorName});
+        db::Recordset rs = bookedAppointments(*r, doctorName);
         const CellKind kinds[] = {CellKind::Number, CellKind::Number, CellKind::Text, CellKind::Text,
                                   CellKind::Text,   CellKind::Text,   CellKind::Date};
         for (int k = 1; !rs.eof(); ++k, rs.next()) {
@@ -171,11 +167,7 @@ void DoctorAppointment::loadDoctor()
             for (int c = 0; c < ScheduleCols; ++c)
                 FDocGrid->setTextMatrix(k, c, cellText(rs, c, kinds[c]));
         }
-        db::Recordset ep = r->execute(
-            QStringLiteral("select RFIcode, Name, DOA, Ailgment, Pstatus from RegD "
-                           "where trim(Doctor) = ? and (trim(Pstatus) = 'OP' or Status = 'A') "
-                           "order by Pstatus, DOA, Name"),
-            {doctorName.trimmed()});
+        db::Recordset ep = doctorsPatients(*r, doctorName);
         for (; !ep.eof(); ep.next()) {
             const int row = patientsRow_;
             Fgrid->setTextMatrix(row, 0, QString::number(row));

@@ -7,51 +7,36 @@
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
+#include "masters/lookups.h"
 #include "schema/tables.h"
 
 namespace inpatient {
 
-namespace {
-
-QStringList trimmedColumn(db::Recordset rs)
-{
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
-}
-
-}  // namespace
-
 QStringList visitDoctorNames(db::Connection& c)
 {
-    return trimmedColumn(c.execute(QStringLiteral("select Name from DoctorM where Active = 'T' order by Name")));
+    return masters::doctorNames(c);
 }
 
 QStringList visitTypeNames(db::Connection& c)
 {
-    return trimmedColumn(c.execute(QStringLiteral("select Name from VisitM where Active = 'T' order by Name")));
+    return masters::visitTypeNames(c);
 }
 
 std::optional<QString> doctorTypeOf(db::Connection& c, const QString& doctor)
 {
-    db::Recordset rs =
-        c.execute(QStringLiteral("select DoctorType from DoctorM where Active = 'T' and Name = ?"), {doctor});
-    if (!rs.rowCount())
-        return std::nullopt;
-    return rs.textOr(0);
+    if (const std::optional<masters::DoctorInfo> d = masters::doctorByName(c, doctor))
+        return d->doctorType;
+    return std::nullopt;
 }
 
 std::optional<VisitFee> visitFee(db::Connection& c, const QString& doctorType, const QString& category,
                                  const QString& ward, const QString& visitType)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select Amount, share from DoctorTypeM where Active = 'T' and "
-                                                "Company = ? and ward = ? and Name = ? and visittype = ?"),
-                                 {category, ward, doctorType, visitType});
-    if (!rs.rowCount())
+    const masters::DoctorTypeFees fees = masters::doctorTypeFees(c, doctorType, category, ward, visitType);
+    if (!fees.found)
         return std::nullopt;
     // A fee left empty in the master counts as 0.
-    return VisitFee{rs.isNull(0) ? 0.0 : rs.number(0), rs.isNull(1) ? 0.0 : rs.number(1)};
+    return VisitFee{fees.amount.value_or(0.0), fees.share.value_or(0.0)};
 }
 
 double visitAmount(const DoctorVisitLine& l)

@@ -18,9 +18,9 @@
 
 namespace inpatient {
 
-// The current doctors' names (DoctorM), trimmed, in name order.
+// The lists of the screen: the masters' current doctors and visit types
+// (masters/lookups.h), in alphabetical order.
 QStringList visitDoctorNames(db::Connection& c);
-// The current visit types' names (VisitM), trimmed, in name order.
 QStringList visitTypeNames(db::Connection& c);
 // The doctor type of a current doctor of that name, trimmed; nothing when
 // no current row names him.

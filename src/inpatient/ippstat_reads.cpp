@@ -1,6 +1,7 @@
 #include "inpatient/ippstat_reads.h"
 
 #include "common/runtime.h"
+#include "masters/lookups.h"
 
 namespace inpatient {
 
@@ -21,12 +22,7 @@ QString dateOf(const db::Recordset& rs, int field)
 
 QStringList boardWards(db::Connection& c)
 {
-    db::Recordset rs = c.execute(
-        QStringLiteral("select distinct Name from WardM where Active = 'T' and NoofBeds > 0 order by Name"));
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
+    return masters::inpatientWardNames(c);
 }
 
 std::vector<ListedPatient> admittedPatients(db::Connection& c, const QString& ward)

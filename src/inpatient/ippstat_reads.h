@@ -13,7 +13,7 @@
 
 namespace inpatient {
 
-// The distinct names of the current wards that have beds, by name.
+// The names of the current wards that have beds (masters::inpatientWardNames).
 QStringList boardWards(db::Connection& c);
 
 // A patient with a current stay ('ADMITTED'): his number as text and his name.

@@ -10,6 +10,7 @@
 #include "inpatient/admission.h"
 #include "inpatient/admissionlists.h"
 #include "inpatient/admitted.h"
+#include "masters/lookups.h"
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
 #include "reports/engine/systemreport.h"
@@ -164,18 +165,18 @@ void IPReg::onLoad()
         [&] {
             FCompany->clear();
             db::OpenScope r(db::D().R());
-            refill(FCompany, admissionCategories(*r));
+            refill(FCompany, masters::categories(*r));
         },
         [&] {
             FWard->clear();
             db::OpenScope r(db::D().R());
-            refill(FWard, inpatientWards(*r, shown(FCompany)));
+            refill(FWard, masters::inpatientWards(*r, shown(FCompany)));
         },
         [&] {
             FDoctor->clear();
             FAddlDoc->clear();
             db::OpenScope r(db::D().R());
-            const QStringList doctors = admissionDoctors(*r);
+            const QStringList doctors = masters::doctorNames(*r);
             for (const QString& d : doctors) {
                 auto* item = new QListWidgetItem(d, FAddlDoc);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -288,7 +289,7 @@ void IPReg::companyRefresh()
     ui::runHandler([&] {
         FWard->clear();
         db::OpenScope r(db::D().R());
-        refill(FWard, inpatientWards(*r, shown(FCompany)));
+        refill(FWard, masters::inpatientWards(*r, shown(FCompany)));
     });
     moveFocusAfter(FCompany);
 }
@@ -322,8 +323,8 @@ void IPReg::doctorRefresh()
 {
     ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        if (const std::optional<QString> dept = doctorDepartment(*r, shown(FDoctor)))
-            FDepartment->setText(*dept);
+        if (const std::optional<masters::DoctorInfo> doctor = masters::doctorByName(*r, shown(FDoctor)))
+            FDepartment->setText(doctor->specialist);
     });
     moveFocusAfter(FDoctor);
 }

@@ -10,6 +10,7 @@
 #include "common/ui/twips.h"
 #include "inpatient/bedcalculate.h"
 #include "inpatient/iptransfer_save.h"
+#include "masters/lookups.h"
 #include "registration/patient.h"
 
 #include <QComboBox>
@@ -159,7 +160,7 @@ void IPTransfer::lookup()
     const bool ran = ui::runHandler([&] {
         db::OpenScope r(db::D().R());
         stay = transferStay(*r, patient);
-        wards = transferWards(*r, stay ? stay->company : FCompany->text());
+        wards = masters::inpatientWards(*r, stay ? stay->company : FCompany->text());
     });
     if (!ran)
         return;

@@ -48,16 +48,6 @@ std::optional<TransferStay> transferStay(db::Connection& c, int patient)
     return s;
 }
 
-QStringList transferWards(db::Connection& c, const QString& company)
-{
-    db::Recordset rs = c.execute(
-        QStringLiteral("select Name from WardM where Active = 'T' and NoofBeds > 0 and Company = ?"), {company});
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0).trimmed();
-    return out;
-}
-
 QString BedOffer::toolTip() const
 {
     return QStringLiteral("Rates : ") + charges + QStringLiteral("+") + nCharges + QStringLiteral(" , ") + ailment;

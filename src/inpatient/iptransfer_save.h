@@ -25,9 +25,6 @@ struct TransferStay {
 };
 std::optional<TransferStay> transferStay(db::Connection& c, int patient);
 
-// The wards a patient of a category can be moved to: current wards of the
-// category with beds, in the order the database returns them.
-QStringList transferWards(db::Connection& c, const QString& company);
 
 // One bed of the picker: the current BedM rows of a category and ward, by
 // bed number as text.

@@ -14,6 +14,7 @@
 #include "inpatient/wardmedlines.h"
 #include "inpatient/wardmedsave.h"
 #include "masters/items.h"
+#include "masters/lookups.h"
 #include "registration/patient.h"
 #include "reports/engine/systemreport.h"
 
@@ -122,12 +123,7 @@ void WardMed::onLoad()
         [&] {
             FromWard->clear();
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(QStringLiteral("select distinct Name from WardM where Active = 'T'"));
-            QStringList wards;
-            for (; !rs.eof(); rs.next())
-                wards << rs.textOr(0);
-            wards.removeDuplicates();
-            FromWard->addItems(wards);
+            FromWard->addItems(masters::wardNames(*r));
             FromWard->setCurrentIndex(-1);
         },
         [&] {
@@ -139,9 +135,7 @@ void WardMed::onLoad()
             FDoctor->clear();
             FDoctor->addItem(QStringLiteral(" "));
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(QStringLiteral("select Name from DoctorM where Active = 'T'"));
-            for (; !rs.eof(); rs.next())
-                FDoctor->addItem(rs.textOr(0));
+            FDoctor->addItems(masters::doctorNames(*r));
             FDoctor->setCurrentIndex(-1);
         },
         [&] {

@@ -1,37 +1,25 @@
 #include "masters/bedm.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/dberror.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/bedm_data.h"
+#include "masters/lookups.h"
 #include "masters/parallellists.h"
-#include "schema/tables.h"
 
 #include <QComboBox>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSet>
 
 namespace masters {
 
 namespace {
-
-// Who lies in an occupied bed, as the admission recorded it.
-struct Occupant {
-    QVariant ailment;
-    QVariant dept;
-};
 
 void setTextColour(QListWidget* list, const QColor& c)
 {
@@ -138,10 +126,7 @@ void BedM::loadForm()
         [&] {
             const QSignalBlocker block(FCompany);
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(
-                QStringLiteral("select distinct trim(Company) from WardM where Active = 'T' order by 1"));
-            for (; !rs.eof(); rs.next())
-                FCompany->addItem(rs.textOr(0));
+            FCompany->addItems(categories(*r));
             FCompany->setCurrentIndex(-1);
         },
     });
@@ -154,10 +139,7 @@ void BedM::chooseCategory()
     FWard->clear();
     ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(
-            QStringLiteral("select Name from WardM where Active = 'T' and trim(Company) = ? order by ICode"), {category});
-        for (; !rs.eof(); rs.next())
-            FWard->addItem(rs.textOr(0));
+        FWard->addItems(bedMasterWards(*r, category));
     });
     // No ward is chosen yet: the lists keep showing the previous pair, and
     // Save does nothing until a ward is picked.
@@ -170,44 +152,15 @@ void BedM::chooseWard()
     const QString ward = FWard->currentText().trimmed();
     ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::Recordset pair = r->execute(QStringLiteral("select NoofBeds from WardM where Active = 'T' "
-                                                       "and trim(Company) = ? and trim(Name) = ? order by ICode"),
-                                        {category, ward});
-        noofbeds->setText(pair.rowCount() ? pair.textOr(0, QStringLiteral("0")) : QStringLiteral("0"));
+        noofbeds->setText(wardBedCount(*r, category, ward));
         // The lists count their rows in 16 bits.
         const int n = rt::toInt16(rt::val(noofbeds->text()));
         rows_->clear();
-
-        db::Recordset beds = r->execute(QStringLiteral("select bedNo, Charges, NCharges from BedM where Active = 'T' "
-                                                       "and trim(Company) = ? and trim(Ward) = ? order by ICode"),
-                                        {category, ward});
-        const QString zero = QStringLiteral("0");
-        if (beds.rowCount()) {
-            for (int k = 1; k <= n; ++k) {
-                if (!beds.eof()) {
-                    rows_->appendRow({beds.textOr(0), beds.textOr(1, zero), beds.textOr(2, zero)});
-                    beds.next();
-                } else {
-                    rows_->appendRow({QString(), zero, zero});
-                }
-            }
-            if (n > 0)
-                rows_->select(0);
-            return;
-        }
-        // A pair without beds yet is offered the bed numbers its ward has in
-        // other categories, so that a bed keeps its number in every category.
-        db::Recordset known = r->execute(QStringLiteral("select trim(bedNo) from BedM where Active = 'T' "
-                                                        "and trim(Ward) = ? group by trim(bedNo) order by min(ICode)"),
-                                         {ward});
-        for (int k = 1; k <= n; ++k) {
-            QString bed;
-            if (!known.eof()) {
-                bed = known.textOr(0);
-                known.next();
-            }
-            rows_->appendRow({bed, zero, zero});
-        }
+        const PairBeds beds = pairBeds(*r, category, ward, n);
+        for (const BedEntry& b : beds.rows)
+            rows_->appendRow({b.bedNo, b.charges, b.nursing});
+        if (beds.stored && n > 0)
+            rows_->select(0);
     });
 }
 
@@ -320,106 +273,13 @@ bool BedM::save()
         return false;
     if (FWard->currentIndex() < 0)
         return false;  // no ward chosen: nothing happens
-    const QString category = FCompany->currentText().trimmed();
-    const QString ward = FWard->currentText().trimmed();
-    const db::TableDef& bedM = schema::table(QStringLiteral("BedM"));
-
-    // Every row is made and checked before anything is written: a text too
-    // long for its column stops the save. Charges are numbers by their
-    // numeric value ("250abc" is 250, a text without a number 0). A bed
-    // number is stored without the blanks around it, as the in-patient
-    // screens show and look it up.
-    QList<QVariantList> rows;
-    for (int i = 0; i < rows_->rowCount(); ++i) {
-        const QVariantList row{QStringLiteral("T"),
-                               QStringLiteral("INS"),
-                               0,
-                               rt::trimBlanks(rows_->text(bedCol_, i)),
-                               category,
-                               ward,
-                               QStringLiteral("ROOM"),
-                               QStringLiteral(" "),
-                               QStringLiteral("DEPT"),
-                               QStringLiteral("F"),
-                               0.0,
-                               rt::val(rows_->text(chargeCol_, i)),
-                               rt::val(rows_->text(nursingCol_, i)),
-                               0.0,
-                               Session::userId(),
-                               Clock::today()};
-        try {
-            db::checkRow(bedM, row);
-        } catch (const db::DbError& e) {
-            ui::msgBox(QStringLiteral("Row %1: %2. Nothing was saved.").arg(i + 1).arg(e.description()));
-            return false;
-        }
-        rows << row;
-    }
-    const int bedNoField = bedM.columnIndex(QStringLiteral("bedNo"));
-    const int icodeField = bedM.columnIndex(QStringLiteral("ICode"));
-    const int ailmentField = bedM.columnIndex(QStringLiteral("Ailgnment"));
-    const int deptField = bedM.columnIndex(QStringLiteral("Dept"));
-    const int occupiedField = bedM.columnIndex(QStringLiteral("Occupied"));
-
+    std::vector<BedEntry> beds;
+    for (int i = 0; i < rows_->rowCount(); ++i)
+        beds.push_back({rows_->text(bedCol_, i), rows_->text(chargeCol_, i), rows_->text(nursingCol_, i)});
     QString refusal;
     const bool saved = ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::SaveTransaction tx(*r, {QStringLiteral("BedM")});
-
-        // The occupants of this pair's beds, and of the ward's beds in any
-        // category (an admission marks a bed in every category at once).
-        QHash<QString, Occupant> own, elsewhere;
-        db::Recordset occ = r->execute(
-            QStringLiteral("select trim(bedNo), Ailgnment, Dept, trim(Company) from BedM where Active = 'T' "
-                           "and Occupied = 'T' and trim(Ward) = ? order by ICode"),
-            {ward});
-        for (; !occ.eof(); occ.next()) {
-            const Occupant who{occ.value(1), occ.value(2)};
-            if (occ.textOr(3) == category)
-                own.insert(occ.textOr(0), who);
-            else if (!elsewhere.contains(occ.textOr(0)))
-                elsewhere.insert(occ.textOr(0), who);
-        }
-
-        // An occupied bed of the pair must not disappear with this save.
-        QSet<QString> kept;
-        for (const QVariantList& row : rows)
-            kept.insert(row[bedNoField].toString().trimmed());
-        QStringList lost;
-        for (auto it = own.cbegin(); it != own.cend(); ++it)
-            if (!kept.contains(it.key()))
-                lost << it.key();
-        if (!lost.isEmpty()) {
-            lost.sort();
-            refusal = (lost.size() == 1 ? QStringLiteral("Bed %1 of ward %2 is occupied and cannot be removed.")
-                                        : QStringLiteral("Beds %1 of ward %2 are occupied and cannot be removed."))
-                          .arg(lost.join(QStringLiteral(", ")), ward) +
-                      QStringLiteral(" Nothing was saved.");
-            return;  // rolled back: nothing written
-        }
-
-        int next = db::nextNumber(*r, QStringLiteral("BedM"), QStringLiteral("ICode"));
-        for (QVariantList& row : rows) {
-            row[icodeField] = next++;
-            const QString bed = row[bedNoField].toString().trimmed();
-            const auto it = own.constFind(bed);
-            const auto other = elsewhere.constFind(bed);
-            if (it != own.cend() || other != elsewhere.cend()) {
-                const Occupant& who = it != own.cend() ? *it : *other;
-                row[occupiedField] = QStringLiteral("T");
-                row[ailmentField] = who.ailment;
-                row[deptField] = who.dept;
-            }
-        }
-
-        db::RowReplacement rep;
-        rep.table = &bedM;
-        rep.variant = db::Replace::MarkPInsertTurnPToF;
-        rep.where = QStringLiteral("trim(Company) = ? and trim(Ward) = ?");
-        rep.whereParams = {category, ward};
-        rep.rows = rows;
-        db::replaceRows(*r, rep);
-        tx.commit();
+        refusal = saveBeds(*r, FCompany->currentText().trimmed(), FWard->currentText().trimmed(), beds);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

@@ -1,16 +1,12 @@
 #include "masters/departmentm.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/dberror.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "schema/tables.h"
+#include "masters/departmentm_data.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -139,9 +135,7 @@ void DepartmentM::loadSteps()
         },
         [&] {
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(QStringLiteral("select Name from DepartmentM where Active = 'T'"));
-            for (; !rs.eof(); rs.next())
-                CDept->addItem(rs.text(0));
+            CDept->addItems(storedDepartmentNames(*r));
             CDept->setCurrentIndex(-1);
         },
         [&] {
@@ -161,15 +155,12 @@ void DepartmentM::chooseDepartment()
         FType->setCurrentIndex(-1);
         {
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(
-                QStringLiteral("select Code, HOD, Advance, Type from DepartmentM where Active = 'T' and Name = ?"),
-                {CDept->currentText()});
-            if (rs.rowCount()) {
-                TCode->setText(rs.textOr(0));
-                THOD->setText(rs.textOr(1));
-                if (!rs.isNull(2))
-                    TAdvance->setText(rt::plainNumber(rs.number(2)));
-                FType->setCurrentIndex(FType->findText(rs.textOr(3)));
+            if (const std::optional<DepartmentRecord> d = departmentByName(*r, CDept->currentText())) {
+                TCode->setText(d->code);
+                THOD->setText(d->hod);
+                if (d->advance)
+                    TAdvance->setText(rt::plainNumber(*d->advance));
+                FType->setCurrentIndex(FType->findText(d->type));
             }
         }
         TCode->setFocus();
@@ -205,12 +196,10 @@ bool DepartmentM::testCode()
     bool found = false;
     const bool ran = ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(
-            QStringLiteral("select Name from DepartmentM where Active = 'T' and Code = ? and Name <> ?"),
-            {TCode->text(), rt::trimBlanks(CDept->currentText())});
-        if (rs.rowCount()) {
+        if (const std::optional<QString> other =
+                departmentCodeUsedBy(*r, TCode->text(), rt::trimBlanks(CDept->currentText()))) {
             found = true;
-            usedBy = rs.textOr(0);
+            usedBy = *other;
         }
     });
     if (!ran)
@@ -234,37 +223,18 @@ bool DepartmentM::save()
 {
     if (!ui::rightAssigned(QStringLiteral("Department Master")))
         return false;
-    const db::TableDef& table = schema::table(QStringLiteral("DepartmentM"));
-    const QString name = CDept->currentText();
     // The advance is read by its numeric value whether or not Enter tidied the box.
-    const QVariantList row{QStringLiteral("T"),
-                           TCode->text(),
-                           1,
-                           name,
-                           QStringLiteral("IN"),
-                           THOD->text(),
-                           rt::val(TAdvance->text()),
-                           0.0,
-                           FType->currentIndex() >= 0 ? FType->currentText() : QString(),
-                           Clock::today()};
-    try {
-        db::checkRow(table, row);
-    } catch (const db::DbError& e) {
-        ui::msgBox(e.description() + QStringLiteral(". Nothing was saved."));
+    const DepartmentInput d{CDept->currentText(), TCode->text(), THOD->text(), rt::val(TAdvance->text()),
+                            FType->currentIndex() >= 0 ? FType->currentText() : QString()};
+    QString refusal;
+    const bool saved = ui::runHandler([&] {
+        db::OpenScope r(db::D().R());
+        refusal = saveDepartment(*r, d);
+    });
+    if (!refusal.isEmpty()) {
+        ui::msgBox(refusal);
         return false;
     }
-    const bool saved = ui::runHandler([&] {
-        db::RowReplacement rep;
-        rep.table = &table;
-        rep.variant = db::Replace::MarkPInsertTurnPToF;
-        rep.where = QStringLiteral("Name = ?");
-        rep.whereParams = {name};
-        rep.rows = {row};
-        db::OpenScope r(db::D().R());
-        db::SaveTransaction tx(*r, {table.name});
-        db::replaceRows(*r, rep);
-        tx.commit();
-    });
     if (saved)
         loadSteps();
     return saved;

@@ -1,10 +1,6 @@
 #include "masters/doctorm.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/dberror.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/controls.h"
@@ -14,6 +10,8 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/doctorm_data.h"
+#include "masters/lookups.h"
 #include "schema/tables.h"
 
 #include <QComboBox>
@@ -21,8 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace masters {
 
@@ -44,27 +40,12 @@ bool isEnter(const QEvent* e)
     return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
 }
 
-// Trimmed names, each once, in alphabetical order, as the lists keep them.
-QStringList sortedNames(const QString& sql)
+// A list of the masters (masters/lookups.h) read on a connection of its own.
+QStringList read(Form2_DoctorM::ListRead list)
 {
-    QStringList names;
-    {
-        db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(sql);
-        for (; !rs.eof(); rs.next()) {
-            const QString name = rs.textOr(0);
-            if (!names.contains(name))
-                names << name;
-        }
-    }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return names;
+    db::OpenScope r(db::D().R());
+    return list(*r);
 }
-
-const QString DepartmentsSql = QStringLiteral("select Name from DepartmentM where Active = 'T' and Type = 'Doctor'");
-const QString DoctorTypesSql = QStringLiteral("select distinct Name from DoctorTypeM where Active = 'T'");
-const QString DoctorsSql = QStringLiteral("select Name from DoctorM where Active = 'T'");
 
 QString chosen(const QComboBox* list)
 {
@@ -212,8 +193,8 @@ void Form2_DoctorM::fillChoiceLists()
     BusyScope busy(busy_);
     Specialist->clear();
     DoctorType->clear();
-    Specialist->addItems(sortedNames(DepartmentsSql));
-    DoctorType->addItems(sortedNames(DoctorTypesSql));
+    Specialist->addItems(read(doctorDepartmentNames));
+    DoctorType->addItems(read(doctorTypeNames));
 }
 
 void Form2_DoctorM::clear()
@@ -228,7 +209,7 @@ void Form2_DoctorM::clear()
         BusyScope busy(busy_);
         NameC->clear();
         NameC->clearEditText();
-        NameC->addItems(sortedNames(DoctorsSql));
+        NameC->addItems(read(doctorNames));
         NameC->setCurrentIndex(-1);
         NameC->clearEditText();
     });
@@ -243,27 +224,28 @@ void Form2_DoctorM::loadDoctor()
         // Looked up by the name a save would store, so that blanks typed around
         // a name never pass its own details over to another doctor.
         const QString name = rt::trimBlanks(NameC->currentText());
-        db::Recordset rs;
+        std::optional<DoctorRecord> d;
         {
             db::OpenScope r(db::D().R());
-            rs = r->execute(QStringLiteral("select * from DoctorM where Active = 'T' and Name = ?"), {name});
+            d = doctorRecord(*r, name);
         }
-        if (rs.rowCount()) {
-            NameC->setEditText(rs.textOr(3));
-            const std::pair<QLineEdit*, int> boxes[] = {{DCode, 1},   {Add1, 4},     {Add2, 5},     {City, 6},
-                                                        {Pin, 7},     {Phone, 8},    {email, 9},    {AltAdd1, 10},
-                                                        {AltAdd2, 11}, {AltCity, 12}, {AltPin, 13}, {AltPhone, 14},
-                                                        {Qual, 17}};
-            for (const auto& [b, field] : boxes)
-                b->setText(rs.textOr(field));
-            DoctorType->setCurrentIndex(DoctorType->findText(rs.textOr(15)));
-            Specialist->setCurrentIndex(Specialist->findText(rs.textOr(16)));
+        if (d) {
+            NameC->setEditText(d->name);
+            const std::pair<QLineEdit*, const QString*> boxes[] = {
+                {DCode, &d->code},       {Add1, &d->add1},       {Add2, &d->add2},     {City, &d->city},
+                {Pin, &d->pin},          {Phone, &d->phone},     {email, &d->email},   {AltAdd1, &d->altAdd1},
+                {AltAdd2, &d->altAdd2},  {AltCity, &d->altCity}, {AltPin, &d->altPin}, {AltPhone, &d->altPhone},
+                {Qual, &d->qual}};
+            for (const auto& [b, text] : boxes)
+                b->setText(*text);
+            DoctorType->setCurrentIndex(DoctorType->findText(d->doctorType));
+            Specialist->setCurrentIndex(Specialist->findText(d->specialist));
         }
         DCode->setFocus();
     });
 }
 
-void Form2_DoctorM::refill(QComboBox* list, const QString& sql)
+void Form2_DoctorM::refill(QComboBox* list, ListRead listRead)
 {
     if (busy_)
         return;
@@ -272,7 +254,7 @@ void Form2_DoctorM::refill(QComboBox* list, const QString& sql)
         // The entry shown before is chosen again when the list still offers it,
         // so that passing through the list keeps a loaded doctor's value.
         const QString before = chosen(list);
-        const QStringList names = sortedNames(sql);
+        const QStringList names = read(listRead);
         list->clear();
         list->addItems(names);
         list->setCurrentIndex(before.isEmpty() ? -1 : list->findText(before));
@@ -281,12 +263,12 @@ void Form2_DoctorM::refill(QComboBox* list, const QString& sql)
 
 void Form2_DoctorM::refillDepartments()
 {
-    refill(Specialist, DepartmentsSql);
+    refill(Specialist, doctorDepartmentNames);
 }
 
 void Form2_DoctorM::refillDoctorTypes()
 {
-    refill(DoctorType, DoctorTypesSql);
+    refill(DoctorType, doctorTypeNames);
 }
 
 bool Form2_DoctorM::save()
@@ -318,34 +300,15 @@ bool Form2_DoctorM::save()
         }
     }
 
-    const QVariantList row{QStringLiteral("T"), DCode->text(),    1,
-                           name,                trimmed(Add1),    trimmed(Add2),
-                           trimmed(City),       trimmed(Pin),     trimmed(Phone),
-                           trimmed(email),      trimmed(AltAdd1), trimmed(AltAdd2),
-                           trimmed(AltCity),    trimmed(AltPin),  trimmed(AltPhone),
-                           chosen(DoctorType),  chosen(Specialist), trimmed(Qual),
-                           Clock::today()};
+    const DoctorRecord d{name,           DCode->text(),    trimmed(Add1),     trimmed(Add2),    trimmed(City),
+                         trimmed(Pin),   trimmed(Phone),   trimmed(email),    trimmed(AltAdd1), trimmed(AltAdd2),
+                         trimmed(AltCity), trimmed(AltPin), trimmed(AltPhone), chosen(DoctorType), chosen(Specialist),
+                         trimmed(Qual)};
     bool duplicate = false;
     const bool ran = ui::runHandler([&] {
         BusyScope busy(busy_);
         db::OpenScope r(db::D().R());
-        // The test and the writing run in one transaction, so that no other
-        // workstation can take the code in between.
-        db::SaveTransaction tx(*r, {table.name});
-        db::Recordset used = r->execute(QStringLiteral("select count(*) from DoctorM where Code = ? and Name <> ?"),
-                                        {DCode->text(), name});
-        if (used.number(0) > 0) {
-            duplicate = true;
-            return;  // nothing written
-        }
-        db::RowReplacement rep;
-        rep.table = &table;
-        rep.variant = db::Replace::MarkMInsertTurnMToF;
-        rep.where = QStringLiteral("Name = ?");
-        rep.whereParams = {name};
-        rep.rows = {row};
-        db::replaceRows(*r, rep);
-        tx.commit();
+        duplicate = !saveDoctor(*r, d);
     });
     if (!ran)
         return false;

@@ -2,11 +2,17 @@
 
 #include "common/ui/form.h"
 
+#include <QStringList>
+
 #include <vector>
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+
+namespace db {
+class Connection;
+}
 
 namespace masters {
 
@@ -20,6 +26,9 @@ class Form2_DoctorM : public ui::Form {
     Q_OBJECT
 public:
     Form2_DoctorM();
+
+    // A choice list of the masters, read on an open connection.
+    using ListRead = QStringList (*)(db::Connection&);
 
     QComboBox* NameC;
     QLineEdit* DCode;
@@ -67,7 +76,7 @@ private:
     class BusyScope;
 
     void fillChoiceLists();
-    void refill(QComboBox* list, const QString& sql);
+    void refill(QComboBox* list, ListRead read);
     void focusAfter(QWidget* field);
 
     std::vector<QWidget*> order_;  // the fields in the order Enter follows

@@ -1,18 +1,14 @@
 #include "masters/doctortype.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/dberror.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "schema/tables.h"
+#include "masters/doctortype_data.h"
+#include "masters/lookups.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -42,14 +38,6 @@ bool isEnter(const QEvent* e)
         return false;
     const auto* k = static_cast<const QKeyEvent*>(e);
     return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
-}
-
-// The lists of this screen keep themselves in alphabetical order.
-QStringList sorted(QStringList names)
-{
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return names;
 }
 
 // A whole text that is a number equal to zero ("0", "0.00", "-0").
@@ -157,10 +145,8 @@ void F_DoctorType::onLoad()
         },
         [&] {
             db::OpenScope r(db::D().R());
-            db::Recordset rs =
-                r->execute(QStringLiteral("select company, name from wardM where active = 'T' order by company,name"));
-            for (; !rs.eof(); rs.next())
-                Fgrid->addItem(rs.textOr(0) + QLatin1Char('\t') + rs.textOr(1));
+            for (const WardPair& p : wardPairs(*r))
+                Fgrid->addItem(p.category + QLatin1Char('\t') + p.ward);
         },
         [&] { clearNow(); },
     });
@@ -177,29 +163,21 @@ void F_DoctorType::clearNow()
         for (int c = FirstAmountCol; c <= LastAmountCol; ++c)
             Fgrid->setTextMatrix(r, c, QStringLiteral("0"));
 
-    QStringList types;
+    QStringList types, visits;
     {
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(QStringLiteral("select distinct name from doctortypeM where active='T'"));
-        for (; !rs.eof(); rs.next())
-            types << rs.textOr(0);
+        types = doctorTypeNames(*r);
+        visits = visitTypeNames(*r);
     }
     Item->clear();
-    Item->addItems(sorted(types));
+    Item->addItems(types);
     Item->setCurrentIndex(-1);
     Item->clearEditText();
 
-    QStringList visits;
-    {
-        db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(QStringLiteral("select name from VisitM where active = 'T'"));
-        for (; !rs.eof(); rs.next())
-            visits << rs.textOr(0);
-    }
     // Refilling the list chooses no visit type, so the grid is not reloaded.
     const QSignalBlocker quiet(CVisit);
     CVisit->clear();
-    CVisit->addItems(sorted(visits));
+    CVisit->addItems(visits);
     CVisit->setCurrentIndex(-1);
 }
 
@@ -210,14 +188,12 @@ void F_DoctorType::loadMatrix()
         const QString visit = rt::trimBlanks(CVisit->currentText());
         db::OpenScope r(db::D().R());
         for (int row = 1; row < Fgrid->rows(); ++row) {
-            db::Recordset rs = r->execute(QStringLiteral("select RegAmt, Amount, share from DoctorTypeM where Active = 'T' "
-                                                         "and Company = ? and ward = ? and Name = ? and visittype = ?"),
-                                          {rt::trimBlanks(Fgrid->textMatrix(row, 0)), rt::trimBlanks(Fgrid->textMatrix(row, 1)),
-                                           type, visit});
+            const DoctorTypeFees fees = doctorTypeFees(*r, type, rt::trimBlanks(Fgrid->textMatrix(row, 0)),
+                                                       rt::trimBlanks(Fgrid->textMatrix(row, 1)), visit);
+            const std::optional<double> amounts[] = {fees.regAmt, fees.amount, fees.share};
             for (int c = FirstAmountCol; c <= LastAmountCol; ++c) {
-                const int field = c - FirstAmountCol;
-                const bool stored = rs.rowCount() && !rs.isNull(field);
-                Fgrid->setTextMatrix(row, c, stored ? rt::plainNumber(rs.number(field)) : QStringLiteral("0"));
+                const std::optional<double>& stored = amounts[c - FirstAmountCol];
+                Fgrid->setTextMatrix(row, c, stored ? rt::plainNumber(*stored) : QStringLiteral("0"));
             }
         }
     });
@@ -272,43 +248,23 @@ bool F_DoctorType::save()
 {
     if (!ui::rightAssigned(QStringLiteral("Doctor Type Master")))
         return false;
-    const db::TableDef& table = schema::table(QStringLiteral("DoctorTypeM"));
     const QString type = rt::trimBlanks(Item->currentText());
     const QString visit = rt::trimBlanks(CVisit->currentText());
-    QList<QVariantList> rows;
-    for (int row = 1; row < Fgrid->rows(); ++row) {
-        const QVariantList values{QStringLiteral("T"),
-                                  QStringLiteral("R"),
-                                  1,
-                                  type,
-                                  rt::trimBlanks(Fgrid->textMatrix(row, 0)),
-                                  rt::trimBlanks(Fgrid->textMatrix(row, 1)),
-                                  visit,
-                                  rt::val(Fgrid->textMatrix(row, 2)),
-                                  rt::val(Fgrid->textMatrix(row, 3)),
-                                  rt::val(Fgrid->textMatrix(row, 4)),
-                                  Session::userId(),
-                                  Clock::today()};
-        try {
-            db::checkRow(table, values);
-        } catch (const db::DbError& e) {
-            ui::msgBox(e.description() + QStringLiteral(". Nothing was saved."));
-            return false;
-        }
-        rows << values;
-    }
+    std::vector<DoctorTypeFeeRow> rows;
+    for (int row = 1; row < Fgrid->rows(); ++row)
+        rows.push_back({{rt::trimBlanks(Fgrid->textMatrix(row, 0)), rt::trimBlanks(Fgrid->textMatrix(row, 1))},
+                        Fgrid->textMatrix(row, 2),
+                        Fgrid->textMatrix(row, 3),
+                        Fgrid->textMatrix(row, 4)});
+    QString refusal;
     const bool saved = ui::runHandler([&] {
-        db::RowReplacement rep;
-        rep.table = &table;
-        rep.variant = db::Replace::MarkFInsert;
-        rep.where = QStringLiteral("Name = ? and visittype = ?");
-        rep.whereParams = {type, visit};
-        rep.rows = rows;
         db::OpenScope r(db::D().R());
-        db::SaveTransaction tx(*r, {table.name});
-        db::replaceRows(*r, rep);
-        tx.commit();
+        refusal = saveDoctorTypeFees(*r, type, visit, rows);
     });
+    if (!refusal.isEmpty()) {
+        ui::msgBox(refusal);
+        return false;
+    }
     if (saved)
         clear();
     return saved;

@@ -1,5 +1,6 @@
 #include "masters/items.h"
 
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -18,11 +19,29 @@ QString lookupTable(Lookup which)
 
 QStringList itemNames(db::Connection& c)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select distinct trim(Name) from ItemsM where Active = 'T' order by 1"));
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
+    return db::firstColumn(c.execute(QStringLiteral("select distinct trim(Name) from ItemsM where Active = 'T' order by 1")));
+}
+
+std::optional<Item> storedItem(db::Connection& c, const QString& name)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select BatchNo, SPrice, PPrice, Stock, Expiry, Units, Category, Issue "
+                                                "from ItemsM where Active = 'T' and Name = ?"),
+                                 {name});
+    if (rs.eof())
+        return std::nullopt;
+    auto number = [&](int field) { return rs.isNull(field) ? 0.0 : rs.number(field); };
+    Item item;
+    item.name = name;
+    item.batchNo = rt::trimBlanks(rs.textOr(0));
+    item.sellingPrice = number(1);
+    item.purchasePrice = number(2);
+    item.stock = number(3);
+    item.issue = number(7);
+    if (!rs.isNull(4))
+        item.expiry = rs.date(4);
+    item.units = rt::trimBlanks(rs.textOr(5));
+    item.category = rt::trimBlanks(rs.textOr(6));
+    return item;
 }
 
 std::optional<SaleFields> saleFields(db::Connection& c, const QString& name)

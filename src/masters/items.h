@@ -52,6 +52,11 @@ struct Item {
     QString category;
 };
 
+// The current row of an item of that name as stored (numbers stored
+// without a value as 0, an expiry without a value invalid); nothing when
+// there is none.
+std::optional<Item> storedItem(db::Connection& c, const QString& name);
+
 // Replaces the item's current row. `loadedIssue` is the issued quantity the
 // form showed when it loaded this item (nothing for an item typed, not
 // loaded): the row then keeps the issues made since, its Issue being the

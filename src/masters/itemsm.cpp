@@ -231,22 +231,19 @@ void ItemsM::loadItem()
     const QString name = FName->currentText();
     ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(QStringLiteral("select BatchNo, SPrice, PPrice, Stock, Expiry, Units, Category, Issue "
-                                                     "from ItemsM where Active = 'T' and Name = ?"),
-                                      {name});
-        if (rs.eof())
+        const std::optional<items::Item> item = items::storedItem(*r, name);
+        if (!item)
             return;
-        auto number = [&](int field) { return rs.isNull(field) ? 0.0 : rs.number(field); };
-        FBatchNo->setText(rt::trimBlanks(rs.textOr(0)));
-        FSPrice->setText(rt::plainNumber(number(1)));
-        FPPrice->setText(rt::plainNumber(number(2)));
-        FPurchase->setText(rt::plainNumber(number(3)));
-        FIssue->setText(rt::plainNumber(number(7)));
-        FExpiry->setText(rs.isNull(4) ? QString() : rt::dateText(rs.date(4)));
-        FUnits->setEditText(rt::trimBlanks(rs.textOr(5)));
-        FCategory->setEditText(rt::trimBlanks(rs.textOr(6)));
+        FBatchNo->setText(item->batchNo);
+        FSPrice->setText(rt::plainNumber(item->sellingPrice));
+        FPPrice->setText(rt::plainNumber(item->purchasePrice));
+        FPurchase->setText(rt::plainNumber(item->stock));
+        FIssue->setText(rt::plainNumber(item->issue));
+        FExpiry->setText(item->expiry.isValid() ? rt::dateText(item->expiry) : QString());
+        FUnits->setEditText(item->units);
+        FCategory->setEditText(item->category);
         loadedName_ = name;
-        loadedIssue_ = number(7);
+        loadedIssue_ = item->issue;
         showStock(false);
     });
 }

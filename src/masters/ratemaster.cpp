@@ -44,14 +44,6 @@ void refill(QListWidget* list, const QStringList& entries, bool checkable)
     }
 }
 
-QStringList column(db::Recordset rs)
-{
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rt::trimBlanks(rs.textOr(0));
-    return out;
-}
-
 }  // namespace
 
 RateMasterEditor::RateMasterEditor(const Twin& twin) : ui::Form(QString::fromLatin1(twin.formName)), twin_(twin)
@@ -184,20 +176,10 @@ void RateMasterEditor::onLoad()
     loadSingleMode();
 }
 
-QString RateMasterEditor::pairOrder() const
-{
-    // One of two fixed orders, never the text of the list itself.
-    return FSortOn->currentRow() == 1 ? QStringLiteral("Name, Company") : QStringLiteral("Company, Name");
-}
-
 QList<RateMasterEditor::Pair> RateMasterEditor::readPairs(db::Connection& c) const
 {
-    db::Recordset rs = c.execute(
-        QStringLiteral("select Company, Name from wardM where active = 'T' and deptward = 'W' order by %1").arg(pairOrder()));
-    QList<Pair> out;
-    for (; !rs.eof(); rs.next())
-        out << Pair{rt::trimBlanks(rs.textOr(0)), rt::trimBlanks(rs.textOr(1))};
-    return out;
+    return tariffs::ratePairs(c, FSortOn->currentRow() == 1 ? tariffs::PairOrder::WardFirst
+                                                            : tariffs::PairOrder::CategoryFirst);
 }
 
 void RateMasterEditor::loadSingleMode()
@@ -237,8 +219,7 @@ void RateMasterEditor::loadSingleMode()
             FName->clear();
             FName->clearEditText();
             db::OpenScope r(db::D().R());
-            FName->addItems(column(r->execute(QStringLiteral("select distinct name from %1 where active = 'T' order by name")
-                                                  .arg(tariffs::tableName(twin_.tariff)))));
+            FName->addItems(tariffs::currentNames(*r, twin_.tariff));
             FName->setCurrentIndex(-1);
             FName->clearEditText();
         },
@@ -250,16 +231,12 @@ void RateMasterEditor::loadSingleMode()
         [&] {
             FCategory->clear();
             db::OpenScope r(db::D().R());
-            refill(FCategory, column(r->execute(QStringLiteral(
-                                  "select distinct company from wardM where active = 'T' and deptward = 'W' order by company"))),
-                   true);
+            refill(FCategory, tariffs::rateCategories(*r), true);
         },
         [&] {
             FWard->clear();
             db::OpenScope r(db::D().R());
-            refill(FWard, column(r->execute(QStringLiteral(
-                              "select distinct name from wardM where active = 'T' and deptward = 'W' order by name"))),
-                   true);
+            refill(FWard, tariffs::rateWards(*r), true);
         },
         [&] {
             FWhat->clear();
@@ -330,8 +307,7 @@ void RateMasterEditor::clearNow()
         db::OpenScope r(db::D().R());
         FName->clear();
         FName->clearEditText();
-        FName->addItems(column(r->execute(QStringLiteral("select distinct name from %1 where active = 'T' order by name")
-                                              .arg(tariffs::tableName(twin_.tariff)))));
+        FName->addItems(tariffs::currentNames(*r, twin_.tariff));
         FName->setCurrentIndex(-1);
         FName->clearEditText();
     }

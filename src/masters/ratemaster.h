@@ -100,11 +100,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    struct Pair {
-        QString category, ward;
-    };
+    using Pair = tariffs::Pair;
     QList<Pair> readPairs(db::Connection& c) const;
-    QString pairOrder() const;
     void relabelPairs(db::Connection& c);
     void fillLists(db::Connection& c);
     void clearNow();

@@ -3,6 +3,7 @@
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
+#include "common/db/names.h"
 #include "common/runtime.h"
 #include "schema/tables.h"
 
@@ -47,16 +48,37 @@ size_t qHash(const Key& k, size_t seed)
     return ::qHashMulti(seed, k.name, k.category, k.ward);
 }
 
+QList<Pair> ratePairs(db::Connection& c, PairOrder order)
+{
+    // One of two fixed orders, never a text from the screen.
+    db::Recordset rs =
+        c.execute(QStringLiteral("select Company, Name from wardM where active = 'T' and deptward = 'W' order by %1")
+                      .arg(order == PairOrder::WardFirst ? QStringLiteral("Name, Company") : QStringLiteral("Company, Name")));
+    QList<Pair> out;
+    for (; !rs.eof(); rs.next())
+        out << Pair{rt::trimBlanks(rs.textOr(0)), rt::trimBlanks(rs.textOr(1))};
+    return out;
+}
+
+QStringList rateCategories(db::Connection& c)
+{
+    return db::firstColumn(c.execute(
+        QStringLiteral("select distinct company from wardM where active = 'T' and deptward = 'W' order by company")));
+}
+
+QStringList rateWards(db::Connection& c)
+{
+    return db::firstColumn(
+        c.execute(QStringLiteral("select distinct name from wardM where active = 'T' and deptward = 'W' order by name")));
+}
+
 QStringList offeredNames(db::Connection& c, Tariff t, const QString& category, const QString& ward)
 {
     db::Recordset rs = c.execute(QStringLiteral("select distinct trim(Name) from %1 where Active = 'T' and Rate > 0 "
                                                 "and trim(Company) = ? and trim(Ward) = ? order by 1")
                                      .arg(tableName(t)),
                                  {rt::trimBlanks(category), rt::trimBlanks(ward)});
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
+    return db::firstColumn(rs);
 }
 
 std::optional<Entry> lookup(db::Connection& c, Tariff t, const QString& name, const QString& category, const QString& ward)
@@ -74,10 +96,7 @@ QStringList currentNames(db::Connection& c, Tariff t)
 {
     db::Recordset rs =
         c.execute(QStringLiteral("select distinct trim(Name) from %1 where Active = 'T' order by 1").arg(tableName(t)));
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
+    return db::firstColumn(rs);
 }
 
 QHash<Key, Entry> currentRows(db::Connection& c, Tariff t)

@@ -44,6 +44,17 @@ struct Entry {
     double rate = 0;    // 0 when stored without a value
 };
 
+// The pairs that rates are kept for: every current ward with its category
+// (DeptWard 'W'), trimmed, by category then ward or by ward then category.
+struct Pair {
+    QString category, ward;
+};
+enum class PairOrder { CategoryFirst, WardFirst };
+QList<Pair> ratePairs(db::Connection& c, PairOrder order);
+// The categories and the ward names of those pairs, each once, in order.
+QStringList rateCategories(db::Connection& c);
+QStringList rateWards(db::Connection& c);
+
 QStringList offeredNames(db::Connection& c, Tariff t, const QString& category, const QString& ward);
 std::optional<Entry> lookup(db::Connection& c, Tariff t, const QString& name, const QString& category, const QString& ward);
 QStringList currentNames(db::Connection& c, Tariff t);

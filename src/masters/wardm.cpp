@@ -1,18 +1,14 @@
+#include "masters/lookups.h"
+#include "masters/wardm_data.h"
 #include "masters/wardm.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/dberror.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/parallellists.h"
-#include "schema/tables.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -109,19 +105,13 @@ void WardM::loadLists()
             const QSignalBlocker block(CCompany);
             CCompany->clear();
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(
-                QStringLiteral("select distinct trim(Company) from WardM where Active = 'T' order by 1"));
-            for (; !rs.eof(); rs.next())
-                CCompany->addItem(rs.textOr(0));
+            CCompany->addItems(categories(*r));
             CCompany->setCurrentIndex(-1);
         },
         [&] {
             ListWard->clear();
             db::OpenScope r(db::D().R());
-            db::Recordset rs =
-                r->execute(QStringLiteral("select distinct trim(Name) from WardM where Active = 'T' order by 1"));
-            for (; !rs.eof(); rs.next())
-                ListWard->addItem(rs.textOr(0));
+            ListWard->addItems(wardNames(*r));
             if (ListWard->count())
                 ListWard->setCurrentRow(0);
         },
@@ -136,11 +126,8 @@ void WardM::chooseCategory()
     const QString category = CCompany->currentText();
     ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(QStringLiteral("select Name, NoofBeds, WardAdvance from WardM "
-                                                     "where Active = 'T' and trim(Company) = ? order by ICode"),
-                                      {category.trimmed()});
-        for (; !rs.eof(); rs.next())
-            rows_->appendRow({rs.textOr(0), rs.textOr(1), rs.textOr(2)});
+        for (const WardEntry& w : categoryWards(*r, category))
+            rows_->appendRow({w.name, w.beds, w.advance});
     });
 }
 
@@ -269,10 +256,8 @@ void WardM::addListedWard()
     QString beds = QStringLiteral("0");
     if (!ui::runHandler([&] {
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(
-                QStringLiteral("select max(NoofBeds) from WardM where Active = 'T' and trim(Name) = ?"), {name});
-            if (rs.rowCount() && !rs.isNull(0))
-                beds = rs.text(0);
+            if (const std::optional<QString> largest = largestBedCount(*r, name))
+                beds = *largest;
         }))
         return;
     rows_->appendRow({name, beds, QStringLiteral("0")});
@@ -302,41 +287,18 @@ bool WardM::save()
         ui::msgBox(CategoryNotSelected);
         return false;
     }
-    const QString category = CCompany->currentText().trimmed();
-    const db::TableDef& wardM = schema::table(QStringLiteral("WardM"));
-
-    // Every row is made and checked before anything is written: a text too
-    // long for its column or a number of beds out of range stops the save.
-    QList<QVariantList> rows;
-    for (int i = 0; i < rows_->rowCount(); ++i) {
-        QVariantList row;
-        try {
-            row = {QStringLiteral("T"), QStringLiteral("Zem"), i, category, QStringLiteral("W"), rows_->text(0, i),
-                   rt::toInt32(rt::val(rows_->text(1, i))), 0.0, 0.0, rt::val(rows_->text(2, i)), 0.0, 0.0, 0.0,
-                   Clock::today(), Session::userId()};
-            db::checkRow(wardM, row);
-        } catch (const db::DbError& e) {
-            ui::msgBox(QStringLiteral("Row %1: %2. Nothing was saved.").arg(i + 1).arg(e.description()));
-            return false;
-        } catch (const rt::OverflowError&) {
-            ui::msgBox(QStringLiteral("Row %1: the number of beds is out of range. Nothing was saved.").arg(i + 1));
-            return false;
-        }
-        rows << row;
-    }
-
+    std::vector<WardEntry> wards;
+    for (int i = 0; i < rows_->rowCount(); ++i)
+        wards.push_back({rows_->text(0, i), rows_->text(1, i), rows_->text(2, i)});
+    QString refusal;
     const bool saved = ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::SaveTransaction tx(*r, {QStringLiteral("WardM")});
-        db::RowReplacement rep;
-        rep.table = &wardM;
-        rep.variant = db::Replace::MarkPInsertTurnPToF;
-        rep.where = QStringLiteral("trim(Company) = ?");
-        rep.whereParams = {category};
-        rep.rows = rows;
-        db::replaceRows(*r, rep);
-        tx.commit();
+        refusal = saveWards(*r, CCompany->currentText().trimmed(), wards);
     });
+    if (!refusal.isEmpty()) {
+        ui::msgBox(refusal);
+        return false;
+    }
     if (!saved)
         return false;  // the form keeps what was typed
 

@@ -1,13 +1,14 @@
 #include "messaging/mcomp.h"
 
 #include "common/session.h"
+#include "common/db/dataenv.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "common/userdirectory.h"
 #include "messaging/mail.h"
 #include "messaging/mailwindow.h"
-#include "shell/login.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -77,7 +78,8 @@ void MComp::onLoad()
         },
         [&] {
             FTo->clear();
-            FTo->addItems(login::currentUserNames());
+            db::OpenScope r(db::D().R());
+            FTo->addItems(users::names(*r));
             FTo->setCurrentIndex(-1);
             FTo->setEditText(QString());
         },

@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
+#include "common/userdirectory.h"
 
 namespace messaging {
 
@@ -11,9 +12,7 @@ Recipient checkRecipient(const QString& name)
     if (wanted.isEmpty())
         return Recipient::NotAUser;
     db::OpenScope r(db::D().R());
-    const db::Recordset rs =
-        r->execute(QStringLiteral("select count(*) from UserMaster where Active = 'T' and trim(Name) = ?"), {wanted});
-    if (rs.number(0) == 0)
+    if (!users::exists(*r, wanted))
         return Recipient::NotAUser;
     return wanted.size() > RecipientWidth ? Recipient::TooLong : Recipient::Ok;
 }

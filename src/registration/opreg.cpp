@@ -10,6 +10,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/lookups.h"
 #include "registration/opfees.h"
 #include "registration/opvisit.h"
 #include "registration/patient.h"
@@ -179,14 +180,14 @@ void OPReg::onLoad()
         };
         ui::runLoadSteps({
             [&] {
-                fill(FCompany, categories);
+                fill(FCompany, masters::categories);
                 if (FCompany->count())
                     FCompany->setCurrentIndex(0);
             },
             [&] { fillWards(); },
-            [&] { fill(FDoctor, doctorNames); },
-            [&] { fill(FVisit, visitTypes); },
-            [&] { fill(FDepartment, departmentNames); },
+            [&] { fill(FDoctor, masters::doctorNames); },
+            [&] { fill(FVisit, masters::visitTypes); },
+            [&] { fill(FDepartment, masters::departmentNames); },
         });
         for (QComboBox* l : {FDoctor, FVisit, FDepartment})
             l->setCurrentIndex(-1);
@@ -202,7 +203,7 @@ void OPReg::fillWards()
 {
     FWard->clear();
     db::OpenScope r(db::D().R());
-    FWard->addItems(opWards(*r, shown(FCompany)));
+    FWard->addItems(masters::outpatientWards(*r, shown(FCompany)));
     if (FWard->count())
         FWard->setCurrentIndex(0);
 }
@@ -339,7 +340,7 @@ void OPReg::doctorLookup(bool moveFocus)
         ui::runHandler([&] {
             BusyScope busy(busy_, true);
             db::OpenScope r(db::D().R());
-            if (const std::optional<DoctorInfo> d = doctorByName(*r, doctor)) {
+            if (const std::optional<masters::DoctorInfo> d = masters::doctorByName(*r, doctor)) {
                 selectLast(FDepartment, d->specialist);
                 FDoctorType->setText(d->doctorType);
                 typeDoctor_ = doctor;
@@ -387,7 +388,7 @@ void OPReg::calcOPFees()
         // type never prices this visit.
         const QString doctor = shown(FDoctor).trimmed();
         if (doctor != typeDoctor_) {
-            const std::optional<DoctorInfo> d = doctor.isEmpty() ? std::nullopt : doctorByName(*r, doctor);
+            const std::optional<masters::DoctorInfo> d = doctor.isEmpty() ? std::nullopt : masters::doctorByName(*r, doctor);
             FDoctorType->setText(d ? d->doctorType : QString());
             typeDoctor_ = doctor;
         }

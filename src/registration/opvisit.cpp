@@ -12,20 +12,6 @@
 
 namespace registration {
 
-namespace {
-
-QStringList sortedTexts(db::Recordset rs)
-{
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return out;
-}
-
-}  // namespace
-
 OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
 {
     const double regFee = ledger::toCents(v.regFee);
@@ -76,45 +62,6 @@ std::vector<OPPastVisit> pastOPVisits(db::Connection& c, int patient)
 QString pastVisitLine(const OPPastVisit& v)
 {
     return rt::dateText(v.doa) + QStringLiteral(" Dr.") + v.doctor + QStringLiteral(" - ") + v.ailment;
-}
-
-std::optional<DoctorInfo> doctorByName(db::Connection& c, const QString& name)
-{
-    db::Recordset rs = c.execute(
-        QStringLiteral("select Specialist, DoctorType from DoctorM where Active = 'T' and Name = ?"), {name});
-    if (!rs.rowCount())
-        return std::nullopt;
-    return DoctorInfo{rs.textOr(0), rs.textOr(1)};
-}
-
-QStringList categories(db::Connection& c)
-{
-    return sortedTexts(c.execute(QStringLiteral("select distinct Company from WardM where Active = 'T'")));
-}
-
-QStringList opWards(db::Connection& c, const QString& company)
-{
-    return sortedTexts(c.execute(
-        QStringLiteral("select Name from WardM where Active = 'T' and Company = ? and NoofBeds = 0"), {company}));
-}
-
-QStringList doctorNames(db::Connection& c)
-{
-    return sortedTexts(c.execute(QStringLiteral("select Name from DoctorM where Active = 'T'")));
-}
-
-QStringList visitTypes(db::Connection& c)
-{
-    db::Recordset rs = c.execute(QStringLiteral("select Name from VisitM where Active = 'T' order by ICode"));
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
-}
-
-QStringList departmentNames(db::Connection& c)
-{
-    return sortedTexts(c.execute(QStringLiteral("select Name from DepartmentM where Active = 'T'")));
 }
 
 }  // namespace registration

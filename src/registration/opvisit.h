@@ -43,17 +43,4 @@ std::vector<OPPastVisit> pastOPVisits(db::Connection& c, int patient);
 // The line of the earlier-visits list: date, " Dr.", doctor, " - ", ailment.
 QString pastVisitLine(const OPPastVisit& v);
 
-// The current doctor of a name: his department and doctor type.
-struct DoctorInfo {
-    QString specialist, doctorType;
-};
-std::optional<DoctorInfo> doctorByName(db::Connection& c, const QString& name);
-
-// The lists of the visit form, each trimmed.
-QStringList categories(db::Connection& c);
-QStringList opWards(db::Connection& c, const QString& company);
-QStringList doctorNames(db::Connection& c);
-QStringList visitTypes(db::Connection& c);
-QStringList departmentNames(db::Connection& c);
-
 }  // namespace registration

@@ -9,6 +9,7 @@
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/lookups.h"
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
 #include "registration/regsave.h"
@@ -203,17 +204,7 @@ void RegNew::onLoad()
         [&] {
             TCompany->clear();
             db::OpenScope r(db::D().R());
-            db::Recordset rs =
-                r->execute(QStringLiteral("select distinct company from wardm where active = 'T' order by company"));
-            QStringList categories;
-            for (; !rs.eof(); rs.next()) {
-                // "General" and "General " are one category once trimmed.
-                const QString c = rs.textOr(0);
-                if (!categories.contains(c))
-                    categories << c;
-            }
-            std::sort(categories.begin(), categories.end());
-            TCompany->addItems(categories);
+            TCompany->addItems(masters::categories(*r));
             TCompany->setCurrentIndex(-1);
         },
         [&] { BAdmitted->setText(QStringLiteral("T")); },

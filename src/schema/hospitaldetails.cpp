@@ -1,9 +1,6 @@
 #include "schema/hospitaldetails.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
@@ -11,8 +8,8 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "schema/hospitaldetails_data.h"
 #include "schema/maintenance.h"
-#include "schema/tables.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -70,18 +67,16 @@ void HospitalDetails::onLoad()
         },
         [&] {
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(QStringLiteral("select Name, Add1, Add2, Email from HospitalM where Active = 'T'"));
-            if (rs.rowCount()) {
-                FName->setText(rs.textOr(0));
-                Fadd1->setText(rs.textOr(1));
-                Fadd2->setText(rs.textOr(2));
-                FEmail->setText(rs.textOr(3));
+            if (const std::optional<HospitalIdentity> h = hospitalIdentity(*r)) {
+                FName->setText(h->name);
+                Fadd1->setText(h->add1);
+                Fadd2->setText(h->add2);
+                FEmail->setText(h->email);
             }
             if (!tableExists(*r, QStringLiteral("HospitalM")))
                 return;
-            db::Recordset v = r->execute(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'"));
-            if (v.rowCount())
-                FVer->setText(QStringLiteral("Version Updated Till :") + rt::plainNumber(rt::val(v.textOr(0))));
+            if (const std::optional<QString> v = storedVersionText(*r))
+                FVer->setText(QStringLiteral("Version Updated Till :") + rt::plainNumber(rt::val(*v)));
         },
     });
 }
@@ -94,16 +89,8 @@ bool HospitalDetails::apply()
         ui::Answer::Ok)
         return false;
     const bool saved = ui::runHandler([&] {
-        db::RowReplacement rep;
-        rep.table = &schema::table(QStringLiteral("HospitalM"));
-        rep.variant = db::Replace::MarkPInsertKeepP;
-        rep.rows = {{QStringLiteral("T"), FName->text(), Fadd1->text(), Fadd2->text(), QStringLiteral("Phone"), FEmail->text(),
-                     QStringLiteral("ReportName"), QStringLiteral("Reportadd1"), QStringLiteral("Reportadd2"),
-                     rt::timeText(Clock::time()), Clock::today(), QStringLiteral("1"), 11}};
         db::OpenScope r(db::D().R());
-        db::SaveTransaction tx(*r);
-        db::replaceRows(*r, rep);
-        tx.commit();
+        saveHospitalIdentity(*r, {FName->text(), Fadd1->text(), Fadd2->text(), FEmail->text()});
     });
     if (saved)
         close();

@@ -104,9 +104,8 @@ void F_InitialSetup::onLoad()
             db::OpenScope r(db::D().R());
             if (!tableExists(*r, QStringLiteral("HospitalM")))
                 return;
-            db::Recordset rs = r->execute(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'"));
-            if (rs.rowCount())
-                FVer->setText(QStringLiteral("Current Verion is : ") + rt::plainNumber(rt::val(rs.textOr(0))));
+            if (const std::optional<QString> v = storedVersionText(*r))
+                FVer->setText(QStringLiteral("Current Verion is : ") + rt::plainNumber(rt::val(*v)));
             FVer->adjustSize();
         },
         [&] {
@@ -226,10 +225,7 @@ void F_InitialSetup::dropAll()
         FDel->setText(rt::reportKeyText(i) + QStringLiteral(" - Droping table ") + table);
         FDel->adjustSize();
         try {
-            if (tableExists(c, table)) {
-                c.execute(QStringLiteral("drop table ") + schema::table(table).name);
-                dropIndexTablesOf(c, table);
-            }
+            dropTable(c, table);
         } catch (const db::DbError& e) {
             ui::msgBox(e.description());
         }

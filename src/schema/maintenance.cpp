@@ -13,14 +13,30 @@ bool tableExists(db::Connection& c, const QString& table)
     return c.execute(c.dialect().tableExistsQuery(), {table}).rowCount() > 0;
 }
 
+void dropTable(db::Connection& c, const QString& table)
+{
+    if (!tableExists(c, table))
+        return;
+    c.execute(QStringLiteral("drop table ") + schema::table(table).name);
+    dropIndexTablesOf(c, table);
+}
+
 int storedVersion(db::Connection& c)
 {
     if (!tableExists(c, QStringLiteral("HospitalM")))
         return 0;
-    db::Recordset rs = c.execute(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'"));
-    if (rs.rowCount() == 0 || rs.isNull(0))
+    const std::optional<QString> text = storedVersionText(c);
+    if (!text || text->isNull())
         return 0;
-    return int(rt::roundHalfEven(rt::val(rs.text(0))));
+    return int(rt::roundHalfEven(rt::val(*text)));
+}
+
+std::optional<QString> storedVersionText(db::Connection& c)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'"));
+    if (rs.rowCount() == 0)
+        return std::nullopt;
+    return rs.textOr(0);
 }
 
 void storeVersion(db::Connection& c, int version)

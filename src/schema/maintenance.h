@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace schema {
 
@@ -14,8 +15,14 @@ namespace schema {
 // Security text of the row named 'Zem Security Setup', rounded; 0 when the
 // table, the row or the value is missing. Runs on an open connection.
 int storedVersion(db::Connection& c);
+// The Security text of that row as stored; nothing when the row is missing.
+// The table must exist.
+std::optional<QString> storedVersionText(db::Connection& c);
 void storeVersion(db::Connection& c, int version);
 bool tableExists(db::Connection& c, const QString& table);
+// Drops one of the program's tables, with its search index tables, when it
+// exists.
+void dropTable(db::Connection& c, const QString& table);
 
 // The outcome of bringing a database up to the program's version.
 struct UpdateResult {

@@ -1,20 +1,16 @@
 #include "schema/settingsform.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/rows.h"
 #include "common/db/storedsql.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/controls.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "schema/tables.h"
+#include "schema/settingsform_data.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -152,22 +148,21 @@ void Settings::onLoad()
             setHeaders();
         },
         [&] {
-            db::Recordset rs;
+            std::vector<std::array<QString, 5>> lines;
             bool read = false;
             try {
                 db::OpenScope r(db::D().R());
-                rs = r->execute(QStringLiteral("select sckey, sctype, scnumeric, scstring, scquery from SystemC "
-                                               "where Active = 'T' order by icode"));
+                lines = settingLines(*r);
                 read = true;
             } catch (const db::DbError&) {
                 // Without the table the grid shows its heading and one blank line.
             }
-            if (read && rs.rowCount() == 0)
+            if (read && lines.empty())
                 return;
             Fgrid->clearCells();
             Fgrid->setRows(1);
             setHeaders();
-            const int n = rs.rowCount();
+            const int n = int(lines.size());
             for (int i = 0; i <= n; ++i) {
                 Fgrid->addItem(QString());
                 const int line = Fgrid->rows() - 1;
@@ -175,8 +170,7 @@ void Settings::onLoad()
                     Fgrid->setTextMatrix(line, 0, QString::number(i + 1));
                 if (i < n) {
                     for (int c = 0; c < 5; ++c)
-                        Fgrid->setTextMatrix(line, c + 1, rs.textOr(c));
-                    rs.next();
+                        Fgrid->setTextMatrix(line, c + 1, lines[i][c]);
                 }
             }
         },
@@ -310,39 +304,19 @@ bool Settings::save()
         return false;
     // Every line is checked before anything is written, so a line that does
     // not fit leaves the stored configuration as it was.
-    const db::TableDef& systemC = schema::table(QStringLiteral("SystemC"));
-    QList<QVariantList> rows;
-    for (int line = 1; line < Fgrid->rows(); ++line) {
-        const QString query = Fgrid->textMatrix(line, 5);
-        if (!query.trimmed().isEmpty() && !db::isSingleSelect(query)) {
-            ui::msgBox(QStringLiteral("Line %1: a query must be one SELECT statement. Nothing was saved.").arg(line));
-            return false;
-        }
-        QVariantList row;
-        try {
-            row = {QStringLiteral("T"), QStringLiteral("INS"), int(rt::val(Fgrid->textMatrix(line, 0))),
-                   Fgrid->textMatrix(line, 1), Fgrid->textMatrix(line, 2), rt::val(Fgrid->textMatrix(line, 3)),
-                   Fgrid->textMatrix(line, 4), query, Session::userId(), Clock::today(), rt::timeText(Clock::time())};
-            db::checkRow(systemC, row);
-        } catch (const db::DbError& e) {
-            ui::msgBox(QStringLiteral("Line %1: %2. Nothing was saved.").arg(line).arg(e.description()));
-            return false;
-        } catch (const rt::OverflowError&) {
-            ui::msgBox(QStringLiteral("Line %1: the number is too large. Nothing was saved.").arg(line));
-            return false;
-        }
-        rows << row;
-    }
+    std::vector<SettingLine> lines;
+    for (int line = 1; line < Fgrid->rows(); ++line)
+        lines.push_back({Fgrid->textMatrix(line, 0), Fgrid->textMatrix(line, 1), Fgrid->textMatrix(line, 2),
+                         Fgrid->textMatrix(line, 3), Fgrid->textMatrix(line, 4), Fgrid->textMatrix(line, 5)});
+    QString refusal;
     const bool saved = ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::SaveTransaction tx(*r);
-        db::RowReplacement rep;
-        rep.table = &systemC;
-        rep.variant = db::Replace::MarkPInsertKeepP;
-        rep.rows = rows;
-        db::replaceRows(*r, rep);
-        tx.commit();
+        refusal = saveSettingLines(*r, lines);
     });
+    if (!refusal.isEmpty()) {
+        ui::msgBox(refusal);
+        return false;
+    }
     if (saved)
         close();
     return saved;

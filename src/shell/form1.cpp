@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/settings.h"
@@ -11,8 +12,11 @@
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "common/userdirectory.h"
 #include "messaging/quickmessages.h"
+#include "schema/hospitaldetails_data.h"
 #include "schema/indexes.h"
+#include "schema/maintenance.h"
 #include "schema/config.h"
 #include "schema/statements.h"
 #include "shell/layout.h"
@@ -386,10 +390,10 @@ void Form1::startupChecks()
         [&] {
             try {
                 db::OpenScope r(db::D().R());
-                db::Recordset rs = r->execute(QStringLiteral("select security from hospitalm where name = 'Zem Security Setup'"));
-                if (rs.rowCount() == 0)
+                const std::optional<QString> text = schema::storedVersionText(*r);
+                if (!text)
                     return;
-                stored = startup::versionFromText(rs.textOr(0));
+                stored = startup::versionFromText(*text);
                 FVer->setText(startup::versionText(stored));
             } catch (const db::DbError&) {
                 stored = 0;
@@ -403,9 +407,8 @@ void Form1::startupChecks()
         startState_ = StartState::Normal;
         ui::runLoadSteps({[&] {
                               db::OpenScope r(db::D().R());
-                              db::Recordset rs = r->execute(QStringLiteral("select Name from HospitalM where Active = 'T'"));
-                              if (rs.rowCount() && !rs.isNull(0))
-                                  FHospitalName->setText(rs.text(0));
+                              if (const std::optional<QString> name = schema::hospitalName(*r))
+                                  FHospitalName->setText(*name);
                           },
                           [&] {
                               // A database made before the search indexes existed gets them here.
@@ -661,9 +664,8 @@ void Form1::runLogin()
 
     ui::runLoadSteps({[&] {
         MUser->clear();
-        QStringList names = login::currentUserNames();
-        names.sort(Qt::CaseInsensitive);
-        MUser->addItems(names);
+        db::OpenScope r(db::D().R());
+        MUser->addItems(db::sortedNames(users::names(*r)));
         MUser->setCurrentIndex(-1);
     }});
     LMessage->hide();

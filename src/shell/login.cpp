@@ -52,16 +52,6 @@ void recordLogout(const QString& name)
                {Clock::today(), name});
 }
 
-QStringList currentUserNames()
-{
-    db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select Name from UserMaster where Active = 'T'"));
-    QStringList names;
-    for (; !rs.eof(); rs.next())
-        names << rs.textOr(0);
-    return names;
-}
-
 QString message(Outcome outcome)
 {
     switch (outcome) {

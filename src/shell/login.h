@@ -30,9 +30,6 @@ void recordLogin(const QString& name);
 // On every current row of the name: Datelogout today, Icode 0. Throws on failure.
 void recordLogout(const QString& name);
 
-// The trimmed names of all current users.
-QStringList currentUserNames();
-
 // The message shown for a refused or rightless attempt; empty when accepted.
 QString message(Outcome outcome);
 

@@ -1,10 +1,7 @@
 #include "shell/menumaster.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -12,7 +9,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/masterpassword.h"
-#include "schema/tables.h"
+#include "shell/usermaster_data.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -90,9 +87,7 @@ void MenuMaster::reload()
         [&] {
             LMenu->clear();
             db::OpenScope r(db::D().R());
-            db::Recordset rs = r->execute(QStringLiteral("select Name from MenuM where Active = 'T'"));
-            for (; !rs.eof(); rs.next())
-                LMenu->addItem(rs.text(0));
+            LMenu->addItems(rightCatalogue(*r));
         },
         [&] { ui::msgBox(QStringLiteral("Enter the Authorised code to unlock Menu master")); },
     });
@@ -118,11 +113,7 @@ bool MenuMaster::save()
     if (!rt::trimBlanks(FName->text()).isEmpty() && authorised()) {
         added = ui::runHandler([&] {
             db::OpenScope r(db::D().R());
-            db::SaveTransaction tx(*r, {QStringLiteral("MenuM")});
-            db::insertRow(*r, schema::table(QStringLiteral("MenuM")),
-                          {QStringLiteral("T"), QStringLiteral("INS"), 1, FName->text(), QStringLiteral("T"),
-                           QStringLiteral("T"), FRemarks->text(), Clock::today()});
-            tx.commit();
+            addRightName(*r, FName->text(), FRemarks->text());
         });
         if (!added)
             return false;  // reported; the form keeps what was typed
@@ -141,15 +132,8 @@ bool MenuMaster::remove()
     if (item && authorised()) {
         const QString name = item->text();
         removed = ui::runHandler([&] {
-            db::RowReplacement rep;
-            rep.table = &schema::table(QStringLiteral("MenuM"));
-            rep.variant = db::Replace::MarkFOnly;
-            rep.where = QStringLiteral("trim(Name) = ?");
-            rep.whereParams = {name};
             db::OpenScope r(db::D().R());
-            db::SaveTransaction tx(*r, {QStringLiteral("MenuM")});
-            db::replaceRows(*r, rep);
-            tx.commit();
+            removeRightName(*r, name);
         });
         if (!removed)
             return false;

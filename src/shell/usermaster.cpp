@@ -1,9 +1,7 @@
 #include "shell/usermaster.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
+#include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/lists.h"
@@ -12,8 +10,9 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "schema/tables.h"
-#include "common/password.h"
+#include "common/userdirectory.h"
+#include "masters/lookups.h"
+#include "shell/usermaster_data.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -41,12 +40,6 @@ bool sortsBefore(const QString& a, const QString& b)
 {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
-}
-
-QStringList sorted(QStringList names)
-{
-    std::stable_sort(names.begin(), names.end(), sortsBefore);
-    return names;
 }
 
 bool isEnter(QEvent* e)
@@ -183,11 +176,7 @@ void UserMaster::fillUsers()
     const QSignalBlocker block(FUserName);
     FUserName->clear();
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select Name from UserMaster where Active = 'T'"));
-    QStringList names;
-    for (; !rs.eof(); rs.next())
-        names << rs.text(0);
-    FUserName->addItems(sorted(names));
+    FUserName->addItems(db::sortedNames(users::names(*r)));
     FUserName->setCurrentIndex(-1);
 }
 
@@ -196,11 +185,7 @@ void UserMaster::fillDepartments()
     const QSignalBlocker block(FDepartment);
     FDepartment->clear();
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select Name from DepartmentM where Active = 'T'"));
-    QStringList names;
-    for (; !rs.eof(); rs.next())
-        names << rs.text(0);
-    FDepartment->addItems(sorted(names));
+    FDepartment->addItems(masters::departmentNames(*r));
     FDepartment->setCurrentIndex(-1);
 }
 
@@ -208,11 +193,7 @@ void UserMaster::fillCatalogue()
 {
     LMenuMaster->clear();
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select Name from MenuM where Active = 'T'"));
-    QStringList names;
-    for (; !rs.eof(); rs.next())
-        names << rs.text(0);
-    LMenuMaster->addItems(sorted(names));
+    LMenuMaster->addItems(db::sortedNames(rightCatalogue(*r)));
 }
 
 QString UserMaster::chosenName() const
@@ -225,9 +206,8 @@ void UserMaster::selectUser()
     const QString name = chosenName();
     ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::Recordset user =
-            r->execute(QStringLiteral("select Department from UserMaster where Active = 'T' and Name = ?"), {name});
-        if (user.rowCount()) {
+        const std::optional<QString> department = userDepartment(*r, name);
+        if (department) {
             // An existing user chosen: whatever new name was being typed is dropped.
             newUserMode_ = false;
             TUserName->hide();
@@ -237,21 +217,12 @@ void UserMaster::selectUser()
             // With no equal entry nothing is selected, so that the previous
             // user's department is never saved onto this one.
             FDepartment->setCurrentIndex(
-                FDepartment->findText(user.textOr(0), Qt::MatchExactly | Qt::MatchCaseSensitive));
+                FDepartment->findText(*department, Qt::MatchExactly | Qt::MatchCaseSensitive));
             LMenuMaster->setEnabled(true);
         }
-        db::Recordset rights = r->execute(QStringLiteral("select trim(Name) from UserMenuM where Active = 'T' and UserName = ? "
-                                                         "group by trim(Name) order by min(ICode)"),
-                                          {name});
+        const QStringList rights = userRights(*r, name);
         LUserMenu->clear();
-        QStringList seen;
-        for (; !rights.eof(); rights.next()) {
-            const QString right = rights.textOr(0);
-            if (!seen.contains(right)) {
-                seen << right;
-                LUserMenu->addItem(right);
-            }
-        }
+        LUserMenu->addItems(rights);
         UName->setText(name);
     });
 }
@@ -320,8 +291,7 @@ bool UserMaster::saveUser()
             bool exists = false;
             if (!ui::runHandler([&] {
                     db::OpenScope r(db::D().R());
-                    exists = r->execute(QStringLiteral("select Name from UserMaster where Active = 'T' and Name = ?"), {name})
-                                 .rowCount() > 0;
+                    exists = userDepartment(*r, name).has_value();
                 }))
                 return false;
             if (!exists) {
@@ -340,45 +310,19 @@ bool UserMaster::saveUser()
         return false;
     }
 
-    enum class Refused { No, Duplicate, BlankPassword } refused = Refused::No;
+    UserSave outcome = UserSave::Saved;
     const bool ran = ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        db::SaveTransaction tx(*r, {QStringLiteral("UserMaster")});
-        db::Recordset current =
-            r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});
-        // Another workstation may have added the name since this list was read.
-        if (newUserMode_ && current.rowCount()) {
-            refused = Refused::Duplicate;
-            return;
-        }
-        QString stored;
-        if (!typed.isEmpty()) {
-            stored = password::hash(typed);
-        } else if (current.rowCount()) {
-            stored = current.textOr(0);  // both boxes empty: the password stays as it is
-        } else {
-            refused = Refused::BlankPassword;
-            return;
-        }
-        const QDate today = Clock::today();
-        db::RowReplacement rep;
-        rep.table = &schema::table(QStringLiteral("UserMaster"));
-        rep.variant = db::Replace::MarkPInsertTurnPToF;
-        rep.where = QStringLiteral("Name = ?");
-        rep.whereParams = {name};
-        rep.rows = {{QStringLiteral("T"), QStringLiteral("UPD"), 2, name, stored, QStringLiteral(""), department, today, today,
-                     today}};
-        db::replaceRows(*r, rep);
-        tx.commit();
+        outcome = shell::saveUser(*r, name, typed, department, newUserMode_);
     });
     if (!ran)
         return false;  // reported; the form keeps what was typed
-    if (refused == Refused::Duplicate) {
+    if (outcome == UserSave::Duplicate) {
         ui::msgBox(QStringLiteral("Duplicate User - Cannot Add"));
         reload();
         return false;
     }
-    if (refused == Refused::BlankPassword) {
+    if (outcome == UserSave::BlankPassword) {
         ui::msgBox(BlankNewPassword);
         FPassword->setFocus();
         return false;
@@ -397,22 +341,12 @@ bool UserMaster::saveRights()
         reload();
         return false;
     }
+    QStringList rights;
+    for (int i = 0; i < LUserMenu->count(); ++i)
+        rights << LUserMenu->item(i)->text();
     const bool saved = ui::runHandler([&] {
-        const QDate today = Clock::today();
-        db::RowReplacement rep;
-        rep.table = &schema::table(QStringLiteral("UserMenuM"));
-        rep.variant = db::Replace::MarkPInsertTurnPToF;
-        rep.where = QStringLiteral("UserName = ?");
-        rep.whereParams = {name};
-        for (int i = 0; i < LUserMenu->count(); ++i) {
-            const QString right = LUserMenu->item(i)->text();
-            rep.rows.append({QStringLiteral("T"), QStringLiteral("USR"), i, name, right, right, QStringLiteral("T"),
-                             QStringLiteral("T"), today});
-        }
         db::OpenScope r(db::D().R());
-        db::SaveTransaction tx(*r, {QStringLiteral("UserMenuM")});
-        db::replaceRows(*r, rep);
-        tx.commit();
+        saveUserRights(*r, name, rights);
     });
     if (saved)
         reload();

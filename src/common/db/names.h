@@ -1,0 +1,19 @@
+#pragma once
+
+// Lists of names read from the database, as list boxes show them.
+
+#include "common/db/recordset.h"
+
+#include <QStringList>
+
+namespace db {
+
+// The first field of every row as trimmed text, a Null as empty text, in
+// the order of the rows.
+QStringList firstColumn(Recordset rs);
+
+// Names in alphabetical order, letter case ignored, then capitals first
+// ("ABC" before "aBc" before "abc"), each name once.
+QStringList sortedNames(QStringList names);
+
+}  // namespace db

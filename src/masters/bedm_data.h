@@ -1,0 +1,49 @@
+#pragma once
+
+// The loads and the save of the bed master ("Bed Master", masters/bedm.h):
+// the beds of one patient category and ward, one row per bed of the ward's
+// number of beds in the ward master. Each runs on an open connection; a
+// database failure throws db::DbError.
+
+#include "common/db/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace masters {
+
+// One bed as the bed master lists it: its number and its two daily charges,
+// as texts.
+struct BedEntry {
+    QString bedNo, charges, nursing;
+};
+
+// The wards of a category, whatever their number of beds, in the order of
+// their codes (ICode).
+QStringList bedMasterWards(db::Connection& c, const QString& category);
+
+// The ward master's number of beds of the pair, as stored ("0" when the pair
+// has no current row or no number).
+QString wardBedCount(db::Connection& c, const QString& category, const QString& ward);
+
+// The `count` rows the lists show for the pair: its stored beds in code
+// order, padded with empty rows (charges "0") or cut to `count`. A pair
+// without beds yet (`stored` false) is offered the bed numbers its ward has
+// in other categories, so that a bed keeps its number in every category.
+struct PairBeds {
+    bool stored = false;
+    std::vector<BedEntry> rows;
+};
+PairBeds pairBeds(db::Connection& c, const QString& category, const QString& ward, int count);
+
+// Replaces the pair's rows of BedM with `beds`, in one transaction. Charges
+// are stored by their numeric value ("250abc" is 250); a bed number without
+// the blanks around it. A bed that stays keeps its occupant, also one that
+// an admission marked in another category of the ward. Returns the message
+// of a refusal (nothing written): a text too long for its column, or an
+// occupied bed of the pair missing from `beds`; empty when saved.
+QString saveBeds(db::Connection& c, const QString& category, const QString& ward, const std::vector<BedEntry>& beds);
+
+}  // namespace masters

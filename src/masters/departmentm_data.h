@@ -1,0 +1,42 @@
+#pragma once
+
+// The loads and the save of the department master ("Department Master",
+// masters/departmentm.h). Each runs on an open connection; a database
+// failure throws db::DbError.
+
+#include "common/db/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace masters {
+
+// The current departments' names in the order the table returns them, as
+// the department master lists them.
+QStringList storedDepartmentNames(db::Connection& c);
+
+// A current department as the master shows it.
+struct DepartmentRecord {
+    QString code, hod;
+    std::optional<double> advance;  // nothing when stored without a value
+    QString type;
+};
+std::optional<DepartmentRecord> departmentByName(db::Connection& c, const QString& name);
+
+// The department other than `name` that holds the code already; nothing
+// when the code is free.
+std::optional<QString> departmentCodeUsedBy(db::Connection& c, const QString& code, const QString& name);
+
+// A department as the master saves it.
+struct DepartmentInput {
+    QString name, code, hod;
+    double advance = 0;
+    QString type;  // empty when none is chosen
+};
+// Replaces the department's current row. Returns the message of a refusal
+// (a text too long for its column: nothing written); empty when saved.
+QString saveDepartment(db::Connection& c, const DepartmentInput& d);
+
+}  // namespace masters

@@ -1,0 +1,37 @@
+#pragma once
+
+// The loads and the save of the doctor-type fee matrix ("Doctor Type
+// Master", masters/doctortype.h): per doctor type and visit type, the
+// registration fee, the fee and the doctor's share of every category and
+// ward. Each runs on an open connection; a database failure throws
+// db::DbError. The type and visit lists, and a pair's amounts
+// (doctorTypeFees), are the masters' (masters/lookups.h).
+
+#include "common/db/connection.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace masters {
+
+// A category and one of its wards.
+struct WardPair {
+    QString category, ward;
+};
+// Every current ward with its category, by category and name.
+std::vector<WardPair> wardPairs(db::Connection& c);
+
+// One row of the matrix as the grid holds it (amounts as texts, read by
+// their numeric value).
+struct DoctorTypeFeeRow {
+    WardPair pair;
+    QString regAmt, amount, share;
+};
+// Replaces the type's rows of the visit type with `rows`, in one
+// transaction. Returns the message of a refusal (a text too long for its
+// column: nothing written); empty when saved.
+QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString& visit,
+                           const std::vector<DoctorTypeFeeRow>& rows);
+
+}  // namespace masters

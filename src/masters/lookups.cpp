@@ -1,0 +1,101 @@
+#include "masters/lookups.h"
+
+#include "common/db/names.h"
+
+namespace masters {
+
+namespace {
+
+QStringList names(db::Connection& c, const QString& sql, const QVariantList& params = {})
+{
+    return db::sortedNames(db::firstColumn(c.execute(sql, params)));
+}
+
+}  // namespace
+
+QStringList categories(db::Connection& c)
+{
+    return names(c, QStringLiteral("select distinct Company from WardM where Active = 'T'"));
+}
+
+QStringList outpatientWards(db::Connection& c, const QString& category)
+{
+    return names(c, QStringLiteral("select Name from WardM where Active = 'T' and Company = ? and NoofBeds = 0"),
+                 {category});
+}
+
+QStringList inpatientWards(db::Connection& c, const QString& category)
+{
+    return names(c, QStringLiteral("select Name from WardM where Active = 'T' and Company = ? and NoofBeds <> 0"),
+                 {category});
+}
+
+QStringList wardNames(db::Connection& c)
+{
+    return names(c, QStringLiteral("select distinct Name from WardM where Active = 'T'"));
+}
+
+QStringList inpatientWardNames(db::Connection& c)
+{
+    return names(c, QStringLiteral("select distinct Name from WardM where Active = 'T' and NoofBeds <> 0"));
+}
+
+QStringList doctorNames(db::Connection& c)
+{
+    return names(c, QStringLiteral("select Name from DoctorM where Active = 'T'"));
+}
+
+std::optional<DoctorInfo> doctorByName(db::Connection& c, const QString& name)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select Specialist, DoctorType from DoctorM where Active = 'T' and Name = ?"), {name});
+    if (!rs.rowCount())
+        return std::nullopt;
+    return DoctorInfo{rs.textOr(0), rs.textOr(1)};
+}
+
+QStringList departmentNames(db::Connection& c)
+{
+    return names(c, QStringLiteral("select Name from DepartmentM where Active = 'T'"));
+}
+
+QStringList doctorDepartmentNames(db::Connection& c)
+{
+    return names(c, QStringLiteral("select Name from DepartmentM where Active = 'T' and Type = 'Doctor'"));
+}
+
+QStringList doctorTypeNames(db::Connection& c)
+{
+    return names(c, QStringLiteral("select distinct Name from DoctorTypeM where Active = 'T'"));
+}
+
+DoctorTypeFees doctorTypeFees(db::Connection& c, const QString& doctorType, const QString& category,
+                              const QString& ward, const QString& visitType)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select RegAmt, Amount, share from DoctorTypeM where Active = 'T' "
+                                                "and Company = ? and ward = ? and Name = ? and visittype = ?"),
+                                 {category, ward, doctorType, visitType});
+    DoctorTypeFees fees;
+    if (!rs.rowCount())
+        return fees;
+    fees.found = true;
+    std::optional<double>* amounts[] = {&fees.regAmt, &fees.amount, &fees.share};
+    for (int field = 0; field < 3; ++field)
+        if (!rs.isNull(field))
+            *amounts[field] = rs.number(field);
+    return fees;
+}
+
+QStringList visitTypes(db::Connection& c)
+{
+    QStringList out = db::firstColumn(c.execute(QStringLiteral("select Name from VisitM where Active = 'T' order by ICode")));
+    out.removeDuplicates();
+    return out;
+}
+
+QStringList visitTypeNames(db::Connection& c)
+{
+    return names(c, QStringLiteral("select Name from VisitM where Active = 'T'"));
+}
+
+}  // namespace masters

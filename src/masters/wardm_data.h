@@ -1,0 +1,34 @@
+#pragma once
+
+// The loads and the save of the ward master ("Ward Master", masters/wardm.h):
+// the wards of one patient category with their number of beds and advance.
+// Each runs on an open connection; a database failure throws db::DbError.
+// The category and ward-name lists are the masters' (masters/lookups.h).
+
+#include "common/db/connection.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace masters {
+
+// One ward as the ward master lists it: name, number of beds and advance, as texts.
+struct WardEntry {
+    QString name, beds, advance;
+};
+
+// The current wards of a category, in the order of their codes (ICode).
+std::vector<WardEntry> categoryWards(db::Connection& c, const QString& category);
+
+// The largest number of beds any current ward of that name has, as stored;
+// nothing when none has one.
+std::optional<QString> largestBedCount(db::Connection& c, const QString& ward);
+
+// Replaces the category's rows of WardM with `wards`, in one transaction.
+// Returns the message of a refusal (nothing written): a text too long for
+// its column or a number of beds out of range; empty when saved.
+QString saveWards(db::Connection& c, const QString& category, const std::vector<WardEntry>& wards);
+
+}  // namespace masters

@@ -1,0 +1,27 @@
+#pragma once
+
+// The hospital's identity row of HospitalM, as "Hospital Details"
+// (schema/hospitaldetails.h) shows and saves it and the main window heads
+// itself with it. Each runs on an open connection; a database failure
+// throws db::DbError.
+
+#include "common/db/connection.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace schema {
+
+struct HospitalIdentity {
+    QString name, add1, add2, email;
+};
+
+// The first current row; nothing when there is none.
+std::optional<HospitalIdentity> hospitalIdentity(db::Connection& c);
+// The hospital's name; nothing when there is no current row or no name.
+std::optional<QString> hospitalName(db::Connection& c);
+// Stores the identity as the current row, keeping the rows there are.
+void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h);
+
+}  // namespace schema

@@ -1,0 +1,77 @@
+// The user master's and the right catalogue's loads and saves without a
+// window, on both engines, with the user directory they list users from.
+#include "support/schemadb.h"
+
+#include "common/db/dataenv.h"
+#include "common/password.h"
+#include "common/userdirectory.h"
+#include "shell/usermaster_data.h"
+
+using tst::rowsOf;
+using tst::scalar;
+
+namespace {
+
+class UserMasterData : public tst::SchemaDbTest {};
+
+// Runs one operation on R, opened for it alone, as a form does.
+template <typename F>
+auto onR(F&& f)
+{
+    db::OpenScope r(db::D().R());
+    return f(*r);
+}
+
+TEST_P(UserMasterData, UsersAreSavedRefusedAndListed)
+{
+    using shell::UserSave;
+    auto save = [](const QString& name, const QString& typed, const QString& department, bool isNew) {
+        return onR([&](db::Connection& c) { return shell::saveUser(c, name, typed, department, isNew); });
+    };
+    EXPECT_EQ(save(QStringLiteral("nurse1"), QString(), QStringLiteral("Wards"), true), UserSave::BlankPassword);
+    EXPECT_EQ(save(QStringLiteral("nurse1"), QStringLiteral("Secret#20"), QStringLiteral("Wards"), true), UserSave::Saved);
+    EXPECT_EQ(save(QStringLiteral("nurse1"), QStringLiteral("other"), QString(), true), UserSave::Duplicate);
+    const QString stored = scalar(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = 'nurse1'"))
+                               .toString()
+                               .trimmed();
+    EXPECT_TRUE(password::verify(stored, QStringLiteral("Secret#20")));
+    // No password typed for an existing user: the stored one stays.
+    EXPECT_EQ(save(QStringLiteral("nurse1"), QString(), QStringLiteral("Stores"), false), UserSave::Saved);
+    EXPECT_EQ(scalar(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = 'nurse1'"))
+                  .toString()
+                  .trimmed(),
+              stored);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserMaster where Name = 'nurse1'")).toInt(), 2);
+
+    db::OpenScope r(db::D().R());
+    EXPECT_EQ(shell::userDepartment(*r, QStringLiteral("nurse1")).value_or(QString()), QStringLiteral("Stores"));
+    EXPECT_FALSE(shell::userDepartment(*r, QStringLiteral("nobody")));
+
+    EXPECT_TRUE(users::names(*r).contains(QStringLiteral("nurse1")));
+    EXPECT_TRUE(users::exists(*r, QStringLiteral(" nurse1 ")));
+    EXPECT_FALSE(users::exists(*r, QStringLiteral("nurse2")));
+    EXPECT_FALSE(users::exists(*r, QString()));
+}
+
+TEST_P(UserMasterData, RightsKeepTheirOrderAndTheCatalogueGrowsAndShrinks)
+{
+    db::OpenScope r(db::D().R());
+    shell::saveUserRights(*r, QStringLiteral("nurse1"),
+                          {QStringLiteral("Ward Master"), QStringLiteral("Bed Master"), QStringLiteral("Ward Master")});
+    EXPECT_EQ(shell::userRights(*r, QStringLiteral("nurse1")), (QStringList{"Ward Master", "Bed Master"}));
+    shell::saveUserRights(*r, QStringLiteral("nurse1"), {QStringLiteral("Login")});
+    EXPECT_EQ(shell::userRights(*r, QStringLiteral("nurse1")), QStringList{"Login"});
+
+    const qsizetype before = shell::rightCatalogue(*r).size();
+    shell::addRightName(*r, QStringLiteral("Night Round"), QStringLiteral("added"));
+    EXPECT_EQ(shell::rightCatalogue(*r).size(), before + 1);
+    EXPECT_TRUE(shell::rightCatalogue(*r).contains(QStringLiteral("Night Round")));
+    shell::removeRightName(*r, QStringLiteral("Night Round"));
+    EXPECT_FALSE(shell::rightCatalogue(*r).contains(QStringLiteral("Night Round")));
+    r->close();
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active from MenuM where Name = 'Night Round'")), QStringList{"F"});
+}
+
+TEST_ON_BOTH_ENGINES(UserMasterData);
+
+}  // namespace
