@@ -79,38 +79,46 @@ SearchPlan planPatientSearch(db::Connection& c, const PatientFilter& f)
     const double size = std::max(1.0, high - low + 1);
     const RowCosts cost = rowCosts(c.dialect().engine);
 
-    std::optional<double> rangeRows, nameRows;
+    std::optional<double> rangeRows;
     if (f.byRange) {
         const double from = std::max(std::ceil(rt::val(f.fromText)), low);
         const double to = std::min(std::floor(rt::val(f.toText)), high);
         rangeRows = std::max(0.0, to - from + 1);
     }
-    if (f.byName) {
-        // Counted only as far as it matters: beyond the break-even the walk
-        // is cheaper, and beyond the cost of the range its path is.
-        qint64 cap = qint64(std::ceil(breakEven(size, cost.trigram)));
-        if (rangeRows)
-            cap = std::min(cap, qint64(std::ceil(*rangeRows * cost.range / cost.trigram)));
-        std::optional<schema::NameLookup> name;
-        if (cap > 0)
-            name = schema::lookUpName(c, f.name.trimmed(), cap);
-        if (name && name->matches < cap) {
-            nameRows = double(name->matches);
-            plan.name = std::move(name);
+    // Each typed text that a trigram index serves is counted only as far as
+    // it matters: beyond the break-even the walk is cheaper, beyond the cost
+    // of the range its path is, and beyond the rows of a text counted before
+    // that one's index is the better way in.
+    qint64 cap = qint64(std::ceil(breakEven(size, cost.trigram)));
+    if (rangeRows)
+        cap = std::min(cap, qint64(std::ceil(*rangeRows * cost.range / cost.trigram)));
+    const struct {
+        bool on;
+        const char* column;
+        const QString& text;
+    } indexed[] = {{f.byName, "Name", f.name}, {f.byPhone, "phone", f.phone}, {f.byAddress, "Add1", f.address}};
+    for (const auto& filter : indexed) {
+        if (!filter.on || cap <= 0)
+            continue;
+        std::optional<schema::TextLookup> found = schema::lookUpText(c, QLatin1String(filter.column), filter.text.trimmed(), cap);
+        if (found && found->matches < cap) {
+            cap = found->matches;
+            plan.lookup = std::move(found);
         }
     }
+    const std::optional<double> textRows = plan.lookup ? std::optional<double>(double(plan.lookup->matches)) : std::nullopt;
 
     // The walk stops once the list is full: the fewer rows the filters let
-    // pass, the further it reads. The narrower filter bounds what passes.
-    double best = walkedRows(size, std::min(rangeRows.value_or(size), nameRows.value_or(size)));
+    // pass, the further it reads. The narrowest filter bounds what passes.
+    double best = walkedRows(size, std::min(rangeRows.value_or(size), textRows.value_or(size)));
     if (rangeRows && *rangeRows * cost.range < best) {
         best = *rangeRows * cost.range;
         plan.path = SearchPath::Range;
     }
-    if (nameRows && *nameRows * cost.trigram < best)
+    if (textRows && *textRows * cost.trigram < best)
         plan.path = SearchPath::Trigram;
     if (plan.path != SearchPath::Trigram)
-        plan.name.reset();
+        plan.lookup.reset();
     return plan;
 }
 
@@ -118,7 +126,7 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
 {
     const QString order = orderColumn(f.orderBy);
     const bool byNumber = order == QLatin1String("Icode");
-    const schema::NameLookup* lookup = plan.path == SearchPath::Trigram && plan.name ? &*plan.name : nullptr;
+    const schema::TextLookup* lookup = plan.path == SearchPath::Trigram && plan.lookup ? &*plan.lookup : nullptr;
     const SearchPath path = lookup || plan.path != SearchPath::Trigram ? plan.path : SearchPath::Walk;
 
     BoundQuery q;
@@ -135,7 +143,12 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
         q.sql += QStringLiteral(" and %1 between ? and ?").arg(seek ? QStringLiteral("Icode") : dialect.unindexed(QStringLiteral("Icode")));
         q.params << rt::val(f.fromText) << rt::val(f.toText);
     }
-    if (f.byName && !(lookup && lookup->exact)) {
+    // Every typed text is tested on each row reached, but the one whose
+    // trigram index named the rows exactly.
+    const auto tested = [&](bool on, const char* column) {
+        return on && !(lookup && lookup->exact && lookup->column == QLatin1String(column));
+    };
+    if (tested(f.byName, "Name")) {
         const QString pattern = containsPattern(f.name);
         q.sql += QStringLiteral(" and ") + dialect.unpaddedLike(QStringLiteral("Name"), pattern);
         q.params << pattern;
@@ -146,7 +159,7 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
         const QString& text;
     } likes[] = {{f.byPhone, "phone", f.phone}, {f.byAddress, "Add1", f.address}, {f.byCompany, "Company", f.company}};
     for (const auto& like : likes) {
-        if (!like.on)
+        if (!tested(like.on, like.column))
             continue;
         q.sql += QStringLiteral(" and %1 like ?").arg(QLatin1String(like.column));
         q.params << containsPattern(like.text);
