@@ -3,6 +3,7 @@
 #include "common/runtime.h"
 #include "registration/patient.h"
 
+#include <array>
 #include <cmath>
 
 namespace registration {
@@ -26,6 +27,21 @@ QString orderColumn(const QString& choice)
                                      QStringLiteral("DOA"),   QStringLiteral("phone")};
     const qsizetype i = orderChoices().indexOf(choice);
     return columns[i < 0 ? 0 : i];
+}
+
+// A text typed into a filter, with the column it is looked for in.
+struct TypedText {
+    bool on;
+    QString column;
+    QString text;
+};
+
+std::array<TypedText, 4> typedTexts(const PatientFilter& f)
+{
+    return {{{f.byName, QStringLiteral("Name"), f.name},
+             {f.byPhone, QStringLiteral("phone"), f.phone},
+             {f.byAddress, QStringLiteral("Add1"), f.address},
+             {f.byCompany, QStringLiteral("Company"), f.company}}};
 }
 
 QString containsPattern(const QString& text)
@@ -92,15 +108,10 @@ SearchPlan planPatientSearch(db::Connection& c, const PatientFilter& f)
     qint64 cap = qint64(std::ceil(breakEven(size, cost.trigram)));
     if (rangeRows)
         cap = std::min(cap, qint64(std::ceil(*rangeRows * cost.range / cost.trigram)));
-    const struct {
-        bool on;
-        const char* column;
-        const QString& text;
-    } indexed[] = {{f.byName, "Name", f.name}, {f.byPhone, "phone", f.phone}, {f.byAddress, "Add1", f.address}};
-    for (const auto& filter : indexed) {
-        if (!filter.on || cap <= 0)
+    for (const TypedText& typed : typedTexts(f)) {
+        if (!typed.on || cap <= 0 || !schema::trigramColumns().contains(typed.column))
             continue;
-        std::optional<schema::TextLookup> found = schema::lookUpText(c, QLatin1String(filter.column), filter.text.trimmed(), cap);
+        std::optional<schema::TextLookup> found = schema::lookUpText(c, typed.column, typed.text.trimmed(), cap);
         if (found && found->matches < cap) {
             cap = found->matches;
             plan.lookup = std::move(found);
@@ -144,25 +155,18 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
         q.params << rt::val(f.fromText) << rt::val(f.toText);
     }
     // Every typed text is tested on each row reached, but the one whose
-    // trigram index named the rows exactly.
-    const auto tested = [&](bool on, const char* column) {
-        return on && !(lookup && lookup->exact && lookup->column == QLatin1String(column));
+    // trigram index named the rows exactly. The name is compared without
+    // its padding blanks, the other columns as they are stored.
+    const auto tested = [&](const TypedText& typed) {
+        return typed.on && !(lookup && lookup->exact && lookup->column == typed.column);
     };
-    if (tested(f.byName, "Name")) {
-        const QString pattern = containsPattern(f.name);
-        q.sql += QStringLiteral(" and ") + dialect.unpaddedLike(QStringLiteral("Name"), pattern);
-        q.params << pattern;
-    }
-    const struct {
-        bool on;
-        const char* column;
-        const QString& text;
-    } likes[] = {{f.byPhone, "phone", f.phone}, {f.byAddress, "Add1", f.address}, {f.byCompany, "Company", f.company}};
-    for (const auto& like : likes) {
-        if (!tested(like.on, like.column))
+    for (const TypedText& typed : typedTexts(f)) {
+        if (!tested(typed))
             continue;
-        q.sql += QStringLiteral(" and %1 like ?").arg(QLatin1String(like.column));
-        q.params << containsPattern(like.text);
+        const QString pattern = containsPattern(typed.text);
+        q.sql += QStringLiteral(" and ") + (typed.column == QLatin1String("Name") ? dialect.unpaddedLike(typed.column, pattern)
+                                                                                 : typed.column + QStringLiteral(" like ?"));
+        q.params << pattern;
     }
     // Ties in the chosen column go by number, so that every path lists the
     // same rows in the same order. Only the walk reads the order's index;
