@@ -65,6 +65,9 @@ RowCosts rowCosts(db::Engine engine)
     return engine == db::Engine::PostgreSQL ? RowCosts{30, 1} : RowCosts{10, 1};
 }
 
+// The rows a typed text's index is counted up to at first.
+constexpr qint64 FirstCount = 1024;
+
 // Rows walked to fill the list when `matching` of the register's `size`
 // rows pass: all of them when fewer pass than the list holds.
 double walkedRows(double size, double matching)
@@ -108,14 +111,22 @@ SearchPlan planPatientSearch(db::Connection& c, const PatientFilter& f)
     qint64 cap = qint64(std::ceil(breakEven(size, cost.trigram)));
     if (rangeRows)
         cap = std::min(cap, qint64(std::ceil(*rangeRows * cost.range / cost.trigram)));
-    for (const TypedText& typed : typedTexts(f)) {
-        if (!typed.on || cap <= 0 || !schema::trigramColumns().contains(typed.column))
-            continue;
-        std::optional<schema::TextLookup> found = schema::lookUpText(c, typed.column, typed.text.trimmed(), cap);
-        if (found && found->matches < cap) {
-            cap = found->matches;
-            plan.lookup = std::move(found);
+    // Counting a common text up to the cap costs more than the search it
+    // saves, so every text is first counted only up to a few rows: a rare
+    // one found so bounds the counts of the others.
+    for (const qint64 limit : {std::min(cap, FirstCount), cap}) {
+        for (const TypedText& typed : typedTexts(f)) {
+            const qint64 upTo = std::min(limit, cap);
+            if (!typed.on || upTo <= 0 || !schema::trigramColumns().contains(typed.column))
+                continue;
+            std::optional<schema::TextLookup> found = schema::lookUpText(c, typed.column, typed.text.trimmed(), upTo);
+            if (found && found->matches < upTo) {
+                cap = found->matches;
+                plan.lookup = std::move(found);
+            }
         }
+        if (plan.lookup || limit == cap)
+            break;
     }
     const std::optional<double> textRows = plan.lookup ? std::optional<double>(double(plan.lookup->matches)) : std::nullopt;
 
