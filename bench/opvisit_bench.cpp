@@ -5,14 +5,15 @@
 // 1.5 episodes and six journal lines per patient).
 //
 // The schema makes the search indexes (B-trees on the numbers and on each
-// order of the search, a trigram index on the name); the bare statements run
+// order of the search, trigram indexes on the name, phone and address); the bare statements run
 // on the same indexes. A search through the layer chooses its path first (a
 // bounded look into the indexes); its bare twin runs only the statement of
 // the chosen path. Search/Form times the patient search screen from the
 // Search button to its grid filled, offscreen.
 //
 // The names are "Patient <n> <surname>", one surname in seven "Menon", and
-// one patient, half-way up, a "Zachariah".
+// one patient, half-way up, a "Zachariah"; the phones "0484<n>", the
+// addresses "House <n>".
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "common/ui/flexgrid.h"
@@ -93,8 +94,8 @@ void fill(const Target& t)
                           "from (%2) s")
                .arg(patients)
                .arg(series.arg(episodes * 4)));
-    // The update made the search indexes on the empty tables (the name
-    // index was filled by its triggers during the load); make sure of them.
+    // The update made the search indexes on the empty tables (the trigram
+    // indexes were filled by their triggers during the load); make sure of them.
     schema::ensureIndexes(c);
     run(c, QStringLiteral("analyze"));
     c.close();
@@ -323,8 +324,15 @@ int main(int argc, char** argv)
             {"Search/NameInRange", byName("Menon", true)},
             {"Search/RareName", byName("Zachariah", false)},
             {"Search/RareNameAndPhone", withPhone(byName("Zachariah", false), "0484")},
-            {"Search/NameAndPhone", withPhone(byName("Menon", false), "04845")},
-            {"Search/NameAndAddress", withAddress(byName("Menon", false), "House 1")},
+            // A part of a phone number or of a house address with a common
+            // name: 20 phones hold "56789" (4 of them Menons), 111 addresses
+            // "House 1234" (16 Menons).
+            {"Search/NameAndPhone", withPhone(byName("Menon", false), "56789")},
+            {"Search/NameAndAddress", withAddress(byName("Menon", false), "House 1234")},
+            // Every ninth phone holds "04845": about 16,000 Menons listed,
+            // a list to compare with the common name's 32,767 rather than a
+            // search that can answer at once.
+            {"Search/NameAndWidePhone/List16k", withPhone(byName("Menon", false), "04845")},
         };
         for (const QString& order : registration::orderChoices())
             searches.push_back({"Search/CommonName/" + order.toStdString(), byName("Menon", false, order)});

@@ -3,6 +3,7 @@
 #include "common/runtime.h"
 #include "registration/patient.h"
 
+#include <array>
 #include <cmath>
 
 namespace registration {
@@ -28,6 +29,21 @@ QString orderColumn(const QString& choice)
     return columns[i < 0 ? 0 : i];
 }
 
+// A text typed into a filter, with the column it is looked for in.
+struct TypedText {
+    bool on;
+    QString column;
+    QString text;
+};
+
+std::array<TypedText, 4> typedTexts(const PatientFilter& f)
+{
+    return {{{f.byName, QStringLiteral("Name"), f.name},
+             {f.byPhone, QStringLiteral("phone"), f.phone},
+             {f.byAddress, QStringLiteral("Add1"), f.address},
+             {f.byCompany, QStringLiteral("Company"), f.company}}};
+}
+
 QString containsPattern(const QString& text)
 {
     return QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
@@ -48,6 +64,9 @@ RowCosts rowCosts(db::Engine engine)
 {
     return engine == db::Engine::PostgreSQL ? RowCosts{30, 1} : RowCosts{10, 1};
 }
+
+// The rows a typed text's index is counted up to at first.
+constexpr qint64 FirstCount = 1024;
 
 // Rows walked to fill the list when `matching` of the register's `size`
 // rows pass: all of them when fewer pass than the list holds.
@@ -79,38 +98,49 @@ SearchPlan planPatientSearch(db::Connection& c, const PatientFilter& f)
     const double size = std::max(1.0, high - low + 1);
     const RowCosts cost = rowCosts(c.dialect().engine);
 
-    std::optional<double> rangeRows, nameRows;
+    std::optional<double> rangeRows;
     if (f.byRange) {
         const double from = std::max(std::ceil(rt::val(f.fromText)), low);
         const double to = std::min(std::floor(rt::val(f.toText)), high);
         rangeRows = std::max(0.0, to - from + 1);
     }
-    if (f.byName) {
-        // Counted only as far as it matters: beyond the break-even the walk
-        // is cheaper, and beyond the cost of the range its path is.
-        qint64 cap = qint64(std::ceil(breakEven(size, cost.trigram)));
-        if (rangeRows)
-            cap = std::min(cap, qint64(std::ceil(*rangeRows * cost.range / cost.trigram)));
-        std::optional<schema::NameLookup> name;
-        if (cap > 0)
-            name = schema::lookUpName(c, f.name.trimmed(), cap);
-        if (name && name->matches < cap) {
-            nameRows = double(name->matches);
-            plan.name = std::move(name);
+    // Each typed text that a trigram index serves is counted only as far as
+    // it matters: beyond the break-even the walk is cheaper, beyond the cost
+    // of the range its path is, and beyond the rows of a text counted before
+    // that one's index is the better way in.
+    qint64 cap = qint64(std::ceil(breakEven(size, cost.trigram)));
+    if (rangeRows)
+        cap = std::min(cap, qint64(std::ceil(*rangeRows * cost.range / cost.trigram)));
+    // Counting a common text up to the cap costs more than the search it
+    // saves, so every text is first counted only up to a few rows: a rare
+    // one found so bounds the counts of the others.
+    for (const qint64 limit : {std::min(cap, FirstCount), cap}) {
+        for (const TypedText& typed : typedTexts(f)) {
+            const qint64 upTo = std::min(limit, cap);
+            if (!typed.on || upTo <= 0 || !schema::trigramColumns().contains(typed.column))
+                continue;
+            std::optional<schema::TextLookup> found = schema::lookUpText(c, typed.column, typed.text.trimmed(), upTo);
+            if (found && found->matches < upTo) {
+                cap = found->matches;
+                plan.lookup = std::move(found);
+            }
         }
+        if (plan.lookup || limit == cap)
+            break;
     }
+    const std::optional<double> textRows = plan.lookup ? std::optional<double>(double(plan.lookup->matches)) : std::nullopt;
 
     // The walk stops once the list is full: the fewer rows the filters let
-    // pass, the further it reads. The narrower filter bounds what passes.
-    double best = walkedRows(size, std::min(rangeRows.value_or(size), nameRows.value_or(size)));
+    // pass, the further it reads. The narrowest filter bounds what passes.
+    double best = walkedRows(size, std::min(rangeRows.value_or(size), textRows.value_or(size)));
     if (rangeRows && *rangeRows * cost.range < best) {
         best = *rangeRows * cost.range;
         plan.path = SearchPath::Range;
     }
-    if (nameRows && *nameRows * cost.trigram < best)
+    if (textRows && *textRows * cost.trigram < best)
         plan.path = SearchPath::Trigram;
     if (plan.path != SearchPath::Trigram)
-        plan.name.reset();
+        plan.lookup.reset();
     return plan;
 }
 
@@ -118,7 +148,7 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
 {
     const QString order = orderColumn(f.orderBy);
     const bool byNumber = order == QLatin1String("Icode");
-    const schema::NameLookup* lookup = plan.path == SearchPath::Trigram && plan.name ? &*plan.name : nullptr;
+    const schema::TextLookup* lookup = plan.path == SearchPath::Trigram && plan.lookup ? &*plan.lookup : nullptr;
     const SearchPath path = lookup || plan.path != SearchPath::Trigram ? plan.path : SearchPath::Walk;
 
     BoundQuery q;
@@ -135,21 +165,19 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
         q.sql += QStringLiteral(" and %1 between ? and ?").arg(seek ? QStringLiteral("Icode") : dialect.unindexed(QStringLiteral("Icode")));
         q.params << rt::val(f.fromText) << rt::val(f.toText);
     }
-    if (f.byName && !(lookup && lookup->exact)) {
-        const QString pattern = containsPattern(f.name);
-        q.sql += QStringLiteral(" and ") + dialect.unpaddedLike(QStringLiteral("Name"), pattern);
-        q.params << pattern;
-    }
-    const struct {
-        bool on;
-        const char* column;
-        const QString& text;
-    } likes[] = {{f.byPhone, "phone", f.phone}, {f.byAddress, "Add1", f.address}, {f.byCompany, "Company", f.company}};
-    for (const auto& like : likes) {
-        if (!like.on)
+    // Every typed text is tested on each row reached, but the one whose
+    // trigram index named the rows exactly. The name is compared without
+    // its padding blanks, the other columns as they are stored.
+    const auto tested = [&](const TypedText& typed) {
+        return typed.on && !(lookup && lookup->exact && lookup->column == typed.column);
+    };
+    for (const TypedText& typed : typedTexts(f)) {
+        if (!tested(typed))
             continue;
-        q.sql += QStringLiteral(" and %1 like ?").arg(QLatin1String(like.column));
-        q.params << containsPattern(like.text);
+        const QString pattern = containsPattern(typed.text);
+        q.sql += QStringLiteral(" and ") + (typed.column == QLatin1String("Name") ? dialect.unpaddedLike(typed.column, pattern)
+                                                                                 : typed.column + QStringLiteral(" like ?"));
+        q.params << pattern;
     }
     // Ties in the chosen column go by number, so that every path lists the
     // same rows in the same order. Only the walk reads the order's index;

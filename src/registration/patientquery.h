@@ -50,18 +50,20 @@ constexpr int MaxListed = 32767;
 enum class SearchPath {
     Walk,     // the chosen order's index read from its start, each row tested, until the list is full
     Range,    // the rows of the number range, read through its index, then sorted
-    Trigram,  // the rows the name's trigram index names, then sorted
+    Trigram,  // the rows that the trigram index of one typed text (name, phone or address) names, then sorted
 };
 
 struct SearchPlan {
     SearchPath path = SearchPath::Walk;
-    std::optional<schema::NameLookup> name;  // the trigram index's answer, on the trigram path
+    std::optional<schema::TextLookup> lookup;  // the answer of the index that names the rows, on the trigram path
 };
 
 // Chooses the cheapest path for what was typed, from the register's size
-// (the span of its numbers), the rows of the number range, and the rows the
-// name's trigram index names (counted or estimated only up to where walking
-// the order's index is cheaper anyway).
+// (the span of its numbers), the rows of the number range, and the rows that
+// the trigram index of each typed name, phone or address names (counted or
+// estimated only up to where walking the order's index is cheaper anyway);
+// the text whose index names the fewest rows drives the trigram path, and
+// the other texts are tested on each of its rows.
 SearchPlan planPatientSearch(db::Connection& c, const PatientFilter& f);
 
 // The statement and its values for a filter on a path (every typed text bound).

@@ -1,6 +1,7 @@
 #include "schema/indexes.h"
 
 #include "common/db/dberror.h"
+#include "common/db/dialect.h"
 
 #include <QRegularExpression>
 
@@ -20,28 +21,35 @@ bool tryRun(db::Connection& c, const QString& sql)
     }
 }
 
-// The name index of SQLite: an external-content FTS5 table over RegM.Name,
-// fed by triggers. A drop of all tables removes RegM and its triggers but
-// not this table, so when the triggers have to be made anew the index is
-// rebuilt from the rows RegM holds now.
-void ensureSqliteNameIndex(db::Connection& c)
+// The trigram tables of SQLite, one external-content FTS5 table per
+// searched column of RegM (RegMName, RegMPhone, RegMAdd1), each fed by
+// triggers. A drop of all tables removes RegM and its triggers but not
+// these tables, so when the triggers have to be made anew the index is
+// rebuilt from the rows RegM holds now; so is an index added to a register
+// that already holds patients.
+QString sqliteTrigramTable(const QString& column)
 {
-    if (!tryRun(c, QStringLiteral("create virtual table if not exists RegMName using fts5(Name, content='RegM', tokenize='trigram')")))
+    return QStringLiteral("RegM") + column.left(1).toUpper() + column.mid(1);
+}
+
+void ensureSqliteTrigramIndex(db::Connection& c, const QString& column)
+{
+    const QString t = sqliteTrigramTable(column);
+    if (!tryRun(c, QStringLiteral("create virtual table if not exists %1 using fts5(%2, content='RegM', tokenize='trigram')").arg(t, column)))
         return;
     const bool triggersThere =
         c.execute(QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and tbl_name = 'RegM' "
-                                 "and name in ('RegMName_ai', 'RegMName_ad', 'RegMName_au')"))
+                                 "and name in ('%1_ai', '%1_ad', '%1_au')")
+                      .arg(t))
             .number(0) == 3;
     if (triggersThere)
         return;
-    tryRun(c, QStringLiteral("create trigger if not exists RegMName_ai after insert on RegM begin "
-                             "insert into RegMName(rowid, Name) values (new.rowid, new.Name); end"));
-    tryRun(c, QStringLiteral("create trigger if not exists RegMName_ad after delete on RegM begin "
-                             "insert into RegMName(RegMName, rowid, Name) values ('delete', old.rowid, old.Name); end"));
-    tryRun(c, QStringLiteral("create trigger if not exists RegMName_au after update of Name on RegM begin "
-                             "insert into RegMName(RegMName, rowid, Name) values ('delete', old.rowid, old.Name); "
-                             "insert into RegMName(rowid, Name) values (new.rowid, new.Name); end"));
-    tryRun(c, QStringLiteral("insert into RegMName(RegMName) values ('rebuild')"));
+    const QString add = QStringLiteral("insert into %1(rowid, %2) values (new.rowid, new.%2);").arg(t, column);
+    const QString remove = QStringLiteral("insert into %1(%1, rowid, %2) values ('delete', old.rowid, old.%2);").arg(t, column);
+    tryRun(c, QStringLiteral("create trigger if not exists %1_ai after insert on RegM begin %2 end").arg(t, add));
+    tryRun(c, QStringLiteral("create trigger if not exists %1_ad after delete on RegM begin %2 end").arg(t, remove));
+    tryRun(c, QStringLiteral("create trigger if not exists %1_au after update of %2 on RegM begin %3 %4 end").arg(t, column, remove, add));
+    tryRun(c, QStringLiteral("insert into %1(%1) values ('rebuild')").arg(t));
 }
 
 // The runs of a LIKE pattern's text between its wildcards that a trigram
@@ -57,9 +65,9 @@ QStringList trigramRuns(const QString& text)
 
 // The rows of the FTS5 table that hold a run, counted up to `cap`; the run
 // is looked up as one quoted phrase, its trigrams side by side.
-qint64 sqliteRunCount(db::Connection& c, const QString& phrase, qint64 cap)
+qint64 sqliteRunCount(db::Connection& c, const QString& table, const QString& phrase, qint64 cap)
 {
-    return qint64(c.execute(QStringLiteral("select count(*) from (select rowid from RegMName where RegMName match ? limit ?) s"),
+    return qint64(c.execute(QStringLiteral("select count(*) from (select rowid from %1 where %1 match ? limit ?) s").arg(table),
                             {phrase, cap})
                       .number(0));
 }
@@ -83,29 +91,42 @@ std::optional<qint64> plannedRows(db::Connection& c, const QString& sql, const Q
 
 }  // namespace
 
-std::optional<NameLookup> lookUpName(db::Connection& c, const QString& text, qint64 cap)
+const QStringList& trigramColumns()
+{
+    static const QStringList columns{QStringLiteral("Name"), QStringLiteral("phone"), QStringLiteral("Add1")};
+    return columns;
+}
+
+std::optional<TextLookup> lookUpText(db::Connection& c, const QString& column, const QString& text, qint64 cap)
 {
     const QStringList runs = trigramRuns(text);
-    if (runs.isEmpty())
+    if (runs.isEmpty() || !trigramColumns().contains(column))
         return std::nullopt;
     try {
         switch (c.dialect().engine) {
         case db::Engine::SQLite: {
-            // The run that the fewest names hold narrows the search most; the
+            // The run that the fewest rows hold narrows the search most; the
             // search then tests each of its rows against the whole pattern.
-            std::optional<NameLookup> best;
+            const QString table = sqliteTrigramTable(column);
+            std::optional<TextLookup> best;
             for (const QString& run : runs) {
                 const QString phrase = ftsPhrase(run);
-                const qint64 n = sqliteRunCount(c, phrase, cap);
+                const qint64 n = sqliteRunCount(c, table, phrase, cap);
                 if (!best || n < best->matches)
-                    best = NameLookup{QStringLiteral("rowid in (select rowid from RegMName where RegMName match ?)"), phrase,
+                    best = TextLookup{column, QStringLiteral("rowid in (select rowid from %1 where %1 match ?)").arg(table), phrase,
                                       false, n};
             }
             return best;
         }
         case db::Engine::PostgreSQL: {
-            // The index is on Name::text: the name without its padding blanks.
-            NameLookup l{QStringLiteral("Name::text like ?"), QLatin1Char('%') + text + QLatin1Char('%'), true, 0};
+            // The index is on the text without its padding blanks. The search
+            // compares the name so; the other columns it compares padded,
+            // which is the same only for a pattern that no padding blank can
+            // change.
+            const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+            if (column != QLatin1String("Name") && !db::paddingNeutral(pattern))
+                return std::nullopt;
+            TextLookup l{column, column + QStringLiteral("::text like ?"), pattern, true, 0};
             const std::optional<qint64> n = plannedRows(c, QStringLiteral("select 1 from RegM where ") + l.condition, {l.value});
             if (!n)
                 return std::nullopt;
@@ -145,11 +166,13 @@ void ensureIndexes(db::Connection& c)
         tryRun(c, QString::fromLatin1(sql));
     switch (c.dialect().engine) {
     case db::Engine::SQLite:
-        ensureSqliteNameIndex(c);
+        for (const QString& column : trigramColumns())
+            ensureSqliteTrigramIndex(c, column);
         break;
     case db::Engine::PostgreSQL:
         tryRun(c, QStringLiteral("create extension if not exists pg_trgm"));
-        tryRun(c, QStringLiteral("create index if not exists RegM_Name_trgm on RegM using gin ((Name::text) gin_trgm_ops)"));
+        for (const QString& column : trigramColumns())
+            tryRun(c, QStringLiteral("create index if not exists RegM_%1_trgm on RegM using gin ((%1::text) gin_trgm_ops)").arg(column));
         break;
     case db::Engine::Other:
         break;
@@ -159,7 +182,8 @@ void ensureIndexes(db::Connection& c)
 void dropIndexTablesOf(db::Connection& c, const QString& table)
 {
     if (c.dialect().engine == db::Engine::SQLite && table.compare(QLatin1String("RegM"), Qt::CaseInsensitive) == 0)
-        tryRun(c, QStringLiteral("drop table if exists RegMName"));
+        for (const QString& column : trigramColumns())
+            tryRun(c, QStringLiteral("drop table if exists ") + sqliteTrigramTable(column));
 }
 
 }  // namespace schema

@@ -75,10 +75,12 @@ protected:
         return {out, res.cut};
     }
 
-    SearchPath path(const PatientFilter& f)
+    SearchPath path(const PatientFilter& f) { return plan(f).path; }
+
+    registration::SearchPlan plan(const PatientFilter& f)
     {
         db::OpenScope r(R());
-        return registration::planPatientSearch(*r, f).path;
+        return registration::planPatientSearch(*r, f);
     }
 
     // The same search as one plain statement that no index serves, written
@@ -132,6 +134,7 @@ TEST_P(SearchPaths, EveryPathListsThePlainStatementsRowsInItsOrder)
         SearchPath path;  // the path the search takes
         int atLeast;      // rows the plain statement finds, at least
         std::optional<SearchPath> pgPath = std::nullopt;  // where PostgreSQL goes another way
+        QString drivenBy = QStringLiteral("Name");         // the column whose index drives a trigram path
     };
     std::vector<Case> cases = {
         {"the default range", search("3800", "4000"), SearchPath::Range, 150},
@@ -156,14 +159,40 @@ TEST_P(SearchPaths, EveryPathListsThePlainStatementsRowsInItsOrder)
         {"an empty name", search(nullptr, nullptr, ""), SearchPath::Walk, 2900},
         {"no filter", search(nullptr, nullptr), SearchPath::Walk, 2900},
     };
-    PatientFilter phone = search(nullptr, nullptr, "Menon");
-    phone.byPhone = true;
-    phone.phone = QStringLiteral("04841");
-    cases.push_back({"a common name and a phone", phone, SearchPath::Walk, 30});
-    PatientFilter address = search(nullptr, nullptr, "Zachariah");
-    address.byAddress = true;
-    address.address = QStringLiteral("House 34");
-    cases.push_back({"a rare name and an address", address, SearchPath::Trigram, 1});
+    // A phone or an address typed with a name or alone: the text whose
+    // trigram index names the fewest rows drives, the others are tested.
+    const auto with = [](PatientFilter f, const char* phone, const char* address) {
+        f.byPhone = phone != nullptr;
+        f.phone = QString::fromLatin1(phone ? phone : "");
+        f.byAddress = address != nullptr;
+        f.address = QString::fromLatin1(address ? address : "");
+        return f;
+    };
+    cases.push_back({"a common name and a wide phone", with(search(nullptr, nullptr, "Menon"), "04841", nullptr), SearchPath::Walk, 30});
+    cases.push_back({"a common name and a rare phone", with(search(nullptr, nullptr, "Menon"), "0484222", nullptr), SearchPath::Trigram, 1,
+                     std::nullopt, "phone"});
+    cases.push_back({"a rare phone", with(search(nullptr, nullptr), "0484222", nullptr), SearchPath::Trigram, 5, std::nullopt, "phone"});
+    cases.push_back({"a wide phone with a wildcard", with(search(nullptr, nullptr), "04842_2", nullptr), SearchPath::Walk, 50});
+    // PostgreSQL tests the phone with its padding blanks, which the "_"
+    // takes; its index holds the phone without them.
+    cases.push_back({"a rare phone ending in a wildcard", with(search(nullptr, nullptr), "0484222_", nullptr), SearchPath::Trigram, 0,
+                     SearchPath::Walk, "phone"});
+    cases.push_back({"a phone too short for trigrams", with(search(nullptr, nullptr), "22", nullptr), SearchPath::Walk, 50});
+    cases.push_back({"a rare name and a phone", with(search(nullptr, nullptr, "Zachariah"), "0484", nullptr), SearchPath::Trigram, 2});
+    // Six phones end in 234: two Zachariahs name fewer rows, 111 names
+    // beginning "Patient 17" more.
+    cases.push_back({"a rarer name and a rare phone", with(search(nullptr, nullptr, "Zachariah"), "0484234", nullptr), SearchPath::Trigram, 1});
+    cases.push_back({"a rare name and a rarer phone", with(search(nullptr, nullptr, "Patient 17"), "0484234", nullptr), SearchPath::Trigram,
+                     1, std::nullopt, "phone"});
+    cases.push_back({"a rare name and an address", with(search(nullptr, nullptr, "Zachariah"), nullptr, "House 34"), SearchPath::Trigram, 1});
+    cases.push_back({"a common name and a rare address", with(search(nullptr, nullptr, "Menon"), nullptr, "House 67"), SearchPath::Trigram, 3,
+                     std::nullopt, "Add1"});
+    cases.push_back({"a rare address", with(search(nullptr, nullptr), nullptr, "use 67"), SearchPath::Trigram, 25, std::nullopt, "Add1"});
+    cases.push_back({"a wide address", with(search(nullptr, nullptr), nullptr, "House"), SearchPath::Walk, 2900});
+    cases.push_back({"a name, a phone and an address",
+                     with(search(nullptr, nullptr, "Patient"), "0484", "House 67"), SearchPath::Trigram, 25, std::nullopt, "Add1"});
+    cases.push_back({"a range, a name and a rare phone", with(search("1001", "2500", "Menon"), "0484222", nullptr), SearchPath::Trigram, 1,
+                     std::nullopt, "phone"});
     PatientFilter company = search("1001", "1500", "Das");
     company.byCompany = true;
     company.company = QStringLiteral("Staff");
@@ -174,7 +203,12 @@ TEST_P(SearchPaths, EveryPathListsThePlainStatementsRowsInItsOrder)
             SCOPED_TRACE(std::string(c.what) + ", by " + order.toStdString());
             PatientFilter f = c.filter;
             f.orderBy = order;
-            EXPECT_EQ(path(f), engine() == Engine::PostgreSQL ? c.pgPath.value_or(c.path) : c.path);
+            const registration::SearchPlan p = plan(f);
+            EXPECT_EQ(p.path, engine() == Engine::PostgreSQL ? c.pgPath.value_or(c.path) : c.path);
+            // The text whose index names the fewest rows drives the trigram path.
+            if (p.path == SearchPath::Trigram) {
+                EXPECT_EQ(p.lookup.value().column, c.drivenBy);
+            }
             const auto [rows, cut] = listed(f);
             const auto [expected, expectedCut] = plain(f);
             EXPECT_GE(expected.size(), c.atLeast);

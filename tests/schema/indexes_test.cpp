@@ -23,7 +23,7 @@ protected:
             engine() == Engine::SQLite
                 ? QStringLiteral("select lower(name) from sqlite_master where (type in ('index', 'trigger') "
                                  "and (name like '%!_icode' escape '!' or name like '%!_rficode' escape '!' "
-                                 "or name like '%!_receiptno' escape '!' or name like 'RegM%')) or name = 'RegMName' order by 1")
+                                 "or name like '%!_receiptno' escape '!' or name like 'RegM%')) or name in ('RegMName', 'RegMPhone', 'RegMAdd1') order by 1")
                 : QStringLiteral("select lower(indexname) from pg_indexes where schemaname = current_schema() "
                                  "and (lower(indexname) in ('regd_icode', 'regd_rficode', 'ledgerm_receiptno', "
                                  "'ledgerm_icode', 'regspeciald_rficode') or lower(indexname) like 'regm!_%' escape '!') order by 1");
@@ -41,6 +41,11 @@ protected:
         f.byRange = false;
         f.byName = true;
         f.name = text;
+        return found(f);
+    }
+
+    QStringList found(const registration::PatientFilter& f)
+    {
         db::OpenScope r(R());
         QStringList out;
         for (const auto& p : registration::searchPatients(*r, f, QDate(2026, 12, 14)).patients)
@@ -53,14 +58,19 @@ TEST_P(SearchIndexes, EveryUpdateLeavesTheIndexesAndARerunChangesNothing)
 {
     const QStringList made = indexNames();
     // The numbers; in the patient register one index per order of the
-    // search (ties by number), and the trigram index on the name.
+    // search (ties by number), and the trigram indexes on the name, the
+    // phone and the address.
     const QStringList numbers{"ledgerm_icode", "ledgerm_receiptno", "regd_icode", "regd_rficode"};
     const QStringList orders{"regm_add1", "regm_city", "regm_company", "regm_doa", "regm_dob", "regm_icode", "regm_name"};
     if (engine() == Engine::SQLite) {
         EXPECT_EQ(made, numbers + orders +
-                            QStringList({"regm_phone", "regmname", "regmname_ad", "regmname_ai", "regmname_au", "regspeciald_rficode"}));
+                            QStringList({"regm_phone", "regmadd1", "regmadd1_ad", "regmadd1_ai", "regmadd1_au", "regmname", "regmname_ad",
+                                         "regmname_ai", "regmname_au", "regmphone", "regmphone_ad", "regmphone_ai", "regmphone_au",
+                                         "regspeciald_rficode"}));
     } else {
-        EXPECT_EQ(made, numbers + orders + QStringList({"regm_name_trgm", "regm_phone", "regspeciald_rficode"}));
+        EXPECT_EQ(made, numbers + QStringList({"regm_add1", "regm_add1_trgm", "regm_city", "regm_company", "regm_doa", "regm_dob",
+                                               "regm_icode", "regm_name", "regm_name_trgm", "regm_phone", "regm_phone_trgm",
+                                               "regspeciald_rficode"}));
     }
     patient(1002, QStringLiteral("Asha Menon"));
     {
@@ -112,11 +122,66 @@ TEST_P(SearchIndexes, TablesRebuiltAfterADropGetTheirIndexesBack)
         ASSERT_TRUE(res.ok) << res.error.toStdString();
     }
     SCOPED_TRACE("after the rebuild");
-    EXPECT_EQ(indexNames().size(), engine() == Engine::SQLite ? 17 : 14);
+    EXPECT_EQ(indexNames().size(), engine() == Engine::SQLite ? 25 : 16);
     // Only what the rebuilt register holds is found: nothing of the dropped rows.
     EXPECT_TRUE(namesContaining(QStringLiteral("Menon")).isEmpty());
     patient(1002, QStringLiteral("Leela Menon"));
     EXPECT_EQ(namesContaining(QStringLiteral("Menon")), QStringList{"1002 Leela Menon"});
+}
+
+// A register made before the phone and address had their indexes: the next
+// update (or start) makes them and fills them with the patients it holds,
+// and the search finds those patients through them.
+TEST_P(SearchIndexes, IndexesAddedToAFilledRegisterHoldItsPatients)
+{
+    const QStringList made = indexNames();
+    {
+        db::OpenScope r(R());
+        if (engine() == Engine::SQLite) {
+            for (const char* t : {"RegMPhone", "RegMAdd1"}) {
+                for (const char* suffix : {"_ai", "_ad", "_au"})
+                    r->execute(QStringLiteral("drop trigger %1%2").arg(QLatin1String(t), QLatin1String(suffix)));
+                r->execute(QStringLiteral("drop table %1").arg(QLatin1String(t)));
+            }
+        } else {
+            r->execute(QStringLiteral("drop index RegM_phone_trgm"));
+            r->execute(QStringLiteral("drop index RegM_Add1_trgm"));
+        }
+    }
+    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, phone, Add1) values ('T', 'REG', 1002, 'Asha Menon', '0484 221133', "
+                        "'Kallada House')"));
+    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, phone, Add1) values ('T', 'REG', 1003, 'Ravi Nair', '0471 556677', "
+                        "'Thekkedath')"));
+    {
+        db::OpenScope r(R());
+        schema::ensureIndexes(*r);
+        if (engine() == Engine::SQLite) {  // counted there; PostgreSQL's planner only estimates
+            EXPECT_EQ(schema::lookUpText(*r, QStringLiteral("phone"), QStringLiteral("221133"), 10).value().matches, 1);
+            EXPECT_EQ(schema::lookUpText(*r, QStringLiteral("Add1"), QStringLiteral("kkedat"), 10).value().matches, 1);
+        }
+    }
+    EXPECT_EQ(indexNames(), made);
+    registration::PatientFilter f;
+    f.byRange = false;
+    f.byPhone = true;
+    f.phone = QStringLiteral("221133");
+    EXPECT_EQ(found(f), QStringList{"1002 Asha Menon"});
+    f.byPhone = false;
+    f.byAddress = true;
+    f.address = QStringLiteral("kkedat");
+    EXPECT_EQ(found(f), QStringList{"1003 Ravi Nair"});
+    // A changed phone is followed by its index.
+    exec(QStringLiteral("update RegM set phone = '0471 998877' where Icode = 1003"));
+    f.byAddress = false;
+    f.byPhone = true;
+    f.phone = QStringLiteral("998877");
+    EXPECT_EQ(found(f), QStringList{"1003 Ravi Nair"});
+    f.phone = QStringLiteral("556677");
+    EXPECT_TRUE(found(f).isEmpty());
+    if (engine() == Engine::SQLite) {
+        db::OpenScope r(R());
+        EXPECT_EQ(schema::lookUpText(*r, QStringLiteral("phone"), QStringLiteral("556677"), 10).value().matches, 0);
+    }
 }
 
 }  // namespace

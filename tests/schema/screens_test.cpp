@@ -196,7 +196,7 @@ TEST_F(Maintenance, DropKeepsReportsAndSettingsAndAnUpdateRebuildsTheRest)
     ui::script::answer(ui::Answer::Cancel);
     f->BAdvanced->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("Drop Aborted...."));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name not like 'RegMName%'")).toInt(), 60);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name not like 'RegM_%'")).toInt(), 60);
 
     ui::script::answer(ui::Answer::Ok);
     f->BAdvanced->click();
@@ -213,9 +213,9 @@ TEST_F(Maintenance, DropKeepsReportsAndSettingsAndAnUpdateRebuildsTheRest)
 
     f->TestTables->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("Current Version 112"));
-    // The drop took the name search's index with RegM; the update made it anew.
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where name like 'RegMName%' and type in ('table', 'trigger')")).toInt(), 8);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name not like 'RegMName%'")).toInt(), 60);
+    // The drop took the search's trigram indexes with RegM; the update made them anew.
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where name like 'RegM_%' and type in ('table', 'trigger')")).toInt(), 24);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name not like 'RegM_%'")).toInt(), 60);
     EXPECT_EQ(schema::RSystemString(QStringLiteral("REGPRN")), QStringLiteral("Reg Card"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ReportM")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MenuM")).toInt(), 32);
@@ -227,7 +227,7 @@ TEST_F(Maintenance, UserWithoutTheRightGetsUpdateOnly)
     auto* f = open<schema::F_InitialSetup>("F_InitialSetup");
     EXPECT_FALSE(f->BAdvanced->isEnabled());
     f->dropAll();  // even when reached without the button
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name not like 'RegMName%'")).toInt(), 60);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name not like 'RegM_%'")).toInt(), 60);
 }
 
 TEST_F(Maintenance, LoadShowsTheStoredVersion)

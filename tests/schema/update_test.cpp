@@ -32,10 +32,11 @@ std::vector<schema::Statement> programList(db::Connection& c, double receipt = 1
 int tableCount()
 {
     db::OpenScope r(db::D().R());
-    // The program's tables; on SQLite the name search's trigram index keeps
-    // tables of its own (RegMName and its shadow tables), which are not counted.
+    // The program's tables; on SQLite the search's trigram indexes keep
+    // tables of their own (RegMName, RegMPhone, RegMAdd1 and their shadow
+    // tables, all named RegM and more), which are not counted.
     const QString sql = r->dialect().engine == db::Engine::SQLite
-                            ? QStringLiteral("select count(*) from sqlite_master where type = 'table' and name not like 'RegMName%'")
+                            ? QStringLiteral("select count(*) from sqlite_master where type = 'table' and name not like 'RegM_%'")
                             : QStringLiteral("select count(*) from information_schema.tables where table_schema = current_schema()");
     return int(r->execute(sql).number(0));
 }
