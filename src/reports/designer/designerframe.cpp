@@ -141,6 +141,7 @@ void ReportWriter::buildDesignerFrame()
     ui::setTwipsGeometry(Q1, 360, 600, 6135, 2415);
     Q1->setAcceptRichText(false);
     Q1->installEventFilter(events);
+    pairCaption(LabelQuery, Q1);
     const QFont hbfFont = ui::makeFont(QStringLiteral("MS Sans Serif"), 12, true);
     BHeader = button(QStringLiteral("BHeader"), QStringLiteral("H"), 120, 840, 255, 375);
     BBody = button(QStringLiteral("BBody"), QStringLiteral("B"), 120, 1200, 255, 375);
@@ -168,8 +169,9 @@ void ReportWriter::buildDesignerFrame()
     };
     for (const Column& c : columns) {
         const QString name = QString::fromLatin1(c.name);
-        labelIn(QStringLiteral("Label") + name, QString::fromLatin1(c.heading), c.left, 3120, c.width);
+        QLabel* heading = labelIn(QStringLiteral("Label") + name, QString::fromLatin1(c.heading), c.left, 3120, c.width);
         *c.list = list(name, c.left, 3360, c.width, 1425);
+        pairCaption(heading, *c.list);
     }
     HS1 = controlIn<QScrollBar>(Frame1, QStringLiteral("HS1"), Qt::Horizontal);
     ui::setTwipsGeometry(HS1, 120, 4800, 3255, 195);
@@ -199,8 +201,9 @@ void ReportWriter::buildDesignerFrame()
     };
     for (const Parameter& p : parameters) {
         const QString name = QString::fromLatin1(p.name);
-        labelIn(QStringLiteral("Label") + name, QString::fromLatin1(p.heading), p.left, 3120, p.width);
+        QLabel* heading = labelIn(QStringLiteral("Label") + name, QString::fromLatin1(p.heading), p.left, 3120, p.width);
         *p.list = list(name, p.left, 3360, p.width, 1035);
+        pairCaption(heading, *p.list);
     }
     Tpara = box(QStringLiteral("Tpara"), 6600, 4440, 4095);
     Tpara->setMaxLength(LookupTypingLimit);
@@ -217,8 +220,10 @@ void ReportWriter::buildDesignerFrame()
 
     // Identity of the definition and the last call of the printing entry.
     const auto identity = [&](const QString& name, const QString& caption, int top) {
-        labelIn(QStringLiteral("Label") + name, caption, 7800, top, 1215);
-        return box(name, 9000, top, 1815);
+        QLabel* l = labelIn(QStringLiteral("Label") + name, caption, 7800, top, 1215);
+        QLineEdit* b = box(name, 9000, top, 1815);
+        pairCaption(l, b);
+        return b;
     };
     FSection = identity(QStringLiteral("FSection"), QStringLiteral("Section"), 5280);
     FreportName = identity(QStringLiteral("FreportName"), QStringLiteral("Report Name"), 5520);
@@ -232,6 +237,7 @@ void ReportWriter::buildDesignerFrame()
     }
     LabelDB = labelIn(QStringLiteral("LabelDB"), QStringLiteral("DB Name"), 7800, 6720, 1215);
     TDB = box(QStringLiteral("TDB"), 9000, 6720, 1815);
+    pairCaption(LabelDB, TDB);
     LabelDB->hide();
     TDB->hide();
 

@@ -107,6 +107,9 @@ void ReportWriter::buildStatementLists()
     LMultiLine = list("LMultiLine", 6480, 1800, 4095);
     LMFont = list("LMFont", 10560, 1800, 855);
     LMSize = list("LMSize", 11400, 1800, 375);
+    pairCaption(LMultiHead, LMultiLine0);
+    pairCaption(LMFontHead, LMFont0);
+    pairCaption(LMSizeHead, LMSize0);
     for (QListWidget* l : {LMultiLine0, LMFont0, LMultiLine, LMFont})
         l->setToolTip(hint);
     for (QListWidget* l : {LMFont0, LMSize0, LMFont, LMSize})

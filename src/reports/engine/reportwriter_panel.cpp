@@ -59,6 +59,7 @@ void ReportWriter::buildPanel()
         TC[i]->setEditable(true);
         TC[i]->setInsertPolicy(QComboBox::NoInsert);
         HA[i] = controlIn<QPushButton>(FPara, arrayName(QStringLiteral("HA"), i), QStringLiteral("?"));
+        pairCaption(LA[i], TA[i]);
         ui::setTwipsGeometry(HA[i], 4440, top, 375, 375);
         LA[i]->setFont(rowFont);
         // A label keeps the desktop's text colour: the panel's own dark
@@ -164,6 +165,7 @@ void ReportWriter::BuildParameterPanel()
             break;
         }
     }
+    tidyCaptions();  // the rows' captions are the report's parameters
     if (!MBEdit->isHidden())
         return;
     setSizeTwips(PanelWidth + 500, panelHeight > 2500 ? panelHeight + 500 : heightTwips());
