@@ -281,6 +281,18 @@ void layerLookup(benchmark::State& state, const Target& t, bool wholeRow, bool p
     }
 }
 
+// Open and close of a kept connection alone: what every operation pays
+// beside its statements, the check of the kept connection included.
+void layerOpenClose(benchmark::State& state, const Target& t)
+{
+    db::Connection c(QStringLiteral("R"));
+    c.setDataSource(t.connection);
+    for (auto _ : state) {
+        c.open();
+        c.close();
+    }
+}
+
 void layerInsert(benchmark::State& state, const Target& t)
 {
     db::Connection c(QStringLiteral("R"));
@@ -371,6 +383,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("OpenSelectClosePooledFiveColumns/Layer" + e).c_str(), layerLookup, t, true, true);
         benchmark::RegisterBenchmark(("OpenSelectClosePooledFiveColumns/RawODBC" + e).c_str(), rawLookup, t, true);
         benchmark::RegisterBenchmark(("OpenSelectCloseUnpooled" + e).c_str(), layerLookup, t, false, false);
+        benchmark::RegisterBenchmark(("OpenClosePooled/Layer" + e).c_str(), layerOpenClose, t);
         benchmark::RegisterBenchmark(("Insert1000InOneTransaction/Layer" + e).c_str(), layerInsert, t)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Insert1000InOneTransaction/RawODBC" + e).c_str(), rawInsert, t)->Unit(benchmark::kMillisecond);
     }

@@ -10,6 +10,7 @@ packages=(
     postgresql
     xvfb xauth
     poppler-utils
+    cups-client
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,12 +5,33 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh"
+
+# The settings file, the data-source file and the database hold secrets or
+# patients' data: everything made from here on is readable by its owner only.
+umask 077
+settings="${CORVALENTA_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/corvalenta/corvalenta.ini}"
+if [ ! -e "$settings" ]; then
+    mkdir -p "$(dirname "$settings")"
+    : > "$settings"
+    chmod 600 "$settings"
+    echo "Created the settings file $settings (readable by its owner only)."
+fi
 if ! odbcinst -q -s -n Corvalenta >/dev/null 2>&1; then
     data="${XDG_DATA_HOME:-$HOME/.local/share}/corvalenta"
     mkdir -p "$data"
+    # An empty file is a new database to SQLite; made here, it is private
+    # from the start, and SQLite gives its journals the same mode.
+    if [ ! -e "$data/corvalenta.db" ]; then
+        : > "$data/corvalenta.db"
+        chmod 600 "$data/corvalenta.db"
+    fi
+    dsn="$(mktemp)"
+    trap 'rm -f "$dsn"' EXIT
     printf '[Corvalenta]\nDescription=Corvalenta hospital database\nDriver=SQLite3\nDatabase=%s/corvalenta.db\nTimeout=30000\n' "$data" \
-        > /tmp/corvalenta-dsn.ini
-    odbcinst -i -s -h -f /tmp/corvalenta-dsn.ini
+        > "$dsn"
+    odbcinst -i -s -h -f "$dsn"
+    rm -f "$dsn"
+    trap - EXIT
     echo "Registered the data source Corvalenta: $data/corvalenta.db"
 fi
 cd "$here/build"

@@ -72,7 +72,6 @@ reports::ReportDefinition visitReport()
 bool showScreen(const QString& form)
 {
     if (form == QStringLiteral("ReportDesigner") || form == QStringLiteral("ReportFormat")) {
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("shot-master"));
         auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
         w->UPassword->setText(QStringLiteral("shot-master"));
         w->passwordKey(Qt::Key_F2);
@@ -80,7 +79,6 @@ bool showScreen(const QString& form)
         if (form == QStringLiteral("ReportFormat"))
             w->BRFormat->click();
     } else if (form == QStringLiteral("ReportPanel") || form == QStringLiteral("ReportViewer")) {
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("shot-master"));
         if (reports::SaveDefinition(visitReport()) != reports::SaveOutcome::Saved)
             return false;
         auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
@@ -155,6 +153,8 @@ int main(int argc, char** argv)
     const QString form = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const int group = argc > 3 ? std::atoi(argv[3]) : -1;
 
+    // The new database takes its master password from the settings.
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("shot-master"));
     db::D().configure(QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath(QStringLiteral("shot.db"))));
     {
         db::OpenScope r(db::D().R());

@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "registration/patientsearch.h"
@@ -378,10 +379,8 @@ bool Payments::save()
     if (DbBusy)
         return false;
     // The right is checked again at the save: a later login may lack it.
-    if (!Session::hasRight(RightName)) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: ") + RightName);
+    if (!ui::rightAssigned(RightName))
         return false;
-    }
     recomputeSums();
     Voucher v;
     for (int r = 1; r < Fgrid->rows(); ++r)

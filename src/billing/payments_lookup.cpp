@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "registration/patient.h"
@@ -92,8 +93,8 @@ void Payments::sectionSave()
 {
     const QString name = FsName->text();
     const QString type = FsType->currentIndex() >= 0 ? FsType->currentText() : QString();
-    if (!Session::hasRight(QStringLiteral("Payments and Receipts"))) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: Payments and Receipts"));
+    if (!ui::rightAssigned(QStringLiteral("Payments and Receipts"))) {
+        // refused and said so; the frame closes below
     } else if (name.trimmed().isEmpty() || type.isEmpty()) {
         ui::msgBox(QStringLiteral("Section Name or Type Cannot be Blank"));
     } else if (!DbBusy) {

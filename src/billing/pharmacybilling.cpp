@@ -10,6 +10,7 @@
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/items.h"
@@ -471,10 +472,8 @@ bool PharmacyBilling::save()
     QWidget* focus = FOUT->isChecked() ? static_cast<QWidget*>(FName) : FRFCode;
     focus->setFocus();
     // The right is checked again at the save: a later login may lack it.
-    if (Session::userId().isEmpty() || !Session::hasRight(RightName)) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: ") + RightName);
+    if (!ui::rightAssigned(RightName))
         return false;
-    }
     if (FName->text().isEmpty()) {
         ui::msgBox(QStringLiteral("Name Cannot be Empty"));
         focus->setFocus();

@@ -13,6 +13,7 @@ ReceiptSeries ReceiptSeries::take(db::Connection& c)
                                                 "coalesce((select max(Icode) from LedgerM), 0)"));
     const int receiptNo = rt::toInt32(rs.number(0) + 1);
     const int lastLine = rt::toInt32(rs.number(1));
+    c.noteNumber(QStringLiteral("Receipt No"), receiptNo);
     return ReceiptSeries(receiptNo, lastLine);
 }
 

@@ -11,6 +11,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "reports/engine/systemreport.h"
 
@@ -369,10 +370,8 @@ bool SerNlab::readBill(ServiceBill& bill)
 
 bool SerNlab::save()
 {
-    if (!Session::hasRight(rightName())) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: ") + rightName());
+    if (!ui::rightAssigned(rightName()))
         return false;
-    }
     ServiceBill bill;
     if (!readBill(bill))
         return false;
@@ -415,10 +414,8 @@ void SerNlab::openQuickAdd(bool lab)
 
 void SerNlab::quickAddSave()
 {
-    if (!Session::hasRight(rightName())) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: ") + rightName());
+    if (!ui::rightAssigned(rightName()))
         return;
-    }
     // The ward and category may have been changed since the frame opened.
     if (!wardAndCategoryGiven())
         return;

@@ -1,7 +1,6 @@
 #include "common/password.h"
 
 #include "common/runtime.h"
-#include "common/settings.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -87,12 +86,6 @@ bool sameSecret(const QString& typed, const QString& secret)
     const QByteArray a = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256);
     const QByteArray b = QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
     return sameBytes(a, b);
-}
-
-bool isMasterPassword(const QString& typed)
-{
-    const QString master = InstallSettings::value(QStringLiteral("MasterReportPassword")).toString();
-    return !master.isEmpty() && sameSecret(typed, master);
 }
 
 bool isDigest(const QString& stored)

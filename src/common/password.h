@@ -3,7 +3,7 @@
 #include <QString>
 
 // The stored form of a password (UserMaster.Password, char(20); the report
-// definitions' passwords), the master password check and the comparison of
+// definitions' passwords; the master password's row) and the comparison of
 // secrets, in one place for every screen that checks a password.
 //
 // Passwords are stored as a salted PBKDF2-HMAC-SHA256 digest: "$", 8
@@ -27,10 +27,6 @@ QString decodeLegacy(const QString& stored);
 // Whether two secrets are equal, comparing their digests byte by byte
 // whatever the first difference, so that the time taken tells nothing.
 bool sameSecret(const QString& typed, const QString& secret);
-
-// Whether the typed text is the installation's master password (setting
-// MasterReportPassword). An installation without one accepts nothing.
-bool isMasterPassword(const QString& typed);
 
 // Report definitions keep their passwords empty, as a digest (the form of
 // hash()), or, when stored by older installations, as plain text.

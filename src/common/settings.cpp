@@ -5,6 +5,54 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
+
+namespace {
+
+const auto Private = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool isSecretKey(const QString& key)
+{
+    return key == QLatin1String("SuPassword") || key == QLatin1String("MasterReportPassword");
+}
+
+bool isPasswordAttribute(const QString& attribute)
+{
+    const QString name = attribute.section(QLatin1Char('='), 0, 0).trimmed();
+    return name.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
+}
+
+// The attributes of a connection string: split at each ";" outside braces.
+QStringList attributesOf(const QString& connectionString)
+{
+    QStringList out;
+    QString current;
+    bool braced = false;
+    for (const QChar c : connectionString) {
+        if (c == QLatin1Char('{'))
+            braced = true;
+        else if (c == QLatin1Char('}'))
+            braced = false;
+        if (c == QLatin1Char(';') && !braced) {
+            out << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        out << current;
+    return out;
+}
+
+QVariant storedValue(const QString& key, const QVariant& fallback)
+{
+    QSettings s(InstallSettings::filePath(), QSettings::IniFormat);
+    return s.value(key, fallback);
+}
+
+}  // namespace
 
 QString InstallSettings::filePath()
 {
@@ -15,10 +63,17 @@ QString InstallSettings::filePath()
            QStringLiteral("/corvalenta/corvalenta.ini");
 }
 
+bool InstallSettings::readableByOthers()
+{
+    const QFileInfo info(filePath());
+    return info.exists() && (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+}
+
 QVariant InstallSettings::value(const QString& key, const QVariant& fallback)
 {
-    QSettings s(filePath(), QSettings::IniFormat);
-    return s.value(key, fallback);
+    if (isSecretKey(key) && readableByOthers())
+        return fallback;
+    return storedValue(key, fallback);
 }
 
 void InstallSettings::setValue(const QString& key, const QVariant& value)
@@ -27,11 +82,59 @@ void InstallSettings::setValue(const QString& key, const QVariant& value)
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!QFile::exists(path)) {
         QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
+        if (f.open(QIODevice::WriteOnly, Private))  // never readable by others, not even for a moment
             f.close();
     }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QSettings s(path, QSettings::IniFormat);
-    s.setValue(key, value);
-    s.sync();
+    QFile::setPermissions(path, Private);
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue(key, value);
+        s.sync();
+    }
+    QFile::setPermissions(path, Private);
+}
+
+QString InstallSettings::dataSourceName()
+{
+    const QString ds = storedValue(QStringLiteral("DataSourceName"), QStringLiteral("Corvalenta")).toString();
+    return readableByOthers() ? withoutPassword(ds) : ds;
+}
+
+QString InstallSettings::exposureWarning()
+{
+    if (!readableByOthers())
+        return {};
+    QStringList secrets;
+    for (const char* key : {"SuPassword", "MasterReportPassword"})
+        if (!storedValue(QString::fromLatin1(key), QString()).toString().isEmpty())
+            secrets << QString::fromLatin1(key);
+    const QString ds = storedValue(QStringLiteral("DataSourceName"), QString()).toString();
+    if (withoutPassword(ds) != ds)
+        secrets << QStringLiteral("the password in DataSourceName");
+    if (secrets.isEmpty())
+        return {};
+    const QString path = filePath();
+    return QStringLiteral("The settings file %1 can be read by other users, so its passwords (%2) are ignored. "
+                          "Make it readable by its owner only: chmod 600 %1")
+        .arg(path, secrets.join(QStringLiteral(", ")));
+}
+
+QString withoutPassword(const QString& connectionString)
+{
+    if (!connectionString.contains(QLatin1Char('=')))
+        return connectionString;
+    QStringList kept;
+    bool dropped = false;
+    for (const QString& a : attributesOf(connectionString)) {
+        if (isPasswordAttribute(a))
+            dropped = true;
+        else
+            kept << a;
+    }
+    if (!dropped)
+        return connectionString;
+    QString out = kept.join(QLatin1Char(';'));
+    if (connectionString.endsWith(QLatin1Char(';')) && !out.isEmpty())
+        out += QLatin1Char(';');
+    return out;
 }

@@ -7,6 +7,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "doctor/historyviews.h"
@@ -326,6 +327,8 @@ void DocMod::closePrescription()
 
 bool DocMod::savePrescription()
 {
+    if (!ui::rightAssigned(QStringLiteral("Doctors Module")))
+        return false;
     if (patient_ <= 0) {
         ui::msgBox(QStringLiteral("Enter the Patient ID "));
         return false;

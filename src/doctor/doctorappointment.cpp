@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "doctor/appointments.h"
@@ -249,6 +250,8 @@ void DoctorAppointment::removeRow()
 
 bool DoctorAppointment::save()
 {
+    if (!ui::rightAssigned(QStringLiteral("New Appointment")))
+        return false;
     AppointmentSave s;
     s.doctor = FDoctor->currentText();
     s.consultDate = FDate->text();

@@ -35,6 +35,7 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
     QString author = s.doctor;
     if (!revision) {
         number = db::nextNumber(c, Table, QStringLiteral("icode"), QStringLiteral("Active <> 'F'"));
+        c.noteNumber(QStringLiteral("Prescription No"), number);
         author = s.user;
     } else {
         // A revision belongs to its prescription's patient, whoever is loaded.

@@ -69,6 +69,7 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
         saved.others = r->others;
     }
     saved.stay = nextStayNumber(c);
+    c.noteNumber(QStringLiteral("IP Receipt No"), saved.stay);
     db::insertRow(c, schema::table(QStringLiteral("IPPatientD")),
                   {QStringLiteral("T"), QStringLiteral("IP"), saved.stay, a.patient, saved.episode, a.name, a.company,
                    a.ward, a.bedNo, doa, a.timeText, today, nowText, 0.0, QStringLiteral("ADMITTED"), saved.charges,

@@ -9,6 +9,7 @@
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "inpatient/admitted.h"
@@ -355,10 +356,8 @@ void DocVisit::clear()
 bool DocVisit::save()
 {
     // Checked again here: a later login may lack the right.
-    if (!Session::hasRight(Right)) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: ") + Right);
+    if (!ui::rightAssigned(Right))
         return false;
-    }
     DoctorVisitBill bill;
     // Only the patient of the last load, and only while the box still holds his number.
     if (loaded_.patient && registration::patientNumberOf(FRFICode->text()) == loaded_.patient) {

@@ -3,9 +3,9 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "inpatient/bedcalculate.h"
@@ -186,10 +186,8 @@ bool IPDischarge::loadedStillTyped()
 
 bool IPDischarge::processBill()
 {
-    if (!Session::hasRight(Right)) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: ") + Right);
+    if (!ui::rightAssigned(Right))
         return false;
-    }
     if (!loadedStillTyped())
         return false;
     const std::optional<DischargeMoment> at = dischargeMoment(FDOD->text(), FTOD->text());

@@ -3,8 +3,8 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "inpatient/admission.h"
@@ -358,10 +358,8 @@ void IPReg::clear()
 bool IPReg::save()
 {
     // The right is checked again at the save: a later login may lack it.
-    if (!Session::hasRight(QStringLiteral("IP Registration"))) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: IP Registration"));
+    if (!ui::rightAssigned(QStringLiteral("IP Registration")))
         return false;
-    }
     Admission a;
     a.patient = registration::patientNumberOf(FICode->text()).value_or(0);
     a.name = FName->text();

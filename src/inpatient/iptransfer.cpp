@@ -3,9 +3,9 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "inpatient/bedcalculate.h"
@@ -249,10 +249,8 @@ void IPTransfer::closeBeds()
 
 bool IPTransfer::transfer()
 {
-    if (!Session::hasRight(QStringLiteral("IP Transfer"))) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: IP Transfer"));
+    if (!ui::rightAssigned(QStringLiteral("IP Transfer")))
         return false;
-    }
     if (!patient_ || registration::patientNumberOf(FICode->text()).value_or(0) != patient_) {
         ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
         return false;

@@ -8,6 +8,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "inpatient/admitted.h"
@@ -305,10 +306,8 @@ void WardMed::clear()
 bool WardMed::save()
 {
     // The right is checked again at the save: a later login may lack it.
-    if (!Session::hasRight(QStringLiteral("Ward Medicine"))) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: Ward Medicine"));
+    if (!ui::rightAssigned(QStringLiteral("Ward Medicine")))
         return false;
-    }
     WardIssue issue;
     if (loaded_.patient && FRFICode->text() == loaded_.numberText)
         issue.patient = loaded_.patient;

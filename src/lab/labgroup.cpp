@@ -2,6 +2,7 @@
 
 #include "common/runtime.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "lab/composition.h"
@@ -221,6 +222,8 @@ void LabGroup::clearEditor()
 
 bool LabGroup::save()
 {
+    if (!ui::rightAssigned(QStringLiteral("Lab Report")))
+        return false;
     // Rows 1 to the counter, but never past the last data row: a full grid
     // leaves the counter one past it.
     const int last = std::min(rowCounter_, FDisplayTest->rows() - 1);

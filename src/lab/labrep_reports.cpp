@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "lab/labreport.h"
 
@@ -15,6 +16,8 @@ namespace lab {
 
 bool LabRep::save()
 {
+    if (!ui::rightAssigned(QStringLiteral("Lab Report")))
+        return false;
     // Filed under the patient, bill and episode that were loaded, whatever
     // the number boxes were changed to since.
     const Loaded loaded = loaded_.value_or(Loaded{});

@@ -134,6 +134,7 @@ int saveReport(const ReportEntry& e)
     // A header saved without result rows holds its number too.
     const int n = std::max(db::nextNumber(*r, header.name, QStringLiteral("ICode")),
                            db::nextNumber(*r, results.name, QStringLiteral("ICode")));
+    r->noteNumber(QStringLiteral("Lab Report No"), n);
     head[2] = n;
     for (QVariantList& line : lines)
         line[2] = n;

@@ -8,6 +8,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/parallellists.h"
@@ -317,6 +318,8 @@ bool BedM::eventFilter(QObject* o, QEvent* e)
 
 bool BedM::save()
 {
+    if (!ui::rightAssigned(QStringLiteral("Bed Master")))
+        return false;
     if (FWard->currentIndex() < 0)
         return false;  // no ward chosen: nothing happens
     const QString category = FCompany->currentText().trimmed();

@@ -7,6 +7,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/tables.h"
@@ -232,6 +233,8 @@ void DepartmentM::normaliseAdvance()
 
 bool DepartmentM::save()
 {
+    if (!ui::rightAssigned(QStringLiteral("Department Master")))
+        return false;
     const db::TableDef& table = schema::table(QStringLiteral("DepartmentM"));
     const QString name = CDept->currentText();
     // The advance is read by its numeric value whether or not Enter tidied the box.

@@ -11,6 +11,7 @@
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/tables.h"
@@ -294,6 +295,8 @@ void Form2_DoctorM::refillDoctorTypes()
 
 bool Form2_DoctorM::save()
 {
+    if (!ui::rightAssigned(QStringLiteral("Doctor Master")))
+        return false;
     if (busy_)
         return false;
     const db::TableDef& table = schema::table(QStringLiteral("DoctorM"));

@@ -9,6 +9,7 @@
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/tables.h"
@@ -270,6 +271,8 @@ void F_DoctorType::editCell(QChar key)
 
 bool F_DoctorType::save()
 {
+    if (!ui::rightAssigned(QStringLiteral("Doctor Type Master")))
+        return false;
     const db::TableDef& table = schema::table(QStringLiteral("DoctorTypeM"));
     const QString type = rt::trimBlanks(Item->currentText());
     const QString visit = rt::trimBlanks(CVisit->currentText());

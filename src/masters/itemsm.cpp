@@ -7,6 +7,7 @@
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/numbers.h"
@@ -260,10 +261,7 @@ const QString StoresRight = QStringLiteral("Stores Master");
 // The user who saves may not be the one who opened the form.
 bool mayWrite()
 {
-    if (Session::hasRight(StoresRight))
-        return true;
-    ui::msgBox(QStringLiteral("Right Not Assigned: ") + StoresRight);
-    return false;
+    return ui::rightAssigned(StoresRight);
 }
 
 }  // namespace

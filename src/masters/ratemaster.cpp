@@ -8,6 +8,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 
@@ -346,10 +347,8 @@ void RateMasterEditor::clearNow()
 bool RateMasterEditor::save()
 {
     // The user who saves may not be the one who opened the form.
-    if (!Session::hasRight(QString::fromLatin1(twin_.right))) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: ") + QString::fromLatin1(twin_.right));
+    if (!ui::rightAssigned(QString::fromLatin1(twin_.right)))
         return false;
-    }
     BSave->setEnabled(false);
     if (allNamesMode())
         return saveAll();

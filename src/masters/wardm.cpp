@@ -8,6 +8,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/parallellists.h"
@@ -297,6 +298,8 @@ void WardM::deleteWard()
 
 bool WardM::save()
 {
+    if (!ui::rightAssigned(QStringLiteral("Ward Master")))
+        return false;
     if (CCompany->currentIndex() < 0) {
         ui::msgBox(CategoryNotSelected);
         return false;

@@ -7,6 +7,7 @@
 #include "common/ui/controls.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "registration/opfees.h"
@@ -459,10 +460,8 @@ bool OPReg::save()
     if (busy_)
         return false;
     // The right is checked again at the save: a later login may lack it.
-    if (!Session::hasRight(QStringLiteral("OP Registration"))) {
-        ui::msgBox(QStringLiteral("Right Not Assigned: OP Registration"));
+    if (!ui::rightAssigned(QStringLiteral("OP Registration")))
         return false;
-    }
     if (!loadedPatient_) {
         ui::msgBox(QStringLiteral("No patient is loaded: type the patient number and press Enter."));
         FICode->setFocus();

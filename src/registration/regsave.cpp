@@ -96,6 +96,7 @@ int saveRegistration(db::Connection& c, const RegistrationValues& v)
     QString status = v.status;
     if (number == 0) {
         number = nextPatientNumber(*r);
+        r->noteNumber(QStringLiteral("Reg No"), number);
     } else if (const std::optional<PatientRow> current = currentPatient(*r, number)) {
         // A registered patient is revised only from his own loaded details,
         // and admission and discharge elsewhere keep their status.

@@ -8,6 +8,7 @@
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/maintenance.h"
@@ -88,6 +89,8 @@ void HospitalDetails::onLoad()
 
 bool HospitalDetails::apply()
 {
+    if (!ui::rightAssigned(QStringLiteral("Hospital Details")))
+        return false;
     if (ui::msgBox(QStringLiteral("Should Apply only if Database has been Connected and Initialised"), ui::Buttons::OkCancel) !=
         ui::Answer::Ok)
         return false;

@@ -11,6 +11,7 @@
 #include "common/ui/controls.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/tables.h"
@@ -99,6 +100,8 @@ Settings::Settings() : ui::Form(QStringLiteral("Settings"))
     connect(BSExit, &QPushButton::clicked, this, [this] { save(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
     connect(BStop, &ui::ClickLabel::clicked, this, [this] { close(); });
+    // The configuration being edited belongs to the user who opened the window.
+    ui::closeOnUserChange(this);
 }
 
 void Settings::fillHelp()
@@ -304,6 +307,8 @@ void Settings::showHelpEntry(bool doubleClick)
 
 bool Settings::save()
 {
+    if (!ui::rightAssigned(QStringLiteral("System Settings")))
+        return false;
     // Every line is checked before anything is written, so a line that does
     // not fit leaves the stored configuration as it was.
     const db::TableDef& systemC = schema::table(QStringLiteral("SystemC"));

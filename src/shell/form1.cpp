@@ -5,6 +5,7 @@
 #include "common/db/dberror.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/settings.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -24,7 +25,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,14 +65,17 @@ void insertSorted(QComboBox* box, const QString& text)
 
 std::function<void(const QString&)>& Form1::pageOpener()
 {
-    static std::function<void(const QString&)> opener = [](const QString& page) {
-        // The page lies in the working folder, or beside the program.
-        QString path = QDir::current().filePath(page);
-        if (!QFileInfo::exists(path))
-            path = QDir(QCoreApplication::applicationDirPath()).filePath(page);
+    static std::function<void(const QString&)> opener = [](const QString& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
     return opener;
+}
+
+QString Form1::pagePath(const QString& page)
+{
+    // Only the program's own folder: a page planted in the working folder
+    // never opens instead.
+    return QDir(QCoreApplication::applicationDirPath()).filePath(page);
 }
 
 QString Form1::RSystemString(const QString& key) { return schema::RSystemString(key); }
@@ -159,12 +162,12 @@ void Form1::buildTopBar()
         hideSubMenus();
         ui::forms().show(QStringLiteral("ReportWriter"));
     });
-    connect(MBAdvanced, &QPushButton::clicked, this, [] { pageOpener()(QStringLiteral("help.htm")); });
+    connect(MBAdvanced, &QPushButton::clicked, this, [] { pageOpener()(pagePath(QStringLiteral("help.htm"))); });
     connect(MBExit, &QPushButton::clicked, this, [this] {
         hideSubMenus();
         close();
     });
-    connect(MBContact, &QPushButton::clicked, this, [] { pageOpener()(QStringLiteral("hosp.htm")); });
+    connect(MBContact, &QPushButton::clicked, this, [] { pageOpener()(pagePath(QStringLiteral("hosp.htm"))); });
 }
 
 void Form1::buildStatusBar()
@@ -275,7 +278,7 @@ void Form1::buildNotice()
     connect(BInitDatabase, &QPushButton::clicked, this, [] { ui::forms().show(QStringLiteral("F_InitialSetup")); });
     connect(BA2, &QPushButton::clicked, this, [this] {
         if (BA2->text() == QLatin1String("HELP"))
-            pageOpener()(QStringLiteral("help.htm"));
+            pageOpener()(pagePath(QStringLiteral("help.htm")));
     });
     connect(BA3, &QPushButton::clicked, this, [this] {
         if (BA3->text() == QLatin1String("EXIT"))
@@ -345,6 +348,11 @@ void Form1::startupChecks()
 {
     int stored = 0;
     ui::runLoadSteps({
+        [&] {
+            const QString exposed = InstallSettings::exposureWarning();
+            if (!exposed.isEmpty())
+                ui::msgBox(exposed);
+        },
         [&] { FRMRegScr->hide(); },
         [&] { TToday->hide(); },
         [&] {

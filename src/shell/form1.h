@@ -105,8 +105,10 @@ public:
     void refreshMessages();        // one Timer1 tick
     void applyLayout();            // the resize rule, for the screen's size
 
-    // Opens a page beside the program with the desktop's viewer; tests replace it.
-    static std::function<void(const QString& page)>& pageOpener();
+    // Opens a page file with the desktop's viewer; tests replace it.
+    static std::function<void(const QString& path)>& pageOpener();
+    // Where a help or contact page lies: beside the program.
+    static QString pagePath(const QString& page);
 
     // Configuration lookups that any form may call.
     static QString RSystemString(const QString& key);

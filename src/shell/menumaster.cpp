@@ -2,14 +2,16 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
+#include "common/db/dberror.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
-#include "common/password.h"
 #include "common/runtime.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "schema/masterpassword.h"
 #include "schema/tables.h"
 
 #include <QLabel>
@@ -18,6 +20,10 @@
 #include <QPushButton>
 
 namespace shell {
+
+namespace {
+const QString MenuMasterRight = QStringLiteral("Menu Master");
+}  // namespace
 
 MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
 {
@@ -62,6 +68,8 @@ MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
     connect(BSave, &QPushButton::clicked, this, [this] { save(); });
     connect(BDelete, &QPushButton::clicked, this, [this] { remove(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+    // The authorisation typed here belongs to the user who opened the window.
+    ui::closeOnUserChange(this);
 }
 
 void MenuMaster::onLoad()
@@ -93,12 +101,20 @@ void MenuMaster::reload()
 
 bool MenuMaster::authorised() const
 {
-    // An installation without a master password unlocks nothing.
-    return password::isMasterPassword(ACode->text());
+    // An installation without a master password unlocks nothing, nor does
+    // a database that cannot be asked.
+    try {
+        db::OpenScope r(db::D().R());
+        return schema::isMasterPassword(*r, ACode->text());
+    } catch (const db::DbError&) {
+        return false;
+    }
 }
 
 bool MenuMaster::save()
 {
+    if (!ui::rightAssigned(MenuMasterRight))
+        return false;
     bool added = false;
     if (!rt::trimBlanks(FName->text()).isEmpty() && authorised()) {
         added = ui::runHandler([&] {
@@ -119,6 +135,8 @@ bool MenuMaster::save()
 
 bool MenuMaster::remove()
 {
+    if (!ui::rightAssigned(MenuMasterRight))
+        return false;
     const QListWidgetItem* item = ui::pickedEntry(LMenu);
     bool removed = false;
     if (item && authorised()) {

@@ -9,6 +9,7 @@
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/tables.h"
@@ -28,6 +29,7 @@ namespace shell {
 
 namespace {
 
+const QString UserMasterRight = QStringLiteral("User Master");
 const QString DepartmentRight = QStringLiteral("Department Master");
 const QString NoUserSelected = QStringLiteral("No User Selected");
 // A new user must have a password: an empty password box on an existing
@@ -134,6 +136,8 @@ UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
     connect(BNewDept, &QPushButton::clicked, this, [this] { openDepartments(); });
     connect(BCExit, &QPushButton::clicked, this, [this] { close(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
+    // What is typed here belongs to the administrator who opened the window.
+    ui::closeOnUserChange(this);
 }
 
 void UserMaster::onLoad()
@@ -296,6 +300,8 @@ bool UserMaster::acceptNewName()
 
 bool UserMaster::saveUser()
 {
+    if (!ui::rightAssigned(UserMasterRight))
+        return false;
     // A name still in the new-name box is checked as if the box had been left.
     if (newUserMode_ && !TUserName->isHidden() && !acceptNewName())
         return false;
@@ -385,6 +391,8 @@ bool UserMaster::saveUser()
 
 bool UserMaster::saveRights()
 {
+    if (!ui::rightAssigned(UserMasterRight))
+        return false;
     const QString name = chosenName();
     if (name.isEmpty()) {
         ui::msgBox(QStringLiteral("Select the User and Click Save"));

@@ -17,15 +17,8 @@ const QString LedgerColumns = QStringLiteral(
     "select Active, Code, Icode, RFCode, DrCr, Name, GLedger, Particulars, Narration, DrAmount, CrAmount, ReceiptNo, "
     "Company, Type, UserID, Dateup, TimeUp from LedgerM where Code = 'PHA' order by ReceiptNo, Icode");
 
-class PharmacySave : public tst::SchemaDbTest {
+class PharmacySave : public phatest::WorkedExampleTest {
 protected:
-    void SetUp() override
-    {
-        tst::SchemaDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        phatest::workedExample();
-    }
     int save(const billing::PharmacyBill& b)
     {
         db::OpenScope r(R());

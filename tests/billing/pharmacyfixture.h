@@ -41,6 +41,17 @@ inline void workedExample()
     tst::exec(QStringLiteral("insert into DoctorM (Active, Code, ICode, Name) values ('T', 'D', 1, 'Dr. Menon')"));
 }
 
+// A fresh database on both engines holding the worked example's rows.
+class WorkedExampleTest : public tst::SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaDbTest::SetUp();
+        if (!IsSkipped())
+            workedExample();
+    }
+};
+
 inline billing::PharmacyLine line(int slno, const QString& name, double qty, double rate,
                                   const QString& batch = {}, const QString& expiry = {})
 {

@@ -1,7 +1,6 @@
 // The stored form of a password: a salted digest that fits its column, and
 // the old reversible form that databases of older installations still hold.
 #include "common/password.h"
-#include "common/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -75,18 +74,11 @@ TEST(StoredPassword, ReportFormKeepsDigestsAndReadsOlderPlainValues)
     EXPECT_FALSE(password::matchesStoredForm(QString(), QStringLiteral(" ")));
 }
 
-TEST(StoredPassword, MasterPasswordNeedsASettingAndMatchesExactly)
+TEST(StoredPassword, SecretsCompareExactly)
 {
-    const QVariant saved = InstallSettings::value(QStringLiteral("MasterReportPassword"));
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
-    EXPECT_FALSE(password::isMasterPassword(QString()));
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Open9"));
-    EXPECT_TRUE(password::isMasterPassword(QStringLiteral("Open9")));
-    EXPECT_FALSE(password::isMasterPassword(QStringLiteral("open9")));
-    EXPECT_FALSE(password::isMasterPassword(QStringLiteral("Open9 ")));
     EXPECT_TRUE(password::sameSecret(QStringLiteral("a"), QStringLiteral("a")));
     EXPECT_FALSE(password::sameSecret(QStringLiteral("a"), QStringLiteral("b")));
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), saved);
+    EXPECT_FALSE(password::sameSecret(QStringLiteral("a"), QStringLiteral("a ")));
 }
 
 }  // namespace

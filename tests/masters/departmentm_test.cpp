@@ -36,6 +36,12 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
+        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Department Master")});
+    }
+    void TearDown() override
+    {
+        Session::logout();
+        tst::SchemaTest::TearDown();
     }
 
     masters::DepartmentM* open()

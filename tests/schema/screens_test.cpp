@@ -295,6 +295,11 @@ TEST_ON_BOTH_ENGINES(ConfigLookups);
 
 class SettingsScreen : public tst::SchemaTest {
 protected:
+    void SetUp() override
+    {
+        tst::SchemaTest::SetUp();
+        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("System Settings")});
+    }
     void TearDown() override
     {
         Session::logout();
@@ -325,7 +330,6 @@ TEST_F(SettingsScreen, EmptyTableShowsNineNumberedBlankLines)
 
 TEST_F(SettingsScreen, SaveRenumbersTheLinesAndKeepsTheOldRowsTransitional)
 {
-    Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("System Settings")});
     exec(QStringLiteral("insert into SystemC values ('T', 'INS', 7, 'REGPRN', 'S', 0, 'Reg Card', '', 'old', ?, '10:00:00')"),
          {QDate(2026, 12, 1)});
     auto* f = open<schema::Settings>("Settings");
@@ -437,7 +441,19 @@ TEST_F(SettingsScreen, HelpListAndItsTextView)
 
 // --- hospital details ---
 
-class HospitalDetailsScreen : public tst::SchemaTest {};
+class HospitalDetailsScreen : public tst::SchemaTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaTest::SetUp();
+        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Hospital Details")});
+    }
+    void TearDown() override
+    {
+        Session::logout();
+        tst::SchemaTest::TearDown();
+    }
+};
 
 TEST_F(HospitalDetailsScreen, ApplyWritesTheIdentityRowAndKeepsTheOldOneTransitional)
 {

@@ -20,11 +20,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using tst::rowsOf;
@@ -398,7 +401,7 @@ TEST_F(MainWindow, ExitRecordsTheLogoutOfTheLastAcceptedLogin)
 
 TEST_F(MainWindow, RightsGrantedOnTheUserMasterOpenTheirButtonsAtTheNextLogin)
 {
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("open sesame"));
+    tst::setMasterPassword(QStringLiteral("open sesame"));
     addUser(QStringLiteral("nurse1"), QStringLiteral("Secret#20"), {});
     shell::Form1* f = startMainWindow();
     logIn(f, QStringLiteral("su"), QString());
@@ -493,14 +496,51 @@ TEST_F(MainWindow, EverySubMenuButtonOpensItsFormWhenTheRightIsHeld)
     EXPECT_GE(opened, 3);
 }
 
-TEST_F(MainWindow, HelpAndContactPagesOpenWithTheDesktopViewer)
+TEST_F(MainWindow, HelpAndContactPagesOpenOnlyFromTheProgramsFolder)
 {
+    // Pages planted in the working folder are never the ones opened.
+    QTemporaryDir work;
+    for (const char* page : {"help.htm", "hosp.htm"}) {
+        QFile planted(QDir(work.path()).filePath(QString::fromLatin1(page)));
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("<script>planted</script>");
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
     QStringList pages;
     shell::Form1::pageOpener() = [&](const QString& p) { pages << p; };
     shell::Form1* f = startMainWindow();
     f->MBAdvanced->click();
     f->MBContact->click();
-    EXPECT_EQ(pages, (QStringList{"help.htm", "hosp.htm"}));
+    QDir::setCurrent(before);
+    const QDir program(QCoreApplication::applicationDirPath());
+    EXPECT_EQ(pages, (QStringList{program.filePath(QStringLiteral("help.htm")), program.filePath(QStringLiteral("hosp.htm"))}));
+}
+
+TEST_F(MainWindow, StartWarnsOfASettingsFileOthersCanReadAndIgnoresItsSecrets)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("corvalenta.ini"));
+    const QByteArray before = qgetenv("CORVALENTA_SETTINGS");
+    qputenv("CORVALENTA_SETTINGS", path.toUtf8());
+    InstallSettings::setValue(QStringLiteral("SuPassword"), QStringLiteral("su-first"));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther);
+    startMainWindow();
+    const QString warning = QStringLiteral("The settings file %1 can be read by other users, so its passwords "
+                                           "(SuPassword) are ignored. Make it readable by its owner only: chmod 600 %1")
+                                .arg(path);
+    EXPECT_TRUE(ui::script::shown().contains(warning)) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")), QVariant());
+    ui::forms().unloadAll();
+
+    // Made private, the file is read again and nothing is said.
+    ui::script::clearShown();
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    startMainWindow();
+    EXPECT_FALSE(ui::script::shown().contains(warning));
+    EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")).toString(), QStringLiteral("su-first"));
+    qputenv("CORVALENTA_SETTINGS", before);
 }
 
 // ---- fast menu ----

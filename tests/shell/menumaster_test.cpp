@@ -3,6 +3,7 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
+#include "common/session.h"
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -40,14 +41,14 @@ protected:
     void SetUp() override
     {
         tst::SchemaTest::SetUp();
-        saved_ = InstallSettings::value(QStringLiteral("MasterReportPassword"));
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), Master);
+        tst::setMasterPassword(Master);
         ui::forms().add<shell::MenuMaster>(QStringLiteral("MenuMaster"));
+        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Menu Master")});
     }
     void TearDown() override
     {
+        Session::logout();
         tst::SchemaTest::TearDown();
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), saved_);
     }
 
     shell::MenuMaster* open()
@@ -61,7 +62,6 @@ protected:
         l->setCurrentItem(found.first());
     }
 
-    QVariant saved_;
 };
 
 TEST_F(MenuMasterTest, LoadListsTheCurrentNamesAndAsksForTheCode)
@@ -125,7 +125,7 @@ TEST_F(MenuMasterTest, OnlyTheMasterPasswordAddsAName)
 
 TEST_F(MenuMasterTest, AnEmptyMasterPasswordUnlocksNothing)
 {
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
+    tst::setMasterPassword(QString());
     shell::MenuMaster* f = open();
     const QStringList before = catalogue();
     f->ACode->clear();
@@ -134,6 +134,20 @@ TEST_F(MenuMasterTest, AnEmptyMasterPasswordUnlocksNothing)
     pick(f->LMenu, QStringLiteral("Doctor List"));
     EXPECT_FALSE(f->remove());
     EXPECT_EQ(catalogue(), before);
+}
+
+TEST_F(MenuMasterTest, APasswordWrittenIntoTheUsersOwnSettingsFileUnlocksNothing)
+{
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Mine1"));
+    shell::MenuMaster* f = open();
+    const QStringList before = catalogue();
+    f->ACode->setText(QStringLiteral("Mine1"));
+    QTest::keyClicks(f->FName, QStringLiteral("Lab Reports"));
+    f->BSave->click();
+    pick(f->LMenu, QStringLiteral("Doctor List"));
+    f->BDelete->click();
+    EXPECT_EQ(catalogue(), before);
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
 }
 
 TEST_F(MenuMasterTest, DeleteRetiresEveryRowOfTheNameButNotTheRightsGranted)

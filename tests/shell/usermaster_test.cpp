@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -473,6 +474,50 @@ TEST_F(UserMasterTest, ChoosingAnExistingUserLeavesNewUserMode)
     EXPECT_TRUE(f->saveUser());
     EXPECT_TRUE(ui::script::shown().isEmpty());  // an existing user is saved without the new-user question
     EXPECT_THAT(userRows(QStringLiteral("nurse1")).first().toStdString(), testing::HasSubstr("|Pharmacy|"));
+}
+
+}  // namespace
+
+namespace {
+
+// A clerk who logs in at the workstation where su left the User Master open
+// finds it closed, and reached again it refuses him both saves.
+TEST_F(UserMasterTest, AClerkLoggingInAfterSuCannotUseTheUserMaster)
+{
+    addUser(QStringLiteral("clerk"), password::hash(QStringLiteral("Clk#1")), QStringLiteral("Pharmacy"),
+            {QStringLiteral("Patient Search")});
+    const QString suPassword = storedPassword(QStringLiteral("su"));
+    const auto clerkRights = [] {
+        return rowsOf(QStringLiteral("select Active, trim(Name) from UserMenuM where UserName = 'clerk' order by Active"));
+    };
+    const QStringList rightsBefore = clerkRights();
+
+    shell::UserMaster* f = open();
+    QPointer<shell::UserMaster> window(f);
+    choose(f->FUserName, QStringLiteral("clerk"));
+    pick(f->LMenuMaster, QStringLiteral("User Master"));
+    f->Badd->click();
+
+    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Search")});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+
+    f = open();
+    choose(f->FUserName, QStringLiteral("clerk"));
+    pick(f->LMenuMaster, QStringLiteral("User Master"));
+    f->Badd->click();
+    ui::script::clearShown();
+    f->BSaveRights->click();
+    EXPECT_THAT(ui::script::shown(), ElementsAre("Right Not Assigned: User Master"));
+
+    choose(f->FUserName, QStringLiteral("su"));
+    typePasswords(f, QStringLiteral("Mine#1"), QStringLiteral("Mine#1"));
+    ui::script::clearShown();
+    f->BSavePassword->click();
+    EXPECT_THAT(ui::script::shown(), ElementsAre("Right Not Assigned: User Master"));
+
+    EXPECT_EQ(clerkRights(), rightsBefore);
+    EXPECT_EQ(storedPassword(QStringLiteral("su")), suPassword);
 }
 
 }  // namespace

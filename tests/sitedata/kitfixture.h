@@ -153,7 +153,7 @@ protected:
         if (IsSkipped())
             return;
         Session::login(QStringLiteral("clerk1"), {QStringLiteral("Patient Registration")});
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
+        tst::setMasterPassword(QString());
         load(sitedata::allReportsFile());
         load(sitedata::bedCalculateFile(dialectOf(engine())));
         hospitalAndBeds();

@@ -3,6 +3,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "schema/maintenance.h"
+#include "schema/masterpassword.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -28,6 +29,12 @@ void SchemaDbTest::SetUp()
     DbTest::SetUp();
     if (!IsSkipped())
         createSchema();
+}
+
+void setMasterPassword(const QString& master)
+{
+    db::OpenScope r(db::D().R());
+    schema::storeMasterPassword(*r, master);
 }
 
 void exec(const QString& sql, const QVariantList& params)

@@ -23,6 +23,10 @@ protected:
     void SetUp() override;
 };
 
+// Stores the installation's master password in the test's database, as an
+// administrator does (an empty one unlocks nothing).
+void setMasterPassword(const QString& master);
+
 // Runs one statement on R (test set-up rows).
 void exec(const QString& sql, const QVariantList& params = {});
 

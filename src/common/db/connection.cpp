@@ -91,19 +91,20 @@ void Connection::setDataSource(const QString& dataSource)
 
 void Connection::disconnect()
 {
+    if (inTransaction_)
+        rollback();
     // The kept statements go before the connection they belong to.
     session_.reset();
     if (QSqlDatabase::contains(qtName_)) {
         {
             QSqlDatabase db = QSqlDatabase::database(qtName_, false);
-            if (inTransaction_)
-                db.rollback();
             db.close();
         }
         QSqlDatabase::removeDatabase(qtName_);
     }
     open_ = false;
     inTransaction_ = false;
+    lost_ = false;
 }
 
 void Connection::connectPhysical()
@@ -124,10 +125,18 @@ void Connection::connectPhysical()
                 dialect_ = Dialect::forDbmsName(dbmsName(hdbc));
                 if (hdbc)
                     session_ = std::make_unique<odbc::Session>(hdbc, dialect_.textFetchedAsUtf8());
-                // A statement may run for 30 seconds at most (SQLite waits as
-                // long for a lock through its data source's Timeout).
-                if (dialect_.engine == Engine::PostgreSQL)
-                    QSqlQuery(db).exec(QStringLiteral("set statement_timeout = 30000"));
+                try {
+                    for (const QString& stmt : dialect_.sessionStatements()) {
+                        if (session_)
+                            session_->execute(stmt, {});
+                        else if (QSqlQuery q(db); !q.exec(stmt))
+                            throw toDbError(q.lastError());
+                    }
+                } catch (const DbError& e) {
+                    failure = e;
+                    session_.reset();
+                    db.close();
+                }
             } else
                 failure = toDbError(db.lastError());
         }
@@ -142,6 +151,10 @@ void Connection::open()
 {
     if (open_)
         throw DbError(errors::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."));
+    // A kept connection that the driver knows to be dead is let go before
+    // it is used again; the check asks the server nothing.
+    if (session_ && session_->dead())
+        disconnect();
     connectPhysical();
     open_ = true;
 }
@@ -153,8 +166,19 @@ void Connection::close()
     if (inTransaction_)
         rollback();
     open_ = false;
-    if (!pooling_)
+    // A lost connection goes with its kept statements, so that the next
+    // open connects afresh (after a restart of the server, say).
+    if (!pooling_ || lost_)
         disconnect();
+}
+
+void Connection::failed(DbError e)
+{
+    if (!e.connectionLost() && session_ && session_->dead())
+        e.setConnectionLost();
+    if (e.connectionLost())
+        lost_ = true;
+    throw e;
 }
 
 void Connection::requireOpen() const
@@ -166,6 +190,15 @@ void Connection::requireOpen() const
 Recordset Connection::execute(const QString& sql, const QVariantList& params)
 {
     requireOpen();
+    try {
+        return run(sql, params);
+    } catch (const DbError& e) {
+        failed(e);
+    }
+}
+
+Recordset Connection::run(const QString& sql, const QVariantList& params)
+{
     if (path_ == Path::Driver && session_) {
         // A null QString comes from an empty control and means empty text;
         // only an invalid QVariant stands for a Null.
@@ -231,11 +264,17 @@ Recordset Connection::executeThroughQt(const QString& sql, const QVariantList& p
 void Connection::beginTransaction()
 {
     requireOpen();
-    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+    numbersTaken_.clear();
     if (dialect_.beginsWithStatement()) {
         execute(dialect_.beginStatement());
-    } else if (!db.transaction()) {
-        throw toDbError(db.lastError());
+    } else if (session_) {
+        try {
+            session_->begin();
+        } catch (const DbError& e) {
+            failed(e);
+        }
+    } else if (QSqlDatabase db = QSqlDatabase::database(qtName_, false); !db.transaction()) {
+        failed(toDbError(db.lastError()));
     }
     inTransaction_ = true;
 }
@@ -243,18 +282,26 @@ void Connection::beginTransaction()
 void Connection::commit()
 {
     requireOpen();
-    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
-    if (dialect_.beginsWithStatement())
+    if (dialect_.beginsWithStatement()) {
         execute(QStringLiteral("COMMIT"));
-    else if (!db.commit())
-        throw toDbError(db.lastError());
+    } else if (session_) {
+        try {
+            session_->commit();
+        } catch (const DbError& e) {
+            inTransaction_ = false;  // a failed commit ends the transaction on this engine
+            failed(e);
+        }
+    } else if (QSqlDatabase db = QSqlDatabase::database(qtName_, false); !db.commit()) {
+        failed(toDbError(db.lastError()));
+    }
     inTransaction_ = false;
 }
 
 void Connection::rollback()
 {
     inTransaction_ = false;
-    if (!QSqlDatabase::contains(qtName_))
+    // On a lost connection there is nothing left to roll back.
+    if (lost_ || !QSqlDatabase::contains(qtName_))
         return;
     QSqlDatabase db = QSqlDatabase::database(qtName_, false);
     if (!db.isOpen())
@@ -262,9 +309,17 @@ void Connection::rollback()
     if (dialect_.beginsWithStatement()) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("ROLLBACK"));
+    } else if (session_) {
+        session_->rollback();
     } else {
         db.rollback();
     }
+}
+
+void Connection::noteNumber(const QString& what, int number)
+{
+    if (inTransaction_)
+        numbersTaken_ << what + QLatin1Char(' ') + QString::number(number);
 }
 
 }  // namespace db

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/db/dberror.h"
 #include "common/db/dialect.h"
 #include "common/db/odbcexec.h"
 #include "common/db/recordset.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <memory>
@@ -55,12 +57,27 @@ public:
     void rollback();
     bool inTransaction() const { return inTransaction_; }
 
+    // A number that the save in the open transaction took (a receipt, a
+    // patient), as the clerk would look it up: "Receipt No 10023". Kept
+    // until the next transaction begins, so that a commit whose outcome is
+    // unknown can name what to look up.
+    void noteNumber(const QString& what, int number);
+    const QStringList& numbersTaken() const { return numbersTaken_; }
+
+    // Whether a failure showed the physical connection lost; the close of
+    // the operation then lets it go.
+    bool lost() const { return lost_; }
+
     // Drops the physical connection (after a change of data source, in tests).
     void disconnect();
 
 private:
     void connectPhysical();
     void requireOpen() const;
+    // Rethrows a failure of the physical connection, marking the connection
+    // lost when the error or the driver says it is gone.
+    [[noreturn]] void failed(DbError e);
+    Recordset run(const QString& sql, const QVariantList& params);
     Recordset executeThroughQt(const QString& sql, const QVariantList& params);
 
     QString name_;
@@ -72,6 +89,8 @@ private:
     bool pooling_ = true;
     bool open_ = false;
     bool inTransaction_ = false;
+    bool lost_ = false;
+    QStringList numbersTaken_;
 };
 
 // The ODBC connection string for a data source setting.

@@ -44,6 +44,13 @@ QString Dialect::createTable(const TableDef& table) const
     return QStringLiteral("create table %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")));
 }
 
+QStringList Dialect::sessionStatements() const
+{
+    if (engine == Engine::PostgreSQL)
+        return {QStringLiteral("set statement_timeout = 0"), QStringLiteral("set lock_timeout = '30s'")};
+    return {};
+}
+
 QString Dialect::tableExistsQuery() const
 {
     if (engine == Engine::SQLite)

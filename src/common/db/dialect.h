@@ -30,6 +30,14 @@ struct Dialect {
     // inLockOrder), whatever order the caller names them in.
     QStringList lockStatements(const QStringList& tables) const;
 
+    // Statements that set up each new session. On PostgreSQL a statement
+    // that waits for a lock held by another workstation gives up after 30
+    // seconds with the database's message, and nothing else is cut short by
+    // a timer, whatever the server's defaults: a long report, the setup's
+    // Update, an index build or a bed-charge run goes on to its end. SQLite
+    // waits for a lock as long as its data source's Timeout says.
+    QStringList sessionStatements() const;
+
     // A select with one bound value, the table name, that returns a row when
     // the table exists (whatever the letter case of its name).
     QString tableExistsQuery() const;

@@ -30,24 +30,27 @@ const SQLWCHAR* wide(const QString& s)
 }
 
 // The diagnostic records of one handle, as Qt's driver joins them: the
-// messages separated by blanks, and the native number of the last.
-void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, QString& text, int& native)
+// messages separated by blanks, and the native number of the last. `state`
+// takes the SQLSTATE of the first record, unless it holds one already.
+void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, QString& text, int& native, QString& state)
 {
     if (!handle)
         return;
     QString result;
     std::vector<SQLWCHAR> message(SQL_MAX_MESSAGE_LENGTH);
-    SQLWCHAR state[SQL_SQLSTATE_SIZE + 1];
+    SQLWCHAR sqlState[SQL_SQLSTATE_SIZE + 1];
     for (SQLSMALLINT i = 1;; ++i) {
         SQLINTEGER code = 0;
         SQLSMALLINT length = 0;
-        SQLRETURN r = SQLGetDiagRecW(type, handle, i, state, &code, nullptr, 0, &length);
+        SQLRETURN r = SQLGetDiagRecW(type, handle, i, sqlState, &code, nullptr, 0, &length);
         if (SQL_SUCCEEDED(r) && length >= SQLSMALLINT(message.size()))
             message.resize(size_t(length) + 1);
-        r = SQLGetDiagRecW(type, handle, i, state, &code, message.data(), SQLSMALLINT(message.size()), &length);
+        r = SQLGetDiagRecW(type, handle, i, sqlState, &code, message.data(), SQLSMALLINT(message.size()), &length);
         if (!SQL_SUCCEEDED(r))
             break;
         native = int(code);
+        if (state.isEmpty())
+            state = QString::fromUtf16(reinterpret_cast<const char16_t*>(sqlState), SQL_SQLSTATE_SIZE);
         qsizetype n = std::min<qsizetype>(length, qsizetype(message.size()));
         if (n > 0 && message[size_t(n - 1)] == 0)
             --n;
@@ -65,16 +68,20 @@ void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, QString& text, int& n
     }
 }
 
+// The failure of a call on the connection or on one of its statements. The
+// SQLSTATE is the statement's own when it has one: the connection's records
+// may be left from an earlier call.
 DbError failure(const DriverInfo& driver, SQLHSTMT stmt, const char* what)
 {
-    QString text;
+    QString text, dbcState, stmtState;
     int native = -1;
-    appendDiagnostics(SQL_HANDLE_DBC, driver.hdbc, text, native);
-    appendDiagnostics(SQL_HANDLE_STMT, stmt, text, native);
+    appendDiagnostics(SQL_HANDLE_DBC, driver.hdbc, text, native, dbcState);
+    appendDiagnostics(SQL_HANDLE_STMT, stmt, text, native, stmtState);
     text = text.trimmed();
     if (text.isEmpty())
         text = QStringLiteral("QODBC: ") + QString::fromLatin1(what);
-    return DbError(native != -1 ? QString::number(native) : QStringLiteral("-1"), text);
+    return DbError(native != -1 ? QString::number(native) : QStringLiteral("-1"), text,
+                   stmtState.isEmpty() ? dbcState : stmtState);
 }
 
 class Statement {
@@ -633,6 +640,49 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
     if (!params.isEmpty())
         keepPrepared(sql, owned.release(), columns > 0);
     return result;
+}
+
+void Session::begin()
+{
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(driver_.hdbc, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_OFF)), 0)))
+        throw failure(driver_, nullptr, "Unable to disable autocommit");
+}
+
+// Back to autocommit after a transaction. A connection that stays in
+// manual commit would swallow every later statement in a transaction never
+// committed, so when that fails the connection counts as dead.
+void Session::endTransaction()
+{
+    if (!SQL_SUCCEEDED(SQLSetConnectAttr(driver_.hdbc, SQL_ATTR_AUTOCOMMIT,
+                                         reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_AUTOCOMMIT_ON)), 0)))
+        unusable_ = true;
+}
+
+void Session::commit()
+{
+    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, driver_.hdbc, SQL_COMMIT))) {
+        // Read before the next call on the connection clears the diagnostics.
+        const DbError e = failure(driver_, nullptr, "Unable to commit transaction");
+        endTransaction();
+        throw e;
+    }
+    endTransaction();
+}
+
+void Session::rollback()
+{
+    SQLEndTran(SQL_HANDLE_DBC, driver_.hdbc, SQL_ROLLBACK);
+    endTransaction();
+}
+
+bool Session::dead() const
+{
+    if (unusable_)
+        return true;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(driver_.hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, sizeof dead, nullptr)) &&
+           dead == SQL_CD_TRUE;
 }
 
 }  // namespace db::odbc

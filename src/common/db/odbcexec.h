@@ -47,7 +47,21 @@ public:
     // fetched whole, any other statement as an empty recordset.
     Recordset execute(const QString& sql, const QVariantList& params);
 
+    // A transaction on the connection itself: autocommit off until the
+    // commit or the rollback. A failed commit throws with the connection's
+    // diagnostics; a rollback never throws (on a lost connection there is
+    // nothing left to roll back).
+    void begin();
+    void commit();
+    void rollback();
+
+    // Whether the connection can serve no more statements: the driver knows
+    // it to be dead (it answers from what it has seen, without a round trip
+    // to the server), or it could not be set back to autocommit.
+    bool dead() const;
+
 private:
+    void endTransaction();
     void* takePrepared(const QString& sql);
     void keepPrepared(const QString& sql, void* stmt, bool fetched);
     void dropPrepared();
@@ -59,6 +73,7 @@ private:
     };
     std::vector<Prepared> prepared_;  // the most recently used last
     int schemaGeneration_ = 0;
+    bool unusable_ = false;
 };
 
 }  // namespace db::odbc

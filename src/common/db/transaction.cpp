@@ -1,8 +1,24 @@
 #include "common/db/transaction.h"
 
+#include "common/db/dberror.h"
+
 #include <cmath>
 
 namespace db {
+
+namespace {
+
+// What the clerk is told when a save's outcome is unknown.
+QString commitOutcomeUnknown(const QStringList& numbersTaken)
+{
+    const QString lost = QStringLiteral("The connection to the database was lost while the save was being committed: "
+                                        "it is not known whether it was saved.");
+    if (numbersTaken.isEmpty())
+        return lost + QStringLiteral(" Check whether it was saved before saving again.");
+    return lost + QStringLiteral(" Look up %1 before saving again.").arg(numbersTaken.join(QStringLiteral(", ")));
+}
+
+}  // namespace
 
 SaveTransaction::SaveTransaction(Connection& c, const QStringList& lockTables) : c_(c)
 {
@@ -24,7 +40,20 @@ SaveTransaction::~SaveTransaction()
 
 void SaveTransaction::commit()
 {
-    c_.commit();
+    try {
+        c_.commit();
+    } catch (const DbError& e) {
+        // The commit may have reached the server before the connection
+        // went: the save may stand or not, and saving it again blindly could
+        // post a document twice.
+        if (!e.connectionLost())
+            throw;
+        done_ = true;
+        DbError unknown(e.number(), commitOutcomeUnknown(c_.numbersTaken()) + QLatin1Char('\n') + e.description(),
+                        e.sqlState());
+        unknown.setConnectionLost();
+        throw unknown;
+    }
     done_ = true;
 }
 

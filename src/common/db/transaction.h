@@ -17,6 +17,10 @@ public:
     SaveTransaction(const SaveTransaction&) = delete;
     SaveTransaction& operator=(const SaveTransaction&) = delete;
 
+    // Commits the save. When the connection is lost during the commit, the
+    // outcome is unknown: the error says so and names the numbers that the
+    // save took (Connection::noteNumber), so that the clerk looks them up
+    // before saving again. The save is never retried here.
     void commit();
 
 private:

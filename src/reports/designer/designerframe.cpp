@@ -4,13 +4,15 @@
 // one definition `def` and write every change into it at once.
 #include "reports/engine/reportwriter.h"
 
-#include "common/password.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
 #include "reports/store/outputfile.h"
 #include "reports/store/saving.h"
 #include "reports/store/script.h"
+#include "schema/masterpassword.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -378,7 +380,20 @@ void ReportWriter::setEntry(QListWidget* list, int row, const QString& text)
 
 bool ReportWriter::masterTyped() const
 {
-    return !UPassword->text().isEmpty() && password::isMasterPassword(UPassword->text());
+    // Asked of the database on connection C, which this window uses; a
+    // database that cannot be asked opens nothing.
+    const QString typed = UPassword->text();
+    if (typed.isEmpty())
+        return false;
+    try {
+        db::Connection& c = db::D().C();
+        if (c.isOpen())
+            return schema::isMasterPassword(c, typed);
+        db::OpenScope scope(c);
+        return schema::isMasterPassword(c, typed);
+    } catch (const db::DbError&) {
+        return false;
+    }
 }
 
 // The designer stays open after the password box has been cleared or
@@ -526,10 +541,14 @@ void ReportWriter::savePressed()
 {
     if (!rightStillHeld())
         return;
-    SaveDefinition(def);
+    // A save that was refused, cancelled or failed keeps the designer open
+    // with its work, so that the user can mend it and save again.
+    if (SaveDefinition(def) != SaveOutcome::Saved)
+        return;
     if (FFormatReport)
         FFormatReport->hide();
     Frame1->hide();
+    listSaved();
 }
 
 void ReportWriter::exportPressed()

@@ -3,6 +3,7 @@
 #include "common/settings.h"
 
 #include <QAbstractPrintDialog>
+#include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -48,16 +49,45 @@ QString PrintViewer(QTextEdit& viewer)
     return {};
 }
 
-QString StartPrintCommand(const QString& folder)
+QString RunPrintCommand(const QString& folder, int waitMs)
 {
     const QString command = InstallSettings::printCommand().trimmed();
+    // The administrator's command line, split into a program and its
+    // arguments; no shell reads it.
     QStringList args = QProcess::splitCommand(command);
     if (args.isEmpty())
         return QStringLiteral("No print command is set.");
     const QString program = args.takeFirst();
-    if (!QProcess::startDetached(program, args, folder))
+
+    // Not owned by the window: a command still running after the wait
+    // outlives it, and removes itself when it ends. (Destroying a QProcess
+    // would kill the command.)
+    auto* process = new QProcess;
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->setWorkingDirectory(folder);
+    process->setProgram(program);
+    process->setArguments(args);
+    process->start(QIODevice::ReadOnly);
+    if (!process->waitForStarted()) {
+        delete process;
         return QStringLiteral("The print command could not be started: ") + command;
-    return {};
+    }
+    process->closeWriteChannel();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ended = process->waitForFinished(waitMs);
+    QApplication::restoreOverrideCursor();
+    if (!ended)
+        return {};
+    if (process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0)
+        return {};
+    QString said = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+    if (said.isEmpty())
+        said = QString::fromLocal8Bit(process->readAllStandardOutput()).trimmed();
+    if (said.isEmpty())
+        said = process->exitStatus() == QProcess::NormalExit
+                   ? QStringLiteral("it ended with exit code %1.").arg(process->exitCode())
+                   : QStringLiteral("it stopped abnormally.");
+    return QStringLiteral("The print command failed: ") + said;
 }
 
 }  // namespace reports

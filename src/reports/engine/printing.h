@@ -21,9 +21,15 @@ void setPrintDialog(PrintDialogCall call);  // empty: Qt's own dialog
 // what went wrong.
 QString PrintViewer(QTextEdit& viewer);
 
-// Starts the installation's print command (setting PrintCommand) in the
-// output file's folder, detached and not waited for. Returns an empty text
-// when it started, otherwise what went wrong.
-QString StartPrintCommand(const QString& folder);
+// How long "Print" waits for the print command to end before leaving it
+// to finish on its own.
+inline constexpr int PrintCommandWaitMs = 5000;
+
+// Runs the installation's print command (setting PrintCommand) in the
+// output file's folder and waits up to `waitMs` for it. Returns an empty
+// text when it ended well or is still running then (it is left to finish,
+// and nothing more is said of it); otherwise what the user is told: that it
+// could not be started, or the error text it wrote when it failed.
+QString RunPrintCommand(const QString& folder, int waitMs = PrintCommandWaitMs);
 
 }  // namespace reports

@@ -1,7 +1,9 @@
 #include "reports/engine/reportwriter.h"
 
 #include "common/clock.h"
+#include "common/runtime.h"
 #include "common/db/dataenv.h"
+#include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
@@ -53,6 +55,14 @@ ReportWriter::ReportWriter() : ui::Form(QStringLiteral("ReportWriter"))
     buildSelectionBar();
     buildPanel();
     buildDesignerFrame();
+
+    // The designer is open to whoever typed the master password; a new
+    // login finds it closed and the password box empty.
+    connect(Session::events(), &SessionEvents::userChanged, this, [this] {
+        cancelPressed();
+        MBEdit->hide();
+        UPassword->clear();
+    });
 }
 
 void ReportWriter::buildSelectionBar()
@@ -213,6 +223,23 @@ void ReportWriter::reportChosen()
     }
 }
 
+// The lists show what is stored at once: a report saved under a new name
+// or section is there without reopening the window, chosen as the one the
+// window holds. The definition itself stays as saved (a pick in the lists
+// would reload it or empty its name).
+void ReportWriter::listSaved()
+{
+    Section->clear();
+    Section->addItems(FillSections());
+    Section->setCurrentIndex(-1);
+    ReportName->clear();
+    if (!chooseExactly(Section, rt::trimBlanks(def.FSection)))
+        return;
+    ReportName->addItems(ReportNamesOf(Section->currentText()));
+    ReportName->setCurrentIndex(-1);
+    chooseExactly(ReportName, rt::trimBlanks(def.FreportName));
+}
+
 void ReportWriter::reportPressed()
 {
     if (def.Q1.isEmpty() && def.LMultiLine0.isEmpty() && def.LMultiLine.isEmpty()) {
@@ -311,7 +338,7 @@ void ReportWriter::printPressed()
     if (def.FWindows != 0) {
         failure = PrintViewer(*RTBReport);
     } else {
-        failure = StartPrintCommand(QFileInfo(outputFilePath()).absolutePath());
+        failure = RunPrintCommand(QFileInfo(outputFilePath()).absolutePath());
     }
     if (!failure.isEmpty())
         ui::msgBox(failure);

@@ -218,6 +218,7 @@ public:
     void layoutForm();             // the resize layout
     void sectionChosen();          // a pick in "Department"
     void reportChosen();           // a pick in "Report "
+    void listSaved();              // after a save: the lists as stored, the saved report picked
     void reportPressed();          // "&Report"
     void BuildParameterPanel();
     bool view();                   // "&View": false when nothing ran

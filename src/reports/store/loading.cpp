@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "reports/store/storedrows.h"
+#include "schema/masterpassword.h"
 
 namespace reports {
 
@@ -47,7 +48,7 @@ QStringList FillSections()
     return sections;
 }
 
-QStringList ListReportNames(const QString& section, ReportDefinition& def)
+QStringList ReportNamesOf(const QString& section)
 {
     QStringList names;
     try {
@@ -62,6 +63,12 @@ QStringList ListReportNames(const QString& section, ReportDefinition& def)
         ui::msgBox(QStringLiteral("Detected Error 1006: ") + e.description());
         names.clear();
     }
+    return names;
+}
+
+QStringList ListReportNames(const QString& section, ReportDefinition& def)
+{
+    QStringList names = ReportNamesOf(section);
     def.FreportName.clear();
     def.FSection = section;
     return names;
@@ -87,7 +94,7 @@ LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QSt
         if (rs.eof())
             return LoadOutcome::NotFound;
         const QString storedPwd = rs.textOr(2);
-        if (!forSystem && !password::isMasterPassword(typedPassword) && !password::matchesStoredForm(storedPwd, typedPassword)) {
+        if (!forSystem && !password::matchesStoredForm(storedPwd, typedPassword) && !schema::isMasterPassword(*c, typedPassword)) {
             ui::msgBox(QStringLiteral("Incorrect Password"));
             return LoadOutcome::Refused;
         }

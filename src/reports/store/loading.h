@@ -17,10 +17,14 @@ namespace reports {
 QStringList FillSections();
 
 // The names of the current definitions of `section`, trimmed, ordered by
-// name, for the "Report " list (which the caller clears and refills). Sets
-// the definition's FSection to `section` and empties its FreportName. On a
+// name, for the "Report " list (which the caller clears and refills). On a
 // failure it shows "Detected Error 1006: " with the description and gives
 // an empty list.
+QStringList ReportNamesOf(const QString& section);
+
+// A pick in the "Department" list: the names of ReportNamesOf(section); it
+// also sets the definition's FSection to `section` and empties its
+// FreportName.
 QStringList ListReportNames(const QString& section, ReportDefinition& def);
 
 enum class LoadOutcome {

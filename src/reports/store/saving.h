@@ -16,8 +16,7 @@ enum class SaveOutcome {
 // bears, refuses an empty section or name and any value longer than its
 // column, then in one transaction supersedes every row of the name, writes
 // the new version and makes it current. A failure leaves the previous
-// version current. The definition itself is not changed. The caller hides
-// the designer frames afterwards, whatever the outcome.
+// version current. The definition itself is not changed.
 SaveOutcome SaveDefinition(const ReportDefinition& def);
 
 }  // namespace reports

@@ -493,6 +493,7 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
     db::D().R().disconnect();
     db::D().configure(other.connectionString());
     tst::createSchema();
+    tst::setMasterPassword(Master);
     w = openDesigner();
     w->BLoadRepot->click();
     w->showFolder(scripts.path());

@@ -3,6 +3,7 @@
 // at every press of "E&dit Report".
 #include "workbenchfixture.h"
 
+#include "common/settings.h"
 #include "reports/engine/systemreport.h"
 #include "reports/store/saving.h"
 
@@ -17,7 +18,7 @@ class DesignerGate : public DesignerFixture<tst::SchemaTest> {};
 
 struct GateCase {
     const char* what;
-    const char* setting;  // MasterReportPassword
+    const char* master;   // the database's master password
     const char* typed;    // the password box
     Qt::Key key;
     bool opens;
@@ -33,14 +34,14 @@ TEST_F(DesignerGate, KeysOfThePasswordBoxOpenTheDesignerOnlyWithTheMasterPasswor
         {"wrong password, F5", "Master9", "wrong", Qt::Key_F5, false},
         {"other case, F5", "Master9", "master9", Qt::Key_F5, false},
         {"blank before, F5", "Master9", " Master9", Qt::Key_F5, false},
-        {"empty setting and box, F5", "", "", Qt::Key_F5, false},
-        {"empty setting, F2", "", "", Qt::Key_F2, false},
-        {"empty setting, a word typed", "", "x", Qt::Key_F5, false},
+        {"no master, empty box, F5", "", "", Qt::Key_F5, false},
+        {"no master, F2", "", "", Qt::Key_F2, false},
+        {"no master, a word typed", "", "x", Qt::Key_F5, false},
         {"wrong password, F2", "Master9", "wrong", Qt::Key_F2, false},
         {"wrong password, F12", "Master9", "wrong", Qt::Key_F12, false},
     };
     for (const GateCase& c : cases) {
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString::fromLatin1(c.setting));
+        tst::setMasterPassword(QString::fromLatin1(c.master));
         ReportWriter* w = window();
         w->show();
         w->UPassword->setText(QString::fromLatin1(c.typed));
@@ -53,6 +54,20 @@ TEST_F(DesignerGate, KeysOfThePasswordBoxOpenTheDesignerOnlyWithTheMasterPasswor
         }
         ui::forms().unloadAll();
     }
+}
+
+TEST_F(DesignerGate, APasswordWrittenIntoTheUsersOwnSettingsFileOpensNothing)
+{
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Mine1"));
+    ReportWriter* w = window();
+    w->show();
+    w->UPassword->setText(QStringLiteral("Mine1"));
+    for (Qt::Key k : {Qt::Key_F2, Qt::Key_F12, Qt::Key_F5})
+        QTest::keyClick(w->UPassword, k);
+    w->MBEdit->click();
+    EXPECT_TRUE(w->Frame1->isHidden());
+    EXPECT_TRUE(w->MBEdit->isHidden());
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
 }
 
 TEST_F(DesignerGate, F2AndF12RevealTheButtonWhichOpensTheDesignerFullScreen)
@@ -89,13 +104,13 @@ TEST_F(DesignerGate, ButtonRevealedWithTheMasterRefusesOnceTheBoxNoLongerHoldsIt
     }
 }
 
-TEST_F(DesignerGate, SettingEmptiedAfterTheButtonWasRevealedOpensNothing)
+TEST_F(DesignerGate, MasterPasswordRemovedAfterTheButtonWasRevealedOpensNothing)
 {
     ReportWriter* w = window();
     w->show();
     w->UPassword->setText(Master);
     QTest::keyClick(w->UPassword, Qt::Key_F2);
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
+    tst::setMasterPassword(QString());
     w->UPassword->setText(QString());
     w->MBEdit->click();
     EXPECT_TRUE(w->Frame1->isHidden());

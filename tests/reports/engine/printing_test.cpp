@@ -3,6 +3,7 @@
 // installation's print command otherwise.
 #include "reportwindowfixture.h"
 
+#include "common/settings.h"
 #include "reports/engine/printing.h"
 #include "reports/engine/systemreport.h"
 
@@ -81,28 +82,76 @@ TEST_F(Printing, CancellingTheDialogPrintsNothing)
     EXPECT_TRUE(ui::script::shown().isEmpty());
 }
 
-TEST_F(Printing, WithoutTheDialogThePrintCommandStartsOnceInTheOutputFolder)
+TEST_F(Printing, WithoutTheDialogThePrintCommandRunsOnceInTheOutputFolder)
 {
     InstallSettings::setValue(QStringLiteral("PrintCommand"),
                               QStringLiteral("sh -c \"test -f t.prn && echo started >> printed.txt\""));
     ReportWriter* w = runReceipt(false);
     w->RBPrint->click();
     EXPECT_TRUE(ui::script::shown().isEmpty());
-    const QString marker = QDir(out_.path()).filePath(QStringLiteral("printed.txt"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
-    QTest::qWait(200);
-    QFile f(marker);
+    // Waited for: the command has ended when "Print" returns.
+    QFile f(QDir(out_.path()).filePath(QStringLiteral("printed.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("started\n"));
 }
 
-TEST_F(Printing, AMissingCommandGivesAMessage)
+// What the user is told when the print command fails: its error text, else
+// what it wrote to its output, else its exit code; a command that cannot be
+// started is named. A command that prints says nothing, whatever it writes.
+TEST_F(Printing, AFailingPrintCommandSaysWhy)
 {
-    InstallSettings::setValue(QStringLiteral("PrintCommand"), QStringLiteral("no-such-print-command-here t.prn"));
+    struct Case {
+        const char* command;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"sh -c \"echo 'request id is raw-1 (1 file(s))'\"", {}},
+        {"sh -c \"echo 'lp: Error - No destinations added.' >&2; exit 1\"",
+         {"The print command failed: lp: Error - No destinations added."}},
+        {"sh -c \"echo ignored; echo 'lp: The printer or class does not exist.' >&2; exit 1\"",
+         {"The print command failed: lp: The printer or class does not exist."}},
+        {"sh -c \"echo 'no printer here'; exit 2\"", {"The print command failed: no printer here"}},
+        {"sh -c \"exit 3\"", {"The print command failed: it ended with exit code 3."}},
+        {"sh -c \"kill -KILL $$\"", {"The print command failed: it stopped abnormally."}},
+        {"no-such-print-command-here t.prn", {"The print command could not be started: no-such-print-command-here t.prn"}},
+    };
+    ReportWriter* w = runReceipt(false);
+    for (const Case& c : cases) {
+        InstallSettings::setValue(QStringLiteral("PrintCommand"), QString::fromUtf8(c.command));
+        ui::script::clearShown();
+        w->RBPrint->click();
+        EXPECT_EQ(ui::script::shown(), c.told) << c.command;
+    }
+}
+
+// The CUPS client that the install script puts on every machine, asked for
+// a printer that no installation has: its own words reach the user.
+TEST_F(Printing, TheCupsClientsRefusalIsShown)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("lp")).isEmpty())
+        GTEST_SKIP() << "lp is not installed (cups-client)";
+    InstallSettings::setValue(QStringLiteral("PrintCommand"),
+                              QStringLiteral("lp -d corvalenta-no-such-printer -o raw t.prn"));
     ReportWriter* w = runReceipt(false);
     w->RBPrint->click();
-    EXPECT_EQ(ui::script::shown(),
-              QStringList{"The print command could not be started: no-such-print-command-here t.prn"});
+    ASSERT_EQ(ui::script::shown().size(), 1);
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("The print command failed: ")))
+        << ui::script::last().toStdString();
+    EXPECT_TRUE(ui::script::last().contains(QStringLiteral("lp: "))) << ui::script::last().toStdString();
+    EXPECT_TRUE(ui::script::last().contains(QStringLiteral("does not exist"))) << ui::script::last().toStdString();
+}
+
+// A command still running when the wait is over is left to finish: it is
+// not reported, and not stopped.
+TEST_F(Printing, ACommandStillRunningAfterTheWaitIsLeftToFinish)
+{
+    InstallSettings::setValue(QStringLiteral("PrintCommand"),
+                              QStringLiteral("sh -c \"sleep 1; echo printed > late.txt; exit 1\""));
+    EXPECT_EQ(reports::RunPrintCommand(out_.path(), 100), QString());
+    const QString marker = QDir(out_.path()).filePath(QStringLiteral("late.txt"));
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 10000));
+    EXPECT_TRUE(ui::script::shown().isEmpty());
 }
 
 TEST(PrintCommandSetting, DefaultsToTheRawPrinterCommand)

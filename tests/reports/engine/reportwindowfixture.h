@@ -1,12 +1,11 @@
 #pragma once
 
 // The report window on a fresh database with the program's tables: an
-// output folder of the test's own, the installation's master password (put
-// back afterwards), report definitions saved as the designer saves them.
+// output folder of the test's own, the installation's master password in
+// the database, report definitions saved as the designer saves them.
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
-#include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "reports/engine/reportwriter.h"
@@ -105,8 +104,7 @@ protected:
         if (this->IsSkipped())
             return;
         reports::setOutputFolder(out_.path());
-        master_ = InstallSettings::value(QStringLiteral("MasterReportPassword"));
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), Master);
+        tst::setMasterPassword(Master);
         if (!ui::forms().has(QStringLiteral("ReportWriter")))
             ui::forms().add<reports::ReportWriter>(QStringLiteral("ReportWriter"));
     }
@@ -115,7 +113,6 @@ protected:
         if (!this->IsSkipped()) {
             ui::forms().unloadAll();
             reports::setOutputFolder({});
-            InstallSettings::setValue(QStringLiteral("MasterReportPassword"), master_);
         }
         Base::TearDown();
     }
@@ -137,7 +134,6 @@ protected:
     }
 
     QTemporaryDir out_;
-    QVariant master_;
 };
 
 // The window with a small Receipts table to report on.

@@ -62,7 +62,7 @@ TEST_P(SystemReport, TheKeyPassesWhateverThePasswordSetting)
     d.Pwd = QStringLiteral("secret");
     save(d);
     for (const QString& master : {QString(), QString(45, QLatin1Char('m'))}) {
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), master);
+        tst::setMasterPassword(master);
         EXPECT_EQ(reports::SystemReport1(QStringLiteral("OP Receipt"), QStringLiteral(" 10001")), QStringLiteral("Complete"));
         EXPECT_TRUE(outputText().contains(QStringLiteral("Asha")));
         EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('|')).toStdString();

@@ -337,7 +337,6 @@ TEST(ScriptAcrossEngines, SqliteExportImportsIntoPostgreSql)
         GTEST_SKIP() << "no PostgreSQL test cluster";
     QTemporaryDir out;
     reports::setOutputFolder(out.path());
-    const QVariant master = InstallSettings::value(QStringLiteral("MasterReportPassword"));
     ui::script::begin();
     const ReportDefinition r = richDefinition();
     QByteArray script;
@@ -372,7 +371,6 @@ TEST(ScriptAcrossEngines, SqliteExportImportsIntoPostgreSql)
     }
     ui::script::end();
     reports::setOutputFolder({});
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), master);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "storefixture.h"
 
 #include "common/password.h"
+#include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "reports/store/loading.h"
 #include "reports/store/saving.h"
@@ -316,10 +317,24 @@ TEST_P(Store, PasswordGateIsExactAndARefusedLoadKeepsOnlyWhatStepOneLeaves)
     EXPECT_EQ(d.LMultiLine0, QStringList{QStringLiteral("kept too")});
     EXPECT_EQ(d.FreportName, QStringLiteral("Open"));
 
-    // Without a master password setting, nothing passes on its authority.
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
+    // Without a master password, nothing passes on its authority.
+    tst::setMasterPassword(QString());
     EXPECT_EQ(reports::LoadDefinition(d, QStringLiteral("Plain"), QString()), LoadOutcome::Refused);
     EXPECT_EQ(reports::LoadDefinition(d, QStringLiteral("Open"), QString()), LoadOutcome::Loaded);
+}
+
+TEST_P(Store, APasswordInTheUsersOwnSettingsFileOpensNothing)
+{
+    insertM(QStringLiteral("Plain"), QStringLiteral("S"), QStringLiteral("Secret"));
+    insertM(QStringLiteral("Hashed"), QStringLiteral("S"), password::hash(QStringLiteral("pw")));
+    // A clerk writes a master password of his own into his settings file.
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Mine1"));
+    for (const char* name : {"Plain", "Hashed"}) {
+        ReportDefinition d;
+        EXPECT_EQ(reports::LoadDefinition(d, QString::fromLatin1(name), QStringLiteral("Mine1")), LoadOutcome::Refused) << name;
+        EXPECT_EQ(reports::LoadDefinition(d, QString::fromLatin1(name), QStringLiteral("Master9")), LoadOutcome::Loaded) << name;
+    }
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
 }
 
 TEST_P(Store, MissingNameShowsNothingAndFailuresShowTheirNumbers)

@@ -1,12 +1,11 @@
 #pragma once
 
-// A fresh database holding the two report tables, an output folder of the
-// test's own and the master password setting restored afterwards.
+// A fresh database holding the two report tables and the master password's
+// table, and an output folder of the test's own.
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/rows.h"
-#include "common/settings.h"
 #include "reports/store/outputfile.h"
 #include "reports/store/reportdefinition.h"
 #include "schema/tables.h"
@@ -18,7 +17,7 @@ namespace storetest {
 inline void createReportTables()
 {
     db::OpenScope r(db::D().R());
-    for (const char* t : {"ReportM", "ReportD"})
+    for (const char* t : {"ReportM", "ReportD", "SUPwdM"})
         r->execute(r->dialect().createTable(schema::table(QString::fromLatin1(t))));
 }
 
@@ -61,18 +60,15 @@ protected:
             return;
         createReportTables();
         reports::setOutputFolder(out_.path());
-        master_ = InstallSettings::value(QStringLiteral("MasterReportPassword"));
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Master9"));
+        tst::setMasterPassword(QStringLiteral("Master9"));
     }
     void TearDown() override
     {
         reports::setOutputFolder({});
-        InstallSettings::setValue(QStringLiteral("MasterReportPassword"), master_);
         tst::DbTest::TearDown();
     }
 
     QTemporaryDir out_;
-    QVariant master_;
 };
 
 }  // namespace storetest

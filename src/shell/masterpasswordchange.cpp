@@ -1,0 +1,74 @@
+#include "shell/masterpasswordchange.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "schema/masterpassword.h"
+#include "shell/login.h"
+
+namespace shell {
+
+namespace {
+const QString NothingChanged = QStringLiteral(" Nothing was changed.");
+}  // namespace
+
+QString changeMasterPassword(const MasterPasswordChange& change)
+{
+    if (change.newPassword.isEmpty())
+        return QStringLiteral("The new master password is empty.") + NothingChanged;
+    try {
+        bool set = false;
+        bool currentRight = false;
+        {
+            db::OpenScope r(db::D().R());
+            set = schema::hasMasterPassword(*r);
+            currentRight = set && schema::isMasterPassword(*r, change.current);
+        }
+        if (set && !currentRight)
+            return QStringLiteral("That is not the current master password.") + NothingChanged;
+        if (!set) {
+            const login::Attempt a = login::check(change.userName, change.userPassword);
+            if (a.outcome != login::Outcome::Accepted || !a.rights.contains(QStringLiteral("User Master")))
+                return QStringLiteral("The first master password is set by a user who holds \"User Master\".") +
+                       NothingChanged;
+        }
+        db::OpenScope r(db::D().R());
+        schema::storeMasterPassword(*r, change.newPassword);
+    } catch (const db::DbError& e) {
+        return QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()) + NothingChanged;
+    }
+    return {};
+}
+
+int masterPasswordDialogue(const Ask& ask, const Say& say)
+{
+    bool set = false;
+    try {
+        db::OpenScope r(db::D().R());
+        set = schema::hasMasterPassword(*r);
+    } catch (const db::DbError& e) {
+        say(QStringLiteral("Database not connected. ERROR No.: %1 %2").arg(e.number(), e.description()));
+        return 1;
+    }
+    MasterPasswordChange change;
+    if (set) {
+        change.current = ask(QStringLiteral("Current master password: "), true);
+    } else {
+        say(QStringLiteral("No master password is set yet: a user who holds \"User Master\" sets the first one."));
+        change.userName = ask(QStringLiteral("User name: "), false);
+        change.userPassword = ask(QStringLiteral("Password: "), true);
+    }
+    change.newPassword = ask(QStringLiteral("New master password: "), true);
+    if (ask(QStringLiteral("New master password again: "), true) != change.newPassword) {
+        say(QStringLiteral("The two new passwords differ.") + NothingChanged);
+        return 1;
+    }
+    const QString refused = changeMasterPassword(change);
+    if (!refused.isEmpty()) {
+        say(refused);
+        return 1;
+    }
+    say(QStringLiteral("The master password is changed."));
+    return 0;
+}
+
+}  // namespace shell

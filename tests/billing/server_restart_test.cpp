@@ -1,0 +1,315 @@
+// A workstation across a restart of its PostgreSQL server, and the saves
+// that meet a lost connection or a lock: the save in flight fails with its
+// message and leaves nothing half-written, the next one works without
+// restarting the program, the receipt series keeps no gap, and a commit
+// whose outcome is unknown says so and names the receipt to look up.
+#include "pharmacyfixture.h"
+
+#include "billing/pharmacybilling.h"
+#include "billing/receiptseries.h"
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/transaction.h"
+#include "common/session.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "reports/engine/enginefixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <unistd.h>
+
+using tst::exec;
+using tst::rowsOf;
+
+namespace {
+
+// Runs the test cluster script; its output, or nothing when it failed.
+std::optional<QString> clusterScript(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(PG_TEST_CLUSTER), args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+int savePharmacyBill()
+{
+    db::OpenScope r(db::D().R());
+    return billing::savePharmacyBill(*r, phatest::workedBill(false), phatest::savedAt());
+}
+
+// A report over the bills, run on the report writer's connection C: the
+// messages of the run and the receipt numbers in its file.
+struct ReportRun {
+    QStringList messages;
+    QStringList receipts;
+};
+
+ReportRun runBillReport()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.prn"));
+    reports::ReportDefinition def;
+    def.Q1 = QStringLiteral("select ReceiptNo as \"Receipt\", Name as \"Name\" from PharmacyM order by ReceiptNo");
+    enginetest::setColumns(def, {{QStringLiteral("Receipt")}, {QStringLiteral("Name")}});
+    reports::RunState state;
+    reports::FooterState footer;
+    reports::StatementSpans spans;
+    reports::EngineSinks sinks;
+    ReportRun run;
+    sinks.message = [&](const QString& m) { run.messages << m; };
+    reports::ConnectionSql sql(db::D().C());
+    reports::RunReportEngine(def, QStringLiteral("Bills"), path, sql, state, footer, spans, sinks);
+    EXPECT_FALSE(db::D().C().isOpen()) << "closed at the end of the run";
+    for (const QString& line : enginetest::fileLines(path)) {
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.size() >= 2 && words[1].startsWith(QLatin1String("1000")))
+            run.receipts << words[1];
+    }
+    return run;
+}
+
+// What must hold whatever failed: every bill whole (three journal lines,
+// one header, two line rows) and the receipts gap-free from 10002.
+void expectWholeBills(int count)
+{
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, count(*) from LedgerM where Code = 'PHA' group by ReceiptNo "
+                                    "having count(*) <> 3")),
+              QStringList{});
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, count(*) from PharmacyD group by ReceiptNo having count(*) <> 2")),
+              QStringList{});
+    QStringList receipts;
+    for (int n = 0; n < count; ++n)
+        receipts << QString::number(10002 + n);
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo from PharmacyM order by ReceiptNo")), receipts);
+    EXPECT_EQ(rowsOf(QStringLiteral("select distinct ReceiptNo from LedgerM where Code = 'PHA' order by ReceiptNo")),
+              receipts);
+}
+
+// How the server goes away: restarted fast (sessions told to end) or
+// immediately (no clean shutdown), or halted for a while and started again.
+enum class Outage { RestartFast, RestartImmediate, HaltAndResume };
+
+const char* nameOf(Outage o)
+{
+    switch (o) {
+    case Outage::RestartFast:
+        return "RestartFast";
+    case Outage::RestartImmediate:
+        return "RestartImmediate";
+    case Outage::HaltAndResume:
+        break;
+    }
+    return "HaltAndResume";
+}
+
+void PrintTo(Outage o, std::ostream* os) { *os << nameOf(o); }
+
+// A cluster of the test's own, which it restarts as an administrator would;
+// the program's connections point at its postgres database.
+class ServerRestart : public ::testing::TestWithParam<Outage> {
+protected:
+    void SetUp() override
+    {
+        if (!tst::FreshDatabase::available(tst::Engine::PostgreSQL))
+            GTEST_SKIP() << "CORVALENTA_TEST_PG names no PostgreSQL test cluster";
+        if (geteuid() != 0)
+            GTEST_SKIP() << "a cluster of the test's own is started as root for the postgres user";
+        const std::optional<QString> dir = clusterScript({QStringLiteral("start")});
+        ASSERT_TRUE(dir && !dir->isEmpty()) << "the test cluster did not start";
+        dir_ = *dir;
+        db::D().configure(QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1;Port=5432;Username=postgres;"
+                                         "Database=postgres;")
+                              .arg(dir_));
+        tst::createSchema();
+        phatest::workedExample();
+    }
+    void TearDown() override
+    {
+        db::D().R().disconnect();
+        db::D().C().disconnect();
+        if (!dir_.isEmpty())
+            clusterScript({QStringLiteral("stop"), dir_});
+    }
+
+    void script(const QString& command, const QString& mode = {})
+    {
+        QStringList args{command, dir_};
+        if (!mode.isEmpty())
+            args << mode;
+        ASSERT_TRUE(clusterScript(args)) << command.toStdString() << " failed";
+    }
+
+    QString dir_;
+};
+
+TEST_P(ServerRestart, TheNextSaveAndReportWorkWithoutRestartingTheProgram)
+{
+    // Both connections keep a physical connection from before the outage.
+    ASSERT_EQ(savePharmacyBill(), 10002);
+    ASSERT_EQ(runBillReport().receipts, QStringList{"10002"});
+    int saved = 1;
+
+    if (GetParam() == Outage::HaltAndResume) {
+        script(QStringLiteral("halt"));
+        // While the server is down every save fails with its message.
+        for (int i = 0; i < 2; ++i)
+            EXPECT_THROW(savePharmacyBill(), db::DbError);
+        EXPECT_FALSE(runBillReport().messages.isEmpty());
+        script(QStringLiteral("resume"));
+    } else {
+        script(QStringLiteral("restart"), GetParam() == Outage::RestartFast ? QStringLiteral("fast")
+                                                                             : QStringLiteral("immediate"));
+    }
+    // The save right after the outage may fail, cleanly, with the database's
+    // message; it is not retried behind the clerk's back.
+    try {
+        EXPECT_EQ(savePharmacyBill(), 10002 + saved);
+        ++saved;
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.connectionLost()) << e.sqlState().toStdString() << " " << e.description().toStdString();
+        EXPECT_FALSE(e.description().isEmpty());
+        EXPECT_FALSE(db::D().R().isOpen());
+    }
+    // The one after works, on a new connection.
+    EXPECT_EQ(savePharmacyBill(), 10002 + saved);
+    ++saved;
+
+    // The report writer's connection recovers the same way: a run may
+    // report the lost connection, the next lists every bill.
+    ReportRun report = runBillReport();
+    if (!report.messages.isEmpty())
+        report = runBillReport();
+    EXPECT_EQ(report.messages, QStringList{});
+    EXPECT_EQ(report.receipts.size(), saved);
+    expectWholeBills(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outages, ServerRestart,
+                         ::testing::Values(Outage::RestartFast, Outage::RestartImmediate, Outage::HaltAndResume),
+                         [](const ::testing::TestParamInfo<Outage>& info) { return std::string(nameOf(info.param)); });
+
+// A connection lost while the commit runs: the server may or may not have
+// committed, so the save is reported as unknown, with its receipt number.
+// A trigger deferred to the commit ends the session then.
+class CommitLost : public tst::DbTestBase {
+protected:
+    void SetUp() override
+    {
+        startDatabase(tst::Engine::PostgreSQL);
+        if (IsSkipped())
+            return;
+        tst::createSchema();
+        phatest::workedExample();
+        exec(QStringLiteral("create function corv_end_session() returns trigger language plpgsql as "
+                            "'begin perform pg_terminate_backend(pg_backend_pid()); return null; end'"));
+        exec(QStringLiteral("create constraint trigger corv_end_at_commit after insert on PharmacyM "
+                            "deferrable initially deferred for each row execute function corv_end_session()"));
+    }
+    void TearDown() override
+    {
+        Session::logout();
+        tst::DbTestBase::TearDown();
+    }
+    static void letCommitsThrough() { exec(QStringLiteral("drop trigger corv_end_at_commit on PharmacyM")); }
+};
+
+TEST_F(CommitLost, TheSaveSaysItsOutcomeIsUnknownAndNamesItsReceipt)
+{
+    try {
+        savePharmacyBill();
+        FAIL() << "the commit went through";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.connectionLost());
+        EXPECT_TRUE(e.description().startsWith(
+            QStringLiteral("The connection to the database was lost while the save was being committed: it is not "
+                           "known whether it was saved. Look up Receipt No 10002 before saving again.\n")))
+            << e.description().toStdString();
+    }
+    EXPECT_FALSE(db::D().R().isOpen());
+    // Here the server rolled it back; the clerk looks, finds nothing, saves again.
+    letCommitsThrough();
+    expectWholeBills(0);
+    EXPECT_EQ(savePharmacyBill(), 10002);
+    expectWholeBills(1);
+}
+
+TEST_F(CommitLost, TheFormShowsTheUnknownOutcomeAndKeepsTheBill)
+{
+    ui::forms().add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
+    Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
+    auto* f = dynamic_cast<billing::PharmacyBilling*>(ui::forms().show(QStringLiteral("PharmacyBilling")));
+    QApplication::setActiveWindow(f);
+    QStringList printed;
+    f->printReport = [&](const QString& name, const QString& key) { printed << name + key; };
+    f->FRFCode->setFocus();
+    QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
+    QTest::keyClick(f->FRFCode, Qt::Key_Return);
+    const auto item = f->LItems->findItems(QStringLiteral("ORS Sachet"), Qt::MatchExactly);
+    ASSERT_EQ(item.size(), 1);
+    f->LItems->setFocus();
+    f->LItems->setCurrentItem(item.first());
+    QTest::keyClick(f->LItems, Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+
+    f->BSave->click();
+    ASSERT_EQ(ui::script::shown().size(), 1) << ui::script::shown().join('|').toStdString();
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("ERROR No.: ")));
+    EXPECT_TRUE(ui::script::last().contains(
+        QStringLiteral("\nThe connection to the database was lost while the save was being committed: it is not known "
+                       "whether it was saved. Look up Receipt No 10002 before saving again.\n")))
+        << ui::script::last().toStdString();
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(f->BSave->isEnabled());
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Anita Rao"));
+}
+
+// A save that waits for a lock another workstation holds gives up with the
+// database's message once the lock wait passes (PostgreSQL's lock_timeout,
+// the SQLite data source's Timeout; shortened here for the test), and the
+// next save works.
+class LockWait : public phatest::WorkedExampleTest {};
+
+TEST_P(LockWait, ASaveBehindAnotherWorkstationsLockFailsWithItsMessage)
+{
+    // Another workstation, in the middle of a save of its own.
+    db::Connection other(QStringLiteral("R"));
+    other.setDataSource(connectionString());
+    {
+        db::OpenScope o(other);
+        db::SaveTransaction holding(other, {billing::ReceiptSeries::table()});
+
+        if (engine() == tst::Engine::PostgreSQL)
+            exec(QStringLiteral("set lock_timeout = '1s'"));
+        else
+            db::D().configure(QString(connectionString()).replace(QStringLiteral("Timeout=30000"),
+                                                                  QStringLiteral("Timeout=1000")));
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            savePharmacyBill();
+            FAIL() << "saved behind the lock";
+        } catch (const db::DbError& e) {
+            EXPECT_GE(waited.elapsed(), 900);
+            EXPECT_FALSE(e.connectionLost());
+            EXPECT_TRUE(e.description().contains(engine() == tst::Engine::PostgreSQL ? QStringLiteral("lock timeout")
+                                                                                       : QStringLiteral("locked")))
+                << e.description().toStdString();
+        }
+    }
+    expectWholeBills(0);
+    EXPECT_EQ(savePharmacyBill(), 10002);
+    expectWholeBills(1);
+}
+
+TEST_ON_BOTH_ENGINES(LockWait);
+
+}  // namespace
