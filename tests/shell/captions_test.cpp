@@ -5,7 +5,6 @@
 #include "support/schemadb.h"
 
 #include "common/session.h"
-#include "common/settings.h"
 #include "common/ui/captions.h"
 #include "common/ui/registry.h"
 #include "reports/engine/reportwriter.h"
@@ -51,7 +50,7 @@ ui::Form* openScreen(const QString& screen)
 {
     if (screen != Designer && screen != PageFormat)
         return ui::forms().show(screen);
-    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("check-master"));
+    tst::setMasterPassword(QStringLiteral("check-master"));
     auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
     w->UPassword->setText(QStringLiteral("check-master"));
     w->passwordKey(Qt::Key_F2);
