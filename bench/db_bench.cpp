@@ -2,6 +2,8 @@
 // measured in the same run on the same driver and database: the same
 // statement through the ODBC C API into plain C++ values. Cases: fetching
 // 100,000 rows whole (also through Qt's SQL module, the layer's old path),
+// the same rows with two of their columns computed (a column of no table,
+// whose type SQLite knows only from its values), fetched and every value read,
 // an indexed single-row lookup by a bound integer (open, select, close;
 // pooled), the same reading the row's five columns by position, and 1,000
 // bound inserts in one transaction. The fetch reports the bytes the
@@ -34,6 +36,7 @@ namespace {
 constexpr int FetchRows = 100000;
 constexpr int InsertRows = 1000;
 const char* const FetchSql = "select Active, Code, ICode, Name, Amount from BenchRows";
+const char* const ComputedSql = "select Active, Code, ICode + 0, Name, Amount * 1 from BenchRows";
 const char* const LookupNameSql = "select Name from BenchRows where ICode = ?";
 const char* const LookupRowSql = "select Active, Code, ICode, Name, Amount from BenchRows where ICode = ?";
 const char* const InsertSql = "insert into BenchInserts values (?, ?, ?, ?, ?)";
@@ -110,13 +113,13 @@ void readRow(SQLHSTMT s, RowValues& v)
     SQLGetData(s, 5, SQL_C_DOUBLE, &v.amount, 0, &ind);
 }
 
-void rawFetchAll(benchmark::State& state, const Target& t)
+void rawFetchAll(benchmark::State& state, const Target& t, const char* sql)
 {
     Raw raw(t.connection);
     for (auto _ : state) {
         SQLHSTMT s;
         SQLAllocHandle(SQL_HANDLE_STMT, raw.dbc, &s);
-        SQLExecDirect(s, (SQLCHAR*)FetchSql, SQL_NTS);
+        SQLExecDirect(s, (SQLCHAR*)sql, SQL_NTS);
         int rows = 0;
         RowValues v;
         while (SQL_SUCCEEDED(SQLFetch(s))) {
@@ -228,7 +231,16 @@ double textBytes(const db::Recordset& rs)
     return bytes;
 }
 
-void layerFetchAll(benchmark::State& state, const Target& t, db::Connection::Path path)
+// Every value of the recordset read once, as a report reads them.
+void readAll(const db::Recordset& rs)
+{
+    db::Recordset walk = rs;
+    for (walk.moveFirst(); !walk.eof(); walk.next())
+        for (int f = 0; f < walk.fieldCount(); ++f)
+            benchmark::DoNotOptimize(walk.value(f));
+}
+
+void layerFetchAll(benchmark::State& state, const Target& t, db::Connection::Path path, const char* sql, bool read)
 {
     db::Connection c(QStringLiteral("R"));
     c.setDataSource(t.connection);
@@ -240,8 +252,10 @@ void layerFetchAll(benchmark::State& state, const Target& t, db::Connection::Pat
         const long long before = statusBytes("VmRSS:");
         state.ResumeTiming();
         c.open();
-        db::Recordset rs = c.execute(QString::fromLatin1(FetchSql));
+        db::Recordset rs = c.execute(QString::fromLatin1(sql));
         c.close();
+        if (read)
+            readAll(rs);
         state.PauseTiming();
         peak = std::max(peak, double(statusBytes("VmHWM:") - before));
         if (rs.rowCount() != FetchRows)
@@ -375,9 +389,11 @@ int main(int argc, char** argv)
     for (const Target& t : targets) {
         fill(t.connection);
         const std::string e = "/" + t.name;
-        benchmark::RegisterBenchmark(("Fetch100000Rows/Layer" + e).c_str(), layerFetchAll, t, Path::Driver)->Unit(benchmark::kMillisecond)->MinTime(2);
-        benchmark::RegisterBenchmark(("Fetch100000Rows/QtSql" + e).c_str(), layerFetchAll, t, Path::QtSql)->Unit(benchmark::kMillisecond)->MinTime(2);
-        benchmark::RegisterBenchmark(("Fetch100000Rows/RawODBC" + e).c_str(), rawFetchAll, t)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark(("Fetch100000Rows/Layer" + e).c_str(), layerFetchAll, t, Path::Driver, FetchSql, false)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark(("Fetch100000Rows/QtSql" + e).c_str(), layerFetchAll, t, Path::QtSql, FetchSql, false)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark(("Fetch100000Rows/RawODBC" + e).c_str(), rawFetchAll, t, FetchSql)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark(("FetchAndRead100000ComputedRows/Layer" + e).c_str(), layerFetchAll, t, Path::Driver, ComputedSql, true)->Unit(benchmark::kMillisecond)->MinTime(2);
+        benchmark::RegisterBenchmark(("FetchAndRead100000ComputedRows/RawODBC" + e).c_str(), rawFetchAll, t, ComputedSql)->Unit(benchmark::kMillisecond)->MinTime(2);
         benchmark::RegisterBenchmark(("OpenSelectClosePooled/Layer" + e).c_str(), layerLookup, t, false, true);
         benchmark::RegisterBenchmark(("OpenSelectClosePooled/RawODBC" + e).c_str(), rawLookup, t, false);
         benchmark::RegisterBenchmark(("OpenSelectClosePooledFiveColumns/Layer" + e).c_str(), layerLookup, t, true, true);

@@ -4,19 +4,34 @@
 // CORVALENTA_BENCH_PATIENTS sets the register's size (default 1,000,000;
 // 1.5 episodes and six journal lines per patient).
 //
-// The schema makes the search indexes (B-trees on the numbers, a trigram
-// index on the name); the bare statements run on the same indexes.
+// The schema makes the search indexes (B-trees on the numbers and on each
+// order of the search, a trigram index on the name); the bare statements run
+// on the same indexes. A search through the layer chooses its path first (a
+// bounded look into the indexes); its bare twin runs only the statement of
+// the chosen path. Search/Form times the patient search screen from the
+// Search button to its grid filled, offscreen.
+//
+// The names are "Patient <n> <surname>", one surname in seven "Menon", and
+// one patient, half-way up, a "Zachariah".
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
 #include "registration/opvisit.h"
 #include "registration/patient.h"
 #include "registration/patientquery.h"
+#include "registration/psearch.h"
 #include "schema/indexes.h"
 #include "schema/maintenance.h"
 #include "schema/statements.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -56,11 +71,13 @@ void fill(const Target& t)
     const QString dob = t.postgres ? QStringLiteral("date '1980-01-01' + (x % 10000)")
                                    : QStringLiteral("date('1980-01-01', '+' || (x % 10000) || ' days')");
     run(c, QStringLiteral("insert into RegM (Active, Code, Icode, Name, DOB, Sex, Add1, city, phone, Company, Ward, Status, MotherID) "
-                          "select 'T', 'REG', 1001 + x, 'Patient ' || x || ' ' || (case x % 7 when 0 then 'Rao' when 1 then 'Menon' "
-                          "when 2 then 'Nair' when 3 then 'Pillai' when 4 then 'Iyer' when 5 then 'Das' else 'Kurian' end), "
+                          "select 'T', 'REG', 1001 + x, 'Patient ' || x || ' ' || (case when x = %3 then 'Zachariah' else "
+                          "(case x % 7 when 0 then 'Rao' when 1 then 'Menon' when 2 then 'Nair' when 3 then 'Pillai' "
+                          "when 4 then 'Iyer' when 5 then 'Das' else 'Kurian' end) end), "
                           "%1, case x % 2 when 0 then 'M' else 'F' end, 'House ' || x, 'Kochi', '0484' || x, 'General', 'OPD-A', "
                           "case x % 10 when 0 then 'A' else 'T' end, 0 from (%2) s")
-               .arg(dob, series.arg(patients)));
+               .arg(dob, series.arg(patients))
+               .arg(patients / 2 + 3));
     run(c, QStringLiteral("insert into RegD (Active, code, ICode, RFIcode, Name, DOA, Amount, AmountRecvd, Company, Ward, Bed, "
                           "Status, Ailgment, Pstatus, MotherCal, MotherICode, Age, Doctor, Department) "
                           "select 'T', 'REG', x, 1001 + ((x - 1) % %1) + 1, 'Patient', %2, 250, 250, 'General', 'OPD-A', ' ', 'D', "
@@ -91,12 +108,27 @@ registration::PatientFilter byNumber(int from, int to)
     return f;
 }
 
-registration::PatientFilter byName(bool range)
+registration::PatientFilter byName(const char* name, bool range, const QString& order = QStringLiteral("ICode"))
 {
     registration::PatientFilter f = byNumber(1001 + patients - 200, 1001 + patients);
     f.byRange = range;
     f.byName = true;
-    f.name = QStringLiteral("Menon");
+    f.name = QString::fromLatin1(name);
+    f.orderBy = order;
+    return f;
+}
+
+registration::PatientFilter withPhone(registration::PatientFilter f, const char* phone)
+{
+    f.byPhone = true;
+    f.phone = QString::fromLatin1(phone);
+    return f;
+}
+
+registration::PatientFilter withAddress(registration::PatientFilter f, const char* address)
+{
+    f.byAddress = true;
+    f.address = QString::fromLatin1(address);
     return f;
 }
 
@@ -110,12 +142,20 @@ void search(benchmark::State& state, const Target& t, const registration::Patien
     }
 }
 
-// The same statement on a bare Qt connection.
+// The statement of the path the layer chooses, on a bare Qt connection.
 void bareSearch(benchmark::State& state, const Target& t, const registration::PatientFilter& f)
 {
     QSqlDatabase db = QSqlDatabase::database(QString::fromStdString("bare-" + t.name));
-    const registration::BoundQuery q = registration::patientSearchQuery(
-        f, db::Dialect::forDbmsName(t.postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")));
+    db::D().configure(t.connection);
+    registration::BoundQuery q;
+    {
+        db::OpenScope r(db::D().R());
+        const registration::SearchPlan plan = registration::planPatientSearch(*r, f);
+        q = registration::patientSearchQuery(f, r->dialect(), plan);
+        state.SetLabel(plan.path == registration::SearchPath::Walk    ? "walk"
+                       : plan.path == registration::SearchPath::Range ? "range"
+                                                                       : "trigram");
+    }
     for (auto _ : state) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
@@ -131,6 +171,28 @@ void bareSearch(benchmark::State& state, const Target& t, const registration::Pa
         }
         benchmark::DoNotOptimize(n);
     }
+}
+
+// The screen: Search pressed, the grid filled and drawn (offscreen).
+void searchForm(benchmark::State& state, const Target& t, const registration::PatientFilter& f)
+{
+    db::D().configure(t.connection);
+    ui::forms().unloadAll();
+    auto* s = dynamic_cast<registration::PSearch*>(ui::forms().show(QStringLiteral("PSearch")));
+    s->CVisit->setChecked(f.byRange);
+    s->FromReg->setText(f.fromText);
+    s->ToReg->setText(f.toText);
+    s->CName->setChecked(f.byName);
+    s->FName->setText(f.name);
+    s->FOrderBy->setCurrentText(f.orderBy);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        s->BSearch->click();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(s->LDetails->rows());
+    }
+    state.counters["rows"] = s->LDetails->rows() - 1;
+    ui::forms().unloadAll();
 }
 
 void patientLoad(benchmark::State& state, const Target& t)
@@ -226,10 +288,14 @@ void bareVisitSave(benchmark::State& state, const Target& t)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
+    QApplication app(argc, argv);
+    ui::script::begin();  // the screen's "More than 32767 patients match" is answered at once
+    ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
     if (const int n = qEnvironmentVariableIntValue("CORVALENTA_BENCH_PATIENTS"); n > 0)
         patients = n;
-    QTemporaryDir dir;
     std::vector<Target> targets;
     targets.push_back({"SQLite", QStringLiteral("Driver=SQLite3;Database=%1;Timeout=30000;").arg(dir.filePath(QStringLiteral("bench.db"))), false});
     const QString pg = qEnvironmentVariable("CORVALENTA_TEST_PG");
@@ -251,15 +317,23 @@ int main(int argc, char** argv)
         bare.setDatabaseName(t.connection);
         bare.open();
         const int high = 1001 + patients;
-        const std::pair<std::string, registration::PatientFilter> searches[] = {
-            {"SearchDefaultRange", byNumber(high - 200, high)},
-            {"SearchOneNumber", byNumber(1001 + patients / 3, 1001 + patients / 3)},
-            {"SearchNameInRange", byName(true)},
-            {"SearchNameEverywhere", byName(false)}};
+        std::vector<std::pair<std::string, registration::PatientFilter>> searches = {
+            {"Search/DefaultRange", byNumber(high - 200, high)},
+            {"Search/OneNumber", byNumber(1001 + patients / 3, 1001 + patients / 3)},
+            {"Search/NameInRange", byName("Menon", true)},
+            {"Search/RareName", byName("Zachariah", false)},
+            {"Search/RareNameAndPhone", withPhone(byName("Zachariah", false), "0484")},
+            {"Search/NameAndPhone", withPhone(byName("Menon", false), "04845")},
+            {"Search/NameAndAddress", withAddress(byName("Menon", false), "House 1")},
+        };
+        for (const QString& order : registration::orderChoices())
+            searches.push_back({"Search/CommonName/" + order.toStdString(), byName("Menon", false, order)});
         for (const auto& [name, f] : searches) {
             benchmark::RegisterBenchmark((name + "/" + t.name).c_str(), search, t, f)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((name + "/bare/" + t.name).c_str(), bareSearch, t, f)->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("Search/Form/CommonName/" + t.name).c_str(), searchForm, t, byName("Menon", false))
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OPPatientLoad/" + t.name).c_str(), patientLoad, t)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OPPatientLoad/bare/" + t.name).c_str(), barePatientLoad, t)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OPVisitSave/" + t.name).c_str(), visitSave, t)->Unit(benchmark::kMillisecond);

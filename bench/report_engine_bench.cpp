@@ -53,7 +53,6 @@ reports::ReportDefinition definition()
     def.LWidth = QStringList(4, QStringLiteral("10"));
     def.LSpace = QStringList(4, QStringLiteral("1"));
     def.LFormat = {QString(), QString(), QString(), QStringLiteral("0.00")};
-    def.resetDerived();
     return def;
 }
 
@@ -63,7 +62,9 @@ bool runEngine(reports::ReportSql& sql, const QString& path)
     reports::RunState state;
     reports::FooterState footer;
     reports::StatementSpans spans;
-    return reports::RunReportEngine(def, QStringLiteral("Sales"), path, sql, state, footer, spans, {}).outputWritten;
+    return reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Sales"), .outputPath = path,
+                                     .sql = sql, .state = state, .footer = footer, .spans = spans, .sinks = {}})
+        .outputWritten;
 }
 
 // The baseline: the same page geometry (72 lines, 3 blank lines at the top,

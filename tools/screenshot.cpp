@@ -64,7 +64,6 @@ reports::ReportDefinition visitReport()
     d.LparaDisp << QStringLiteral("N");
     d.DispReportName = 1;
     d.DispPageDate = 1;
-    d.resetDerived();
     return d;
 }
 
@@ -77,7 +76,7 @@ bool showScreen(const QString& form)
         w->passwordKey(Qt::Key_F2);
         w->MBEdit->click();
         if (form == QStringLiteral("ReportFormat"))
-            w->BRFormat->click();
+            w->Frame1->BRFormat->click();
     } else if (form == QStringLiteral("ReportPanel") || form == QStringLiteral("ReportViewer")) {
         if (reports::SaveDefinition(visitReport()) != reports::SaveOutcome::Saved)
             return false;

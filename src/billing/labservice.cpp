@@ -1,9 +1,11 @@
 #include "billing/labservice.h"
 
-#include "billing/receiptseries.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "ledger/journal.h"
+#include "ledger/postingsets.h"
+#include "ledger/receiptseries.h"
 #include "registration/opvisit.h"
 #include "schema/tables.h"
 
@@ -101,14 +103,14 @@ OpenStay openStay(db::Connection& c, int patient)
 
 double lineAmount(double qty, double rate)
 {
-    return toCents(qty * rate);
+    return ledger::toCents(qty * rate);
 }
 
 ServiceTotals serviceTotals(const std::vector<double>& amounts, const std::vector<QString>& types)
 {
     long long lab = 0, service = 0;
     for (size_t i = 0; i < amounts.size(); ++i)
-        (i < types.size() && types[i] == QLatin1String("LAB") ? lab : service) += wholeCents(amounts[i]);
+        (i < types.size() && types[i] == QLatin1String("LAB") ? lab : service) += ledger::wholeCents(amounts[i]);
     const long long total = lab + service;
     const long long whole = std::llround(rt::roundHalfEven(double(total) / 100.0)) * 100;
     ServiceTotals t;
@@ -120,22 +122,6 @@ ServiceTotals serviceTotals(const std::vector<double>& amounts, const std::vecto
     return t;
 }
 
-PostingSet labscPostings(const ReceiptSeries& series, bool credit, const QString& ward, const QString& authorised)
-{
-    // Every line of this set carries the bill's receipt number as its Icode
-    // (posted with LineNumbers::Own).
-    const int own = series.receiptNo();
-    return {QStringLiteral("LABSC"),
-            {{own, DrCr::Cr, Account::named(QStringLiteral("LAB")),
-              fit(QStringLiteral("Laboratory Service for ") + ward, 40), QStringLiteral("Being Lab Services provided"), 0},
-             {own, DrCr::Cr, Account::named(QStringLiteral("SERVICE")), fit(QStringLiteral("Service for ") + ward, 40),
-              QStringLiteral("Being Services provided"), 1},
-             {own, DrCr::Dr, Account::named(QStringLiteral("CONCESSION")), QStringLiteral("Concession for Lab and Service"),
-              QStringLiteral("Being concession patient by ") + authorised.left(50), 2},
-             {own, DrCr::Dr, Account::named(credit ? QStringLiteral("Sundary Debtors") : QStringLiteral("CASH")),
-              QStringLiteral("Lab and Service"), QStringLiteral("Being Lab and Services provided"), 3}}};
-}
-
 int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime& at)
 {
     std::vector<double> amounts;
@@ -145,24 +131,25 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
         types.push_back(l.type);
     }
     const ServiceTotals t = serviceTotals(amounts, types);
-    const double concession = toCents(bill.concession);
-    const double net = toCents(t.total - concession);
+    const double concession = ledger::toCents(bill.concession);
+    const double net = ledger::toCents(t.total - concession);
     const QString name = fit(bill.name, 40);
     const QString authorised = fit(bill.authorised, 40);
     const QDate day = at.date();
     const QString time = rt::timeText(at.time());
 
-    db::SaveTransaction tx(c, {ReceiptSeries::table(), QStringLiteral("LabServiceM"), QStringLiteral("LabServD1")});
-    const ReceiptSeries series = ReceiptSeries::take(c);
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("LabServiceM"), QStringLiteral("LabServD1")});
+    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     const int receipt = series.receiptNo();
-    JournalEntry entry;
+    ledger::JournalEntry entry;
     entry.patient = bill.patient;
     entry.name = name;
     entry.company = bill.company.trimmed();
     entry.userId = bill.userId;
     entry.amounts = {t.lab, t.service, concession, net};
     entry.postedAt = at;
-    post(c, series, labscPostings(series, bill.credit, bill.ward, bill.authorised), entry, LineNumbers::Own);
+    ledger::post(c, series, ledger::labscPostings(receipt, bill.credit, bill.ward, bill.authorised), entry,
+                 ledger::LineNumbers::Own);
 
     db::insertRow(c, schema::table(QStringLiteral("LabServiceM")),
                   {QStringLiteral("T"), QStringLiteral("LABSC"), receipt, receipt, bill.outside ? 1 : 0, bill.patient,
@@ -171,7 +158,7 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
                    day, time});
     const db::TableDef& lines = schema::table(QStringLiteral("LabServD1"));
     for (const ServiceLine& l : bill.lines) {
-        const double amount = toCents(l.amount);
+        const double amount = ledger::toCents(l.amount);
         if (amount == 0)
             continue;
         db::insertRow(c, lines,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "billing/journal.h"
 #include "common/db/connection.h"
 
 #include <QDate>
@@ -90,10 +89,6 @@ struct ServiceBill {
     QString userId;
     std::vector<ServiceLine> lines;  // lines of amount 0 are not saved
 };
-
-// The "LABSC" posting set; every line carries the receipt number as Icode,
-// its own line number (LineNumbers::Own).
-PostingSet labscPostings(const ReceiptSeries& series, bool credit, const QString& ward, const QString& authorised);
 
 // Saves a bill: in one transaction that locks LedgerM first, takes the next
 // receipt number, posts its four journal lines and writes its header and

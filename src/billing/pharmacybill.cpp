@@ -1,66 +1,34 @@
 #include "billing/pharmacybill.h"
 
-#include "billing/receiptseries.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "ledger/journal.h"
+#include "ledger/postingsets.h"
+#include "ledger/receiptseries.h"
 #include "masters/items.h"
 #include "schema/tables.h"
 
 namespace billing {
 
-namespace {
-
-const QString Particulars = QStringLiteral("Pharmacy");
-const QString ConcessionNarration = QStringLiteral(" Being Concession in Pharmacy Sale");
-const QString SaleNarration = QStringLiteral(" Being Amt received for Pharmacy Sale");
-
-PostingSet pharmacyPostings(const QString& debitAccount, int firstLine)
-{
-    return {QStringLiteral("PHA"),
-            {{firstLine, DrCr::Dr, Account::named(QStringLiteral("CONCESSION")), Particulars, ConcessionNarration, 0},
-             {firstLine + 1, DrCr::Dr, Account::named(debitAccount), Particulars, SaleNarration, 1},
-             {5, DrCr::Cr, Account::named(QStringLiteral("PHARMACY")), Particulars, SaleNarration, 2}}};
-}
-
-}  // namespace
-
-const PostingSet& pharmacyCashPostings()
-{
-    static const PostingSet set = pharmacyPostings(QStringLiteral("CASH"), 3);
-    return set;
-}
-
-const PostingSet& pharmacyCreditPostings()
-{
-    static const PostingSet set = pharmacyPostings(QStringLiteral("Sundary Debtors"), 1);
-    return set;
-}
-
-void postNumberedLines(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
-                       const JournalEntry& entry)
-{
-    post(c, series, set, entry, LineNumbers::Own);
-}
-
 double pharmacyLineAmount(double qty, double rate)
 {
-    return toCents(qty * rate);
+    return ledger::toCents(qty * rate);
 }
 
 double automaticConcession(double total)
 {
-    return toCents(total - rt::roundHalfEven(total));
+    return ledger::toCents(total - rt::roundHalfEven(total));
 }
 
 PharmacyTotals pharmacyTotals(const PharmacyBill& bill)
 {
     long long total = 0;
     for (const PharmacyLine& l : bill.lines)
-        total += wholeCents(pharmacyLineAmount(l.qty, l.rate));
+        total += ledger::wholeCents(pharmacyLineAmount(l.qty, l.rate));
     PharmacyTotals t;
     t.total = double(total) / 100;
-    const long long concession = wholeCents(bill.concession);
+    const long long concession = ledger::wholeCents(bill.concession);
     t.concession = double(concession) / 100;
     t.net = double(total - concession) / 100;
     return t;
@@ -72,22 +40,23 @@ int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTim
     const QDate today = at.date();
     const QString time = rt::timeText(at.time());
 
-    db::SaveTransaction tx(c, {ReceiptSeries::table(), QStringLiteral("ItemsM")});
-    const ReceiptSeries series = ReceiptSeries::take(c);
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("ItemsM")});
+    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     const int receiptNo = series.receiptNo();
 
-    JournalEntry entry;
+    ledger::JournalEntry entry;
     entry.patient = bill.patient;
     entry.name = bill.name;
     entry.company = bill.company;
     entry.userId = bill.userId;
     entry.amounts = {t.concession, t.net, t.total};
     entry.postedAt = at;
-    postNumberedLines(c, series, bill.credit ? pharmacyCreditPostings() : pharmacyCashPostings(), entry);
+    const ledger::PostingSet& set = bill.credit ? ledger::pharmacyCreditPostings() : ledger::pharmacyCashPostings();
+    ledger::postNumberedLines(c, series, set, entry);
 
     db::insertRow(c, schema::table(QStringLiteral("PharmacyM")),
-                  {QStringLiteral("T"), time, 1, Particulars, receiptNo, bill.outside ? 1 : 0, bill.ipop, bill.patient,
-                   bill.episode, bill.name, bill.age, bill.sex, bill.doctor, bill.company, t.total, t.concession,
+                  {QStringLiteral("T"), time, 1, QStringLiteral("Pharmacy"), receiptNo, bill.outside ? 1 : 0, bill.ipop,
+                   bill.patient, bill.episode, bill.name, bill.age, bill.sex, bill.doctor, bill.company, t.total, t.concession,
                    bill.authorised, t.net, bill.userId, today});
 
     const db::TableDef& lines = schema::table(QStringLiteral("PharmacyD"));

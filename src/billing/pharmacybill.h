@@ -1,6 +1,5 @@
 #pragma once
 
-#include "billing/journal.h"
 #include "common/db/connection.h"
 
 #include <QDateTime>
@@ -10,20 +9,6 @@
 #include <vector>
 
 namespace billing {
-
-// The pharmacy bill's journal lines: the concession and the net amount
-// debited to "CONCESSION" and to cash or, on credit, to the debtors'
-// account, against the total credited to "PHARMACY". Amount 0 is the
-// concession, 1 the net amount, 2 the total. A line's offset is its own
-// number within the set (1 to 5), not a place after the journal's last line.
-const PostingSet& pharmacyCashPostings();
-const PostingSet& pharmacyCreditPostings();
-
-// Writes a set whose lines carry their own numbers (Icode = the line's
-// offset), under the series' receipt number: billing::post with
-// LineNumbers::Own, with its checks.
-void postNumberedLines(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
-                       const JournalEntry& entry);
 
 // One line of the bill as the grid shows it.
 struct PharmacyLine {

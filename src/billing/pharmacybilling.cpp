@@ -144,7 +144,7 @@ PharmacyBilling::PharmacyBilling() : ui::Form(QStringLiteral("PharmacyBilling"))
     });
     connect(FDoctor, &QComboBox::editTextChanged, this, [this] { sendDownKey(FDoctor); });
     connect(FSex, &QComboBox::currentTextChanged, this, [this] { sendDownKey(FSex); });
-    printReport = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+    printReport = reports::printDocument;
 }
 
 void PharmacyBilling::onLoad()

@@ -13,6 +13,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
+#include "ledger/journal.h"
 #include "reports/engine/systemreport.h"
 
 #include <QCheckBox>
@@ -30,12 +31,7 @@ namespace {
 
 enum Col { SlNo, Particulars, Doctor, Qty, Rate, Amount, Type, PrintName };
 
-void callSystemReport(const QString& report, const QString& key)
-{
-    reports::SystemReport1(report, key);
-}
-
-SerNlab::ReportCall reportCall = &callSystemReport;
+SerNlab::ReportCall reportCall = &reports::printDocument;
 
 QString totalText(double v)
 {
@@ -51,7 +47,7 @@ QString concessionText(double v)
 
 void SerNlab::setReportCall(ReportCall call)
 {
-    reportCall = call ? std::move(call) : ReportCall(&callSystemReport);
+    reportCall = call ? std::move(call) : ReportCall(&reports::printDocument);
 }
 
 void SerNlab::buildLines()
@@ -324,7 +320,7 @@ void SerNlab::recalcServiceTotals()
 
 void SerNlab::concessionEdited()
 {
-    FNetAmt->setText(totalText(gridTotals().total - toCents(rt::val(FConcess->text()))));
+    FNetAmt->setText(totalText(gridTotals().total - ledger::toCents(rt::val(FConcess->text()))));
 }
 
 bool SerNlab::readBill(ServiceBill& bill)
@@ -360,7 +356,7 @@ bool SerNlab::readBill(ServiceBill& bill)
         l.doctor = Fgrid->textMatrix(r, Doctor);
         l.qty = rt::val(Fgrid->textMatrix(r, Qty));
         l.rate = rt::val(Fgrid->textMatrix(r, Rate));
-        l.amount = toCents(rt::val(Fgrid->textMatrix(r, Amount)));
+        l.amount = ledger::toCents(rt::val(Fgrid->textMatrix(r, Amount)));
         l.type = Fgrid->textMatrix(r, Type);
         l.printName = Fgrid->textMatrix(r, PrintName);
         bill.lines.push_back(l);

@@ -1,10 +1,11 @@
 #include "billing/voucher.h"
 
-#include "billing/journal.h"
-#include "billing/receiptseries.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "ledger/journal.h"
+#include "ledger/postingsets.h"
+#include "ledger/receiptseries.h"
 #include "schema/tables.h"
 
 #include <stdexcept>
@@ -18,7 +19,7 @@ const QString ModeOutPatient = QStringLiteral("Out Patient");
 long long cellCents(const QString& text)
 {
     // The two-decimal text rounds halves away from zero, as every receipt does.
-    return wholeCents(rt::val(text));
+    return ledger::wholeCents(rt::val(text));
 }
 
 QString centsText(long long cents)
@@ -48,39 +49,38 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
         throw std::invalid_argument("the voucher does not balance or a line has no section");
     if (!v.date.isValid())
         throw std::invalid_argument("the voucher has no date");
-    bool any = false;
+    // Only the lines that name a section are posted, each keeping both cells.
+    std::vector<ledger::VoucherLeg> legs;
     for (const VoucherLine& l : v.lines)
-        any = any || !l.section.isEmpty();
-    if (!any)
+        if (!l.section.isEmpty())
+            legs.push_back({l.section, cellCents(l.debit), cellCents(l.credit)});
+    if (legs.empty())
         return 0;
 
     const int regno = rt::toInt32(rt::val(v.regno));
     const int refNo = rt::toInt32(rt::val(v.refNo));
     const QDate today = at.date();
     const QString now = rt::timeText(at.time());
-    const QString narration = v.narration.trimmed();
-    const db::TableDef& ledger = schema::table(QStringLiteral("LedgerM"));
-    const db::TableDef& payments = schema::table(QStringLiteral("PaymentD"));
+    ledger::JournalEntry entry;
+    entry.patient = regno;
+    entry.name = v.name;
+    entry.userId = v.userId;
+    entry.amounts = ledger::voucherAmounts(legs);
+    entry.postedAt = at;
 
-    db::SaveTransaction tx(c, {ReceiptSeries::table(), QStringLiteral("PaymentD")});
-    const ReceiptSeries series = ReceiptSeries::take(c);
-    const int line = rt::toInt32(double(series.lastLine()) + 2);
-    for (const VoucherLine& l : v.lines) {
-        if (l.section.isEmpty())
-            continue;
-        const long long drCents = cellCents(l.debit);
-        const long long crCents = cellCents(l.credit);
-        const double dr = double(drCents) / 100;
-        const double cr = double(crCents) / 100;
-        db::insertRow(c, ledger,
-                      {QStringLiteral("T"), QStringLiteral("SPECIAL"), line, regno,
-                       crCents > 0 ? QStringLiteral("Cr") : QStringLiteral("Dr"), v.name, v.mode, l.section.trimmed(),
-                       narration, dr, cr, series.receiptNo(), QString(), QStringLiteral("R"), v.userId, today, now});
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("PaymentD")});
+    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
+    const ledger::PostingSet set = ledger::voucherPostings(v.mode, v.narration.trimmed(), legs);
+    ledger::post(c, series, set, entry);
+    // The voucher's own rows share the journal lines' number.
+    const int line = series.lineAfter(set.lines.front().offset);
+    const db::TableDef& payments = schema::table(QStringLiteral("PaymentD"));
+    for (const ledger::VoucherLeg& l : legs)
         db::insertRow(c, payments,
                       {QStringLiteral("T"), QStringLiteral("Special"), line, v.date, v.time, v.mode,
                        series.receiptNo(), regno, refNo, v.invoiceNo, v.name, v.add1, v.add2, v.city, v.pin,
-                       l.section, dr, cr, v.narration, v.userId, today, now});
-    }
+                       l.section, double(l.debitCents) / 100, double(l.creditCents) / 100, v.narration, v.userId,
+                       today, now});
     tx.commit();
     return series.receiptNo();
 }

@@ -276,6 +276,10 @@ QString formatNumber(double v, const QString& pattern)
 
 QString plainNumber(double v)
 {
+    // A whole number of up to 15 digits (a patient or receipt number, say)
+    // is its digits: written at once, as lists of thousands of them are.
+    if (v == std::trunc(v) && std::abs(v) < 1e15)
+        return QString::number(qint64(v));
     const Decimal d = Decimal::of(v);
     if (d.digits.empty())
         return QStringLiteral("0");

@@ -356,7 +356,7 @@ bool DocMod::savePrescription()
 
 void DocMod::printSummary(const QString& reportName)
 {
-    reports::SystemReport1(reportName, summaryKey());
+    reports::printDocument(reportName, summaryKey());
 }
 
 QString DocMod::summaryKey() const

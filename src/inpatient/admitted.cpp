@@ -7,17 +7,6 @@ namespace inpatient {
 
 namespace {
 
-QDate dateOr(const db::Recordset& rs, int field)
-{
-    if (rs.isNull(field))
-        return {};
-    try {
-        return rs.date(field);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 QTime timeOr(const db::Recordset& rs, int field)
 {
     if (rs.isNull(field))
@@ -66,9 +55,9 @@ std::optional<AdmittedStay> currentStay(db::Connection& c, int patient)
     s.company = rs.textOr(4);
     s.ward = rs.textOr(5);
     s.bedNo = rs.textOr(6);
-    s.doa = dateOr(rs, 7);
+    s.doa = rs.dateOr(7);
     s.toa = rs.textOr(8);
-    s.dod = dateOr(rs, 9);
+    s.dod = rs.dateOr(9);
     s.tod = rs.textOr(10);
     s.noOfDays = numberOr(rs, 11);
     s.charges = numberOr(rs, 12);
@@ -100,7 +89,7 @@ std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient)
     e.ailment = rs.textOr(8);
     e.age = intOr(rs, 9);
     e.motherICode = intOr(rs, 10);
-    e.doa = dateOr(rs, 11);
+    e.doa = rs.dateOr(11);
     e.toa = timeOr(rs, 12);
     return e;
 }

@@ -116,7 +116,7 @@ DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
     connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
     connect(BSave, &QPushButton::clicked, this, [this] { save(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
-    printReport = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+    printReport = reports::printDocument;
 }
 
 void DocVisit::onLoad()

@@ -6,7 +6,6 @@
 // (DoctorVisitM) and one row per line (DoctorVisitD). The lookups the
 // screen makes while the clerk fills the bill live here too.
 
-#include "billing/journal.h"
 #include "common/db/connection.h"
 
 #include <QDateTime>
@@ -75,12 +74,6 @@ public:
     explicit DoctorVisitRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }
 };
-
-// The journal lines of the bill: the total debited to the debtors' account
-// (Icode 1, a credit bill) or to cash (Icode 2, a cash bill), and credited
-// to "DOCVISIT" (Icode 3). Each line carries its own number.
-const billing::PostingSet& docVisitCreditPostings();
-const billing::PostingSet& docVisitCashPostings();
 
 // Records the bill in one transaction that locks LedgerM and IPPatientD
 // (so no discharge or transfer of the patient commits while the bill is

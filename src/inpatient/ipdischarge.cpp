@@ -78,7 +78,7 @@ IPDischarge::IPDischarge() : ui::Form(QStringLiteral("IPDischarge"))
     connect(BBill, &QPushButton::clicked, this, [this] { processBill(); });
     connect(BDischarge, &QPushButton::clicked, this, [this] { discharge(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
-    printReport = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+    printReport = reports::printDocument;
 }
 
 void IPDischarge::onLoad()

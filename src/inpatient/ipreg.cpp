@@ -28,7 +28,7 @@ namespace {
 
 IPReg::ReportCall& reportCall()
 {
-    static IPReg::ReportCall call = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+    static IPReg::ReportCall call = reports::printDocument;
     return call;
 }
 
@@ -54,8 +54,7 @@ void refill(QComboBox* list, const QStringList& entries)
 
 void IPReg::setReportCall(ReportCall call)
 {
-    reportCall() = call ? std::move(call)
-                        : ReportCall([](const QString& name, const QString& key) { reports::SystemReport1(name, key); });
+    reportCall() = call ? std::move(call) : ReportCall(reports::printDocument);
 }
 
 IPReg::IPReg() : ui::Form(QStringLiteral("IPReg"))

@@ -31,7 +31,7 @@ namespace {
 
 WardMed::ReportCall& reportCall()
 {
-    static WardMed::ReportCall call = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+    static WardMed::ReportCall call = reports::printDocument;
     return call;
 }
 
@@ -46,8 +46,7 @@ enum Col { SL, ItemName, Qty, Rate, Amount, Batch, Expiry };
 
 void WardMed::setReportCall(ReportCall call)
 {
-    reportCall() = call ? std::move(call)
-                        : ReportCall([](const QString& name, const QString& key) { reports::SystemReport1(name, key); });
+    reportCall() = call ? std::move(call) : ReportCall(reports::printDocument);
 }
 
 WardMed::WardMed() : ui::Form(QStringLiteral("WardMed"))

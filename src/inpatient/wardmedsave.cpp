@@ -1,22 +1,16 @@
 #include "inpatient/wardmedsave.h"
 
-#include "billing/journal.h"
-#include "billing/receiptseries.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "ledger/journal.h"
+#include "ledger/postingsets.h"
+#include "ledger/receiptseries.h"
 #include "masters/items.h"
 #include "schema/tables.h"
 
-#include <cmath>
-
 namespace inpatient {
-
-QString wardIssueCode()
-{
-    return QStringLiteral("WMed");
-}
 
 int wardMedicinePrintSwitch(db::Connection& c)
 {
@@ -45,8 +39,8 @@ WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QD
     for (const WardIssueLine& l : issue.lines) {
         if (l.qty == 0)
             continue;
-        const double amount = billing::toCents(l.qty * l.rate);
-        totalCents += std::llround(amount * 100);
+        const double amount = ledger::toCents(l.qty * l.rate);
+        totalCents += ledger::wholeCents(amount);
         const QDate expiry = rt::parseDate(l.expiryText);
         lines.push_back({&l, amount, expiry.isValid() ? QVariant(expiry) : QVariant()});
     }
@@ -56,23 +50,20 @@ WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QD
 
     const QDate today = now.date();
     const QString time = rt::timeText(now.time());
-    const QString code = wardIssueCode();
+    ledger::JournalEntry entry;
+    entry.patient = issue.patient;
+    entry.name = issue.name;
+    entry.company = issue.company;
+    entry.userId = issue.userId;
+    entry.amounts = {total};
+    entry.postedAt = now;
 
-    db::SaveTransaction tx(c, {billing::ReceiptSeries::table(), QStringLiteral("ItemsM")});
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("ItemsM")});
     if (!currentStay(c, issue.patient))
         throw WardIssueRefused(QStringLiteral("Patient Not Admitted"));
-    const billing::ReceiptSeries series = billing::ReceiptSeries::take(c);
+    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     const int receipt = series.receiptNo();
-    const db::TableDef& ledger = schema::table(QStringLiteral("LedgerM"));
-    db::insertRow(c, ledger,
-                  {QStringLiteral("T"), code, 2, issue.patient, QStringLiteral("Dr"), issue.name,
-                   QStringLiteral("Sundary Debtors"), QStringLiteral("Pharmacy"),
-                   QStringLiteral(" Being Amt received for Pharmacy Sale"), total, 0.0, receipt, issue.company,
-                   QStringLiteral("R"), issue.userId, today, time});
-    db::insertRow(c, ledger,
-                  {QStringLiteral("T"), code, 5, issue.patient, QStringLiteral("Cr"), issue.name, QStringLiteral("WARD"),
-                   issue.ward, QStringLiteral(" Being Amt debited for Ward Issue"), 0.0, total, receipt,
-                   issue.company, QStringLiteral("R"), issue.userId, today, time});
+    ledger::postNumberedLines(c, series, ledger::wardIssuePostings(issue.ward), entry);
     db::insertRow(c, schema::table(QStringLiteral("PharmacyM")),
                   {QStringLiteral("T"), time, 1, issue.ward, receipt, 0, QStringLiteral("OT Med"), issue.patient,
                    issue.episode, issue.name, issue.age, QStringLiteral("X"), issue.doctor, issue.company, total, 0.0,

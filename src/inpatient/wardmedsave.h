@@ -47,12 +47,10 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
-// The journal set of a ward issue and the header's marks.
-QString wardIssueCode();  // "WMed"
-
 // Records the issue in one transaction locking LedgerM and then ItemsM: the
-// receipt number from the series, the patient's current stay checked again,
-// each amount qty x rate in cents and the total their sum. Throws
+// patient's current stay checked again, the receipt number from the series,
+// the journal lines of the ward issue's posting set, each amount qty x rate
+// in cents and the total their sum. Throws
 // WardIssueRefused (nothing written) or db::DbError (rolled back).
 WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QDateTime& now);
 

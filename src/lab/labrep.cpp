@@ -39,7 +39,7 @@ LabRep::LabRep() : ui::Form(QStringLiteral("LabRep"))
     pal.setColor(QPalette::Window, QColor(0x00, 0x80, 0x80));
     setPalette(pal);
     setAutoFillBackground(true);
-    printReport = [](const QString& name, const QString& key) { reports::SystemReport1(name, key); };
+    printReport = reports::printDocument;
     layoutControls();
 
     for (QWidget* w : std::initializer_list<QWidget*>{FReceiptNo, FRFCode, FLabNo, DTestNames})

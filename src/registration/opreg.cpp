@@ -490,7 +490,7 @@ bool OPReg::save()
         return false;  // nothing kept; the form stays filled and nothing prints
     BSave->setEnabled(false);
     clear();
-    reports::SystemReport1(QStringLiteral("OP Receipt"), rt::reportKeyText(saved.receiptNo));
+    reports::printDocument(QStringLiteral("OP Receipt"), rt::reportKeyText(saved.receiptNo));
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "registration/opvisit.h"
 
-#include "billing/receiptseries.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "ledger/journal.h"
+#include "ledger/postingsets.h"
+#include "ledger/receiptseries.h"
 #include "schema/tables.h"
 
 #include <algorithm>
@@ -11,22 +13,6 @@
 namespace registration {
 
 namespace {
-
-const QString RegistrationFee = QStringLiteral("Registraion Fee");
-const QString Consultation = QStringLiteral("Consultation");
-const QString RegistrationNarration = QStringLiteral("Being Amount collected towards OP Registration");
-const QString VisitNarration = QStringLiteral("Being Amount collected towards OP Visit");
-
-billing::PostingSet opPostings(const QString& debitAccount, int firstDebit)
-{
-    using billing::Account;
-    using billing::DrCr;
-    return {QStringLiteral("OPREG"),
-            {{2, DrCr::Cr, Account::named(QStringLiteral("OP")), RegistrationFee, RegistrationNarration, 0},
-             {3, DrCr::Cr, Account::ofDocument(0), Consultation, VisitNarration, 1},
-             {firstDebit, DrCr::Dr, Account::named(debitAccount), RegistrationFee, RegistrationNarration, 0},
-             {firstDebit + 1, DrCr::Dr, Account::named(debitAccount), Consultation, VisitNarration, 1}}};
-}
 
 QStringList sortedTexts(db::Recordset rs)
 {
@@ -40,27 +26,15 @@ QStringList sortedTexts(db::Recordset rs)
 
 }  // namespace
 
-const billing::PostingSet& opCashPostings()
-{
-    static const billing::PostingSet set = opPostings(QStringLiteral("CASH"), 4);
-    return set;
-}
-
-const billing::PostingSet& opCreditPostings()
-{
-    static const billing::PostingSet set = opPostings(QStringLiteral("Sundary Debtors"), 6);
-    return set;
-}
-
 OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
 {
-    const double regFee = billing::toCents(v.regFee);
-    const double consult = billing::toCents(v.consult);
+    const double regFee = ledger::toCents(v.regFee);
+    const double consult = ledger::toCents(v.consult);
     const int age = rt::toInt32(rt::val(v.ageText));
 
-    db::SaveTransaction tx(c, {billing::ReceiptSeries::table(), QStringLiteral("RegD")});
-    const billing::ReceiptSeries series = billing::ReceiptSeries::take(c);
-    billing::JournalEntry entry;
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("RegD")});
+    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
+    ledger::JournalEntry entry;
     entry.patient = v.patient;
     entry.name = v.name;
     entry.company = v.company;
@@ -68,10 +42,10 @@ OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
     entry.amounts = {regFee, consult};
     entry.accounts = {v.doctor};
     entry.postedAt = at;
-    billing::post(c, series, v.credit ? opCreditPostings() : opCashPostings(), entry);
+    ledger::post(c, series, v.credit ? ledger::opCreditPostings() : ledger::opCashPostings(), entry);
 
     const int episode = db::nextNumber(c, QStringLiteral("RegD"), QStringLiteral("ICode"));
-    const double amount = billing::toCents(regFee + consult);
+    const double amount = ledger::toCents(regFee + consult);
     db::insertRow(c, schema::table(QStringLiteral("RegD")),
                   {QStringLiteral("T"), QStringLiteral("REG"), episode, v.patient, v.name, at.date(), at, at.date(), at,
                    amount, amount, v.company, v.ward, QStringLiteral(" "), QStringLiteral("D"), v.ailment,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "billing/journal.h"
 #include "common/db/connection.h"
 
 #include <QDate>
@@ -12,13 +11,6 @@
 #include <vector>
 
 namespace registration {
-
-// The out-patient visit's journal lines: the registration fee to "OP" and
-// the consultation to the doctor, against cash or, on credit, against the
-// debtors' account. Amount 0 is the registration fee, 1 the consultation;
-// the doctor is the document's account 0.
-const billing::PostingSet& opCashPostings();
-const billing::PostingSet& opCreditPostings();
 
 // One visit as the form shows it when Save is pressed.
 struct OPVisit {

@@ -24,17 +24,6 @@ QString selectList()
     return cols.join(QStringLiteral(", "));
 }
 
-// A stored date that cannot be read as one is shown as unknown, never fails the lookup.
-QDate dateOf(const db::Recordset& rs, int field)
-{
-    if (rs.isNull(field))
-        return {};
-    try {
-        return rs.date(field);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
 
 }  // namespace
 
@@ -77,7 +66,8 @@ std::optional<PatientRow> currentPatient(db::Connection& c, int icode)
             p.nullColumns.insert(QString::fromLatin1(RegMColumns[i]).toLower());
     int f = 0;
     const auto text = [&] { return rs.textOr(f++); };
-    const auto date = [&] { return dateOf(rs, f++); };
+    // A stored date that cannot be read as one is shown as unknown, never fails the lookup.
+    const auto date = [&] { return rs.dateOr(f++); };
     const auto number = [&] {
         const int i = f++;
         return rs.isNull(i) ? 0 : int(rs.number(i));

@@ -3,6 +3,8 @@
 #include "common/runtime.h"
 #include "registration/patient.h"
 
+#include <cmath>
+
 namespace registration {
 
 const QStringList& orderChoices()
@@ -26,53 +28,138 @@ QString orderColumn(const QString& choice)
     return columns[i < 0 ? 0 : i];
 }
 
-// A stored date, read without trying every text form first: SQLite hands
-// back ISO text, PostgreSQL a timestamp. Invalid when it is none.
-QDate storedDate(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QString s = v.toString();
-    if (s.size() >= 10 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-')) {
-        const QDate d(QStringView(s).left(4).toInt(), QStringView(s).mid(5, 2).toInt(), QStringView(s).mid(8, 2).toInt());
-        if (d.isValid())
-            return d;
-    }
-    return rt::parseStoredDateTime(s).date();
-}
-
 QString containsPattern(const QString& text)
 {
     return QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
 }
 
+// What reaching one row costs on a path, in rows walked in order (each
+// walked row is read and tested). Measured on the register of 1,000,000
+// patients that bench/opvisit_bench fills: a row named by the trigram index,
+// fetched and sorted, costs about ten walked rows on SQLite and thirty on
+// PostgreSQL; a row of the number range, read in number order and sorted,
+// about one.
+struct RowCosts {
+    double trigram;
+    double range;
+};
+
+RowCosts rowCosts(db::Engine engine)
+{
+    return engine == db::Engine::PostgreSQL ? RowCosts{30, 1} : RowCosts{10, 1};
+}
+
+// Rows walked to fill the list when `matching` of the register's `size`
+// rows pass: all of them when fewer pass than the list holds.
+double walkedRows(double size, double matching)
+{
+    constexpr double listed = MaxListed + 1;
+    return matching <= listed ? size : listed * size / matching;
+}
+
+// The number of rows at which reaching them at `cost` each costs as much as
+// walking for them: beyond it the walk is cheaper.
+double breakEven(double size, double cost)
+{
+    constexpr double listed = MaxListed + 1;
+    return size / cost <= listed ? size / cost : std::sqrt(listed * size / cost);
+}
+
 }  // namespace
 
-BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect)
+SearchPlan planPatientSearch(db::Connection& c, const PatientFilter& f)
 {
+    SearchPlan plan;
+    // Numbers are handed out one after another: their span is the
+    // register's size, and a range's rows are the numbers it spans.
+    db::Recordset span = c.execute(QStringLiteral("select (select min(Icode) from RegM), (select max(Icode) from RegM)"));
+    if (span.isNull(0) || span.isNull(1))
+        return plan;  // an empty register
+    const double low = span.number(0), high = span.number(1);
+    const double size = std::max(1.0, high - low + 1);
+    const RowCosts cost = rowCosts(c.dialect().engine);
+
+    std::optional<double> rangeRows, nameRows;
+    if (f.byRange) {
+        const double from = std::max(std::ceil(rt::val(f.fromText)), low);
+        const double to = std::min(std::floor(rt::val(f.toText)), high);
+        rangeRows = std::max(0.0, to - from + 1);
+    }
+    if (f.byName) {
+        // Counted only as far as it matters: beyond the break-even the walk
+        // is cheaper, and beyond the cost of the range its path is.
+        qint64 cap = qint64(std::ceil(breakEven(size, cost.trigram)));
+        if (rangeRows)
+            cap = std::min(cap, qint64(std::ceil(*rangeRows * cost.range / cost.trigram)));
+        std::optional<schema::NameLookup> name;
+        if (cap > 0)
+            name = schema::lookUpName(c, f.name.trimmed(), cap);
+        if (name && name->matches < cap) {
+            nameRows = double(name->matches);
+            plan.name = std::move(name);
+        }
+    }
+
+    // The walk stops once the list is full: the fewer rows the filters let
+    // pass, the further it reads. The narrower filter bounds what passes.
+    double best = walkedRows(size, std::min(rangeRows.value_or(size), nameRows.value_or(size)));
+    if (rangeRows && *rangeRows * cost.range < best) {
+        best = *rangeRows * cost.range;
+        plan.path = SearchPath::Range;
+    }
+    if (nameRows && *nameRows * cost.trigram < best)
+        plan.path = SearchPath::Trigram;
+    if (plan.path != SearchPath::Trigram)
+        plan.name.reset();
+    return plan;
+}
+
+BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect, const SearchPlan& plan)
+{
+    const QString order = orderColumn(f.orderBy);
+    const bool byNumber = order == QLatin1String("Icode");
+    const schema::NameLookup* lookup = plan.path == SearchPath::Trigram && plan.name ? &*plan.name : nullptr;
+    const SearchPath path = lookup || plan.path != SearchPath::Trigram ? plan.path : SearchPath::Walk;
+
     BoundQuery q;
     q.sql = QStringLiteral("select Icode, Name, DOB, Add1, city, Company, DOA, Status, phone from RegM where Active = 'T'");
+    if (lookup) {
+        q.sql += QStringLiteral(" and ") + lookup->condition;
+        q.params << lookup->value;
+    }
     if (f.byRange) {
-        q.sql += QStringLiteral(" and Icode between ? and ?");
+        // The range path reads the range through its index, and so does a
+        // walk in number order (from the lower bound); the other paths test
+        // the range on each row they reach.
+        const bool seek = path == SearchPath::Range || (path == SearchPath::Walk && byNumber);
+        q.sql += QStringLiteral(" and %1 between ? and ?").arg(seek ? QStringLiteral("Icode") : dialect.unindexed(QStringLiteral("Icode")));
         q.params << rt::val(f.fromText) << rt::val(f.toText);
     }
-    const std::pair<bool, std::pair<const char*, const QString*>> likes[] = {
-        {f.byName, {"Name", &f.name}},
-        {f.byPhone, {"phone", &f.phone}},
-        {f.byAddress, {"Add1", &f.address}},
-        {f.byCompany, {"Company", &f.company}}};
-    for (const auto& [on, what] : likes) {
-        if (!on)
-            continue;
-        // The name is looked for through the engine's trigram index.
-        q.sql += what.second == &f.name ? QStringLiteral(" and ") + dialect.patientNameContains()
-                                         : QStringLiteral(" and %1 like ?").arg(QLatin1String(what.first));
-        q.params << containsPattern(*what.second);
+    if (f.byName && !(lookup && lookup->exact)) {
+        const QString pattern = containsPattern(f.name);
+        q.sql += QStringLiteral(" and ") + dialect.unpaddedLike(QStringLiteral("Name"), pattern);
+        q.params << pattern;
     }
+    const struct {
+        bool on;
+        const char* column;
+        const QString& text;
+    } likes[] = {{f.byPhone, "phone", f.phone}, {f.byAddress, "Add1", f.address}, {f.byCompany, "Company", f.company}};
+    for (const auto& like : likes) {
+        if (!like.on)
+            continue;
+        q.sql += QStringLiteral(" and %1 like ?").arg(QLatin1String(like.column));
+        q.params << containsPattern(like.text);
+    }
+    // Ties in the chosen column go by number, so that every path lists the
+    // same rows in the same order. Only the walk reads the order's index;
+    // the range path in number order has it from the range's index.
+    const bool indexedOrder = path == SearchPath::Walk || (path == SearchPath::Range && byNumber);
+    q.sql += QStringLiteral(" order by ") + (indexedOrder ? order : dialect.unindexed(order));
+    if (!byNumber)
+        q.sql += QStringLiteral(", Icode");
     // One row more than is listed, to tell that the list was cut.
-    q.sql += QStringLiteral(" order by %1 limit %2").arg(orderColumn(f.orderBy)).arg(MaxListed + 1);
+    q.sql += QStringLiteral(" limit %1").arg(MaxListed + 1);
     return q;
 }
 
@@ -85,9 +172,10 @@ QString ageText(const QDate& dob, const QDate& today)
 
 PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, const QDate& today)
 {
-    const BoundQuery q = patientSearchQuery(f, c.dialect());
+    const BoundQuery q = patientSearchQuery(f, c.dialect(), planPatientSearch(c, f));
     db::Recordset rs = c.execute(q.sql, q.params);
     PatientSearchResult out;
+    out.patients.reserve(size_t(std::min(rs.rowCount(), MaxListed)));
     for (; !rs.eof(); rs.next()) {
         if (int(out.patients.size()) == MaxListed) {
             out.cut = true;
@@ -97,12 +185,11 @@ PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, co
         p.icode = rs.isNull(0) ? QString() : rt::plainNumber(rs.number(0));
         p.name = rs.textOr(1);
         // A date of birth that is empty or cannot be read leaves the age empty.
-        if (!rs.isNull(2))
-            p.age = ageText(storedDate(rs.value(2)), today);
+        p.age = ageText(rs.dateOr(2), today);
         p.address = rs.textOr(3);
         p.city = rs.textOr(4);
         p.company = rs.textOr(5);
-        if (const QDate doa = rs.isNull(6) ? QDate() : storedDate(rs.value(6)); doa.isValid())
+        if (const QDate doa = rs.dateOr(6); doa.isValid())
             p.admission = rt::dateText(doa);
         p.admitted = rs.textOr(7) == QLatin1String("A");
         p.phone = rs.textOr(8);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "schema/indexes.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace registration {
@@ -42,14 +44,34 @@ struct PatientSearchResult {
 // The most patients one search lists.
 constexpr int MaxListed = 32767;
 
-// The statement and its values for a filter (every typed text bound).
+// How a search reaches its rows. Every path lists the same rows in the same
+// order: the current patients that pass every ticked filter, by the chosen
+// column and then by number.
+enum class SearchPath {
+    Walk,     // the chosen order's index read from its start, each row tested, until the list is full
+    Range,    // the rows of the number range, read through its index, then sorted
+    Trigram,  // the rows the name's trigram index names, then sorted
+};
+
+struct SearchPlan {
+    SearchPath path = SearchPath::Walk;
+    std::optional<schema::NameLookup> name;  // the trigram index's answer, on the trigram path
+};
+
+// Chooses the cheapest path for what was typed, from the register's size
+// (the span of its numbers), the rows of the number range, and the rows the
+// name's trigram index names (counted or estimated only up to where walking
+// the order's index is cheaper anyway).
+SearchPlan planPatientSearch(db::Connection& c, const PatientFilter& f);
+
+// The statement and its values for a filter on a path (every typed text bound).
 struct BoundQuery {
     QString sql;
     QVariantList params;
 };
-BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect);
+BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect, const SearchPlan& plan);
 
-// Runs the search on an open connection; ages are computed against `today`.
+// Plans and runs the search on an open connection; ages are computed against `today`.
 PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, const QDate& today);
 
 // Whole years from a date of birth: whole days / 365, to the nearest.

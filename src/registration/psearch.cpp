@@ -188,10 +188,12 @@ PatientFilter PSearch::filter() const
 
 void PSearch::prepareGrid()
 {
+    // The rows of a longer list go first: clearing them one cell at a time
+    // would cost as much as filling them.
+    LDetails->setRows(DataRows + 1);
     LDetails->clearCells();
     for (int c = 0; c < GridCols; ++c)
         LDetails->setTextMatrix(0, c, QString::fromLatin1(Headings[c]));
-    LDetails->setRows(DataRows + 1);
 }
 
 void PSearch::searchPatients()

@@ -29,12 +29,7 @@ namespace registration {
 
 namespace {
 
-void callSystemReport(const QString& name, const QString& key)
-{
-    reports::SystemReport1(name, key);
-}
-
-RegNew::ReportCall reportCall = &callSystemReport;
+RegNew::ReportCall reportCall = &reports::printDocument;
 
 QString nowText()
 {
@@ -45,7 +40,7 @@ QString nowText()
 
 void RegNew::setReportCall(ReportCall call)
 {
-    reportCall = call ? call : &callSystemReport;
+    reportCall = call ? call : &reports::printDocument;
 }
 
 RegNew::RegNew() : ui::Form(QStringLiteral("RegNew"))

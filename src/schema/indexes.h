@@ -2,6 +2,8 @@
 
 #include "common/db/connection.h"
 
+#include <optional>
+
 namespace schema {
 
 // Makes the indexes that the patient search, the patient load and the
@@ -14,6 +16,24 @@ namespace schema {
 // still works, only slower. Running it again changes nothing. Runs on an
 // open connection whose tables exist.
 void ensureIndexes(db::Connection& c);
+
+// The trigram index on RegM's names as a search consults it for "the name
+// contains `text`" (the LIKE pattern "%" + text + "%").
+struct NameLookup {
+    QString condition;   // a condition on RegM answered from the index
+    QVariant value;      // its one bound value
+    bool exact = false;  // it selects exactly the rows of the LIKE test; otherwise
+                         // a few more, and the search tests the name itself too
+    qint64 matches = 0;  // the rows it selects, counted or estimated, at most the cap asked for
+};
+
+// The lookup for a trimmed name text, with its rows counted up to `cap`.
+// SQLite counts in its trigram table the rows that hold the text's rarest
+// run of three or more characters between wildcards, and looks up that run;
+// PostgreSQL takes its planner's estimate of the LIKE test that its trigram
+// index answers. None when the text has no such run (the index cannot narrow
+// it) or the index cannot be read.
+std::optional<NameLookup> lookUpName(db::Connection& c, const QString& text, qint64 cap);
 
 // Drops what holds a table's search index outside the table itself (the
 // FTS5 table of RegM's names on SQLite), after the table was dropped.

@@ -202,12 +202,13 @@ TEST_F(PharmacyForm, WorkedExampleCashBillIsSavedPostedIssuedAndPrinted)
     def.LWidth = QStringList{QStringLiteral("20"), QStringLiteral("5")};
     def.LSpace = QStringList{QStringLiteral("1"), QStringLiteral("1")};
     def.LFormat = QStringList{QString(), QString()};
-    def.resetDerived();
     reports::RunState state;
     reports::FooterState footer;
     reports::StatementSpans spans;
     reports::ConnectionSql sql(db::D().C());
-    EXPECT_TRUE(reports::RunReportEngine(def, QStringLiteral("Pharmacy Bill"), path, sql, state, footer, spans, {})
+    EXPECT_TRUE(reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Pharmacy Bill"),
+                                          .outputPath = path, .sql = sql, .state = state, .footer = footer,
+                                          .spans = spans, .sinks = {}})
                     .outputWritten);
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));

@@ -157,18 +157,4 @@ TEST(PharmacyTotals, AutomaticConcessionMakesTheNetWhole)
     }
 }
 
-TEST(PharmacyTotals, PostingSetsBalanceAndNameTheirLines)
-{
-    for (const billing::PostingSet* set : {&billing::pharmacyCashPostings(), &billing::pharmacyCreditPostings()}) {
-        EXPECT_EQ(set->code, QStringLiteral("PHA"));
-        ASSERT_EQ(set->lines.size(), 3u);
-        EXPECT_EQ(set->lines[2].offset, 5);
-        EXPECT_EQ(set->lines[2].account.fixed, QStringLiteral("PHARMACY"));
-    }
-    EXPECT_EQ(billing::pharmacyCashPostings().lines[1].account.fixed, QStringLiteral("CASH"));
-    EXPECT_EQ(billing::pharmacyCreditPostings().lines[1].account.fixed, QStringLiteral("Sundary Debtors"));
-    EXPECT_EQ(billing::pharmacyCreditPostings().lines[0].offset, 1);
-    EXPECT_EQ(billing::pharmacyCashPostings().lines[0].offset, 3);
-}
-
 }  // namespace

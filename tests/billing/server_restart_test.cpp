@@ -6,13 +6,13 @@
 #include "pharmacyfixture.h"
 
 #include "billing/pharmacybilling.h"
-#include "billing/receiptseries.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/transaction.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "ledger/receiptseries.h"
 #include "reports/engine/enginefixture.h"
 
 #include <QApplication>
@@ -67,7 +67,8 @@ ReportRun runBillReport()
     ReportRun run;
     sinks.message = [&](const QString& m) { run.messages << m; };
     reports::ConnectionSql sql(db::D().C());
-    reports::RunReportEngine(def, QStringLiteral("Bills"), path, sql, state, footer, spans, sinks);
+    reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Bills"), .outputPath = path,
+                              .sql = sql, .state = state, .footer = footer, .spans = spans, .sinks = sinks});
     EXPECT_FALSE(db::D().C().isOpen()) << "closed at the end of the run";
     for (const QString& line : enginetest::fileLines(path)) {
         const QStringList words = line.simplified().split(QLatin1Char(' '));
@@ -285,7 +286,7 @@ TEST_P(LockWait, ASaveBehindAnotherWorkstationsLockFailsWithItsMessage)
     other.setDataSource(connectionString());
     {
         db::OpenScope o(other);
-        db::SaveTransaction holding(other, {billing::ReceiptSeries::table()});
+        db::SaveTransaction holding(other, {ledger::ReceiptSeries::table()});
 
         if (engine() == tst::Engine::PostgreSQL)
             exec(QStringLiteral("set lock_timeout = '1s'"));

@@ -135,6 +135,35 @@ TEST_P(VoucherSave, LineMarksTrimmingAndAnEmptyVoucher)
               1);
 }
 
+// A worked example whose journal rows are those the voucher has always
+// written, column by column: every line on the journal's highest line plus
+// 2, a line marked "Cr" only when its credit is above 0 and keeping both of
+// its amounts, halves of a cent going up, the section trimmed, the
+// narration trimmed, an empty category.
+TEST_P(VoucherSave, JournalRowsOfAWorkedExample)
+{
+    exec(QStringLiteral("insert into LedgerM (Active, Code, Icode, ReceiptNo) values ('F', 'OLD', 740, 12)"));
+    billing::Voucher v = voucher({{QStringLiteral(" Rent "), QStringLiteral("0"), QStringLiteral("0")},
+                                  {QStringLiteral("CASH"), QStringLiteral("7"), QStringLiteral("7")},
+                                  {QString(), QStringLiteral("0"), QStringLiteral("0")},
+                                  {QStringLiteral("Donations"), QStringLiteral("0.005"), QStringLiteral("-2")},
+                                  {QStringLiteral("Bank"), QStringLiteral("-2"), QStringLiteral("0.01")}});
+    v.mode = billing::ModeInPatient;
+    v.name = QStringLiteral("D'Souza, Anil");
+    v.narration = QStringLiteral("  Being adjusted  ");
+    v.regno = QStringLiteral("1002 ");
+    EXPECT_EQ(save(v), 10002);
+    EXPECT_EQ(tst::journalRows(QStringLiteral("SPECIAL"), QStringLiteral("Particulars")),
+              (QStringList{"T|SPECIAL|742|1002|Cr|D'Souza, Anil|In Patient|Bank|[Being adjusted]|-2|0.01|10002|"
+                           "|R|clerk1|14/12/2026|09:15:30",
+                           "T|SPECIAL|742|1002|Cr|D'Souza, Anil|In Patient|CASH|[Being adjusted]|7|7|10002|"
+                           "|R|clerk1|14/12/2026|09:15:30",
+                           "T|SPECIAL|742|1002|Dr|D'Souza, Anil|In Patient|Donations|[Being adjusted]|0.01|-2|10002|"
+                           "|R|clerk1|14/12/2026|09:15:30",
+                           "T|SPECIAL|742|1002|Dr|D'Souza, Anil|In Patient|Rent|[Being adjusted]|0|0|10002|"
+                           "|R|clerk1|14/12/2026|09:15:30"}));
+}
+
 TEST_P(VoucherSave, TextsAreStoredLiterallyAndFailuresLeaveNothing)
 {
     const QString tricky = QStringLiteral("O'Brien -- ; ' or '1'='1");

@@ -293,6 +293,36 @@ TEST_P(Database, CreateTableSpellsTheEnginesTypes)
     EXPECT_TRUE(sql.startsWith(QStringLiteral("create table People (Active char(1), Code char(10), ICode integer,")));
 }
 
+// A LIKE on a fixed-width text selects the rows its value without the
+// padding blanks would: PostgreSQL pads char(n), and the dialect compares the
+// stored value only where the pattern cannot tell the padding apart.
+TEST_P(Database, UnpaddedLikeSelectsTheRowsOfTheValueWithoutItsPadding)
+{
+    int n = 0;
+    for (const char* name : {"Menon", "Asha Menon", "Menonette", "Menon x", "a_b", "ab", "Nan", "n"})
+        insert(QStringLiteral("T"), QStringLiteral("P"), ++n, QString::fromLatin1(name));
+    // The numbers of the rows a pattern selects through the dialect, or
+    // compared with the value trimmed by the database itself.
+    const auto numbers = [&](const QString& pattern, bool throughDialect) {
+        OpenScope r(R());
+        const QString condition = throughDialect ? r->dialect().unpaddedLike(QStringLiteral("Name"), pattern)
+                                  : engine() == tst::Engine::PostgreSQL ? QStringLiteral("rtrim(Name) like ?")
+                                                                        : QStringLiteral("Name like ?");
+        db::Recordset rs = r->execute(QStringLiteral("select ICode from People where %1 order by ICode").arg(condition), {pattern});
+        QStringList out;
+        for (; !rs.eof(); rs.next())
+            out << rs.text(0);
+        return out;
+    };
+    for (const char* p : {"%Menon%", "%Menon_%", "%Me_on%", "%n %", "%n %%", "%n%%", "%%", "%a\\_b%", "%n%", "%Men%x%"}) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(numbers(QString::fromLatin1(p), true), numbers(QString::fromLatin1(p), false));
+    }
+    EXPECT_TRUE(db::paddingNeutral(QStringLiteral("%Menon%")));
+    EXPECT_FALSE(db::paddingNeutral(QStringLiteral("%Menon_%")));
+    EXPECT_FALSE(db::paddingNeutral(QStringLiteral("%n %%")));
+}
+
 // The replacement variants, each from the same starting rows: record A has
 // one current row, record B one current row, and an earlier save of B left
 // a row transitional.

@@ -1,6 +1,9 @@
 // The recordsets read straight from the ODBC driver against those read
 // through Qt's SQL module, on both engines: every value, its type, Null
 // versus empty, column names and SQL types, and the errors, must be the same.
+// Only a computed column on SQLite differs: Qt's module gives every value
+// the type the driver took from the first one, the driver path each value
+// its own (see computed_columns_test.cpp); there numbers agree by value.
 #include "support/testdb.h"
 
 #include "common/db/dataenv.h"
@@ -10,6 +13,8 @@
 #include "common/db/transaction.h"
 
 #include <sql.h>
+
+#include <algorithm>
 
 using db::Connection;
 using db::DbError;
@@ -69,10 +74,18 @@ std::string show(const QVariant& v)
            (v.typeId() == QMetaType::QString && v.toString().isNull() ? " (null string)" : "");
 }
 
-// Two values are the same when they have the same type and value, and texts
-// agree on being null.
-bool same(const QVariant& a, const QVariant& b)
+bool isNumber(const QVariant& v)
 {
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
+}
+
+// Two values are the same when they have the same type and value, and texts
+// agree on being null; numbers `byValue` when they have the same value.
+bool same(const QVariant& a, const QVariant& b, bool byValue = false)
+{
+    if (byValue && isNumber(a) && isNumber(b))
+        return a.toDouble() == b.toDouble();
     if (a.isValid() != b.isValid() || a.typeId() != b.typeId())
         return false;
     if (a.typeId() == QMetaType::QString && a.toString().isNull() != b.toString().isNull())
@@ -119,8 +132,10 @@ protected:
         return c.execute(sql, params);
     }
 
-    // The same select through both paths gives the same recordset.
-    db::Recordset expectSameThroughBoth(const QString& sql, const QVariantList& params = {})
+    // The same select through both paths gives the same recordset; the
+    // numbers of the `computed` fields by value on SQLite.
+    db::Recordset expectSameThroughBoth(const QString& sql, const QVariantList& params = {},
+                                        const std::vector<int>& computed = {})
     {
         SCOPED_TRACE(sql.toStdString());
         db::Recordset qt = read(qt_, sql, params);
@@ -136,7 +151,9 @@ protected:
         }
         for (int row = 0; row < qt.rowCount(); ++row, qt.next(), fast.next())
             for (int f = 0; f < qt.fieldCount(); ++f)
-                EXPECT_TRUE(same(fast.value(f), qt.value(f)))
+                EXPECT_TRUE(same(fast.value(f), qt.value(f),
+                                 engine() == tst::Engine::SQLite &&
+                                     std::find(computed.begin(), computed.end(), f) != computed.end()))
                     << "row " << row << " field " << qt.fieldName(f).toStdString() << ": " << show(fast.value(f))
                     << " read straight, " << show(qt.value(f)) << " through Qt";
         fast.moveFirst();
@@ -195,7 +212,8 @@ TEST_P(Fetching, ColumnNamesTypesAndExpressionsAgree)
     insertCases();
     db::Recordset rs = expectSameThroughBoth(
         QStringLiteral("select Name as MiXedName, Code, count(*) as N, max(ICode), trim(Name), Name || Wide as Joined, "
-                       "coalesce(Amount, 0) from Cases group by Name, Code, Wide, Amount order by N, MiXedName, Code"));
+                       "coalesce(Amount, 0) from Cases group by Name, Code, Wide, Amount order by N, MiXedName, Code"),
+        {}, {2, 3, 4, 5, 6});
     EXPECT_EQ(rs.fieldName(0).toLower(), QStringLiteral("mixedname"));
     // The report engine tells char(n) columns, which PostgreSQL pads, from the others.
     EXPECT_EQ(rs.isFixedChar(1), engine() == tst::Engine::PostgreSQL);

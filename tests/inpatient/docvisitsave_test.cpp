@@ -1,8 +1,8 @@
-// The doctors' visits save without a window, on both engines: the posting
-// sets and Dr Rao's two first visits on credit and in cash, amounts in
-// cents, refusals that write nothing, a statement failing in mid-save, a
-// discharge under way while a bill is saved, and workstations saving bills
-// and ward medicine issues at once.
+// The doctors' visits save without a window, on both engines: Dr Rao's two
+// first visits on credit and in cash, amounts in cents, refusals that write
+// nothing, a statement failing in mid-save, a discharge under way while a
+// bill is saved, and workstations saving bills and ward medicine issues at
+// once.
 #include "docvisitsupport.h"
 
 #include "common/db/dataenv.h"
@@ -48,37 +48,6 @@ protected:
                count("select count(*) from DoctorVisitD");
     }
 };
-
-TEST_P(DocVisitSave, PostingSetsAreTheBillsJournalLines)
-{
-    const billing::PostingSet& credit = inpatient::docVisitCreditPostings();
-    const billing::PostingSet& cash = inpatient::docVisitCashPostings();
-    EXPECT_EQ(credit.code, "DOCVISIT");
-    EXPECT_EQ(cash.code, "DOCVISIT");
-    ASSERT_EQ(credit.lines.size(), 2u);
-    ASSERT_EQ(cash.lines.size(), 2u);
-    struct Expected {
-        const billing::PostingLine& line;
-        int icode;
-        billing::DrCr side;
-        const char* ledger;
-        const char* narration;
-    };
-    const Expected table[] = {
-        {credit.lines[0], 1, billing::DrCr::Dr, "Sundary Debtors", "Being Amt received for Doctor Visit"},
-        {credit.lines[1], 3, billing::DrCr::Cr, "DOCVISIT", " Being Amt received for Doctor Visit"},
-        {cash.lines[0], 2, billing::DrCr::Dr, "CASH", " Being Amt received for Doctor Visit"},
-        {cash.lines[1], 3, billing::DrCr::Cr, "DOCVISIT", " Being Amt received for Doctor Visit"},
-    };
-    for (const Expected& e : table) {
-        EXPECT_EQ(e.line.offset, e.icode);
-        EXPECT_EQ(e.line.side, e.side) << e.icode;
-        EXPECT_EQ(e.line.account.fixed, e.ledger) << e.icode;
-        EXPECT_EQ(e.line.particulars, "DocVisit") << e.icode;
-        EXPECT_EQ(e.line.narration, e.narration) << e.icode;
-        EXPECT_EQ(e.line.amount, 0) << e.icode;
-    }
-}
 
 TEST_P(DocVisitSave, TwoFirstVisitsOnCreditAndInCash)
 {

@@ -383,6 +383,43 @@ TEST_P(WardIssueSave, AmountsInCentsEmptyExpiryNullAndAFailureLeavesNothing)
               (QStringList{"Paracetamol|3", "Saline|-1"}));
 }
 
+// A worked example whose journal rows are those the issue has always
+// written, column by column: its own line numbers 2 and 5 whatever the
+// journal holds, the narrations with their leading blank, the issuing ward as
+// the credit line's particulars and every amount in whole cents.
+TEST_P(WardIssueSave, JournalRowsOfAWorkedExample)
+{
+    exec(QStringLiteral("insert into LedgerM (Active, Code, Icode, ReceiptNo) values ('F', 'OLD', 740, 12)"));
+    inpatient::WardIssue issue =
+        issueOf(1002, {{1, QStringLiteral("Paracetamol"), 0.125, 3, QStringLiteral("B1"), QString()},
+                       {2, QStringLiteral("Saline"), 45, 2, QStringLiteral("S7"), QString()},
+                       {3, QStringLiteral("Saline"), 45, 0, QStringLiteral("S7"), QString()},
+                       {4, QStringLiteral("Paracetamol"), 2.5, -1, QStringLiteral("B1"), QString()}});
+    issue.name = QStringLiteral("D'Souza, Anil");
+    issue.ward = QStringLiteral("Ward 'A'");
+    {
+        db::OpenScope r(R());
+        const inpatient::WardIssueSaved s = inpatient::saveWardIssue(*r, issue, tst::fixedNow());
+        EXPECT_EQ(s.receiptNo, 10002);
+        EXPECT_DOUBLE_EQ(s.total, 87.88);
+    }
+    EXPECT_EQ(tst::journalRows(QStringLiteral("WMed")),
+              (QStringList{"T|WMed|2|1002|Dr|D'Souza, Anil|Sundary Debtors|Pharmacy|"
+                           "[ Being Amt received for Pharmacy Sale]|87.88|0|10002|GENERAL|R|nurse1|14/12/2026|09:15:30",
+                           "T|WMed|5|1002|Cr|D'Souza, Anil|WARD|Ward 'A'|"
+                           "[ Being Amt debited for Ward Issue]|0|87.88|10002|GENERAL|R|nurse1|14/12/2026|09:15:30"}));
+    // A return larger than the issue posts a negative total on both lines.
+    {
+        db::OpenScope r(R());
+        inpatient::saveWardIssue(
+            *r, issueOf(1002, {{1, QStringLiteral("Saline"), 45, -1, QStringLiteral("S7"), QString()}}),
+            tst::fixedNow());
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, DrCr, GLedger, Particulars, DrAmount, CrAmount from LedgerM "
+                                    "where ReceiptNo = 10003 order by Icode")),
+              (QStringList{"2|Dr|Sundary Debtors|Pharmacy|-45|0", "5|Cr|WARD|Ward A|0|-45"}));
+}
+
 // One workstation saving ward issues. Runs only as a child of the test below.
 TEST(WardIssueWorker, Saves)
 {

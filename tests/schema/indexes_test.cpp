@@ -23,10 +23,10 @@ protected:
             engine() == Engine::SQLite
                 ? QStringLiteral("select lower(name) from sqlite_master where (type in ('index', 'trigger') "
                                  "and (name like '%!_icode' escape '!' or name like '%!_rficode' escape '!' "
-                                 "or name like '%!_receiptno' escape '!' or name like 'RegMName%')) or name = 'RegMName' order by 1")
+                                 "or name like '%!_receiptno' escape '!' or name like 'RegM%')) or name = 'RegMName' order by 1")
                 : QStringLiteral("select lower(indexname) from pg_indexes where schemaname = current_schema() "
-                                 "and lower(indexname) in ('regm_icode', 'regd_icode', 'regd_rficode', 'ledgerm_receiptno', "
-                                 "'ledgerm_icode', 'regspeciald_rficode', 'regm_name_trgm') order by 1");
+                                 "and (lower(indexname) in ('regd_icode', 'regd_rficode', 'ledgerm_receiptno', "
+                                 "'ledgerm_icode', 'regspeciald_rficode') or lower(indexname) like 'regm!_%' escape '!') order by 1");
         return rowsOf(sql);
     }
 
@@ -52,12 +52,15 @@ protected:
 TEST_P(SearchIndexes, EveryUpdateLeavesTheIndexesAndARerunChangesNothing)
 {
     const QStringList made = indexNames();
+    // The numbers; in the patient register one index per order of the
+    // search (ties by number), and the trigram index on the name.
+    const QStringList numbers{"ledgerm_icode", "ledgerm_receiptno", "regd_icode", "regd_rficode"};
+    const QStringList orders{"regm_add1", "regm_city", "regm_company", "regm_doa", "regm_dob", "regm_icode", "regm_name"};
     if (engine() == Engine::SQLite) {
-        EXPECT_EQ(made, (QStringList{"ledgerm_icode", "ledgerm_receiptno", "regd_icode", "regd_rficode", "regm_icode",
-                                     "regmname", "regmname_ad", "regmname_ai", "regmname_au", "regspeciald_rficode"}));
+        EXPECT_EQ(made, numbers + orders +
+                            QStringList({"regm_phone", "regmname", "regmname_ad", "regmname_ai", "regmname_au", "regspeciald_rficode"}));
     } else {
-        EXPECT_EQ(made, (QStringList{"ledgerm_icode", "ledgerm_receiptno", "regd_icode", "regd_rficode", "regm_icode",
-                                     "regm_name_trgm", "regspeciald_rficode"}));
+        EXPECT_EQ(made, numbers + orders + QStringList({"regm_name_trgm", "regm_phone", "regspeciald_rficode"}));
     }
     patient(1002, QStringLiteral("Asha Menon"));
     {
@@ -109,7 +112,7 @@ TEST_P(SearchIndexes, TablesRebuiltAfterADropGetTheirIndexesBack)
         ASSERT_TRUE(res.ok) << res.error.toStdString();
     }
     SCOPED_TRACE("after the rebuild");
-    EXPECT_EQ(indexNames().size(), engine() == Engine::SQLite ? 10 : 7);
+    EXPECT_EQ(indexNames().size(), engine() == Engine::SQLite ? 17 : 14);
     // Only what the rebuilt register holds is found: nothing of the dropped rows.
     EXPECT_TRUE(namesContaining(QStringLiteral("Menon")).isEmpty());
     patient(1002, QStringLiteral("Leela Menon"));

@@ -56,7 +56,7 @@ ui::Form* openScreen(const QString& screen)
     w->passwordKey(Qt::Key_F2);
     w->MBEdit->click();
     if (screen == PageFormat)
-        w->BRFormat->click();
+        w->Frame1->BRFormat->click();
     return w;
 }
 

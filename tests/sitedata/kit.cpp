@@ -124,7 +124,6 @@ reports::ReportDefinition definitionOf(const Paper& p)
         d.LGroup << c.group;
         d.LFormat << c.format;
     }
-    d.resetDerived();
     d.Lpara = {p.key};
     d.LparaFmt = {QStringLiteral("String")};
     d.LparaState = {QString()};

@@ -54,10 +54,14 @@ inline void clickEntry(QComboBox* box, const QString& text)
     ASSERT_TRUE(view->isVisible()) << "the drop-down did not open";
     const int row = box->findText(text);
     ASSERT_GE(row, 0) << text.toStdString();
-    const QRect entry = view->visualRect(view->model()->index(row, box->modelColumn()));
     // A release within a double-click's time of the click that opened the
-    // list is taken for that click's own, as Qt does on every platform.
+    // list is taken for that click's own, as Qt does on every platform. The
+    // list learns that the time is over from a timer: qWait can return past
+    // its deadline without a last turn of the event loop (a busy machine
+    // sleeps longer than asked), so the timer gets that turn here.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QCoreApplication::processEvents();
+    const QRect entry = view->visualRect(view->model()->index(row, box->modelColumn()));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
     ASSERT_FALSE(view->isVisible()) << "the click picked nothing";
 }

@@ -80,4 +80,14 @@ QStringList rowsOf(const QString& sql, const QVariantList& params)
     return out;
 }
 
+QStringList journalRows(const QString& code, const QString& orderBy)
+{
+    // orderBy is a column name from the test itself, never typed text.
+    return rowsOf(QStringLiteral("select Active, Code, Icode, RFCode, DrCr, Name, GLedger, Particulars, "
+                                 "'[' || Narration || ']', DrAmount, CrAmount, ReceiptNo, Company, Type, UserID, "
+                                 "Dateup, TimeUp from LedgerM where Code = ? order by %1")
+                      .arg(orderBy),
+                  {code});
+}
+
 }  // namespace tst

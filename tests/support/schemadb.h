@@ -38,5 +38,8 @@ QStringList itemsOf(const QListWidget* list);
 QVariant scalar(const QString& sql, const QVariantList& params = {});
 // Every row of a select, its fields as text joined by "|".
 QStringList rowsOf(const QString& sql, const QVariantList& params = {});
+// Every column of the current journal rows (LedgerM) of one source code,
+// the narration in brackets so that its blanks show, ordered by `orderBy`.
+QStringList journalRows(const QString& code, const QString& orderBy = QStringLiteral("Icode"));
 
 }  // namespace tst

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -31,10 +32,55 @@ int fixedSize(Kind kind)
     case Kind::DateTime:
         return int(sizeof(TIMESTAMP_STRUCT));
     case Kind::Text:
+    case Kind::Spelled:
     case Kind::Variant:
         break;
     }
     return 0;
+}
+
+QVariant spelledNumber(const char* text, std::size_t bytes)
+{
+    const char* const end = text + bytes;
+    const auto digits = [end](const char*& p) {
+        const char* start = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        return std::size_t(p - start);
+    };
+    const char* p = text;
+    if (p < end && *p == '-')
+        ++p;
+    const char* const whole = p;
+    const std::size_t wholeDigits = digits(p);
+    if (wholeDigits == 0 || (wholeDigits > 1 && *whole == '0'))
+        return {};
+    if (p == end) {
+        qint64 v = 0;
+        const auto [at, error] = std::from_chars(text, end, v);
+        if (error != std::errc() || at != end)
+            return {};  // more than 64 bits: no integer SQLite wrote
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+            return int(v);
+        return qlonglong(v);
+    }
+    if (*p++ != '.')
+        return {};
+    const std::size_t fractionDigits = digits(p);
+    if (fractionDigits == 0 || (fractionDigits > 1 && p[-1] == '0'))
+        return {};
+    if (p < end) {
+        if (*p++ != 'e' || p == end || (*p != '+' && *p != '-'))
+            return {};
+        ++p;
+        if (digits(p) < 2 || p != end)
+            return {};
+    }
+    double v = 0;
+    const auto [at, error] = std::from_chars(text, end, v);
+    if (error != std::errc() || at != end)
+        return {};
+    return v;
 }
 
 void Column::setBit(std::vector<std::uint64_t>& bits, std::size_t row)
@@ -52,6 +98,7 @@ void Column::appendNull()
         variants_.emplace_back();
         break;
     case Kind::Text:
+    case Kind::Spelled:
         ends_.push_back(ends_.empty() ? 0 : ends_.back());
         break;
     default:
@@ -147,6 +194,7 @@ void Column::reserve(std::size_t rows, std::size_t textBytes)
         variants_.reserve(rows);
         break;
     case Kind::Text:
+    case Kind::Spelled:
         ends_.reserve(rows);
         text_.reserve(rows * textBytes);
         break;
@@ -222,10 +270,31 @@ QVariant Column::value(std::size_t row) const
             s.resize(padWidth_, QLatin1Char(' '));
         return s;
     }
+    case Kind::Spelled: {
+        const std::size_t start = row == 0 ? 0 : ends_[row - 1];
+        const char* text = text_.data() + start;
+        const std::size_t bytes = ends_[row] - start;
+        if (QVariant number = spelledNumber(text, bytes); number.isValid())
+            return number;
+        return QString::fromUtf8(text, qsizetype(bytes));
+    }
     case Kind::Variant:
         break;
     }
     return {};
+}
+
+QDate Column::date(std::size_t row) const
+{
+    if ((kind_ != Kind::Date && kind_ != Kind::DateTime) || isNull(row))
+        return {};
+    const unsigned char* p = fixed_.data() + row * size_t(fixedSize(kind_));
+    if (kind_ == Kind::Date) {
+        const auto d = load<DATE_STRUCT>(p);
+        return QDate(d.year, d.month, d.day);
+    }
+    const auto t = load<TIMESTAMP_STRUCT>(p);
+    return QDate(t.year, t.month, t.day);
 }
 
 }  // namespace db::detail

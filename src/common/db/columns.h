@@ -6,6 +6,7 @@
 // a hundred thousand rows cost little more memory than their text. The
 // QVariant a caller reads is made when it is read.
 
+#include <QDate>
 #include <QStringList>
 #include <QVariant>
 
@@ -29,10 +30,26 @@ enum class Kind : std::uint8_t {
     Time,       // TIME_STRUCT
     DateTime,   // TIMESTAMP_STRUCT
     Text,       // QString, stored as UTF-8
+    // A value of a column whose type the driver could not know (a computed
+    // column on SQLite, where each value has a type of its own): kept as the
+    // text the driver spells it, given back as the number it spells (int or
+    // qlonglong when whole, double when it has a point) or else as a QString.
+    // A date stays the text SQLite stores, as it comes from any expression.
+    Spelled,
 };
 
-// Bytes one value of a fixed-size kind takes (0 for Text and Variant).
+// Bytes one value of a fixed-size kind takes (0 for Text, Spelled and Variant).
 int fixedSize(Kind kind);
+
+// Whether values of the kind are kept as text.
+inline bool keptAsText(Kind kind) { return kind == Kind::Text || kind == Kind::Spelled; }
+
+// The number a text spells as SQLite writes a number: an integer in plain
+// decimal digits (a minus at most, no leading zero), or a real with digits
+// on both sides of its point, no trailing zero after the first, and an
+// exponent of a sign and two digits or more (12.5, 12.0, 1.0e+20). Any other
+// text (" 12", "0012", "12.50", "1e5") spells no number: an invalid QVariant.
+QVariant spelledNumber(const char* text, std::size_t bytes);
 
 // A growing array of plain bytes or numbers. It grows with realloc, which
 // moves a large block by remapping its pages rather than copying them.
@@ -141,6 +158,13 @@ public:
     // A text value in UTF-16.
     void appendUtf16(const char16_t* data, std::size_t units);
     void appendVariant(const QVariant& v);
+    // A Spelled column whose values are texts after all: each is given back
+    // as a QString, even one that spells a number.
+    void readAsText()
+    {
+        if (kind_ == Kind::Spelled)
+            kind_ = Kind::Text;
+    }
     // Makes room for `rows` values (of `textBytes` bytes each, for a text)
     // at once, so that a long result is not moved as it grows.
     void reserve(std::size_t rows, std::size_t textBytes);
@@ -149,6 +173,9 @@ public:
 
     bool isNull(std::size_t row) const { return row < 64 * nulls_.size() && (nulls_[row / 64] >> (row % 64)) & 1; }
     QVariant value(std::size_t row) const;
+    // The date of a date or timestamp value, as the driver wrote it; an
+    // invalid date for a null or a value of another kind.
+    QDate date(std::size_t row) const;
     // Bytes held for the values (not counting the object itself).
     std::size_t bytes() const;
 

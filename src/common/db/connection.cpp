@@ -124,7 +124,7 @@ void Connection::connectPhysical()
                 const SQLHDBC hdbc = connectionHandle(db);
                 dialect_ = Dialect::forDbmsName(dbmsName(hdbc));
                 if (hdbc)
-                    session_ = std::make_unique<odbc::Session>(hdbc, dialect_.textFetchedAsUtf8());
+                    session_ = std::make_unique<odbc::Session>(hdbc, dialect_);
                 try {
                     for (const QString& stmt : dialect_.sessionStatements()) {
                         if (session_)

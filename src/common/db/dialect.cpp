@@ -59,17 +59,26 @@ QString Dialect::tableExistsQuery() const
                           "where table_schema = current_schema() and lower(table_name) = lower(?)");
 }
 
-QString Dialect::patientNameContains() const
+QString Dialect::unpaddedLike(const QString& column, const QString& pattern) const
 {
-    switch (engine) {
-    case Engine::SQLite:
-        return QStringLiteral("rowid in (select rowid from RegMName where Name like ?)");
-    case Engine::PostgreSQL:
-        return QStringLiteral("Name::text like ?");
-    case Engine::Other:
-        break;
-    }
-    return QStringLiteral("Name like ?");
+    if (engine == Engine::PostgreSQL && !paddingNeutral(pattern))
+        return column + QStringLiteral("::text like ?");
+    return column + QStringLiteral(" like ?");
+}
+
+QString Dialect::unindexed(const QString& column) const
+{
+    return engine == Engine::SQLite ? QLatin1Char('+') + column : column;
+}
+
+bool paddingNeutral(const QString& pattern)
+{
+    if (!pattern.endsWith(QLatin1Char('%')) || pattern.contains(QLatin1Char('_')) || pattern.contains(QLatin1Char('\\')))
+        return false;
+    qsizetype end = pattern.size();
+    while (end > 0 && pattern[end - 1] == QLatin1Char('%'))
+        --end;
+    return end == 0 || !pattern[end - 1].isSpace();
 }
 
 QStringList inLockOrder(const QStringList& tables)

@@ -42,20 +42,40 @@ struct Dialect {
     // the table exists (whatever the letter case of its name).
     QString tableExistsQuery() const;
 
-    // The condition "the patient's name contains ?" on RegM, with the bound
-    // value a LIKE pattern ("%text%"). Each engine answers it from its
-    // trigram index (made by schema::ensureIndexes); the rows it selects are
-    // those of `Name like ?`.
-    QString patientNameContains() const;
+    // "column like ?" for a fixed-width text column, compared without the
+    // blanks that pad its values (PostgreSQL pads char(n) values, SQLite
+    // keeps them as written). PostgreSQL casts each value to text, unless
+    // the pattern cannot tell the padding apart: then the value is compared
+    // as stored, several times cheaper over many rows, and the same rows.
+    QString unpaddedLike(const QString& column, const QString& pattern) const;
+
+    // A column in a condition or an order that the planner must not serve
+    // from an index of its own, so that it keeps to the index the statement
+    // is written for: SQLite's planner, which knows no more of a range than
+    // that it has bounds, may otherwise walk the wrong index. PostgreSQL
+    // costs ranges and orders from its statistics and needs no steering.
+    QString unindexed(const QString& column) const;
 
     // Results carry their texts as UTF-8 (the SQLite driver's own form,
     // handed over without conversion); other drivers are read in UTF-16.
     bool textFetchedAsUtf8() const { return engine == Engine::SQLite; }
 
+    // The SQLite driver knows no type for a computed column (an expression:
+    // Qty * Rate, sum, coalesce, case) and describes it by its first value:
+    // an integer when that one is whole, a text when it is Null. Each value
+    // of such a column has a type of its own, so it is read as text and
+    // taken as the number it spells; PostgreSQL types every column.
+    bool typesComputedColumnsByFirstValue() const { return engine == Engine::SQLite; }
+
     // A date written into an administrator's SQL text as a literal: a typed
     // date on PostgreSQL, the stored text form on SQLite.
     QString dateLiteral(const QDate& d) const;
 };
+
+// Whether a LIKE pattern that ends in "%" matches a blank-padded value
+// exactly when it matches the value without its padding: no "_" or escape
+// that could take a padding blank, and no blank before the closing "%"s.
+bool paddingNeutral(const QString& pattern);
 
 // The tables in the order every save locks them, so that two saves may wait
 // for each other but never deadlock: LedgerM, ItemsM, BedM, IPPatientD, RegD,

@@ -225,6 +225,7 @@ private:
 
 using detail::Column;
 using detail::Kind;
+using detail::keptAsText;
 
 // The type Qt's driver gives a column of an ODBC SQL type.
 Kind kindOf(SQLSMALLINT sqlType, bool isSigned)
@@ -286,6 +287,7 @@ SQLSMALLINT cTypeOf(Kind kind, bool utf8)
     case Kind::DateTime:
         return SQL_C_TIMESTAMP;
     case Kind::Text:
+    case Kind::Spelled:
         return utf8 ? SQL_C_CHAR : SQL_C_WCHAR;
     case Kind::Variant:
         break;
@@ -295,6 +297,8 @@ SQLSMALLINT cTypeOf(Kind kind, bool utf8)
 
 // Texts longer than this are not bound but read a cell at a time.
 constexpr SQLULEN MaxBoundChars = 1024;
+// Room for a number as SQLite spells it ("-1.23456789012346e+308" and less).
+constexpr SQLULEN NumberChars = 24;
 // Room for one block of rows.
 constexpr size_t BlockBytes = 256 * 1024;
 constexpr SQLULEN MaxBlockRows = 512;
@@ -303,6 +307,9 @@ struct Binding {
     Kind kind = Kind::Variant;
     SQLSMALLINT cType = SQL_C_BINARY;
     SQLLEN width = 0;  // bytes of one cell; 0 when the column is read cell by cell
+    // A Spelled column that the driver described as text: its first value
+    // is a text or Null.
+    bool describedAsText = false;
     std::vector<char> buffer;
     std::vector<SQLLEN> indicators;
 };
@@ -342,6 +349,8 @@ public:
             const SQLULEN n = rows > 1 ? fetched : 1;
             for (size_t c = 0; c < bindings_.size(); ++c)
                 take(SQLUSMALLINT(c + 1), n, rows > 1, table->columns[c]);
+            if (table->rows == 0)
+                settleFirstTexts(*table);
             table->rows += n;
         }
         for (Column& c : table->columns)
@@ -364,7 +373,15 @@ private:
                 throw failure(driver_, stmt_, "Unable to describe column");
             SQLLEN isUnsigned = SQL_FALSE;
             SQLColAttributeW(stmt_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
-            const Kind kind = kindOf(sqlType, isUnsigned == SQL_FALSE);
+            Kind kind = kindOf(sqlType, isUnsigned == SQL_FALSE);
+            // A computed column whose type the driver took from its first
+            // value is read as text (binary data stays bytes).
+            bool describedAsText = false;
+            if (driver_.computedByFirstValue && kind != Kind::Variant && !ofTable(i)) {
+                describedAsText = kind == Kind::Text;
+                kind = Kind::Spelled;
+                size = std::max(size, NumberChars);
+            }
             table.names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::min<qsizetype>(nameLength, 255));
             table.sqlTypes.push_back(sqlType);
             textHint_.push_back(size > 0 && size <= 64 ? size_t(size) : 16);
@@ -373,9 +390,10 @@ private:
 
             Binding b;
             b.kind = kind;
+            b.describedAsText = describedAsText;
             b.cType = cTypeOf(kind, driver_.textAsUtf8);
             if (driver_.bindColumns) {
-                if (kind == Kind::Text) {
+                if (keptAsText(kind)) {
                     const bool longText = sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR;
                     if (!longText && size > 0 && size <= MaxBoundChars)
                         b.width = driver_.textAsUtf8 ? SQLLEN(size * 3 + 1) : SQLLEN((size + 1) * sizeof(SQLWCHAR));
@@ -385,6 +403,26 @@ private:
             }
             bindings_.push_back(std::move(b));
         }
+    }
+
+    // Whether column `i` is a column of a table (not computed), as the
+    // driver tells by the table it names for it.
+    bool ofTable(SQLUSMALLINT i)
+    {
+        SQLWCHAR table[2] = {};
+        SQLSMALLINT bytes = 0;
+        return SQL_SUCCEEDED(SQLColAttributeW(stmt_, i, SQL_DESC_BASE_TABLE_NAME, table, sizeof table, &bytes, nullptr)) &&
+               bytes > 0;
+    }
+
+    // A computed column that begins with a text (trim, a joined name, a
+    // stored date) is an expression of texts: every value of it is a text,
+    // as the driver describes it, though it may spell a number ("12").
+    void settleFirstTexts(detail::Table& table)
+    {
+        for (size_t c = 0; c < bindings_.size(); ++c)
+            if (bindings_[c].describedAsText && !table.columns[c].isNull(0))
+                table.columns[c].readAsText();
     }
 
     // Binds what can be bound; gives the number of rows to fetch at once.
@@ -433,13 +471,13 @@ private:
                 readCell(c, row, block, column);
             return;
         }
-        const SQLLEN terminator = b.kind == Kind::Text ? (driver_.textAsUtf8 ? 1 : SQLLEN(sizeof(SQLWCHAR))) : 0;
+        const SQLLEN terminator = keptAsText(b.kind) ? (driver_.textAsUtf8 ? 1 : SQLLEN(sizeof(SQLWCHAR))) : 0;
         for (SQLULEN row = 0; row < n; ++row) {
             const SQLLEN ind = b.indicators[row];
             const char* cell = b.buffer.data() + row * SQLULEN(b.width);
             if (ind == SQL_NULL_DATA)
                 column.appendNull();
-            else if (b.kind != Kind::Text)
+            else if (!keptAsText(b.kind))
                 column.appendFixed(cell);
             else if (ind == SQL_NO_TOTAL || ind > b.width - terminator)
                 readCell(c, row, block, column);  // longer than its column said
@@ -455,7 +493,7 @@ private:
             throw failure(driver_, stmt_, "Unable to fetch next");
         const Binding& b = bindings_[c - 1];
         SQLLEN ind = 0;
-        if (b.kind != Kind::Text && b.kind != Kind::Variant) {
+        if (!keptAsText(b.kind) && b.kind != Kind::Variant) {
             alignas(8) char value[sizeof(TIMESTAMP_STRUCT)] = {};
             const SQLRETURN r = SQLGetData(stmt_, c, b.cType, value, sizeof value, &ind);
             if (!SQL_SUCCEEDED(r) || ind == SQL_NULL_DATA)
@@ -505,11 +543,12 @@ private:
 
 namespace {
 
-DriverInfo describeDriver(void* hdbc, bool textAsUtf8)
+DriverInfo describeDriver(void* hdbc, const Dialect& dialect)
 {
     DriverInfo info;
     info.hdbc = hdbc;
-    info.textAsUtf8 = textAsUtf8;
+    info.textAsUtf8 = dialect.textFetchedAsUtf8();
+    info.computedByFirstValue = dialect.typesComputedColumnsByFirstValue();
     SQLUINTEGER getData = 0;
     if (SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr))) {
         const SQLUINTEGER needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
@@ -558,7 +597,8 @@ struct Owned {
 
 }  // namespace
 
-Session::Session(void* hdbc, bool textAsUtf8) : driver_(describeDriver(hdbc, textAsUtf8)), schemaGeneration_(schemaChanges.loadRelaxed())
+Session::Session(void* hdbc, const Dialect& dialect)
+    : driver_(describeDriver(hdbc, dialect)), schemaGeneration_(schemaChanges.loadRelaxed())
 {
 }
 

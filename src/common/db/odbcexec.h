@@ -4,8 +4,10 @@
 // parameters bound as Qt binds them, results read in blocks of rows into
 // bound buffers and kept column by column (columns.h). Values, column names,
 // SQL types and error texts come out as through Qt's SQL module, without its
-// cost per value.
+// cost per value; only a computed column on SQLite, whose type the driver
+// takes from its first value, gives each value the type of its own.
 
+#include "common/db/dialect.h"
 #include "common/db/recordset.h"
 
 #include <QString>
@@ -26,6 +28,10 @@ struct DriverInfo {
     bool blockRows = false;
     // Texts are fetched as UTF-8 (the SQLite driver's own form) rather than UTF-16.
     bool textAsUtf8 = false;
+    // A column of no table is described by its first value (SQLite): it is
+    // read as text, each value as the number it spells (detail::Kind::Spelled),
+    // unless its first value is a text.
+    bool computedByFirstValue = false;
     // The timestamp type's column size (as Qt reads it for binding).
     int datetimePrecision = 19;
 };
@@ -36,7 +42,7 @@ struct DriverInfo {
 // connection of the process lets every kept statement go.
 class Session {
 public:
-    Session(void* hdbc, bool textAsUtf8);
+    Session(void* hdbc, const Dialect& dialect);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

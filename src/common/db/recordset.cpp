@@ -89,19 +89,34 @@ void Recordset::move(int rows)
     pos_ = int(target);
 }
 
-QVariant Recordset::cell(int field) const
+void Recordset::checkCell(int field) const
 {
     if (pos_ < 0 || pos_ >= rowCount())
         throw DbError(errors::NoCurrentRow,
                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     if (field < 0 || field >= fieldCount())
         throw DbError(errors::BadArgument, QStringLiteral("Item cannot be found in the collection."));
+}
+
+QVariant Recordset::cell(int field) const
+{
+    checkCell(field);
     if (table_->columns.empty())
         return (*rows_)[size_t(pos_)].value(field);
     return table_->columns[size_t(field)].value(size_t(pos_));
 }
 
 QVariant Recordset::value(int field) const { return cell(field); }
+
+bool Recordset::isNull(int field) const
+{
+    checkCell(field);
+    if (table_->columns.empty())
+        return !(*rows_)[size_t(pos_)].value(field).isValid();
+    const detail::Column& c = table_->columns[size_t(field)];
+    // A value held as it came is null when it is invalid; the others keep a mark.
+    return c.kind() == detail::Kind::Variant ? !c.value(size_t(pos_)).isValid() : c.isNull(size_t(pos_));
+}
 
 static void throwNull()
 {
@@ -153,6 +168,26 @@ QDateTime Recordset::dateTime(int field) const
     return dt;
 }
 
-QDate Recordset::date(int field) const { return dateTime(field).date(); }
+QDate Recordset::date(int field) const
+{
+    // The date of a date or timestamp as the driver gave it: a local date
+    // and time built first would consult the time zone on every row.
+    checkCell(field);
+    if (!table_->columns.empty())
+        if (const QDate d = table_->columns[size_t(field)].date(size_t(pos_)); d.isValid())
+            return d;
+    return dateTime(field).date();
+}
+
+QDate Recordset::dateOr(int field, const QDate& fallback) const
+{
+    if (isNull(field))
+        return fallback;
+    try {
+        return date(field);
+    } catch (const DbError&) {
+        return fallback;
+    }
+}
 
 }  // namespace db

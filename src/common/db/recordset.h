@@ -43,7 +43,7 @@ public:
 
     // The raw value of a field of the current row; a Null is an invalid QVariant.
     QVariant value(int field) const;
-    bool isNull(int field) const { return !value(field).isValid(); }
+    bool isNull(int field) const;
     // The field as text, trimmed of blanks; a Null is an error ("Invalid use of Null").
     QString text(int field) const;
     // The field as text, or `fallback` when it is Null.
@@ -52,6 +52,8 @@ public:
     double number(int field) const;
     // The field as a date; a Null is an error.
     QDate date(int field) const;
+    // The field as a date, or `fallback` when it is Null or cannot be read as one.
+    QDate dateOr(int field, const QDate& fallback = {}) const;
     QDateTime dateTime(int field) const;
 
     // Every row as a list of values (made on first call for a fetched recordset).
@@ -62,6 +64,7 @@ public:
 
 private:
     QVariant cell(int field) const;
+    void checkCell(int field) const;
 
     std::shared_ptr<const detail::Table> table_;
     mutable std::shared_ptr<const std::vector<QVariantList>> rows_;

@@ -368,6 +368,11 @@ void buttonFaults(const QAbstractButton* b, QStringList& faults)
 
 }  // namespace
 
+void pairCaption(QLabel* caption, QWidget* box)
+{
+    caption->setBuddy(box);
+}
+
 QString shownCaption(const QString& text)
 {
     QString out;

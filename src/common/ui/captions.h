@@ -11,6 +11,10 @@ namespace ui {
 
 class FlexGrid;
 
+// The label stands for the box: the box is its buddy, so assistive tools
+// read the box by the caption and an '&' in it is the box's access key.
+void pairCaption(QLabel* caption, QWidget* box);
+
 // A caption as it is drawn: an '&' marks the access key and is not drawn,
 // "&&" draws one '&'.
 QString shownCaption(const QString& text);

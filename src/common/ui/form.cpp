@@ -59,11 +59,6 @@ void Form::pairCaptions(std::initializer_list<std::pair<const char*, QWidget*>> 
     }
 }
 
-void Form::pairCaption(QLabel* caption, QWidget* box)
-{
-    caption->setBuddy(box);
-}
-
 int Form::pxOf(int tw)
 {
     return px(tw);

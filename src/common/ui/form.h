@@ -63,9 +63,8 @@ protected:
     // assistive tools read the box by the caption and an '&' in the caption
     // is the access key (Alt+letter) that moves to the box. A name that no
     // label of the form bears, or that two bear, is a fault of the screen.
+    // (ui::pairCaption in captions.h does the same for one caption at hand.)
     void pairCaptions(std::initializer_list<std::pair<const char*, QWidget*>> pairs);
-    // The same for one caption at hand.
-    static void pairCaption(QLabel* caption, QWidget* box);
 
     // Makes a child control with its name inside a frame of the form.
     template <class T, class... Args>

@@ -1,7 +1,7 @@
 // The designer's seven column lists read as one table: a row selected in
 // one is selected in all, three editors change the widths, spaces and
 // formats, and double-clicks switch totals and groups.
-#include "reports/engine/reportwriter.h"
+#include "reports/designer/designerframe.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,7 +19,7 @@ void selectRow(QListWidget* list, int row)
 
 }  // namespace
 
-void ReportWriter::columnSelected(QListWidget* source)
+void DesignerFrame::columnSelected(QListWidget* source)
 {
     // The rows set here run this handler again for the other lists; only
     // the list the user chose leads.
@@ -65,7 +65,7 @@ void ReportWriter::columnSelected(QListWidget* source)
         Twidth->setText(def.LWidth.at(w));
 }
 
-void ReportWriter::widthScrolled()
+void DesignerFrame::widthScrolled()
 {
     const int row = LWidth->currentRow();
     if (row < 0)
@@ -86,13 +86,13 @@ QListWidget* listOf(QLineEdit* editor, QLineEdit* Twidth, QLineEdit* TSpace, QLi
 
 }  // namespace
 
-void ReportWriter::editorChanged(QLineEdit* editor)
+void DesignerFrame::editorChanged(QLineEdit* editor)
 {
     QListWidget* list = listOf(editor, Twidth, TSpace, LWidth, LSpace, LFormat);
     setEntry(list, list->currentRow(), editor->text());
 }
 
-void ReportWriter::enterInColumnList(QListWidget* list)
+void DesignerFrame::enterInColumnList(QListWidget* list)
 {
     QLineEdit* editor = list == LWidth ? Twidth : list == LSpace ? TSpace : TotalFormat;
     const int row = list->currentRow();
@@ -102,7 +102,7 @@ void ReportWriter::enterInColumnList(QListWidget* list)
     editor->selectAll();
 }
 
-void ReportWriter::enterInEditor(QLineEdit* editor)
+void DesignerFrame::enterInEditor(QLineEdit* editor)
 {
     QListWidget* list = listOf(editor, Twidth, TSpace, LWidth, LSpace, LFormat);
     list->setFocus();
@@ -115,7 +115,7 @@ void ReportWriter::enterInEditor(QLineEdit* editor)
         list->setCurrentRow(row + 1);
 }
 
-void ReportWriter::toggleTotal()
+void DesignerFrame::toggleTotal()
 {
     const int row = LTotal->currentRow();
     if (row < 0 || row >= def.LTotal.size())
@@ -123,7 +123,7 @@ void ReportWriter::toggleTotal()
     setEntry(LTotal, row, def.LTotal.at(row) == QStringLiteral("Y") ? QStringLiteral("N") : QStringLiteral("Y"));
 }
 
-void ReportWriter::toggleGroup()
+void DesignerFrame::toggleGroup()
 {
     const int row = LGroup->currentRow();
     if (row < 0 || row >= def.LGroup.size())

@@ -2,25 +2,19 @@
 // their places, how it opens, moves and parks, the import picker, the log
 // list's buttons, save, export and cancel. The controls show the window's
 // one definition `def` and write every change into it at once.
-#include "reports/engine/reportwriter.h"
+#include "reports/designer/designerframe.h"
 
-#include "common/db/dataenv.h"
-#include "common/db/dberror.h"
+#include "common/ui/captions.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
-#include "reports/designer/designerwidgets.h"
-#include "reports/store/outputfile.h"
 #include "reports/store/saving.h"
 #include "reports/store/script.h"
-#include "schema/masterpassword.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,31 +82,32 @@ void showEntries(QListWidget* list, const QStringList& entries)
 
 }  // namespace
 
-void ReportWriter::buildDesignerFrame()
+DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QListWidget* log, DesignerHost& host)
+    : QGroupBox(QStringLiteral("Master Report Organiser"), window), def(definition), log_(log), host_(host)
 {
+    setObjectName(QStringLiteral("Frame1"));
+    ui::setTwipsGeometry(this, FrameLeft, FrameTop, FrameWidth, FrameHeight);
     auto* events = new EventHook(this, [this](QObject* o, QEvent* e) { return designerEvent(o, e); });
-    Frame1 = placed<QGroupBox>(FrameLeft, FrameTop, FrameWidth, FrameHeight, QStringLiteral("Frame1"),
-                               QStringLiteral("Master Report Organiser"));
-    Frame1->setAutoFillBackground(true);
-    QPalette pal = Frame1->palette();
+    setAutoFillBackground(true);
+    QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0, 128, 128));
-    Frame1->setPalette(pal);
-    Frame1->installEventFilter(events);
+    setPalette(pal);
+    installEventFilter(events);
 
     const auto button = [this](const QString& name, const QString& caption, int left, int top, int width,
                                int height) {
-        auto* b = controlIn<QPushButton>(Frame1, name, caption);
+        auto* b = namedChild<QPushButton>(this, name, caption);
         ui::setTwipsGeometry(b, left, top, width, height);
         return b;
     };
     const auto labelIn = [this](const QString& name, const QString& caption, int left, int top, int width) {
-        auto* l = controlIn<QLabel>(Frame1, name, caption);
+        auto* l = namedChild<QLabel>(this, name, caption);
         ui::setTwipsGeometry(l, left, top, width, 255);
         fitCaption(l, caption);
         return l;
     };
     const auto list = [this, events](const QString& name, int left, int top, int width, int height) {
-        auto* l = controlIn<QListWidget>(Frame1, name);
+        auto* l = namedChild<QListWidget>(this, name);
         ui::setTwipsGeometry(l, left, top, width, height);
         l->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         l->installEventFilter(events);
@@ -120,7 +115,7 @@ void ReportWriter::buildDesignerFrame()
         return l;
     };
     const auto box = [this, events](const QString& name, int left, int top, int width) {
-        auto* b = controlIn<QLineEdit>(Frame1, name);
+        auto* b = namedChild<QLineEdit>(this, name);
         ui::setTwipsGeometry(b, left, top, width, 285);
         b->installEventFilter(events);
         return b;
@@ -139,11 +134,11 @@ void ReportWriter::buildDesignerFrame()
 
     // The query and the buttons that enlarge one area.
     LabelQuery = labelIn(QStringLiteral("LabelQuery"), QStringLiteral("Query"), 360, 360, 1215);
-    Q1 = controlIn<QTextEdit>(Frame1, QStringLiteral("Q1"));
+    Q1 = namedChild<QTextEdit>(this, QStringLiteral("Q1"));
     ui::setTwipsGeometry(Q1, 360, 600, 6135, 2415);
     Q1->setAcceptRichText(false);
     Q1->installEventFilter(events);
-    pairCaption(LabelQuery, Q1);
+    ui::pairCaption(LabelQuery, Q1);
     const QFont hbfFont = ui::makeFont(QStringLiteral("MS Sans Serif"), 12, true);
     BHeader = button(QStringLiteral("BHeader"), QStringLiteral("H"), 120, 840, 255, 375);
     BBody = button(QStringLiteral("BBody"), QStringLiteral("B"), 120, 1200, 255, 375);
@@ -173,16 +168,16 @@ void ReportWriter::buildDesignerFrame()
         const QString name = QString::fromLatin1(c.name);
         QLabel* heading = labelIn(QStringLiteral("Label") + name, QString::fromLatin1(c.heading), c.left, 3120, c.width);
         *c.list = list(name, c.left, 3360, c.width, 1425);
-        pairCaption(heading, *c.list);
+        ui::pairCaption(heading, *c.list);
     }
-    HS1 = controlIn<QScrollBar>(Frame1, QStringLiteral("HS1"), Qt::Horizontal);
+    HS1 = namedChild<QScrollBar>(this, QStringLiteral("HS1"), Qt::Horizontal);
     ui::setTwipsGeometry(HS1, 120, 4800, 3255, 195);
     HS1->setRange(0, 0);
     // A row is read when the thumb is let go, not for every row it passes.
     HS1->setTracking(false);
     Twidth = box(QStringLiteral("Twidth"), 3360, 4800, 735);
     TSpace = box(QStringLiteral("TSpace"), 4080, 4800, 735);
-    SLNo = controlIn<QCheckBox>(Frame1, QStringLiteral("SLNo"), QStringLiteral("Serial No"));
+    SLNo = namedChild<QCheckBox>(this, QStringLiteral("SLNo"), QStringLiteral("Serial No"));
     ui::setTwipsGeometry(SLNo, 4800, 4800, 975, 255);
     fitCaption(SLNo, SLNo->text(), 20);
     TotalFormat = box(QStringLiteral("TotalFormat"), 5760, 4800, 615);
@@ -205,7 +200,7 @@ void ReportWriter::buildDesignerFrame()
         const QString name = QString::fromLatin1(p.name);
         QLabel* heading = labelIn(QStringLiteral("Label") + name, QString::fromLatin1(p.heading), p.left, 3120, p.width);
         *p.list = list(name, p.left, 3360, p.width, 1035);
-        pairCaption(heading, *p.list);
+        ui::pairCaption(heading, *p.list);
     }
     Tpara = box(QStringLiteral("Tpara"), 6600, 4440, 4095);
     Tpara->setMaxLength(LookupTypingLimit);
@@ -215,7 +210,7 @@ void ReportWriter::buildDesignerFrame()
             [this](const QString& t) { Tpara->setMaxLength(std::max<int>(LookupTypingLimit, int(t.size()))); });
 
     // The template.
-    Q2 = controlIn<QTextEdit>(Frame1, QStringLiteral("Q2"));
+    Q2 = namedChild<QTextEdit>(this, QStringLiteral("Q2"));
     ui::setTwipsGeometry(Q2, 120, 5040, 7215, 1455);
     Q2->setAcceptRichText(false);
     Q2->installEventFilter(events);
@@ -224,7 +219,7 @@ void ReportWriter::buildDesignerFrame()
     const auto identity = [&](const QString& name, const QString& caption, int top) {
         QLabel* l = labelIn(QStringLiteral("Label") + name, caption, 7800, top, 1215);
         QLineEdit* b = box(name, 9000, top, 1815);
-        pairCaption(l, b);
+        ui::pairCaption(l, b);
         return b;
     };
     FSection = identity(QStringLiteral("FSection"), QStringLiteral("Section"), 5280);
@@ -239,7 +234,7 @@ void ReportWriter::buildDesignerFrame()
     }
     LabelDB = labelIn(QStringLiteral("LabelDB"), QStringLiteral("DB Name"), 7800, 6720, 1215);
     TDB = box(QStringLiteral("TDB"), 9000, 6720, 1815);
-    pairCaption(LabelDB, TDB);
+    ui::pairCaption(LabelDB, TDB);
     LabelDB->hide();
     TDB->hide();
 
@@ -304,13 +299,23 @@ void ReportWriter::buildDesignerFrame()
     buildStatementLists();
     // A heading is not the frame's background: a press or a double-click
     // on it neither drags nor parks the frame.
-    for (QLabel* l : Frame1->findChildren<QLabel*>())
+    for (QLabel* l : findChildren<QLabel*>())
         l->setAttribute(Qt::WA_NoMousePropagation);
     buildPageFormat();
-    Frame1->hide();
+    hide();
 }
 
-void ReportWriter::showDefinition()
+void DesignerFrame::windowLoaded()
+{
+    TDrive1->hide();
+    TDir1->hide();
+    TFileName->hide();
+    initStatementLists();
+    HS1->setEnabled(false);
+    hide();
+}
+
+void DesignerFrame::showDefinition()
 {
     showText(Q1, def.Q1);
     showText(Q2, def.Q2);
@@ -336,7 +341,7 @@ void ReportWriter::showDefinition()
     showPageFormat();
 }
 
-void ReportWriter::definitionLoaded()
+void DesignerFrame::definitionLoaded()
 {
     ConditionCount = 0;
     // A load leaves no row selected, whatever the lists held before.
@@ -354,7 +359,7 @@ void ReportWriter::definitionLoaded()
     showDefinition();
 }
 
-QStringList& ReportWriter::entriesOf(QListWidget* list)
+QStringList& DesignerFrame::entriesOf(QListWidget* list)
 {
     if (list == f1) return def.f1;
     if (list == f2) return def.f2;
@@ -369,7 +374,7 @@ QStringList& ReportWriter::entriesOf(QListWidget* list)
     return def.LparaDisp;
 }
 
-void ReportWriter::setEntry(QListWidget* list, int row, const QString& text)
+void DesignerFrame::setEntry(QListWidget* list, int row, const QString& text)
 {
     QStringList& entries = entriesOf(list);
     if (row < 0 || row >= entries.size() || row >= list->count())
@@ -378,46 +383,28 @@ void ReportWriter::setEntry(QListWidget* list, int row, const QString& text)
     list->item(row)->setText(text);
 }
 
-bool ReportWriter::masterTyped() const
-{
-    // Asked of the database on connection C, which this window uses; a
-    // database that cannot be asked opens nothing.
-    const QString typed = UPassword->text();
-    if (typed.isEmpty())
-        return false;
-    try {
-        db::Connection& c = db::D().C();
-        if (c.isOpen())
-            return schema::isMasterPassword(c, typed);
-        db::OpenScope scope(c);
-        return schema::isMasterPassword(c, typed);
-    } catch (const db::DbError&) {
-        return false;
-    }
-}
-
 // The designer stays open after the password box has been cleared or
 // changed: what writes the definition out asks for the right again.
-bool ReportWriter::rightStillHeld()
+bool DesignerFrame::rightStillHeld()
 {
-    if (masterTyped())
+    if (host_.masterTyped())
         return true;
     ui::msgBox(QStringLiteral("You have no right to open the Report Designer."));
     return false;
 }
 
-void ReportWriter::frameDoubleClicked()
+void DesignerFrame::frameDoubleClicked()
 {
-    if (twips(Frame1->y()) >= 20)
-        moveTwips(Frame1, 1, 10);
+    if (twips(y()) >= 20)
+        moveTwips(this, 1, 10);
     else
-        moveTwips(Frame1, twips(Frame1->x()), 6000);
+        moveTwips(this, twips(x()), 6000);
 }
 
-void ReportWriter::enlargeArea(QPushButton* which)
+void DesignerFrame::enlargeArea(QPushButton* which)
 {
-    QWidget* header = Frame1->findChild<QWidget*>(QStringLiteral("LMultiLine0"));
-    QWidget* footer = Frame1->findChild<QWidget*>(QStringLiteral("LMultiLine"));
+    QWidget* header = findChild<QWidget*>(QStringLiteral("LMultiLine0"));
+    QWidget* footer = findChild<QWidget*>(QStringLiteral("LMultiLine"));
     const auto place = [](QWidget* w, int left, int top, int width, int height) {
         if (w)
             ui::setTwipsGeometry(w, left, top, width, height);
@@ -442,7 +429,7 @@ void ReportWriter::enlargeArea(QPushButton* which)
         footer->raise();
 }
 
-void ReportWriter::loadReportPressed()
+void DesignerFrame::loadReportPressed()
 {
     if (!TFileName->isHidden()) {
         TFileName->hide();
@@ -468,7 +455,7 @@ void ReportWriter::loadReportPressed()
     TFileName->setFocus();
 }
 
-void ReportWriter::showFolder(const QString& folder)
+void DesignerFrame::showFolder(const QString& folder)
 {
     QDir dir(folder);
     if (!dir.exists())
@@ -498,7 +485,7 @@ void ReportWriter::showFolder(const QString& folder)
     TFileName->addItems(dir.entryList(QDir::Files, QDir::Name));
 }
 
-void ReportWriter::importChosen()
+void DesignerFrame::importChosen()
 {
     QListWidgetItem* item = TFileName->currentItem();
     if (!item || !rightStillHeld())
@@ -510,17 +497,17 @@ void ReportWriter::importChosen()
     showDefinition();
 }
 
-void ReportWriter::sysInfoPressed()
+void DesignerFrame::sysInfoPressed()
 {
-    ui::setTwipsGeometry(LSysInfo, 6600, twips(Frame1->y()) + 120 + 500, 3855, 4740);
-    LSysInfo->setVisible(LSysInfo->isHidden());
-    if (!LSysInfo->isHidden())
-        LSysInfo->raise();
+    ui::setTwipsGeometry(log_, 6600, twips(y()) + 120 + 500, 3855, 4740);
+    log_->setVisible(log_->isHidden());
+    if (!log_->isHidden())
+        log_->raise();
 }
 
-void ReportWriter::clearInfoPressed() { LSysInfo->clear(); }
+void DesignerFrame::clearInfoPressed() { log_->clear(); }
 
-void ReportWriter::formatPressed()
+void DesignerFrame::formatPressed()
 {
     if (!FFormatReport)
         return;
@@ -529,15 +516,15 @@ void ReportWriter::formatPressed()
     FFormatReport->raise();
 }
 
-void ReportWriter::cancelPressed()
+void DesignerFrame::cancelPressed()
 {
     if (FFormatReport)
         FFormatReport->hide();
-    Frame1->hide();
-    LSysInfo->hide();
+    hide();
+    log_->hide();
 }
 
-void ReportWriter::savePressed()
+void DesignerFrame::savePressed()
 {
     if (!rightStillHeld())
         return;
@@ -547,32 +534,27 @@ void ReportWriter::savePressed()
         return;
     if (FFormatReport)
         FFormatReport->hide();
-    Frame1->hide();
-    listSaved();
+    hide();
+    host_.definitionSaved();
 }
 
-void ReportWriter::exportPressed()
+void DesignerFrame::exportPressed()
 {
     if (!rightStillHeld())
         return;
-    // A file that could not be written has been reported; the viewer then
-    // shows what the file holds, or keeps its text when there is none.
     ExportDefinition(def);
-    QFile f(outputFilePath());
-    if (f.open(QIODevice::ReadOnly))
-        RTBReport->setPlainText(QString::fromUtf8(f.readAll()));
-    RTBReport->show();
+    host_.showOutputFile();
     FBClose->click();
 }
 
-bool ReportWriter::designerEvent(QObject* o, QEvent* e)
+bool DesignerFrame::designerEvent(QObject* o, QEvent* e)
 {
     const QEvent::Type t = e->type();
-    if (o == Frame1) {
+    if (o == this) {
         if (t == QEvent::MouseButtonPress) {
-            pressOnFrame(Frame1, static_cast<QMouseEvent*>(e)->position().toPoint());
+            drag_.press(this, static_cast<QMouseEvent*>(e)->position().toPoint());
         } else if (t == QEvent::MouseButtonRelease) {
-            releaseOnFrame(Frame1, static_cast<QMouseEvent*>(e)->position().toPoint());
+            drag_.release(this, static_cast<QMouseEvent*>(e)->position().toPoint());
         } else if (t == QEvent::MouseButtonDblClick) {
             frameDoubleClicked();
         }

@@ -1,5 +1,6 @@
-#include "reports/engine/reportwriter.h"
+#include "reports/designer/designerframe.h"
 
+#include "common/ui/captions.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
 
@@ -127,21 +128,21 @@ protected:
 
 }  // namespace
 
-QLineEdit* ReportWriter::formatBox(const QString& name) const
+QLineEdit* DesignerFrame::formatBox(const QString& name) const
 {
     return FFormatReport->findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly);
 }
 
-QCheckBox* ReportWriter::formatSwitch(const QString& name) const
+QCheckBox* DesignerFrame::formatSwitch(const QString& name) const
 {
     return FFormatReport->findChild<QCheckBox*>(name, Qt::FindDirectChildrenOnly);
 }
 
-void ReportWriter::buildPageFormat()
+void DesignerFrame::buildPageFormat()
 {
     // The frame lies on the window, over the designer frame: it is taller
     // than the designer frame and would lose its last rows inside it.
-    FFormatReport = controlIn<QGroupBox>(this, QStringLiteral("FFormatReport"), QStringLiteral("Format Report"));
+    FFormatReport = namedChild<QGroupBox>(parentWidget(), QStringLiteral("FFormatReport"), QStringLiteral("Format Report"));
     ui::setTwipsGeometry(FFormatReport, 10, 10, 10095, 7575);
     FFormatReport->setAutoFillBackground(true);
     FFormatReport->setFont(ui::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
@@ -149,18 +150,18 @@ void ReportWriter::buildPageFormat()
     QWidget* f = FFormatReport;
 
     const auto text = [this, f](const QString& name, int left, int top, int width) {
-        auto* b = controlIn<QLineEdit>(f, name);
+        auto* b = namedChild<QLineEdit>(f, name);
         ui::setTwipsGeometry(b, left, top, width, BoxHeight);
         return b;
     };
     const auto check = [this, f](const QString& name, const QString& caption, int left, int top, int width) {
-        auto* c = controlIn<QCheckBox>(f, name, caption);
+        auto* c = namedChild<QCheckBox>(f, name, caption);
         ui::setTwipsGeometry(c, left, top, width, BoxHeight);
         return c;
     };
     const auto caption = [this, f](const QString& name, const QString& caption, int left, int top, int width,
                                    int height = BoxHeight) {
-        auto* l = controlIn<QLabel>(f, name, caption);
+        auto* l = namedChild<QLabel>(f, name, caption);
         ui::setTwipsGeometry(l, left, top, width, height);
         return l;
     };
@@ -176,7 +177,7 @@ void ReportWriter::buildPageFormat()
         const int top = top0 + RowStep * (i + 1);
         QLabel* l = caption(QLatin1Char('L') + QString::fromLatin1(settings[i][0]), QString::fromLatin1(settings[i][1]),
                             120, top, 1320);
-        pairCaption(l, text(QString::fromLatin1(settings[i][0]), 1500, top, 495));
+        ui::pairCaption(l, text(QString::fromLatin1(settings[i][0]), 1500, top, 495));
     }
 
     // Heading switches with font rows 1 to 5, and the serial-number reset.
@@ -200,7 +201,7 @@ void ReportWriter::buildPageFormat()
     for (int i = 1; i <= 5; ++i)
         fontRow(n("FFont", i), i == 2 ? QStringLiteral("Fsize2") : n("FSize", i), n("FBold", i), n("FUnderline", i),
                 n("FItalic", i), top0 + RowStep * (i - 1));
-    pairCaption(entireFormat, f->findChild<QLineEdit*>(QStringLiteral("FFont1")));
+    ui::pairCaption(entireFormat, f->findChild<QLineEdit*>(QStringLiteral("FFont1")));
 
     // Rule lines with their switches.
     caption(QStringLiteral("LLines"), QStringLiteral("Lines"), 120, 2640, 1215, 225);
@@ -219,7 +220,7 @@ void ReportWriter::buildPageFormat()
                            6600, 2700, 3420, 1215);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    BFRExit = controlIn<QPushButton>(f, QStringLiteral("BFRExit"), QStringLiteral("&OK"));
+    BFRExit = namedChild<QPushButton>(f, QStringLiteral("BFRExit"), QStringLiteral("&OK"));
     ui::setTwipsGeometry(BFRExit, 8520, 4080, 1335, 375);
 
     // Page header texts 1 to 6 and footer texts 7 to 9 with font rows P1 to P9.
@@ -231,7 +232,7 @@ void ReportWriter::buildPageFormat()
             caption(n("LNo", i), QString::number(i), 300, top, 120);
         QLabel* l = caption(n("LText", i), i <= 6 ? QStringLiteral("Header ...") : QStringLiteral("Page Footer..."),
                             435, top, 990);
-        pairCaption(l, text(n("Text", i), 1440, top, 4935));
+        ui::pairCaption(l, text(n("Text", i), 1440, top, 4935));
         fontRow(n("FFontP", i), n("FSizeP", i), n("FBoldP", i), n("FUnderlineP", i), n("FItalicP", i), top);
     }
 
@@ -276,7 +277,7 @@ void ReportWriter::buildPageFormat()
     FFormatReport->hide();
 }
 
-void ReportWriter::showPageFormat()
+void DesignerFrame::showPageFormat()
 {
     for (const TextField& t : textFields()) {
         QLineEdit* box = formatBox(t.name);

@@ -1,7 +1,7 @@
 // The designer's parameter lists: rebuilt from the placeholders of the
 // template, read as one table, with a type, a lookup query and an auto flag
 // for each parameter.
-#include "reports/engine/reportwriter.h"
+#include "reports/designer/designerframe.h"
 
 #include "common/ui/msgbox.h"
 #include "reports/designer/designerwidgets.h"
@@ -14,7 +14,7 @@
 
 namespace reports {
 
-void ReportWriter::rebuildParameters()
+void DesignerFrame::rebuildParameters()
 {
     def.Lpara.clear();
     def.LparaFmt.clear();
@@ -50,7 +50,7 @@ void ReportWriter::rebuildParameters()
     }
 }
 
-void ReportWriter::parameterSelected(QListWidget* source)
+void DesignerFrame::parameterSelected(QListWidget* source)
 {
     // The rows set here run this handler again for the other lists; only
     // the list the user chose leads.
@@ -72,7 +72,7 @@ void ReportWriter::parameterSelected(QListWidget* source)
     following = false;
 }
 
-void ReportWriter::toggleType()
+void DesignerFrame::toggleType()
 {
     const int row = LparaFmt->currentRow();
     if (row < 0 || row >= def.LparaFmt.size())
@@ -81,7 +81,7 @@ void ReportWriter::toggleType()
              def.LparaFmt.at(row) == QStringLiteral("String") ? QStringLiteral("Date") : QStringLiteral("String"));
 }
 
-void ReportWriter::toggleAuto()
+void DesignerFrame::toggleAuto()
 {
     const int row = LparaDisp->currentRow();
     if (row < 0 || row >= def.LparaDisp.size())
@@ -93,7 +93,7 @@ void ReportWriter::toggleAuto()
     setEntry(LparaDisp, row, def.LparaDisp.at(row) == QStringLiteral("Y") ? QStringLiteral("N") : QStringLiteral("Y"));
 }
 
-void ReportWriter::editLookup()
+void DesignerFrame::editLookup()
 {
     const int row = LparaState->currentRow();
     if (row < 0 || row >= def.LparaState.size())
@@ -104,7 +104,7 @@ void ReportWriter::editLookup()
     Tpara->setFocus();
 }
 
-void ReportWriter::commitLookup()
+void DesignerFrame::commitLookup()
 {
     const int row = LparaState->currentRow();
     if (row < 0 || row >= def.LparaState.size())

@@ -1,5 +1,6 @@
-#include "reports/engine/reportwriter.h"
+#include "reports/designer/designerframe.h"
 
+#include "common/ui/captions.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
 
@@ -64,13 +65,13 @@ void showItems(QListWidget* list, const QStringList& data)
 
 }  // namespace
 
-int ReportWriter::selectedRow(const QListWidget* list)
+int DesignerFrame::selectedRow(const QListWidget* list)
 {
     const QListWidgetItem* it = list->currentItem();
     return it && it->isSelected() ? list->row(it) : -1;
 }
 
-QStringList& ReportWriter::statementData(const QListWidget* list)
+QStringList& DesignerFrame::statementData(const QListWidget* list)
 {
     if (list == LMultiLine0)
         return def.LMultiLine0;
@@ -85,18 +86,18 @@ QStringList& ReportWriter::statementData(const QListWidget* list)
     return def.LMSize;
 }
 
-void ReportWriter::buildStatementLists()
+void DesignerFrame::buildStatementLists()
 {
     const QString hint = QStringLiteral("Press F2 to Add or Edit");
-    LMultiHead = controlIn<QLabel>(Frame1, QStringLiteral("LMultiHead"), QStringLiteral("Multi Line Statements - Query"));
-    LMFontHead = controlIn<QLabel>(Frame1, QStringLiteral("LMFontHead"), QStringLiteral("Font"));
-    LMSizeHead = controlIn<QLabel>(Frame1, QStringLiteral("LMSizeHead"), QStringLiteral("Size"));
+    LMultiHead = namedChild<QLabel>(this, QStringLiteral("LMultiHead"), QStringLiteral("Multi Line Statements - Query"));
+    LMFontHead = namedChild<QLabel>(this, QStringLiteral("LMFontHead"), QStringLiteral("Font"));
+    LMSizeHead = namedChild<QLabel>(this, QStringLiteral("LMSizeHead"), QStringLiteral("Size"));
     ui::setTwipsGeometry(LMultiHead, 6480, 360, 4095, 255);
     ui::setTwipsGeometry(LMFontHead, 10560, 360, 855, 255);
     ui::setTwipsGeometry(LMSizeHead, 11400, 360, 375, 255);
 
     const auto list = [this](const char* name, int left, int top, int width) {
-        auto* l = controlIn<QListWidget>(Frame1, QString::fromLatin1(name));
+        auto* l = namedChild<QListWidget>(this, QString::fromLatin1(name));
         ui::setTwipsGeometry(l, left, top, width, 1230);
         l->setSelectionMode(QAbstractItemView::SingleSelection);
         return l;
@@ -107,16 +108,16 @@ void ReportWriter::buildStatementLists()
     LMultiLine = list("LMultiLine", 6480, 1800, 4095);
     LMFont = list("LMFont", 10560, 1800, 855);
     LMSize = list("LMSize", 11400, 1800, 375);
-    pairCaption(LMultiHead, LMultiLine0);
-    pairCaption(LMFontHead, LMFont0);
-    pairCaption(LMSizeHead, LMSize0);
+    ui::pairCaption(LMultiHead, LMultiLine0);
+    ui::pairCaption(LMFontHead, LMFont0);
+    ui::pairCaption(LMSizeHead, LMSize0);
     for (QListWidget* l : {LMultiLine0, LMFont0, LMultiLine, LMFont})
         l->setToolTip(hint);
     for (QListWidget* l : {LMFont0, LMSize0, LMFont, LMSize})
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    MultiText0 = controlIn<QLineEdit>(Frame1, QStringLiteral("MultiText0"));
-    MultiText = controlIn<QLineEdit>(Frame1, QStringLiteral("MultiText"));
+    MultiText0 = namedChild<QLineEdit>(this, QStringLiteral("MultiText0"));
+    MultiText = namedChild<QLineEdit>(this, QStringLiteral("MultiText"));
     ui::setTwipsGeometry(MultiText0, 6480, 1830, 4095, EditorHeight);
     ui::setTwipsGeometry(MultiText, 6480, 3030, 4095, EditorHeight);
     for (QLineEdit* e : {MultiText0, MultiText}) {
@@ -129,8 +130,8 @@ void ReportWriter::buildStatementLists()
         e->hide();
     }
 
-    CFontNames = controlIn<QComboBox>(Frame1, QStringLiteral("CFontNames"));
-    CFontSize = controlIn<QComboBox>(Frame1, QStringLiteral("CFontSize"));
+    CFontNames = namedChild<QComboBox>(this, QStringLiteral("CFontNames"));
+    CFontSize = namedChild<QComboBox>(this, QStringLiteral("CFontSize"));
     ui::setTwipsGeometry(CFontNames, 10560, 3120, 855, PickerHeight);
     ui::setTwipsGeometry(CFontSize, 11280, 3120, 630, PickerHeight);
     for (QComboBox* p : {CFontNames, CFontSize}) {
@@ -151,7 +152,7 @@ void ReportWriter::buildStatementLists()
         p->view()->installEventFilter(hook);
 }
 
-void ReportWriter::initStatementLists()
+void DesignerFrame::initStatementLists()
 {
     CFontNames->clear();
     QStringList names;
@@ -172,13 +173,13 @@ void ReportWriter::initStatementLists()
     CFontSize->setCurrentIndex(-1);
 }
 
-void ReportWriter::showStatements()
+void DesignerFrame::showStatements()
 {
     for (QListWidget* l : {LMultiLine0, LMFont0, LMSize0, LMultiLine, LMFont, LMSize})
         showItems(l, statementData(l));
 }
 
-bool ReportWriter::statementEvent(QObject* o, QEvent* e)
+bool DesignerFrame::statementEvent(QObject* o, QEvent* e)
 {
     const auto owner = [](QObject* o, std::initializer_list<QListWidget*> lists) -> QListWidget* {
         for (QListWidget* l : lists)
@@ -279,7 +280,7 @@ bool ReportWriter::statementEvent(QObject* o, QEvent* e)
     return false;
 }
 
-void ReportWriter::openLineEditor(QListWidget* lines, const QString& typed)
+void DesignerFrame::openLineEditor(QListWidget* lines, const QString& typed)
 {
     QStringList& data = statementData(lines);
     showItems(lines, data);
@@ -302,7 +303,7 @@ void ReportWriter::openLineEditor(QListWidget* lines, const QString& typed)
     editor->setFocus();
 }
 
-void ReportWriter::commitLineEditor(QLineEdit* editor)
+void DesignerFrame::commitLineEditor(QLineEdit* editor)
 {
     QListWidget* lines = editor == MultiText0 ? LMultiLine0 : LMultiLine;
     QStringList& data = statementData(lines);
@@ -315,7 +316,7 @@ void ReportWriter::commitLineEditor(QLineEdit* editor)
     lines->setFocus();
 }
 
-void ReportWriter::insertStatementLine(QListWidget* lines)
+void DesignerFrame::insertStatementLine(QListWidget* lines)
 {
     QStringList& data = statementData(lines);
     showItems(lines, data);
@@ -341,7 +342,7 @@ void ReportWriter::insertStatementLine(QListWidget* lines)
     selectRow(lines, row);
 }
 
-void ReportWriter::enterOnStatements(QListWidget* lines)
+void DesignerFrame::enterOnStatements(QListWidget* lines)
 {
     QStringList& data = statementData(lines);
     showItems(lines, data);
@@ -358,7 +359,7 @@ void ReportWriter::enterOnStatements(QListWidget* lines)
     selectRow(lines, int(count));
 }
 
-void ReportWriter::openFontPicker(QListWidget* fonts)
+void DesignerFrame::openFontPicker(QListWidget* fonts)
 {
     QComboBox* picker = fonts == LMFont0 || fonts == LMFont ? CFontNames : CFontSize;
     (picker == CFontNames ? fontNamesBound_ : fontSizeBound_) = fonts;
@@ -369,7 +370,7 @@ void ReportWriter::openFontPicker(QListWidget* fonts)
     picker->setFocus();
 }
 
-void ReportWriter::closePicker(QComboBox* picker)
+void DesignerFrame::closePicker(QComboBox* picker)
 {
     writePickerChoice(picker);
     picker->hide();
@@ -377,7 +378,7 @@ void ReportWriter::closePicker(QComboBox* picker)
         bound->setFocus();
 }
 
-void ReportWriter::writePickerChoice(QComboBox* picker)
+void DesignerFrame::writePickerChoice(QComboBox* picker)
 {
     QListWidget* bound = picker == CFontNames ? fontNamesBound_ : fontSizeBound_;
     // No choice made yet: the row keeps its font or size.

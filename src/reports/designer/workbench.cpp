@@ -1,7 +1,7 @@
 // The designer's query workbench: the check that rebuilds the column lists
 // from the run query, the row browser, the gestures on the field list that
 // write conditions and columns into the template, and the trial run.
-#include "reports/engine/reportwriter.h"
+#include "reports/designer/designerframe.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
@@ -11,7 +11,6 @@
 #include "reports/engine/valuetext.h"
 
 #include <QClipboard>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -51,15 +50,15 @@ void setBrowserRange(QScrollBar* bar, int maximum)
 
 }  // namespace
 
-void ReportWriter::checkQuery()
+void DesignerFrame::checkQuery()
 {
     // The designer stays open after the password box has been cleared:
     // whatever runs the typed SQL asks for the right again.
     if (!rightStillHeld())
         return;
     HS1->setEnabled(true);
-    for (QStringList* l : {&def.f1, &def.f2, &def.LWidth, &def.LSpace, &def.LGroup, &def.LTotal, &def.LGD,
-                           &def.LGrpTotal, &def.LGTotal, &def.Lpara, &def.LparaFmt, &def.LparaState, &def.LFormat})
+    for (QStringList* l : {&def.f1, &def.f2, &def.LWidth, &def.LSpace, &def.LGroup, &def.LTotal, &def.Lpara,
+                           &def.LparaFmt, &def.LparaState, &def.LFormat})
         l->clear();
     for (QListWidget* l : {f1, f2, LWidth, LSpace, LGroup, LTotal, Lpara, LparaFmt, LparaState, LFormat}) {
         const bool blocked = l->blockSignals(true);
@@ -110,14 +109,13 @@ void ReportWriter::checkQuery()
         def.LTotal << QStringLiteral("N");
         def.LFormat << QString();
     }
-    def.resetDerived();
     setBrowserRange(HS1, lastRow(rs.rowCount()));
     def.Q2 = def.Q1;
     ConditionCount = 0;
     showDefinition();
 }
 
-void ReportWriter::browseRow(int value)
+void DesignerFrame::browseRow(int value)
 {
     if (!rightStillHeld())
         return;
@@ -149,7 +147,7 @@ void ReportWriter::browseRow(int value)
     showDefinition();
 }
 
-void ReportWriter::addCondition()
+void DesignerFrame::addCondition()
 {
     const int row = f1->currentRow();
     if (row < 0 || row >= def.f1.size())
@@ -163,7 +161,7 @@ void ReportWriter::addCondition()
     rebuildParameters();
 }
 
-void ReportWriter::addColumn()
+void DesignerFrame::addColumn()
 {
     const int row = f1->currentRow();
     if (row < 0 || row >= def.f1.size())
@@ -173,7 +171,7 @@ void ReportWriter::addColumn()
     showDefinition();
 }
 
-void ReportWriter::executePressed()
+void DesignerFrame::executePressed()
 {
     if (!rightStillHeld())
         return;
@@ -183,18 +181,16 @@ void ReportWriter::executePressed()
     def.TPageWidth = QStringLiteral("5000");
     showDefinition();
     Check->click();
-    FPara->hide();
-    BView->click();
-    ui::setTwipsGeometry(Frame1, 1, 6400, twips(Frame1->width()), twips(Frame1->height()));
+    host_.trialRun();
+    ui::setTwipsGeometry(this, 1, 6400, twips(width()), twips(height()));
 }
 
-void ReportWriter::viewReportPressed()
+void DesignerFrame::viewReportPressed()
 {
     if (!rightStillHeld())
         return;
-    BuildParameterPanel();
-    FPara->show();
-    Frame1->hide();
+    host_.showParameterPanel();
+    hide();
 }
 
 }  // namespace reports

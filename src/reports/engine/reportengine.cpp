@@ -46,10 +46,9 @@ QString rowText(const db::Recordset& rs, size_t row)
 
 class Engine {
 public:
-    Engine(ReportDefinition& def, const QString& reportName, ReportSql& sql, RunState& state, FooterState& footer,
-           StatementSpans& spans, const EngineSinks& sinks)
-        : def_(def), sql_(sql), s_(state), footer_(footer), spans_(spans), sinks_(sinks),
-          format_(pageFormatOf(def)), layout_(format_, state, out_, reportName)
+    explicit Engine(const RunDescription& run)
+        : def_(run.definition), sql_(run.sql), s_(run.state), footer_(run.footer), spans_(run.spans),
+          sinks_(run.sinks), format_(pageFormatOf(run.definition)), layout_(format_, run.state, out_, run.reportName)
     {
     }
 
@@ -73,13 +72,18 @@ private:
     std::optional<db::Recordset> query(const QString& sql, const std::function<void(const db::DbError&)>& failed);
 
     void headerStatements();
-    void dataBody();
+    RunTotals dataBody();
+    void setupColumns(const db::Recordset& rs);
+    QString formatRow(const QVariantList& values);
+    bool groupLines(const QVariantList& values, bool& totalsRestart);
+    void closeGroup(const QString& previous);
+    RunTotals closeBody();
     void printHeadingBlock();
     void footerStatements();
     void runFooterStatement(const QString& text, const QString& stored, bool block, const QString& font,
                             const QString& size);
 
-    ReportDefinition& def_;
+    const ReportDefinition& def_;
     ReportSql& sql_;
     RunState& s_;
     FooterState& footer_;
@@ -90,10 +94,32 @@ private:
     PageLayout layout_;
 
     bool headerStatementsRan_ = false;
+
+    // The data body: the columns of the main query and what its rows have
+    // left so far.
     std::vector<ColumnSpec> columns_;
+    std::vector<bool> fixedChar_;
+    std::vector<QString> names_;
+    std::vector<NumberPattern> patterns_;
     std::vector<RunningTotal> groupTotals_;
     std::vector<RunningTotal> grandTotals_;
+    // The last group value of each group column (its last non-empty value
+    // for a plain column once the rows are done).
+    std::vector<QString> previous_;
+    // The last non-empty value of each plain column.
+    std::vector<QVariant> lastValue_;
+    bool hasTotalColumns_ = false;
+    bool grandTotalDue_ = false;
+    bool groupTotalPrinted_ = false;
+    bool groupSpanPending_ = true;
+    qint64 serial_ = 1;
 };
+
+const QVariant& valueAt(const QVariantList& values, int j)
+{
+    static const QVariant null;
+    return j < values.size() ? values[j] : null;
+}
 
 void Engine::withFont(const QString& font, const QString& size, const std::function<void()>& print)
 {
@@ -152,7 +178,7 @@ RunOutcome Engine::run(const QString& outputPath)
 
     headerStatements();
     logTime(QStringLiteral("Time After Executing Multiline0 : "));
-    dataBody();
+    outcome.totals = dataBody();
     footerStatements();
 
     // End of the run.
@@ -224,29 +250,70 @@ void Engine::printHeadingBlock()
         layout_.PrintPaged(format_.rule[2]);
 }
 
-void Engine::dataBody()
+RunTotals Engine::dataBody()
 {
     s_.GroupSpanIndex = 0;
-    bool groupSpanPending = true;
+    groupSpanPending_ = true;
     s_.SuppressHeading = false;
-    bool grandTotalDue = false, hasTotalColumns = false, groupTotalPrinted = false;
-    def_.LGD.clear();
+    grandTotalDue_ = false;
+    hasTotalColumns_ = false;
+    groupTotalPrinted_ = false;
 
     if (def_.Q1.isEmpty())
-        return;
+        return {};
 
     db::Recordset rs;
     if (auto rows = query(def_.Q1, [&](const db::DbError& e) {
             message(QStringLiteral("Detected Error 1002: ") + e.description());
         }))
         rs = std::move(*rows);
+    setupColumns(rs);
 
-    // The columns: a field without list entries is a plain column with the
-    // default entries.
+    serial_ = 1;
+    const bool dataRow = def_.CDataRow != 0;
+    for (const QVariantList& values : rs.rows()) {
+        const QString line = formatRow(values);
+        bool totalsRestart = false;
+        const bool groupChanged = groupLines(values, totalsRestart);
+
+        for (size_t j = 0; j < columns_.size(); ++j) {
+            const double x = fieldNumber(valueAt(values, int(j)), fixedChar_[j]);
+            if (totalsRestart)
+                groupTotals_[j].restart(x);
+            else
+                groupTotals_[j].add(x);
+            grandTotals_[j].add(x);
+            if (columns_[j].total == Yes)
+                grandTotalDue_ = true;
+        }
+
+        if (groupChanged || totalsRestart) {
+            const size_t g = size_t(s_.GroupSpanIndex);
+            if (s_.SpanKind[g] == span::GroupName)
+                s_.SpanLength[g] = s_.OutputOffset - s_.SpanStart[g];
+            groupSpanPending_ = true;
+            if (s_.SuppressHeading) {
+                printHeadingBlock();
+                s_.SuppressHeading = false;
+            }
+        }
+        layout_.PrintPaged(line);
+        if (dataRow)
+            layout_.PrintPaged(format_.rule[3]);
+    }
+    return closeBody();
+}
+
+// The columns: a field without list entries is a plain column with the
+// default entries. Builds the column heading and prints it under the header
+// statements' output when they printed and no group heads the data.
+void Engine::setupColumns(const db::Recordset& rs)
+{
     const int n = rs.fieldCount();
-    columns_.assign(size_t(n), ColumnSpec{});
-    std::vector<bool> fixedChar(static_cast<size_t>(n));
-    std::vector<QString> names(static_cast<size_t>(n));
+    const size_t count = size_t(n);
+    columns_.assign(count, ColumnSpec{});
+    fixedChar_.assign(count, false);
+    names_.assign(count, QString());
     for (int j = 0; j < n; ++j) {
         ColumnSpec& c = columns_[size_t(j)];
         if (j < def_.LWidth.size())
@@ -259,25 +326,29 @@ void Engine::dataBody()
             c.group = def_.LGroup.at(j);
         if (j < def_.LFormat.size())
             c.format = def_.LFormat.at(j);
-        fixedChar[size_t(j)] = rs.isFixedChar(j);
-        names[size_t(j)] = rs.fieldName(j);
+        fixedChar_[size_t(j)] = rs.isFixedChar(j);
+        names_[size_t(j)] = rs.fieldName(j);
     }
 
-    // Heading.
     QString h = format_.slNo ? QStringLiteral("SL No") : QString();
-    for (int j = 0; j < n; ++j) {
-        const ColumnSpec& c = columns_[size_t(j)];
-        const QString name = names[size_t(j)].left(c.width);
+    for (size_t j = 0; j < count; ++j) {
+        const ColumnSpec& c = columns_[j];
+        const QString name = names_[j].left(c.width);
         if (c.plain())
             h += blanks(c.space) + name + blanks(c.width - int(name.size()));
         if (c.total == Yes)
-            hasTotalColumns = true;
+            hasTotalColumns_ = true;
         if (!c.plain())
             s_.SuppressHeading = true;
     }
     s_.DataHeading = h;
-    groupTotals_.assign(size_t(n), RunningTotal{});
-    grandTotals_.assign(size_t(n), RunningTotal{});
+    groupTotals_.assign(count, RunningTotal{});
+    grandTotals_.assign(count, RunningTotal{});
+    previous_.assign(count, QString());
+    lastValue_.assign(count, QVariant());
+    patterns_.clear();
+    for (const ColumnSpec& c : columns_)
+        patterns_.emplace_back(c.format);
     layout_.setColumns(&columns_, &groupTotals_);
 
     if (headerStatementsRan_ && !s_.SuppressHeading) {
@@ -289,161 +360,141 @@ void Engine::dataBody()
             layout_.PrintWrapped(format_.rule[2]);
         headerStatementsRan_ = false;
     }
+}
 
-    // Rows.
-    std::vector<QString> previous(static_cast<size_t>(n));
-    // The last non-empty value of each plain column, whose text LGD keeps.
-    std::vector<QVariant> lastValue(static_cast<size_t>(n));
-    std::vector<NumberPattern> patterns;
-    for (const ColumnSpec& c : columns_)
-        patterns.emplace_back(c.format);
-    qint64 serial = 1;
-    const bool slGrp = def_.SLGrp != 0;
-    const bool groupDisplay = def_.CGroupDisplay != 0;
-    const bool dataRow = def_.CDataRow != 0;
-    const auto& rows = rs.rows();
-    static const QVariant null;
+// A row's line: its serial number and its plain columns, each in its width.
+// Serial numbers restart where a group value changes (as the group lines
+// do: an empty value is no change).
+QString Engine::formatRow(const QVariantList& values)
+{
+    if (def_.SLGrp != 0) {
+        for (size_t j = 0; j < columns_.size(); ++j) {
+            if (columns_[j].plain())
+                continue;
+            const QString t = fieldText(valueAt(values, int(j)), fixedChar_[j]);
+            if (!t.isEmpty() && t != previous_[j])
+                serial_ = 1;
+        }
+    }
     QString r;
-    QString t;
-    for (size_t row = 0; row < rows.size(); ++row) {
-        const QVariantList& values = rows[row];
-        auto value = [&](int j) -> const QVariant& { return j < values.size() ? values[j] : null; };
-        bool groupTotalsRestart = false;
-        bool groupChangedInRow = false;
-
-        // Serial numbers restart where a group value changes (as the group
-        // lines do: an empty value is no change).
-        if (slGrp) {
-            for (int j = 0; j < n; ++j) {
-                if (columns_[size_t(j)].plain())
-                    continue;
-                t = fieldText(value(j), fixedChar[size_t(j)]);
-                if (!t.isEmpty() && t != previous[size_t(j)])
-                    serial = 1;
-            }
-        }
-        r.resize(0);
-        if (format_.slNo) {
-            const QString number = QString::number(serial);
-            appendBlanks(r, 5 - int(number.size()));
-            r += number;
-        }
-        ++serial;
-
-        for (int j = 0; j < n; ++j) {
-            const ColumnSpec& c = columns_[size_t(j)];
-            const QVariant& v = value(j);
-            if (c.plain()) {
-                appendBlanks(r, c.space);
-                qsizetype printed = 0;
-                if (!c.format.isEmpty() && isNumeric(v)) {
-                    const QString s = patterns[size_t(j)].format(v.toDouble());
-                    printed = std::min<qsizetype>(s.size(), c.width);
-                    r += QStringView(s).left(printed);
-                    lastValue[size_t(j)] = v;
-                } else {
-                    t = fieldText(v, fixedChar[size_t(j)]);
-                    if (!t.isEmpty()) {
-                        const QString s = c.format.isEmpty() ? t : formatValue(t, c.format);
-                        printed = std::min<qsizetype>(s.size(), c.width);
-                        r += QStringView(s).left(printed);
-                        lastValue[size_t(j)] = v;
-                    }
-                }
-                appendBlanks(r, c.width - int(printed));
-                continue;
-            }
-            t = fieldText(v, fixedChar[size_t(j)]);
-            QString& prev = previous[size_t(j)];
-            if (t.isEmpty() || t == prev)
-                continue;
-            // Only the totalled group column's own change closes its group;
-            // its first value closes nothing.
-            if (c.group == QLatin1String("T") && hasTotalColumns && !prev.isEmpty()) {
-                if (format_.cPageHeader)
-                    layout_.PrintPaged(format_.rule[1]);
-                if (groupDisplay)
-                    layout_.PrintPaged(QStringLiteral("( ") + rt::trimBlanks(prev) + QStringLiteral(" )"));
-                layout_.PrintGroupTotal();
-                groupTotalsRestart = true;
-                layout_.PrintPaged(format_.rule[1]);
-                groupTotalPrinted = true;
-            }
-            if (groupSpanPending) {
-                groupSpanPending = false;
-                if (s_.canRecordSpan()) {
-                    s_.GroupSpanIndex = s_.SpanCount;
-                    ++s_.SpanCount;
-                } else {
-                    s_.GroupSpanIndex = 0;
-                }
-            }
-            groupChangedInRow = true;
-            layout_.PrintPaged(rt::trimBlanks(names[size_t(j)]) + QLatin1Char(' ') + t);
-            s_.SuppressHeading = true;
-            prev = t;
-        }
-
-        for (int j = 0; j < n; ++j) {
-            const double x = fieldNumber(value(j), fixedChar[size_t(j)]);
-            if (groupTotalsRestart)
-                groupTotals_[size_t(j)].restart(x);
-            else
-                groupTotals_[size_t(j)].add(x);
-            grandTotals_[size_t(j)].add(x);
-            if (columns_[size_t(j)].total == Yes)
-                grandTotalDue = true;
-        }
-
-        if (groupChangedInRow || groupTotalsRestart) {
-            const size_t g = size_t(s_.GroupSpanIndex);
-            if (s_.SpanKind[g] == span::GroupName)
-                s_.SpanLength[g] = s_.OutputOffset - s_.SpanStart[g];
-            groupSpanPending = true;
-            if (s_.SuppressHeading) {
-                printHeadingBlock();
-                s_.SuppressHeading = false;
-            }
-        }
-        layout_.PrintPaged(r);
-        if (dataRow)
-            layout_.PrintPaged(format_.rule[3]);
+    if (format_.slNo) {
+        const QString number = QString::number(serial_);
+        appendBlanks(r, 5 - int(number.size()));
+        r += number;
     }
-    for (int j = 0; j < n; ++j) {
-        if (columns_[size_t(j)].plain())
-            previous[size_t(j)] = fieldText(lastValue[size_t(j)], fixedChar[size_t(j)]);
+    ++serial_;
+
+    for (size_t j = 0; j < columns_.size(); ++j) {
+        const ColumnSpec& c = columns_[j];
+        if (!c.plain())
+            continue;
+        const QVariant& v = valueAt(values, int(j));
+        appendBlanks(r, c.space);
+        qsizetype printed = 0;
+        if (!c.format.isEmpty() && isNumeric(v)) {
+            const QString s = patterns_[j].format(v.toDouble());
+            printed = std::min<qsizetype>(s.size(), c.width);
+            r += QStringView(s).left(printed);
+            lastValue_[j] = v;
+        } else {
+            const QString t = fieldText(v, fixedChar_[j]);
+            if (!t.isEmpty()) {
+                const QString s = c.format.isEmpty() ? t : formatValue(t, c.format);
+                printed = std::min<qsizetype>(s.size(), c.width);
+                r += QStringView(s).left(printed);
+                lastValue_[j] = v;
+            }
+        }
+        appendBlanks(r, c.width - int(printed));
+    }
+    return r;
+}
+
+// The group columns of a row: where a value changes, the totalled group
+// closes (`totalsRestart`) and the new group's name line is printed.
+// Returns true when a group changed.
+bool Engine::groupLines(const QVariantList& values, bool& totalsRestart)
+{
+    bool changed = false;
+    for (size_t j = 0; j < columns_.size(); ++j) {
+        const ColumnSpec& c = columns_[j];
+        if (c.plain())
+            continue;
+        const QString t = fieldText(valueAt(values, int(j)), fixedChar_[j]);
+        QString& prev = previous_[j];
+        if (t.isEmpty() || t == prev)
+            continue;
+        // Only the totalled group column's own change closes its group;
+        // its first value closes nothing.
+        if (c.group == QLatin1String("T") && hasTotalColumns_ && !prev.isEmpty()) {
+            closeGroup(prev);
+            totalsRestart = true;
+        }
+        if (groupSpanPending_) {
+            groupSpanPending_ = false;
+            if (s_.canRecordSpan()) {
+                s_.GroupSpanIndex = s_.SpanCount;
+                ++s_.SpanCount;
+            } else {
+                s_.GroupSpanIndex = 0;
+            }
+        }
+        changed = true;
+        layout_.PrintPaged(rt::trimBlanks(names_[j]) + QLatin1Char(' ') + t);
+        s_.SuppressHeading = true;
+        prev = t;
+    }
+    return changed;
+}
+
+// A totalled group's end: its name, its total line and a rule.
+void Engine::closeGroup(const QString& previous)
+{
+    if (format_.cPageHeader)
+        layout_.PrintPaged(format_.rule[1]);
+    if (def_.CGroupDisplay != 0)
+        layout_.PrintPaged(QStringLiteral("( ") + rt::trimBlanks(previous) + QStringLiteral(" )"));
+    layout_.PrintGroupTotal();
+    layout_.PrintPaged(format_.rule[1]);
+    groupTotalPrinted_ = true;
+}
+
+// After the last row: the last totalled group, the grand total and the
+// final rule; the totals as the rows left them.
+RunTotals Engine::closeBody()
+{
+    const size_t n = columns_.size();
+    for (size_t j = 0; j < n; ++j) {
+        if (columns_[j].plain())
+            previous_[j] = fieldText(lastValue_[j], fixedChar_[j]);
     }
 
-    // The last total group.
-    if (groupTotalPrinted && hasTotalColumns) {
+    if (groupTotalPrinted_ && hasTotalColumns_) {
         if (def_.CAllData != 0)
             layout_.PrintPaged(format_.rule[4]);
-        for (int j = 0; j < n; ++j) {
-            if (columns_[size_t(j)].group == QLatin1String("T")) {
-                if (groupDisplay)
-                    layout_.PrintPaged(QStringLiteral("( ") + rt::trimBlanks(previous[size_t(j)])
-                                       + QStringLiteral(" )"));
+        for (size_t j = 0; j < n; ++j) {
+            if (columns_[j].group == QLatin1String("T")) {
+                if (def_.CGroupDisplay != 0)
+                    layout_.PrintPaged(QStringLiteral("( ") + rt::trimBlanks(previous_[j]) + QStringLiteral(" )"));
                 break;
             }
         }
         layout_.PrintPaged(totalLine(columns_, groupTotals_, format_.slNo));
     }
-    // Grand total.
-    if (grandTotalDue) {
+    if (grandTotalDue_) {
         layout_.PrintPaged(format_.rule[5]);
         layout_.PrintPaged(totalLine(columns_, grandTotals_, format_.slNo));
     }
     if (def_.CFinalLine != 0)
         layout_.PrintPaged(format_.rule[6]);
 
-    def_.LGD.clear();
-    def_.LGrpTotal.clear();
-    def_.LGTotal.clear();
-    for (int j = 0; j < n; ++j) {
-        def_.LGD.append(previous[size_t(j)]);
-        def_.LGrpTotal.append(groupTotals_[size_t(j)].text());
-        def_.LGTotal.append(grandTotals_[size_t(j)].text());
+    RunTotals totals;
+    for (size_t j = 0; j < n; ++j) {
+        totals.lastValues.append(previous_[j]);
+        totals.groupTotals.append(groupTotals_[j].text());
+        totals.grandTotals.append(grandTotals_[j].text());
     }
+    return totals;
 }
 
 void Engine::footerStatements()
@@ -544,12 +595,10 @@ void Engine::runFooterStatement(const QString& text, const QString& stored, bool
 
 }  // namespace
 
-RunOutcome RunReportEngine(ReportDefinition& def, const QString& reportName, const QString& outputPath,
-                           ReportSql& sql, RunState& state, FooterState& footer, StatementSpans& spans,
-                           const EngineSinks& sinks)
+RunOutcome RunReportEngine(const RunDescription& run)
 {
-    Engine engine(def, reportName, sql, state, footer, spans, sinks);
-    return engine.run(outputPath);
+    Engine engine(run);
+    return engine.run(run.outputPath);
 }
 
 }  // namespace reports

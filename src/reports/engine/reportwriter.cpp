@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/runtime.h"
 #include "common/db/dataenv.h"
+#include "common/db/dberror.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
@@ -13,19 +14,19 @@
 #include "reports/engine/reportsql.h"
 #include "reports/store/loading.h"
 #include "reports/store/outputfile.h"
+#include "schema/masterpassword.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTextEdit>
 
 namespace reports {
@@ -54,12 +55,12 @@ ReportWriter::ReportWriter() : ui::Form(QStringLiteral("ReportWriter"))
 
     buildSelectionBar();
     buildPanel();
-    buildDesignerFrame();
+    Frame1 = new DesignerFrame(this, def, LSysInfo, *this);
 
     // The designer is open to whoever typed the master password; a new
     // login finds it closed and the password box empty.
     connect(Session::events(), &SessionEvents::userChanged, this, [this] {
-        cancelPressed();
+        Frame1->cancelPressed();
         MBEdit->hide();
         UPassword->clear();
     });
@@ -118,14 +119,9 @@ void ReportWriter::onLoad()
     ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
     PlaceSelectionBox();
     MBEdit->hide();
-    TDrive1->hide();
-    TDir1->hide();
-    TFileName->hide();
-    initStatementLists();
-    HS1->setEnabled(false);
+    Frame1->windowLoaded();
     CalledBySystem = false;
     RTBReport->hide();
-    Frame1->hide();
     FPara->hide();
     footer.InBlock = false;
     RBPrint->setEnabled(false);
@@ -134,7 +130,7 @@ void ReportWriter::onLoad()
     Section->addItems(FillSections());
     Section->setCurrentIndex(-1);
     def.TDB = QStringLiteral("RW");
-    showDefinition();
+    Frame1->showDefinition();
 }
 
 void ReportWriter::setWindowTwips(int left, int top, int width, int height)
@@ -214,7 +210,7 @@ void ReportWriter::sectionChosen()
 void ReportWriter::reportChosen()
 {
     const LoadOutcome o = LoadDefinition(def, ReportName->currentText(), UPassword->text(), systemLoad_);
-    definitionLoaded();
+    Frame1->definitionLoaded();
     if (o == LoadOutcome::Loaded || o == LoadOutcome::DetailsFailed) {
         if (const int s = Section->findText(def.FSection, Qt::MatchExactly); s >= 0)
             Section->setCurrentIndex(s);
@@ -281,7 +277,7 @@ bool ReportWriter::view()
     const QString bad = ResolveDefinition(def, values, dialect);
     if (!bad.isEmpty()) {
         ui::msgBox(QStringLiteral("Invalid value for parameter ") + bad);
-        showDefinition();
+        Frame1->showDefinition();
         return false;
     }
 
@@ -290,11 +286,12 @@ bool ReportWriter::view()
     sinks.sysInfo = [this](const QString& m) { sysInfo(m); };
     ConnectionSql sql(db::D().C());
     const QString path = outputFilePath();
-    const RunOutcome outcome =
-        RunReportEngine(def, ReportName->currentText(), path, sql, runState, footer, spans, sinks);
+    const RunOutcome outcome = RunReportEngine({.definition = def, .reportName = ReportName->currentText(),
+                                                .outputPath = path, .sql = sql, .state = runState, .footer = footer,
+                                                .spans = spans, .sinks = sinks});
     if (outcome.outputWritten && LoadReportDocument(path, *RTBReport->document(), sinks.sysInfo))
         showRun();
-    showDefinition();
+    Frame1->showDefinition();
     fullScreen();
     return true;
 }
@@ -355,7 +352,7 @@ void ReportWriter::editPressed()
     Frame1->show();
     Frame1->raise();
     fullScreen();
-    Q1->setFocus();
+    Frame1->Q1->setFocus();
 }
 
 void ReportWriter::passwordKey(int key)
@@ -374,6 +371,48 @@ void ReportWriter::passwordKey(int key)
 
 bool ReportWriter::designerShown() const { return !Frame1->isHidden(); }
 
+bool ReportWriter::masterTyped() const
+{
+    // Asked of the database on connection C, which this window uses; a
+    // database that cannot be asked opens nothing.
+    const QString typed = UPassword->text();
+    if (typed.isEmpty())
+        return false;
+    try {
+        db::Connection& c = db::D().C();
+        if (c.isOpen())
+            return schema::isMasterPassword(c, typed);
+        db::OpenScope scope(c);
+        return schema::isMasterPassword(c, typed);
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+void ReportWriter::showParameterPanel()
+{
+    BuildParameterPanel();
+    FPara->show();
+}
+
+void ReportWriter::trialRun()
+{
+    FPara->hide();
+    BView->click();
+}
+
+void ReportWriter::showOutputFile()
+{
+    // A file that could not be written has been reported; the viewer then
+    // shows what the file holds, or keeps its text when there is none.
+    QFile f(outputFilePath());
+    if (f.open(QIODevice::ReadOnly))
+        RTBReport->setPlainText(QString::fromUtf8(f.readAll()));
+    RTBReport->show();
+}
+
+void ReportWriter::definitionSaved() { listSaved(); }
+
 bool ReportWriter::chooseExactly(QComboBox* box, const QString& text)
 {
     int last = -1;
@@ -387,11 +426,11 @@ bool ReportWriter::chooseExactly(QComboBox* box, const QString& text)
 
 QString ReportWriter::systemReport(const QString& name, const QStringList& keys, bool run)
 {
-    FConfigName->setText(QString::number(keys.size()) + QLatin1Char('.') + name);
+    Frame1->FConfigName->setText(QString::number(keys.size()) + QLatin1Char('.') + name);
     QString items;
     for (const QString& k : keys)
         items += QLatin1Char('[') + k + QLatin1Char(']');
-    FITems->setText(items.isEmpty() ? QStringLiteral("[]") : items);
+    Frame1->FITems->setText(items.isEmpty() ? QStringLiteral("[]") : items);
     // The entry's load opens every definition; nothing goes into the
     // password box.
     bool found = false;
@@ -407,7 +446,7 @@ QString ReportWriter::systemReport(const QString& name, const QStringList& keys,
     if (!found) {
         // Nothing of an earlier definition may run with this key.
         def = ReportDefinition();
-        definitionLoaded();
+        Frame1->definitionLoaded();
         ReportName->setCurrentIndex(-1);
         ui::msgBox(QStringLiteral("Report Not Defined"));
         if (isHidden())

@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/storedsql.h"
+#include "common/ui/captions.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <algorithm>
 #include <exception>
 
 namespace reports {
@@ -59,7 +59,7 @@ void ReportWriter::buildPanel()
         TC[i]->setEditable(true);
         TC[i]->setInsertPolicy(QComboBox::NoInsert);
         HA[i] = controlIn<QPushButton>(FPara, arrayName(QStringLiteral("HA"), i), QStringLiteral("?"));
-        pairCaption(LA[i], TA[i]);
+        ui::pairCaption(LA[i], TA[i]);
         ui::setTwipsGeometry(HA[i], 4440, top, 375, 375);
         LA[i]->setFont(rowFont);
         // A label keeps the desktop's text colour: the panel's own dark
@@ -187,30 +187,6 @@ void ReportWriter::enterInValue(int row)
         view();
 }
 
-void ReportWriter::pressOnFrame(QWidget* frame, QPoint at)
-{
-    // Only the frame's free area starts a drag: a press on a label inside it
-    // reaches the frame too, and is not one.
-    if (frame->childAt(at))
-        return;
-    dragging_ = true;
-    pressAt_ = QPoint(twips(at.x()), twips(at.y()));
-}
-
-void ReportWriter::releaseOnFrame(QWidget* frame, QPoint at)
-{
-    if (!dragging_)
-        return;
-    dragging_ = false;
-    // The mouse may be let go outside the window; the point that was
-    // grabbed then stops at the window's edge, so that the frame and its
-    // buttons can still be reached.
-    const QPoint inWindow = frame->mapTo(this, at);
-    at = frame->mapFrom(this, QPoint(std::clamp(inWindow.x(), 0, width() - 1), std::clamp(inWindow.y(), 0, height() - 1)));
-    const QPoint to(twips(at.x()), twips(at.y()));
-    frame->move(frame->x() - px(pressAt_.x() - to.x()), frame->y() - px(pressAt_.y() - to.y()));
-}
-
 bool ReportWriter::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
@@ -234,9 +210,9 @@ bool ReportWriter::eventFilter(QObject* o, QEvent* e)
         }
     }
     if (o == FPara && e->type() == QEvent::MouseButtonPress)
-        pressOnFrame(FPara, static_cast<QMouseEvent*>(e)->position().toPoint());
+        panelDrag_.press(FPara, static_cast<QMouseEvent*>(e)->position().toPoint());
     if (o == FPara && e->type() == QEvent::MouseButtonRelease)
-        releaseOnFrame(FPara, static_cast<QMouseEvent*>(e)->position().toPoint());
+        panelDrag_.release(FPara, static_cast<QMouseEvent*>(e)->position().toPoint());
     return ui::Form::eventFilter(o, e);
 }
 

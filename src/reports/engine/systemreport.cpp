@@ -28,6 +28,8 @@ QString call(const QString& name, const QStringList& keys, bool run)
 
 QString SystemReport1(const QString& reportName, const QString& key) { return call(reportName, {key}, true); }
 
+void printDocument(const QString& name, const QString& key) { SystemReport1(name, key); }
+
 QString SystemRep(const QString& name) { return call(name, {}, false); }
 
 QString SystemReport2(const QString& name, const QString& key1, const QString& key2)

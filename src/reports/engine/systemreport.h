@@ -11,4 +11,9 @@ namespace reports {
 // Returns "Complete" after a run, and an empty text when no report ran.
 QString SystemReport1(const QString& reportName, const QString& key);
 
+// The one hook through which every document prints after its save: the
+// report `name` of the section "SYSTEM" with the document's `key`, as
+// SystemReport1 runs it.
+void printDocument(const QString& name, const QString& key);
+
 }  // namespace reports

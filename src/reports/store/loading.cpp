@@ -14,8 +14,8 @@ namespace {
 
 void clearColumnsAndParameters(ReportDefinition& d)
 {
-    for (QStringList* l : {&d.f1, &d.f2, &d.LWidth, &d.LSpace, &d.LGroup, &d.LTotal, &d.LGD, &d.LGrpTotal,
-                           &d.LGTotal, &d.Lpara, &d.LparaFmt, &d.LparaState, &d.LparaDisp, &d.LFormat})
+    for (QStringList* l : {&d.f1, &d.f2, &d.LWidth, &d.LSpace, &d.LGroup, &d.LTotal, &d.Lpara, &d.LparaFmt,
+                           &d.LparaState, &d.LparaDisp, &d.LFormat})
         l->clear();
 }
 

@@ -38,12 +38,6 @@ struct ReportDefinition {
     QStringList LGroup;
     QStringList LFormat;
 
-    // Kept by the engine per column while a report runs (previous value,
-    // group total, grand total); never stored, emptied with f1.
-    QStringList LGD;
-    QStringList LGrpTotal;
-    QStringList LGTotal;
-
     // Parameters, one entry per placeholder of Q2.
     QStringList Lpara;
     QStringList LparaFmt;
@@ -131,14 +125,6 @@ struct ReportDefinition {
     static QString defaultRule() { return QString(79, QLatin1Char('_')); }
     static QString defaultFont() { return QStringLiteral("Fixedsys"); }
     static QString defaultSize() { return QStringLiteral("12"); }
-
-    // Empties the derived lists to one empty entry per entry of f1, as a
-    // rebuild of the column lists does.
-    void resetDerived() {
-        LGD = QStringList(f1.size(), QString());
-        LGrpTotal = LGD;
-        LGTotal = LGD;
-    }
 
     // A font set by value, for readers that pick a set by number.
     struct FontSet {

@@ -135,12 +135,7 @@ const QHash<QString, Apply>& loaders()
         t.insert(QStringLiteral("Q2"), [](RD& d, const QString& v) { d.Q2 += v.left(QueryPieceLength); });
         for (const ListKey& k : listKeys())
             t.insert(k.key, [f = k.list](RD& d, const QString& v) { (d.*f).append(rt::trimBlanks(v)); });
-        t.insert(QStringLiteral("f1"), [](RD& d, const QString& v) {
-            d.f1.append(rt::trimBlanks(v));
-            d.LGD.append(QString());
-            d.LGrpTotal.append(QString());
-            d.LGTotal.append(QString());
-        });
+        t.insert(QStringLiteral("f1"), [](RD& d, const QString& v) { d.f1.append(rt::trimBlanks(v)); });
         return t;
     }();
     return table;

@@ -50,7 +50,7 @@ TEST_F(DesignerGate, KeysOfThePasswordBoxOpenTheDesignerOnlyWithTheMasterPasswor
         EXPECT_EQ(!w->MBEdit->isHidden(), c.opens) << c.what;
         if (c.opens) {
             EXPECT_EQ(w->Frame1->y(), ui::px(5000)) << c.what;
-            EXPECT_EQ(w->focusWidget(), w->Q1) << c.what;
+            EXPECT_EQ(w->focusWidget(), w->Frame1->Q1) << c.what;
         }
         ui::forms().unloadAll();
     }
@@ -82,7 +82,7 @@ TEST_F(DesignerGate, F2AndF12RevealTheButtonWhichOpensTheDesignerFullScreen)
     EXPECT_FALSE(w->Frame1->isHidden());
     EXPECT_EQ(w->pos(), QPoint(0, 0));
     EXPECT_EQ(w->size(), w->screen()->geometry().size());
-    EXPECT_EQ(w->focusWidget(), w->Q1);
+    EXPECT_EQ(w->focusWidget(), w->Frame1->Q1);
     EXPECT_TRUE(ui::script::shown().isEmpty());
 }
 
@@ -132,7 +132,6 @@ TEST_F(DesignerGate, AfterAPrintingEntryF5OpensNothing)
     d.LparaFmt = {QStringLiteral("String")};
     d.LparaState = {QString()};
     d.LparaDisp = {QStringLiteral("N")};
-    d.resetDerived();
     ASSERT_EQ(reports::SaveDefinition(d), reports::SaveOutcome::Saved);
     EXPECT_EQ(reports::SystemReport1(QStringLiteral("Doctor List"), QStringLiteral("D1")), QStringLiteral("Complete"));
     ReportWriter* w = window();

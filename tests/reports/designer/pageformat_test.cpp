@@ -138,32 +138,32 @@ class PageFormat : public windowtest::WindowFixture<tst::SchemaTest> {};
 TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
 {
     ReportWriter* w = openFrame();
-    EXPECT_TRUE(w->FFormatReport->isHidden());
-    EXPECT_EQ(w->FFormatReport->title(), QStringLiteral("Format Report"));
-    EXPECT_EQ(w->FFormatReport->size(), ui::twipsRect(0, 0, 10095, 7575).size());
+    EXPECT_TRUE(w->Frame1->FFormatReport->isHidden());
+    EXPECT_EQ(w->Frame1->FFormatReport->title(), QStringLiteral("Format Report"));
+    EXPECT_EQ(w->Frame1->FFormatReport->size(), ui::twipsRect(0, 0, 10095, 7575).size());
     for (const Box& b : boxes()) {
-        QLineEdit* box = w->formatBox(QString::fromLatin1(b.name));
+        QLineEdit* box = w->Frame1->formatBox(QString::fromLatin1(b.name));
         ASSERT_NE(box, nullptr) << b.name;
         EXPECT_EQ(box->text(), b.byDefault) << b.name;
         EXPECT_EQ(box->maxLength(), b.limit) << b.name;
     }
     for (const Switch& s : switches()) {
-        QCheckBox* c = w->formatSwitch(QString::fromLatin1(s.name));
+        QCheckBox* c = w->Frame1->formatSwitch(QString::fromLatin1(s.name));
         ASSERT_NE(c, nullptr) << s.name;
         EXPECT_EQ(c->isChecked(), s.byDefault) << s.name;
         EXPECT_EQ(c->text(), QString::fromLatin1(s.caption)) << s.name;
     }
     for (int i = 1; i <= 6; ++i)
-        EXPECT_EQ(w->formatBox(QStringLiteral("L%1").arg(i))->width(), ui::px(3855)) << i;
+        EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("L%1").arg(i))->width(), ui::px(3855)) << i;
     for (int i = 1; i <= 9; ++i) {
-        EXPECT_EQ(w->formatBox(QStringLiteral("Text%1").arg(i))->width(), ui::px(4935)) << i;
-        EXPECT_EQ(w->formatBox(QStringLiteral("FFontP%1").arg(i))->width(), ui::px(1815)) << i;
+        EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("Text%1").arg(i))->width(), ui::px(4935)) << i;
+        EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("FFontP%1").arg(i))->width(), ui::px(1815)) << i;
     }
     for (const char* name : {"TLineSpacing", "TPageLength", "TPageWidth", "TopMargin", "BottomMargin", "LeftMargin"})
-        EXPECT_EQ(w->formatBox(QString::fromLatin1(name))->width(), ui::px(495)) << name;
+        EXPECT_EQ(w->Frame1->formatBox(QString::fromLatin1(name))->width(), ui::px(495)) << name;
 
     QStringList captions;
-    for (const QLabel* l : w->FFormatReport->findChildren<QLabel*>())
+    for (const QLabel* l : w->Frame1->FFormatReport->findChildren<QLabel*>())
         captions << l->text();
     for (const char* c : {"Print Type", "Line Spacing", "Page Length", "Page Width", "Top Margin", "Bottom Margin",
                           "Left Margin", "1. Entire Report Format", "Lines", "Header ...", "Page Footer...", "6", "9",
@@ -171,43 +171,43 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
                           "This includes for Header and Footer also. Page width 0 for Unlimited"})
         EXPECT_TRUE(captions.contains(QString::fromLatin1(c))) << c;
     // Every control lies inside the frame.
-    for (const QWidget* c : w->FFormatReport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        EXPECT_TRUE(w->FFormatReport->rect().contains(c->geometry())) << c->objectName().toStdString();
+    for (const QWidget* c : w->Frame1->FFormatReport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(w->Frame1->FFormatReport->rect().contains(c->geometry())) << c->objectName().toStdString();
 
     // "Form&at report" shows it over the designer frame; "&OK" hides it
     // and changes nothing.
     const ReportDefinition before = w->def;
     w->Frame1->raise();
-    w->BRFormat->click();
-    EXPECT_TRUE(w->FFormatReport->isVisible());
-    EXPECT_EQ(w->FFormatReport->geometry(), ui::twipsRect(10, 10, 10095, 7575));
-    EXPECT_EQ(w->FFormatReport->parentWidget(), w);
-    EXPECT_GT(w->children().indexOf(w->FFormatReport), w->children().indexOf(w->Frame1)) << "over the designer";
-    EXPECT_EQ(w->BFRExit->text(), QStringLiteral("&OK"));
-    w->BFRExit->click();
-    EXPECT_TRUE(w->FFormatReport->isHidden());
+    w->Frame1->BRFormat->click();
+    EXPECT_TRUE(w->Frame1->FFormatReport->isVisible());
+    EXPECT_EQ(w->Frame1->FFormatReport->geometry(), ui::twipsRect(10, 10, 10095, 7575));
+    EXPECT_EQ(w->Frame1->FFormatReport->parentWidget(), w);
+    EXPECT_GT(w->children().indexOf(w->Frame1->FFormatReport), w->children().indexOf(w->Frame1)) << "over the designer";
+    EXPECT_EQ(w->Frame1->BFRExit->text(), QStringLiteral("&OK"));
+    w->Frame1->BFRExit->click();
+    EXPECT_TRUE(w->Frame1->FFormatReport->isHidden());
     EXPECT_EQ(w->def, before);
 }
 
 TEST_F(PageFormat, EveryFieldIsWrittenAsTypedAndShownFromTheDefinition)
 {
     ReportWriter* w = openFrame();
-    w->FFormatReport->show();
+    w->Frame1->FFormatReport->show();
     int k = 0;
     for (const Box& b : boxes()) {
         const QString value = QStringLiteral("%1").arg(++k);
-        type(w->formatBox(QString::fromLatin1(b.name)), value);
+        type(w->Frame1->formatBox(QString::fromLatin1(b.name)), value);
         EXPECT_EQ(w->def.*b.field, value) << b.name;
     }
     for (const Switch& s : switches()) {
-        QCheckBox* c = w->formatSwitch(QString::fromLatin1(s.name));
+        QCheckBox* c = w->Frame1->formatSwitch(QString::fromLatin1(s.name));
         if (QString::fromLatin1(s.name).startsWith(QLatin1String("Check")))
             continue;  // ticked by the typing above
         c->click();
         EXPECT_EQ(w->def.*s.field, s.byDefault ? 0 : 1) << s.name;
     }
     for (int i = 1; i <= 5; ++i)
-        EXPECT_EQ(w->formatSwitch(QStringLiteral("Check%1").arg(i))->isChecked(), true) << i;
+        EXPECT_EQ(w->Frame1->formatSwitch(QStringLiteral("Check%1").arg(i))->isChecked(), true) << i;
 
     // A definition put in place (a load) shows in every control.
     ReportDefinition d;
@@ -217,37 +217,37 @@ TEST_F(PageFormat, EveryFieldIsWrittenAsTypedAndShownFromTheDefinition)
     for (const Switch& s : switches())
         d.*s.field = s.byDefault ? 0 : 1;
     w->def = d;
-    w->showDefinition();
+    w->Frame1->showDefinition();
     k = 100;
     for (const Box& b : boxes())
-        EXPECT_EQ(w->formatBox(QString::fromLatin1(b.name))->text(), QStringLiteral("%1").arg(++k)) << b.name;
+        EXPECT_EQ(w->Frame1->formatBox(QString::fromLatin1(b.name))->text(), QStringLiteral("%1").arg(++k)) << b.name;
     for (const Switch& s : switches())
-        EXPECT_EQ(w->formatSwitch(QString::fromLatin1(s.name))->isChecked(), !s.byDefault) << s.name;
+        EXPECT_EQ(w->Frame1->formatSwitch(QString::fromLatin1(s.name))->isChecked(), !s.byDefault) << s.name;
     EXPECT_EQ(w->def, d);
 
     // "E&xecute" puts "5000" into the page width of the definition; the
     // box shows it.
     w->def.TPageWidth = QStringLiteral("5000");
-    w->showDefinition();
-    EXPECT_EQ(w->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("5000"));
+    w->Frame1->showDefinition();
+    EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("5000"));
 }
 
 TEST_F(PageFormat, TypingInAHeaderTextTicksItsSwitchALoadDoesNot)
 {
     ReportWriter* w = openFrame();
-    w->FFormatReport->show();
-    QLineEdit* text3 = w->formatBox(QStringLiteral("Text3"));
+    w->Frame1->FFormatReport->show();
+    QLineEdit* text3 = w->Frame1->formatBox(QStringLiteral("Text3"));
     QTest::keyClicks(text3, QStringLiteral("C"));
-    EXPECT_TRUE(w->formatSwitch(QStringLiteral("Check3"))->isChecked());
+    EXPECT_TRUE(w->Frame1->formatSwitch(QStringLiteral("Check3"))->isChecked());
     EXPECT_EQ(w->def.Check3, 1);
     EXPECT_EQ(w->def.Text3, QStringLiteral("C"));
     QTest::keyClick(text3, Qt::Key_Backspace);
     EXPECT_TRUE(text3->text().isEmpty());
     EXPECT_EQ(w->def.Check3, 1);
     for (int i : {1, 2, 4, 5})
-        EXPECT_EQ(w->formatSwitch(QStringLiteral("Check%1").arg(i))->isChecked(), false) << i;
+        EXPECT_EQ(w->Frame1->formatSwitch(QStringLiteral("Check%1").arg(i))->isChecked(), false) << i;
     // Typing in the sixth text ticks nothing.
-    QTest::keyClicks(w->formatBox(QStringLiteral("Text6")), QStringLiteral("Ward"));
+    QTest::keyClicks(w->Frame1->formatBox(QStringLiteral("Text6")), QStringLiteral("Ward"));
     EXPECT_EQ(w->def.Text6, QStringLiteral("Ward"));
     EXPECT_EQ(w->def.Check5, 0);
 
@@ -261,11 +261,11 @@ TEST_F(PageFormat, TypingInAHeaderTextTicksItsSwitchALoadDoesNot)
     windowtest::save(d);
     ASSERT_EQ(reports::LoadDefinition(w->def, QStringLiteral("Day Book"), QStringLiteral("Master9")),
               reports::LoadOutcome::Loaded);
-    w->showDefinition();
-    EXPECT_EQ(w->formatBox(QStringLiteral("Text1"))->text(), QStringLiteral("St. Mary's Hospital"));
-    EXPECT_FALSE(w->formatSwitch(QStringLiteral("Check1"))->isChecked());
-    EXPECT_TRUE(w->formatSwitch(QStringLiteral("Check2"))->isChecked());
-    EXPECT_FALSE(w->formatSwitch(QStringLiteral("Check3"))->isChecked());
+    w->Frame1->showDefinition();
+    EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("Text1"))->text(), QStringLiteral("St. Mary's Hospital"));
+    EXPECT_FALSE(w->Frame1->formatSwitch(QStringLiteral("Check1"))->isChecked());
+    EXPECT_TRUE(w->Frame1->formatSwitch(QStringLiteral("Check2"))->isChecked());
+    EXPECT_FALSE(w->Frame1->formatSwitch(QStringLiteral("Check3"))->isChecked());
     EXPECT_EQ(w->def.Check1, 0);
     EXPECT_EQ(w->def.Check3, 0);
 }
@@ -287,12 +287,12 @@ TEST_F(PageFormat, APickInTheSelectionBarShowsTheLoadedDefinition)
     w->sectionChosen();
     w->ReportName->setCurrentIndex(w->ReportName->findText(QStringLiteral("Day Book")));
     w->reportChosen();
-    EXPECT_EQ(tst::itemsOf(w->LMultiLine0), QStringList{"Display Day Book"});
-    EXPECT_EQ(tst::itemsOf(w->LMFont0), QStringList{"Tahoma"});
-    EXPECT_EQ(tst::itemsOf(w->LMSize0), QStringList{"14"});
-    EXPECT_EQ(w->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("132"));
-    EXPECT_EQ(w->formatBox(QStringLiteral("Text4"))->text(), QStringLiteral("Cash only"));
-    EXPECT_FALSE(w->formatSwitch(QStringLiteral("Check4"))->isChecked());
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LMultiLine0), QStringList{"Display Day Book"});
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LMFont0), QStringList{"Tahoma"});
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LMSize0), QStringList{"14"});
+    EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("132"));
+    EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("Text4"))->text(), QStringLiteral("Cash only"));
+    EXPECT_FALSE(w->Frame1->formatSwitch(QStringLiteral("Check4"))->isChecked());
 }
 
 TEST_F(PageFormat, AStoredValueLongerThanItsBoxIsShownWhole)
@@ -300,11 +300,11 @@ TEST_F(PageFormat, AStoredValueLongerThanItsBoxIsShownWhole)
     ReportWriter* w = openFrame();
     w->def.TPageLength = QStringLiteral("100000");
     w->def.TopMargin = QStringLiteral("120");
-    w->showDefinition();
-    EXPECT_EQ(w->formatBox(QStringLiteral("TPageLength"))->text(), QStringLiteral("100000"));
-    EXPECT_EQ(w->formatBox(QStringLiteral("TopMargin"))->text(), QStringLiteral("120"));
+    w->Frame1->showDefinition();
+    EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("TPageLength"))->text(), QStringLiteral("100000"));
+    EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("TopMargin"))->text(), QStringLiteral("120"));
     // Typing stops at the limit again once the text is within it.
-    QLineEdit* margin = w->formatBox(QStringLiteral("TopMargin"));
+    QLineEdit* margin = w->Frame1->formatBox(QStringLiteral("TopMargin"));
     type(margin, QStringLiteral("4567"));
     EXPECT_EQ(margin->text(), QStringLiteral("45"));
     EXPECT_EQ(w->def.TopMargin, QStringLiteral("45"));
@@ -319,50 +319,50 @@ TEST_P(StatementsRoundTrip, StatementsAndPageFormatComeBackAsSaved)
     ReportWriter* w = openFrame();
     w->def = windowtest::definition(QStringLiteral("Accounts"), QStringLiteral("Day Book"),
                                     QStringLiteral("select Name from Receipts"), {QStringLiteral("Name")});
-    w->showDefinition();
+    w->Frame1->showDefinition();
 
     // Header: two lines typed; the first gets "Tahoma" 14.
-    w->LMultiLine0->setFocus();
-    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
-    QTest::keyClicks(w->MultiText0, QStringLiteral("Display Patient's Day Book"));
-    QTest::keyClick(w->MultiText0, Qt::Key_Return);
-    QTest::keyClick(w->LMultiLine0, Qt::Key_Return);
+    w->Frame1->LMultiLine0->setFocus();
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_F2);
+    QTest::keyClicks(w->Frame1->MultiText0, QStringLiteral("Display Patient's Day Book"));
+    QTest::keyClick(w->Frame1->MultiText0, Qt::Key_Return);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_Return);
     // The first letter typed on the list opens the editor with it.
-    QTest::keyClick(w->LMultiLine0, Qt::Key_S);
-    QTest::keyClicks(w->MultiText0, QStringLiteral("elect Name from Receipts"));
-    QTest::keyClick(w->MultiText0, Qt::Key_Return);
-    QTest::keyClick(w->LMultiLine0, Qt::Key_Return);
-    w->LMFont0->setCurrentRow(0);
-    QTest::keyClick(w->LMFont0, Qt::Key_Space);
-    QTest::keyClick(w->CFontNames, Qt::Key_T);
-    QTest::keyClick(w->CFontNames, Qt::Key_Return);
-    w->LMSize0->setCurrentRow(0);
-    QTest::keyClick(w->LMSize0, Qt::Key_Space);
-    QTest::keyClicks(w->CFontSize, QStringLiteral("14"));
-    QTest::keyClick(w->CFontSize, Qt::Key_Return);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_S);
+    QTest::keyClicks(w->Frame1->MultiText0, QStringLiteral("elect Name from Receipts"));
+    QTest::keyClick(w->Frame1->MultiText0, Qt::Key_Return);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_Return);
+    w->Frame1->LMFont0->setCurrentRow(0);
+    QTest::keyClick(w->Frame1->LMFont0, Qt::Key_Space);
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_T);
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_Return);
+    w->Frame1->LMSize0->setCurrentRow(0);
+    QTest::keyClick(w->Frame1->LMSize0, Qt::Key_Space);
+    QTest::keyClicks(w->Frame1->CFontSize, QStringLiteral("14"));
+    QTest::keyClick(w->Frame1->CFontSize, Qt::Key_Return);
     // Footer: three lines with fonts, the middle one then emptied: the
     // last keeps its own font after the reload.
     w->def.LMultiLine = {QStringLiteral("column 1"), QStringLiteral("x"), QStringLiteral("display Total ")};
     w->def.LMFont = {QStringLiteral("Arial"), QStringLiteral("Roman"), QStringLiteral("Magneto")};
     w->def.LMSize = {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("10")};
-    w->showDefinition();
-    w->LMultiLine->setCurrentRow(1);
-    QTest::keyClick(w->LMultiLine, Qt::Key_F2);
-    w->MultiText->clear();
-    QTest::keyClick(w->MultiText, Qt::Key_Return);
+    w->Frame1->showDefinition();
+    w->Frame1->LMultiLine->setCurrentRow(1);
+    QTest::keyClick(w->Frame1->LMultiLine, Qt::Key_F2);
+    w->Frame1->MultiText->clear();
+    QTest::keyClick(w->Frame1->MultiText, Qt::Key_Return);
 
     // Page format.
-    w->FFormatReport->show();
-    type(w->formatBox(QStringLiteral("TPageWidth")), QStringLiteral("132"));
-    type(w->formatBox(QStringLiteral("TPageLength")), QStringLiteral("66"));
-    type(w->formatBox(QStringLiteral("L4")), QStringLiteral("=========="));
-    type(w->formatBox(QStringLiteral("Text2")), QStringLiteral("Day Book"));
-    type(w->formatBox(QStringLiteral("Text8")), QStringLiteral("Signature"));
-    type(w->formatBox(QStringLiteral("FFontP2")), QStringLiteral("Arial"));
-    type(w->formatBox(QStringLiteral("Fsize2")), QStringLiteral("10"));
+    w->Frame1->FFormatReport->show();
+    type(w->Frame1->formatBox(QStringLiteral("TPageWidth")), QStringLiteral("132"));
+    type(w->Frame1->formatBox(QStringLiteral("TPageLength")), QStringLiteral("66"));
+    type(w->Frame1->formatBox(QStringLiteral("L4")), QStringLiteral("=========="));
+    type(w->Frame1->formatBox(QStringLiteral("Text2")), QStringLiteral("Day Book"));
+    type(w->Frame1->formatBox(QStringLiteral("Text8")), QStringLiteral("Signature"));
+    type(w->Frame1->formatBox(QStringLiteral("FFontP2")), QStringLiteral("Arial"));
+    type(w->Frame1->formatBox(QStringLiteral("Fsize2")), QStringLiteral("10"));
     for (const char* s : {"FWindows", "DispPageDate", "CDataRow", "CFinalLine", "FBoldP2", "FItalic3"})
-        w->formatSwitch(QString::fromLatin1(s))->click();
-    w->BFRExit->click();
+        w->Frame1->formatSwitch(QString::fromLatin1(s))->click();
+    w->Frame1->BFRExit->click();
 
     const QStringList header{"Display Patient's Day Book", "select Name from Receipts", ""};
     EXPECT_EQ(w->def.LMultiLine0, header);
@@ -380,29 +380,30 @@ TEST_P(StatementsRoundTrip, StatementsAndPageFormatComeBackAsSaved)
     v->show();
     ASSERT_EQ(reports::LoadDefinition(v->def, QStringLiteral("Day Book"), QStringLiteral("Master9")),
               reports::LoadOutcome::Loaded);
-    v->showDefinition();
+    v->Frame1->showDefinition();
 
     // Blank lines are not stored; the font rows keep their lines.
-    EXPECT_EQ(tst::itemsOf(v->LMultiLine0), (QStringList{"Display Patient's Day Book", "select Name from Receipts"}));
-    EXPECT_EQ(tst::itemsOf(v->LMFont0), (QStringList{"Tahoma", ""}));
-    EXPECT_EQ(tst::itemsOf(v->LMSize0), (QStringList{"14", ""}));
-    EXPECT_EQ(tst::itemsOf(v->LMultiLine), (QStringList{"column 1", "display Total"}));
-    EXPECT_EQ(tst::itemsOf(v->LMFont), (QStringList{"Arial", "Magneto"}));
-    EXPECT_EQ(tst::itemsOf(v->LMSize), (QStringList{"8", "10"}));
-    for (const QListWidget* l : {v->LMultiLine0, v->LMFont0, v->LMSize0, v->LMultiLine, v->LMFont, v->LMSize})
-        EXPECT_EQ(ReportWriter::selectedRow(l), -1) << l->objectName().toStdString();
+    EXPECT_EQ(tst::itemsOf(v->Frame1->LMultiLine0), (QStringList{"Display Patient's Day Book", "select Name from Receipts"}));
+    EXPECT_EQ(tst::itemsOf(v->Frame1->LMFont0), (QStringList{"Tahoma", ""}));
+    EXPECT_EQ(tst::itemsOf(v->Frame1->LMSize0), (QStringList{"14", ""}));
+    EXPECT_EQ(tst::itemsOf(v->Frame1->LMultiLine), (QStringList{"column 1", "display Total"}));
+    EXPECT_EQ(tst::itemsOf(v->Frame1->LMFont), (QStringList{"Arial", "Magneto"}));
+    EXPECT_EQ(tst::itemsOf(v->Frame1->LMSize), (QStringList{"8", "10"}));
+    for (const QListWidget* l : {v->Frame1->LMultiLine0, v->Frame1->LMFont0, v->Frame1->LMSize0,
+                                 v->Frame1->LMultiLine, v->Frame1->LMFont, v->Frame1->LMSize})
+        EXPECT_EQ(reports::DesignerFrame::selectedRow(l), -1) << l->objectName().toStdString();
 
     // Every box and switch as typed.
     for (const Box& b : boxes())
-        EXPECT_EQ(v->formatBox(QString::fromLatin1(b.name))->text(), typed.*b.field) << b.name;
+        EXPECT_EQ(v->Frame1->formatBox(QString::fromLatin1(b.name))->text(), typed.*b.field) << b.name;
     for (const Switch& s : switches())
-        EXPECT_EQ(v->formatSwitch(QString::fromLatin1(s.name))->isChecked(), typed.*s.field != 0) << s.name;
-    EXPECT_EQ(v->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("132"));
-    EXPECT_EQ(v->formatBox(QStringLiteral("Text2"))->text(), QStringLiteral("Day Book"));
-    EXPECT_TRUE(v->formatSwitch(QStringLiteral("Check2"))->isChecked());
-    EXPECT_FALSE(v->formatSwitch(QStringLiteral("Check1"))->isChecked());
-    EXPECT_TRUE(v->formatSwitch(QStringLiteral("FWindows"))->isChecked());
-    EXPECT_FALSE(v->formatSwitch(QStringLiteral("CFinalLine"))->isChecked());
+        EXPECT_EQ(v->Frame1->formatSwitch(QString::fromLatin1(s.name))->isChecked(), typed.*s.field != 0) << s.name;
+    EXPECT_EQ(v->Frame1->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("132"));
+    EXPECT_EQ(v->Frame1->formatBox(QStringLiteral("Text2"))->text(), QStringLiteral("Day Book"));
+    EXPECT_TRUE(v->Frame1->formatSwitch(QStringLiteral("Check2"))->isChecked());
+    EXPECT_FALSE(v->Frame1->formatSwitch(QStringLiteral("Check1"))->isChecked());
+    EXPECT_TRUE(v->Frame1->formatSwitch(QStringLiteral("FWindows"))->isChecked());
+    EXPECT_FALSE(v->Frame1->formatSwitch(QStringLiteral("CFinalLine"))->isChecked());
 }
 
 TEST_ON_BOTH_ENGINES(StatementsRoundTrip);

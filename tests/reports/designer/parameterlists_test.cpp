@@ -12,18 +12,18 @@ protected:
     ReportWriter* withTemplate(const QString& text)
     {
         ReportWriter* w = openDesigner();
-        typeInto(w->Q2, text);
-        QTest::keyClick(w->Q2, Qt::Key_Space);
+        typeInto(w->Frame1->Q2, text);
+        QTest::keyClick(w->Frame1->Q2, Qt::Key_Space);
         return w;
     }
     void expectFresh(ReportWriter* w, const QStringList& names)
     {
-        EXPECT_EQ(tst::itemsOf(w->Lpara), names);
-        EXPECT_EQ(tst::itemsOf(w->LparaFmt), QStringList(names.size(), QStringLiteral("String")));
-        EXPECT_EQ(tst::itemsOf(w->LparaState), QStringList(names.size(), QString()));
-        EXPECT_EQ(tst::itemsOf(w->LparaDisp), QStringList(names.size(), QStringLiteral("N")));
+        EXPECT_EQ(tst::itemsOf(w->Frame1->Lpara), names);
+        EXPECT_EQ(tst::itemsOf(w->Frame1->LparaFmt), QStringList(names.size(), QStringLiteral("String")));
+        EXPECT_EQ(tst::itemsOf(w->Frame1->LparaState), QStringList(names.size(), QString()));
+        EXPECT_EQ(tst::itemsOf(w->Frame1->LparaDisp), QStringList(names.size(), QStringLiteral("N")));
         EXPECT_EQ(w->def.Lpara, names);
-        EXPECT_EQ(w->def.LparaDisp, tst::itemsOf(w->LparaDisp));
+        EXPECT_EQ(w->def.LparaDisp, tst::itemsOf(w->Frame1->LparaDisp));
     }
 };
 
@@ -31,10 +31,10 @@ TEST_F(ParameterLists, SpaceInTheTemplateRebuildsFromThePlaceholdersBeforeItGoes
 {
     ReportWriter* w = withTemplate(QStringLiteral("select * from RegM where Name = '[Name :]' and Sex = '[Sex :]'"));
     expectFresh(w, {"Name :", "Sex :"});
-    for (QListWidget* l : {w->Lpara, w->LparaFmt, w->LparaState, w->LparaDisp})
+    for (QListWidget* l : {w->Frame1->Lpara, w->Frame1->LparaFmt, w->Frame1->LparaState, w->Frame1->LparaDisp})
         EXPECT_EQ(l->currentRow(), 0) << l->objectName().toStdString();
-    EXPECT_TRUE(w->Q2->toPlainText().endsWith(QStringLiteral("'[Sex :]' ")));
-    EXPECT_EQ(w->def.Q2, w->Q2->toPlainText());
+    EXPECT_TRUE(w->Frame1->Q2->toPlainText().endsWith(QStringLiteral("'[Sex :]' ")));
+    EXPECT_EQ(w->def.Q2, w->Frame1->Q2->toPlainText());
 }
 
 TEST_F(ParameterLists, ScanRules)
@@ -54,7 +54,7 @@ TEST_F(ParameterLists, ScanRules)
         ReportWriter* w = withTemplate(QString::fromLatin1(c.text));
         expectFresh(w, c.names);
         if (c.names.isEmpty()) {
-            EXPECT_EQ(w->Lpara->currentRow(), -1);
+            EXPECT_EQ(w->Frame1->Lpara->currentRow(), -1);
         }
         ui::forms().unloadAll();
     }
@@ -63,55 +63,55 @@ TEST_F(ParameterLists, ScanRules)
 TEST_F(ParameterLists, TypeLookupAndAutoAreSetAndASpaceInTheTemplateResetsThem)
 {
     ReportWriter* w = withTemplate(QStringLiteral("select * from DoctorM where Name = '[Name :]' and Code = '[Code]'"));
-    doubleClickRow(w->LparaFmt, 1);
+    doubleClickRow(w->Frame1->LparaFmt, 1);
     EXPECT_EQ(w->def.LparaFmt, (QStringList{"String", "Date"}));
-    doubleClickRow(w->LparaFmt, 1);
+    doubleClickRow(w->Frame1->LparaFmt, 1);
     EXPECT_EQ(w->def.LparaFmt, (QStringList{"String", "String"}));
-    doubleClickRow(w->LparaFmt, 1);
+    doubleClickRow(w->Frame1->LparaFmt, 1);
 
     // Auto with no lookup: refused.
-    doubleClickRow(w->LparaDisp, 1);
+    doubleClickRow(w->Frame1->LparaDisp, 1);
     EXPECT_EQ(ui::script::last(), QStringLiteral("Enter the Query first"));
     EXPECT_EQ(w->def.LparaDisp, (QStringList{"N", "N"}));
 
-    clickRow(w->LparaState, 1);
-    QTest::keyClick(w->LparaState, Qt::Key_Return);
-    EXPECT_EQ(w->focusWidget(), w->Tpara);
-    QTest::keyClicks(w->Tpara, QStringLiteral("select Code from DoctorM"));
-    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    clickRow(w->Frame1->LparaState, 1);
+    QTest::keyClick(w->Frame1->LparaState, Qt::Key_Return);
+    EXPECT_EQ(w->focusWidget(), w->Frame1->Tpara);
+    QTest::keyClicks(w->Frame1->Tpara, QStringLiteral("select Code from DoctorM"));
+    QTest::keyClick(w->Frame1->Tpara, Qt::Key_Return);
     EXPECT_EQ(w->def.LparaState, (QStringList{"", "select Code from DoctorM"}));
-    EXPECT_EQ(w->Tpara->text(), QString());
-    EXPECT_EQ(w->focusWidget(), w->Tpara);
+    EXPECT_EQ(w->Frame1->Tpara->text(), QString());
+    EXPECT_EQ(w->focusWidget(), w->Frame1->Tpara);
     ui::script::clearShown();
-    doubleClickRow(w->LparaDisp, 1);
+    doubleClickRow(w->Frame1->LparaDisp, 1);
     EXPECT_TRUE(ui::script::shown().isEmpty());
     EXPECT_EQ(w->def.LparaDisp, (QStringList{"N", "Y"}));
-    EXPECT_EQ(tst::itemsOf(w->LparaDisp), w->def.LparaDisp);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LparaDisp), w->def.LparaDisp);
 
     // Enter in the lookup editor on a row whose flag is "Y" turns it "N".
-    clickRow(w->LparaState, 1);
-    QTest::keyClick(w->LparaState, Qt::Key_Return);
-    EXPECT_EQ(w->Tpara->text(), QStringLiteral("select Code from DoctorM"));
-    QTest::keyClicks(w->Tpara, QStringLiteral(" order by Code"));
-    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    clickRow(w->Frame1->LparaState, 1);
+    QTest::keyClick(w->Frame1->LparaState, Qt::Key_Return);
+    EXPECT_EQ(w->Frame1->Tpara->text(), QStringLiteral("select Code from DoctorM"));
+    QTest::keyClicks(w->Frame1->Tpara, QStringLiteral(" order by Code"));
+    QTest::keyClick(w->Frame1->Tpara, Qt::Key_Return);
     EXPECT_EQ(w->def.LparaState.at(1), QStringLiteral("select Code from DoctorM order by Code"));
     EXPECT_EQ(w->def.LparaDisp, (QStringList{"N", "N"}));
 
     // One more Space in the template: every parameter starts afresh.
-    w->Q2->moveCursor(QTextCursor::End);
-    QTest::keyClick(w->Q2, Qt::Key_Space);
+    w->Frame1->Q2->moveCursor(QTextCursor::End);
+    QTest::keyClick(w->Frame1->Q2, Qt::Key_Space);
     expectFresh(w, {"Name :", "Code"});
 }
 
 TEST_F(ParameterLists, AutoOnAOneCharacterQueryIsRefused)
 {
     ReportWriter* w = withTemplate(QStringLiteral("[x]"));
-    clickRow(w->LparaState, 0);
-    QTest::keyClick(w->LparaState, Qt::Key_Return);
-    QTest::keyClicks(w->Tpara, QStringLiteral("s"));
-    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    clickRow(w->Frame1->LparaState, 0);
+    QTest::keyClick(w->Frame1->LparaState, Qt::Key_Return);
+    QTest::keyClicks(w->Frame1->Tpara, QStringLiteral("s"));
+    QTest::keyClick(w->Frame1->Tpara, Qt::Key_Return);
     ui::script::clearShown();
-    doubleClickRow(w->LparaDisp, 0);
+    doubleClickRow(w->Frame1->LparaDisp, 0);
     EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Enter the Query first")});
     EXPECT_EQ(w->def.LparaDisp, QStringList{"N"});
 }
@@ -128,21 +128,21 @@ TEST_F(ParameterLists, ALookupLongerThanTheTypingLimitIsEditedWhole)
     // As a load leaves a stored definition.
     w->def.LparaState = {stored, QString()};
     w->def.LparaDisp = {QStringLiteral("Y"), QStringLiteral("N")};
-    w->definitionLoaded();
+    w->Frame1->definitionLoaded();
 
-    clickRow(w->LparaState, 0);
-    QTest::keyClick(w->LparaState, Qt::Key_Return);
-    EXPECT_EQ(w->Tpara->text(), stored);
-    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    clickRow(w->Frame1->LparaState, 0);
+    QTest::keyClick(w->Frame1->LparaState, Qt::Key_Return);
+    EXPECT_EQ(w->Frame1->Tpara->text(), stored);
+    QTest::keyClick(w->Frame1->Tpara, Qt::Key_Return);
     EXPECT_EQ(w->def.LparaState, (QStringList{stored, QString()}));
-    EXPECT_EQ(tst::itemsOf(w->LparaState), w->def.LparaState);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LparaState), w->def.LparaState);
     EXPECT_EQ(w->def.LparaDisp, (QStringList{"N", "N"}));
 
     // Typing is still held to 250 characters.
-    clickRow(w->LparaState, 1);
-    QTest::keyClick(w->LparaState, Qt::Key_Return);
-    QTest::keyClicks(w->Tpara, QString(260, QLatin1Char('s')));
-    QTest::keyClick(w->Tpara, Qt::Key_Return);
+    clickRow(w->Frame1->LparaState, 1);
+    QTest::keyClick(w->Frame1->LparaState, Qt::Key_Return);
+    QTest::keyClicks(w->Frame1->Tpara, QString(260, QLatin1Char('s')));
+    QTest::keyClick(w->Frame1->Tpara, Qt::Key_Return);
     EXPECT_EQ(w->def.LparaState.at(1), QString(250, QLatin1Char('s')));
 }
 
@@ -152,13 +152,13 @@ TEST_F(ParameterLists, ClickingARowSelectsItInAllFour)
     for (int i = 0; i < 12; ++i)
         text += QStringLiteral("[p%1] ").arg(i);
     ReportWriter* w = withTemplate(text);
-    ASSERT_EQ(w->Lpara->count(), 12);
+    ASSERT_EQ(w->Frame1->Lpara->count(), 12);
     QApplication::processEvents();
-    w->LparaState->verticalScrollBar()->setValue(5);
-    clickRow(w->LparaState, 7);
-    for (QListWidget* l : {w->Lpara, w->LparaFmt, w->LparaDisp}) {
+    w->Frame1->LparaState->verticalScrollBar()->setValue(5);
+    clickRow(w->Frame1->LparaState, 7);
+    for (QListWidget* l : {w->Frame1->Lpara, w->Frame1->LparaFmt, w->Frame1->LparaDisp}) {
         EXPECT_EQ(l->currentRow(), 7) << l->objectName().toStdString();
-        EXPECT_EQ(l->verticalScrollBar()->value(), w->LparaState->verticalScrollBar()->value()) << l->objectName().toStdString();
+        EXPECT_EQ(l->verticalScrollBar()->value(), w->Frame1->LparaState->verticalScrollBar()->value()) << l->objectName().toStdString();
     }
 }
 
@@ -166,10 +166,10 @@ TEST_F(ParameterLists, ACheckEmptiesNameTypeAndQueryButKeepsAuto)
 {
     ReportWriter* w = withTemplate(QStringLiteral("[x] [y]"));
     checkQuery(w, QStringLiteral("select Name from DoctorM"));
-    EXPECT_EQ(w->Lpara->count(), 0);
-    EXPECT_EQ(w->LparaFmt->count(), 0);
-    EXPECT_EQ(w->LparaState->count(), 0);
-    EXPECT_EQ(tst::itemsOf(w->LparaDisp), (QStringList{"N", "N"}));
+    EXPECT_EQ(w->Frame1->Lpara->count(), 0);
+    EXPECT_EQ(w->Frame1->LparaFmt->count(), 0);
+    EXPECT_EQ(w->Frame1->LparaState->count(), 0);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LparaDisp), (QStringList{"N", "N"}));
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ protected:
     {
         ReportWriter* w = openDesigner();
         checkQuery(w, query);
-        typeInto(w->FSection, section);
-        typeInto(w->FreportName, name);
+        typeInto(w->Frame1->FSection, section);
+        typeInto(w->Frame1->FreportName, name);
         return w;
     }
 
@@ -47,7 +47,7 @@ protected:
     static void pressSave(ReportWriter* w)
     {
         ui::script::clearShown();
-        QTest::mouseClick(w->BSave, Qt::LeftButton);
+        QTest::mouseClick(w->Frame1->BSave, Qt::LeftButton);
     }
 };
 
@@ -82,7 +82,7 @@ TEST_P(DesignerSave, ASavedReportIsListedAndChosenAtOnce)
         // The window still holds what was saved.
         EXPECT_EQ(w->def.FSection, QString::fromUtf8(c.section)) << c.what;
         EXPECT_EQ(w->def.FreportName, QString::fromUtf8(c.name)) << c.what;
-        EXPECT_EQ(w->Q1->toPlainText(), query) << c.what;
+        EXPECT_EQ(w->Frame1->Q1->toPlainText(), query) << c.what;
     }
     // "Clinic" kept "Aardvark" when "Alpha" left it.
     ReportWriter* w = window();
@@ -97,9 +97,9 @@ TEST_P(DesignerSave, TheJustSavedReportRunsFromTheSelectionBar)
     ReportWriter* w = designReport(QStringLiteral("Wards"), QStringLiteral("Doctors on duty"),
                                    QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
     // The report prints its name, the one chosen in the list.
-    QTest::mouseClick(w->BRFormat, Qt::LeftButton);
-    QTest::mouseClick(w->formatSwitch(QStringLiteral("DispReportName")), Qt::LeftButton);
-    QTest::mouseClick(w->BFRExit, Qt::LeftButton);
+    QTest::mouseClick(w->Frame1->BRFormat, Qt::LeftButton);
+    QTest::mouseClick(w->Frame1->formatSwitch(QStringLiteral("DispReportName")), Qt::LeftButton);
+    QTest::mouseClick(w->Frame1->BFRExit, Qt::LeftButton);
     ASSERT_EQ(w->def.DispReportName, 1);
     pressSave(w);
     ASSERT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully"));
@@ -147,22 +147,22 @@ TEST_P(DesignerSave, ARefusedSaveKeepsTheDesignerAndItsWork)
         EXPECT_TRUE(ui::script::last().startsWith(c.told)) << c.what << ": " << ui::script::last().toStdString();
         EXPECT_EQ(storedVersions(), versions) << c.what;
         EXPECT_TRUE(w->Frame1->isVisible()) << c.what;
-        EXPECT_EQ(w->Q1->toPlainText(), query) << c.what;
+        EXPECT_EQ(w->Frame1->Q1->toPlainText(), query) << c.what;
         // (PostgreSQL names the columns in lower case.)
-        EXPECT_EQ(tst::itemsOf(w->f1).join(QLatin1Char('|')).toLower(), QStringLiteral("name|specialist")) << c.what;
-        EXPECT_EQ(w->FSection->text(), c.section) << c.what;
-        EXPECT_EQ(w->FreportName->text(), c.name) << c.what;
+        EXPECT_EQ(tst::itemsOf(w->Frame1->f1).join(QLatin1Char('|')).toLower(), QStringLiteral("name|specialist")) << c.what;
+        EXPECT_EQ(w->Frame1->FSection->text(), c.section) << c.what;
+        EXPECT_EQ(w->Frame1->FreportName->text(), c.name) << c.what;
         EXPECT_EQ(tst::itemsOf(w->Section), sections) << c.what;
 
         // Mended, the same press saves and lists it.
         if (c.section.isEmpty() || c.section.size() > 40)
-            typeInto(w->FSection, QStringLiteral("Wards"));
+            typeInto(w->Frame1->FSection, QStringLiteral("Wards"));
         if (c.name.isEmpty() || c.overwrite == ui::Answer::Cancel)
-            typeInto(w->FreportName, QStringLiteral("Beds"));
+            typeInto(w->Frame1->FreportName, QStringLiteral("Beds"));
         pressSave(w);
         EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully")) << c.what;
         EXPECT_TRUE(w->Frame1->isHidden()) << c.what;
-        EXPECT_EQ(w->ReportName->currentText(), w->FreportName->text()) << c.what;
+        EXPECT_EQ(w->ReportName->currentText(), w->Frame1->FreportName->text()) << c.what;
         tst::exec(QStringLiteral("delete from ReportD where Name <> 'Alpha'"));
         tst::exec(QStringLiteral("delete from ReportM where Name <> 'Alpha'"));
         ui::forms().unloadAll();

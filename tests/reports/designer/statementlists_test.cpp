@@ -22,28 +22,28 @@ namespace statementstest {
 // the fields of the definition behind them.
 struct Block {
     const char* name;
-    QListWidget* ReportWriter::*lines;
-    QListWidget* ReportWriter::*fonts;
-    QListWidget* ReportWriter::*sizes;
-    QLineEdit* ReportWriter::*editor;
+    QListWidget* reports::DesignerFrame::*lines;
+    QListWidget* reports::DesignerFrame::*fonts;
+    QListWidget* reports::DesignerFrame::*sizes;
+    QLineEdit* reports::DesignerFrame::*editor;
     QStringList reports::ReportDefinition::*lineData;
     QStringList reports::ReportDefinition::*fontData;
     QStringList reports::ReportDefinition::*sizeData;
 };
 
 const Block header{"header",
-                   &ReportWriter::LMultiLine0,
-                   &ReportWriter::LMFont0,
-                   &ReportWriter::LMSize0,
-                   &ReportWriter::MultiText0,
+                   &reports::DesignerFrame::LMultiLine0,
+                   &reports::DesignerFrame::LMFont0,
+                   &reports::DesignerFrame::LMSize0,
+                   &reports::DesignerFrame::MultiText0,
                    &reports::ReportDefinition::LMultiLine0,
                    &reports::ReportDefinition::LMFont0,
                    &reports::ReportDefinition::LMSize0};
 const Block footer{"footer",
-                   &ReportWriter::LMultiLine,
-                   &ReportWriter::LMFont,
-                   &ReportWriter::LMSize,
-                   &ReportWriter::MultiText,
+                   &reports::DesignerFrame::LMultiLine,
+                   &reports::DesignerFrame::LMFont,
+                   &reports::DesignerFrame::LMSize,
+                   &reports::DesignerFrame::MultiText,
                    &reports::ReportDefinition::LMultiLine,
                    &reports::ReportDefinition::LMFont,
                    &reports::ReportDefinition::LMSize};
@@ -64,14 +64,14 @@ protected:
         w->def.*b.lineData = lines;
         w->def.*b.fontData = fonts;
         w->def.*b.sizeData = sizes;
-        w->showDefinition();
+        w->Frame1->showDefinition();
     }
     // The three lists show the definition's three lists.
     void expectShown(ReportWriter* w, const Block& b)
     {
-        EXPECT_EQ(shown(w->*b.lines), w->def.*b.lineData) << b.name;
-        EXPECT_EQ(shown(w->*b.fonts), w->def.*b.fontData) << b.name;
-        EXPECT_EQ(shown(w->*b.sizes), w->def.*b.sizeData) << b.name;
+        EXPECT_EQ(shown(w->Frame1->*b.lines), w->def.*b.lineData) << b.name;
+        EXPECT_EQ(shown(w->Frame1->*b.fonts), w->def.*b.fontData) << b.name;
+        EXPECT_EQ(shown(w->Frame1->*b.sizes), w->def.*b.sizeData) << b.name;
     }
 };
 
@@ -79,26 +79,27 @@ TEST_F(StatementLists, PlacedAsTheDesignerShowsThem)
 {
     ReportWriter* w = openFrame();
     using ui::twipsRect;
-    EXPECT_EQ(w->LMultiLine0->geometry(), twipsRect(6480, 600, 4095, 1230));
-    EXPECT_EQ(w->LMFont0->geometry(), twipsRect(10560, 600, 855, 1230));
-    EXPECT_EQ(w->LMSize0->geometry(), twipsRect(11400, 600, 375, 1230));
-    EXPECT_EQ(w->LMultiLine->geometry(), twipsRect(6480, 1800, 4095, 1230));
-    EXPECT_EQ(w->LMFont->geometry(), twipsRect(10560, 1800, 855, 1230));
-    EXPECT_EQ(w->LMSize->geometry(), twipsRect(11400, 1800, 375, 1230));
-    EXPECT_EQ(w->LMultiHead->text(), QStringLiteral("Multi Line Statements - Query"));
-    EXPECT_EQ(w->LMultiHead->pos(), twipsRect(6480, 360, 0, 0).topLeft());
-    EXPECT_EQ(w->LMFontHead->text(), QStringLiteral("Font"));
-    EXPECT_EQ(w->LMSizeHead->text(), QStringLiteral("Size"));
-    for (QListWidget* l : {w->LMultiLine0, w->LMultiLine, w->LMFont0, w->LMFont})
+    EXPECT_EQ(w->Frame1->LMultiLine0->geometry(), twipsRect(6480, 600, 4095, 1230));
+    EXPECT_EQ(w->Frame1->LMFont0->geometry(), twipsRect(10560, 600, 855, 1230));
+    EXPECT_EQ(w->Frame1->LMSize0->geometry(), twipsRect(11400, 600, 375, 1230));
+    EXPECT_EQ(w->Frame1->LMultiLine->geometry(), twipsRect(6480, 1800, 4095, 1230));
+    EXPECT_EQ(w->Frame1->LMFont->geometry(), twipsRect(10560, 1800, 855, 1230));
+    EXPECT_EQ(w->Frame1->LMSize->geometry(), twipsRect(11400, 1800, 375, 1230));
+    EXPECT_EQ(w->Frame1->LMultiHead->text(), QStringLiteral("Multi Line Statements - Query"));
+    EXPECT_EQ(w->Frame1->LMultiHead->pos(), twipsRect(6480, 360, 0, 0).topLeft());
+    EXPECT_EQ(w->Frame1->LMFontHead->text(), QStringLiteral("Font"));
+    EXPECT_EQ(w->Frame1->LMSizeHead->text(), QStringLiteral("Size"));
+    for (QListWidget* l : {w->Frame1->LMultiLine0, w->Frame1->LMultiLine, w->Frame1->LMFont0, w->Frame1->LMFont})
         EXPECT_EQ(l->toolTip(), QStringLiteral("Press F2 to Add or Edit")) << l->objectName().toStdString();
-    for (QWidget* c : std::initializer_list<QWidget*>{w->MultiText0, w->MultiText, w->CFontNames, w->CFontSize})
+    for (QWidget* c : std::initializer_list<QWidget*>{w->Frame1->MultiText0, w->Frame1->MultiText,
+                                                      w->Frame1->CFontNames, w->Frame1->CFontSize})
         EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
-    EXPECT_EQ(w->MultiText0->maxLength(), 254);
-    EXPECT_EQ(w->CFontNames->x(), ui::px(10560));
-    EXPECT_EQ(w->CFontSize->x(), ui::px(11280));
-    EXPECT_EQ(w->CFontNames->width(), ui::px(855));
-    EXPECT_EQ(w->CFontSize->width(), ui::px(630));
-    EXPECT_EQ(tst::itemsOf(w->CFontNames),
+    EXPECT_EQ(w->Frame1->MultiText0->maxLength(), 254);
+    EXPECT_EQ(w->Frame1->CFontNames->x(), ui::px(10560));
+    EXPECT_EQ(w->Frame1->CFontSize->x(), ui::px(11280));
+    EXPECT_EQ(w->Frame1->CFontNames->width(), ui::px(855));
+    EXPECT_EQ(w->Frame1->CFontSize->width(), ui::px(630));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->CFontNames),
               (QStringList{"Arial", "Arial Black", "Bookman Old Style", "Magneto", "MS Sans Serif", "MS Sans Serif",
                            "MS Serif", "Roman", "Script", "Script MT Bold", "System", "Tahoma", "Times New Roman"}));
 }
@@ -109,14 +110,14 @@ TEST_F(StatementLists, InsOnLineTwoKeepsEveryLaterLineWithItsFont)
         ReportWriter* w = openFrame();
         fill(w, *b, {"Display a", "Display b", "Display c", "Display d", "Display e"},
              {"Arial", "Tahoma", "Roman", "System", "Magneto"}, {"8", "9", "10", "11", "12"});
-        clickRow(w->*b->lines, 1);
-        QTest::keyClick(w->*b->lines, Qt::Key_Insert);
+        clickRow(w->Frame1->*b->lines, 1);
+        QTest::keyClick(w->Frame1->*b->lines, Qt::Key_Insert);
         EXPECT_EQ(w->def.*b->lineData,
                   (QStringList{"Display a", "", "Display b", "Display c", "Display d", "Display e"}))
             << b->name;
         EXPECT_EQ(w->def.*b->fontData, (QStringList{"Arial", "", "Tahoma", "Roman", "System", "Magneto"})) << b->name;
         EXPECT_EQ(w->def.*b->sizeData, (QStringList{"8", "", "9", "10", "11", "12"})) << b->name;
-        EXPECT_EQ(ReportWriter::selectedRow(w->*b->lines), 1) << b->name;
+        EXPECT_EQ(reports::DesignerFrame::selectedRow(w->Frame1->*b->lines), 1) << b->name;
         expectShown(w, *b);
         ui::forms().unloadAll();
         QApplication::processEvents();
@@ -129,8 +130,8 @@ TEST_F(StatementLists, InsWithShortFontListsOrNoSelection)
     // Line 4 of five lines whose last three have no font row: only the
     // statements move.
     fill(w, header, {"a", "b", "c", "d", "e"}, {"Arial", "Tahoma"}, {"8", "9"});
-    clickRow(w->LMultiLine0, 3);
-    QTest::keyClick(w->LMultiLine0, Qt::Key_Insert);
+    clickRow(w->Frame1->LMultiLine0, 3);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_Insert);
     EXPECT_EQ(w->def.LMultiLine0, (QStringList{"a", "b", "c", "", "d", "e"}));
     EXPECT_EQ(w->def.LMFont0, (QStringList{"Arial", "Tahoma"}));
     EXPECT_EQ(w->def.LMSize0, (QStringList{"8", "9"}));
@@ -138,12 +139,12 @@ TEST_F(StatementLists, InsWithShortFontListsOrNoSelection)
     // No selected line (as after a load): a line at the end, the first
     // line selected, the font lists as they were.
     fill(w, footer, {"x", "y"}, {"Arial", "Roman"}, {"8", "9"});
-    ASSERT_EQ(ReportWriter::selectedRow(w->LMultiLine), -1);
-    w->LMultiLine->setFocus();
-    QTest::keyClick(w->LMultiLine, Qt::Key_Insert);
+    ASSERT_EQ(reports::DesignerFrame::selectedRow(w->Frame1->LMultiLine), -1);
+    w->Frame1->LMultiLine->setFocus();
+    QTest::keyClick(w->Frame1->LMultiLine, Qt::Key_Insert);
     EXPECT_EQ(w->def.LMultiLine, (QStringList{"x", "y", ""}));
     EXPECT_EQ(w->def.LMFont, (QStringList{"Arial", "Roman"}));
-    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine), 0);
+    EXPECT_EQ(reports::DesignerFrame::selectedRow(w->Frame1->LMultiLine), 0);
     expectShown(w, header);
     expectShown(w, footer);
 }
@@ -154,19 +155,19 @@ TEST_F(StatementLists, FontPickedFromAListGoesIntoThatListOnly)
     fill(w, header, {"Display a", "Display b"}, {"", ""}, {"", ""});
     fill(w, footer, {"print x", "print y"}, {"", ""}, {"", ""});
 
-    clickRow(w->LMFont0, 1);
-    doubleClickRow(w->LMFont0, 1);
-    ASSERT_TRUE(w->CFontNames->isVisible());
-    EXPECT_EQ(w->CFontNames->toolTip(), QStringLiteral("LMFont0"));
-    EXPECT_EQ(w->fontNamesBound(), w->LMFont0);
-    EXPECT_EQ(w->CFontNames->y() + w->CFontNames->height(), w->LMFont0->y() + w->LMFont0->height());
-    EXPECT_EQ(QApplication::focusWidget(), w->CFontNames);
+    clickRow(w->Frame1->LMFont0, 1);
+    doubleClickRow(w->Frame1->LMFont0, 1);
+    ASSERT_TRUE(w->Frame1->CFontNames->isVisible());
+    EXPECT_EQ(w->Frame1->CFontNames->toolTip(), QStringLiteral("LMFont0"));
+    EXPECT_EQ(w->Frame1->fontNamesBound(), w->Frame1->LMFont0);
+    EXPECT_EQ(w->Frame1->CFontNames->y() + w->Frame1->CFontNames->height(), w->Frame1->LMFont0->y() + w->Frame1->LMFont0->height());
+    EXPECT_EQ(QApplication::focusWidget(), w->Frame1->CFontNames);
     // Typing T moves the choice to "Tahoma", which is written at once.
-    QTest::keyClick(w->CFontNames, Qt::Key_T);
-    EXPECT_EQ(w->CFontNames->currentText(), QStringLiteral("Tahoma"));
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_T);
+    EXPECT_EQ(w->Frame1->CFontNames->currentText(), QStringLiteral("Tahoma"));
     EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
-    QTest::keyClick(w->CFontNames, Qt::Key_Return);
-    EXPECT_TRUE(w->CFontNames->isHidden());
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_Return);
+    EXPECT_TRUE(w->Frame1->CFontNames->isHidden());
     EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
     EXPECT_EQ(w->def.LMFont, (QStringList{"", ""}));
     EXPECT_EQ(w->def.LMSize0, (QStringList{"", ""}));
@@ -175,30 +176,30 @@ TEST_F(StatementLists, FontPickedFromAListGoesIntoThatListOnly)
 
     // A key on the footer font list binds the picker to it; Enter at once
     // writes the picker's last choice there.
-    clickRow(w->LMFont, 0);
-    QTest::keyClick(w->LMFont, Qt::Key_A);
-    ASSERT_TRUE(w->CFontNames->isVisible());
-    EXPECT_EQ(w->CFontNames->toolTip(), QStringLiteral("LMFont"));
-    EXPECT_EQ(w->CFontNames->y() + w->CFontNames->height(), w->LMFont->y() + w->LMFont->height());
-    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    clickRow(w->Frame1->LMFont, 0);
+    QTest::keyClick(w->Frame1->LMFont, Qt::Key_A);
+    ASSERT_TRUE(w->Frame1->CFontNames->isVisible());
+    EXPECT_EQ(w->Frame1->CFontNames->toolTip(), QStringLiteral("LMFont"));
+    EXPECT_EQ(w->Frame1->CFontNames->y() + w->Frame1->CFontNames->height(), w->Frame1->LMFont->y() + w->Frame1->LMFont->height());
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_Return);
     EXPECT_EQ(w->def.LMFont, (QStringList{"Tahoma", ""}));
     EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
 
     // Every move of the choice is written: Down from "Tahoma".
-    clickRow(w->LMFont, 1);
-    doubleClickRow(w->LMFont, 1);
-    QTest::keyClick(w->CFontNames, Qt::Key_Down);
+    clickRow(w->Frame1->LMFont, 1);
+    doubleClickRow(w->Frame1->LMFont, 1);
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_Down);
     EXPECT_EQ(w->def.LMFont, (QStringList{"Tahoma", "Times New Roman"}));
-    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_Return);
 
     // Sizes: the size picker bound to the header's size list.
-    clickRow(w->LMSize0, 0);
-    doubleClickRow(w->LMSize0, 0);
-    ASSERT_TRUE(w->CFontSize->isVisible());
-    EXPECT_EQ(w->CFontSize->toolTip(), QStringLiteral("LMSize0"));
-    EXPECT_EQ(w->fontSizeBound(), w->LMSize0);
-    QTest::keyClicks(w->CFontSize, QStringLiteral("12"));
-    QTest::keyClick(w->CFontSize, Qt::Key_Return);
+    clickRow(w->Frame1->LMSize0, 0);
+    doubleClickRow(w->Frame1->LMSize0, 0);
+    ASSERT_TRUE(w->Frame1->CFontSize->isVisible());
+    EXPECT_EQ(w->Frame1->CFontSize->toolTip(), QStringLiteral("LMSize0"));
+    EXPECT_EQ(w->Frame1->fontSizeBound(), w->Frame1->LMSize0);
+    QTest::keyClicks(w->Frame1->CFontSize, QStringLiteral("12"));
+    QTest::keyClick(w->Frame1->CFontSize, Qt::Key_Return);
     EXPECT_EQ(w->def.LMSize0, (QStringList{"12", ""}));
     EXPECT_EQ(w->def.LMSize, (QStringList{"", ""}));
     expectShown(w, header);
@@ -209,9 +210,9 @@ TEST_F(StatementLists, APickWithNoSelectedRowChangesNothing)
 {
     ReportWriter* w = openFrame();
     fill(w, header, {"Display a"}, {"Arial"}, {"8"});
-    w->openFontPicker(w->LMFont0);  // as a key on the list would, with no row selected
-    QTest::keyClick(w->CFontNames, Qt::Key_T);
-    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    w->Frame1->openFontPicker(w->Frame1->LMFont0);  // as a key on the list would, with no row selected
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_T);
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_Return);
     EXPECT_EQ(w->def.LMFont0, QStringList{"Arial"});
     expectShown(w, header);
 }
@@ -223,25 +224,25 @@ TEST_F(StatementLists, EnterInAPickerNeverUsedKeepsTheRow)
 {
     struct Case {
         const char* name;
-        QListWidget* ReportWriter::*list;
-        QComboBox* ReportWriter::*picker;
+        QListWidget* reports::DesignerFrame::*list;
+        QComboBox* reports::DesignerFrame::*picker;
         QStringList reports::ReportDefinition::*data;
         QString stored;
         Qt::Key key;
         QString chosen;
     };
     const Case cases[] = {
-        {"font", &ReportWriter::LMFont0, &ReportWriter::CFontNames, &reports::ReportDefinition::LMFont0,
+        {"font", &reports::DesignerFrame::LMFont0, &reports::DesignerFrame::CFontNames, &reports::ReportDefinition::LMFont0,
          QStringLiteral("Times New Roman"), Qt::Key_T, QStringLiteral("Tahoma")},
-        {"size", &ReportWriter::LMSize, &ReportWriter::CFontSize, &reports::ReportDefinition::LMSize,
+        {"size", &reports::DesignerFrame::LMSize, &reports::DesignerFrame::CFontSize, &reports::ReportDefinition::LMSize,
          QStringLiteral("10"), Qt::Key_9, QStringLiteral("9")},
     };
     for (const Case& c : cases) {
         ReportWriter* w = openFrame();
         fill(w, header, {"Display a", "Display b"}, {c.stored, ""}, {"", ""});
         fill(w, footer, {"print x", "print y"}, {"", ""}, {c.stored, ""});
-        QListWidget* list = w->*c.list;
-        QComboBox* picker = w->*c.picker;
+        QListWidget* list = w->Frame1->*c.list;
+        QComboBox* picker = w->Frame1->*c.picker;
         clickRow(list, 0);
         doubleClickRow(list, 0);
         ASSERT_TRUE(picker->isVisible()) << c.name;
@@ -274,36 +275,36 @@ TEST_F(StatementLists, ClicksBelowTheRowsOrWithCtrlKeepTheSelectedRow)
     ReportWriter* w = openFrame();
     fill(w, header, {"Display a", "Display b"}, {"", ""}, {"", ""});
     const auto belowRows = [](QListWidget* l) { return QPoint(5, l->viewport()->height() - 5); };
-    ASSERT_EQ(w->LMultiLine0->itemAt(belowRows(w->LMultiLine0)), nullptr);
+    ASSERT_EQ(w->Frame1->LMultiLine0->itemAt(belowRows(w->Frame1->LMultiLine0)), nullptr);
 
-    clickRow(w->LMultiLine0, 1);
-    QTest::mouseClick(w->LMultiLine0->viewport(), Qt::LeftButton, {}, belowRows(w->LMultiLine0));
-    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), 1);
-    QTest::mouseDClick(w->LMultiLine0->viewport(), Qt::LeftButton, {}, belowRows(w->LMultiLine0));
-    ASSERT_TRUE(w->MultiText0->isVisible());
-    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display b"));
-    QTest::keyClicks(w->MultiText0, QStringLiteral("c"));
-    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    clickRow(w->Frame1->LMultiLine0, 1);
+    QTest::mouseClick(w->Frame1->LMultiLine0->viewport(), Qt::LeftButton, {}, belowRows(w->Frame1->LMultiLine0));
+    EXPECT_EQ(reports::DesignerFrame::selectedRow(w->Frame1->LMultiLine0), 1);
+    QTest::mouseDClick(w->Frame1->LMultiLine0->viewport(), Qt::LeftButton, {}, belowRows(w->Frame1->LMultiLine0));
+    ASSERT_TRUE(w->Frame1->MultiText0->isVisible());
+    EXPECT_EQ(w->Frame1->MultiText0->text(), QStringLiteral("Display b"));
+    QTest::keyClicks(w->Frame1->MultiText0, QStringLiteral("c"));
+    QTest::keyClick(w->Frame1->MultiText0, Qt::Key_Return);
     EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display a", "Display bc"}));
-    EXPECT_EQ(QApplication::focusWidget(), w->LMultiLine0);
+    EXPECT_EQ(QApplication::focusWidget(), w->Frame1->LMultiLine0);
 
     // Ctrl+click or Ctrl+Space on the selected line leaves it selected.
-    QTest::mouseClick(w->LMultiLine0->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(w->LMultiLine0, 1));
-    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), 1);
-    QTest::keyClick(w->LMultiLine0, Qt::Key_Space, Qt::ControlModifier);
-    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), 1);
-    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
-    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display bc"));
-    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    QTest::mouseClick(w->Frame1->LMultiLine0->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(w->Frame1->LMultiLine0, 1));
+    EXPECT_EQ(reports::DesignerFrame::selectedRow(w->Frame1->LMultiLine0), 1);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(reports::DesignerFrame::selectedRow(w->Frame1->LMultiLine0), 1);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_F2);
+    EXPECT_EQ(w->Frame1->MultiText0->text(), QStringLiteral("Display bc"));
+    QTest::keyClick(w->Frame1->MultiText0, Qt::Key_Return);
     EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display a", "Display bc"}));
 
-    clickRow(w->LMFont0, 1);
-    QTest::mouseClick(w->LMFont0->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(w->LMFont0, 1));
-    QTest::mouseClick(w->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->LMFont0));
-    QTest::mouseDClick(w->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->LMFont0));
-    ASSERT_TRUE(w->CFontNames->isVisible());
-    QTest::keyClick(w->CFontNames, Qt::Key_T);
-    QTest::keyClick(w->CFontNames, Qt::Key_Return);
+    clickRow(w->Frame1->LMFont0, 1);
+    QTest::mouseClick(w->Frame1->LMFont0->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(w->Frame1->LMFont0, 1));
+    QTest::mouseClick(w->Frame1->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->Frame1->LMFont0));
+    QTest::mouseDClick(w->Frame1->LMFont0->viewport(), Qt::LeftButton, {}, belowRows(w->Frame1->LMFont0));
+    ASSERT_TRUE(w->Frame1->CFontNames->isVisible());
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_T);
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_Return);
     EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
     expectShown(w, header);
 }
@@ -315,16 +316,16 @@ TEST_F(StatementLists, EnterInThePickersOpenListWritesAndHidesIt)
 {
     ReportWriter* w = openFrame();
     fill(w, footer, {"DISPLAY x"}, {""}, {""});
-    clickRow(w->LMSize, 0);
-    doubleClickRow(w->LMSize, 0);
-    ASSERT_TRUE(w->CFontSize->isVisible());
-    w->CFontSize->showPopup();
-    QAbstractItemView* view = w->CFontSize->view();
+    clickRow(w->Frame1->LMSize, 0);
+    doubleClickRow(w->Frame1->LMSize, 0);
+    ASSERT_TRUE(w->Frame1->CFontSize->isVisible());
+    w->Frame1->CFontSize->showPopup();
+    QAbstractItemView* view = w->Frame1->CFontSize->view();
     ASSERT_TRUE(view->isVisible());
     view->setCurrentIndex(view->model()->index(4, 0));  // "10"
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_FALSE(view->isVisible());
-    EXPECT_TRUE(w->CFontSize->isHidden());
+    EXPECT_TRUE(w->Frame1->CFontSize->isHidden());
     EXPECT_EQ(w->def.LMSize, QStringList{"10"});
     EXPECT_EQ(w->def.LMFont, QStringList{""});
     expectShown(w, footer);
@@ -334,12 +335,12 @@ TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
 {
     for (const Block* b : {&header, &footer}) {
         ReportWriter* w = openFrame();
-        QListWidget* lines = w->*b->lines;
-        QLineEdit* editor = w->*b->editor;
+        QListWidget* lines = w->Frame1->*b->lines;
+        QLineEdit* editor = w->Frame1->*b->editor;
         lines->setFocus();
         QTest::keyClick(lines, Qt::Key_F2);
         EXPECT_EQ(w->def.*b->lineData, QStringList{""}) << b->name;
-        EXPECT_EQ(ReportWriter::selectedRow(lines), 0) << b->name;
+        EXPECT_EQ(reports::DesignerFrame::selectedRow(lines), 0) << b->name;
         ASSERT_TRUE(editor->isVisible()) << b->name;
         EXPECT_EQ(editor->geometry(), QRect(lines->x(), lines->y() + lines->height(), lines->width(), ui::px(285)))
             << b->name;
@@ -358,7 +359,7 @@ TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
         EXPECT_EQ(w->def.*b->lineData, (QStringList{"Display Total Patients", ""})) << b->name;
         EXPECT_EQ(w->def.*b->fontData, QStringList{""}) << b->name;
         EXPECT_EQ(w->def.*b->sizeData, QStringList{""}) << b->name;
-        EXPECT_EQ(ReportWriter::selectedRow(lines), 1) << b->name;
+        EXPECT_EQ(reports::DesignerFrame::selectedRow(lines), 1) << b->name;
 
         // Enter on any other line changes nothing.
         clickRow(lines, 0);
@@ -375,25 +376,25 @@ TEST_F(StatementLists, EditorOpensUnderTheListWhereverTheListStands)
 {
     ReportWriter* w = openFrame();
     // The header list enlarged by "H".
-    w->BHeader->click();
-    ASSERT_EQ(w->LMultiLine0->geometry(), ui::twipsRect(1400, 600, 8000, 2500));
+    w->Frame1->BHeader->click();
+    ASSERT_EQ(w->Frame1->LMultiLine0->geometry(), ui::twipsRect(1400, 600, 8000, 2500));
     fill(w, header, {"Display a"}, {}, {});
-    doubleClickRow(w->LMultiLine0, 0);
-    ASSERT_TRUE(w->MultiText0->isVisible());
-    EXPECT_EQ(w->MultiText0->geometry(), ui::twipsRect(1400, 3100, 8000, 285));
-    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display a"));
+    doubleClickRow(w->Frame1->LMultiLine0, 0);
+    ASSERT_TRUE(w->Frame1->MultiText0->isVisible());
+    EXPECT_EQ(w->Frame1->MultiText0->geometry(), ui::twipsRect(1400, 3100, 8000, 285));
+    EXPECT_EQ(w->Frame1->MultiText0->text(), QStringLiteral("Display a"));
 }
 
 TEST_F(StatementLists, EnterOnTheLastLineAddsARowToAllThreeLists)
 {
     ReportWriter* w = openFrame();
     fill(w, footer, {"column 1", "total", "display Sum "}, {"", "", "Arial"}, {"", "", "10"});
-    clickRow(w->LMultiLine, 2);
-    QTest::keyClick(w->LMultiLine, Qt::Key_Return);
+    clickRow(w->Frame1->LMultiLine, 2);
+    QTest::keyClick(w->Frame1->LMultiLine, Qt::Key_Return);
     EXPECT_EQ(w->def.LMultiLine, (QStringList{"column 1", "total", "display Sum ", ""}));
     EXPECT_EQ(w->def.LMFont, (QStringList{"", "", "Arial", ""}));
     EXPECT_EQ(w->def.LMSize, (QStringList{"", "", "10", ""}));
-    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine), 3);
+    EXPECT_EQ(reports::DesignerFrame::selectedRow(w->Frame1->LMultiLine), 3);
     EXPECT_TRUE(w->def.LMultiLine0.isEmpty());
     EXPECT_TRUE(w->def.LMFont0.isEmpty());
     expectShown(w, footer);
@@ -403,62 +404,62 @@ TEST_F(StatementLists, TypingOnALineOpensTheEditorWithTheCharacter)
 {
     ReportWriter* w = openFrame();
     fill(w, header, {"x", "Display y"}, {}, {});
-    clickRow(w->LMultiLine0, 0);
-    QTest::keyClick(w->LMultiLine0, Qt::Key_A, Qt::NoModifier);
-    ASSERT_TRUE(w->MultiText0->isVisible());
-    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("xa"));
-    EXPECT_EQ(w->MultiText0->cursorPosition(), 2);
-    EXPECT_FALSE(w->MultiText0->hasSelectedText());
-    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    clickRow(w->Frame1->LMultiLine0, 0);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_A, Qt::NoModifier);
+    ASSERT_TRUE(w->Frame1->MultiText0->isVisible());
+    EXPECT_EQ(w->Frame1->MultiText0->text(), QStringLiteral("xa"));
+    EXPECT_EQ(w->Frame1->MultiText0->cursorPosition(), 2);
+    EXPECT_FALSE(w->Frame1->MultiText0->hasSelectedText());
+    QTest::keyClick(w->Frame1->MultiText0, Qt::Key_Return);
     EXPECT_EQ(w->def.LMultiLine0, (QStringList{"xa", "Display y"}));
 
     // A double-click opens the clicked line; moving away leaves the editor
     // open and its text uncommitted, and the next opening replaces it.
-    doubleClickRow(w->LMultiLine0, 1);
-    ASSERT_TRUE(w->MultiText0->isVisible());
-    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display y"));
-    QTest::keyClicks(w->MultiText0, QStringLiteral("yy"));
-    w->LMultiLine0->setFocus();
-    EXPECT_TRUE(w->MultiText0->isVisible());
+    doubleClickRow(w->Frame1->LMultiLine0, 1);
+    ASSERT_TRUE(w->Frame1->MultiText0->isVisible());
+    EXPECT_EQ(w->Frame1->MultiText0->text(), QStringLiteral("Display y"));
+    QTest::keyClicks(w->Frame1->MultiText0, QStringLiteral("yy"));
+    w->Frame1->LMultiLine0->setFocus();
+    EXPECT_TRUE(w->Frame1->MultiText0->isVisible());
     EXPECT_EQ(w->def.LMultiLine0, (QStringList{"xa", "Display y"}));
-    clickRow(w->LMultiLine0, 0);
-    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
-    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("xa"));
+    clickRow(w->Frame1->LMultiLine0, 0);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_F2);
+    EXPECT_EQ(w->Frame1->MultiText0->text(), QStringLiteral("xa"));
     expectShown(w, header);
 }
 
 TEST_F(StatementLists, EditorTakes254TypedCharactersAndShowsALongerLineWhole)
 {
     ReportWriter* w = openFrame();
-    w->LMultiLine->setFocus();
-    QTest::keyClick(w->LMultiLine, Qt::Key_F2);
-    QTest::keyClicks(w->MultiText, QString(300, QLatin1Char('s')));
-    EXPECT_EQ(w->MultiText->text().size(), 254);
-    QTest::keyClick(w->MultiText, Qt::Key_Return);
+    w->Frame1->LMultiLine->setFocus();
+    QTest::keyClick(w->Frame1->LMultiLine, Qt::Key_F2);
+    QTest::keyClicks(w->Frame1->MultiText, QString(300, QLatin1Char('s')));
+    EXPECT_EQ(w->Frame1->MultiText->text().size(), 254);
+    QTest::keyClick(w->Frame1->MultiText, Qt::Key_Return);
     EXPECT_EQ(w->def.LMultiLine, QStringList{QString(254, QLatin1Char('s'))});
 
     // A line of 254 characters takes no typed character more.
-    clickRow(w->LMultiLine, 0);
-    QTest::keyClick(w->LMultiLine, Qt::Key_Z);
-    EXPECT_EQ(w->MultiText->text(), QString(254, QLatin1Char('s')));
-    QTest::keyClick(w->MultiText, Qt::Key_Return);
+    clickRow(w->Frame1->LMultiLine, 0);
+    QTest::keyClick(w->Frame1->LMultiLine, Qt::Key_Z);
+    EXPECT_EQ(w->Frame1->MultiText->text(), QString(254, QLatin1Char('s')));
+    QTest::keyClick(w->Frame1->MultiText, Qt::Key_Return);
 
     // A stored line longer than the limit is shown and committed whole;
     // typing on it adds nothing, deleting from it works.
     const QString longLine = QStringLiteral("Display ") + QString(292, QLatin1Char('w'));
     fill(w, header, {longLine}, {""}, {""});
-    clickRow(w->LMultiLine0, 0);
-    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
-    EXPECT_EQ(w->MultiText0->text(), longLine);
-    QTest::keyClick(w->MultiText0, Qt::Key_X);
-    EXPECT_EQ(w->MultiText0->text(), longLine);
-    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    clickRow(w->Frame1->LMultiLine0, 0);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_F2);
+    EXPECT_EQ(w->Frame1->MultiText0->text(), longLine);
+    QTest::keyClick(w->Frame1->MultiText0, Qt::Key_X);
+    EXPECT_EQ(w->Frame1->MultiText0->text(), longLine);
+    QTest::keyClick(w->Frame1->MultiText0, Qt::Key_Return);
     EXPECT_EQ(w->def.LMultiLine0, QStringList{longLine});
-    clickRow(w->LMultiLine0, 0);
-    QTest::keyClick(w->LMultiLine0, Qt::Key_Q);
-    EXPECT_EQ(w->MultiText0->text(), longLine);
-    QTest::keyClick(w->MultiText0, Qt::Key_Backspace);
-    QTest::keyClick(w->MultiText0, Qt::Key_Return);
+    clickRow(w->Frame1->LMultiLine0, 0);
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_Q);
+    EXPECT_EQ(w->Frame1->MultiText0->text(), longLine);
+    QTest::keyClick(w->Frame1->MultiText0, Qt::Key_Backspace);
+    QTest::keyClick(w->Frame1->MultiText0, Qt::Key_Return);
     EXPECT_EQ(w->def.LMultiLine0, QStringList{longLine.left(299)});
 }
 
@@ -466,16 +467,16 @@ TEST_F(StatementLists, ALoadReplacesTheListsWithNoRowSelected)
 {
     ReportWriter* w = openFrame();
     fill(w, header, {"a", "b"}, {"Arial", ""}, {"8", ""});
-    clickRow(w->LMultiLine0, 1);
-    clickRow(w->LMFont0, 0);
+    clickRow(w->Frame1->LMultiLine0, 1);
+    clickRow(w->Frame1->LMFont0, 0);
     fill(w, header, {"Display one", "Display two", "Display three"}, {"Tahoma"}, {"14"});
     expectShown(w, header);
-    EXPECT_EQ(ReportWriter::selectedRow(w->LMultiLine0), -1);
-    EXPECT_EQ(ReportWriter::selectedRow(w->LMFont0), -1);
+    EXPECT_EQ(reports::DesignerFrame::selectedRow(w->Frame1->LMultiLine0), -1);
+    EXPECT_EQ(reports::DesignerFrame::selectedRow(w->Frame1->LMFont0), -1);
     // The editor then appends a line and edits the first.
-    w->LMultiLine0->setFocus();
-    QTest::keyClick(w->LMultiLine0, Qt::Key_F2);
-    EXPECT_EQ(w->MultiText0->text(), QStringLiteral("Display one"));
+    w->Frame1->LMultiLine0->setFocus();
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_F2);
+    EXPECT_EQ(w->Frame1->MultiText0->text(), QStringLiteral("Display one"));
     EXPECT_EQ(w->def.LMultiLine0, (QStringList{"Display one", "Display two", "Display three", ""}));
     EXPECT_EQ(w->def.LMFont0, QStringList{"Tahoma"});
 }
@@ -505,27 +506,27 @@ TEST_F(StatementLists, LoadingTheSameDefinitionAgainSelectsNothingAndClosesEdito
         w->reportChosen();
     };
     load();
-    ASSERT_EQ(shown(w->LMultiLine0), d.LMultiLine0);
-    ASSERT_EQ(shown(w->LMSize), d.LMSize);
+    ASSERT_EQ(shown(w->Frame1->LMultiLine0), d.LMultiLine0);
+    ASSERT_EQ(shown(w->Frame1->LMSize), d.LMSize);
 
-    doubleClickRow(w->LMultiLine0, 1);
-    clickRow(w->LMultiLine, 0);
-    QTest::keyClick(w->LMultiLine, Qt::Key_F2);
-    doubleClickRow(w->LMFont0, 1);
-    doubleClickRow(w->LMSize, 0);
-    const std::initializer_list<QListWidget*> lists{w->LMultiLine0, w->LMFont0, w->LMSize0,
-                                                    w->LMultiLine,  w->LMFont,  w->LMSize};
+    doubleClickRow(w->Frame1->LMultiLine0, 1);
+    clickRow(w->Frame1->LMultiLine, 0);
+    QTest::keyClick(w->Frame1->LMultiLine, Qt::Key_F2);
+    doubleClickRow(w->Frame1->LMFont0, 1);
+    doubleClickRow(w->Frame1->LMSize, 0);
+    const std::initializer_list<QListWidget*> lists{w->Frame1->LMultiLine0, w->Frame1->LMFont0, w->Frame1->LMSize0,
+                                                    w->Frame1->LMultiLine,  w->Frame1->LMFont,  w->Frame1->LMSize};
     for (QListWidget* l : lists)
         clickRow(l, 1);
-    const std::initializer_list<QWidget*> openers{w->MultiText0, w->MultiText, w->CFontNames, w->CFontSize};
+    const std::initializer_list<QWidget*> openers{w->Frame1->MultiText0, w->Frame1->MultiText, w->Frame1->CFontNames, w->Frame1->CFontSize};
     for (QWidget* o : openers)
         ASSERT_TRUE(o->isVisible()) << o->objectName().toStdString();
     for (QListWidget* l : lists)
-        ASSERT_EQ(ReportWriter::selectedRow(l), 1) << l->objectName().toStdString();
+        ASSERT_EQ(reports::DesignerFrame::selectedRow(l), 1) << l->objectName().toStdString();
 
     load();
     for (QListWidget* l : lists) {
-        EXPECT_EQ(ReportWriter::selectedRow(l), -1) << l->objectName().toStdString();
+        EXPECT_EQ(reports::DesignerFrame::selectedRow(l), -1) << l->objectName().toStdString();
         EXPECT_TRUE(l->selectedItems().isEmpty()) << l->objectName().toStdString();
     }
     for (QWidget* o : openers)

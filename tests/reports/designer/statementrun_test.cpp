@@ -42,36 +42,36 @@ class StatementRun : public DesignerFixture<tst::SchemaDbTest> {};
 TEST_P(StatementRun, FontsPickedForAStatementLineShowInTheTrialRun)
 {
     ReportWriter* w = openDesigner();
-    typeInto(w->Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
+    typeInto(w->Frame1->Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
 
     // A header line with a font of its own; Enter on the list gives the
     // line its font and size rows.
-    typeFirstLine(w->LMultiLine0, w->MultiText0, QStringLiteral("Display Doctors on duty"));
-    QTest::keyClick(w->LMultiLine0, Qt::Key_Return);
+    typeFirstLine(w->Frame1->LMultiLine0, w->Frame1->MultiText0, QStringLiteral("Display Doctors on duty"));
+    QTest::keyClick(w->Frame1->LMultiLine0, Qt::Key_Return);
     ASSERT_EQ(w->def.LMultiLine0, (QStringList{"Display Doctors on duty", ""}));
-    clickRow(w->LMFont0, 0);
-    doubleClickRow(w->LMFont0, 0);
-    QTest::keyClick(w->CFontNames, Qt::Key_T);
-    QTest::keyClick(w->CFontNames, Qt::Key_Return);
-    clickRow(w->LMSize0, 0);
-    doubleClickRow(w->LMSize0, 0);
-    QTest::keyClicks(w->CFontSize, QStringLiteral("14"));
-    QTest::keyClick(w->CFontSize, Qt::Key_Return);
+    clickRow(w->Frame1->LMFont0, 0);
+    doubleClickRow(w->Frame1->LMFont0, 0);
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_T);
+    QTest::keyClick(w->Frame1->CFontNames, Qt::Key_Return);
+    clickRow(w->Frame1->LMSize0, 0);
+    doubleClickRow(w->Frame1->LMSize0, 0);
+    QTest::keyClicks(w->Frame1->CFontSize, QStringLiteral("14"));
+    QTest::keyClick(w->Frame1->CFontSize, Qt::Key_Return);
     ASSERT_EQ(w->def.LMFont0, QStringList{"Tahoma"});
     ASSERT_EQ(w->def.LMSize0, QStringList{"14"});
     // A footer line that keeps the normal font.
-    typeFirstLine(w->LMultiLine, w->MultiText, QStringLiteral("print End of list"));
+    typeFirstLine(w->Frame1->LMultiLine, w->Frame1->MultiText, QStringLiteral("print End of list"));
 
     // The Windows print type, ticked on the format frame.
-    w->BRFormat->click();
-    ASSERT_FALSE(w->FFormatReport->isHidden());
-    QCheckBox* windows = w->formatSwitch(QStringLiteral("FWindows"));
+    w->Frame1->BRFormat->click();
+    ASSERT_FALSE(w->Frame1->FFormatReport->isHidden());
+    QCheckBox* windows = w->Frame1->formatSwitch(QStringLiteral("FWindows"));
     QTest::mouseClick(windows, Qt::LeftButton, {}, QPoint(5, windows->height() / 2));
     ASSERT_TRUE(windows->isChecked());
     EXPECT_EQ(w->def.FWindows, 1);
-    w->BFRExit->click();
+    w->Frame1->BFRExit->click();
 
-    w->BExec->click();
+    w->Frame1->BExec->click();
     const QString shown = w->RTBReport->toPlainText();
     ASSERT_TRUE(shown.contains(QStringLiteral("Doctors on duty"))) << shown.toStdString();
     ASSERT_TRUE(shown.contains(QStringLiteral("Dr Ravi"))) << shown.toStdString();
@@ -91,10 +91,10 @@ TEST_P(StatementRun, FontsPickedForAStatementLineShowInTheTrialRun)
 TEST_P(StatementRun, PageSettingsTypedOnTheFrameReachTheRun)
 {
     ReportWriter* w = openDesigner();
-    typeInto(w->Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
-    w->BRFormat->click();
+    typeInto(w->Frame1->Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
+    w->Frame1->BRFormat->click();
     const auto retype = [w](const char* name, const QString& text) {
-        QLineEdit* box = w->formatBox(QString::fromLatin1(name));
+        QLineEdit* box = w->Frame1->formatBox(QString::fromLatin1(name));
         box->setFocus();
         box->selectAll();
         QTest::keyClick(box, Qt::Key_Delete);
@@ -104,10 +104,10 @@ TEST_P(StatementRun, PageSettingsTypedOnTheFrameReachTheRun)
     retype("TLineSpacing", QStringLiteral("2"));
     retype("TopMargin", QString());
     retype("Text3", QStringLiteral("Ward Three"));
-    EXPECT_TRUE(w->formatSwitch(QStringLiteral("Check3"))->isChecked());
+    EXPECT_TRUE(w->Frame1->formatSwitch(QStringLiteral("Check3"))->isChecked());
     EXPECT_EQ(w->def.Check3, 1);
-    w->BFRExit->click();
-    w->BExec->click();
+    w->Frame1->BFRExit->click();
+    w->Frame1->BExec->click();
 
     QFile f(reports::outputFilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

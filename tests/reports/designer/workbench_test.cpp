@@ -36,30 +36,29 @@ const QString DoctorQuery = QStringLiteral("select Name, Specialist as DoctorSpe
 TEST_P(Workbench, CheckFillsTheColumnListsFromTheQuery)
 {
     ReportWriter* w = openDesigner();
-    EXPECT_FALSE(w->HS1->isEnabled());
+    EXPECT_FALSE(w->Frame1->HS1->isEnabled());
     checkQuery(w, DoctorQuery);
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-    EXPECT_EQ(tst::itemsOf(w->f1), cols({"Name", "DoctorSpeciality"}));
-    EXPECT_EQ(tst::itemsOf(w->f2), (QStringList{"Dr Asha", "Cardiology"}));
-    EXPECT_EQ(tst::itemsOf(w->LWidth), (QStringList{"10", "16"}));
-    EXPECT_EQ(tst::itemsOf(w->LSpace), (QStringList{"1", "1"}));
-    EXPECT_EQ(tst::itemsOf(w->LTotal), (QStringList{"N", "N"}));
-    EXPECT_EQ(tst::itemsOf(w->LGroup), (QStringList{"N", "N"}));
-    EXPECT_EQ(tst::itemsOf(w->LFormat), (QStringList{"", ""}));
-    EXPECT_TRUE(w->HS1->isEnabled());
-    EXPECT_EQ(w->HS1->minimum(), 0);
-    EXPECT_EQ(w->HS1->maximum(), 1);
-    EXPECT_EQ(w->Q2->toPlainText(), DoctorQuery);
-    EXPECT_EQ(w->ConditionCount, 0);
-    for (QListWidget* l : {w->f1, w->f2, w->LWidth, w->LSpace, w->LTotal, w->LGroup, w->LFormat})
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f1), cols({"Name", "DoctorSpeciality"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f2), (QStringList{"Dr Asha", "Cardiology"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LWidth), (QStringList{"10", "16"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LSpace), (QStringList{"1", "1"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LTotal), (QStringList{"N", "N"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LGroup), (QStringList{"N", "N"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LFormat), (QStringList{"", ""}));
+    EXPECT_TRUE(w->Frame1->HS1->isEnabled());
+    EXPECT_EQ(w->Frame1->HS1->minimum(), 0);
+    EXPECT_EQ(w->Frame1->HS1->maximum(), 1);
+    EXPECT_EQ(w->Frame1->Q2->toPlainText(), DoctorQuery);
+    EXPECT_EQ(w->Frame1->ConditionCount, 0);
+    for (QListWidget* l : {w->Frame1->f1, w->Frame1->f2, w->Frame1->LWidth, w->Frame1->LSpace, w->Frame1->LTotal,
+                           w->Frame1->LGroup, w->Frame1->LFormat})
         EXPECT_EQ(l->currentRow(), -1) << l->objectName().toStdString();
     // The controls are the definition.
     EXPECT_EQ(w->def.Q1, DoctorQuery);
     EXPECT_EQ(w->def.Q2, DoctorQuery);
-    EXPECT_EQ(w->def.f1, tst::itemsOf(w->f1));
-    EXPECT_EQ(w->def.LWidth, tst::itemsOf(w->LWidth));
-    EXPECT_EQ(w->def.LGD, (QStringList{"", ""}));
-    EXPECT_EQ(w->def.LGTotal, (QStringList{"", ""}));
+    EXPECT_EQ(w->def.f1, tst::itemsOf(w->Frame1->f1));
+    EXPECT_EQ(w->def.LWidth, tst::itemsOf(w->Frame1->LWidth));
 }
 
 TEST_P(Workbench, WidthIsTheLengthOfALongNameAndAResultWithoutRowsLeavesDataEmpty)
@@ -67,10 +66,10 @@ TEST_P(Workbench, WidthIsTheLengthOfALongNameAndAResultWithoutRowsLeavesDataEmpt
     ReportWriter* w = openDesigner();
     checkQuery(w, QStringLiteral("select Name as TenLetters, Code as FourteenLetter, Specialist as ElevenChars "
                                  "from DoctorM where Active = 'X'"));
-    EXPECT_EQ(tst::itemsOf(w->f1), cols({"TenLetters", "FourteenLetter", "ElevenChars"}));
-    EXPECT_EQ(tst::itemsOf(w->LWidth), (QStringList{"10", "14", "11"}));
-    EXPECT_TRUE(tst::itemsOf(w->f2).isEmpty());
-    EXPECT_EQ(w->HS1->maximum(), 0);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f1), cols({"TenLetters", "FourteenLetter", "ElevenChars"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LWidth), (QStringList{"10", "14", "11"}));
+    EXPECT_TRUE(tst::itemsOf(w->Frame1->f2).isEmpty());
+    EXPECT_EQ(w->Frame1->HS1->maximum(), 0);
 }
 
 TEST_P(Workbench, ResultsBeyondTheSixteenBitRangeAreBrowsedNoFurtherThanTheFirstRow)
@@ -79,10 +78,10 @@ TEST_P(Workbench, ResultsBeyondTheSixteenBitRangeAreBrowsedNoFurtherThanTheFirst
     const QString rows = QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < %1) "
                                         "select x from n");
     checkQuery(w, rows.arg(32768));
-    EXPECT_EQ(w->HS1->maximum(), 32767);
+    EXPECT_EQ(w->Frame1->HS1->maximum(), 32767);
     checkQuery(w, rows.arg(32769));
-    EXPECT_EQ(w->HS1->maximum(), 0);
-    EXPECT_EQ(tst::itemsOf(w->f2), QStringList{"1"});
+    EXPECT_EQ(w->Frame1->HS1->maximum(), 0);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f2), QStringList{"1"});
     EXPECT_TRUE(ui::script::shown().isEmpty());
 }
 
@@ -90,10 +89,10 @@ TEST_P(Workbench, FailingCheckShowsItsErrorEmptiesTheListsAndKeepsTheTemplate)
 {
     ReportWriter* w = openDesigner();
     checkQuery(w, DoctorQuery);
-    typeInto(w->Q2, QStringLiteral("select Name from DoctorM where Code = '[Code]'"));
-    QTest::keyClick(w->Q2, Qt::Key_Space);
-    ASSERT_EQ(tst::itemsOf(w->Lpara), QStringList{"Code"});
-    const QString kept = w->Q2->toPlainText();
+    typeInto(w->Frame1->Q2, QStringLiteral("select Name from DoctorM where Code = '[Code]'"));
+    QTest::keyClick(w->Frame1->Q2, Qt::Key_Space);
+    ASSERT_EQ(tst::itemsOf(w->Frame1->Lpara), QStringList{"Code"});
+    const QString kept = w->Frame1->Q2->toPlainText();
 
     for (const QString& bad : {QStringLiteral("select Nothing from Nowhere"), QString()}) {
         ui::script::clearShown();
@@ -101,32 +100,32 @@ TEST_P(Workbench, FailingCheckShowsItsErrorEmptiesTheListsAndKeepsTheTemplate)
         ASSERT_EQ(ui::script::shown().size(), 1);
         EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1003: "))) << ui::script::last().toStdString();
         EXPECT_GT(ui::script::last().size(), QStringLiteral("Detected Error 1003: ").size());
-        for (QListWidget* l : {w->f1, w->f2, w->LWidth, w->LSpace, w->LTotal, w->LGroup, w->LFormat, w->Lpara,
-                               w->LparaFmt, w->LparaState})
+        for (QListWidget* l : {w->Frame1->f1, w->Frame1->f2, w->Frame1->LWidth, w->Frame1->LSpace, w->Frame1->LTotal, w->Frame1->LGroup, w->Frame1->LFormat, w->Frame1->Lpara,
+                               w->Frame1->LparaFmt, w->Frame1->LparaState})
             EXPECT_EQ(l->count(), 0) << l->objectName().toStdString();
         EXPECT_TRUE(w->def.f1.isEmpty());
-        EXPECT_EQ(w->Q2->toPlainText(), kept);
+        EXPECT_EQ(w->Frame1->Q2->toPlainText(), kept);
         EXPECT_EQ(w->def.Q2, kept);
-        EXPECT_EQ(w->HS1->maximum(), 1);
-        EXPECT_EQ(w->focusWidget(), w->Q1);
+        EXPECT_EQ(w->Frame1->HS1->maximum(), 1);
+        EXPECT_EQ(w->focusWidget(), w->Frame1->Q1);
     }
     // The window goes on.
     ui::script::clearShown();
     checkQuery(w, DoctorQuery);
     EXPECT_TRUE(ui::script::shown().isEmpty());
-    EXPECT_EQ(w->f1->count(), 2);
+    EXPECT_EQ(w->Frame1->f1->count(), 2);
 }
 
 TEST_P(Workbench, BrowserShowsTheChosenRowUntrimmed)
 {
     ReportWriter* w = openDesigner();
     checkQuery(w, DoctorQuery);
-    w->HS1->setValue(1);
-    EXPECT_EQ(tst::itemsOf(w->f2), (QStringList{" Dr Ravi", " Orthopaedics"}));
-    EXPECT_EQ(w->def.f2, tst::itemsOf(w->f2));
-    EXPECT_EQ(w->HS1->maximum(), 1);
-    w->HS1->setValue(0);
-    EXPECT_EQ(tst::itemsOf(w->f2), (QStringList{" Dr Asha", " Cardiology"}));
+    w->Frame1->HS1->setValue(1);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f2), (QStringList{" Dr Ravi", " Orthopaedics"}));
+    EXPECT_EQ(w->def.f2, tst::itemsOf(w->Frame1->f2));
+    EXPECT_EQ(w->Frame1->HS1->maximum(), 1);
+    w->Frame1->HS1->setValue(0);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f2), (QStringList{" Dr Asha", " Cardiology"}));
     EXPECT_TRUE(ui::script::shown().isEmpty());
 }
 
@@ -142,21 +141,21 @@ TEST_P(Workbench, BrowserRunsEveryReadOnlyQueryTheCheckRuns)
     const QStringList expected[] = {{" 3"}, {" Dr Ravi"}};
     for (int i = 0; i < 2; ++i) {
         ui::script::clearShown();
-        w->HS1->setValue(0);
+        w->Frame1->HS1->setValue(0);
         checkQuery(w, queries[i]);
         ASSERT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-        const int maximum = w->HS1->maximum();
-        w->HS1->setValue(i == 0 ? 2 : 1);
+        const int maximum = w->Frame1->HS1->maximum();
+        w->Frame1->HS1->setValue(i == 0 ? 2 : 1);
         EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-        EXPECT_EQ(tst::itemsOf(w->f2), expected[i]) << queries[i].toStdString();
-        EXPECT_EQ(w->HS1->maximum(), maximum);
+        EXPECT_EQ(tst::itemsOf(w->Frame1->f2), expected[i]) << queries[i].toStdString();
+        EXPECT_EQ(w->Frame1->HS1->maximum(), maximum);
     }
     // Two statements are not browsed, and nothing of them runs again.
     checkQuery(w, QStringLiteral("select Name from DoctorM order by Code"));
-    w->HS1->setValue(0);
-    typeInto(w->Q1, QStringLiteral("select Name from DoctorM; delete from DoctorM"));
+    w->Frame1->HS1->setValue(0);
+    typeInto(w->Frame1->Q1, QStringLiteral("select Name from DoctorM; delete from DoctorM"));
     ui::script::clearShown();
-    w->HS1->setValue(1);
+    w->Frame1->HS1->setValue(1);
     ASSERT_EQ(ui::script::shown().size(), 1);
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1001: ")));
     EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM")).toInt(), 3);
@@ -165,13 +164,13 @@ TEST_P(Workbench, BrowserRunsEveryReadOnlyQueryTheCheckRuns)
     // step: what the report connection writes next is committed.
     for (const QString& begins : {QStringLiteral("begin"), QStringLiteral("begin transaction")}) {
         checkQuery(w, QStringLiteral("select Name from DoctorM order by Code"));
-        ASSERT_EQ(w->HS1->maximum(), 2);
-        ASSERT_EQ(w->HS1->value(), 0);
-        typeInto(w->Q1, begins);
-        const QStringList shown = tst::itemsOf(w->f2);
-        w->HS1->setValue(1);
+        ASSERT_EQ(w->Frame1->HS1->maximum(), 2);
+        ASSERT_EQ(w->Frame1->HS1->value(), 0);
+        typeInto(w->Frame1->Q1, begins);
+        const QStringList shown = tst::itemsOf(w->Frame1->f2);
+        w->Frame1->HS1->setValue(1);
         // The step ran: it shows what the text gave (nothing), or its error.
-        EXPECT_TRUE(tst::itemsOf(w->f2) != shown || !ui::script::shown().isEmpty()) << begins.toStdString();
+        EXPECT_TRUE(tst::itemsOf(w->Frame1->f2) != shown || !ui::script::shown().isEmpty()) << begins.toStdString();
         {
             db::OpenScope c(db::D().C());
             c->execute(QStringLiteral("insert into DoctorM (Active, Code, Name) values ('T', 'D8', 'Dr Later')"));
@@ -187,33 +186,33 @@ TEST_P(Workbench, DraggingTheBrowserShowsTheRowWhereItIsLetGo)
 {
     ReportWriter* w = openDesigner();
     checkQuery(w, QStringLiteral("select Name from DoctorM order by Code"));
-    ASSERT_EQ(w->HS1->maximum(), 2);
-    w->HS1->setSliderDown(true);
-    w->HS1->setSliderPosition(1);
-    EXPECT_EQ(tst::itemsOf(w->f2), QStringList{"Dr Asha"});
-    w->HS1->setSliderPosition(2);
-    EXPECT_EQ(tst::itemsOf(w->f2), QStringList{"Dr Asha"});
-    w->HS1->setSliderDown(false);
-    EXPECT_EQ(tst::itemsOf(w->f2), QStringList{" Dr Old"});
+    ASSERT_EQ(w->Frame1->HS1->maximum(), 2);
+    w->Frame1->HS1->setSliderDown(true);
+    w->Frame1->HS1->setSliderPosition(1);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f2), QStringList{"Dr Asha"});
+    w->Frame1->HS1->setSliderPosition(2);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f2), QStringList{"Dr Asha"});
+    w->Frame1->HS1->setSliderDown(false);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f2), QStringList{" Dr Old"});
 }
 
 TEST_P(Workbench, BrowsingNeverRepeatsAChangeAndLeavesNoTransactionOpen)
 {
     ReportWriter* w = openDesigner();
     checkQuery(w, DoctorQuery);
-    w->HS1->setValue(1);
-    const QStringList shownBefore = tst::itemsOf(w->f2);
+    w->Frame1->HS1->setValue(1);
+    const QStringList shownBefore = tst::itemsOf(w->Frame1->f2);
     // The check runs the text as typed: one row goes in.
     ui::script::clearShown();
     checkQuery(w, QStringLiteral("insert into DoctorM (Active, Code, Name) values ('T', 'D9', 'Dr New')"));
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
     EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM where Code = 'D9'")).toInt(), 1);
     // Browsing it repeats nothing.
-    w->browseRow(0);
+    w->Frame1->browseRow(0);
     ASSERT_EQ(ui::script::shown().size(), 1);
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1001: ")));
     EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM where Code = 'D9'")).toInt(), 1);
-    EXPECT_EQ(w->HS1->maximum(), 0);
+    EXPECT_EQ(w->Frame1->HS1->maximum(), 0);
 
     // A text that begins a transaction leaves none open on the kept
     // connection: what the report connection writes next is committed.
@@ -228,14 +227,14 @@ TEST_P(Workbench, BrowsingNeverRepeatsAChangeAndLeavesNoTransactionOpen)
     }
     // And a failing browse keeps the data shown.
     checkQuery(w, DoctorQuery);
-    w->HS1->setValue(1);
-    EXPECT_EQ(tst::itemsOf(w->f2), shownBefore);
-    typeInto(w->Q1, QStringLiteral("select Nothing from Nowhere"));
+    w->Frame1->HS1->setValue(1);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f2), shownBefore);
+    typeInto(w->Frame1->Q1, QStringLiteral("select Nothing from Nowhere"));
     ui::script::clearShown();
-    w->HS1->setValue(0);
+    w->Frame1->HS1->setValue(0);
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1001: ")));
-    EXPECT_EQ(tst::itemsOf(w->f2), shownBefore);
-    EXPECT_EQ(w->HS1->maximum(), 0);
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f2), shownBefore);
+    EXPECT_EQ(w->Frame1->HS1->maximum(), 0);
 }
 
 TEST_P(Workbench, DoubleClicksOnFieldsWriteConditionsAndParameters)
@@ -243,64 +242,64 @@ TEST_P(Workbench, DoubleClicksOnFieldsWriteConditionsAndParameters)
     ReportWriter* w = openDesigner();
     const QString q = QStringLiteral("select Name, Specialist from DoctorM");
     checkQuery(w, q);
-    doubleClickRow(w->f1, 0);
-    doubleClickRow(w->f1, 1);
-    EXPECT_EQ(w->Q2->toPlainText(), q + QStringLiteral(" where %1 = '[%1 :]' and %2 = '[%2 :]'").arg(col("Name"), col("Specialist")));
-    EXPECT_EQ(w->def.Q2, w->Q2->toPlainText());
-    EXPECT_EQ(tst::itemsOf(w->Lpara), cols({"Name :", "Specialist :"}));
-    EXPECT_EQ(tst::itemsOf(w->LparaFmt), (QStringList{"String", "String"}));
-    EXPECT_EQ(tst::itemsOf(w->LparaDisp), (QStringList{"N", "N"}));
-    EXPECT_EQ(w->ConditionCount, 2);
+    doubleClickRow(w->Frame1->f1, 0);
+    doubleClickRow(w->Frame1->f1, 1);
+    EXPECT_EQ(w->Frame1->Q2->toPlainText(), q + QStringLiteral(" where %1 = '[%1 :]' and %2 = '[%2 :]'").arg(col("Name"), col("Specialist")));
+    EXPECT_EQ(w->def.Q2, w->Frame1->Q2->toPlainText());
+    EXPECT_EQ(tst::itemsOf(w->Frame1->Lpara), cols({"Name :", "Specialist :"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LparaFmt), (QStringList{"String", "String"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->LparaDisp), (QStringList{"N", "N"}));
+    EXPECT_EQ(w->Frame1->ConditionCount, 2);
 
     // After a new check the next condition starts with " where " again;
     // Space in the list does what a double-click does.
-    w->Check->click();
-    EXPECT_EQ(w->ConditionCount, 0);
-    EXPECT_EQ(w->Q2->toPlainText(), q);
-    clickRow(w->f1, 1);
-    QTest::keyClick(w->f1, Qt::Key_Space);
-    EXPECT_EQ(w->Q2->toPlainText(), q + QStringLiteral(" where %1 = '[%1 :]'").arg(col("Specialist")));
-    EXPECT_EQ(tst::itemsOf(w->Lpara), cols({"Specialist :"}));
+    w->Frame1->Check->click();
+    EXPECT_EQ(w->Frame1->ConditionCount, 0);
+    EXPECT_EQ(w->Frame1->Q2->toPlainText(), q);
+    clickRow(w->Frame1->f1, 1);
+    QTest::keyClick(w->Frame1->f1, Qt::Key_Space);
+    EXPECT_EQ(w->Frame1->Q2->toPlainText(), q + QStringLiteral(" where %1 = '[%1 :]'").arg(col("Specialist")));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->Lpara), cols({"Specialist :"}));
 }
 
 TEST_P(Workbench, EnterOrRightButtonOnAFieldAddsItBeforeEveryExactFrom)
 {
     ReportWriter* w = openDesigner();
     checkQuery(w, QStringLiteral("select Name, Code from DoctorM"));
-    typeInto(w->Q2, QStringLiteral("select Name from DoctorM where Code in (select Code from DoctorM) union select Name FROM DoctorM"));
-    clickRow(w->f1, 1);
-    QTest::keyClick(w->f1, Qt::Key_Return);
-    EXPECT_EQ(w->Q2->toPlainText(), QStringLiteral("select Name, %1 from DoctorM where Code in (select Code, %1 from DoctorM) "
+    typeInto(w->Frame1->Q2, QStringLiteral("select Name from DoctorM where Code in (select Code from DoctorM) union select Name FROM DoctorM"));
+    clickRow(w->Frame1->f1, 1);
+    QTest::keyClick(w->Frame1->f1, Qt::Key_Return);
+    EXPECT_EQ(w->Frame1->Q2->toPlainText(), QStringLiteral("select Name, %1 from DoctorM where Code in (select Code, %1 from DoctorM) "
                                                    "union select Name FROM DoctorM").arg(col("Code")));
-    typeInto(w->Q2, QStringLiteral("select Code from DoctorM"));
-    clickRow(w->f1, 0);
-    QTest::mouseClick(w->f1->viewport(), Qt::RightButton, {}, w->f1->visualItemRect(w->f1->item(0)).center());
+    typeInto(w->Frame1->Q2, QStringLiteral("select Code from DoctorM"));
+    clickRow(w->Frame1->f1, 0);
+    QTest::mouseClick(w->Frame1->f1->viewport(), Qt::RightButton, {}, w->Frame1->f1->visualItemRect(w->Frame1->f1->item(0)).center());
     EXPECT_EQ(w->def.Q2, QStringLiteral("select Code, %1 from DoctorM").arg(col("Name")));
 }
 
 TEST_P(Workbench, CtrlEInTheQueryCopiesItAndChecks)
 {
     ReportWriter* w = openDesigner();
-    typeInto(w->Q1, DoctorQuery);
-    QTest::keyClick(w->Q1, Qt::Key_E, Qt::ControlModifier);
+    typeInto(w->Frame1->Q1, DoctorQuery);
+    QTest::keyClick(w->Frame1->Q1, Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), DoctorQuery);
-    EXPECT_EQ(w->f1->count(), 2);
-    EXPECT_EQ(w->Q1->toPlainText(), DoctorQuery);
-    QTest::keyClick(w->Q1, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(w->Q1->textCursor().selectedText(), DoctorQuery);
+    EXPECT_EQ(w->Frame1->f1->count(), 2);
+    EXPECT_EQ(w->Frame1->Q1->toPlainText(), DoctorQuery);
+    QTest::keyClick(w->Frame1->Q1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w->Frame1->Q1->textCursor().selectedText(), DoctorQuery);
 }
 
 TEST_P(Workbench, ExecuteRunsTheQueryWithPageWidth5000AndASaveKeepsIt)
 {
     ReportWriter* w = openDesigner();
     const QString q = QStringLiteral("select Name from DoctorM where Active = 'T' order by Code");
-    typeInto(w->Q1, q);
-    w->FSection->setText(QStringLiteral("Clinic"));
-    w->FreportName->setText(QStringLiteral("Doctors"));
-    w->BExec->click();
+    typeInto(w->Frame1->Q1, q);
+    w->Frame1->FSection->setText(QStringLiteral("Clinic"));
+    w->Frame1->FreportName->setText(QStringLiteral("Doctors"));
+    w->Frame1->BExec->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), q);
     EXPECT_EQ(w->def.TPageWidth, QStringLiteral("5000"));
-    EXPECT_EQ(tst::itemsOf(w->f1), cols({"Name"}));
+    EXPECT_EQ(tst::itemsOf(w->Frame1->f1), cols({"Name"}));
     EXPECT_EQ(w->def.Q1, q);
     EXPECT_FALSE(w->RTBReport->isHidden());
     EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Dr Ravi")));
@@ -308,10 +307,10 @@ TEST_P(Workbench, ExecuteRunsTheQueryWithPageWidth5000AndASaveKeepsIt)
     EXPECT_EQ(w->Frame1->pos(), QPoint(ui::px(1), ui::px(6400)));
     EXPECT_FALSE(w->Frame1->isHidden());
     EXPECT_TRUE(w->FPara->isHidden());
-    EXPECT_EQ(w->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("5000"));
+    EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("5000"));
 
     ui::script::clearShown();
-    w->BSave->click();
+    w->Frame1->BSave->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully"));
     EXPECT_TRUE(w->Frame1->isHidden());
     EXPECT_EQ(tst::scalar(QStringLiteral("select TPageWidth from ReportM where Active = 'T' and Name = 'Doctors'"))
@@ -325,9 +324,9 @@ TEST_P(Workbench, ExecuteRunsTheQueryWithPageWidth5000AndASaveKeepsIt)
 TEST_P(Workbench, ExecuteLeavesTheParameterPanelHiddenAlsoAfterViewReportBuiltOne)
 {
     ReportWriter* w = openDesigner();
-    typeInto(w->Q2, QStringLiteral("select Name from DoctorM where Code = '[Code]'"));
-    QTest::keyClick(w->Q2, Qt::Key_Space);
-    w->OK->click();
+    typeInto(w->Frame1->Q2, QStringLiteral("select Name from DoctorM where Code = '[Code]'"));
+    QTest::keyClick(w->Frame1->Q2, Qt::Key_Space);
+    w->Frame1->OK->click();
     ASSERT_FALSE(w->FPara->isHidden());
     ASSERT_FALSE(w->TA[0]->isHidden());
     w->TA[0]->setText(QStringLiteral("D2"));
@@ -337,20 +336,20 @@ TEST_P(Workbench, ExecuteLeavesTheParameterPanelHiddenAlsoAfterViewReportBuiltOn
 
     w->MBEdit->click();
     ASSERT_FALSE(w->Frame1->isHidden());
-    typeInto(w->Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
-    w->BExec->click();
+    typeInto(w->Frame1->Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
+    w->Frame1->BExec->click();
     EXPECT_TRUE(w->FPara->isHidden());
     EXPECT_FALSE(w->RTBReport->isHidden());
     EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Dr Asha")));
-    EXPECT_EQ(w->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("5000"));
+    EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("TPageWidth"))->text(), QStringLiteral("5000"));
 }
 
 TEST_P(Workbench, ExecuteAfterAFailingCheckGoesOnWithThePreviousTemplate)
 {
     ReportWriter* w = openDesigner();
     checkQuery(w, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
-    typeInto(w->Q1, QStringLiteral("select Nothing from Nowhere"));
-    w->BExec->click();
+    typeInto(w->Frame1->Q1, QStringLiteral("select Nothing from Nowhere"));
+    w->Frame1->BExec->click();
     EXPECT_TRUE(ui::script::shown().first().startsWith(QStringLiteral("Detected Error 1003: ")));
     EXPECT_EQ(w->def.Q1, QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
     EXPECT_TRUE(w->RTBReport->toPlainText().contains(QStringLiteral("Dr Asha")));
@@ -382,17 +381,17 @@ TEST_P(Workbench, NoTextLeavesATransactionOpenOnTheReportConnection)
                 break;
             case Action::Browse:
                 checkQuery(w, DoctorQuery);
-                ASSERT_EQ(w->HS1->maximum(), 1) << what;
-                typeInto(w->Q1, text);
-                w->HS1->setValue(1);
+                ASSERT_EQ(w->Frame1->HS1->maximum(), 1) << what;
+                typeInto(w->Frame1->Q1, text);
+                w->Frame1->HS1->setValue(1);
                 break;
             case Action::Execute:
-                typeInto(w->Q1, text);
-                w->BExec->click();
+                typeInto(w->Frame1->Q1, text);
+                w->Frame1->BExec->click();
                 break;
             case Action::ViewReport:
-                typeInto(w->Q2, text);
-                w->OK->click();
+                typeInto(w->Frame1->Q2, text);
+                w->Frame1->OK->click();
                 w->BView->click();
                 w->MBEdit->click();
                 break;

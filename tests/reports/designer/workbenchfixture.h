@@ -66,8 +66,8 @@ protected:
     // Types a query into Q1 and presses "Ch&eck".
     void checkQuery(reports::ReportWriter* w, const QString& sql)
     {
-        typeInto(w->Q1, sql);
-        w->Check->click();
+        typeInto(w->Frame1->Q1, sql);
+        w->Frame1->Check->click();
     }
 };
 

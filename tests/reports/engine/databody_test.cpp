@@ -170,7 +170,7 @@ protected:
 
 TEST_F(GroupsTest, LinesInTheirOrderAndTheSpanTable)
 {
-    run();
+    const auto outcome = run();
     const QString heading = QStringLiteral("SL No Name       Amt       ");
     QStringList expected = {
         {}, {}, {},                      // top margin; the group column keeps the heading out of the page header
@@ -200,9 +200,9 @@ TEST_F(GroupsTest, LinesInTheirOrderAndTheSpanTable)
     EXPECT_EQ((std::vector<int>{state.SpanKind[1], state.SpanStart[1], state.SpanLength[1]}), (std::vector<int>{5, 6, 7}));
     EXPECT_EQ((std::vector<int>{state.SpanKind[2], state.SpanStart[2], state.SpanLength[2]}), (std::vector<int>{2, 350, 29}));
     EXPECT_EQ((std::vector<int>{state.SpanKind[3], state.SpanStart[3], state.SpanLength[3]}), (std::vector<int>{5, 460, 7}));
-    EXPECT_EQ(def.LGD, (QStringList{QStringLiteral("B"), QStringLiteral("b1"), QStringLiteral("4")}));
-    EXPECT_EQ(def.LGrpTotal[2], QStringLiteral("4"));
-    EXPECT_EQ(def.LGTotal[2], QStringLiteral("7"));
+    EXPECT_EQ(outcome.totals.lastValues, (QStringList{QStringLiteral("B"), QStringLiteral("b1"), QStringLiteral("4")}));
+    EXPECT_EQ(outcome.totals.groupTotals[2], QStringLiteral("4"));
+    EXPECT_EQ(outcome.totals.grandTotals[2], QStringLiteral("7"));
 }
 
 TEST_F(GroupsTest, ASingleGroupHasNoGroupTotal)

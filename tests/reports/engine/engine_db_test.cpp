@@ -42,7 +42,9 @@ TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
     reports::EngineSinks sinks;
     sinks.message = [&](const QString& m) { messages << m; };
     reports::ConnectionSql sql(db::D().C());
-    const auto outcome = reports::RunReportEngine(def, QStringLiteral("Sales"), path, sql, state, footer, spans, sinks);
+    const auto outcome = reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Sales"),
+                                                   .outputPath = path, .sql = sql, .state = state, .footer = footer,
+                                                   .spans = spans, .sinks = sinks});
     EXPECT_TRUE(outcome.outputWritten);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
     EXPECT_FALSE(db::D().C().isOpen()) << "closed at the end of the run";

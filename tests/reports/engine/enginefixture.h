@@ -43,7 +43,6 @@ inline void setColumns(reports::ReportDefinition& def, const std::vector<Col>& c
         def.LSpace << c.space;
         def.LFormat << c.format;
     }
-    def.resetDerived();
 }
 
 inline db::Recordset rows(const QStringList& names, std::vector<QVariantList> data)
@@ -88,7 +87,9 @@ protected:
         reports::EngineSinks sinks;
         sinks.message = [this](const QString& m) { messages << m; };
         sinks.sysInfo = [this](const QString& m) { sysInfo << m; };
-        return reports::RunReportEngine(def, reportName, path, sql, state, footer, spans, sinks);
+        return reports::RunReportEngine({.definition = def, .reportName = reportName, .outputPath = path,
+                                         .sql = sql, .state = state, .footer = footer, .spans = spans,
+                                         .sinks = sinks});
     }
     QStringList lines() const { return fileLines(path); }
 

@@ -146,7 +146,7 @@ TEST_F(ReportPanel, TheDesignerFrameDragsTheSameWay)
     QTest::mouseRelease(w->Frame1, Qt::LeftButton, {}, from - QPoint(px(450), px(750)));
     EXPECT_EQ(twipsPos(w->Frame1), QPoint(1050, 750));
     // A press on one of its controls is no drag.
-    const QPoint onQuery = w->Q1->mapTo(w->Frame1, w->Q1->rect().center());
+    const QPoint onQuery = w->Frame1->Q1->mapTo(w->Frame1, w->Frame1->Q1->rect().center());
     drag(w->Frame1, onQuery, onQuery + QPoint(px(600), px(600)));
     EXPECT_EQ(twipsPos(w->Frame1), QPoint(1050, 750));
 }

@@ -61,10 +61,10 @@ TEST_F(ReportWindow, LoadsCentredAsTheSelectionBar)
     EXPECT_TRUE(w->Frame1->isHidden());
     EXPECT_FALSE(w->RBPrint->isEnabled());
     EXPECT_EQ(w->UPassword->maxLength(), 40);
-    EXPECT_EQ(w->CFontNames->count(), 13);
-    EXPECT_EQ(w->CFontSize->count(), 95);
-    EXPECT_EQ(w->CFontSize->itemText(94), QStringLiteral("100"));
-    EXPECT_FALSE(w->HS1->isEnabled());
+    EXPECT_EQ(w->Frame1->CFontNames->count(), 13);
+    EXPECT_EQ(w->Frame1->CFontSize->count(), 95);
+    EXPECT_EQ(w->Frame1->CFontSize->itemText(94), QStringLiteral("100"));
+    EXPECT_FALSE(w->Frame1->HS1->isEnabled());
     EXPECT_EQ(tst::itemsOf(w->Section), QStringList{"Accounts"});
 
     w->MBView->click();

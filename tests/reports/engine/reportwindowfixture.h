@@ -75,7 +75,6 @@ inline reports::ReportDefinition definition(const QString& section, const QStrin
         d.LparaState << p.lookup;
         d.LparaDisp << p.display;
     }
-    d.resetDerived();
     return d;
 }
 

@@ -36,8 +36,8 @@ TEST_P(SystemReport, RunsTheReceiptWithItsKey)
     EXPECT_EQ(w->TA[0]->text(), QStringLiteral(" 10001"));
     EXPECT_TRUE(w->TA[0]->isHidden());
     EXPECT_TRUE(w->LA[0]->isHidden());
-    EXPECT_EQ(w->FConfigName->text(), QStringLiteral("1.OP Receipt"));
-    EXPECT_EQ(w->FITems->text(), QStringLiteral("[ 10001]"));
+    EXPECT_EQ(w->Frame1->FConfigName->text(), QStringLiteral("1.OP Receipt"));
+    EXPECT_EQ(w->Frame1->FITems->text(), QStringLiteral("[ 10001]"));
     EXPECT_TRUE(w->CalledBySystem);
     EXPECT_TRUE(w->UPassword->text().isEmpty());
     EXPECT_FALSE(w->RTBReport->isHidden());

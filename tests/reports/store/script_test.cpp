@@ -287,7 +287,6 @@ ReportDefinition afterLoad(ReportDefinition r, const QString& storedPwd)
     r.LMultiLine0 = {r.LMultiLine0[0], r.LMultiLine0[2]};
     r.LMFont0 = {r.LMFont0[0], r.LMFont0[2]};
     r.LMSize0 = {r.LMSize0[0], r.LMSize0[2]};
-    r.resetDerived();
     return r;
 }
 

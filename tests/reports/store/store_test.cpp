@@ -245,9 +245,6 @@ TEST_P(Store, LoaderConvertsKeysAsStoredAndSkipsUnknownOnes)
     EXPECT_EQ(d.FSection, QStringLiteral("Lab"));
     EXPECT_EQ(d.TDB, QStringLiteral("DB"));
     EXPECT_EQ(d.f1, (QStringList{"Col0", "Col1", "Col2", "Col3", "Col4"}));
-    EXPECT_EQ(d.LGD, QStringList(5, QString()));
-    EXPECT_EQ(d.LGrpTotal, QStringList(5, QString()));
-    EXPECT_EQ(d.LGTotal, QStringList(5, QString()));
     EXPECT_EQ(d.LMultiLine0, (QStringList{"line 0", "line 1", "line 3"}));
     EXPECT_EQ(d.Lpara.value(9), QStringLiteral("p9"));
     EXPECT_EQ(d.Lpara.value(11), QStringLiteral("p11"));
@@ -312,7 +309,6 @@ TEST_P(Store, PasswordGateIsExactAndARefusedLoadKeepsOnlyWhatStepOneLeaves)
     EXPECT_EQ(reports::LoadDefinition(d, QStringLiteral("Plain"), QStringLiteral("no")), LoadOutcome::Refused);
     EXPECT_TRUE(d.Q1.isEmpty());
     EXPECT_TRUE(d.f1.isEmpty());
-    EXPECT_TRUE(d.LGD.isEmpty());
     EXPECT_EQ(d.Text7, QStringLiteral("kept"));
     EXPECT_EQ(d.LMultiLine0, QStringList{QStringLiteral("kept too")});
     EXPECT_EQ(d.FreportName, QStringLiteral("Open"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "billing/receiptseries.h"
 #include "common/db/connection.h"
+#include "ledger/receiptseries.h"
 
 #include <QDateTime>
 #include <QString>
@@ -9,12 +9,12 @@
 
 #include <vector>
 
-namespace billing {
+namespace ledger {
 
-// A money document's journal lines are declared as data: each document
-// keeps a short table of the lines it posts, and one poster writes any such
-// table under the receipt series. The documents then differ only in their
-// tables and in how they compute their amounts.
+// A money document's journal lines are declared as data: each document has
+// a short table of the lines it posts (ledger/postingsets.h), and one poster
+// writes any such table under the receipt series. The documents then differ
+// only in their tables and in how they compute their amounts.
 
 enum class DrCr { Dr, Cr };
 
@@ -35,7 +35,10 @@ struct PostingLine {
     Account account;
     QString particulars;
     QString narration;    // a sentence beginning "Being"
-    int amount;           // which of JournalEntry::amounts the line carries
+    int amount;           // which of JournalEntry::amounts the line carries on its side
+    // Which amount the line carries on the other side too (a voucher line
+    // keeps both of its cells); -1 for none, that side then 0.
+    int otherAmount = -1;
 };
 
 struct PostingSet {
@@ -72,4 +75,15 @@ enum class LineNumbers { AfterJournal, Own };
 void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set, const JournalEntry& entry,
           LineNumbers numbers = LineNumbers::AfterJournal);
 
-}  // namespace billing
+// Refuses, before any statement runs, a set whose rows hold a text that its
+// column cannot (db::DbError, as post would throw it), so that a document
+// can check every row it writes before it takes its numbers. The amounts
+// are not checked here.
+void checkPosting(const PostingSet& set, const JournalEntry& entry);
+
+// Writes a set whose lines carry their own numbers (Icode = the line's
+// offset): post with LineNumbers::Own, with its checks.
+void postNumberedLines(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
+                       const JournalEntry& entry);
+
+}  // namespace ledger

@@ -1,8 +1,8 @@
-#include "billing/receiptseries.h"
+#include "ledger/receiptseries.h"
 
 #include "common/runtime.h"
 
-namespace billing {
+namespace ledger {
 
 ReceiptSeries ReceiptSeries::take(db::Connection& c)
 {
@@ -17,4 +17,9 @@ ReceiptSeries ReceiptSeries::take(db::Connection& c)
     return ReceiptSeries(receiptNo, lastLine);
 }
 
-}  // namespace billing
+int ReceiptSeries::lineAfter(int offset) const
+{
+    return rt::toInt32(double(lastLine_) + offset);
+}
+
+}  // namespace ledger

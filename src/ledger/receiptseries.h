@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace billing {
+namespace ledger {
 
 // The one receipt series that numbers every money document, and the line
 // numbers of the journal. Both are read inside the document's save
@@ -24,6 +24,9 @@ public:
 
     int receiptNo() const { return receiptNo_; }  // this document's number
     int lastLine() const { return lastLine_; }    // the highest line number before it
+    // The line number `offset` places after the highest; one that would not
+    // fit in 32 bits is an overflow, never a wrapped number.
+    int lineAfter(int offset) const;
 
 private:
     ReceiptSeries(int receiptNo, int lastLine) : receiptNo_(receiptNo), lastLine_(lastLine) {}
@@ -31,4 +34,4 @@ private:
     int lastLine_;
 };
 
-}  // namespace billing
+}  // namespace ledger

@@ -1,0 +1,97 @@
+#include "ledger/journal.h"
+
+#include "common/db/rows.h"
+#include "common/runtime.h"
+#include "schema/tables.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace ledger {
+
+double toCents(double amount)
+{
+    return rt::val(rt::amountText(amount));
+}
+
+long long wholeCents(double amount)
+{
+    return std::llround(toCents(amount) * 100);
+}
+
+namespace {
+
+// One of the document's amounts, in cents; -1 names none.
+long long centsOf(const JournalEntry& entry, int index)
+{
+    if (index < 0)
+        return 0;
+    if (index >= int(entry.amounts.size()))
+        throw std::invalid_argument("posting line names an amount the document does not give");
+    return wholeCents(entry.amounts[size_t(index)]);
+}
+
+double amountOf(const JournalEntry& entry, int index)
+{
+    if (index < 0)
+        return 0.0;
+    if (index >= int(entry.amounts.size()))
+        throw std::invalid_argument("posting line names an amount the document does not give");
+    return toCents(entry.amounts[size_t(index)]);
+}
+
+// The journal row of one line, as the poster writes it.
+QVariantList journalRow(const PostingSet& set, const PostingLine& l, const JournalEntry& entry, int line,
+                        int receiptNo)
+{
+    const double amount = amountOf(entry, l.amount);
+    const double other = amountOf(entry, l.otherAmount);
+    const QString account = l.account.given >= 0 ? entry.accounts.value(l.account.given) : l.account.fixed;
+    const bool dr = l.side == DrCr::Dr;
+    return {QStringLiteral("T"), set.code, line, entry.patient, dr ? QStringLiteral("Dr") : QStringLiteral("Cr"),
+            entry.name, account, l.particulars, l.narration, dr ? amount : other, dr ? other : amount, receiptNo,
+            entry.company, QStringLiteral("R"), entry.userId, entry.postedAt.date(),
+            rt::timeText(entry.postedAt.time())};
+}
+
+const db::TableDef& journal()
+{
+    return schema::table(QStringLiteral("LedgerM"));
+}
+
+}  // namespace
+
+void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set, const JournalEntry& entry,
+          LineNumbers numbers)
+{
+    // Checked before anything is written: whole cents on both sides.
+    long long debits = 0, credits = 0;
+    for (const PostingLine& l : set.lines) {
+        if (l.amount < 0)
+            throw std::invalid_argument("posting line names an amount the document does not give");
+        const bool dr = l.side == DrCr::Dr;
+        (dr ? debits : credits) += centsOf(entry, l.amount);
+        (dr ? credits : debits) += centsOf(entry, l.otherAmount);
+    }
+    if (debits != credits)
+        throw std::invalid_argument("posting set does not balance");
+
+    for (const PostingLine& l : set.lines) {
+        const int line = numbers == LineNumbers::Own ? l.offset : series.lineAfter(l.offset);
+        db::insertRow(c, journal(), journalRow(set, l, entry, line, series.receiptNo()));
+    }
+}
+
+void checkPosting(const PostingSet& set, const JournalEntry& entry)
+{
+    for (const PostingLine& l : set.lines)
+        db::checkRow(journal(), journalRow(set, l, entry, l.offset, 0));
+}
+
+void postNumberedLines(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
+                       const JournalEntry& entry)
+{
+    post(c, series, set, entry, LineNumbers::Own);
+}
+
+}  // namespace ledger
