@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A picture of a screen of the program, on a virtual display:
 #   scripts/screenshot.sh OUT.png [FORM] [GROUP]
+#   scripts/screenshot.sh DIR all      (every screen, as DIR/FORM.png)
 # e.g. scripts/screenshot.sh /tmp/ward.png WardM 5
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"

@@ -2,6 +2,9 @@
 // picture of the whole display: the main window after su has logged in
 // with every right, a group opened, and the named form on top.
 //   corvalenta_screenshot OUT.png [FORM] [GROUP]
+//   corvalenta_screenshot DIR all
+// "all" saves every registered screen, and the report designer and its
+// page format, one after another as DIR/FORM.png, for a person to look over.
 // FORM "ReportDesigner" opens the report window's designer with the master
 // report password; "ReportFormat" also shows its page-format frame.
 // "ReportPanel" picks a small report of the visit types (saved here, the
@@ -24,6 +27,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -62,6 +67,76 @@ reports::ReportDefinition visitReport()
     return d;
 }
 
+// Shows the named screen on top of the main window; false when there is none.
+bool showScreen(const QString& form)
+{
+    if (form == QStringLiteral("ReportDesigner") || form == QStringLiteral("ReportFormat")) {
+        auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
+        w->UPassword->setText(QStringLiteral("shot-master"));
+        w->passwordKey(Qt::Key_F2);
+        w->MBEdit->click();
+        if (form == QStringLiteral("ReportFormat"))
+            w->Frame1->BRFormat->click();
+    } else if (form == QStringLiteral("ReportPanel") || form == QStringLiteral("ReportViewer")) {
+        if (reports::SaveDefinition(visitReport()) != reports::SaveOutcome::Saved)
+            return false;
+        auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
+        w->UPassword->setText(QStringLiteral("shot-master"));
+        w->Section->setCurrentIndex(w->Section->findText(QStringLiteral("Front Office")));
+        emit w->Section->activated(w->Section->currentIndex());
+        w->ReportName->setCurrentIndex(w->ReportName->findText(QStringLiteral("Visit Types")));
+        emit w->ReportName->activated(w->ReportName->currentIndex());
+        w->MBView->click();
+        w->TA[0]->setText(QStringLiteral("Night"));
+        if (form == QStringLiteral("ReportViewer")) {
+            w->TA[0]->clear();
+            w->BView->click();
+        }
+    } else if (!form.isEmpty() && !ui::forms().show(form)) {
+        std::fprintf(stderr, "no form %s\n", qPrintable(form));
+        return false;
+    }
+    return true;
+}
+
+bool grab(const QString& out)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+}
+
+// Each screen in turn, closed again before the next, so that every picture
+// shows one screen over the main window.
+int everyScreen(QApplication& app, const QString& dir, QWidget* main)
+{
+    QStringList screens = ui::forms().names();
+    screens.removeAll(QStringLiteral("Form1"));
+    screens.sort();
+    screens << QStringLiteral("ReportDesigner") << QStringLiteral("ReportFormat");
+    if (!QDir().mkpath(dir))
+        return 1;
+    int failed = 0;
+    for (const QString& screen : screens) {
+        if (!showScreen(screen)) {
+            ++failed;
+            continue;
+        }
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 700)
+            app.processEvents(QEventLoop::AllEvents, 50);
+        if (!grab(QDir(dir).filePath(screen + QStringLiteral(".png"))))
+            ++failed;
+        for (const QString& name : ui::forms().names())
+            if (ui::Form* f = ui::forms().find(name); f && f != main) {
+                f->close();
+                delete f;
+            }
+    }
+    ui::forms().unloadAll();
+    std::printf("%lld screens saved in %s\n", static_cast<long long>(screens.size() - failed), qPrintable(dir));
+    return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -70,7 +145,7 @@ int main(int argc, char** argv)
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     ui::Application app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT.png [FORM] [GROUP]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT.png [FORM] [GROUP]\n       %s DIR all\n", argv[0], argv[0]);
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -99,35 +174,12 @@ int main(int argc, char** argv)
     main->FrameLogin->click();
     if (group >= 0 && group < menus::groupCount)
         main->topBar[size_t(group + 1)]->click();
-    if (form == QStringLiteral("ReportDesigner") || form == QStringLiteral("ReportFormat")) {
-        auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
-        w->UPassword->setText(QStringLiteral("shot-master"));
-        w->passwordKey(Qt::Key_F2);
-        w->MBEdit->click();
-        if (form == QStringLiteral("ReportFormat"))
-            w->Frame1->BRFormat->click();
-    } else if (form == QStringLiteral("ReportPanel") || form == QStringLiteral("ReportViewer")) {
-        if (reports::SaveDefinition(visitReport()) != reports::SaveOutcome::Saved)
-            return 1;
-        auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
-        w->UPassword->setText(QStringLiteral("shot-master"));
-        w->Section->setCurrentIndex(w->Section->findText(QStringLiteral("Front Office")));
-        emit w->Section->activated(w->Section->currentIndex());
-        w->ReportName->setCurrentIndex(w->ReportName->findText(QStringLiteral("Visit Types")));
-        emit w->ReportName->activated(w->ReportName->currentIndex());
-        w->MBView->click();
-        w->TA[0]->setText(QStringLiteral("Night"));
-        if (form == QStringLiteral("ReportViewer")) {
-            w->TA[0]->clear();
-            w->BView->click();
-        }
-    } else if (!form.isEmpty() && !ui::forms().show(form)) {
-        std::fprintf(stderr, "no form %s\n", qPrintable(form));
+    if (form == QStringLiteral("all"))
+        return everyScreen(app, out, main);
+    if (!showScreen(form))
         return 1;
-    }
     QTimer::singleShot(1500, [&] {
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-        const bool ok = shot.save(out);
+        const bool ok = grab(out);
         ui::forms().unloadAll();
         app.exit(ok ? 0 : 1);
     });

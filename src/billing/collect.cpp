@@ -25,6 +25,7 @@ Collect::Collect() : ui::Form(QStringLiteral("Collect"))
     label(QStringLiteral("Label3"), QStringLiteral("Balance"), 120, 3440, 900);
     Balance = placed<QLineEdit>(1020, 3380, 1100, 315, QStringLiteral("Balance"), QStringLiteral("0"));
     Init = placed<QPushButton>(4320, 3380, 1200, 400, QStringLiteral("Init"), QStringLiteral("Init"));
+    pairCaptions({{"Label1", CrAmount}, {"Label2", DrAmount}, {"Label3", Balance}});
 
     connect(CrAmount, &QLineEdit::textChanged, this, [this] {
         Balance->setText(rt::plainNumber(rt::val(CrAmount->text()) - rt::val(DrAmount->text())));

@@ -120,6 +120,9 @@ Payments::Payments() : ui::Form(QStringLiteral("Payments"))
                       1200, 400);
     FrBCancel = inFrame(controlIn<QPushButton>(FSection, QStringLiteral("FrBCancel"), QStringLiteral("Cancel")), 2900,
                         1740, 1200, 400);
+    pairCaptions({{"LDate", Dt}, {"LRegno", FRegno}, {"LRef", FRef}, {"LStatus", FStatus}, {"LDetails", FDetails},
+                  {"LInvoiceNo", FInvoiceNo}, {"LName", FName}, {"LAddress", Fadd1}, {"LCity", FCity}, {"LPin", FPin},
+                  {"LTowards", Fgrid}, {"LsName", FsName}, {"LsType", FsType}, {"LsRemarks", FsRemarks}});
 
     QWidget* const order[] = {Dt,     Tm,    FRegno, BSearch, FRef,  FStatus,    FDetails, FInvoiceNo,
                               FName,  Fadd1, Fadd2,  FCity,   FPin,  Fgrid,      FNarration, BSave,

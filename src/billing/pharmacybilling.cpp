@@ -5,6 +5,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -113,6 +114,9 @@ PharmacyBilling::PharmacyBilling() : ui::Form(QStringLiteral("PharmacyBilling"))
     BSave = placed<QPushButton>(5160, 7320, 1400, 480, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(6720, 7320, 1400, 480, QStringLiteral("BExit"), QStringLiteral("E&xit"));
     BClear = placed<QPushButton>(8280, 7320, 1400, 480, QStringLiteral("BClear"), QStringLiteral("C&lear"));
+    pairCaptions({{"Label1", FRFCode}, {"Label15", FOUT}, {"Label2", FRDICode}, {"Label3", FName}, {"Label4", FAge},
+                  {"Label5", FSex}, {"Label6", FDoctor}, {"Label8", FCompany}, {"Label10", FTotal},
+                  {"Label11", FConcess}, {"Label12", FNetAmt}, {"Label9", FCredit}, {"Label13", FAuthorised}});
 
     QWidget* const order[] = {FRFCode, FName, FAge, FSex, FDoctor, LItems, Fgrid, FConcess, FAuthorised, BSave,
                               BExit, BClear, FOUT, FNetAmt, BremoveItem, FTotal, FCredit, FRDICode, FCompany, BSearch};
@@ -201,6 +205,7 @@ void PharmacyBilling::setGridHeadings()
         Fgrid->setColWidth(c, widths[c]);
         Fgrid->setTextMatrix(0, c, headings[c]);
     }
+    ui::fitDateColumn(Fgrid, 6);  // the expiry
 }
 
 bool PharmacyBilling::eventFilter(QObject* o, QEvent* e)

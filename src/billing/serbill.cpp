@@ -54,6 +54,12 @@ SerNlab::SerNlab(Variant v) : ui::Form(v == Variant::Full ? QStringLiteral("SerN
     buildLines();
     if (isFull())
         buildQuickAdd();
+    pairCaptions({{"Label1", FOUT}, {"Label2", FRFCode}, {"Label3", FName}, {"Label4", FAge}, {"Label5", FWard},
+                  {"Label7", FDoctor}, {"Label8", FCompany}, {"Label9", FRDICode}, {"Label21", FCredit},
+                  {"Label15", ToDoctor}, {"Label16", FTotal}, {"Label17", FConcess}, {"Label18", FAuthorised},
+                  {"Label19", FNetAmt}, {"Label20", FLabTotal}, {"Label22", FServiceTotal}});
+    if (isFull())
+        pairCaptions({{"LType", FAddName}, {"Label6", FAddAmount}});
 
     QList<QWidget*> order{FRFCode, FWard, LService, LLab, Fgrid, BSave};
     if (isFull()) {
@@ -113,8 +119,9 @@ void SerNlab::buildHeader()
     Label9->hide();
     const QString red = QStringLiteral("color: #800000;");
     label(QStringLiteral("Label10"), QStringLiteral("*"), 7460, 420, 200)->setStyleSheet(red);
-    label(QStringLiteral("Label11"), QStringLiteral("*"), full ? 4000 : 4360, 840, 200)->setStyleSheet(red);
-    label(QStringLiteral("Label12"), QStringLiteral("*"), 11000, 1100, 200)->setStyleSheet(red);
+    // The marks stand right after their boxes, clear of the next caption and of the lists below.
+    label(QStringLiteral("Label11"), QStringLiteral("*"), full ? 4000 : 4335, 840, 200)->setStyleSheet(red);
+    label(QStringLiteral("Label12"), QStringLiteral("*"), 11000, 900, 200)->setStyleSheet(red);
     for (QWidget* w : std::initializer_list<QWidget*>{FRFCode, FName, FAge, FSex, FDoctor, FCompany, FWard})
         w->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
 

@@ -7,6 +7,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -163,6 +164,7 @@ void SerNlab::resetServiceGrid()
         Fgrid->setColWidth(c, widths[c]);
         Fgrid->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
     }
+    ui::fitColumn(Fgrid, 6, lineType(Tariff::Service));  // the longer of the two types
 }
 
 void SerNlab::loadTariffLists()

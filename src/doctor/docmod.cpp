@@ -96,6 +96,8 @@ DocMod::DocMod() : ui::Form(QStringLiteral("DocMod"))
     LDoctor = label(QStringLiteral("LDoctor"), QStringLiteral("Doctor"), 0, 8160, 855);
     LRemarks = label(QStringLiteral("LRemarks"), QStringLiteral("Remarks"), 0, 8520, 855);
     LFileName = label(QStringLiteral("LFileName"), QStringLiteral("Filename"), 0, 8880, 855);
+    pairCaptions({{"Label4", FDate}, {"Label1", FRegno}, {"Label2", FName}, {"LDoctor", FDoctor}, {"LRemarks", FPart},
+                  {"LFileName", FDocFile}});
     for (QLabel* l : {LDoctor, LRemarks, LFileName})
         l->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9));
     for (QWidget* w : {static_cast<QWidget*>(FDoctor), static_cast<QWidget*>(FPart), static_cast<QWidget*>(FDocFile),

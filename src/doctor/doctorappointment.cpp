@@ -75,6 +75,7 @@ DoctorAppointment::DoctorAppointment() : ui::Form(QStringLiteral("DoctorAppointm
     BRemove = placed<QPushButton>(120, 2040, 1215, 495, QStringLiteral("BRemove"), QStringLiteral("&Remove"));
     BSave = placed<QPushButton>(120, 2640, 1215, 495, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(120, 3240, 1215, 495, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", FDoctor}, {"Label2", FDate}, {"Label3", FDocGrid}, {"Label4", Fgrid}});
 
     FDate->installEventFilter(this);
     connect(FDoctor, &QComboBox::activated, this, [this] { loadDoctor(); });

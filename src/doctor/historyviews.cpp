@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 
 #include <algorithm>
@@ -120,6 +121,8 @@ void fillTabular(ui::FlexGrid& grid, const TabularView& view, const db::Recordse
     for (int c = 0; c < view.columns.size(); ++c) {
         grid.setTextMatrix(0, c, view.columns[c].heading);
         grid.setColWidth(c, view.columns[c].width);
+        if (view.columns[c].kind == CellKind::Date)
+            ui::fitDateColumn(&grid, c);
     }
     db::Recordset rs = rows;
     rs.moveFirst();

@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -40,30 +41,6 @@ enum Col { Slno, Doctor, Visits, VisitType, Rate, Amount, DocType, DocShare, Doc
 
 // Rows after every reset: the heading and 7 empty rows.
 constexpr int ResetRows = 8;
-
-// The type of a grid's headings: the form's in 8 points, bold as far as
-// it fits, then narrower, so that every heading shown is whole at its
-// column's width ("Slno" in 500 twips, "Doc Amount" in the grid's default)
-// instead of cut short with an ellipsis. The lines keep the form's type.
-QFont headingFont(const ui::FlexGrid* grid, QFont f)
-{
-    // An item view draws a cell's text inside this margin on either side.
-    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
-    f.setPointSizeF(8);
-    for (const bool bold : {true, false})
-        for (const int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
-            f.setBold(bold);
-            f.setStretch(stretch);
-            const QFontMetrics fm(f);
-            bool fits = true;
-            for (int c = 0; c < grid->cols() && fits; ++c)
-                fits = grid->isColumnHidden(c) ||
-                       fm.horizontalAdvance(grid->textMatrix(0, c)) + margins <= grid->columnWidth(c);
-            if (fits)
-                return f;
-        }
-    return f;  // the narrowest
-}
 
 bool isEnter(const QKeyEvent* k)
 {
@@ -108,6 +85,8 @@ DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
     BClear = placed<QPushButton>(2400, 7320, 1500, 495, QStringLiteral("BClear"), QStringLiteral("Clear"));
     BSave = placed<QPushButton>(4560, 7320, 1500, 495, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(6720, 7320, 1500, 495, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", FRFICode}, {"Label2", FName}, {"Label3", FWard}, {"Label4", FCategory},
+                  {"LRDICode", FRDICode}, {"Label5", FTotalAmount}});
 
     Fgrid->setFixedRows(1);
     Fgrid->setFixedCols(1);
@@ -220,7 +199,7 @@ void DocVisit::ResetVisitGrid()
         Fgrid->setColWidth(c, widths[c]);
     for (int c = 0; c < int(std::size(headings)); ++c)
         Fgrid->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
-    const QFont small = headingFont(Fgrid, font());
+    const QFont small = ui::headingFont(Fgrid, font());
     for (int c = 0; c < int(std::size(headings)); ++c)
         Fgrid->item(0, c)->setFont(small);
     const int rows = Fgrid->rows();

@@ -68,6 +68,8 @@ IPDischarge::IPDischarge() : ui::Form(QStringLiteral("IPDischarge"))
     BBill = placed<QPushButton>(600, 5400, 1800, 480, QStringLiteral("BBill"), QStringLiteral("Process IP Bill"));
     BDischarge = placed<QPushButton>(2700, 5400, 1500, 480, QStringLiteral("BDischarge"), QStringLiteral("Discharge"));
     BExit = placed<QPushButton>(4500, 5400, 1500, 480, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", FICode}, {"Label2", FRDICode}, {"Label3", FName}, {"Label4", FAge}, {"Label5", Fadd1},
+                  {"Label6", FCompany}, {"Label7", FWard}, {"Label8", FBedno}, {"Label9", FDOD}, {"Label10", BType}});
 
     const QWidget* const order[] = {FICode, FRDICode, FDOD, FTOD, BType, BBill, BDischarge, BExit};
     for (size_t i = 0; i + 1 < std::size(order); ++i)

@@ -5,6 +5,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -132,6 +133,11 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     caption(QStringLiteral("Aprox Bill"), L, 6000, 1200);
     IAproxBill = box(QStringLiteral("IAproxBill"), B, 6000, 2520);
     BExit = placed<QPushButton>(9480, 7200, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label2", SRFICode}, {"Label3", FRDICode}, {"Label4", IName}, {"Label5", IAge},
+                  {"Label6", ICategory}, {"LMotherICode", IMotherICode}, {"Label7", IWard}, {"Label8", IBedno},
+                  {"Label9", Iadmitted}, {"Label10", IDischarge}, {"Label11", IAdd1}, {"Label12", ICity},
+                  {"Label13", IPin}, {"Label14", IPhone}, {"Label15", IAilgnment}, {"Label16", IDepartment},
+                  {"Label17", IDoctor}, {"Label18", IAproxBill}});
 
     // The stay history, over the middle and right while it is shown.
     Fgrid = placed<ui::FlexGrid>(3480, 2640, 7215, 2655, QStringLiteral("Fgrid"));
@@ -240,6 +246,8 @@ void IPPStat::reload()
         [&] {
             for (int c = 0; c < int(std::size(GridColumns)); ++c)
                 Fgrid->setColWidth(c, GridColumns[c].width);
+            for (const int c : {2, 4})  // the admission and the discharge
+                ui::fitDateColumn(Fgrid, c);
             writeGridHeadings();
         },
     });

@@ -118,6 +118,9 @@ IPReg::IPReg() : ui::Form(QStringLiteral("IPReg"))
     BSave = placed<QPushButton>(2760, 4920, 1500, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BAdvance = placed<QPushButton>(4320, 4920, 1500, 375, QStringLiteral("BAdvance"), QStringLiteral("Advance"));
     BExit = placed<QPushButton>(5880, 4920, 1500, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label3", FToday}, {"Label4", FRegno}, {"Label14", FAge}, {"Label5", FName}, {"Label6", Fadd1},
+                  {"Label7", FCity}, {"Label8", FPin}, {"Label1", FCompany}, {"Label2", FWard}, {"Label9", FDoctor},
+                  {"Label13", FAddlDoc}, {"Label10", Charges}, {"Label11", nCharges}, {"Label12", Others}});
 
     FICode = box(QStringLiteral("FICode"), 0, 0, 100, 100, 40);
     FAilgment = box(QStringLiteral("FAilgment"), 0, 0, 100, 100, 40);

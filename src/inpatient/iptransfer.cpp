@@ -73,6 +73,8 @@ IPTransfer::IPTransfer() : ui::Form(QStringLiteral("IPTransfer"))
     FTOD->setInputMask(QStringLiteral("99:99;_"));
     BTransfer = placed<QPushButton>(2400, 6240, 1500, 480, QStringLiteral("BTransfer"), QStringLiteral("Transfer"));
     BExit = placed<QPushButton>(4200, 6240, 1500, 480, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", FICode}, {"Label4", FRDICode}, {"Label2", FName}, {"Label3", FCompany}, {"Label5", FBaby},
+                  {"Label6", FDAdmitted}, {"Label7", FromWard}, {"Label8", FWard}, {"Label9", FDOD}});
     BTransfer->setEnabled(false);
 
     BedFrame = placed<QFrame>(120, 3000, 5400, bedFrameHeight(0), QStringLiteral("BedFrame"));

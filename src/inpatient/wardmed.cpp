@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -80,6 +81,8 @@ WardMed::WardMed() : ui::Form(QStringLiteral("WardMed"))
     BClear = placed<QPushButton>(3240, 7800, 1500, 375, QStringLiteral("BClear"), QStringLiteral("C&lear"));
     BSave = placed<QPushButton>(5160, 7800, 1500, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(7320, 7800, 1500, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", FromWard}, {"Label2", FRFICode}, {"Label3", FName}, {"Label4", FWard}, {"Label6", FDoctor},
+                  {"Label5", FTotal}});
     for (QPushButton* b : {BremoveItem, BClear, BSave, BExit})
         b->setFont(bold);
     FRDICode = placed<QLineEdit>(9600, 4320, 1455, 375, QStringLiteral("FRDICode"));
@@ -109,6 +112,7 @@ void WardMed::setUpGrid()
         Fgrid->setColWidth(c, widths[c]);
         Fgrid->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
     }
+    ui::fitDateColumn(Fgrid, Expiry);
 }
 
 void WardMed::onLoad()

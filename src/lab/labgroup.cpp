@@ -63,6 +63,8 @@ LabGroup::LabGroup() : ui::Form(QStringLiteral("LabGroup"))
     BClear = placed<QPushButton>(4920, 5400, 1215, 375, QStringLiteral("BClear"), QStringLiteral("C&lear"));
     BSave = placed<QPushButton>(6240, 5400, 1215, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(7560, 5400, 1215, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", FDisplayTest}, {"Label3", FCharge}, {"Label4", FType}, {"Label5", FName},
+                  {"Label6", FLabType}, {"Label7", FNormalValue}, {"Label8", FNormalResult}});
 
     setTabOrder(FCharge, FDisplayTest);
     setTabOrder(FDisplayTest, FType);

@@ -103,6 +103,8 @@ void LabRep::layoutControls()
     BModify = placed<QPushButton>(3600, 7320, 1500, 375, QStringLiteral("BModify"), QStringLiteral("&Modify"));
     BSave = placed<QPushButton>(5160, 7320, 1500, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(6720, 7320, 1500, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", FReceiptNo}, {"Label2", FLabNo}, {"Label3", FRFCode}, {"Label4", FRDICode},
+                  {"Label5", FRefDoctor}, {"Label6", FAge}, {"Label7", FName}, {"Label8", FSex}});
 
     setTabOrder(FReceiptNo, FLabNo);
     setTabOrder(FLabNo, FRFCode);

@@ -3,6 +3,7 @@
 #include "lab/labrep.h"
 
 #include "common/runtime.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -58,6 +59,7 @@ void LabRep::listReports()
         ModifyGrid->setTextMatrix(0, 0, QStringLiteral("Date"));
         ModifyGrid->setTextMatrix(0, 1, QStringLiteral("Lab No"));
         ModifyGrid->setTextMatrix(0, 2, QStringLiteral("Icode"));
+        ui::fitDateColumn(ModifyGrid, 0);
         const int receiptNo = rt::toInt32(rt::val(FReceiptNo->text()));
         // A "Reg No" that names no patient lists nothing.
         const std::optional<int> patientNo = receiptNo > 0 ? 0 : typedPatient(FRFCode->text());

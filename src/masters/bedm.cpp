@@ -64,6 +64,8 @@ BedM::BedM() : ui::Form(QStringLiteral("BedM"))
     TbedNo = placed<QLineEdit>(1080, 5400, 1935, 315, QStringLiteral("TbedNo"));
     TCharges = placed<QLineEdit>(3120, 5400, 1935, 315, QStringLiteral("TCharges"));
     TNCharges = placed<QLineEdit>(5160, 5400, 1935, 315, QStringLiteral("TNCharges"));
+    pairCaptions({{"Label1", FCompany}, {"Label2", FWard}, {"Label3", noofbeds}, {"Label5", FBedCharges},
+                  {"Label6", FNursingCharges}, {"Label7", sl}, {"Label8", bedno}, {"Label9", Charges}, {"Label10", nCharges}});
 
     BSave = placed<QPushButton>(7320, 4440, 1035, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(7320, 4920, 1035, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));

@@ -66,6 +66,7 @@ DepartmentM::DepartmentM() : ui::Form(QStringLiteral("DepartmentM"))
     Badd = placed<QPushButton>(900, 3480, 1200, 420, QStringLiteral("Badd"), QStringLiteral("&Add"));
     BSave = placed<QPushButton>(3000, 3480, 1200, 420, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(5100, 3480, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", CDept}, {"Label2", TCode}, {"Label3", THOD}, {"Label4", TAdvance}, {"Label7", FType}});
 
     setTabOrder(CDept, TDept);
     setTabOrder(TDept, TCode);

@@ -126,6 +126,10 @@ Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
     BClear = placed<QPushButton>(1560, 4080, 1200, 420, QStringLiteral("BClear"), QStringLiteral("C&lear"));
     Save = placed<QPushButton>(2880, 4080, 1200, 420, QStringLiteral("Save"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(4200, 4080, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", NameC}, {"Label2", DCode}, {"Label3", Add1}, {"Label4", City}, {"Label5", Pin},
+                  {"Label6", Phone}, {"Label7", email}, {"Label8", Qual}, {"Label9", Specialist},
+                  {"Label10", DoctorType}, {"Label11", AltAdd1}, {"Label12", AltCity}, {"Label13", AltPin},
+                  {"Label14", AltPhone}});
 
     order_ = {NameC, DCode, Add1, Add2, City, Pin, Phone, email, Qual, Specialist, DoctorType,
               AltAdd1, AltAdd2, AltCity, AltPin, AltPhone, Save};

@@ -82,6 +82,7 @@ F_DoctorType::F_DoctorType() : ui::Form(QStringLiteral("F_DoctorType"))
     BClear = placed<QPushButton>(240, 5340, 1200, 420, QStringLiteral("BClear"), QStringLiteral("C&lear"));
     BSave = placed<QPushButton>(1560, 5340, 1200, 420, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(2880, 5340, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", Item}, {"Label2", CVisit}, {"Label3", FSRegAmt}, {"Label4", FSDocAmt}, {"Label5", FSDocShare}});
 
     setTabOrder(Item, CVisit);
     setTabOrder(CVisit, FSRegAmt);

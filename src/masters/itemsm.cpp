@@ -105,6 +105,9 @@ ItemsM::ItemsM() : ui::Form(QStringLiteral("ItemsM"))
                        QStringLiteral("FFUnits"), FFUnits);
     FrameCategory = frame(1260, QStringLiteral("FrameCategory"), QStringLiteral("Label11"), QStringLiteral("New Category"),
                           QStringLiteral("FFCategory"), FFCategory);
+    pairCaptions({{"Label1", FName}, {"Label2", FBatchNo}, {"Label3", FUnits}, {"Label4", FExpiry}, {"Label5", FCategory},
+                  {"Label6", FSPrice}, {"Label7", FPPrice}, {"Label8", FPurchase}, {"Label9", FIssue},
+                  {"Label10", FFUnits}, {"Label11", FFCategory}});
 
     const QList<QWidget*> order{FName,   FBatchNo, FUnits, FExpiry, FCategory, FSPrice,
                                 FPPrice, FPurchase, FIssue,  BSave,   BExit,     BRefresh, BUnitAdd, BCategoryAdd};

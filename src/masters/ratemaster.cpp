@@ -110,6 +110,7 @@ RateMasterEditor::RateMasterEditor(const Twin& twin) : ui::Form(QString::fromLat
     BAllCommand = placed<QPushButton>(3240, 7080, 1560, 420, QStringLiteral("BAllCommand"), QString::fromLatin1(twin.allButton));
     BSave = placed<QPushButton>(4920, 7080, 1200, 420, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(6240, 7080, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", FName}, {"lchangeamt", fchangeamt}, {"Label2", FSortOn}, {"Label4", FBy}, {"Label5", FRound}});
 
     const QList<QWidget*> order{FName, FServiceAdd, fchangeamt, Fgrid, BSave, BClear, BOneService, BAllCommand, BExit,
                                 FSortOn, BSelectALLCategory, FCategory, BSelectAllWard, FWard, FBy, FWhat, FRound,

@@ -57,6 +57,8 @@ WardM::WardM() : ui::Form(QStringLiteral("WardM"))
     WDel = placed<QPushButton>(5160, 4800, 1335, 375, QStringLiteral("WDel"), QStringLiteral("&Del Ward"));
     BSave = placed<QPushButton>(6480, 5520, 1215, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(7800, 5520, 1335, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
+    pairCaptions({{"Label1", CCompany}, {"Label2", ListWard}, {"Label3", LWard}, {"Label4", LNoofBeds},
+                  {"Label5", LWardAdvance}});
 
     const QList<QWidget*> order{CCompany, TCategory, TWard, TNoofBeds, TWardAdvance, BSave, BExit, WAdd,
                                 NewWard, WDel, ListWard, LWard, LNoofBeds, LWardAdvance, CADD};

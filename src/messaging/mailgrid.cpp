@@ -1,5 +1,6 @@
 #include "messaging/mailgrid.h"
 
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 
 #include <QHeaderView>
@@ -16,6 +17,7 @@ struct Column {
 // The body goes under a second "Time" heading, in a narrow column that
 // shows only its start; the reading frame shows it whole.
 const Column columns[] = {{"", 250}, {"From", 1500}, {"Subject", 4000}, {"Date", 1000}, {"Time", 1000}, {"Time", 300}};
+constexpr int DateColumn = 3;
 
 }  // namespace
 
@@ -36,6 +38,7 @@ void showMails(ui::FlexGrid* grid, const QList<Mail>& mails)
         grid->setColWidth(c, columns[c].width);
         grid->setTextMatrix(0, c, QString::fromLatin1(columns[c].heading));
     }
+    ui::fitDateColumn(grid, DateColumn);
     int row = 0;
     for (const Mail& m : mails) {
         ++row;

@@ -20,6 +20,7 @@ MTrash::MTrash() : ui::Form(QStringLiteral("MTrash"))
     Label1->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 14.25, true));
     Ginbox = placed<ui::FlexGrid>(480, 840, 7335, 4575, QStringLiteral("Ginbox"));
     prepareMailGrid(Ginbox);
+    pairCaptions({{"Label1", Ginbox}});
     connect(Session::events(), &SessionEvents::userChanged, this, [this] {
         if (!Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box")))
             close();

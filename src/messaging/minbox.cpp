@@ -52,6 +52,7 @@ MInbox::MInbox() : ui::Form(QStringLiteral("MInbox"))
     FFUserID = in(controlIn<QLineEdit>(FMessage, QStringLiteral("FFUserID")), 1440, 240, 1935, 375);
     FFSubject = in(controlIn<QLineEdit>(FMessage, QStringLiteral("FFSubject")), 1440, 720, 5415, 375);
     FFMessage = in(controlIn<QPlainTextEdit>(FMessage, QStringLiteral("FFMessage")), 600, 1200, 6375, 3855);
+    pairCaptions({{"Label1", Ginbox}, {"Label2", FFUserID}, {"Label3", FFSubject}});
     FFMessage->setTabChangesFocus(true);
     FFDelete = in(controlIn<QPushButton>(FMessage, QStringLiteral("FFDelete"), QStringLiteral("Delete")), 3480, 240, 1000, 375);
     FFReply = in(controlIn<QPushButton>(FMessage, QStringLiteral("FFReply"), QStringLiteral("Reply")), 4560, 240, 1000, 375);

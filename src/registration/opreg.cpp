@@ -125,6 +125,9 @@ OPReg::OPReg() : ui::Form(QStringLiteral("OPReg"))
         b->setAlignment(Qt::AlignRight);
     FTotal->setEnabled(false);
     FCredit = placed<QCheckBox>(1440, 5040, 1500, 315, QStringLiteral("FCredit"), QStringLiteral("&Credit"));
+    pairCaptions({{"Label1", FCompany}, {"Label2", FWard}, {"Label3", FICode}, {"Label4", FName}, {"Label5", FAge},
+                  {"Label6", FDOB}, {"Label7", FDoctor}, {"Label8", FDepartment}, {"Label9", FAilment},
+                  {"Label10", FVisit}, {"Label11", FRegFee}, {"Label12", FConsult}, {"Label13", FTotal}});
 
     BClear = placed<QPushButton>(1440, 5700, 1500, 480, QStringLiteral("BClear"), QStringLiteral("C&lear"));
     BSave = placed<QPushButton>(3600, 5700, 1500, 480, QStringLiteral("BSave"), QStringLiteral("&Save"));

@@ -76,6 +76,8 @@ PSearch::PSearch() : ui::Form(QStringLiteral("PSearch"))
     FRFCode = control<QLineEdit>(QStringLiteral("FRFCode"));
     FRFCode->hide();
     CallingProgram = control<QLineEdit>(QStringLiteral("CallingProgram"));
+    pairCaptions({{"Label1", FromReg}, {"Label2", ToReg}, {"Label3", FName}, {"Label4", FPhone}, {"Label5", FAddress},
+                  {"Label6", FCompany}, {"Label7", FOrderBy}});
     CallingProgram->hide();
     CVisit->setChecked(true);
 

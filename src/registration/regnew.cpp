@@ -161,6 +161,13 @@ void RegNew::placeControls()
     BSave = button(6240, "BSave", "&Save");
     BExit = button(7800, "BExit", "E&xit");
     BSave->setEnabled(false);
+    pairCaptions({{"Label1", TICode}, {"Label2", TName}, {"Label16", TSex}, {"Label17", TAge}, {"Label18", TDOB},
+                  {"Label4", Tadd1}, {"Label5", TCity}, {"Label6", TPin}, {"Label7", TPhone}, {"Label8", TAilgment},
+                  {"Label9", TBloodGrp}, {"Label19", TCompany}, {"Label15", TDOA}, {"LMother", TMotherID},
+                  {"Label3", BAdmitted}, {"Label20", TReligion}, {"Label21", TNation}, {"Label22", TIncome},
+                  {"Label23", TOccupation}, {"Label11", TKinName}, {"Label13", TKinAdd1}, {"Label14", TkinAdd2},
+                  {"LSpecial1", FSpecial[0]}, {"LSpecial2", FSpecial[1]}, {"LSpecial3", FSpecial[2]},
+                  {"LSpecial4", FSpecial[3]}});
 
     const QList<QWidget*> order{TICode, BSearch, BBaby, TName, TSex, TAge, TDOB, TTOB, Tadd1, Tadd2, TCity, TPin,
                                 TPhone, TAilgment, TBloodGrp, TCompany, TDOA, TTOA, TMotherID, BAdmitted, TReligion,

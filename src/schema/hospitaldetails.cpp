@@ -42,6 +42,7 @@ HospitalDetails::HospitalDetails() : ui::Form(QStringLiteral("HospitalDetails"))
     BInitialise = placed<QPushButton>(480, 4800, 2100, 450, QStringLiteral("BInitialise"), QStringLiteral("Initialise Database"));
     BOK = placed<QPushButton>(3000, 4800, 1500, 450, QStringLiteral("BOK"), QStringLiteral("Apply"));
     BClose = placed<QPushButton>(4800, 4800, 1500, 450, QStringLiteral("BClose"), QStringLiteral("Close"));
+    pairCaptions({{"Label1", FName}, {"Label2", Fadd1}, {"Label3", FEmail}});
 
     connect(BOK, &QPushButton::clicked, this, [this] { apply(); });
     connect(BInitialise, &QPushButton::clicked, this, [] {

@@ -70,6 +70,7 @@ F_InitialSetup::F_InitialSetup() : ui::Form(QStringLiteral("F_InitialSetup"))
     LDeletefiles->installEventFilter(this);
     connect(LDeletefiles, &QListWidget::itemDoubleClicked, this, [this] { purgeSelected(); });
     FDel = label(QStringLiteral("FDel"), QStringLiteral("File .."), 5400, 5400, plain);
+    pairCaptions({{"Label1", FReceiptNo}, {"Label6", FRFCode}, {"Label4", FUpdate}, {"Label10", LDeletefiles}});
     auto button = [&](const QString& name, const QString& caption, int top) {
         QPushButton* b = control<QPushButton>(name, caption);
         b->setFont(timesFont(12, true));

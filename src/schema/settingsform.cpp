@@ -81,6 +81,7 @@ Settings::Settings() : ui::Form(QStringLiteral("Settings"))
     BSExit = placed<QPushButton>(5280, 6000, 1200, 375, QStringLiteral("BSExit"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(6600, 6000, 1200, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
     BStop = control<ui::ClickLabel>(QStringLiteral("BStop"), QStringLiteral("STOP"));
+    pairCaptions({{"Label1", Fgrid}});
     BStop->setAlignment(Qt::AlignCenter);
     BStop->setStyleSheet(QStringLiteral("background-color: red; color: white; font-weight: bold;"));
     ui::setTwipsGeometry(BStop, 480, 6000, 900, 375);

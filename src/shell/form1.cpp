@@ -117,6 +117,7 @@ Form1::Form1() : ui::Form(QStringLiteral("Form1"))
     LMenu->hide();
     LMenu->installEventFilter(this);
     LMenu->view()->installEventFilter(this);
+    pairCaptions({{"LMenuName", LMenu}, {"LLogin", Login}, {"LPassword", Password}, {"Label23", MMessage}});
 
     TToday = control<QLineEdit>(QStringLiteral("TToday"));
     TToday->setInputMask(QStringLiteral("99/99/9999"));

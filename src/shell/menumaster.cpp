@@ -56,6 +56,7 @@ MenuMaster::MenuMaster() : ui::Form(QStringLiteral("MenuMaster"))
     BSave = button(QStringLiteral("BSave"), QStringLiteral("&Save"), 4080);
     BDelete = button(QStringLiteral("BDelete"), QStringLiteral("&Delete"), 5520);
     BExit = button(QStringLiteral("BExit"), QStringLiteral("E&xit"), 6960);
+    pairCaptions({{"Label1", LMenu}, {"Label2", ACode}, {"Label3", FName}, {"Label4", FRemarks}});
 
     setTabOrder(ACode, FName);
     setTabOrder(FName, FRemarks);

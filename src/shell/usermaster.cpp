@@ -104,6 +104,8 @@ UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
     BRemoveMove = button(QStringLiteral("BRemoveMove"), QStringLiteral("<<< Remove"), 8160, 2820, 1200);
     BSaveRights = button(QStringLiteral("BSaveRights"), QStringLiteral("Save &Rights"), 8160, 4860, 1200);
     BExit = button(QStringLiteral("BExit"), QStringLiteral("E&xit"), 8160, 5460, 1200);
+    pairCaptions({{"Label1", FUserName}, {"Label2", FPassword}, {"Label3", FRePassword}, {"Label4", FDepartment},
+                  {"Label5", LMenuMaster}, {"Label6", LUserMenu}});
 
     setTabOrder(FUserName, FPassword);
     setTabOrder(FPassword, FRePassword);

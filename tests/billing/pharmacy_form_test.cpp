@@ -8,6 +8,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -157,6 +158,9 @@ TEST_F(PharmacyForm, WorkedExampleCashBillIsSavedPostedIssuedAndPrinted)
     EXPECT_EQ(cell(f, 1, 1) + '|' + cell(f, 1, 2) + '|' + cell(f, 1, 3) + '|' + cell(f, 1, 4) + '|' + cell(f, 1, 5) + '|' +
                   cell(f, 1, 6),
               QStringLiteral("Paracetamol 500|2|3.25|6.50|PB12|31/12/2026"));
+    // The expiry date, like every cell, is shown whole.
+    EXPECT_TRUE(ui::captionFaults(f).filter(QStringLiteral("Fgrid ")).isEmpty())
+        << ui::captionFaults(f).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(cell(f, 2, 4), QStringLiteral("7.00"));
     EXPECT_EQ(totals(f), QStringLiteral("13.50/-0.50/14.00"));
     EXPECT_FALSE(f->FTotal->isEnabled());

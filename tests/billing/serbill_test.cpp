@@ -5,6 +5,7 @@
 #include "serbillsupport.h"
 
 #include "common/db/dataenv.h"
+#include "common/ui/captions.h"
 #include "common/ui/msgbox.h"
 #include "registration/patientsearch.h"
 
@@ -539,6 +540,24 @@ TEST_F(ServiceBillForm, WardMessagesFocusKeysAndTheLineDoctor)
     full->FWard->setCurrentIndex(full->FWard->findText(QStringLiteral("General Ward")));
     full->FName->setFocus();
     EXPECT_EQ(itemsOf(full->LService), QStringList{"Dressing"});  // leaving with a ward loads the lists
+}
+
+// "&Doc." stands for the line doctor on both forms: its caption draws no
+// '&', Alt+D moves to the list, and a screen reader names the list by it.
+TEST_F(ServiceBillForm, TheDocCaptionIsTheAccessKeyOfTheLineDoctor)
+{
+    for (const char* name : {"SerBill", "SerNlab"}) {
+        billing::SerNlab* f = open(name);
+        workedBill(f);
+        f->Fgrid->setFocus();
+        QTest::keyClick(f, Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), f->ToDoctor) << name;
+        EXPECT_EQ(f->find<QLabel>(QStringLiteral("Label15"))->buddy(), f->ToDoctor) << name;
+        EXPECT_EQ(f->ToDoctor->accessibleName(), QStringLiteral("Doc.")) << name;
+        const QStringList faults = ui::captionFaults(f);
+        EXPECT_TRUE(faults.isEmpty()) << name << ": " << faults.join(QLatin1Char('\n')).toStdString();
+        f->close();
+    }
 }
 
 TEST_F(ServiceBillForm, SearchKeysDeliverTheNumberIntoEachFormsBox)

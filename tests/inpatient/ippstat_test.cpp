@@ -8,6 +8,7 @@
 #include "billing/serbill.h"
 #include "common/db/dataenv.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -175,9 +176,15 @@ TEST_F(IPPStatBoard, OpensWithEveryAdmittedPatientByNameAndNothingShown)
     EXPECT_TRUE(f->Fgrid->isHidden());
     EXPECT_TRUE(f->BedFrame->isHidden());
     EXPECT_EQ(gridText(f->Fgrid), QStringLiteral("Bedno|Ward|Admission|Time|Discharge|Time/|||||"));
+    // The admission and discharge columns widen where a date needs more
+    // room at the desktop's font; the others keep their widths.
     const int widths[] = {800, 2000, 1000, 1000, 1000, 1000};
     for (int c = 0; c < 6; ++c)
-        EXPECT_EQ(f->Fgrid->colWidth(c), ui::twips(ui::px(widths[c]))) << c;  // whole pixels
+        if (c == 2 || c == 4)
+            EXPECT_GE(f->Fgrid->colWidth(c), ui::twips(ui::px(widths[c]))) << c;
+        else
+            EXPECT_EQ(f->Fgrid->colWidth(c), ui::twips(ui::px(widths[c]))) << c;  // whole pixels
+    EXPECT_TRUE(ui::captionFaults(f).filter(QStringLiteral("Fgrid ")).isEmpty());
     EXPECT_EQ(f->Fgrid->geometry(), ui::twipsRect(3480, 2640, 7215, 2655));
     const QStringList captions = {"Beds", "&Transfer", "&Service", "Doctor &Visit", "&Pharmacy", "&Discharge",
                                   "&Ward On/Off", "&Refresh", "E&xit"};

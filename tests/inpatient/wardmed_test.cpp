@@ -5,6 +5,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -168,6 +169,9 @@ TEST_F(WardMedForm, LinesQtyEditorRemoveAndClear)
     lookup(f, QStringLiteral("1002"));
     addItem(f, QStringLiteral("Paracetamol"), QStringLiteral("1.5"));
     EXPECT_EQ(line(f, 1), (QStringList{"1", "Paracetamol", "1.5", "2.50", "3.75", "B1", "31/03/2027"}));
+    // The expiry date, like every cell, is shown whole.
+    EXPECT_TRUE(ui::captionFaults(f).filter(QStringLiteral("Fgrid ")).isEmpty())
+        << ui::captionFaults(f).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(f->FTotal->text(), "3.75");
     EXPECT_FALSE(f->FTotal->isEnabled());
     EXPECT_TRUE(f->LItems->hasFocus());

@@ -4,6 +4,7 @@
 #include "support/schemadb.h"
 
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -152,9 +153,15 @@ TEST_F(MailBox, InboxOfAUserWithoutMailShowsTheHeadingAndOneEmptyRow)
     EXPECT_EQ(f->Ginbox->fixedRows(), 1);
     EXPECT_EQ(f->Ginbox->fixedCols(), 0);
     EXPECT_EQ(headings(f->Ginbox), (QStringList{"", "From", "Subject", "Date", "Time", "Time"}));
+    // The date column and the narrow start of the body widen where the
+    // date or the heading needs more room at the desktop's font.
     const int widths[] = {250, 1500, 4000, 1000, 1000, 300};
     for (int c = 0; c < 6; ++c)
-        EXPECT_EQ(f->Ginbox->colWidth(c), ui::twips(ui::px(widths[c]))) << c;
+        if (c == 3 || c == 5)
+            EXPECT_GE(f->Ginbox->colWidth(c), ui::twips(ui::px(widths[c]))) << c;
+        else
+            EXPECT_EQ(f->Ginbox->colWidth(c), ui::twips(ui::px(widths[c]))) << c;
+    EXPECT_TRUE(ui::captionFaults(f).filter(QStringLiteral("Ginbox ")).isEmpty());
     EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("|||||"));
     EXPECT_TRUE(f->FMessage->isHidden());
     EXPECT_EQ(f->FMessage->geometry(), f->Ginbox->geometry());

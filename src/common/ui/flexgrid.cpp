@@ -1,5 +1,6 @@
 #include "common/ui/flexgrid.h"
 
+#include "common/ui/captions.h"
 #include "common/ui/twips.h"
 
 #include <QHeaderView>
@@ -116,12 +117,30 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         throw std::out_of_range("Subscript out of range");
+    if (row == 0 && fixedRows_ > 0)
+        headingsChanged();
     if (QTableWidgetItem* it = item(row, col)) {
         it->setText(text);
         return;
     }
     if (!text.isEmpty())  // an empty cell reads as empty without an item
         newCell(row, col, text);
+}
+
+void FlexGrid::headingsChanged()
+{
+    // Headings are set one by one and the widths after them; they are
+    // fitted once all are in place, when the program next waits.
+    if (headingsFitDue_)
+        return;
+    headingsFitDue_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            headingsFitDue_ = false;
+            fitHeadings(this);
+        },
+        Qt::QueuedConnection);
 }
 
 void FlexGrid::setRow(int r)
@@ -155,6 +174,7 @@ void FlexGrid::setColWidth(int col, int tw)
     }
     setColumnHidden(col, false);
     setColumnWidth(col, px(tw));
+    headingsChanged();
 }
 
 int FlexGrid::colPos(int col) const

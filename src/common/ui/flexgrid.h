@@ -84,6 +84,8 @@ private:
     QTableWidgetItem* newCell(int row, int col, const QString& text);  // styled as fixed or not
     void styleFixed();
     void unfix(int row, int col);  // a cell that a fixed row or column no longer covers
+    // The headings shown whole (see fitHeadings) once the grid is laid out.
+    void headingsChanged();
 
     int fixedRows_ = 1;
     int fixedCols_ = 1;
@@ -91,6 +93,7 @@ private:
     int col_ = 1;
     int mouseRow_ = -1;
     int mouseCol_ = -1;
+    bool headingsFitDue_ = false;
     bool pressOnFixedRow_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "common/ui/form.h"
 
+#include "common/ui/captions.h"
 #include "common/ui/lists.h"
 #include "common/ui/twips.h"
 
@@ -10,6 +11,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+
+#include <stdexcept>
 
 namespace ui {
 
@@ -25,11 +28,35 @@ void Form::runLoad()
         return;
     loaded_ = true;
     onLoad();
+    // A load handler that shows its form early sets captions after the show.
+    if (isVisible())
+        tidyCaptions();
+}
+
+void Form::tidyCaptions()
+{
+    fitCaptions(this);
+    nameBoxes(this);
 }
 
 QLabel* Form::label(const QString& name, const QString& text, int left, int top, int width, int height)
 {
     return placed<QLabel>(left, top, width, height, name, text);
+}
+
+void Form::pairCaptions(std::initializer_list<std::pair<const char*, QWidget*>> pairs)
+{
+    for (const auto& [name, box] : pairs) {
+        const QList<QLabel*> found = findChildren<QLabel*>(QString::fromLatin1(name));
+        if (found.size() != 1 || !box)
+            throw std::logic_error(QStringLiteral("%1: caption %2 %3")
+                                       .arg(objectName(), QString::fromLatin1(name),
+                                            found.isEmpty() ? QStringLiteral("missing")
+                                            : box           ? QStringLiteral("not unique")
+                                                            : QStringLiteral("has no box"))
+                                       .toStdString());
+        pairCaption(found.front(), box);
+    }
 }
 
 int Form::pxOf(int tw)
@@ -54,10 +81,12 @@ bool Form::event(QEvent* e)
 {
     // Every list of the form, a list made after an earlier show included;
     // the drop-down lists of combo boxes are windows of their own.
-    if (e->type() == QEvent::Show)
+    if (e->type() == QEvent::Show) {
         for (QListView* list : findChildren<QListView*>())
             if (list->window() == window())
                 keepNoCurrentOnFocus(list);
+        tidyCaptions();
+    }
     return QWidget::event(e);
 }
 

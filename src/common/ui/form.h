@@ -3,6 +3,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+#include <utility>
+
 class QLabel;
 
 namespace ui {
@@ -56,6 +59,12 @@ protected:
 
     // A label with its name and caption at its place, in twips.
     QLabel* label(const QString& name, const QString& text, int left, int top, int width, int height = 255);
+    // Each label named here stands for its box: the box is its buddy, so
+    // assistive tools read the box by the caption and an '&' in the caption
+    // is the access key (Alt+letter) that moves to the box. A name that no
+    // label of the form bears, or that two bear, is a fault of the screen.
+    // (ui::pairCaption in captions.h does the same for one caption at hand.)
+    void pairCaptions(std::initializer_list<std::pair<const char*, QWidget*>> pairs);
 
     // Makes a child control with its name inside a frame of the form.
     template <class T, class... Args>
@@ -77,6 +86,11 @@ protected:
 
     // On data-entry forms Enter moves the focus to the next field.
     void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
+
+    // Fits every caption to the desktop's font and names every box for
+    // assistive tools (by the caption whose buddy it is, else by its name).
+    // Done on each show; a screen that makes controls later calls it again.
+    void tidyCaptions();
 
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -4,6 +4,7 @@
 // one definition `def` and write every change into it at once.
 #include "reports/designer/designerframe.h"
 
+#include "common/ui/captions.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
 #include "reports/store/saving.h"
@@ -137,6 +138,7 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     ui::setTwipsGeometry(Q1, 360, 600, 6135, 2415);
     Q1->setAcceptRichText(false);
     Q1->installEventFilter(events);
+    ui::pairCaption(LabelQuery, Q1);
     const QFont hbfFont = ui::makeFont(QStringLiteral("MS Sans Serif"), 12, true);
     BHeader = button(QStringLiteral("BHeader"), QStringLiteral("H"), 120, 840, 255, 375);
     BBody = button(QStringLiteral("BBody"), QStringLiteral("B"), 120, 1200, 255, 375);
@@ -164,8 +166,9 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     };
     for (const Column& c : columns) {
         const QString name = QString::fromLatin1(c.name);
-        labelIn(QStringLiteral("Label") + name, QString::fromLatin1(c.heading), c.left, 3120, c.width);
+        QLabel* heading = labelIn(QStringLiteral("Label") + name, QString::fromLatin1(c.heading), c.left, 3120, c.width);
         *c.list = list(name, c.left, 3360, c.width, 1425);
+        ui::pairCaption(heading, *c.list);
     }
     HS1 = namedChild<QScrollBar>(this, QStringLiteral("HS1"), Qt::Horizontal);
     ui::setTwipsGeometry(HS1, 120, 4800, 3255, 195);
@@ -195,8 +198,9 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     };
     for (const Parameter& p : parameters) {
         const QString name = QString::fromLatin1(p.name);
-        labelIn(QStringLiteral("Label") + name, QString::fromLatin1(p.heading), p.left, 3120, p.width);
+        QLabel* heading = labelIn(QStringLiteral("Label") + name, QString::fromLatin1(p.heading), p.left, 3120, p.width);
         *p.list = list(name, p.left, 3360, p.width, 1035);
+        ui::pairCaption(heading, *p.list);
     }
     Tpara = box(QStringLiteral("Tpara"), 6600, 4440, 4095);
     Tpara->setMaxLength(LookupTypingLimit);
@@ -213,8 +217,10 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
 
     // Identity of the definition and the last call of the printing entry.
     const auto identity = [&](const QString& name, const QString& caption, int top) {
-        labelIn(QStringLiteral("Label") + name, caption, 7800, top, 1215);
-        return box(name, 9000, top, 1815);
+        QLabel* l = labelIn(QStringLiteral("Label") + name, caption, 7800, top, 1215);
+        QLineEdit* b = box(name, 9000, top, 1815);
+        ui::pairCaption(l, b);
+        return b;
     };
     FSection = identity(QStringLiteral("FSection"), QStringLiteral("Section"), 5280);
     FreportName = identity(QStringLiteral("FreportName"), QStringLiteral("Report Name"), 5520);
@@ -228,6 +234,7 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     }
     LabelDB = labelIn(QStringLiteral("LabelDB"), QStringLiteral("DB Name"), 7800, 6720, 1215);
     TDB = box(QStringLiteral("TDB"), 9000, 6720, 1815);
+    ui::pairCaption(LabelDB, TDB);
     LabelDB->hide();
     TDB->hide();
 

@@ -1,5 +1,6 @@
 #include "reports/designer/designerframe.h"
 
+#include "common/ui/captions.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
 
@@ -174,9 +175,9 @@ void DesignerFrame::buildPageFormat()
                                  {"BottomMargin", "Bottom Margin"}, {"LeftMargin", "Left Margin"}};
     for (int i = 0; i < 6; ++i) {
         const int top = top0 + RowStep * (i + 1);
-        caption(QLatin1Char('L') + QString::fromLatin1(settings[i][0]), QString::fromLatin1(settings[i][1]), 120,
-                top, 1320);
-        text(QString::fromLatin1(settings[i][0]), 1500, top, 495);
+        QLabel* l = caption(QLatin1Char('L') + QString::fromLatin1(settings[i][0]), QString::fromLatin1(settings[i][1]),
+                            120, top, 1320);
+        ui::pairCaption(l, text(QString::fromLatin1(settings[i][0]), 1500, top, 495));
     }
 
     // Heading switches with font rows 1 to 5, and the serial-number reset.
@@ -184,7 +185,7 @@ void DesignerFrame::buildPageFormat()
                              QStringLiteral("4. Page No and  Date"), QStringLiteral("5. Group Name ")};
     const QString headSwitches[] = {QStringLiteral("DispDataHead"), QStringLiteral("DispReportName"),
                                     QStringLiteral("DispPageDate"), QStringLiteral("CGroupDisplay")};
-    caption(QStringLiteral("LFontRow1"), QStringLiteral("1. Entire Report Format"), 2295, top0, 4065);
+    QLabel* entireFormat = caption(QStringLiteral("LFontRow1"), QStringLiteral("1. Entire Report Format"), 2295, top0, 4065);
     for (int i = 0; i < 4; ++i)
         check(headSwitches[i], heads[i], 2280, top0 + RowStep * (i + 1), 4080);
     check(QStringLiteral("SLGrp"), QStringLiteral("7. Sl No to be reset at Group"), 2280, top0 + RowStep * 5, 4080);
@@ -200,6 +201,7 @@ void DesignerFrame::buildPageFormat()
     for (int i = 1; i <= 5; ++i)
         fontRow(n("FFont", i), i == 2 ? QStringLiteral("Fsize2") : n("FSize", i), n("FBold", i), n("FUnderline", i),
                 n("FItalic", i), top0 + RowStep * (i - 1));
+    ui::pairCaption(entireFormat, f->findChild<QLineEdit*>(QStringLiteral("FFont1")));
 
     // Rule lines with their switches.
     caption(QStringLiteral("LLines"), QStringLiteral("Lines"), 120, 2640, 1215, 225);
@@ -228,9 +230,9 @@ void DesignerFrame::buildPageFormat()
             check(n("Check", i), QString::number(i), 60, top, 360);
         else
             caption(n("LNo", i), QString::number(i), 300, top, 120);
-        caption(n("LText", i), i <= 6 ? QStringLiteral("Header ...") : QStringLiteral("Page Footer..."), 435, top,
-                990);
-        text(n("Text", i), 1440, top, 4935);
+        QLabel* l = caption(n("LText", i), i <= 6 ? QStringLiteral("Header ...") : QStringLiteral("Page Footer..."),
+                            435, top, 990);
+        ui::pairCaption(l, text(n("Text", i), 1440, top, 4935));
         fontRow(n("FFontP", i), n("FSizeP", i), n("FBoldP", i), n("FUnderlineP", i), n("FItalicP", i), top);
     }
 

@@ -1,5 +1,6 @@
 #include "reports/designer/designerframe.h"
 
+#include "common/ui/captions.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
 
@@ -107,6 +108,9 @@ void DesignerFrame::buildStatementLists()
     LMultiLine = list("LMultiLine", 6480, 1800, 4095);
     LMFont = list("LMFont", 10560, 1800, 855);
     LMSize = list("LMSize", 11400, 1800, 375);
+    ui::pairCaption(LMultiHead, LMultiLine0);
+    ui::pairCaption(LMFontHead, LMFont0);
+    ui::pairCaption(LMSizeHead, LMSize0);
     for (QListWidget* l : {LMultiLine0, LMFont0, LMultiLine, LMFont})
         l->setToolTip(hint);
     for (QListWidget* l : {LMFont0, LMSize0, LMFont, LMSize})

@@ -102,6 +102,7 @@ void ReportWriter::buildSelectionBar()
     MBEdit = placed<QPushButton>(600, 1500, 1455, 375, QStringLiteral("MBEdit"), QStringLiteral("E&dit Report"));
     MBView = placed<QPushButton>(2280, 1500, 1455, 375, QStringLiteral("MBView"), QStringLiteral("&Report"));
     MBExit = placed<QPushButton>(3960, 1500, 1335, 375, QStringLiteral("MBExit"), QStringLiteral("C&lose"));
+    pairCaptions({{"Label32", UPassword}, {"Label21", Section}, {"Label22", ReportName}});
     for (QPushButton* b : {MBEdit, MBView, MBExit})
         b->setFont(buttonFont);
 

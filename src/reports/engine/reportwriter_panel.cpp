@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/storedsql.h"
+#include "common/ui/captions.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
@@ -58,6 +59,7 @@ void ReportWriter::buildPanel()
         TC[i]->setEditable(true);
         TC[i]->setInsertPolicy(QComboBox::NoInsert);
         HA[i] = controlIn<QPushButton>(FPara, arrayName(QStringLiteral("HA"), i), QStringLiteral("?"));
+        ui::pairCaption(LA[i], TA[i]);
         ui::setTwipsGeometry(HA[i], 4440, top, 375, 375);
         LA[i]->setFont(rowFont);
         // A label keeps the desktop's text colour: the panel's own dark
@@ -163,6 +165,7 @@ void ReportWriter::BuildParameterPanel()
             break;
         }
     }
+    tidyCaptions();  // the rows' captions are the report's parameters
     if (!MBEdit->isHidden())
         return;
     setSizeTwips(PanelWidth + 500, panelHeight > 2500 ? panelHeight + 500 : heightTwips());

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QFont;
+class QLabel;
+class QWidget;
+
+namespace ui {
+
+class FlexGrid;
+
+// The label stands for the box: the box is its buddy, so assistive tools
+// read the box by the caption and an '&' in it is the box's access key.
+void pairCaption(QLabel* caption, QWidget* box);
+
+// A caption as it is drawn: an '&' marks the access key and is not drawn,
+// "&&" draws one '&'.
+QString shownCaption(const QString& text);
+
+// A control's name read aloud when no caption stands for it: its type
+// prefix dropped and its words parted ("FName" is "Name", "FRFCode" is
+// "RF Code", "TA(3)" is "TA 3").
+QString readableName(const QString& controlName);
+
+// Whether the widget is a box that the user types into or picks from (a
+// text box, spin box, drop-down, list or grid), not a part of another box.
+bool isBox(const QWidget* w);
+
+// Gives every box under `root` its name for assistive tools: the caption of
+// the label whose buddy it is, otherwise its readable control name. A
+// drop-down so is read by its caption, not by its current entry.
+void nameBoxes(QWidget* root);
+
+// Makes a label's caption whole where the desktop's font is wider than the
+// screen was drawn for: the label grows away from its aligned side into
+// free room of its parent, and where there is too little the font shrinks
+// until the caption fits.
+void fitLabel(QLabel* label);
+// The same for a button or a check box's caption, which may only shrink.
+void fitButton(QWidget* button);
+// A grid whose headings do not all fit shows them in headingFont(). A grid
+// does this itself whenever its headings or widths change.
+void fitHeadings(FlexGrid* grid);
+// Every label, button and grid heading under `root`.
+void fitCaptions(QWidget* root);
+
+// The grid's headings in 8 points, bold as far as they fit, then narrower,
+// so that every heading shown is whole at its column's width.
+QFont headingFont(const FlexGrid* grid, QFont f);
+// Widens a column to show `sample` (the longest value it holds, as a date
+// "00/00/0000") whole in the grid's font; a wider column stays as it is.
+void fitColumn(FlexGrid* grid, int col, const QString& sample);
+// The same for a column of dates shown as dd/MM/yyyy.
+void fitDateColumn(FlexGrid* grid, int col);
+
+// What a user would find wrong with the captions and boxes under `root`,
+// one line each ("Label3 \"Patient Category\": cut (105 px in 97)"): a label
+// or button whose caption is cut, hidden under another control or out of
+// its parent; an '&' drawn where no access key is; a grid heading or cell
+// wider than its column; a box with no name for assistive tools.
+QStringList captionFaults(QWidget* root);
+
+}  // namespace ui
