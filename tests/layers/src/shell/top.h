@@ -1,0 +1,3 @@
+// A header of the top folder.
+#pragma once
+#include "common/upward.h"
