@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -27,10 +28,7 @@ namespace {
 
 const QString RightName = QStringLiteral("Payments and Receipts");
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -36,10 +37,7 @@ namespace {
 const QString RightName = QStringLiteral("Pharmacy Billing");
 const int GridRows = 6;
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 void selectEqual(QComboBox* list, const QString& text)
 {
@@ -205,7 +203,7 @@ void PharmacyBilling::setGridHeadings()
 
 bool PharmacyBilling::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(e)))
+    if (!ui::isEnterPress(e))
         return ui::Form::eventFilter(o, e);
     if (o == FRFCode) {
         lookupPatient();

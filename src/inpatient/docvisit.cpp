@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -65,10 +66,7 @@ QFont headingFont(const ui::FlexGrid* grid, QFont f)
     return f;  // the narrowest
 }
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -35,10 +36,7 @@ WardMed::ReportCall& reportCall()
     return call;
 }
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 enum Col { SL, ItemName, Qty, Rate, Amount, Batch, Expiry };
 
@@ -147,7 +145,7 @@ void WardMed::onLoad()
 
 bool WardMed::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && isEnter(static_cast<const QKeyEvent*>(e))) {
+    if (ui::isEnterPress(e)) {
         if (o == FRFICode) {
             lookupPatient();
             return true;

@@ -3,6 +3,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int OpeningRows = 10;
 constexpr int CellLimit = 40;
-
-bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -121,7 +120,7 @@ bool LabRep::eventFilter(QObject* o, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return ui::Form::eventFilter(o, e);
     const auto* k = static_cast<const QKeyEvent*>(e);
-    const bool enter = isEnterKey(k->key());
+    const bool enter = ui::isEnter(k);
     if (o == FReceiptNo) {
         // Any key that edits the number: the bill's lines are no longer the charges.
         if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)

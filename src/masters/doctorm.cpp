@@ -4,6 +4,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/controls.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -31,14 +32,6 @@ constexpr int OpeningHeight = 4800;
 constexpr int FrameTwips = 240;
 constexpr int NarrowOuterWidth = 6840;
 constexpr int WideOuterWidth = 10905;
-
-bool isEnter(const QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const auto* k = static_cast<const QKeyEvent*>(e);
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
-}
 
 // A list of the masters (masters/lookups.h) read on a connection of its own.
 QStringList read(Form2_DoctorM::ListRead list)
@@ -149,7 +142,7 @@ Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
 
 bool Form2_DoctorM::eventFilter(QObject* o, QEvent* e)
 {
-    if (isEnter(e)) {
+    if (ui::isPlainEnter(e)) {
         if (o == NameC)
             loadDoctor();
         else

@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/controls.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -31,10 +32,7 @@ namespace registration {
 
 namespace {
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 // A key that types something (a character, Backspace or Enter), as against
 // the arrow and function keys.
