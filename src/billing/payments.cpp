@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace billing {
 
@@ -220,7 +221,7 @@ void Payments::fillPicker()
     if (DbBusy)
         return;
     ui::runHandler([&] {
-        detail::BusyScope busy(DbBusy);
+        QScopedValueRollback busy(DbBusy, true);
         FLoad->clear();
         db::OpenScope r(db::D().R());
         for (const QString& name : sectionsOfType(*r, mode_))
@@ -410,7 +411,7 @@ bool Payments::save()
     v.narration = FNarration->text();
     v.userId = Session::userId();
     const bool ok = ui::runHandler([&] {
-        detail::BusyScope busy(DbBusy);
+        QScopedValueRollback busy(DbBusy, true);
         db::OpenScope r(db::D().R());
         saveVoucher(*r, v, Clock::now());
     });

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace masters {
 
@@ -46,17 +47,6 @@ QString chosen(const QComboBox* list)
 }
 
 }  // namespace
-
-class Form2_DoctorM::BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
 {
@@ -183,7 +173,7 @@ void Form2_DoctorM::onLoad()
 
 void Form2_DoctorM::fillChoiceLists()
 {
-    BusyScope busy(busy_);
+    QScopedValueRollback busy(busy_, true);
     Specialist->clear();
     DoctorType->clear();
     Specialist->addItems(read(doctorDepartmentNames));
@@ -199,7 +189,7 @@ void Form2_DoctorM::clear()
     if (busy_)
         return;
     ui::runHandler([&] {
-        BusyScope busy(busy_);
+        QScopedValueRollback busy(busy_, true);
         NameC->clear();
         NameC->clearEditText();
         NameC->addItems(read(doctorNames));
@@ -213,7 +203,7 @@ void Form2_DoctorM::loadDoctor()
     if (busy_)
         return;
     ui::runHandler([&] {
-        BusyScope busy(busy_);
+        QScopedValueRollback busy(busy_, true);
         // Looked up by the name a save would store, so that blanks typed around
         // a name never pass its own details over to another doctor.
         const QString name = rt::trimBlanks(NameC->currentText());
@@ -243,7 +233,7 @@ void Form2_DoctorM::refill(QComboBox* list, ListRead listRead)
     if (busy_)
         return;
     ui::runHandler([&] {
-        BusyScope busy(busy_);
+        QScopedValueRollback busy(busy_, true);
         // The entry shown before is chosen again when the list still offers it,
         // so that passing through the list keeps a loaded doctor's value.
         const QString before = chosen(list);
@@ -299,7 +289,7 @@ bool Form2_DoctorM::save()
                          trimmed(Qual)};
     bool duplicate = false;
     const bool ran = ui::runHandler([&] {
-        BusyScope busy(busy_);
+        QScopedValueRollback busy(busy_, true);
         db::OpenScope r(db::D().R());
         duplicate = !saveDoctor(*r, d);
     });

@@ -62,10 +62,6 @@ QString shown(const QComboBox* list)
 
 }  // namespace
 
-// Marks the form busy for the length of one database step; every step
-// starts from an idle form, so the flag goes back to false.
-using BusyScope = QScopedValueRollback<bool>;
-
 OPReg::OPReg() : ui::Form(QStringLiteral("OPReg"))
 {
     setWindowTitle(QStringLiteral("Out Patient Registration"));
@@ -170,7 +166,7 @@ void OPReg::onLoad()
             b->setIcon(ui::picture(QStringLiteral("button.jpg")));
     }});
     if (!busy_) {
-        BusyScope busy(busy_, true);
+        QScopedValueRollback busy(busy_, true);
         auto fill = [](QComboBox* list, const std::function<QStringList(db::Connection&)>& read) {
             list->clear();
             db::OpenScope r(db::D().R());
@@ -262,7 +258,7 @@ void OPReg::loadPatient()
     int loaded = 0;
     bool declined = false;
     ui::runHandler([&] {
-        BusyScope busy(busy_, true);
+        QScopedValueRollback busy(busy_, true);
         db::OpenScope r(db::D().R());
         const int n = number.value_or(0);
         const std::optional<PatientRow> p = number ? currentPatient(*r, n) : std::nullopt;
@@ -314,7 +310,7 @@ void OPReg::companyKey()
 {
     if (!busy_) {
         ui::runHandler([&] {
-            BusyScope busy(busy_, true);
+            QScopedValueRollback busy(busy_, true);
             fillWards();
         });
     }
@@ -336,7 +332,7 @@ void OPReg::doctorLookup(bool moveFocus)
         return;
     if (!busy_) {
         ui::runHandler([&] {
-            BusyScope busy(busy_, true);
+            QScopedValueRollback busy(busy_, true);
             db::OpenScope r(db::D().R());
             if (const std::optional<masters::DoctorInfo> d = masters::doctorByName(*r, doctor)) {
                 selectLast(FDepartment, d->specialist);
@@ -380,7 +376,7 @@ void OPReg::calcOPFees()
         return;
     OPFeeResult res;
     const bool ran = ui::runHandler([&] {
-        BusyScope busy(busy_, true);
+        QScopedValueRollback busy(busy_, true);
         db::OpenScope r(db::D().R());
         // The type always belongs to the doctor shown: another doctor's
         // type never prices this visit.
@@ -478,7 +474,7 @@ bool OPReg::save()
     v.userId = Session::userId();
     OPSaved saved;
     const bool ok = ui::runHandler([&] {
-        BusyScope busy(busy_, true);
+        QScopedValueRollback busy(busy_, true);
         db::OpenScope r(db::D().R());
         saved = saveOPVisit(*r, v, Clock::now());
     });
