@@ -5,6 +5,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
@@ -331,18 +332,7 @@ void PharmacyBilling::quantityKey(QChar key)
 {
     const int row = Fgrid->row();
     if (Fgrid->col() == 2 && row >= 1 && row < NextLineRow) {
-        QString qty = Fgrid->textMatrix(row, 2);
-        if (key == QChar(8))
-            qty.chop(1);
-        else if (key == QChar(27))
-            qty.clear();
-        else if (key == QLatin1Char('-')) {
-            if (qty.isEmpty())
-                qty = key;
-        } else if (key == QLatin1Char('.'))
-            qty += key;
-        else if (key.isDigit() && key.unicode() < 128 && qty.size() < 8)
-            qty += key;
+        const QString qty = ui::typeIntoNumber(Fgrid->textMatrix(row, 2), key, 8);
         Fgrid->setTextMatrix(row, 2, qty);
         Fgrid->setTextMatrix(row, 4, rt::amountText(rt::val(qty) * rt::val(Fgrid->textMatrix(row, 3))));
         BSave->setEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
@@ -298,27 +299,15 @@ void LabRep::editCell(QChar key)
 {
     if (Fgrid->row() < 1 || Fgrid->col() < ColResult)
         return;
-    QString text = Fgrid->text();
-    const ushort code = key.unicode();
-    if (code == 8) {
-        text.chop(1);
-    } else if (code == 27) {
-        text.clear();
-    } else if (code == 13) {
+    if (key.unicode() == 13) {
         const int r = Fgrid->row();
         if (r < Fgrid->rows() - 1 && !Fgrid->textMatrix(r + 1, ColCharge).isEmpty())
             Fgrid->setRow(r + 1);
         else
             BSave->setFocus();
         return;
-    } else if (code >= 32 && code <= 128) {
-        if (text.size() >= CellLimit)
-            return;
-        text += key;
-    } else {
-        return;
     }
-    Fgrid->setText(text);
+    Fgrid->setText(ui::typeIntoText(Fgrid->text(), key, CellLimit));
 }
 
 void LabRep::removeRow()

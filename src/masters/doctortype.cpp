@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
@@ -220,21 +221,7 @@ void F_DoctorType::editCell(QChar key)
     QString text = Fgrid->text();
     if (isZeroNumber(text))
         text.clear();  // the first key typed replaces a shown zero
-    const ushort code = key.unicode();
-    if (code == 8)
-        text.chop(1);
-    else if (code == 27)
-        text.clear();
-    else if (key == QLatin1Char('-')) {
-        if (text.isEmpty())
-            text += key;
-    } else if (key == QLatin1Char('.'))
-        text += key;
-    else if (key >= QLatin1Char('0') && key <= QLatin1Char('9')) {
-        if (text.size() < DigitLimit)
-            text += key;
-    }
-    Fgrid->setText(text);
+    Fgrid->setText(ui::typeIntoNumber(text, key, DigitLimit));
 }
 
 bool F_DoctorType::save()
