@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace billing {
 
@@ -27,10 +29,7 @@ namespace {
 
 const QString RightName = QStringLiteral("Payments and Receipts");
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 }  // namespace
 
@@ -225,7 +224,7 @@ void Payments::fillPicker()
     if (DbBusy)
         return;
     ui::runHandler([&] {
-        detail::BusyScope busy(DbBusy);
+        QScopedValueRollback busy(DbBusy, true);
         FLoad->clear();
         db::OpenScope r(db::D().R());
         for (const QString& name : sectionsOfType(*r, mode_))
@@ -415,7 +414,7 @@ bool Payments::save()
     v.narration = FNarration->text();
     v.userId = Session::userId();
     const bool ok = ui::runHandler([&] {
-        detail::BusyScope busy(DbBusy);
+        QScopedValueRollback busy(DbBusy, true);
         db::OpenScope r(db::D().R());
         saveVoucher(*r, v, Clock::now());
     });

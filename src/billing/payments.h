@@ -16,20 +16,6 @@ class FlexGrid;
 
 namespace billing {
 
-namespace detail {
-// Holds the form's DbBusy flag for the length of one database step.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-};
-}  // namespace detail
-
 // "Payments and Receipts": the journal voucher. A set of lines, each a
 // voucher account (section) with a debit or a credit, in one of three
 // modes: "ALL" (no patient), "In Patient" (a patient and one of his

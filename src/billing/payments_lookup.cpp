@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace billing {
 
@@ -31,7 +32,7 @@ void Payments::lookupPatient()
         return;
     bool admitted = false;
     const bool ran = ui::runHandler([&] {
-        detail::BusyScope busy(DbBusy);
+        QScopedValueRollback busy(DbBusy, true);
         db::OpenScope r(db::D().R());
         const QStringList admissions = admissionNumbers(*r, *patient);
         if (!admissions.isEmpty()) {
@@ -66,7 +67,7 @@ void Payments::lookupStatus()
     if (DbBusy || FRef->currentIndex() < 0)
         return;
     ui::runHandler([&] {
-        detail::BusyScope busy(DbBusy);
+        QScopedValueRollback busy(DbBusy, true);
         db::OpenScope r(db::D().R());
         if (const std::optional<QString> status =
                 admissionStatus(*r, registration::patientNumberOf(FRegno->text()).value_or(0),
@@ -96,7 +97,7 @@ void Payments::sectionSave()
     } else if (!DbBusy) {
         SectionAdded added = SectionAdded::Exists;
         const bool ran = ui::runHandler([&] {
-            detail::BusyScope busy(DbBusy);
+            QScopedValueRollback busy(DbBusy, true);
             db::OpenScope r(db::D().R());
             added = billing::addSection(*r, name, type, FsRemarks->text(), Session::userId(), Clock::now());
         });

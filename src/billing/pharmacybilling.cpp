@@ -6,7 +6,9 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/captions.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -37,10 +39,7 @@ namespace {
 const QString RightName = QStringLiteral("Pharmacy Billing");
 const int GridRows = 6;
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 void selectEqual(QComboBox* list, const QString& text)
 {
@@ -210,7 +209,7 @@ void PharmacyBilling::setGridHeadings()
 
 bool PharmacyBilling::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(e)))
+    if (!ui::isEnterPress(e))
         return ui::Form::eventFilter(o, e);
     if (o == FRFCode) {
         lookupPatient();
@@ -338,18 +337,7 @@ void PharmacyBilling::quantityKey(QChar key)
 {
     const int row = Fgrid->row();
     if (Fgrid->col() == 2 && row >= 1 && row < NextLineRow) {
-        QString qty = Fgrid->textMatrix(row, 2);
-        if (key == QChar(8))
-            qty.chop(1);
-        else if (key == QChar(27))
-            qty.clear();
-        else if (key == QLatin1Char('-')) {
-            if (qty.isEmpty())
-                qty = key;
-        } else if (key == QLatin1Char('.'))
-            qty += key;
-        else if (key.isDigit() && key.unicode() < 128 && qty.size() < 8)
-            qty += key;
+        const QString qty = ui::typeIntoNumber(Fgrid->textMatrix(row, 2), key, 8);
         Fgrid->setTextMatrix(row, 2, qty);
         Fgrid->setTextMatrix(row, 4, rt::amountText(rt::val(qty) * rt::val(Fgrid->textMatrix(row, 3))));
         BSave->setEnabled(true);

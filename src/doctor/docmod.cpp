@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/rights.h"
@@ -32,10 +33,7 @@ const QString OldPrescriptions = QStringLiteral("Old Prescriptions");
 constexpr int GridLeft = 2160, GridTop = 1080, GridWidth = 9135;
 constexpr int GridHeight = 6600, GridHeightWithEditor = 3700;
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -42,10 +43,7 @@ enum Col { Slno, Doctor, Visits, VisitType, Rate, Amount, DocType, DocShare, Doc
 // Rows after every reset: the heading and 7 empty rows.
 constexpr int ResetRows = 8;
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 }  // namespace
 

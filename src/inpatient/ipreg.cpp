@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -33,10 +34,7 @@ IPReg::ReportCall& reportCall()
     return call;
 }
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 QString shown(const QComboBox* list)
 {
@@ -217,7 +215,7 @@ bool IPReg::eventFilter(QObject* o, QEvent* e)
         }
         return ui::Form::eventFilter(o, e);
     }
-    if (e->type() != QEvent::KeyPress || !isEnter(static_cast<const QKeyEvent*>(e)))
+    if (!ui::isEnterPress(e))
         return ui::Form::eventFilter(o, e);
     if (o == FRegno)
         lookupPatient();

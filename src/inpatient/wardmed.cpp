@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -36,10 +37,7 @@ WardMed::ReportCall& reportCall()
     return call;
 }
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 enum Col { SL, ItemName, Qty, Rate, Amount, Batch, Expiry };
 
@@ -151,7 +149,7 @@ void WardMed::onLoad()
 
 bool WardMed::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && isEnter(static_cast<const QKeyEvent*>(e))) {
+    if (ui::isEnterPress(e)) {
         if (o == FRFICode) {
             lookupPatient();
             return true;

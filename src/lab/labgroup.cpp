@@ -2,6 +2,7 @@
 
 #include "common/runtime.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -21,14 +22,6 @@ namespace lab {
 namespace {
 
 constexpr int Columns = 6;
-
-bool isEnter(const QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(e)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 }  // namespace
 
@@ -94,7 +87,7 @@ LabGroup::LabGroup() : ui::Form(QStringLiteral("LabGroup"))
 
 bool LabGroup::eventFilter(QObject* o, QEvent* e)
 {
-    if (isEnter(e)) {
+    if (ui::isEnterPress(e)) {
         if (o == FCharge) {
             loadCharge();
             FDisplayTest->setFocus();

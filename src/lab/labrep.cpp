@@ -2,7 +2,9 @@
 
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
@@ -25,8 +27,6 @@ namespace {
 
 constexpr int OpeningRows = 10;
 constexpr int CellLimit = 40;
-
-bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -123,7 +123,7 @@ bool LabRep::eventFilter(QObject* o, QEvent* e)
     if (e->type() != QEvent::KeyPress)
         return ui::Form::eventFilter(o, e);
     const auto* k = static_cast<const QKeyEvent*>(e);
-    const bool enter = isEnterKey(k->key());
+    const bool enter = ui::isEnter(k);
     if (o == FReceiptNo) {
         // Any key that edits the number: the bill's lines are no longer the charges.
         if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete)
@@ -301,27 +301,15 @@ void LabRep::editCell(QChar key)
 {
     if (Fgrid->row() < 1 || Fgrid->col() < ColResult)
         return;
-    QString text = Fgrid->text();
-    const ushort code = key.unicode();
-    if (code == 8) {
-        text.chop(1);
-    } else if (code == 27) {
-        text.clear();
-    } else if (code == 13) {
+    if (key.unicode() == 13) {
         const int r = Fgrid->row();
         if (r < Fgrid->rows() - 1 && !Fgrid->textMatrix(r + 1, ColCharge).isEmpty())
             Fgrid->setRow(r + 1);
         else
             BSave->setFocus();
         return;
-    } else if (code >= 32 && code <= 128) {
-        if (text.size() >= CellLimit)
-            return;
-        text += key;
-    } else {
-        return;
     }
-    Fgrid->setText(text);
+    Fgrid->setText(ui::typeIntoText(Fgrid->text(), key, CellLimit));
 }
 
 void LabRep::removeRow()

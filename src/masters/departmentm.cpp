@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -16,18 +17,6 @@
 #include <QPushButton>
 
 namespace masters {
-
-namespace {
-
-bool isEnter(const QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const auto* k = static_cast<const QKeyEvent*>(e);
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
-}
-
-}  // namespace
 
 const QStringList& DepartmentM::departmentTypes()
 {
@@ -85,7 +74,7 @@ DepartmentM::DepartmentM() : ui::Form(QStringLiteral("DepartmentM"))
 
 bool DepartmentM::eventFilter(QObject* o, QEvent* e)
 {
-    if (isEnter(e)) {
+    if (ui::isPlainEnter(e)) {
         if (o == CDept)
             chooseDepartment();
         else if (o == TDept)

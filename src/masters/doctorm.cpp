@@ -4,6 +4,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/controls.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace masters {
 
@@ -31,14 +33,6 @@ constexpr int OpeningHeight = 4800;
 constexpr int FrameTwips = 240;
 constexpr int NarrowOuterWidth = 6840;
 constexpr int WideOuterWidth = 10905;
-
-bool isEnter(const QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const auto* k = static_cast<const QKeyEvent*>(e);
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
-}
 
 // A list of the masters (masters/lookups.h) read on a connection of its own.
 QStringList read(Form2_DoctorM::ListRead list)
@@ -53,17 +47,6 @@ QString chosen(const QComboBox* list)
 }
 
 }  // namespace
-
-class Form2_DoctorM::BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
 {
@@ -153,7 +136,7 @@ Form2_DoctorM::Form2_DoctorM() : ui::Form(QStringLiteral("Form2_DoctorM"))
 
 bool Form2_DoctorM::eventFilter(QObject* o, QEvent* e)
 {
-    if (isEnter(e)) {
+    if (ui::isPlainEnter(e)) {
         if (o == NameC)
             loadDoctor();
         else
@@ -194,7 +177,7 @@ void Form2_DoctorM::onLoad()
 
 void Form2_DoctorM::fillChoiceLists()
 {
-    BusyScope busy(busy_);
+    QScopedValueRollback busy(busy_, true);
     Specialist->clear();
     DoctorType->clear();
     Specialist->addItems(read(doctorDepartmentNames));
@@ -210,7 +193,7 @@ void Form2_DoctorM::clear()
     if (busy_)
         return;
     ui::runHandler([&] {
-        BusyScope busy(busy_);
+        QScopedValueRollback busy(busy_, true);
         NameC->clear();
         NameC->clearEditText();
         NameC->addItems(read(doctorNames));
@@ -224,7 +207,7 @@ void Form2_DoctorM::loadDoctor()
     if (busy_)
         return;
     ui::runHandler([&] {
-        BusyScope busy(busy_);
+        QScopedValueRollback busy(busy_, true);
         // Looked up by the name a save would store, so that blanks typed around
         // a name never pass its own details over to another doctor.
         const QString name = rt::trimBlanks(NameC->currentText());
@@ -254,7 +237,7 @@ void Form2_DoctorM::refill(QComboBox* list, ListRead listRead)
     if (busy_)
         return;
     ui::runHandler([&] {
-        BusyScope busy(busy_);
+        QScopedValueRollback busy(busy_, true);
         // The entry shown before is chosen again when the list still offers it,
         // so that passing through the list keeps a loaded doctor's value.
         const QString before = chosen(list);
@@ -310,7 +293,7 @@ bool Form2_DoctorM::save()
                          trimmed(Qual)};
     bool duplicate = false;
     const bool ran = ui::runHandler([&] {
-        BusyScope busy(busy_);
+        QScopedValueRollback busy(busy_, true);
         db::OpenScope r(db::D().R());
         duplicate = !saveDoctor(*r, d);
     });

@@ -73,8 +73,6 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    class BusyScope;
-
     void fillChoiceLists();
     void refill(QComboBox* list, ListRead read);
     void focusAfter(QWidget* field);

@@ -2,7 +2,9 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -31,14 +33,6 @@ constexpr int DigitLimit = 8;  // a cell takes a digit only while shorter than t
 
 const char* const Headings[Columns] = {"Category", "Ward", "Regn Amt", "Amount", "Doc Share"};
 const int Widths[Columns] = {2000, 2000, 1000, 1000, 1000};
-
-bool isEnter(const QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const auto* k = static_cast<const QKeyEvent*>(e);
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier;
-}
 
 // A whole text that is a number equal to zero ("0", "0.00", "-0").
 bool isZeroNumber(const QString& text)
@@ -104,7 +98,7 @@ F_DoctorType::F_DoctorType() : ui::Form(QStringLiteral("F_DoctorType"))
 
 bool F_DoctorType::eventFilter(QObject* o, QEvent* e)
 {
-    if (isEnter(e)) {
+    if (ui::isPlainEnter(e)) {
         if (o == Item)
             CVisit->setFocus();
         else if (o == CVisit)
@@ -228,21 +222,7 @@ void F_DoctorType::editCell(QChar key)
     QString text = Fgrid->text();
     if (isZeroNumber(text))
         text.clear();  // the first key typed replaces a shown zero
-    const ushort code = key.unicode();
-    if (code == 8)
-        text.chop(1);
-    else if (code == 27)
-        text.clear();
-    else if (key == QLatin1Char('-')) {
-        if (text.isEmpty())
-            text += key;
-    } else if (key == QLatin1Char('.'))
-        text += key;
-    else if (key >= QLatin1Char('0') && key <= QLatin1Char('9')) {
-        if (text.size() < DigitLimit)
-            text += key;
-    }
-    Fgrid->setText(text);
+    Fgrid->setText(ui::typeIntoNumber(text, key, DigitLimit));
 }
 
 bool F_DoctorType::save()

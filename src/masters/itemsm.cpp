@@ -26,10 +26,7 @@ namespace masters {
 
 namespace {
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 // A key that types into a box (a character or Backspace), not one that moves.
 bool typesText(const QKeyEvent* k)

@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -27,10 +28,7 @@ namespace {
 const int SingleWidths[4] = {2000, 2500, 3000, 1500};
 const char* const SingleHeadings[4] = {"Category(Company)", "Name(Ward)", "Print Name", "Amount"};
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 void refill(QListWidget* list, const QStringList& entries, bool checkable)
 {

@@ -1,6 +1,7 @@
 #include "masters/raterules.h"
 
 #include "common/runtime.h"
+#include "common/ui/celltyping.h"
 #include "masters/numbers.h"
 
 #include <cmath>
@@ -18,35 +19,12 @@ constexpr int MostPlaces = 400;
 
 QString typeIntoRate(const QString& text, QChar key)
 {
-    QString t = text;
-    const ushort code = key.unicode();
-    if (code == 8) {
-        t.chop(1);
-    } else if (code == 27) {
-        t.clear();
-    } else if (key == QLatin1Char('-')) {
-        if (t.isEmpty())
-            t += key;
-    } else if (key == QLatin1Char('.')) {
-        t += key;
-    } else if (key >= QLatin1Char('0') && key <= QLatin1Char('9')) {
-        if (t.size() < RateDigits)
-            t += key;
-    }
-    return t;
+    return ui::typeIntoNumber(text, key, RateDigits);
 }
 
 QString typeIntoPrintName(const QString& text, QChar key)
 {
-    QString t = text;
-    const ushort code = key.unicode();
-    if (code == 8)
-        t.chop(1);
-    else if (code == 27)
-        t.clear();
-    else if (code >= 32 && code <= 128 && t.size() < PrintNameWidth)
-        t += key;
-    return t;
+    return ui::typeIntoText(text, key, PrintNameWidth);
 }
 
 QString readReview(const QString& byText, bool percent, const QString& roundText, Review& out)

@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/controls.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -31,10 +32,7 @@ namespace registration {
 
 namespace {
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 // A key that types something (a character, Backspace or Enter), as against
 // the arrow and function keys.
@@ -63,10 +61,6 @@ QString shown(const QComboBox* list)
 }
 
 }  // namespace
-
-// Marks the form busy for the length of one database step; every step
-// starts from an idle form, so the flag goes back to false.
-using BusyScope = QScopedValueRollback<bool>;
 
 OPReg::OPReg() : ui::Form(QStringLiteral("OPReg"))
 {
@@ -175,7 +169,7 @@ void OPReg::onLoad()
             b->setIcon(ui::picture(QStringLiteral("button.jpg")));
     }});
     if (!busy_) {
-        BusyScope busy(busy_, true);
+        QScopedValueRollback busy(busy_, true);
         auto fill = [](QComboBox* list, const std::function<QStringList(db::Connection&)>& read) {
             list->clear();
             db::OpenScope r(db::D().R());
@@ -267,7 +261,7 @@ void OPReg::loadPatient()
     int loaded = 0;
     bool declined = false;
     ui::runHandler([&] {
-        BusyScope busy(busy_, true);
+        QScopedValueRollback busy(busy_, true);
         db::OpenScope r(db::D().R());
         const int n = number.value_or(0);
         const std::optional<PatientRow> p = number ? currentPatient(*r, n) : std::nullopt;
@@ -319,7 +313,7 @@ void OPReg::companyKey()
 {
     if (!busy_) {
         ui::runHandler([&] {
-            BusyScope busy(busy_, true);
+            QScopedValueRollback busy(busy_, true);
             fillWards();
         });
     }
@@ -341,7 +335,7 @@ void OPReg::doctorLookup(bool moveFocus)
         return;
     if (!busy_) {
         ui::runHandler([&] {
-            BusyScope busy(busy_, true);
+            QScopedValueRollback busy(busy_, true);
             db::OpenScope r(db::D().R());
             if (const std::optional<masters::DoctorInfo> d = masters::doctorByName(*r, doctor)) {
                 selectLast(FDepartment, d->specialist);
@@ -385,7 +379,7 @@ void OPReg::calcOPFees()
         return;
     OPFeeResult res;
     const bool ran = ui::runHandler([&] {
-        BusyScope busy(busy_, true);
+        QScopedValueRollback busy(busy_, true);
         db::OpenScope r(db::D().R());
         // The type always belongs to the doctor shown: another doctor's
         // type never prices this visit.
@@ -483,7 +477,7 @@ bool OPReg::save()
     v.userId = Session::userId();
     OPSaved saved;
     const bool ok = ui::runHandler([&] {
-        BusyScope busy(busy_, true);
+        QScopedValueRollback busy(busy_, true);
         db::OpenScope r(db::D().R());
         saved = saveOPVisit(*r, v, Clock::now());
     });

@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -33,10 +34,7 @@ bool isTypedKey(const QKeyEvent* k)
     return !t.isEmpty() && t[0].isPrint();
 }
 
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
+using ui::isEnter;
 
 }  // namespace
 

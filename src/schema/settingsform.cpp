@@ -4,6 +4,7 @@
 #include "common/db/dberror.h"
 #include "common/db/storedsql.h"
 #include "common/runtime.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/controls.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
@@ -188,20 +189,7 @@ void Settings::typeIntoCell(QChar key)
     if (Fgrid->col() < 1 || Fgrid->row() < 1)
         return;
     Fgrid->setCellAlignment(Qt::AlignLeft);
-    QString text = Fgrid->text();
-    const ushort code = key.unicode();
-    if (code == 8) {
-        text.chop(1);
-    } else if (code == 27) {
-        text.clear();
-    } else if (code >= 32 && code <= 128) {
-        if (text.size() >= CellLimit)
-            return;
-        text += key;
-    } else {
-        return;
-    }
-    Fgrid->setText(text);
+    Fgrid->setText(ui::typeIntoText(Fgrid->text(), key, CellLimit));
 }
 
 void Settings::openCellEditor()

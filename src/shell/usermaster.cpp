@@ -4,6 +4,7 @@
 #include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -40,15 +41,6 @@ bool sortsBefore(const QString& a, const QString& b)
 {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
-}
-
-bool isEnter(QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const auto* k = static_cast<QKeyEvent*>(e);
-    return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-           (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 }  // namespace
@@ -407,7 +399,7 @@ bool UserMaster::eventFilter(QObject* o, QEvent* e)
             acceptNewName();
         return false;
     }
-    if (!isEnter(e))
+    if (!ui::isPlainEnter(e))
         return ui::Form::eventFilter(o, e);
     if (o == TUserName)
         FPassword->setFocus();

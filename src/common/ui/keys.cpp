@@ -33,6 +33,21 @@ void post(int key, Qt::KeyboardModifiers mods, const QString& text)
 
 }  // namespace
 
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+bool isEnterPress(const QEvent* e)
+{
+    return e->type() == QEvent::KeyPress && isEnter(static_cast<const QKeyEvent*>(e));
+}
+
+bool isPlainEnter(const QEvent* e)
+{
+    return isEnterPress(e) && (static_cast<const QKeyEvent*>(e)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 void sendKeys(const QString& keys)
 {
     Qt::KeyboardModifiers mods;

@@ -1,6 +1,7 @@
 #include "reports/designer/designerframe.h"
 
 #include "common/ui/captions.h"
+#include "common/ui/keys.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
 
@@ -27,7 +28,7 @@ constexpr int LineLimit = 254;
 constexpr int EditorHeight = 285;
 constexpr int PickerHeight = 315;
 
-bool isEnter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+using ui::isEnter;
 
 // A key that types a character (not a control character such as Tab,
 // Backspace or Escape, nor a Ctrl combination).
