@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <utility>
+
 namespace tst {
 
 void patient(const Patient& p)
@@ -11,28 +13,21 @@ void patient(const Patient& p)
     QStringList columns{QStringLiteral("Active"), QStringLiteral("Code"), QStringLiteral("Icode"),
                         QStringLiteral("Name")};
     QVariantList values{p.active, p.code, p.icode, p.name};
-    const auto add = [&](const char* column, const std::optional<QVariant>& value) {
-        if (!value)
-            return;
-        columns << QString::fromLatin1(column);
-        values << *value;
+    using Column = std::optional<QVariant> Patient::*;
+    static const std::pair<const char*, Column> optional[] = {
+        {"DOB", &Patient::dob},         {"TOB", &Patient::tob},           {"Sex", &Patient::sex},
+        {"Add1", &Patient::add1},       {"Add2", &Patient::add2},         {"city", &Patient::city},
+        {"pin", &Patient::pin},         {"phone", &Patient::phone},       {"Company", &Patient::company},
+        {"Ward", &Patient::ward},       {"Ailgment", &Patient::ailment},  {"Status", &Patient::status},
+        {"MotherID", &Patient::mother},
     };
-    add("DOB", p.dob);
-    add("TOB", p.tob);
-    add("Sex", p.sex);
-    add("Add1", p.add1);
-    add("Add2", p.add2);
-    add("city", p.city);
-    add("pin", p.pin);
-    add("phone", p.phone);
-    add("Company", p.company);
-    add("Ward", p.ward);
-    add("Ailgment", p.ailment);
-    add("Status", p.status);
-    add("MotherID", p.mother);
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
+    for (const auto& [column, member] : optional) {
+        if (const std::optional<QVariant>& value = p.*member) {
+            columns << QString::fromLatin1(column);
+            values << *value;
+        }
+    }
+    const QStringList marks(columns.size(), QStringLiteral("?"));
     const QString list = QStringLiteral(", ");
     exec(QStringLiteral("insert into RegM (%1) values (%2)").arg(columns.join(list), marks.join(list)), values);
 }
