@@ -2,6 +2,7 @@
 // from the floating list, amounts typed into the grid, accounts added in the
 // section frame, patients looked up, and what lands in the journal.
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include "billing/collect.h"
 #include "billing/payments.h"
@@ -348,9 +349,13 @@ TEST_F(PaymentsForm, RightsAndDateAreCheckedAtTheSave)
 
 TEST_F(PaymentsForm, InPatientLookupListsAdmissionsNewestFirst)
 {
-    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, Add1, Add2, city, pin) "
-                        "values ('T', 'REG', 1002, 'Asha Rao', '5 Beach Rd', 'Fort', 'Kochi', '682001')"));
-    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name) values ('T', 'REG', 1003, 'Ravi')"));
+    tst::patient({.icode = 1002,
+                  .name = QStringLiteral("Asha Rao"),
+                  .add1 = QStringLiteral("5 Beach Rd"),
+                  .add2 = QStringLiteral("Fort"),
+                  .city = QStringLiteral("Kochi"),
+                  .pin = QStringLiteral("682001")});
+    tst::patient({.icode = 1003, .name = QStringLiteral("Ravi")});
     auto stay = [](int icode, int episode, const QString& status) {
         exec(QStringLiteral("insert into IPPatientD (Active, Code, ICode, RFIcode, RDICode, Status) "
                             "values ('T', 'IP', ?, 1002, ?, ?)"),

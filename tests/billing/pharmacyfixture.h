@@ -4,6 +4,7 @@
 // patient and items, a category and a doctor; and a bill as the form
 // gathers it, for the saves without a window.
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include "billing/pharmacybill.h"
 
@@ -16,9 +17,7 @@ namespace phatest {
 inline void patient(int icode, const QString& name, const QString& company, const QString& status = QStringLiteral("T"),
                     const QDate& dob = QDate(1990, 6, 15), const QString& sex = QStringLiteral("F"))
 {
-    tst::exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, DOB, Sex, Status, Company) "
-                             "values ('T', 'REG', ?, ?, ?, ?, ?, ?)"),
-              {icode, name, dob, sex, status, company});
+    tst::patient({.icode = icode, .name = name, .dob = dob, .sex = sex, .company = company, .status = status});
 }
 
 inline void item(const QString& name, double price, const QString& batch, const QVariant& expiry, double issue,

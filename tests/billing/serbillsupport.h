@@ -4,6 +4,7 @@
 // patients, admissions), seeded directly, and the helpers that drive the
 // bill as a clerk would.
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include "billing/serbill.h"
 #include "common/session.h"
@@ -43,9 +44,14 @@ inline void tariff(const char* table, const QString& name, const QString& print,
 inline void patient(int icode, const QString& name, const QString& company, const QString& status = "T",
                     const QDate& dob = QDate(1990, 6, 15), const QString& sex = "F")
 {
-    tst::exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, DOB, Sex, Company, Ward, Status, MotherID) "
-                             "values ('T', 'REG', ?, ?, ?, ?, ?, '', ?, 0)"),
-              {icode, name, dob, sex, company, status});
+    tst::patient({.icode = icode,
+                  .name = name,
+                  .dob = dob,
+                  .sex = sex,
+                  .company = company,
+                  .ward = QStringLiteral(""),
+                  .status = status,
+                  .mother = 0});
 }
 
 // An open admission: the episode row and the current bed stay.

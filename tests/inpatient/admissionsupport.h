@@ -3,6 +3,7 @@
 // The rows that admission and ward medicine read but other screens write
 // (wards, beds, doctors, patients, items), seeded directly.
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include <QDate>
 
@@ -33,11 +34,17 @@ inline void patient(int icode, const QString& name, const QString& status, const
                     const QString& ailment = QStringLiteral("Fever"), const QString& company = QStringLiteral("GENERAL"),
                     int mother = 0)
 {
-    tst::exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, DOB, Add1, Add2, city, pin, Company, "
-                             "Ailgment, Status, MotherID) values ('T', 'REG', ?, ?, ?, ?, 'Main Road', 'Pune', '411001', "
-                             "?, ?, ?, ?)"),
-              {icode, name, dob.isValid() ? QVariant(dob) : QVariant(), QStringLiteral("12 Lane ") + name, company,
-               ailment, status, mother});
+    tst::patient({.icode = icode,
+                  .name = name,
+                  .dob = dob.isValid() ? QVariant(dob) : QVariant(),
+                  .add1 = QStringLiteral("12 Lane ") + name,
+                  .add2 = QStringLiteral("Main Road"),
+                  .city = QStringLiteral("Pune"),
+                  .pin = QStringLiteral("411001"),
+                  .company = company,
+                  .ailment = ailment,
+                  .status = status,
+                  .mother = mother});
 }
 
 // The wards, beds and doctors of most admission tests: GENERAL "Ward A"

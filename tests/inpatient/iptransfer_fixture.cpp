@@ -2,6 +2,7 @@
 
 #include "common/session.h"
 #include "shell/formlist.h"
+#include "support/seeds.h"
 
 #include <QDate>
 
@@ -28,10 +29,16 @@ void bed(const QString& company, const QString& ward, const QString& bedNo, doub
 
 void patient(int number, const QString& name, const QString& company)
 {
-    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, Sex, Add1, Add2, city, pin, Company, Status, "
-                        "MotherID) values ('T', 'REG', ?, ?, 'M', '12 Hill Road', 'Near Temple', 'Madurai', "
-                        "'625001', ?, 'T', 0)"),
-         {number, name, company});
+    tst::patient({.icode = number,
+                  .name = name,
+                  .sex = QStringLiteral("M"),
+                  .add1 = QStringLiteral("12 Hill Road"),
+                  .add2 = QStringLiteral("Near Temple"),
+                  .city = QStringLiteral("Madurai"),
+                  .pin = QStringLiteral("625001"),
+                  .company = company,
+                  .status = QStringLiteral("T"),
+                  .mother = 0});
 }
 
 void admit(int patient, int episode, int stay, const QString& ward, const QString& bedNo, int mother, double charges,

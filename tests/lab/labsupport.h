@@ -4,6 +4,7 @@
 // registration, bills, compositions), seeded directly, and the helpers
 // that drive the laboratory forms as a user would.
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
@@ -46,27 +47,27 @@ inline void composition(const QString& charge, const std::vector<Component>& row
 
 inline void patient(int icode, const QString& name, const QDate& dob, const QString& sex, const char* active = "T")
 {
-    tst::exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, DOB, Sex) values (?, 'REG', ?, ?, ?, ?)"),
-              {QString::fromLatin1(active), icode, name, dob.isValid() ? QVariant(dob) : QVariant(), sex});
+    tst::patient({.icode = icode,
+                  .name = name,
+                  .active = QString::fromLatin1(active),
+                  .dob = dob.isValid() ? QVariant(dob) : QVariant(),
+                  .sex = sex});
 }
 
-struct BillLine {
-    QString particular;
-    QString type = QStringLiteral("LAB");
-};
+using BillLine = tst::ServiceBillLine;
 
 // A services and laboratory bill: its header and its lines.
 inline void bill(int receiptNo, int patientNo, int episode, const QString& name, int age, const QString& sex,
                  const QString& doctor, const std::vector<BillLine>& lines)
 {
-    tst::exec(QStringLiteral("insert into LabServiceM (Active, Code, ICode, Receiptno, Fout, RFCode, RDICode, name, age, sex, "
-                             "doctor) values ('T', 'SL', ?, ?, 0, ?, ?, ?, ?, ?, ?)"),
-              {receiptNo, receiptNo, patientNo, episode, name, age, sex, doctor});
-    int slno = 0;
-    for (const BillLine& l : lines)
-        tst::exec(QStringLiteral("insert into LabServD1 (Active, Code, ICode, Receiptno, slno, particular, PrintName, Doctor, "
-                                 "qty, rate, amount, type) values ('T', 'SL', ?, ?, ?, ?, ?, ?, 1, 50, 50, ?)"),
-                  {receiptNo, receiptNo, ++slno, l.particular, l.particular, doctor, l.type});
+    tst::serviceBill({.receiptNo = receiptNo,
+                      .patient = patientNo,
+                      .episode = episode,
+                      .name = name,
+                      .age = age,
+                      .sex = sex,
+                      .doctor = doctor,
+                      .lines = lines});
 }
 
 inline void enter(QWidget* w)

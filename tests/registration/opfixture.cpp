@@ -3,6 +3,7 @@
 #include "common/ui/registry.h"
 #include "registration/opreg.h"
 #include "registration/psearch.h"
+#include "support/seeds.h"
 
 namespace regtest {
 
@@ -11,9 +12,18 @@ using tst::exec;
 void patient(int icode, const QString& name, const QString& company, const QString& ward, const QString& status,
              const QVariant& dob, const QString& sex, const QString& add1, const QString& city, const QString& phone)
 {
-    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, DOB, TOB, Sex, Add1, city, phone, Company, Ward, "
-                        "Status, MotherID) values ('T', 'REG', ?, ?, ?, '10:30', ?, ?, ?, ?, ?, ?, ?, 0)"),
-         {icode, name, dob, sex, add1, city, phone, company, ward, status});
+    tst::patient({.icode = icode,
+                  .name = name,
+                  .dob = dob,
+                  .tob = QStringLiteral("10:30"),
+                  .sex = sex,
+                  .add1 = add1,
+                  .city = city,
+                  .phone = phone,
+                  .company = company,
+                  .ward = ward,
+                  .status = status,
+                  .mother = 0});
 }
 
 void ward(const QString& company, const QString& name, int beds)

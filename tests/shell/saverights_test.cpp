@@ -3,6 +3,7 @@
 // login writes nothing under a login that lacks the right. And the windows
 // that belong to the user who opened them close when another logs in.
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include "common/db/dataenv.h"
 #include "common/password.h"
@@ -250,12 +251,16 @@ void seedRows()
     exec(QStringLiteral("insert into LabGroupM values ('T', 'Zem', 1, '1.Haematology', 'Test', 'CBC', 'WBC', 'WBC', "
                         "'4000-11000', 'normal', 1, 'su', ?, '08:00:00')"),
          {Earlier});
-    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, DOB, Sex) values ('T', 'REG', 10001, 'Asha Menon', ?, 'F')"),
-         {QDate(1990, 3, 20)});
-    exec(QStringLiteral("insert into LabServiceM (Active, Code, ICode, Receiptno, Fout, RFCode, RDICode, name, age, sex, doctor) "
-                        "values ('T', 'SL', 10005, 10005, 0, 10001, 7, 'Asha Menon', 36, 'F', 'Dr. Rao')"));
-    exec(QStringLiteral("insert into LabServD1 (Active, Code, ICode, Receiptno, slno, particular, PrintName, Doctor, qty, rate, "
-                        "amount, type) values ('T', 'SL', 10005, 10005, 1, 'CBC', 'CBC', 'Dr. Rao', 1, 50, 50, 'LAB')"));
+    tst::patient(
+        {.icode = 10001, .name = QStringLiteral("Asha Menon"), .dob = QDate(1990, 3, 20), .sex = QStringLiteral("F")});
+    tst::serviceBill({.receiptNo = 10005,
+                      .patient = 10001,
+                      .episode = 7,
+                      .name = QStringLiteral("Asha Menon"),
+                      .age = 36,
+                      .sex = QStringLiteral("F"),
+                      .doctor = QStringLiteral("Dr. Rao"),
+                      .lines = {{QStringLiteral("CBC")}}});
 }
 
 // Every row of a table, in a fixed order, to prove what did not change.
