@@ -15,6 +15,7 @@
 #include "common/ui/twips.h"
 #include "inpatient/admitted.h"
 #include "inpatient/docvisitsave.h"
+#include "masters/lookups.h"
 #include "registration/patient.h"
 #include "reports/engine/systemreport.h"
 
@@ -131,12 +132,12 @@ void DocVisit::onLoad()
         [&] {
             LDoctor->clear();
             db::OpenScope r(db::D().R());
-            LDoctor->addItems(visitDoctorNames(*r));
+            LDoctor->addItems(masters::doctorNames(*r));
         },
         [&] {
             LVisitType->clear();
             db::OpenScope r(db::D().R());
-            LVisitType->addItems(visitTypeNames(*r));
+            LVisitType->addItems(masters::visitTypeNames(*r));
         },
     });
     FRFICode->setFocus();

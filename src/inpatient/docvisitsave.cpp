@@ -12,16 +12,6 @@
 
 namespace inpatient {
 
-QStringList visitDoctorNames(db::Connection& c)
-{
-    return masters::doctorNames(c);
-}
-
-QStringList visitTypeNames(db::Connection& c)
-{
-    return masters::visitTypeNames(c);
-}
-
 std::optional<QString> doctorTypeOf(db::Connection& c, const QString& doctor)
 {
     if (const std::optional<masters::DoctorInfo> d = masters::doctorByName(c, doctor))

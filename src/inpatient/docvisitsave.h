@@ -18,10 +18,6 @@
 
 namespace inpatient {
 
-// The lists of the screen: the masters' current doctors and visit types
-// (masters/lookups.h), in alphabetical order.
-QStringList visitDoctorNames(db::Connection& c);
-QStringList visitTypeNames(db::Connection& c);
 // The doctor type of a current doctor of that name, trimmed; nothing when
 // no current row names him.
 std::optional<QString> doctorTypeOf(db::Connection& c, const QString& doctor);

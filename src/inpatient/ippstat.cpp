@@ -15,6 +15,7 @@
 #include "inpatient/docvisit.h"
 #include "inpatient/ipdischarge.h"
 #include "inpatient/ippstat_reads.h"
+#include "masters/lookups.h"
 #include "inpatient/iptransfer.h"
 #include "registration/patient.h"
 
@@ -234,7 +235,7 @@ void IPPStat::reload()
         },
         [&] {
             db::OpenScope r(db::D().R());
-            wards = boardWards(*r);
+            wards = masters::inpatientWardNames(*r);
         },
         [&] {
             const QSignalBlocker quiet(FWard);

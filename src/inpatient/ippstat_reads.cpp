@@ -1,7 +1,6 @@
 #include "inpatient/ippstat_reads.h"
 
 #include "common/runtime.h"
-#include "masters/lookups.h"
 
 namespace inpatient {
 
@@ -19,11 +18,6 @@ QString dateOf(const db::Recordset& rs, int field)
 }
 
 }  // namespace
-
-QStringList boardWards(db::Connection& c)
-{
-    return masters::inpatientWardNames(c);
-}
 
 std::vector<ListedPatient> admittedPatients(db::Connection& c, const QString& ward)
 {

@@ -13,9 +13,6 @@
 
 namespace inpatient {
 
-// The names of the current wards that have beds (masters::inpatientWardNames).
-QStringList boardWards(db::Connection& c);
-
 // A patient with a current stay ('ADMITTED'): his number as text and his name.
 struct ListedPatient {
     QString number;

@@ -11,6 +11,7 @@
 #include "inpatient/admitted.h"
 #include "inpatient/ipdischarge_save.h"
 #include "inpatient/wardmedsave.h"
+#include "masters/lookups.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -150,8 +151,8 @@ TEST_P(DocVisitSave, RefusalsAndFailuresLeaveNoRowOfTheBill)
 TEST_P(DocVisitSave, LookupsOfTheScreen)
 {
     db::OpenScope r(R());
-    EXPECT_EQ(inpatient::visitDoctorNames(*r), (QStringList{"Dr Bose", "Dr Iyer", "Dr Rao"}));
-    EXPECT_EQ(inpatient::visitTypeNames(*r),
+    EXPECT_EQ(masters::doctorNames(*r), (QStringList{"Dr Bose", "Dr Iyer", "Dr Rao"}));
+    EXPECT_EQ(masters::visitTypeNames(*r),
               (QStringList{"Emergency Visit", "First Visit", "Night Visit", "OT Visit", "Second Visit"}));
     EXPECT_EQ(inpatient::doctorTypeOf(*r, QStringLiteral("Dr Rao")).value_or(QString()), "Consultant");
     EXPECT_FALSE(inpatient::doctorTypeOf(*r, QStringLiteral("Dr Gone")));  // not current

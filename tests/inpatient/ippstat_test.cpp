@@ -18,6 +18,7 @@
 #include "inpatient/ipdischarge.h"
 #include "inpatient/ippstat.h"
 #include "inpatient/ippstat_reads.h"
+#include "masters/lookups.h"
 #include "inpatient/iptransfer.h"
 
 #include <QApplication>
@@ -852,7 +853,7 @@ TEST_P(IPPStatReads, WardsPatientsStaysAndBeds)
                       QStringLiteral("08:15"), QStringLiteral("TRANSFER"));
 
     db::OpenScope r(db::D().R());
-    EXPECT_EQ(inpatient::boardWards(*r), (QStringList{"St. Mary's", "Ward A", "Ward B"}));
+    EXPECT_EQ(masters::inpatientWardNames(*r), (QStringList{"St. Mary's", "Ward A", "Ward B"}));
     QStringList listed;
     for (const inpatient::ListedPatient& p : inpatient::admittedPatients(*r))
         listed << p.number + QLatin1Char(' ') + p.name;
