@@ -143,7 +143,6 @@ PharmacyBilling::PharmacyBilling() : ui::Form(QStringLiteral("PharmacyBilling"))
     });
     connect(FDoctor, &QComboBox::editTextChanged, this, [this] { sendDownKey(FDoctor); });
     connect(FSex, &QComboBox::currentTextChanged, this, [this] { sendDownKey(FSex); });
-    printReport = reports::printDocument;
 }
 
 void PharmacyBilling::onLoad()
@@ -484,8 +483,7 @@ bool PharmacyBilling::save()
     if (!ok)
         return false;  // nothing kept; the bill stays on the form and nothing prints
     BSave->setEnabled(false);  // one press, one receipt
-    if (printReport)
-        printReport(QStringLiteral("Pharmacy Bill"), rt::reportKeyText(receiptNo));
+    reports::printDocument(QStringLiteral("Pharmacy Bill"), rt::reportKeyText(receiptNo));
     return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include "common/ui/form.h"
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -64,9 +62,6 @@ public:
     // board's pharmacy button): the outside-patient controls hidden until
     // the form is unloaded, credit ticked, the number written and looked up.
     static PharmacyBilling* openForPatient(int number);
-
-    // The printout after a save; tests replace it.
-    std::function<void(const QString& name, const QString& key)> printReport;
 
     void lookupPatient();      // Enter in FRFCode
     void outsideClicked();     // FOUT ticked or unticked

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -106,10 +104,6 @@ public:
     void quickAddClose();
     void floatDoctor();            // the line doctor over the current line
     void doctorChosen(bool done);  // a doctor picked in ToDoctor
-
-    // Where the saved bill is printed; tests replace it.
-    using ReportCall = std::function<void(const QString& report, const QString& key)>;
-    static void setReportCall(ReportCall call);
 
 protected:
     void onLoad() override;

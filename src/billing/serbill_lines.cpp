@@ -31,8 +31,6 @@ namespace {
 
 enum Col { SlNo, Particulars, Doctor, Qty, Rate, Amount, Type, PrintName };
 
-SerNlab::ReportCall reportCall = &reports::printDocument;
-
 QString totalText(double v)
 {
     return rt::formatNumber(v, QStringLiteral("######0.00"));
@@ -44,11 +42,6 @@ QString concessionText(double v)
 }
 
 }  // namespace
-
-void SerNlab::setReportCall(ReportCall call)
-{
-    reportCall = call ? std::move(call) : ReportCall(&reports::printDocument);
-}
 
 void SerNlab::buildLines()
 {
@@ -381,8 +374,8 @@ bool SerNlab::save()
     BSave->setEnabled(false);
     clear();
     FRFCode->setFocus();
-    reportCall(isFull() ? QStringLiteral("OP Lab Service") : QStringLiteral("LabService Bill"),
-               rt::reportKeyText(receipt));
+    reports::printDocument(isFull() ? QStringLiteral("OP Lab Service") : QStringLiteral("LabService Bill"),
+                           rt::reportKeyText(receipt));
     return true;
 }
 

@@ -115,7 +115,6 @@ DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
     connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
     connect(BSave, &QPushButton::clicked, this, [this] { save(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
-    printReport = reports::printDocument;
 }
 
 void DocVisit::onLoad()
@@ -395,8 +394,7 @@ bool DocVisit::save()
         return false;
     }
     clear();
-    if (printReport)
-        printReport(QStringLiteral("Doctor Visit"), rt::reportKeyText(saved.receiptNo));
+    reports::printDocument(QStringLiteral("Doctor Visit"), rt::reportKeyText(saved.receiptNo));
     return true;
 }
 

@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <functional>
-
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -52,10 +50,6 @@ public:
     // The grid row the next added line takes; the lines are rows 1 to
     // NextVisitLine - 1.
     int NextVisitLine = 1;
-
-    // Prints a report by name and key; the report window's call unless a
-    // test replaces it.
-    std::function<void(const QString&, const QString&)> printReport;
 
     void loadPatient();           // Enter in FRFICode
     void addLine();               // Enter or double-click in LDoctor

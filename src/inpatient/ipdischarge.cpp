@@ -78,7 +78,6 @@ IPDischarge::IPDischarge() : ui::Form(QStringLiteral("IPDischarge"))
     connect(BBill, &QPushButton::clicked, this, [this] { processBill(); });
     connect(BDischarge, &QPushButton::clicked, this, [this] { discharge(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
-    printReport = reports::printDocument;
 }
 
 void IPDischarge::onLoad()
@@ -207,8 +206,7 @@ bool IPDischarge::processBill()
     }
     if (!RunBedCalculate::runAndReport())
         return false;  // a bill over half-computed charges is not printed
-    if (printReport)
-        printReport(BType->currentText(), rt::reportKeyText(episode_));
+    reports::printDocument(BType->currentText(), rt::reportKeyText(episode_));
     return true;
 }
 

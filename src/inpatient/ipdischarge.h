@@ -2,8 +2,6 @@
 
 #include "common/ui/form.h"
 
-#include <functional>
-
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -42,10 +40,6 @@ public:
     QPushButton* BBill;
     QPushButton* BDischarge;
     QPushButton* BExit;
-
-    // Prints a report by name and key; the report window's call unless a
-    // test replaces it.
-    std::function<void(const QString&, const QString&)> printReport;
 
     void setNow();        // any key in FICode
     void lookup();        // Enter in FICode

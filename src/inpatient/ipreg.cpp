@@ -28,12 +28,6 @@ namespace inpatient {
 
 namespace {
 
-IPReg::ReportCall& reportCall()
-{
-    static IPReg::ReportCall call = reports::printDocument;
-    return call;
-}
-
 using ui::isEnter;
 
 QString shown(const QComboBox* list)
@@ -50,11 +44,6 @@ void refill(QComboBox* list, const QStringList& entries)
 }
 
 }  // namespace
-
-void IPReg::setReportCall(ReportCall call)
-{
-    reportCall() = call ? std::move(call) : ReportCall(reports::printDocument);
-}
 
 IPReg::IPReg() : ui::Form(QStringLiteral("IPReg"))
 {
@@ -405,7 +394,7 @@ bool IPReg::save()
     SkipFocusMove = true;
     wardRefresh();
     clear();
-    reportCall()(QStringLiteral("IP Receipt"), rt::reportKeyText(saved.stay));
+    reports::printDocument(QStringLiteral("IP Receipt"), rt::reportKeyText(saved.stay));
     return true;
 }
 

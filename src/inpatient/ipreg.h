@@ -2,8 +2,6 @@
 
 #include "common/ui/form.h"
 
-#include <functional>
-
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -59,10 +57,6 @@ public:
     void search();                    // "<P"
     void clear();                     // "Clear"
     bool save();                      // "&Save": true when the admission was recorded
-
-    // How the admission receipt is printed; tests put a recorder here.
-    using ReportCall = std::function<void(const QString& reportName, const QString& key)>;
-    static void setReportCall(ReportCall call);
 
 protected:
     void onLoad() override;

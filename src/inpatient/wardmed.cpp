@@ -31,22 +31,11 @@ namespace inpatient {
 
 namespace {
 
-WardMed::ReportCall& reportCall()
-{
-    static WardMed::ReportCall call = reports::printDocument;
-    return call;
-}
-
 using ui::isEnter;
 
 enum Col { SL, ItemName, Qty, Rate, Amount, Batch, Expiry };
 
 }  // namespace
-
-void WardMed::setReportCall(ReportCall call)
-{
-    reportCall() = call ? std::move(call) : ReportCall(reports::printDocument);
-}
 
 WardMed::WardMed() : ui::Form(QStringLiteral("WardMed"))
 {
@@ -337,7 +326,7 @@ bool WardMed::save()
     }
     clear();
     if (saved.print)
-        reportCall()(QStringLiteral("Ward Item Issue"), rt::reportKeyText(saved.receiptNo));
+        reports::printDocument(QStringLiteral("Ward Item Issue"), rt::reportKeyText(saved.receiptNo));
     return true;
 }
 

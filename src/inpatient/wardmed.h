@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -57,9 +56,6 @@ public:
 
     // The patient of the last successful lookup, 0 when none.
     int loadedPatient() const { return loaded_.patient; }
-
-    using ReportCall = std::function<void(const QString& reportName, const QString& key)>;
-    static void setReportCall(ReportCall call);
 
 protected:
     void onLoad() override;

@@ -12,7 +12,6 @@
 #include "lab/composition.h"
 #include "lab/labreport.h"
 #include "registration/patientsearch.h"
-#include "reports/engine/systemreport.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -39,7 +38,6 @@ LabRep::LabRep() : ui::Form(QStringLiteral("LabRep"))
     pal.setColor(QPalette::Window, QColor(0x00, 0x80, 0x80));
     setPalette(pal);
     setAutoFillBackground(true);
-    printReport = reports::printDocument;
     layoutControls();
 
     for (QWidget* w : std::initializer_list<QWidget*>{FReceiptNo, FRFCode, FLabNo, DTestNames})

@@ -2,7 +2,6 @@
 
 #include "common/ui/form.h"
 
-#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -50,10 +49,6 @@ public:
 
     // The grid row at which the next component test is placed.
     int NextResultRow = 1;
-
-    // Prints a saved report (report name, key); the report window's public
-    // entry unless a caller puts another printer in.
-    std::function<void(const QString&, const QString&)> printReport;
 
     void billPath();          // Enter in FReceiptNo
     void walkInPatient();     // Enter in FRFCode

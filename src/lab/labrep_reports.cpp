@@ -8,6 +8,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "lab/labreport.h"
+#include "reports/engine/systemreport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -43,8 +44,7 @@ bool LabRep::save()
         return false;
     FModIcode->clear();
     FReceiptNo->setFocus();
-    if (printReport)
-        printReport(QStringLiteral("Lab Report"), rt::reportKeyText(number));
+    reports::printDocument(QStringLiteral("Lab Report"), rt::reportKeyText(number));
     clear();
     return true;
 }

@@ -30,19 +30,12 @@ namespace registration {
 
 namespace {
 
-RegNew::ReportCall reportCall = &reports::printDocument;
-
 QString nowText()
 {
     return Clock::time().toString(QStringLiteral("hh:mm"));
 }
 
 }  // namespace
-
-void RegNew::setReportCall(ReportCall call)
-{
-    reportCall = call ? call : &reports::printDocument;
-}
 
 RegNew::RegNew() : ui::Form(QStringLiteral("RegNew"))
 {
@@ -463,7 +456,7 @@ bool RegNew::save()
     QString report;
     ui::runHandler([&] { report = schema::RSystemString(QStringLiteral("REGPRN")); });
     if (!report.isEmpty())
-        reportCall(report, rt::reportKeyText(number));
+        reports::printDocument(report, rt::reportKeyText(number));
     return true;
 }
 

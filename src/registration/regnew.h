@@ -76,10 +76,6 @@ public:
     void openAdmission();       // "&IP Reg"
     void setupAid();            // a click on "*"
 
-    // The report call after a save (the report writer's entry unless a test replaces it).
-    using ReportCall = void (*)(const QString& reportName, const QString& key);
-    static void setReportCall(ReportCall call);
-
 protected:
     void onLoad() override;
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -6,6 +6,7 @@
 #include "pharmacyfixture.h"
 #include "serbillsupport.h"
 #include "support/dropdown.h"
+#include "support/printed.h"
 
 #include "billing/pharmacybilling.h"
 
@@ -28,7 +29,6 @@ protected:
     }
     void TearDown() override
     {
-        billing::SerNlab::setReportCall(nullptr);
         Session::logout();
         tst::SchemaDbTest::TearDown();
     }
@@ -40,13 +40,15 @@ protected:
         QApplication::setActiveWindow(f);
         return f;
     }
+
+    // The bills saved here are recorded, not shown in a report window.
+    tst::PrintedDocuments printed;
 };
 
 TEST_P(BillPicks, ServicesBillLabListTakesNothingUntilPickedAndTheFirstDownTakesTheFirstTest)
 {
     sbtest::workedExample();
     sbtest::tariff("LabM1", QStringLiteral("ESR"), QStringLiteral("Sedimentation Rate"), 60);
-    billing::SerNlab::setReportCall([](const QString&, const QString&) {});
     auto* f = open<billing::SerNlab>("SerBill");
     sbtest::lookup(f, QStringLiteral("1002"));
     sbtest::chooseWard(f, QStringLiteral("General Ward"));
@@ -76,7 +78,6 @@ TEST_P(BillPicks, PharmacyItemListTakesNothingUntilPickedAndTheFirstDownTakesThe
 {
     phatest::workedExample();
     auto* f = open<billing::PharmacyBilling>("PharmacyBilling");
-    f->printReport = [](const QString&, const QString&) {};
     f->FRFCode->setFocus();
     QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
     QTest::keyClick(f->FRFCode, Qt::Key_Return);
@@ -111,7 +112,6 @@ TEST_P(BillPicks, AWalkInsWardPickedFromItsListLoadsTheServiceLists)
 {
     sbtest::workedExample();
     sbtest::ward(QStringLiteral("General"), QStringLiteral("Annexe"), 4);
-    billing::SerNlab::setReportCall([](const QString&, const QString&) {});
     struct Case {
         const char* form;
         bool mouse;

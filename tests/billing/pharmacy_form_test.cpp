@@ -3,6 +3,7 @@
 // Clear and the status board's credit opening; and what lands in the
 // database and on the printout.
 #include "pharmacyfixture.h"
+#include "support/printed.h"
 
 #include "billing/pharmacybilling.h"
 #include "common/db/dataenv.h"
@@ -55,7 +56,6 @@ protected:
     {
         auto* f = dynamic_cast<PharmacyBilling*>(ui::forms().show(QStringLiteral("PharmacyBilling")));
         QApplication::setActiveWindow(f);
-        f->printReport = [this](const QString& name, const QString& key) { printed << name + QLatin1Char('|') + key; };
         return f;
     }
 
@@ -92,7 +92,7 @@ protected:
         return out.join(QLatin1Char(','));
     }
 
-    QStringList printed;
+    tst::PrintedDocuments printed;
 };
 
 TEST_F(PharmacyForm, OpensWithItsControlsListsAndGrid)
@@ -168,7 +168,7 @@ TEST_F(PharmacyForm, WorkedExampleCashBillIsSavedPostedIssuedAndPrinted)
 
     f->BSave->click();
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-    EXPECT_EQ(printed, QStringList{"Pharmacy Bill| 10002"});
+    EXPECT_EQ(printed.calls(), QStringList{"Pharmacy Bill| 10002"});
     EXPECT_EQ(rowsOf(QStringLiteral("select Icode, DrCr, GLedger, DrAmount, CrAmount, ReceiptNo, RFCode from LedgerM "
                                     "where Code = 'PHA' order by Icode")),
               (QStringList{"3|Dr|CONCESSION|-0.5|0|10002|1002", "4|Dr|CASH|14|0|10002|1002",
@@ -195,7 +195,7 @@ TEST_F(PharmacyForm, WorkedExampleCashBillIsSavedPostedIssuedAndPrinted)
     const QString path = dir.filePath(QStringLiteral("t.prn"));
     reports::ReportDefinition def;
     def.Q1 = QStringLiteral("select itemname as \"Item\", qty as \"Qty\" from PharmacyD where ReceiptNo = %1 order by slno")
-                 .arg(printed.first().section(QLatin1Char('|'), 1).trimmed().toInt());
+                 .arg(printed.keys().first().trimmed().toInt());
     def.f1 = QStringList{QStringLiteral("Item"), QStringLiteral("Qty")};
     def.LGroup = QStringList{QStringLiteral("N"), QStringLiteral("N")};
     def.LTotal = QStringList{QStringLiteral("N"), QStringLiteral("N")};
@@ -439,7 +439,7 @@ TEST_F(PharmacyForm, SaveRefusalsWriteNothing)
     }
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from PharmacyM")).toInt(), 0);
-    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(printed.calls().isEmpty());
 }
 
 TEST_F(PharmacyForm, AFailingSaveKeepsTheBillAndPrintsNothing)
@@ -452,7 +452,7 @@ TEST_F(PharmacyForm, AFailingSaveKeepsTheBillAndPrintsNothing)
     ASSERT_EQ(ui::script::shown().size(), 1);
     EXPECT_TRUE(ui::script::last().contains(QStringLiteral("PharmacyD"), Qt::CaseInsensitive))
         << ui::script::last().toStdString();
-    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(printed.calls().isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM")).toInt(), 1);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from PharmacyM")).toInt(), 0);
     EXPECT_EQ(rowsOf(QStringLiteral("select Name, Issue from ItemsM order by Name")),
@@ -463,7 +463,7 @@ TEST_F(PharmacyForm, AFailingSaveKeepsTheBillAndPrintsNothing)
 
     exec(QStringLiteral("alter table PharmacyDOld rename to PharmacyD"));
     EXPECT_TRUE(f->save());
-    EXPECT_EQ(printed, QStringList{"Pharmacy Bill| 10002"});
+    EXPECT_EQ(printed.calls(), QStringList{"Pharmacy Bill| 10002"});
 }
 
 TEST_F(PharmacyForm, LookupOfAnAdmittedPatientAndOfAnUnknownNumber)

@@ -3,6 +3,7 @@
 // priced, the totals, the save with what lands in the journal, the bill
 // tables and the printout, and the quick tariff add.
 #include "serbillsupport.h"
+#include "support/printed.h"
 
 #include "common/db/dataenv.h"
 #include "common/ui/captions.h"
@@ -21,10 +22,6 @@ using tst::scalar;
 
 namespace {
 
-struct Printed {
-    QString report, key;
-};
-
 template <class Base>
 class ServiceBillFormOn : public Base {
 protected:
@@ -36,13 +33,9 @@ protected:
         registerForms();
         login({QStringLiteral("Service and Lab"), QStringLiteral("Service Lab")});
         sbtest::workedExample();
-        billing::SerNlab::setReportCall([this](const QString& report, const QString& key) {
-            printed.push_back({report, key});
-        });
     }
     void TearDown() override
     {
-        billing::SerNlab::setReportCall(nullptr);
         Session::logout();
         Base::TearDown();
     }
@@ -81,7 +74,7 @@ protected:
         return scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
     }
 
-    std::vector<Printed> printed;
+    tst::PrintedDocuments printed;
 };
 using ServiceBillForm = ServiceBillFormOn<tst::SchemaTest>;
 
@@ -131,9 +124,7 @@ TEST_F(ServiceBillForm, WorkedBillOnServiceBillingIsPostedWrittenAndPrinted)
               (QStringList{"T|LAB|10002|10002|1|CBC|Complete Blood Count||1|150|150|LAB|clerk1|14/12/2026|09:15:30",
                            "T|Service|10002|10002|2|Dressing|Wound Dressing||3|17.5|52.5|Service|clerk1|14/12/2026|"
                            "09:15:30"}));
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0].report, QStringLiteral("LabService Bill"));
-    EXPECT_EQ(printed[0].key, QStringLiteral(" 10002"));
+    EXPECT_EQ(printed.calls(), QStringList{"LabService Bill| 10002"});
     EXPECT_FALSE(f->BSave->isEnabled());
     EXPECT_TRUE(f->FRFCode->text().isEmpty());
     EXPECT_TRUE(f->FName->text().isEmpty());
@@ -160,8 +151,7 @@ TEST_F(ServiceBillForm, CreditBillOnTheFullFormGoesToDebtorsAndPrintsItsReport)
                   .toString(),
               QStringLiteral("Sundary Debtors"));
     EXPECT_EQ(scalar(QStringLiteral("select fcredit from LabServiceM")).toInt(), 1);
-    ASSERT_EQ(printed.size(), 1u);
-    EXPECT_EQ(printed[0].report, QStringLiteral("OP Lab Service"));
+    EXPECT_EQ(printed.names(), QStringList{"OP Lab Service"});
     EXPECT_FALSE(f->FCredit->isChecked());
 }
 
@@ -273,7 +263,7 @@ TEST_F(ServiceBillForm, AFailingSaveKeepsTheBillAndWritesAndPrintsNothing)
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("ERROR No.: "))) << ui::script::last().toStdString();
     EXPECT_EQ(count("LabServiceM"), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM where Code = 'LABSC'")).toInt(), 0);
-    EXPECT_TRUE(printed.empty());
+    EXPECT_TRUE(printed.calls().isEmpty());
     EXPECT_EQ(f->FName->text(), QStringLiteral("Anita Rao"));
     EXPECT_EQ(f->nextLineRow(), 3);
     EXPECT_EQ(f->FTotal->text(), QStringLiteral("202.50"));
@@ -281,7 +271,7 @@ TEST_F(ServiceBillForm, AFailingSaveKeepsTheBillAndWritesAndPrintsNothing)
 
     exec(QStringLiteral("alter table LabServD1Gone rename to LabServD1"));
     ASSERT_TRUE(f->save());
-    EXPECT_EQ(printed.at(0).key, QStringLiteral(" 10002"));  // the failed save took no number
+    EXPECT_EQ(printed.keys().value(0), QStringLiteral(" 10002"));  // the failed save took no number
 }
 
 TEST_F(ServiceBillForm, SaveRefusesWithoutTheRightOrALoadedPatient)
@@ -592,18 +582,18 @@ TEST_P(ServiceBillOnBothEngines, AnEmptyNumberBoxBillsPatientZeroAndATypedNumber
         ui::script::clearShown();
         QTest::mouseClick(f->BSave, Qt::LeftButton);
         EXPECT_EQ(ui::script::shown(), QStringList{"Press Enter in the patient number to load the patient"});
-        EXPECT_TRUE(printed.empty());
+        EXPECT_TRUE(printed.calls().isEmpty());
 
         f->FRFCode->clear();
         ui::script::clearShown();
         QTest::mouseClick(f->BSave, Qt::LeftButton);
         EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-        ASSERT_EQ(printed.size(), 1u);
+        ASSERT_EQ(printed.calls().size(), 1);
         EXPECT_EQ(rowsOf(QStringLiteral("select Fout, RFCode, RDICode, name, fnetamt from LabServiceM where ICode = ?"),
-                         {printed.back().key.trimmed().toInt()}),
+                         {printed.keys().back().trimmed().toInt()}),
                   QStringList{"0|0|0|Walk In|35"});
         EXPECT_EQ(rowsOf(QStringLiteral("select distinct RFCode from LedgerM where ReceiptNo = ?"),
-                         {printed.back().key.trimmed().toInt()}),
+                         {printed.keys().back().trimmed().toInt()}),
                   QStringList{"0"});
         printed.clear();
     }
@@ -617,7 +607,7 @@ TEST_P(ServiceBillOnBothEngines, ARateOfMoreThanTwoPlacesIsChargedAsAnAmountInCe
     sbtest::addLine(f, f->LLab, QStringLiteral("Lipid Profile"), QStringLiteral("1"));
     EXPECT_EQ(sbtest::gridRow(f, 3).mid(3, 3), (QStringList{"1", "10.125", "10.13"}));
     QTest::mouseClick(f->BSave, Qt::LeftButton);
-    ASSERT_EQ(printed.size(), 1u);
+    ASSERT_EQ(printed.calls().size(), 1);
     EXPECT_EQ(rowsOf(QStringLiteral("select qty, rate, amount from LabServD1 where particular = 'Lipid Profile'")),
               QStringList{"1|10.125|10.13"});
     // The net amount is the total rounded to a whole number, the difference a concession.

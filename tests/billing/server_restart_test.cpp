@@ -4,6 +4,7 @@
 // restarting the program, the receipt series keeps no gap, and a commit
 // whose outcome is unknown says so and names the receipt to look up.
 #include "pharmacyfixture.h"
+#include "support/printed.h"
 
 #include "billing/pharmacybilling.h"
 #include "common/db/dataenv.h"
@@ -249,8 +250,7 @@ TEST_F(CommitLost, TheFormShowsTheUnknownOutcomeAndKeepsTheBill)
     Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
     auto* f = dynamic_cast<billing::PharmacyBilling*>(ui::forms().show(QStringLiteral("PharmacyBilling")));
     QApplication::setActiveWindow(f);
-    QStringList printed;
-    f->printReport = [&](const QString& name, const QString& key) { printed << name + key; };
+    tst::PrintedDocuments printed;
     f->FRFCode->setFocus();
     QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
     QTest::keyClick(f->FRFCode, Qt::Key_Return);
@@ -268,7 +268,7 @@ TEST_F(CommitLost, TheFormShowsTheUnknownOutcomeAndKeepsTheBill)
         QStringLiteral("\nThe connection to the database was lost while the save was being committed: it is not known "
                        "whether it was saved. Look up Receipt No 10002 before saving again.\n")))
         << ui::script::last().toStdString();
-    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(printed.calls().isEmpty());
     EXPECT_TRUE(f->BSave->isEnabled());
     EXPECT_EQ(f->FName->text(), QStringLiteral("Anita Rao"));
 }

@@ -5,6 +5,7 @@
 // without the blanks.
 #include "admissionsupport.h"
 #include "iptransfer_fixture.h"
+#include "support/printed.h"
 
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -35,7 +36,6 @@ protected:
         if (!startScreens({QStringLiteral("IP Registration"), QStringLiteral("IP Transfer"), QStringLiteral("IP Discharge"),
                            QStringLiteral("IP Status"), QStringLiteral("Bed Master")}))
             return;
-        inpatient::IPReg::setReportCall([](const QString&, const QString&) {});
         iptest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), 10);
         iptest::ward(QStringLiteral("INSURANCE"), QStringLiteral("Ward A"), 10);
         // Bed 7 as two categories' rows were typed, and two plain beds.
@@ -46,11 +46,6 @@ protected:
         iptest::doctor(QStringLiteral("Dr Iyer"), QStringLiteral("Ortho"));
         iptest::patient(1003, QStringLiteral("Ravi Rao"), QStringLiteral("T"));
         iptest::patient(1004, QStringLiteral("Mary Das"), QStringLiteral("T"));
-    }
-    void TearDown() override
-    {
-        inpatient::IPReg::setReportCall({});
-        ScreensOnBothEngines::TearDown();
     }
 
     template <class F>
@@ -90,6 +85,9 @@ protected:
                                      "trim(bedNo) = ? order by Company"),
                       {bed});
     }
+
+    // The admission receipt and the bill are recorded, not shown in a report window.
+    tst::PrintedDocuments printed;
 };
 
 TEST_P(BedNumbers, AnAdmittedBedIsOccupiedInEveryCategoryAndNotOfferedAgain)
@@ -163,7 +161,6 @@ TEST_P(BedNumbers, TransferAndDischargeMoveAndFreeTheBedWhateverItsBlanks)
               (QStringList{"7|TRANSFER|150|60|5", "9|ADMITTED|120|45|2"}));
 
     auto* d = open<inpatient::IPDischarge>("IPDischarge");
-    d->printReport = [](const QString&, const QString&) {};
     typeEnter(d->FICode, QStringLiteral("1003"));
     d->FDOD->setText(QStringLiteral("15/12/2026"));
     d->FTOD->setText(QStringLiteral("10:00"));

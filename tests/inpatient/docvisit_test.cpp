@@ -3,6 +3,7 @@
 // key, visit types chosen, lines removed, the form cleared, the bill saved,
 // and what lands in the journal, the header and the lines, and what prints.
 #include "docvisitsupport.h"
+#include "support/printed.h"
 
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
@@ -48,10 +49,6 @@ protected:
     {
         auto* f = dynamic_cast<DocVisit*>(ui::forms().show(QStringLiteral("DocVisit")));
         QApplication::setActiveWindow(f);
-        f->printReport = [this, f](const QString& name, const QString& key) {
-            // What the form holds when the report is called: it is emptied first.
-            prints << name + QLatin1Char('|') + key + QLatin1Char('|') + f->FRFICode->text();
-        };
         return f;
     }
     static void load(DocVisit* f, const QString& number)
@@ -116,7 +113,13 @@ protected:
                count("select count(*) from DoctorVisitD");
     }
 
+    // Each visit printed, with what the patient box holds at that moment:
+    // the form is emptied first.
     QStringList prints;
+    tst::PrintedDocuments recorder{[this](const QString& name, const QString& key) {
+        auto* f = dynamic_cast<DocVisit*>(ui::forms().find(QStringLiteral("DocVisit")));
+        prints << name + QLatin1Char('|') + key + QLatin1Char('|') + (f ? f->FRFICode->text() : QString());
+    }};
 };
 
 TEST_F(DocVisitForm, LoadsItsControlsListsAndGrid)
@@ -648,7 +651,6 @@ TEST_F(DocVisitForm, OpenForPatientLoadsWhateverHasTheFocus)
     // Not open yet: the load runs, then the patient's.
     DocVisit* f = DocVisit::openForPatient(1002);
     ASSERT_TRUE(f);
-    f->printReport = {};
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->FRFICode->text(), "1002");
     EXPECT_EQ(f->FName->text(), "P1002");

@@ -2,6 +2,7 @@
 // number, the bill processed and printed, the patient discharged, and what
 // lands in the stays, the episode, the register and the beds.
 #include "iptransfer_fixture.h"
+#include "support/printed.h"
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
@@ -45,7 +46,6 @@ protected:
     {
         auto* f = dynamic_cast<IPDischarge*>(ui::forms().show(QStringLiteral("IPDischarge")));
         QApplication::setActiveWindow(f);
-        f->printReport = [this](const QString& name, const QString& key) { prints << name + QLatin1Char('|') + key; };
         return f;
     }
     static void load(IPDischarge* f, const QString& number)
@@ -69,7 +69,7 @@ protected:
         return out.join(QLatin1Char('|'));
     }
 
-    QStringList prints;
+    tst::PrintedDocuments prints;
 };
 
 TEST_F(DischargeForm, TransferredPatientIsBilledAndDischarged)
@@ -110,13 +110,13 @@ TEST_F(DischargeForm, TransferredPatientIsBilledAndDischarged)
     f->BType->setCurrentIndex(2);
     when(f, QStringLiteral("20/03/2025"), QStringLiteral("11:45"));
     QTest::mouseClick(f->BBill, Qt::LeftButton);
-    EXPECT_EQ(prints, QStringList{QStringLiteral("IP BILL3| 1")});
+    EXPECT_EQ(prints.calls(), QStringList{QStringLiteral("IP BILL3| 1")});
     EXPECT_EQ(rowsOf(QStringLiteral("select DOD, TOD from IPPatientD where ICode = 2")),
               QStringList{QStringLiteral("20/03/2025|11:45:00")});
     EXPECT_EQ(scalar(QStringLiteral("select NoofDays from IPPatientD where ICode = 2")).toInt(), 1);
     QTest::mouseClick(f->BDischarge, Qt::LeftButton);
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('/')).toStdString();
-    EXPECT_EQ(prints, (QStringList{QStringLiteral("IP BILL3| 1"), QStringLiteral("IP BILL3| 1")}));
+    EXPECT_EQ(prints.calls(), (QStringList{QStringLiteral("IP BILL3| 1"), QStringLiteral("IP BILL3| 1")}));
     EXPECT_EQ(scalar(QStringLiteral("select NoofDays from IPPatientD where ICode = 2")).toInt(), 2);
 
     EXPECT_EQ(occupancy(QStringLiteral("Ward B"), QStringLiteral("4")), QStringLiteral("F||"));
@@ -193,7 +193,7 @@ TEST_F(DischargeForm, RefusalsWriteAndPrintNothing)
             EXPECT_FALSE(discharge ? f->discharge() : f->processBill()) << c.what;
             EXPECT_EQ(ui::script::shown(), QStringList{c.message}) << c.what;
             EXPECT_EQ(transfertest::snapshot(), before) << c.what;
-            EXPECT_TRUE(prints.isEmpty()) << c.what;
+            EXPECT_TRUE(prints.calls().isEmpty()) << c.what;
             f->close();
         }
     }
@@ -209,7 +209,7 @@ TEST_F(DischargeForm, ALaterLoginWithoutTheRightIsRefused)
     QTest::mouseClick(f->BDischarge, Qt::LeftButton);
     EXPECT_EQ(ui::script::shown(), QStringList(2, QStringLiteral("Right Not Assigned: IP Discharge")));
     EXPECT_EQ(transfertest::snapshot(), before);
-    EXPECT_TRUE(prints.isEmpty());
+    EXPECT_TRUE(prints.calls().isEmpty());
 }
 
 TEST_F(DischargeForm, FailingBedStatementsStopTheBillAndTheDischarge)
@@ -221,7 +221,7 @@ TEST_F(DischargeForm, FailingBedStatementsStopTheBillAndTheDischarge)
     EXPECT_FALSE(f->discharge());
     ASSERT_EQ(ui::script::shown().size(), 1);
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("BED CALCULATE statement 1 failed:")));
-    EXPECT_TRUE(prints.isEmpty());
+    EXPECT_TRUE(prints.calls().isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("select Status from IPPatientD where ICode = 1")).toString(), QStringLiteral("ADMITTED"));
     EXPECT_EQ(scalar(QStringLiteral("select Status from RegM where Icode = 1002")).toString(), QStringLiteral("A"));
     EXPECT_EQ(occupancy(QStringLiteral("Ward A"), QStringLiteral("1")), QStringLiteral("T|Fever|Medicine"));
@@ -244,7 +244,7 @@ TEST_F(DischargeForm, AMotherLeavingKeepsHerBabysBedOccupied)
     load(f, QStringLiteral("1010"));
     EXPECT_TRUE(f->discharge());
     EXPECT_EQ(occupancy(QStringLiteral("Ward A"), QStringLiteral("1")), QStringLiteral("F||"));
-    EXPECT_EQ(prints, (QStringList{QStringLiteral("IP BILL1| 1"), QStringLiteral("IP BILL1| 2")}));
+    EXPECT_EQ(prints.calls(), (QStringList{QStringLiteral("IP BILL1| 1"), QStringLiteral("IP BILL1| 2")}));
 }
 
 TEST_F(DischargeForm, TheBoardOpensTheScreenForAPatient)

@@ -1,6 +1,7 @@
 // The admission form driven as a ward clerk would: lists and refreshes,
 // the patient lookup, the focus rules, Save and Clear.
 #include "admissionsupport.h"
+#include "support/printed.h"
 
 #include "common/session.h"
 #include "common/ui/msgbox.h"
@@ -30,12 +31,10 @@ protected:
         ui::forms().add<inpatient::IPReg>(QStringLiteral("IPReg"));
         ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
         Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Registration")});
-        inpatient::IPReg::setReportCall([this](const QString& name, const QString& key) { printed << name + "|" + key; });
         iptest::standardSite();
     }
     void TearDown() override
     {
-        inpatient::IPReg::setReportCall({});
         Session::logout();
         tst::SchemaTest::TearDown();
     }
@@ -73,7 +72,7 @@ protected:
         f->FAddlDoc->findItems(doctor, Qt::MatchExactly).first()->setCheckState(Qt::Checked);
     }
 
-    QStringList printed;
+    tst::PrintedDocuments printed;
 };
 
 TEST_F(IPRegForm, LoadsItsListsDateAndTime)
@@ -204,7 +203,7 @@ TEST_F(IPRegForm, SaveAdmitsThePatientPrintsAndClears)
     f->BSave->click();
 
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-    EXPECT_EQ(printed, QStringList{"IP Receipt| 1"});
+    EXPECT_EQ(printed.calls(), QStringList{"IP Receipt| 1"});
     EXPECT_EQ(rowsOf(QStringLiteral("select ICode, RFIcode, Name, Company, Ward, Bed, Status, Ailgment, Pstatus, Age, "
                                     "Doctor, Department, DOA, TOA, DOD, TOD from RegD")),
               QStringList{"1|1002|Asha Rao|GENERAL|Ward A|1|A|Fever|IP|47|Dr Iyer|Ortho|14/12/2026|14/12/2026 09:15:00|"
@@ -256,7 +255,7 @@ TEST_F(IPRegForm, ASaveThatIsRefusedKeepsTheFormAndPrintsNothing)
     Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
     f->BSave->click();
     EXPECT_EQ(ui::script::last(), "Right Not Assigned: IP Registration");
-    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_TRUE(printed.calls().isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from RegD")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from IPPatientD")).toInt(), 0);
     EXPECT_EQ(f->FName->text(), "Asha Rao");

@@ -2,6 +2,7 @@
 // lines, the Qty editor, Remove Item, Clear, Save), the save without a
 // window on both engines, and many workstations issuing at once.
 #include "admissionsupport.h"
+#include "support/printed.h"
 
 #include "common/db/dataenv.h"
 #include "common/session.h"
@@ -60,9 +61,6 @@ protected:
         tst::SchemaTest::SetUp();
         ui::forms().add<inpatient::WardMed>(QStringLiteral("WardMed"));
         Session::login(QStringLiteral("nurse1"), {QStringLiteral("Login"), QStringLiteral("Ward Medicine")});
-        inpatient::WardMed::setReportCall([this](const QString& name, const QString& key) {
-            printed << name + "|" + key + "|" + (form() ? form()->FRFICode->text() + form()->FTotal->text() : "");
-        });
         iptest::standardSite();
         iptest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), 4);
         iptest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("5"), 100, 10, 0);
@@ -74,7 +72,6 @@ protected:
     }
     void TearDown() override
     {
-        inpatient::WardMed::setReportCall({});
         Session::logout();
         tst::SchemaTest::TearDown();
     }
@@ -109,7 +106,11 @@ protected:
         return out;
     }
 
+    // Each issue printed, with the patient box and the total at that moment.
     QStringList printed;
+    tst::PrintedDocuments recorder{[this](const QString& name, const QString& key) {
+        printed << name + "|" + key + "|" + (form() ? form()->FRFICode->text() + form()->FTotal->text() : "");
+    }};
 };
 
 TEST_F(WardMedForm, LoadsItsListsAndGrid)

@@ -1,6 +1,7 @@
 // Saving, printing, recalling and correcting laboratory reports, driven
 // through the report form.
 #include "labsupport.h"
+#include "support/printed.h"
 
 #include "common/ui/msgbox.h"
 
@@ -55,9 +56,7 @@ protected:
 
     lab::LabRep* openForm()
     {
-        auto* f = this->template open<lab::LabRep>("LabRep");
-        f->printReport = [this](const QString& name, const QString& key) { printed << name + QLatin1Char('|') + key; };
-        return f;
+        return this->template open<lab::LabRep>("LabRep");
     }
 
     void typeEnter(QLineEdit* box, const QString& text)
@@ -100,7 +99,7 @@ protected:
         clickCell(f->ModifyGrid, listRow, 1);
     }
 
-    QStringList printed;
+    tst::PrintedDocuments printed;
 };
 using LabRepSave = LabRepSaveOn<tst::SchemaTest>;
 
@@ -111,7 +110,7 @@ TEST_F(LabRepSave, TheFirstReportOfABillTakesNumberOneAndIsPrintedWithItsKey)
     EXPECT_EQ(f->NextResultRow, 6);
     f->BSave->click();
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-    EXPECT_EQ(printed, QStringList{"Lab Report| 1"});
+    EXPECT_EQ(printed.calls(), QStringList{"Lab Report| 1"});
     EXPECT_EQ(rowsOf(QStringLiteral("select * from LabReportM")),
               QStringList{"T|INS|1|10005|1001|7|Asha Menon|36|F|Dr. Rao|Dr. Rao|77|labuser|14/12/2026|09:15:30"});
     EXPECT_EQ(rowsOf(QStringLiteral("select * from LabReportD order by Slno")),
@@ -135,7 +134,7 @@ TEST_F(LabRepSave, TheFirstReportOfABillTakesNumberOneAndIsPrintedWithItsKey)
     billReport(f, QStringLiteral("78"));
     EXPECT_EQ(f->Fgrid->textMatrix(1, 2), QStringLiteral("Haemoglobin"));
     f->BSave->click();
-    EXPECT_EQ(printed, (QStringList{"Lab Report| 1", "Lab Report| 2"}));
+    EXPECT_EQ(printed.calls(), (QStringList{"Lab Report| 1", "Lab Report| 2"}));
 }
 
 TEST_F(LabRepSave, AWalkInReportStoresNoReceiptNoEpisodeAndTheLabNumberAsTyped)
@@ -203,7 +202,7 @@ TEST_F(LabRepSave, CorrectingAReportStoresItUnderANewNumberAndRetiresTheOld)
     QTest::keyClicks(f->Fgrid, QStringLiteral("v2 corrected"));
     f->BSave->click();
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-    EXPECT_EQ(printed, QStringList{"Lab Report| 61"});
+    EXPECT_EQ(printed.calls(), QStringList{"Lab Report| 61"});
     EXPECT_EQ(rowsOf(QStringLiteral("select Active, count(*) from LabReportD where ICode = 57 group by Active")),
               QStringList{"F|3"});
     EXPECT_EQ(rowsOf(QStringLiteral("select Active from LabReportM where ICode = 57")), QStringList{"F"});
@@ -231,7 +230,7 @@ TEST_F(LabRepSave, GivingUpACorrectionWithClearRetiresNothing)
     f->BClear->click();
     walkInReport(f, QStringLiteral("1002"), QStringLiteral("90"), QStringLiteral("CBC"));
     f->BSave->click();
-    EXPECT_EQ(printed, QStringList{"Lab Report| 6"});
+    EXPECT_EQ(printed.calls(), QStringList{"Lab Report| 6"});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportD where Active = 'T' and ICode = 5")).toInt(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportM where Active = 'T'")).toInt(), 2);
 }
@@ -336,7 +335,7 @@ TEST_F(LabRepSave, AReportWithoutResultRowsStillHoldsItsNumber)
     f->BSave->click();
     walkInReport(f, QStringLiteral("1002"), QStringLiteral("2"), QStringLiteral("CBC"));
     f->BSave->click();
-    EXPECT_EQ(printed, (QStringList{"Lab Report| 1", "Lab Report| 2"}));
+    EXPECT_EQ(printed.calls(), (QStringList{"Lab Report| 1", "Lab Report| 2"}));
     EXPECT_EQ(rowsOf(QStringLiteral("select ICode, LabNo from LabReportM order by ICode")), (QStringList{"1|1", "2|2"}));
     EXPECT_EQ(rowsOf(QStringLiteral("select distinct ICode from LabReportD")), QStringList{"2"});
 }
@@ -385,7 +384,7 @@ TEST_F(LabRepSave, AFailedSaveWritesNothingPrintsNothingAndKeepsTheForm)
         ASSERT_EQ(ui::script::shown().size(), 1);
         EXPECT_TRUE(ui::script::last().startsWith(QString::fromLatin1(c.message))) << ui::script::last().toStdString();
         EXPECT_TRUE(ui::script::last().contains(QString::fromLatin1(c.detail))) << ui::script::last().toStdString();
-        EXPECT_TRUE(printed.isEmpty());
+        EXPECT_TRUE(printed.calls().isEmpty());
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportM")).toInt(), 1);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportD where Active = 'T' and ICode = 57")).toInt(), 3);
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportD")).toInt(), 3);

@@ -96,7 +96,6 @@ protected:
     }
     void TearDown() override
     {
-        RegNew::setReportCall(nullptr);
         Session::logout();
         tst::SchemaTest::TearDown();
     }

@@ -2,6 +2,7 @@
 // special fields, the message, the Clear and the print, and every save the
 // form refuses.
 #include "regfixture.h"
+#include "support/printed.h"
 
 #include <iterator>
 
@@ -16,28 +17,16 @@ const QString AllRegM = QStringLiteral(
     "Ward, Income, Occupation, Ailgment, DOA, TOA, KinName, KinAdd1, KinAdd2, BloodGrp, Alive, Status, MotherID, "
     "UserID, Dateup, timeup from RegM where Icode = ? order by Active");
 
-struct ReportCalls {
-    static inline QStringList calls;
-    static inline QStringList shownAtCall;
-    static inline QString numberBoxAtCall;
-    static void record(const QString& name, const QString& key)
-    {
-        calls << name + QLatin1Char('|') + key;
+class Saving : public Registration {
+protected:
+    // The messages shown and the number box as the report is called.
+    QStringList shownAtCall;
+    QString numberBoxAtCall;
+    tst::PrintedDocuments printed{[this](const QString&, const QString&) {
         shownAtCall = ui::script::shown();
         if (auto* f = dynamic_cast<RegNew*>(ui::forms().find(QStringLiteral("RegNew"))))
             numberBoxAtCall = f->TICode->text();
-    }
-};
-
-class Saving : public Registration {
-protected:
-    void SetUp() override
-    {
-        Registration::SetUp();
-        ReportCalls::calls.clear();
-        ReportCalls::shownAtCall.clear();
-        RegNew::setReportCall(&ReportCalls::record);
-    }
+    }};
 };
 
 TEST_F(Saving, NewPatientTakesTheNextNumberAndTheFormIsCleared)
@@ -63,7 +52,7 @@ TEST_F(Saving, NewPatientTakesTheNextNumberAndTheFormIsCleared)
     EXPECT_EQ(f->TSex->currentIndex(), -1);
     EXPECT_EQ(f->TCompany->currentIndex(), -1);
     EXPECT_EQ(focus(), f->TICode);
-    EXPECT_TRUE(ReportCalls::calls.isEmpty());  // no "REGPRN": nothing printed
+    EXPECT_TRUE(printed.calls().isEmpty());  // no "REGPRN": nothing printed
 
     fillNew(f, QStringLiteral("Ravi Rao"), QStringLiteral("M"), QString());
     f->BSave->click();
@@ -171,9 +160,9 @@ TEST_F(Saving, TheConfiguredReportIsCalledAfterTheMessageAndTheClear)
     RegNew* f = open();
     fillNew(f, QStringLiteral("Asha Rao"), QStringLiteral("F"), QStringLiteral("General"));
     f->BSave->click();
-    EXPECT_EQ(ReportCalls::calls, QStringList{"Reg Card| 1002"});
-    EXPECT_EQ(ReportCalls::shownAtCall, QStringList{"Reg No is : 1002"});
-    EXPECT_TRUE(ReportCalls::numberBoxAtCall.isEmpty());  // the form was already cleared
+    EXPECT_EQ(printed.calls(), QStringList{"Reg Card| 1002"});
+    EXPECT_EQ(shownAtCall, QStringList{"Reg No is : 1002"});
+    EXPECT_TRUE(numberBoxAtCall.isEmpty());  // the form was already cleared
 }
 
 TEST_F(Saving, CategoryOfFullWidthKeepsItsWidth)
@@ -306,7 +295,7 @@ TEST_F(Saving, AFailedSaveLeavesTheDatabaseAsItWasAndTheFormFilled)
     EXPECT_EQ(f->TICode->text(), QStringLiteral("1002"));
     EXPECT_EQ(f->TCity->text(), QStringLiteral("Mumbai"));
     EXPECT_TRUE(f->BSave->isEnabled());
-    EXPECT_TRUE(ReportCalls::calls.isEmpty());
+    EXPECT_TRUE(printed.calls().isEmpty());
 
     // A new patient's failed save takes no number either.
     f->BClear->click();

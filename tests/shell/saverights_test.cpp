@@ -2,6 +2,7 @@
 // the user logged in at that moment: a screen opened or filled under one
 // login writes nothing under a login that lacks the right. And the windows
 // that belong to the user who opened them close when another logs in.
+#include "support/printed.h"
 #include "support/schemadb.h"
 #include "support/seeds.h"
 
@@ -11,7 +12,6 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "lab/labrep.h"
 #include "reports/engine/reportwriter.h"
 #include "shell/formlist.h"
 
@@ -201,7 +201,6 @@ const std::vector<SaveCase>& cases()
          "BSave"},
         {"lab report", "LabRep", "Lab Report", "LabReportM",
          [](ui::Form* f) {
-             dynamic_cast<lab::LabRep*>(f)->printReport = [](const QString&, const QString&) {};
              type(f, "FReceiptNo", QStringLiteral("10005"));
              enter(f, "FReceiptNo");
              type(f, "FLabNo", QStringLiteral("77"));
@@ -304,6 +303,9 @@ protected:
         c.fill(f);
         return f;
     }
+
+    // The documents saved here are recorded, not shown in a report window.
+    tst::PrintedDocuments printed;
 };
 
 TEST_P(SaveRights, EverySaveAsksForItsRightAtTheClickAndWritesNothingWithoutIt)

@@ -3,6 +3,8 @@
 #include "common/ui/registry.h"
 #include "reports/engine/reportwriter.h"
 
+#include <utility>
+
 namespace reports {
 
 namespace {
@@ -24,11 +26,28 @@ QString call(const QString& name, const QStringList& keys, bool run)
     return w->systemReport(name, keys, run);
 }
 
+DocumentPrinter& documentPrinter()
+{
+    static DocumentPrinter printer;
+    return printer;
+}
+
 }  // namespace
 
 QString SystemReport1(const QString& reportName, const QString& key) { return call(reportName, {key}, true); }
 
-void printDocument(const QString& name, const QString& key) { SystemReport1(name, key); }
+void printDocument(const QString& name, const QString& key)
+{
+    if (const DocumentPrinter& printer = documentPrinter())
+        printer(name, key);
+    else
+        SystemReport1(name, key);
+}
+
+DocumentPrinter setDocumentPrinter(DocumentPrinter printer)
+{
+    return std::exchange(documentPrinter(), std::move(printer));
+}
 
 QString SystemRep(const QString& name) { return call(name, {}, false); }
 

@@ -2,6 +2,7 @@
 // "SYSTEM" and gives its key; the report runs into the output file and the
 // window shows it.
 #include "reportwindowfixture.h"
+#include "support/printed.h"
 
 #include "reports/engine/systemreport.h"
 
@@ -54,6 +55,28 @@ TEST_P(SystemReport, RunsTheReceiptWithItsKey)
     EXPECT_FALSE(ui::forms().find(QStringLiteral("ReportWriter")));
     EXPECT_EQ(reports::SystemReport1(QStringLiteral("OP Receipt"), QStringLiteral(" 10002")), QStringLiteral("Complete"));
     EXPECT_TRUE(outputText().contains(QStringLiteral("Ravi")));
+}
+
+// Documents print through printDocument: to the recorder in place while one
+// lives (the latest, until it goes), and to the report window once none is.
+TEST_P(SystemReport, DocumentsGoToTheRecorderInPlaceAndToTheWindowWhenNoneIs)
+{
+    save(opReceipt());
+    {
+        tst::PrintedDocuments outer;
+        {
+            tst::PrintedDocuments inner;
+            reports::printDocument(QStringLiteral("OP Receipt"), QStringLiteral(" 10001"));
+            EXPECT_EQ(inner.calls(), QStringList{"OP Receipt| 10001"});
+        }
+        reports::printDocument(QStringLiteral("OP Receipt"), QStringLiteral(" 10002"));
+        EXPECT_EQ(outer.calls(), QStringList{"OP Receipt| 10002"});
+        EXPECT_FALSE(ui::forms().find(QStringLiteral("ReportWriter")));
+        EXPECT_EQ(outputText(), QStringLiteral("<no file>"));
+    }
+    reports::printDocument(QStringLiteral("OP Receipt"), QStringLiteral(" 10001"));
+    EXPECT_TRUE(window()->CalledBySystem);
+    EXPECT_TRUE(outputText().contains(QStringLiteral("Asha"))) << outputText().toStdString();
 }
 
 TEST_P(SystemReport, TheKeyPassesWhateverThePasswordSetting)
