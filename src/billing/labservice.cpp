@@ -24,34 +24,9 @@ QString fit(const QString& s, int width)
 
 }  // namespace
 
-QString tariffTable(Tariff t)
+QString lineType(masters::tariffs::Tariff t)
 {
-    return t == Tariff::Lab ? QStringLiteral("LabM1") : QStringLiteral("ServiceM");
-}
-
-QString lineType(Tariff t)
-{
-    return t == Tariff::Lab ? QStringLiteral("LAB") : QStringLiteral("Service");
-}
-
-QStringList offeredTariff(db::Connection& c, Tariff t, const QString& company, const QString& ward)
-{
-    return db::sortedNames(db::firstColumn(c.execute(QStringLiteral("select Name from %1 where Active = 'T' and Rate > 0 "
-                                                                    "and Company = ? and Ward = ?")
-                                                         .arg(tariffTable(t)),
-                                                     {company.trimmed(), ward})));
-}
-
-std::optional<TariffPrice> tariffPrice(db::Connection& c, Tariff t, const QString& company, const QString& ward,
-                                       const QString& name)
-{
-    db::Recordset rs = c.execute(
-        QStringLiteral("select Rate, PrintName from %1 where Active = 'T' and Company = ? and Ward = ? and Name = ?")
-            .arg(tariffTable(t)),
-        {company, ward, name});
-    if (rs.eof())
-        return std::nullopt;
-    return TariffPrice{rs.isNull(0) ? 0.0 : rs.number(0), rt::trimBlanks(rs.textOr(1))};
+    return t == masters::tariffs::Tariff::Lab ? QStringLiteral("LAB") : QStringLiteral("Service");
 }
 
 OpenStay openStay(db::Connection& c, int patient)
@@ -143,22 +118,6 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
     }
     tx.commit();
     return receipt;
-}
-
-bool addTariffRow(db::Connection& c, Tariff t, const QString& company, const QString& ward, const QString& name,
-                  double rate, const QString& userId, const QDate& day)
-{
-    const QString table = tariffTable(t);
-    db::SaveTransaction tx(c, {table});
-    db::Recordset rs = c.execute(
-        QStringLiteral("select Name from %1 where Active = 'T' and Name = ? and Ward = ? and Company = ?").arg(table),
-        {name, ward, company});
-    if (!rs.eof())
-        return false;
-    db::insertRow(c, schema::table(table),
-                  {QStringLiteral("T"), QStringLiteral("INSM"), 1, company, ward, name, name, rate, userId, day});
-    tx.commit();
-    return true;
 }
 
 }  // namespace billing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "masters/tariffs.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,23 +17,9 @@ namespace billing {
 // priced from, its totals in whole cents, its save under the receipt series
 // and the quick addition of a missing tariff row.
 
-// The two tariffs, one rate per name, patient category and ward.
-enum class Tariff { Service, Lab };
-QString tariffTable(Tariff t);  // "ServiceM" or "LabM1"
-QString lineType(Tariff t);     // "Service" or "LAB", a bill line's type
-
-// The names offered for a category and ward: current rows whose rate is
-// above 0, trimmed and sorted.
-QStringList offeredTariff(db::Connection& c, Tariff t, const QString& company, const QString& ward);
-
-// The rate and printed name of a tariff name for a category and ward, read
-// when the line is added; nothing when no current row has it.
-struct TariffPrice {
-    double rate = 0;
-    QString printName;
-};
-std::optional<TariffPrice> tariffPrice(db::Connection& c, Tariff t, const QString& company, const QString& ward,
-                                       const QString& name);
+// A bill line's type for a tariff: "Service" or "LAB". The tariffs' names
+// and rates are read through masters/tariffs.h.
+QString lineType(masters::tariffs::Tariff t);
 
 // The open admission of a patient as the bill takes it over: the episode
 // row's doctor, category and ward, overridden by the current bed stay.
@@ -90,11 +77,5 @@ struct ServiceBill {
 // lines, stamped `at`. A failure rolls everything back and throws. Returns
 // the receipt number.
 int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime& at);
-
-// Adds a tariff row ('INSM') unless a current row of the same name, ward and
-// category exists (whatever its rate); check and insert under one lock of
-// the table. Returns whether the row was written.
-bool addTariffRow(db::Connection& c, Tariff t, const QString& company, const QString& ward, const QString& name,
-                  double rate, const QString& userId, const QDate& day);
 
 }  // namespace billing

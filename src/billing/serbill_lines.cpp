@@ -27,6 +27,9 @@
 
 namespace billing {
 
+namespace tariffs = masters::tariffs;
+using tariffs::Tariff;
+
 namespace {
 
 enum Col { SlNo, Particulars, Doctor, Qty, Rate, Amount, Type, PrintName };
@@ -157,7 +160,7 @@ void SerNlab::resetServiceGrid()
         Fgrid->setColWidth(c, widths[c]);
         Fgrid->setTextMatrix(0, c, QString::fromLatin1(headings[c]));
     }
-    ui::fitColumn(Fgrid, 6, lineType(Tariff::Service));  // the longer of the two types
+    ui::fitColumn(Fgrid, 6, lineType(Tariff::Services));  // the longer of the two types
 }
 
 void SerNlab::loadTariffLists()
@@ -170,8 +173,8 @@ void SerNlab::loadTariffLists()
     const QString company = FCompany->currentText();
     ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        const QStringList services = offeredTariff(*r, Tariff::Service, company, ward);
-        const QStringList tests = offeredTariff(*r, Tariff::Lab, company, ward);
+        const QStringList services = tariffs::offeredNames(*r, Tariff::Services, company, ward);
+        const QStringList tests = tariffs::offeredNames(*r, Tariff::Lab, company, ward);
         LService->clear();
         LService->addItems(services);
         if (LService->count())
@@ -184,14 +187,14 @@ void SerNlab::loadTariffLists()
 
 void SerNlab::addLine(QListWidget* list)
 {
-    const Tariff t = list == LLab ? Tariff::Lab : Tariff::Service;
+    const Tariff t = list == LLab ? Tariff::Lab : Tariff::Services;
     const QListWidgetItem* item = ui::pickedEntry(list);
     if (item) {
         const QString name = item->text();
-        std::optional<TariffPrice> price;
+        std::optional<tariffs::Entry> price;
         ui::runHandler([&] {
             db::OpenScope r(db::D().R());
-            price = tariffPrice(*r, t, FCompany->currentText(), FWard->currentText(), name);
+            price = tariffs::lookup(*r, t, name, FCompany->currentText(), FWard->currentText());
         });
         if (price) {
             if (nextLineRow_ >= Fgrid->rows() - 1)
@@ -417,11 +420,11 @@ void SerNlab::quickAddSave()
         FAddAmount->setFocus();
         return;
     }
-    const Tariff t = LType->text() == QLatin1String("Service Name") ? Tariff::Service : Tariff::Lab;
+    const Tariff t = LType->text() == QLatin1String("Service Name") ? Tariff::Services : Tariff::Lab;
     bool added = false;
     const bool ok = ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        added = addTariffRow(*r, t, company, ward, FAddName->text(), rt::val(amount), Session::userId(),
+        added = tariffs::addRow(*r, t, company, ward, FAddName->text(), rt::val(amount), Session::userId(),
                              Clock::today());
     });
     if (!ok)

@@ -1,5 +1,6 @@
 #include "billing/voucher.h"
 
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -87,12 +88,8 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
 
 QStringList sectionsOfType(db::Connection& c, const QString& type)
 {
-    db::Recordset rs =
-        c.execute(QStringLiteral("select Name from SectionM where Active = 'T' and Type = ? order by Name"), {type});
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
+    return db::firstColumn(
+        c.execute(QStringLiteral("select Name from SectionM where Active = 'T' and Type = ? order by Name"), {type}));
 }
 
 SectionAdded addSection(db::Connection& c, const QString& name, const QString& type, const QString& remarks,

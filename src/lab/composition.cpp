@@ -2,10 +2,12 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "masters/tariffs.h"
 #include "schema/tables.h"
 
 namespace lab {
@@ -16,18 +18,15 @@ namespace {
 QStringList namesFrom(const QString& sql)
 {
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(sql);
-    QStringList names;
-    for (; !rs.eof(); rs.next())
-        names << rs.textOr(0);
-    return names;
+    return db::firstColumn(r->execute(sql));
 }
 
 }  // namespace
 
 QStringList chargeNames()
 {
-    return namesFrom(QStringLiteral("select distinct Name from LabM1 where Active = 'T'"));
+    db::OpenScope r(db::D().R());
+    return masters::tariffs::currentNames(*r, masters::tariffs::Tariff::Lab);
 }
 
 QStringList labDepartments()

@@ -30,7 +30,7 @@ struct ComponentTest {
     QString priority;  // as text, the way the report grid holds it
 };
 
-// The distinct current laboratory tariff names, trimmed, as the database returns them.
+// The current laboratory test names, each once, trimmed and sorted.
 QStringList chargeNames();
 // The current laboratory department names, ordered by name, trimmed.
 QStringList labDepartments();

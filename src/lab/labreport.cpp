@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -62,12 +63,8 @@ std::optional<Bill> findBill(int receiptNo)
 QStringList billLines(int receiptNo)
 {
     db::OpenScope r(db::D().R());
-    db::Recordset rs =
-        r->execute(QStringLiteral("select particular from LabServD1 where Active = 'T' and Receiptno = ?"), {receiptNo});
-    QStringList lines;
-    for (; !rs.eof(); rs.next())
-        lines << rs.textOr(0);
-    return lines;
+    return db::firstColumn(
+        r->execute(QStringLiteral("select particular from LabServD1 where Active = 'T' and Receiptno = ?"), {receiptNo}));
 }
 
 std::optional<int> typedPatient(const QString& text)

@@ -75,10 +75,10 @@ QStringList rateWards(db::Connection& c)
 QStringList offeredNames(db::Connection& c, Tariff t, const QString& category, const QString& ward)
 {
     db::Recordset rs = c.execute(QStringLiteral("select distinct trim(Name) from %1 where Active = 'T' and Rate > 0 "
-                                                "and trim(Company) = ? and trim(Ward) = ? order by 1")
+                                                "and trim(Company) = ? and trim(Ward) = ?")
                                      .arg(tableName(t)),
                                  {rt::trimBlanks(category), rt::trimBlanks(ward)});
-    return db::firstColumn(rs);
+    return db::sortedNames(db::firstColumn(rs));
 }
 
 std::optional<Entry> lookup(db::Connection& c, Tariff t, const QString& name, const QString& category, const QString& ward)
@@ -205,6 +205,21 @@ int saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, cons
     }
     tx.commit();
     return written;
+}
+
+bool addRow(db::Connection& c, Tariff t, const QString& category, const QString& ward, const QString& name, double rate,
+            const QString& user, const QDate& today)
+{
+    const QString table = tableName(t);
+    db::SaveTransaction tx(c, {table});
+    db::Recordset rs = c.execute(
+        QStringLiteral("select Name from %1 where Active = 'T' and Name = ? and Ward = ? and Company = ?").arg(table),
+        {name, ward, category});
+    if (!rs.eof())
+        return false;
+    db::insertRow(c, tableDef(t), {QStringLiteral("T"), QStringLiteral("INSM"), 1, category, ward, name, name, rate, user, today});
+    tx.commit();
+    return true;
 }
 
 }  // namespace masters::tariffs

@@ -12,6 +12,7 @@
 //                                       sorted, only where the rate is above 0
 //   lookup(c, t, name, category, ward)  a name's print name and rate in a pair
 //   currentNames(c, t)                  every current name, trimmed, sorted
+// Names are sorted alphabetically, letter case ignored (db::sortedNames).
 //
 // Saves of the rate master (each runs in its own save transaction that
 // locks the table; on failure nothing is written and db::DbError is thrown).
@@ -98,5 +99,12 @@ struct Cell {
     Line line;
 };
 int saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, const QString& user, const QDate& today);
+
+// The bills' quick addition of a missing tariff: adds a current row ('INSM',
+// its print name the name) unless a current row of the same name (compared
+// exactly as typed), ward and category exists, whatever its rate; check and
+// insert under one lock of the table. Returns whether the row was written.
+bool addRow(db::Connection& c, Tariff t, const QString& category, const QString& ward, const QString& name, double rate,
+            const QString& user, const QDate& today);
 
 }  // namespace masters::tariffs

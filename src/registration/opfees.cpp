@@ -4,6 +4,7 @@
 #include "common/db/sqltext.h"
 #include "common/db/storedsql.h"
 #include "common/runtime.h"
+#include "masters/lookups.h"
 
 #include <functional>
 #include <vector>
@@ -168,24 +169,22 @@ OPFeeResult CalcOPFees::run(db::Connection& c, OPFeeInputs v)
     }
 
     OPFeeResult res;
-    auto take = [&](const db::Recordset& rs) {
-        res.consult = feeText(rs, 1);
-        res.regFee = feeText(rs, 0);
-        v.regFee = res.regFee;
-        v.consult = res.consult;
-        v.total = totalOf(res.regFee, res.consult);
+    auto take = [&](const QString& regFee, const QString& consult) {
+        res.regFee = regFee;
+        res.consult = consult;
+        v.regFee = regFee;
+        v.consult = consult;
+        v.total = totalOf(regFee, consult);
     };
     v.regFee = res.regFee;
     v.consult = res.consult;
     v.total = totalOf(res.regFee, res.consult);
 
-    // Item 0: the tariff, its four values bound.
-    db::Recordset tariff = c.execute(
-        QStringLiteral("select RegAmt, Amount from DoctorTypeM where Active = 'T' and Name = ? and Company = ? "
-                       "and ward = ? and visittype = ?"),
-        {v.doctorType.trimmed(), v.company, v.ward, v.visit});
-    if (tariff.rowCount())
-        take(tariff);
+    // Item 0: the tariff of the doctor type for the visit.
+    const masters::DoctorTypeFees tariff =
+        masters::doctorTypeFees(c, v.doctorType.trimmed(), v.company, v.ward, v.visit);
+    if (tariff.found)
+        take(rt::amountText(tariff.regAmt.value_or(0)), rt::amountText(tariff.amount.value_or(0)));
 
     for (const Item& q : queries) {
         try {
@@ -194,7 +193,7 @@ OPFeeResult CalcOPFees::run(db::Connection& c, OPFeeInputs v)
             if (rs.rowCount() && rs.fieldCount() < 2)
                 throw db::DbError(db::errors::BadArgument, QStringLiteral("it returns fewer than two columns"));
             if (rs.rowCount())
-                take(rs);
+                take(feeText(rs, 0), feeText(rs, 1));
         } catch (const db::DbError& e) {
             res.ok = false;
             res.error = QStringLiteral("The fee query \"OPREG\" %1 failed: %2").arg(q.icode, e.description());

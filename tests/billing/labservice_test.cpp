@@ -124,15 +124,15 @@ TEST_P(ServiceBillSave, QuickAddChecksAndWritesUnderOneLock)
 {
     db::OpenScope r(R());
     const QString tricky = QStringLiteral("O'Brien -- ; ' or '1'='1");
-    EXPECT_TRUE(billing::addTariffRow(*r, billing::Tariff::Lab, QStringLiteral("General"), QStringLiteral("W"), tricky,
+    EXPECT_TRUE(masters::tariffs::addRow(*r, masters::tariffs::Tariff::Lab, QStringLiteral("General"), QStringLiteral("W"), tricky,
                                       0, QStringLiteral("clerk1"), QDate(2026, 12, 14)));
-    EXPECT_FALSE(billing::addTariffRow(*r, billing::Tariff::Lab, QStringLiteral("General"), QStringLiteral("W"), tricky,
+    EXPECT_FALSE(masters::tariffs::addRow(*r, masters::tariffs::Tariff::Lab, QStringLiteral("General"), QStringLiteral("W"), tricky,
                                        9, QStringLiteral("clerk1"), QDate(2026, 12, 14)));
-    EXPECT_TRUE(billing::addTariffRow(*r, billing::Tariff::Lab, QStringLiteral("Staff"), QStringLiteral("W"), tricky, 9,
+    EXPECT_TRUE(masters::tariffs::addRow(*r, masters::tariffs::Tariff::Lab, QStringLiteral("Staff"), QStringLiteral("W"), tricky, 9,
                                       QStringLiteral("clerk1"), QDate(2026, 12, 14)));
     EXPECT_EQ(r->execute(QStringLiteral("select count(*) from LabM1 where Name = ? and Code = 'INSM'"), {tricky}).number(0), 2);
-    EXPECT_TRUE(billing::offeredTariff(*r, billing::Tariff::Lab, QStringLiteral(" General "), QStringLiteral("W")).isEmpty());
-    EXPECT_EQ(billing::offeredTariff(*r, billing::Tariff::Lab, QStringLiteral("Staff"), QStringLiteral("W")), QStringList{tricky});
+    EXPECT_TRUE(masters::tariffs::offeredNames(*r, masters::tariffs::Tariff::Lab, QStringLiteral(" General "), QStringLiteral("W")).isEmpty());
+    EXPECT_EQ(masters::tariffs::offeredNames(*r, masters::tariffs::Tariff::Lab, QStringLiteral("Staff"), QStringLiteral("W")), QStringList{tricky});
 }
 
 // One workstation: saves services bills, pharmacy bills and out-patient
