@@ -2,7 +2,7 @@
 
 #include "billing/voucher.h"
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
@@ -223,11 +223,10 @@ void Payments::fillPicker()
 {
     if (DbBusy)
         return;
-    ui::runHandler([&] {
+    FLoad->clear();
+    ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(DbBusy, true);
-        FLoad->clear();
-        db::OpenScope r(db::D().R());
-        for (const QString& name : sectionsOfType(*r, mode_))
+        for (const QString& name : sectionsOfType(r, mode_))
             addToPicker(name);
         FLoad->setCurrentIndex(-1);
     });
@@ -413,10 +412,9 @@ bool Payments::save()
     v.pin = FPin->text();
     v.narration = FNarration->text();
     v.userId = Session::userId();
-    const bool ok = ui::runHandler([&] {
+    const bool ok = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(DbBusy, true);
-        db::OpenScope r(db::D().R());
-        saveVoucher(*r, v, Clock::now());
+        saveVoucher(r, v, Clock::now());
     });
     if (!ok)
         return false;  // nothing kept; the voucher stays on the form

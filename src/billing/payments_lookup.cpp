@@ -4,7 +4,7 @@
 #include "billing/payments_data.h"
 #include "billing/voucher.h"
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
@@ -31,17 +31,16 @@ void Payments::lookupPatient()
     if (DbBusy)
         return;
     bool admitted = false;
-    const bool ran = ui::runHandler([&] {
+    const bool ran = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(DbBusy, true);
-        db::OpenScope r(db::D().R());
-        const QStringList admissions = admissionNumbers(*r, *patient);
+        const QStringList admissions = admissionNumbers(r, *patient);
         if (!admissions.isEmpty()) {
             FRef->clear();
             FRef->addItems(admissions);
             FRef->setCurrentIndex(0);
             admitted = true;
         }
-        if (const std::optional<registration::PatientRow> p = registration::currentPatient(*r, *patient)) {
+        if (const std::optional<registration::PatientRow> p = registration::currentPatient(r, *patient)) {
             FName->setText(p->name);
             Fadd1->setText(p->add1);
             Fadd2->setText(p->add2);
@@ -66,11 +65,10 @@ void Payments::lookupStatus()
     // Without a chosen admission there is nothing to look up.
     if (DbBusy || FRef->currentIndex() < 0)
         return;
-    ui::runHandler([&] {
+    ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(DbBusy, true);
-        db::OpenScope r(db::D().R());
         if (const std::optional<QString> status =
-                admissionStatus(*r, registration::patientNumberOf(FRegno->text()).value_or(0),
+                admissionStatus(r, registration::patientNumberOf(FRegno->text()).value_or(0),
                                 rt::toInt32(rt::val(FRef->currentText()))))
             FStatus->setText(*status);
     });
@@ -96,10 +94,9 @@ void Payments::sectionSave()
         ui::msgBox(QStringLiteral("Section Name or Type Cannot be Blank"));
     } else if (!DbBusy) {
         SectionAdded added = SectionAdded::Exists;
-        const bool ran = ui::runHandler([&] {
+        const bool ran = ui::runOnR([&](db::Connection& r) {
             QScopedValueRollback busy(DbBusy, true);
-            db::OpenScope r(db::D().R());
-            added = billing::addSection(*r, name, type, FsRemarks->text(), Session::userId(), Clock::now());
+            added = billing::addSection(r, name, type, FsRemarks->text(), Session::userId(), Clock::now());
         });
         if (ran && added == SectionAdded::Exists)
             ui::msgBox(QStringLiteral("Section Already Exisit Cannot add"));

@@ -164,10 +164,11 @@ void PharmacyBilling::onLoad()
         [&] {
             FCompany->clear();
             FCompany->addItem(QStringLiteral(" "));
-            db::OpenScope r(db::D().R());
-            FCompany->addItems(masters::categories(*r));
-            FCompany->setCurrentIndex(-1);
         },
+        ui::onR([&](db::Connection& r) {
+            FCompany->addItems(masters::categories(r));
+            FCompany->setCurrentIndex(-1);
+        }),
         [&] { fillDoctors(); },
     });
     setGridHeadings();
@@ -245,14 +246,11 @@ void PharmacyBilling::lookupPatient()
     std::optional<registration::PatientRow> p;
     std::optional<QString> doctor;
     int episode = 0;
-    const bool ran = ui::runHandler([&] {
-        if (!number)
-            return;
-        db::OpenScope r(db::D().R());
-        p = registration::currentPatient(*r, *number);
+    const bool ran = !number || ui::runOnR([&](db::Connection& r) {
+        p = registration::currentPatient(r, *number);
         if (p && p->admitted()) {
-            doctor = openEpisodeDoctor(*r, *number);
-            episode = latestAdmission(*r, *number);
+            doctor = openEpisodeDoctor(r, *number);
+            episode = latestAdmission(r, *number);
         }
     });
     if (!ran)
@@ -476,9 +474,8 @@ bool PharmacyBilling::save()
     }
     const PharmacyBill bill = billOnForm();
     int receiptNo = 0;
-    const bool ok = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        receiptNo = savePharmacyBill(*r, bill, Clock::now());
+    const bool ok = ui::runOnR([&](db::Connection& r) {
+        receiptNo = savePharmacyBill(r, bill, Clock::now());
     });
     if (!ok)
         return false;  // nothing kept; the bill stays on the form and nothing prints

@@ -2,7 +2,7 @@
 
 #include "billing/labservice.h"
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
@@ -160,23 +160,20 @@ void SerNlab::onLoad()
         [&] {
             FDoctor->clear();
             ToDoctor->clear();
-            db::OpenScope r(db::D().R());
-            const QStringList doctors = masters::doctorNames(*r);
+        },
+        ui::onR([&](db::Connection& r) {
+            const QStringList doctors = masters::doctorNames(r);
             FDoctor->addItems(doctors);
             ToDoctor->addItems(doctors);
-        },
-        [&] {
-            FCompany->clear();
-            db::OpenScope r(db::D().R());
-            FCompany->addItems(masters::categories(*r));
+        }),
+        [&] { FCompany->clear(); },
+        ui::onR([&](db::Connection& r) {
+            FCompany->addItems(masters::categories(r));
             if (FCompany->count())
                 FCompany->setCurrentIndex(0);
-        },
-        [&] {
-            FWard->clear();
-            db::OpenScope r(db::D().R());
-            FWard->addItems(masters::wardNames(*r));
-        },
+        }),
+        [&] { FWard->clear(); },
+        ui::onR([&](db::Connection& r) { FWard->addItems(masters::wardNames(r)); }),
     });
     FDoctor->setCurrentIndex(-1);
     FWard->setCurrentIndex(-1);
@@ -280,10 +277,9 @@ void SerNlab::lookup()
     const QString typed = FRFCode->text();
     const std::optional<int> number = registration::patientNumberOf(typed);
     bool found = false, read = false;
-    ui::runLoadSteps({[&] {
-        db::OpenScope r(db::D().R());
+    ui::runLoadSteps({ui::onR([&](db::Connection& r) {
         const std::optional<registration::PatientRow> p =
-            number ? registration::currentPatient(*r, *number) : std::nullopt;
+            number ? registration::currentPatient(r, *number) : std::nullopt;
         read = true;
         if (!p)
             return;
@@ -294,7 +290,7 @@ void SerNlab::lookup()
         selectMatching(FSex, p->sex);
         selectMatching(FCompany, p->company);
         if (p->admitted()) {
-            const OpenStay s = openStay(*r, *number);
+            const OpenStay s = openStay(r, *number);
             if (s.hasEpisodeRow)
                 selectMatching(FDoctor, s.doctor);
             if (s.hasEpisodeRow || s.episode) {
@@ -304,7 +300,7 @@ void SerNlab::lookup()
             if (s.episode)
                 FRDICode->setText(QString::number(*s.episode));
         }
-    }});
+    })});
     if (found) {
         loadedPatient_ = *number;
         loadedText_ = typed;

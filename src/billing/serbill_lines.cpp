@@ -4,7 +4,7 @@
 #include "billing/serbill.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/captions.h"
@@ -171,10 +171,9 @@ void SerNlab::loadTariffLists()
         return;
     }
     const QString company = FCompany->currentText();
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        const QStringList services = tariffs::offeredNames(*r, Tariff::Services, company, ward);
-        const QStringList tests = tariffs::offeredNames(*r, Tariff::Lab, company, ward);
+    ui::runOnR([&](db::Connection& r) {
+        const QStringList services = tariffs::offeredNames(r, Tariff::Services, company, ward);
+        const QStringList tests = tariffs::offeredNames(r, Tariff::Lab, company, ward);
         LService->clear();
         LService->addItems(services);
         if (LService->count())
@@ -192,9 +191,8 @@ void SerNlab::addLine(QListWidget* list)
     if (item) {
         const QString name = item->text();
         std::optional<tariffs::Entry> price;
-        ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            price = tariffs::lookup(*r, t, name, FCompany->currentText(), FWard->currentText());
+        ui::runOnR([&](db::Connection& r) {
+            price = tariffs::lookup(r, t, name, FCompany->currentText(), FWard->currentText());
         });
         if (price) {
             if (nextLineRow_ >= Fgrid->rows() - 1)
@@ -368,9 +366,8 @@ bool SerNlab::save()
     if (!readBill(bill))
         return false;
     int receipt = 0;
-    const bool ok = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        receipt = saveServiceBill(*r, bill, Clock::now());
+    const bool ok = ui::runOnR([&](db::Connection& r) {
+        receipt = saveServiceBill(r, bill, Clock::now());
     });
     if (!ok)
         return false;  // nothing kept: the bill stays on the form and nothing prints
@@ -422,9 +419,8 @@ void SerNlab::quickAddSave()
     }
     const Tariff t = LType->text() == QLatin1String("Service Name") ? Tariff::Services : Tariff::Lab;
     bool added = false;
-    const bool ok = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        added = tariffs::addRow(*r, t, company, ward, FAddName->text(), rt::val(amount), Session::userId(),
+    const bool ok = ui::runOnR([&](db::Connection& r) {
+        added = tariffs::addRow(r, t, company, ward, FAddName->text(), rt::val(amount), Session::userId(),
                              Clock::today());
     });
     if (!ok)

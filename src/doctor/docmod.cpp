@@ -1,7 +1,7 @@
 #include "doctor/docmod.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
@@ -205,12 +205,11 @@ void DocMod::loadPatient()
     patient_ = 0;
     patientName_.clear();
     const std::optional<int> typed = registration::patientNumberOf(FRegno->text());
-    const bool read = ui::runHandler([&] {
-        if (!typed)
-            return;  // no patient number: not found, without a query
+    if (typed)
         patient_ = *typed;
-        db::OpenScope r(db::D().R());
-        const std::optional<registration::PatientRow> p = registration::currentPatient(*r, patient_);
+    // No patient number: not found, without a query.
+    const bool read = !typed || ui::runOnR([&](db::Connection& r) {
+        const std::optional<registration::PatientRow> p = registration::currentPatient(r, patient_);
         if (!p)
             return;
         patientName_ = p->name;
@@ -290,9 +289,8 @@ void DocMod::openPrescription()
     const int number = row >= 1 && row < Fgrid->rows() && Fgrid->cols() > 7
                            ? int(rt::val(Fgrid->textMatrix(row, 7)))
                            : 0;
-    const bool read = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        const StoredPrescription p = readPrescription(*r, number);
+    const bool read = ui::runOnR([&](db::Connection& r) {
+        const StoredPrescription p = readPrescription(r, number);
         if (p.found) {
             FDocFile->setText(p.docFile);
             FPart->setText(p.part);
@@ -339,9 +337,8 @@ bool DocMod::savePrescription()
     s.user = Session::userId();
     s.at = Clock::now();
     // On failure everything is rolled back and the editor keeps its text.
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        doctor::savePrescription(*r, s);
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        doctor::savePrescription(r, s);
     });
     if (!saved)
         return false;

@@ -158,9 +158,8 @@ void DoctorAppointment::loadDoctor()
     InitPatientsGrid();
     InitScheduleGrid();
     const QString doctorName = FDoctor->currentText();
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        db::Recordset rs = bookedAppointments(*r, doctorName);
+    ui::runOnR([&](db::Connection& r) {
+        db::Recordset rs = bookedAppointments(r, doctorName);
         const CellKind kinds[] = {CellKind::Number, CellKind::Number, CellKind::Text, CellKind::Text,
                                   CellKind::Text,   CellKind::Text,   CellKind::Date};
         for (int k = 1; !rs.eof(); ++k, rs.next()) {
@@ -168,7 +167,7 @@ void DoctorAppointment::loadDoctor()
             for (int c = 0; c < ScheduleCols; ++c)
                 FDocGrid->setTextMatrix(k, c, cellText(rs, c, kinds[c]));
         }
-        db::Recordset ep = doctorsPatients(*r, doctorName);
+        db::Recordset ep = doctorsPatients(r, doctorName);
         for (; !ep.eof(); ep.next()) {
             const int row = patientsRow_;
             Fgrid->setTextMatrix(row, 0, QString::number(row));

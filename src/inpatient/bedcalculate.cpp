@@ -1,6 +1,6 @@
 #include "inpatient/bedcalculate.h"
 
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/ui/msgbox.h"
@@ -50,9 +50,8 @@ std::optional<RunBedCalculate::Failure> RunBedCalculate::run(db::Connection& c)
 bool RunBedCalculate::runAndReport()
 {
     std::optional<Failure> failure;
-    const bool ran = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        failure = run(*r);
+    const bool ran = ui::runOnR([&](db::Connection& r) {
+        failure = run(r);
     });
     if (!ran)
         return false;

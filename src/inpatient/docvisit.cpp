@@ -1,7 +1,7 @@
 #include "inpatient/docvisit.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/captions.h"
@@ -128,16 +128,10 @@ void DocVisit::onLoad()
         },
         [&] { ResetVisitGrid(); },
         [&] { LVisitType->hide(); },
-        [&] {
-            LDoctor->clear();
-            db::OpenScope r(db::D().R());
-            LDoctor->addItems(masters::doctorNames(*r));
-        },
-        [&] {
-            LVisitType->clear();
-            db::OpenScope r(db::D().R());
-            LVisitType->addItems(masters::visitTypeNames(*r));
-        },
+        [&] { LDoctor->clear(); },
+        ui::onR([&](db::Connection& r) { LDoctor->addItems(masters::doctorNames(r)); }),
+        [&] { LVisitType->clear(); },
+        ui::onR([&](db::Connection& r) { LVisitType->addItems(masters::visitTypeNames(r)); }),
     });
     FRFICode->setFocus();
 }
@@ -225,12 +219,7 @@ void DocVisit::loadPatient()
     loaded_ = {};
     const std::optional<int> number = registration::patientNumberOf(FRFICode->text());
     std::optional<AdmittedStay> stay;
-    if (!ui::runHandler([&] {
-            if (!number)
-                return;
-            db::OpenScope r(db::D().R());
-            stay = currentStay(*r, *number);
-        }))
+    if (number && !ui::runOnR([&](db::Connection& r) { stay = currentStay(r, *number); }))
         return;
     if (!stay) {
         FRFICode->clear();
@@ -255,9 +244,8 @@ void DocVisit::addLine()
         return;
     const QString doctor = ui::pickedText(LDoctor);
     std::optional<QString> type;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            type = doctorTypeOf(*r, doctor);
+    if (!ui::runOnR([&](db::Connection& r) {
+            type = doctorTypeOf(r, doctor);
         }))
         return;  // nothing added
     if (NextVisitLine > 6)
@@ -308,11 +296,10 @@ void DocVisit::chooseVisitType()
     const QString type = ui::pickedText(LVisitType);
     Fgrid->setTextMatrix(row, VisitType, type);
     std::optional<VisitFee> fee;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
+    if (!ui::runOnR([&](db::Connection& r) {
             Fgrid->setTextMatrix(row, Rate, QStringLiteral("0"));
             Fgrid->setTextMatrix(row, DocShare, QStringLiteral("0"));
-            fee = visitFee(*r, Fgrid->textMatrix(row, DocType).trimmed(), FCategory->text().trimmed(),
+            fee = visitFee(r, Fgrid->textMatrix(row, DocType).trimmed(), FCategory->text().trimmed(),
                            FWard->text().trimmed(), type);
         }))
         return;
@@ -379,10 +366,9 @@ bool DocVisit::save()
     }
     DoctorVisitSaved saved;
     std::optional<QString> refusal;
-    const bool ok = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
+    const bool ok = ui::runOnR([&](db::Connection& r) {
         try {
-            saved = saveDoctorVisit(*r, bill, Clock::now());
+            saved = saveDoctorVisit(r, bill, Clock::now());
         } catch (const DoctorVisitRefused& e) {
             refusal = e.message();
         }

@@ -1,7 +1,7 @@
 #include "inpatient/ipdischarge.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -146,9 +146,8 @@ void IPDischarge::lookup()
     }
     forget();
     std::optional<DischargeView> v;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            v = dischargeView(*r, patient);
+    if (!ui::runOnR([&](db::Connection& r) {
+            v = dischargeView(r, patient);
         }))
         return;
     if (!v) {
@@ -195,9 +194,8 @@ bool IPDischarge::processBill()
         return false;
     }
     DischargeOutcome outcome = DischargeOutcome::Done;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            outcome = stampDischarge(*r, patient_, episode_, *at);
+    if (!ui::runOnR([&](db::Connection& r) {
+            outcome = stampDischarge(r, patient_, episode_, *at);
         }))
         return false;
     if (outcome == DischargeOutcome::NotFound) {
@@ -216,9 +214,8 @@ bool IPDischarge::discharge()
         return false;
     const std::optional<DischargeMoment> at = dischargeMoment(FDOD->text(), FTOD->text());
     DischargeOutcome outcome = DischargeOutcome::Done;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            outcome = dischargePatient(*r, patient_, episode_, *at);
+    if (!ui::runOnR([&](db::Connection& r) {
+            outcome = dischargePatient(r, patient_, episode_, *at);
         }))
         return false;
     if (outcome == DischargeOutcome::NotFound) {

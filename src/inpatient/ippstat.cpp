@@ -2,7 +2,7 @@
 
 #include "billing/pharmacybilling.h"
 #include "billing/serbill.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/captions.h"
@@ -233,10 +233,9 @@ void IPPStat::reload()
             const QSignalBlocker quiet(FWard);
             FWard->clear();
         },
-        [&] {
-            db::OpenScope r(db::D().R());
-            wards = masters::inpatientWardNames(*r);
-        },
+        ui::onR([&](db::Connection& r) {
+            wards = masters::inpatientWardNames(r);
+        }),
         [&] {
             const QSignalBlocker quiet(FWard);
             FWard->addItem(AllWards);
@@ -263,9 +262,8 @@ void IPPStat::wardChosen()
         FPatient1->clear();
     }
     std::vector<ListedPatient> patients;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            patients = admittedPatients(*r, ward);
+    if (!ui::runOnR([&](db::Connection& r) {
+            patients = admittedPatients(r, ward);
         }))
         return;
     const QSignalBlocker quiet0(FPatient0), quiet1(FPatient1);
@@ -325,12 +323,11 @@ void IPPStat::showPatient(int patient)
     std::optional<OpenEpisode> episode;
     std::vector<StayLine> stays;
     std::optional<registration::PatientRow> reg;
-    const bool read = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        episode = openEpisode(*r, patient);
+    const bool read = ui::runOnR([&](db::Connection& r) {
+        episode = openEpisode(r, patient);
         if (episode)
-            stays = episodeStays(*r, episode->episode);
-        reg = registration::currentPatient(*r, patient);
+            stays = episodeStays(r, episode->episode);
+        reg = registration::currentPatient(r, patient);
     });
 
     // Whatever is not found for this patient is emptied, so that nothing of
@@ -397,9 +394,8 @@ void IPPStat::showBeds()
         b->setEnabled(true);
     }
     std::vector<MapBed> beds;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            beds = wardBedMap(*r, FWard->currentText());
+    if (!ui::runOnR([&](db::Connection& r) {
+            beds = wardBedMap(r, FWard->currentText());
         }))
         return;
     for (int i = 0; i < int(beds.size()) && i < BedButtons; ++i) {

@@ -1,7 +1,7 @@
 #include "inpatient/ipreg.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
@@ -152,28 +152,23 @@ void IPReg::onLoad()
             BSave->setEnabled(false);
             SkipFocusMove = false;
         },
-        [&] {
-            FCompany->clear();
-            db::OpenScope r(db::D().R());
-            refill(FCompany, masters::categories(*r));
-        },
-        [&] {
-            FWard->clear();
-            db::OpenScope r(db::D().R());
-            refill(FWard, masters::inpatientWards(*r, shown(FCompany)));
-        },
+        [&] { FCompany->clear(); },
+        ui::onR([&](db::Connection& r) { refill(FCompany, masters::categories(r)); }),
+        [&] { FWard->clear(); },
+        ui::onR([&](db::Connection& r) { refill(FWard, masters::inpatientWards(r, shown(FCompany))); }),
         [&] {
             FDoctor->clear();
             FAddlDoc->clear();
-            db::OpenScope r(db::D().R());
-            const QStringList doctors = masters::doctorNames(*r);
+        },
+        ui::onR([&](db::Connection& r) {
+            const QStringList doctors = masters::doctorNames(r);
             for (const QString& d : doctors) {
                 auto* item = new QListWidgetItem(d, FAddlDoc);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Unchecked);
             }
             refill(FDoctor, doctors);
-        },
+        }),
         [&] {
             FToday->setText(rt::dateText(Clock::today()));
             FTime->setText(Clock::time().toString(QStringLiteral("HH:mm")));
@@ -245,12 +240,8 @@ void IPReg::lookupPatient()
 {
     const std::optional<int> number = registration::patientNumberOf(FRegno->text());
     std::optional<registration::PatientRow> p;
-    if (!ui::runHandler([&] {
-            if (!number)
-                return;  // not a patient number: refused without a query
-            db::OpenScope r(db::D().R());
-            p = registration::currentPatient(*r, *number);
-        }))
+    // Not a patient number: refused without a query.
+    if (number && !ui::runOnR([&](db::Connection& r) { p = registration::currentPatient(r, *number); }))
         return;
     if (!p || p->admitted()) {
         ui::msgBox(QStringLiteral("Wrong Registration Number/ Patient Already Admited"));
@@ -276,31 +267,24 @@ void IPReg::lookupPatient()
 
 void IPReg::companyRefresh()
 {
-    ui::runHandler([&] {
-        FWard->clear();
-        db::OpenScope r(db::D().R());
-        refill(FWard, masters::inpatientWards(*r, shown(FCompany)));
-    });
+    FWard->clear();
+    ui::runOnR([&](db::Connection& r) { refill(FWard, masters::inpatientWards(r, shown(FCompany))); });
     moveFocusAfter(FCompany);
 }
 
 void IPReg::wardRefresh()
 {
-    ui::runHandler([&] {
-        FBedno->clear();
-        db::OpenScope r(db::D().R());
-        refill(FBedno, freeBeds(*r, shown(FWard)));
-    });
+    FBedno->clear();
+    ui::runOnR([&](db::Connection& r) { refill(FBedno, freeBeds(r, shown(FWard))); });
     moveFocusAfter(FWard);
 }
 
 void IPReg::bedRefresh()
 {
-    ui::runHandler([&] {
-        for (QLineEdit* b : {Charges, nCharges, Others})
-            b->setText(QStringLiteral("0"));
-        db::OpenScope r(db::D().R());
-        if (const std::optional<BedRates> rates = bedRates(*r, shown(FCompany), shown(FWard), shown(FBedno))) {
+    for (QLineEdit* b : {Charges, nCharges, Others})
+        b->setText(QStringLiteral("0"));
+    ui::runOnR([&](db::Connection& r) {
+        if (const std::optional<BedRates> rates = bedRates(r, shown(FCompany), shown(FWard), shown(FBedno))) {
             Charges->setText(rt::plainNumber(rates->charges));
             nCharges->setText(rt::plainNumber(rates->nCharges));
             Others->setText(rt::plainNumber(rates->others));
@@ -311,9 +295,8 @@ void IPReg::bedRefresh()
 
 void IPReg::doctorRefresh()
 {
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        if (const std::optional<masters::DoctorInfo> doctor = masters::doctorByName(*r, shown(FDoctor)))
+    ui::runOnR([&](db::Connection& r) {
+        if (const std::optional<masters::DoctorInfo> doctor = masters::doctorByName(r, shown(FDoctor)))
             FDepartment->setText(doctor->specialist);
     });
     moveFocusAfter(FDoctor);
@@ -366,10 +349,9 @@ bool IPReg::save()
 
     AdmissionSaved saved;
     std::optional<AdmissionRefused> refusal;
-    const bool ok = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
+    const bool ok = ui::runOnR([&](db::Connection& r) {
         try {
-            saved = saveAdmission(*r, a, Clock::now());
+            saved = saveAdmission(r, a, Clock::now());
         } catch (const AdmissionRefused& e) {
             refusal = e;
         }

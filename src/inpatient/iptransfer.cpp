@@ -1,7 +1,7 @@
 #include "inpatient/iptransfer.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -159,10 +159,9 @@ void IPTransfer::lookup()
     forget();
     std::optional<TransferStay> stay;
     QStringList wards;
-    const bool ran = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        stay = transferStay(*r, patient);
-        wards = masters::inpatientWards(*r, stay ? stay->company : FCompany->text());
+    const bool ran = ui::runOnR([&](db::Connection& r) {
+        stay = transferStay(r, patient);
+        wards = masters::inpatientWards(r, stay ? stay->company : FCompany->text());
     });
     if (!ran)
         return;
@@ -209,9 +208,8 @@ void IPTransfer::showBeds()
         b->setEnabled(true);
     }
     std::vector<BedOffer> beds;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            beds = bedsOffered(*r, FCompany->text(), FWard->currentText());
+    if (!ui::runOnR([&](db::Connection& r) {
+            beds = bedsOffered(r, FCompany->text(), FWard->currentText());
         }))
         return;
     const bool mother = rt::val(FBaby->text()) > 0;
@@ -267,9 +265,8 @@ bool IPTransfer::transfer()
     req.time = FTOD->text();
     req.motherICode = registration::patientNumberOf(FBaby->text()).value_or(0);
     TransferResult res;
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            res = transferPatient(*r, req, Clock::now());
+    if (!ui::runOnR([&](db::Connection& r) {
+            res = transferPatient(r, req, Clock::now());
         }))
         return false;
     if (res.outcome != TransferOutcome::Done) {

@@ -1,7 +1,7 @@
 #include "inpatient/wardmed.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/captions.h"
@@ -111,24 +111,21 @@ void WardMed::onLoad()
             for (QPushButton* b : {BremoveItem, BSave, BClear, BExit})
                 b->setIcon(ui::picture(QStringLiteral("button.jpg")));
         },
-        [&] {
-            FromWard->clear();
-            db::OpenScope r(db::D().R());
-            FromWard->addItems(masters::wardNames(*r));
+        [&] { FromWard->clear(); },
+        ui::onR([&](db::Connection& r) {
+            FromWard->addItems(masters::wardNames(r));
             FromWard->setCurrentIndex(-1);
-        },
-        [&] {
-            LItems->clear();
-            db::OpenScope r(db::D().R());
-            LItems->addItems(masters::items::itemNames(*r));
-        },
+        }),
+        [&] { LItems->clear(); },
+        ui::onR([&](db::Connection& r) { LItems->addItems(masters::items::itemNames(r)); }),
         [&] {
             FDoctor->clear();
             FDoctor->addItem(QStringLiteral(" "));
-            db::OpenScope r(db::D().R());
-            FDoctor->addItems(masters::doctorNames(*r));
-            FDoctor->setCurrentIndex(-1);
         },
+        ui::onR([&](db::Connection& r) {
+            FDoctor->addItems(masters::doctorNames(r));
+            FDoctor->setCurrentIndex(-1);
+        }),
         [&] {
             setUpGrid();
             NextRow = 1;
@@ -156,13 +153,10 @@ void WardMed::lookupPatient()
     const std::optional<int> number = registration::patientNumberOf(FRFICode->text());
     std::optional<AdmittedStay> stay;
     std::optional<OpenEpisode> episode;
-    if (!ui::runHandler([&] {
-            if (!number)
-                return;
-            db::OpenScope r(db::D().R());
-            stay = currentStay(*r, *number);
+    if (number && !ui::runOnR([&](db::Connection& r) {
+            stay = currentStay(r, *number);
             if (stay)
-                episode = openEpisode(*r, *number);
+                episode = openEpisode(r, *number);
         }))
         return;
     if (!stay) {
@@ -213,14 +207,13 @@ void WardMed::addLine()
             Fgrid->setTextMatrix(row, SL, QString::number(row));
             Fgrid->setTextMatrix(row, ItemName, item);
         },
-        [&] {
-            db::OpenScope r(db::D().R());
-            if (const auto f = masters::items::saleFields(*r, item)) {
+        ui::onR([&](db::Connection& r) {
+            if (const auto f = masters::items::saleFields(r, item)) {
                 Fgrid->setTextMatrix(row, Rate, rt::formatNumber(f->sellingPrice, QStringLiteral("#####0.00")));
                 Fgrid->setTextMatrix(row, Batch, f->batchNo);
                 Fgrid->setTextMatrix(row, Expiry, rt::dateText(f->expiry));
             }
-        },
+        }),
     });
     Fgrid->scrollTo(Fgrid->model()->index(row, SL), QAbstractItemView::PositionAtTop);
     Fgrid->setRow(row);
@@ -310,10 +303,9 @@ bool WardMed::save()
     }
     WardIssueSaved saved;
     std::optional<QString> refusal;
-    const bool ok = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
+    const bool ok = ui::runOnR([&](db::Connection& r) {
         try {
-            saved = saveWardIssue(*r, issue, Clock::now());
+            saved = saveWardIssue(r, issue, Clock::now());
         } catch (const WardIssueRefused& e) {
             refusal = e.message();
         }

@@ -1,6 +1,6 @@
 #include "masters/bedm.h"
 
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -125,12 +125,11 @@ void BedM::loadForm()
             for (QLineEdit* e : {TbedNo, TCharges, TNCharges})
                 e->clear();
         },
-        [&] {
+        ui::onR([&](db::Connection& r) {
             const QSignalBlocker block(FCompany);
-            db::OpenScope r(db::D().R());
-            FCompany->addItems(categories(*r));
+            FCompany->addItems(categories(r));
             FCompany->setCurrentIndex(-1);
-        },
+        }),
     });
 }
 
@@ -139,9 +138,8 @@ void BedM::chooseCategory()
     const QString category = FCompany->currentText().trimmed();
     const QSignalBlocker block(FWard);
     FWard->clear();
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        FWard->addItems(bedMasterWards(*r, category));
+    ui::runOnR([&](db::Connection& r) {
+        FWard->addItems(bedMasterWards(r, category));
     });
     // No ward is chosen yet: the lists keep showing the previous pair, and
     // Save does nothing until a ward is picked.
@@ -152,13 +150,12 @@ void BedM::chooseWard()
 {
     const QString category = FCompany->currentText().trimmed();
     const QString ward = FWard->currentText().trimmed();
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        noofbeds->setText(wardBedCount(*r, category, ward));
+    ui::runOnR([&](db::Connection& r) {
+        noofbeds->setText(wardBedCount(r, category, ward));
         // The lists count their rows in 16 bits.
         const int n = rt::toInt16(rt::val(noofbeds->text()));
         rows_->clear();
-        const PairBeds beds = pairBeds(*r, category, ward, n);
+        const PairBeds beds = pairBeds(r, category, ward, n);
         for (const BedEntry& b : beds.rows)
             rows_->appendRow({b.bedNo, b.charges, b.nursing});
         if (beds.stored && n > 0)
@@ -279,9 +276,8 @@ bool BedM::save()
     for (int i = 0; i < rows_->rowCount(); ++i)
         beds.push_back({rows_->text(bedCol_, i), rows_->text(chargeCol_, i), rows_->text(nursingCol_, i)});
     QString refusal;
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        refusal = saveBeds(*r, FCompany->currentText().trimmed(), FWard->currentText().trimmed(), beds);
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        refusal = saveBeds(r, FCompany->currentText().trimmed(), FWard->currentText().trimmed(), beds);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

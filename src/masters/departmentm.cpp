@@ -123,11 +123,10 @@ void DepartmentM::loadSteps()
             TCode->clear();
             TAdvance->setText(QStringLiteral("0"));
         },
-        [&] {
-            db::OpenScope r(db::D().R());
-            CDept->addItems(storedDepartmentNames(*r));
+        ui::onR([&](db::Connection& r) {
+            CDept->addItems(storedDepartmentNames(r));
             CDept->setCurrentIndex(-1);
-        },
+        }),
         [&] {
             FType->clear();
             FType->addItems(departmentTypes());
@@ -184,10 +183,9 @@ bool DepartmentM::testCode()
 {
     QString usedBy;
     bool found = false;
-    const bool ran = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
+    const bool ran = ui::runOnR([&](db::Connection& r) {
         if (const std::optional<QString> other =
-                departmentCodeUsedBy(*r, TCode->text(), rt::trimBlanks(CDept->currentText()))) {
+                departmentCodeUsedBy(r, TCode->text(), rt::trimBlanks(CDept->currentText()))) {
             found = true;
             usedBy = *other;
         }
@@ -217,9 +215,8 @@ bool DepartmentM::save()
     const DepartmentInput d{CDept->currentText(), TCode->text(), THOD->text(), rt::val(TAdvance->text()),
                             FType->currentIndex() >= 0 ? FType->currentText() : QString()};
     QString refusal;
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        refusal = saveDepartment(*r, d);
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        refusal = saveDepartment(r, d);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

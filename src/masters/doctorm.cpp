@@ -292,10 +292,9 @@ bool Form2_DoctorM::save()
                          trimmed(AltCity), trimmed(AltPin), trimmed(AltPhone), chosen(DoctorType), chosen(Specialist),
                          trimmed(Qual)};
     bool duplicate = false;
-    const bool ran = ui::runHandler([&] {
+    const bool ran = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(busy_, true);
-        db::OpenScope r(db::D().R());
-        duplicate = !saveDoctor(*r, d);
+        duplicate = !saveDoctor(r, d);
     });
     if (!ran)
         return false;

@@ -138,11 +138,10 @@ void F_DoctorType::onLoad()
             Fgrid->setCols(Columns);
             setHeadings();
         },
-        [&] {
-            db::OpenScope r(db::D().R());
-            for (const WardPair& p : wardPairs(*r))
+        ui::onR([&](db::Connection& r) {
+            for (const WardPair& p : wardPairs(r))
                 Fgrid->addItem(p.category + QLatin1Char('\t') + p.ward);
-        },
+        }),
         [&] { clearNow(); },
     });
 }
@@ -178,12 +177,11 @@ void F_DoctorType::clearNow()
 
 void F_DoctorType::loadMatrix()
 {
-    ui::runHandler([&] {
+    ui::runOnR([&](db::Connection& r) {
         const QString type = rt::trimBlanks(Item->currentText());
         const QString visit = rt::trimBlanks(CVisit->currentText());
-        db::OpenScope r(db::D().R());
         for (int row = 1; row < Fgrid->rows(); ++row) {
-            const DoctorTypeFees fees = doctorTypeFees(*r, type, rt::trimBlanks(Fgrid->textMatrix(row, 0)),
+            const DoctorTypeFees fees = doctorTypeFees(r, type, rt::trimBlanks(Fgrid->textMatrix(row, 0)),
                                                        rt::trimBlanks(Fgrid->textMatrix(row, 1)), visit);
             const std::optional<double> amounts[] = {fees.regAmt, fees.amount, fees.share};
             for (int c = FirstAmountCol; c <= LastAmountCol; ++c) {
@@ -238,9 +236,8 @@ bool F_DoctorType::save()
                         Fgrid->textMatrix(row, 3),
                         Fgrid->textMatrix(row, 4)});
     QString refusal;
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        refusal = saveDoctorTypeFees(*r, type, visit, rows);
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        refusal = saveDoctorTypeFees(r, type, visit, rows);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

@@ -229,9 +229,8 @@ void ItemsM::showStock(bool blankAfterColon)
 void ItemsM::loadItem()
 {
     const QString name = FName->currentText();
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        const std::optional<items::Item> item = items::storedItem(*r, name);
+    ui::runOnR([&](db::Connection& r) {
+        const std::optional<items::Item> item = items::storedItem(r, name);
         if (!item)
             return;
         FBatchNo->setText(item->batchNo);
@@ -289,9 +288,8 @@ bool ItemsM::save()
     item.units = FUnits->currentText();
     item.category = FCategory->currentText();
     const std::optional<double> loaded = item.name == loadedName_ ? loadedIssue_ : std::nullopt;
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        items::saveItem(*r, item, loaded, rt::timeText(Clock::time()), Session::userId(), Clock::today());
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        items::saveItem(r, item, loaded, rt::timeText(Clock::time()), Session::userId(), Clock::today());
     });
     if (!saved)
         return false;  // the boxes keep what was typed
@@ -336,10 +334,9 @@ bool ItemsM::addLookup(bool units)
     if (!mayWrite())
         return false;
     const items::Lookup which = units ? items::Lookup::Units : items::Lookup::Category;
-    const bool added = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        items::addLookupName(*r, which, name);
-        const QStringList names = items::lookupNames(*r, which);
+    const bool added = ui::runOnR([&](db::Connection& r) {
+        items::addLookupName(r, which, name);
+        const QStringList names = items::lookupNames(r, which);
         list->clear();
         list->clearEditText();
         list->addItems(names);

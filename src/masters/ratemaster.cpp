@@ -217,26 +217,20 @@ void RateMasterEditor::loadSingleMode()
         [&] {
             FName->clear();
             FName->clearEditText();
-            db::OpenScope r(db::D().R());
-            FName->addItems(tariffs::currentNames(*r, twin_.tariff));
+        },
+        ui::onR([&](db::Connection& r) {
+            FName->addItems(tariffs::currentNames(r, twin_.tariff));
             FName->setCurrentIndex(-1);
             FName->clearEditText();
-        },
-        [&] {
-            db::OpenScope r(db::D().R());
-            for (const Pair& p : readPairs(*r))
+        }),
+        ui::onR([&](db::Connection& r) {
+            for (const Pair& p : readPairs(r))
                 Fgrid->addItem(p.category + QLatin1Char('\t') + p.ward);
-        },
-        [&] {
-            FCategory->clear();
-            db::OpenScope r(db::D().R());
-            refill(FCategory, tariffs::rateCategories(*r), true);
-        },
-        [&] {
-            FWard->clear();
-            db::OpenScope r(db::D().R());
-            refill(FWard, tariffs::rateWards(*r), true);
-        },
+        }),
+        [&] { FCategory->clear(); },
+        ui::onR([&](db::Connection& r) { refill(FCategory, tariffs::rateCategories(r), true); }),
+        [&] { FWard->clear(); },
+        ui::onR([&](db::Connection& r) { refill(FWard, tariffs::rateWards(r), true); }),
         [&] {
             FWhat->clear();
             FWhat->addItems({QStringLiteral("By Percent"), QStringLiteral("By Amount")});
@@ -258,9 +252,8 @@ void RateMasterEditor::relabelPairs(db::Connection& c)
 void RateMasterEditor::lookupName()
 {
     const QString name = FName->currentText();
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        const QList<Pair> pairs = readPairs(*r);
+    ui::runOnR([&](db::Connection& r) {
+        const QList<Pair> pairs = readPairs(r);
         for (int k = 1; k <= pairs.size() && k < Fgrid->rows(); ++k) {
             Fgrid->setTextMatrix(k, 0, pairs[k - 1].category);
             Fgrid->setTextMatrix(k, 1, pairs[k - 1].ward);
@@ -270,7 +263,7 @@ void RateMasterEditor::lookupName()
         for (int row = 1; row < Fgrid->rows(); ++row)
             if (Fgrid->textMatrix(row, 2).isEmpty())
                 Fgrid->setTextMatrix(row, 2, name);
-        const auto stored = tariffs::currentRowsOf(*r, twin_.tariff, name);
+        const auto stored = tariffs::currentRowsOf(r, twin_.tariff, name);
         for (int row = 1; row < Fgrid->rows(); ++row) {
             Fgrid->setTextMatrix(row, 3, QStringLiteral("0"));
             const auto it = stored.constFind({Fgrid->textMatrix(row, 0), Fgrid->textMatrix(row, 1)});
@@ -347,9 +340,8 @@ bool RateMasterEditor::saveSingle()
         BSave->setEnabled(true);
         return false;
     }
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        tariffs::saveName(*r, twin_.tariff, name, lines, Session::userId(), Clock::today());
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        tariffs::saveName(r, twin_.tariff, name, lines, Session::userId(), Clock::today());
     });
     if (!saved) {
         // The grid keeps what was typed, ready to be saved again.
@@ -385,9 +377,8 @@ bool RateMasterEditor::saveAll()
         BSave->setEnabled(true);
         return false;
     }
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        tariffs::saveChangedCells(*r, twin_.tariff, cells, Session::userId(), Clock::today());
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        tariffs::saveChangedCells(r, twin_.tariff, cells, Session::userId(), Clock::today());
     });
     if (!saved) {
         BSave->setEnabled(true);

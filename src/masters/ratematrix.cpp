@@ -1,7 +1,7 @@
 // The rate master's all-names matrix and the cell editors of both modes.
 #include "masters/ratemaster.h"
 
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
@@ -37,9 +37,8 @@ void RateMasterEditor::buildMatrix()
     Fgrid->setTextMatrix(1, 0, QStringLiteral("Sl."));
     Fgrid->setTextMatrix(1, 1, QStringLiteral("Service"));
 
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        const QList<Pair> pairs = readPairs(*r);
+    ui::runOnR([&](db::Connection& r) {
+        const QList<Pair> pairs = readPairs(r);
         const int n = rt::toInt16(double(pairs.size()));
         PairCount = n;
         Fgrid->setCols(rt::toInt16(2.0 * n + 2));
@@ -52,11 +51,11 @@ void RateMasterEditor::buildMatrix()
             Fgrid->setColWidth(n + k + 1, 1500);
         }
 
-        const QStringList names = tariffs::currentNames(*r, twin_.tariff);
+        const QStringList names = tariffs::currentNames(r, twin_.tariff);
         Fgrid->setRows(rt::toInt16(double(names.size()) + 3));
         // One read of the tariff fills every cell: the first current row of
         // each (name, category, ward), as a query per cell would find it.
-        const auto stored = tariffs::currentRows(*r, twin_.tariff);
+        const auto stored = tariffs::currentRows(r, twin_.tariff);
         for (int i = 1; i <= names.size(); ++i) {
             const int row = i + 1;
             const QString& name = names[i - 1];

@@ -2,7 +2,7 @@
 #include "masters/wardm_data.h"
 #include "masters/wardm.h"
 
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -106,17 +106,18 @@ void WardM::loadLists()
         [&] {
             const QSignalBlocker block(CCompany);
             CCompany->clear();
-            db::OpenScope r(db::D().R());
-            CCompany->addItems(categories(*r));
-            CCompany->setCurrentIndex(-1);
         },
-        [&] {
-            ListWard->clear();
-            db::OpenScope r(db::D().R());
-            ListWard->addItems(wardNames(*r));
+        ui::onR([&](db::Connection& r) {
+            const QSignalBlocker block(CCompany);
+            CCompany->addItems(categories(r));
+            CCompany->setCurrentIndex(-1);
+        }),
+        [&] { ListWard->clear(); },
+        ui::onR([&](db::Connection& r) {
+            ListWard->addItems(wardNames(r));
             if (ListWard->count())
                 ListWard->setCurrentRow(0);
-        },
+        }),
     });
 }
 
@@ -126,9 +127,8 @@ void WardM::chooseCategory()
     for (QLineEdit* e : {TWard, TNoofBeds, TWardAdvance})
         e->clear();
     const QString category = CCompany->currentText();
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        for (const WardEntry& w : categoryWards(*r, category))
+    ui::runOnR([&](db::Connection& r) {
+        for (const WardEntry& w : categoryWards(r, category))
             rows_->appendRow({w.name, w.beds, w.advance});
     });
 }
@@ -256,9 +256,8 @@ void WardM::addListedWard()
         ListWard->setCurrentRow(0);
     const QString name = ListWard->currentItem()->text();
     QString beds = QStringLiteral("0");
-    if (!ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            if (const std::optional<QString> largest = largestBedCount(*r, name))
+    if (!ui::runOnR([&](db::Connection& r) {
+            if (const std::optional<QString> largest = largestBedCount(r, name))
                 beds = *largest;
         }))
         return;
@@ -293,9 +292,8 @@ bool WardM::save()
     for (int i = 0; i < rows_->rowCount(); ++i)
         wards.push_back({rows_->text(0, i), rows_->text(1, i), rows_->text(2, i)});
     QString refusal;
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        refusal = saveWards(*r, CCompany->currentText().trimmed(), wards);
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        refusal = saveWards(r, CCompany->currentText().trimmed(), wards);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

@@ -1,7 +1,7 @@
 #include "messaging/mcomp.h"
 
 #include "common/session.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
@@ -76,13 +76,12 @@ void MComp::onLoad()
             for (QPushButton* b : {Command2, Command3, BSend})
                 loadButtonPicture(b, QStringLiteral("button.jpg"));
         },
-        [&] {
-            FTo->clear();
-            db::OpenScope r(db::D().R());
-            FTo->addItems(users::names(*r));
+        [&] { FTo->clear(); },
+        ui::onR([&](db::Connection& r) {
+            FTo->addItems(users::names(r));
             FTo->setCurrentIndex(-1);
             FTo->setEditText(QString());
-        },
+        }),
         [&] {
             FPrioiry->clear();
             FPrioiry->addItems({QStringLiteral("Low"), QStringLiteral("Normal"), QStringLiteral("High")});

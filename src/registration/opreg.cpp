@@ -260,11 +260,10 @@ void OPReg::loadPatient()
     const std::optional<int> number = patientNumberOf(FICode->text());
     int loaded = 0;
     bool declined = false;
-    ui::runHandler([&] {
+    ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(busy_, true);
-        db::OpenScope r(db::D().R());
         const int n = number.value_or(0);
-        const std::optional<PatientRow> p = number ? currentPatient(*r, n) : std::nullopt;
+        const std::optional<PatientRow> p = number ? currentPatient(r, n) : std::nullopt;
         if (p && p->admitted() &&
             ui::msgBox(QStringLiteral("Patient Already Admitted Wish to register in OP"), ui::Buttons::YesNo) ==
                 ui::Answer::No) {
@@ -288,7 +287,7 @@ void OPReg::loadPatient()
             showAgeFromDob();
             loaded = n;
         }
-        const std::vector<OPPastVisit> visits = pastOPVisits(*r, n);
+        const std::vector<OPPastVisit> visits = pastOPVisits(r, n);
         if (!visits.empty()) {
             selectLast(FCompany, visits.front().company);
             selectLast(FWard, visits.front().ward);
@@ -334,10 +333,9 @@ void OPReg::doctorLookup(bool moveFocus)
     if (doctor.isEmpty())
         return;
     if (!busy_) {
-        ui::runHandler([&] {
+        ui::runOnR([&](db::Connection& r) {
             QScopedValueRollback busy(busy_, true);
-            db::OpenScope r(db::D().R());
-            if (const std::optional<masters::DoctorInfo> d = masters::doctorByName(*r, doctor)) {
+            if (const std::optional<masters::DoctorInfo> d = masters::doctorByName(r, doctor)) {
                 selectLast(FDepartment, d->specialist);
                 FDoctorType->setText(d->doctorType);
                 typeDoctor_ = doctor;
@@ -378,18 +376,17 @@ void OPReg::calcOPFees()
     if (busy_)
         return;
     OPFeeResult res;
-    const bool ran = ui::runHandler([&] {
+    const bool ran = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(busy_, true);
-        db::OpenScope r(db::D().R());
         // The type always belongs to the doctor shown: another doctor's
         // type never prices this visit.
         const QString doctor = shown(FDoctor).trimmed();
         if (doctor != typeDoctor_) {
-            const std::optional<masters::DoctorInfo> d = doctor.isEmpty() ? std::nullopt : masters::doctorByName(*r, doctor);
+            const std::optional<masters::DoctorInfo> d = doctor.isEmpty() ? std::nullopt : masters::doctorByName(r, doctor);
             FDoctorType->setText(d ? d->doctorType : QString());
             typeDoctor_ = doctor;
         }
-        res = CalcOPFees::run(*r, feeInputs());
+        res = CalcOPFees::run(r, feeInputs());
     });
     if (!ran) {
         BSave->setEnabled(false);
@@ -476,10 +473,9 @@ bool OPReg::save()
     v.credit = FCredit->isChecked();
     v.userId = Session::userId();
     OPSaved saved;
-    const bool ok = ui::runHandler([&] {
+    const bool ok = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(busy_, true);
-        db::OpenScope r(db::D().R());
-        saved = saveOPVisit(*r, v, Clock::now());
+        saved = saveOPVisit(r, v, Clock::now());
     });
     if (!ok)
         return false;  // nothing kept; the form stays filled and nothing prints

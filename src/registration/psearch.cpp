@@ -1,7 +1,7 @@
 #include "registration/psearch.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
@@ -99,10 +99,9 @@ void PSearch::onLoad()
             for (QPushButton* b : {BSearch, OK})
                 b->setIcon(ui::picture(QStringLiteral("button.jpg")));
         },
-        [&] {
-            db::OpenScope r(db::D().R());
-            ToReg->setText(highestPatientNumber(*r));
-        },
+        ui::onR([&](db::Connection& r) {
+            ToReg->setText(highestPatientNumber(r));
+        }),
         [&] {
             // The default range: the 201 highest patient numbers.
             FromReg->setText(QStringLiteral("0"));
@@ -199,10 +198,9 @@ void PSearch::searchPatients()
     // Runs with its errors ignored: a failing query leaves the headings and no result.
     prepareGrid();
     PatientSearchResult result;
-    ui::runLoadSteps({[&] {
-        db::OpenScope r(db::D().R());
-        result = registration::searchPatients(*r, filter(), Clock::today());
-    }});
+    ui::runLoadSteps({ui::onR([&](db::Connection& r) {
+        result = registration::searchPatients(r, filter(), Clock::today());
+    })});
     // One data row per result, the grid grown once to hold them all.
     if (int(result.patients.size()) > DataRows)
         LDetails->setRows(int(result.patients.size()) + 1);

@@ -201,12 +201,11 @@ void RegNew::onLoad()
             TBloodGrp->addItems(groups);
             TBloodGrp->setCurrentIndex(-1);
         },
-        [&] {
-            TCompany->clear();
-            db::OpenScope r(db::D().R());
-            TCompany->addItems(masters::categories(*r));
+        [&] { TCompany->clear(); },
+        ui::onR([&](db::Connection& r) {
+            TCompany->addItems(masters::categories(r));
             TCompany->setCurrentIndex(-1);
-        },
+        }),
         [&] { BAdmitted->setText(QStringLiteral("T")); },
         [&] { clear(); },
     });

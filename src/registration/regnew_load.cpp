@@ -1,7 +1,7 @@
 #include "registration/regnew.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
@@ -105,11 +105,10 @@ void RegNew::loadPatient()
     std::optional<PatientRow> row;
     std::optional<SpecialFieldsRow> special;
     if (number) {
-        const bool read = ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            row = currentPatient(*r, *number);
+        const bool read = ui::runOnR([&](db::Connection& r) {
+            row = currentPatient(r, *number);
             if (row)
-                special = currentSpecialFields(*r, *number);
+                special = currentSpecialFields(r, *number);
         });
         if (!read)
             return;
@@ -159,9 +158,8 @@ void RegNew::loadMother()
     const std::optional<int> number = patientNumberOf(TMotherID->text());
     std::optional<PatientRow> mother;
     if (number) {
-        const bool read = ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            mother = currentPatient(*r, *number);
+        const bool read = ui::runOnR([&](db::Connection& r) {
+            mother = currentPatient(r, *number);
         });
         if (!read)
             return;

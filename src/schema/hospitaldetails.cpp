@@ -1,6 +1,6 @@
 #include "schema/hospitaldetails.h"
 
-#include "common/db/dataenv.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
@@ -66,19 +66,18 @@ void HospitalDetails::onLoad()
             for (QPushButton* b : {BInitialise, BOK, BClose})
                 b->setIcon(ui::picture(QStringLiteral("Lbutton.jpg")));
         },
-        [&] {
-            db::OpenScope r(db::D().R());
-            if (const std::optional<HospitalIdentity> h = hospitalIdentity(*r)) {
+        ui::onR([&](db::Connection& r) {
+            if (const std::optional<HospitalIdentity> h = hospitalIdentity(r)) {
                 FName->setText(h->name);
                 Fadd1->setText(h->add1);
                 Fadd2->setText(h->add2);
                 FEmail->setText(h->email);
             }
-            if (!tableExists(*r, QStringLiteral("HospitalM")))
+            if (!tableExists(r, QStringLiteral("HospitalM")))
                 return;
-            if (const std::optional<QString> v = storedVersionText(*r))
+            if (const std::optional<QString> v = storedVersionText(r))
                 FVer->setText(QStringLiteral("Version Updated Till :") + rt::plainNumber(rt::val(*v)));
-        },
+        }),
     });
 }
 
@@ -89,9 +88,8 @@ bool HospitalDetails::apply()
     if (ui::msgBox(QStringLiteral("Should Apply only if Database has been Connected and Initialised"), ui::Buttons::OkCancel) !=
         ui::Answer::Ok)
         return false;
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        saveHospitalIdentity(*r, {FName->text(), Fadd1->text(), Fadd2->text(), FEmail->text()});
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        saveHospitalIdentity(r, {FName->text(), Fadd1->text(), Fadd2->text(), FEmail->text()});
     });
     if (saved)
         close();

@@ -101,14 +101,13 @@ void F_InitialSetup::onLoad()
             for (QPushButton* b : {TestTables, BAdvanced, BExit})
                 b->setIcon(ui::picture(QStringLiteral("button.jpg")));
         },
-        [&] {
-            db::OpenScope r(db::D().R());
-            if (!tableExists(*r, QStringLiteral("HospitalM")))
+        ui::onR([&](db::Connection& r) {
+            if (!tableExists(r, QStringLiteral("HospitalM")))
                 return;
-            if (const std::optional<QString> v = storedVersionText(*r))
+            if (const std::optional<QString> v = storedVersionText(r))
                 FVer->setText(QStringLiteral("Current Verion is : ") + rt::plainNumber(rt::val(*v)));
             FVer->adjustSize();
-        },
+        }),
         [&] {
             LDeletefiles->clear();
             QStringList names;
@@ -183,9 +182,8 @@ void F_InitialSetup::purgeSelected()
     if (!item)
         return;  // only a highlighted table is purged
     const QString table = item->text();
-    const bool done = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        purgeTable(*r, table);
+    const bool done = ui::runOnR([&](db::Connection& r) {
+        purgeTable(r, table);
     });
     if (done) {
         FDel->setText(QStringLiteral("File ..") + table + QStringLiteral(" Cleaned up "));

@@ -298,9 +298,8 @@ bool Settings::save()
         lines.push_back({Fgrid->textMatrix(line, 0), Fgrid->textMatrix(line, 1), Fgrid->textMatrix(line, 2),
                          Fgrid->textMatrix(line, 3), Fgrid->textMatrix(line, 4), Fgrid->textMatrix(line, 5)});
     QString refusal;
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        refusal = saveSettingLines(*r, lines);
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        refusal = saveSettingLines(r, lines);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

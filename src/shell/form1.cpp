@@ -406,16 +406,14 @@ void Form1::startupChecks()
     const int program = schema::SchemaVersion;
     if (stored == program) {
         startState_ = StartState::Normal;
-        ui::runLoadSteps({[&] {
-                              db::OpenScope r(db::D().R());
-                              if (const std::optional<QString> name = schema::hospitalName(*r))
+        ui::runLoadSteps({ui::onR([&](db::Connection& r) {
+                              if (const std::optional<QString> name = schema::hospitalName(r))
                                   FHospitalName->setText(*name);
-                          },
-                          [&] {
+                          }),
+                          ui::onR([&](db::Connection& r) {
                               // A database made before the search indexes existed gets them here.
-                              db::OpenScope r(db::D().R());
-                              schema::ensureIndexes(*r);
-                          }});
+                              schema::ensureIndexes(r);
+                          })});
         return;
     }
 
@@ -663,12 +661,13 @@ void Form1::runLogin()
         }
     }
 
-    ui::runLoadSteps({[&] {
-        MUser->clear();
-        db::OpenScope r(db::D().R());
-        MUser->addItems(db::sortedNames(users::names(*r)));
-        MUser->setCurrentIndex(-1);
-    }});
+    ui::runLoadSteps({
+        [&] { MUser->clear(); },
+        ui::onR([&](db::Connection& r) {
+            MUser->addItems(db::sortedNames(users::names(r)));
+            MUser->setCurrentIndex(-1);
+        }),
+    });
     LMessage->hide();
     refreshMessages();
 

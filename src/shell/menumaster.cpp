@@ -85,11 +85,8 @@ void MenuMaster::reload()
             FName->clear();
             FRemarks->clear();
         },
-        [&] {
-            LMenu->clear();
-            db::OpenScope r(db::D().R());
-            LMenu->addItems(rightCatalogue(*r));
-        },
+        [&] { LMenu->clear(); },
+        ui::onR([&](db::Connection& r) { LMenu->addItems(rightCatalogue(r)); }),
         [&] { ui::msgBox(QStringLiteral("Enter the Authorised code to unlock Menu master")); },
     });
 }
@@ -112,9 +109,8 @@ bool MenuMaster::save()
         return false;
     bool added = false;
     if (!rt::trimBlanks(FName->text()).isEmpty() && authorised()) {
-        added = ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            addRightName(*r, FName->text(), FRemarks->text());
+        added = ui::runOnR([&](db::Connection& r) {
+            addRightName(r, FName->text(), FRemarks->text());
         });
         if (!added)
             return false;  // reported; the form keeps what was typed
@@ -132,9 +128,8 @@ bool MenuMaster::remove()
     bool removed = false;
     if (item && authorised()) {
         const QString name = item->text();
-        removed = ui::runHandler([&] {
-            db::OpenScope r(db::D().R());
-            removeRightName(*r, name);
+        removed = ui::runOnR([&](db::Connection& r) {
+            removeRightName(r, name);
         });
         if (!removed)
             return false;

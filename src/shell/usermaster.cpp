@@ -198,9 +198,8 @@ QString UserMaster::chosenName() const
 void UserMaster::selectUser()
 {
     const QString name = chosenName();
-    ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        const std::optional<QString> department = userDepartment(*r, name);
+    ui::runOnR([&](db::Connection& r) {
+        const std::optional<QString> department = userDepartment(r, name);
         if (department) {
             // An existing user chosen: whatever new name was being typed is dropped.
             newUserMode_ = false;
@@ -214,7 +213,7 @@ void UserMaster::selectUser()
                 FDepartment->findText(*department, Qt::MatchExactly | Qt::MatchCaseSensitive));
             LMenuMaster->setEnabled(true);
         }
-        const QStringList rights = userRights(*r, name);
+        const QStringList rights = userRights(r, name);
         LUserMenu->clear();
         LUserMenu->addItems(rights);
         UName->setText(name);
@@ -283,9 +282,8 @@ bool UserMaster::saveUser()
     } else {
         if (typed.isEmpty()) {
             bool exists = false;
-            if (!ui::runHandler([&] {
-                    db::OpenScope r(db::D().R());
-                    exists = userDepartment(*r, name).has_value();
+            if (!ui::runOnR([&](db::Connection& r) {
+                    exists = userDepartment(r, name).has_value();
                 }))
                 return false;
             if (!exists) {
@@ -305,9 +303,8 @@ bool UserMaster::saveUser()
     }
 
     UserSave outcome = UserSave::Saved;
-    const bool ran = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        outcome = shell::saveUser(*r, name, typed, department, newUserMode_);
+    const bool ran = ui::runOnR([&](db::Connection& r) {
+        outcome = shell::saveUser(r, name, typed, department, newUserMode_);
     });
     if (!ran)
         return false;  // reported; the form keeps what was typed
@@ -338,9 +335,8 @@ bool UserMaster::saveRights()
     QStringList rights;
     for (int i = 0; i < LUserMenu->count(); ++i)
         rights << LUserMenu->item(i)->text();
-    const bool saved = ui::runHandler([&] {
-        db::OpenScope r(db::D().R());
-        saveUserRights(*r, name, rights);
+    const bool saved = ui::runOnR([&](db::Connection& r) {
+        saveUserRights(r, name, rights);
     });
     if (saved)
         reload();

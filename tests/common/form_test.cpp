@@ -151,6 +151,32 @@ TEST_F(FormBase, DatabaseFailureIsReportedWithItsNumber)
     db::D().R().disconnect();
 }
 
+// Work on R has it open while it runs and closed after, however it ends, so
+// that the next open never finds it open.
+TEST_F(FormBase, WorkOnRHasItOpenOnlyWhileItRuns)
+{
+    QTemporaryDir dir;
+    db::D().configure(QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath(QStringLiteral("r.db"))));
+    QStringList seen;
+    const auto note = [&](const QString& what) {
+        return [&seen, what](db::Connection& r) { seen << what + (r.isOpen() ? QStringLiteral(" open") : QString()); };
+    };
+
+    EXPECT_TRUE(ui::runOnR(note(QStringLiteral("handler"))));
+    EXPECT_FALSE(ui::runOnR([](db::Connection&) { throw std::runtime_error("disk full"); }));
+    EXPECT_EQ(ui::script::last(), QStringLiteral("ERROR No.: -1\ndisk full"));
+    EXPECT_FALSE(db::D().R().isOpen());
+
+    // As load steps: a failing one is passed over and the next opens R again.
+    ui::runLoadSteps({
+        ui::onR([](db::Connection&) { throw std::runtime_error("picture missing"); }),
+        ui::onR(note(QStringLiteral("step"))),
+    });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("handler open"), QStringLiteral("step open")}));
+    EXPECT_FALSE(db::D().R().isOpen());
+    db::D().R().disconnect();
+}
+
 TEST_F(FormBase, FailureEscapingAHandlerIsReportedAndTheProgramGoesOn)
 {
     QPushButton b;

@@ -1,10 +1,21 @@
 #include "common/ui/steps.h"
 
+#include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 
 namespace ui {
+
+namespace {
+
+void withR(const OnR& body)
+{
+    db::OpenScope r(db::D().R());
+    body(*r);
+}
+
+}  // namespace
 
 void runLoadSteps(std::initializer_list<Step> steps)
 {
@@ -35,6 +46,16 @@ bool runHandler(const Step& body)
         msgBox(failureText(e));
         return false;
     }
+}
+
+bool runOnR(const OnR& body)
+{
+    return runHandler([&] { withR(body); });
+}
+
+Step onR(OnR body)
+{
+    return [body = std::move(body)] { withR(body); };
 }
 
 }  // namespace ui

@@ -5,9 +5,16 @@
 #include <functional>
 #include <initializer_list>
 
+namespace db {
+class Connection;
+}
+
 namespace ui {
 
 using Step = std::function<void()>;
+
+// Work on the forms' connection R, which is opened just for it.
+using OnR = std::function<void(db::Connection& r)>;
 
 // A load handler: every step runs; one that fails is skipped and the next runs.
 void runLoadSteps(std::initializer_list<Step> steps);
@@ -16,6 +23,13 @@ void runLoadSteps(std::initializer_list<Step> steps);
 // message box ("ERROR No.: " and the description); what ran before stays
 // done. Returns whether the handler ran to its end.
 bool runHandler(const Step& body);
+
+// A handler on R: opens it, runs body and closes it however body ends; a
+// failure is reported as runHandler reports it.
+bool runOnR(const OnR& body);
+
+// A load step on R: opens it, runs body and closes it.
+Step onR(OnR body);
 
 // The text a failure is reported with.
 QString failureText(const std::exception& e);
