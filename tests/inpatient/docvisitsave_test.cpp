@@ -358,8 +358,9 @@ TEST_P(DocVisitSave, BillSavedWhileItsPatientIsBeingDischargedWaitsAndIsRefused)
     tx->commit();
     tx.reset();
     discharge.close();
-    if (p.state() != QProcess::NotRunning)
+    if (p.state() != QProcess::NotRunning) {
         ASSERT_TRUE(p.waitForFinished(60000));
+    }
     out += p.readAll();
     EXPECT_TRUE(out.contains("outcome: refused Patient Not Admitted")) << out.toStdString();
     EXPECT_EQ(billRows(), 0);
