@@ -16,10 +16,38 @@ namespace seed {
 inline void patient(const QString& active, int icode, const QString& name, const QVariant& dob, const QString& sex,
                     const QString& city = QStringLiteral("Kochi"))
 {
-    tst::exec(QStringLiteral("insert into RegM values (?, 'R', ?, ?, ?, '', ?, ?, '1 Lake Rd', 'Ward 3', ?, '682001', "
-                             "'0484 1', 'Hindu', 'Indian', 'General', 'Ward A', '1000', 'Clerk', 'Fever', ?, '', "
-                             "'Ravi', '', '', 'O+', 'T', 'T', 0, 'su', ?, '10:00:00')"),
-              {active, icode, name, dob, sex, QDate(2026, 1, 5), city, QVariant(), QDate(2026, 1, 5)});
+    tst::patient({.icode = icode,
+                  .name = name,
+                  .active = active,
+                  .code = QStringLiteral("R"),
+                  .dob = dob,
+                  .tob = QStringLiteral(""),
+                  .sex = sex,
+                  .add1 = QStringLiteral("1 Lake Rd"),
+                  .add2 = QStringLiteral("Ward 3"),
+                  .city = city,
+                  .pin = QStringLiteral("682001"),
+                  .phone = QStringLiteral("0484 1"),
+                  .company = QStringLiteral("General"),
+                  .ward = QStringLiteral("Ward A"),
+                  .ailment = QStringLiteral("Fever"),
+                  .status = QStringLiteral("T"),
+                  .mother = 0,
+                  .dt = QDate(2026, 1, 5),
+                  .religion = QStringLiteral("Hindu"),
+                  .nation = QStringLiteral("Indian"),
+                  .income = QStringLiteral("1000"),
+                  .occupation = QStringLiteral("Clerk"),
+                  .doa = QVariant(),
+                  .toa = QStringLiteral(""),
+                  .kinName = QStringLiteral("Ravi"),
+                  .kinAdd1 = QStringLiteral(""),
+                  .kinAdd2 = QStringLiteral(""),
+                  .bloodGroup = QStringLiteral("O+"),
+                  .alive = QStringLiteral("T"),
+                  .userId = QStringLiteral("su"),
+                  .dateUp = QDate(2026, 1, 5),
+                  .timeUp = QStringLiteral("10:00:00")});
 }
 
 // An episode: an out-patient visit ("OP") or an admission ("IP", Status 'A' while open).

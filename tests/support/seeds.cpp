@@ -52,7 +52,12 @@ void patient(const Patient& p)
         {"Add1", &Patient::add1},       {"Add2", &Patient::add2},         {"city", &Patient::city},
         {"pin", &Patient::pin},         {"phone", &Patient::phone},       {"Company", &Patient::company},
         {"Ward", &Patient::ward},       {"Ailgment", &Patient::ailment},  {"Status", &Patient::status},
-        {"MotherID", &Patient::mother},
+        {"MotherID", &Patient::mother}, {"Dt", &Patient::dt},         {"Religion", &Patient::religion},
+        {"Nation", &Patient::nation},   {"Income", &Patient::income},     {"Occupation", &Patient::occupation},
+        {"DOA", &Patient::doa},         {"TOA", &Patient::toa},           {"KinName", &Patient::kinName},
+        {"KinAdd1", &Patient::kinAdd1}, {"KinAdd2", &Patient::kinAdd2},   {"BloodGrp", &Patient::bloodGroup},
+        {"Alive", &Patient::alive},     {"UserID", &Patient::userId},     {"Dateup", &Patient::dateUp},
+        {"timeup", &Patient::timeUp},
     };
     db::OpenScope r(db::D().R());
     insert<Patient>(*r, "RegM", "Active, Code, Icode, Name", {p.active, p.code, p.icode, p.name}, p, optional);

@@ -27,6 +27,9 @@ struct Patient {
     QString code = QStringLiteral("REG");
     std::optional<QVariant> dob{}, tob{}, sex{}, add1{}, add2{}, city{}, pin{}, phone{}, company{}, ward{}, ailment{},
         status{}, mother{};
+    // The rest of the registration form, which few screens read back.
+    std::optional<QVariant> dt{}, religion{}, nation{}, income{}, occupation{}, doa{}, toa{}, kinName{}, kinAdd1{},
+        kinAdd2{}, bloodGroup{}, alive{}, userId{}, dateUp{}, timeUp{};
 };
 
 void patient(const Patient& p);
