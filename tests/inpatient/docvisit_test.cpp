@@ -192,13 +192,8 @@ TEST_F(DocVisitForm, PatientLoadTakesTheCurrentStayOrSaysNotAdmitted)
 
     // Registered only, discharged, unknown, not a number, empty: the box is
     // emptied, the rest already is, and the loaded patient is forgotten.
-    tst::stay({.icode = 9,
-               .patient = 1007,
-               .episode = 7,
-               .name = QStringLiteral("P1007"),
-               .company = QStringLiteral("GENERAL"),
-               .ward = QStringLiteral("Ward A"),
-               .bed = QStringLiteral("3"),
+    tst::stay({.icode = 9, .patient = 1007, .episode = 7, .name = QStringLiteral("P1007"),
+               .company = QStringLiteral("GENERAL"), .ward = QStringLiteral("Ward A"), .bed = QStringLiteral("3"),
                .status = QStringLiteral("DISCHARGE")});
     for (const char* typed : {"1003", "1007", "4711", "abc", "", "1002.5"}) {
         load(f, QStringLiteral("1002"));
@@ -216,13 +211,8 @@ TEST_F(DocVisitForm, PatientLoadTakesTheCurrentStayOrSaysNotAdmitted)
 
     // A transferred patient: ward and category of the current stay.
     exec(QStringLiteral("update IPPatientD set Status = 'TRANSFER' where RFIcode = 1002"));
-    tst::stay({.icode = 10,
-               .patient = 1002,
-               .episode = 1,
-               .name = QStringLiteral("P1002"),
-               .company = QStringLiteral("GENERAL"),
-               .ward = QStringLiteral("Ward B"),
-               .bed = QStringLiteral("5"),
+    tst::stay({.icode = 10, .patient = 1002, .episode = 1, .name = QStringLiteral("P1002"),
+               .company = QStringLiteral("GENERAL"), .ward = QStringLiteral("Ward B"), .bed = QStringLiteral("5"),
                .status = QStringLiteral("ADMITTED")});
     load(f, QStringLiteral("1002"));
     EXPECT_EQ(f->FWard->text(), "Ward B");

@@ -48,15 +48,15 @@ void onR(void (*seed)(db::Connection&, const Seed&), const Seed& s)
 void patient(const Patient& p)
 {
     static const Optional<Patient> optional[] = {
-        {"DOB", &Patient::dob},         {"TOB", &Patient::tob},           {"Sex", &Patient::sex},
-        {"Add1", &Patient::add1},       {"Add2", &Patient::add2},         {"city", &Patient::city},
-        {"pin", &Patient::pin},         {"phone", &Patient::phone},       {"Company", &Patient::company},
-        {"Ward", &Patient::ward},       {"Ailgment", &Patient::ailment},  {"Status", &Patient::status},
-        {"MotherID", &Patient::mother}, {"Dt", &Patient::dt},         {"Religion", &Patient::religion},
-        {"Nation", &Patient::nation},   {"Income", &Patient::income},     {"Occupation", &Patient::occupation},
-        {"DOA", &Patient::doa},         {"TOA", &Patient::toa},           {"KinName", &Patient::kinName},
-        {"KinAdd1", &Patient::kinAdd1}, {"KinAdd2", &Patient::kinAdd2},   {"BloodGrp", &Patient::bloodGroup},
-        {"Alive", &Patient::alive},     {"UserID", &Patient::userId},     {"Dateup", &Patient::dateUp},
+        {"DOB", &Patient::dob},         {"TOB", &Patient::tob},          {"Sex", &Patient::sex},
+        {"Add1", &Patient::add1},       {"Add2", &Patient::add2},        {"city", &Patient::city},
+        {"pin", &Patient::pin},         {"phone", &Patient::phone},      {"Company", &Patient::company},
+        {"Ward", &Patient::ward},       {"Ailgment", &Patient::ailment}, {"Status", &Patient::status},
+        {"MotherID", &Patient::mother}, {"Dt", &Patient::dt},            {"Religion", &Patient::religion},
+        {"Nation", &Patient::nation},   {"Income", &Patient::income},    {"Occupation", &Patient::occupation},
+        {"DOA", &Patient::doa},         {"TOA", &Patient::toa},          {"KinName", &Patient::kinName},
+        {"KinAdd1", &Patient::kinAdd1}, {"KinAdd2", &Patient::kinAdd2},  {"BloodGrp", &Patient::bloodGroup},
+        {"Alive", &Patient::alive},     {"UserID", &Patient::userId},    {"Dateup", &Patient::dateUp},
         {"timeup", &Patient::timeUp},
     };
     db::OpenScope r(db::D().R());
@@ -99,10 +99,8 @@ void stay(const Stay& s) { onR<Stay>(stay, s); }
 void admit(db::Connection& c, const Admission& a)
 {
     Episode e = a.episode;
-    if (!e.status)
-        e.status = QStringLiteral("A");
-    if (!e.pstatus)
-        e.pstatus = QStringLiteral("IP");
+    e.status = e.status.value_or(QStringLiteral("A"));
+    e.pstatus = e.pstatus.value_or(QStringLiteral("IP"));
     episode(c, e);
     c.execute(QStringLiteral("update RegM set Status = 'A' where Active = 'T' and Icode = ?"), {e.patient});
     if (e.bed) {
@@ -120,8 +118,7 @@ void admit(db::Connection& c, const Admission& a)
                   values << e.ward.value_or(QVariant()) << *e.bed);
     }
 
-    using Member = std::optional<QVariant> Stay::*;
-    static const std::pair<Member, std::optional<QVariant> Episode::*> repeated[] = {
+    static const std::pair<std::optional<QVariant> Stay::*, std::optional<QVariant> Episode::*> repeated[] = {
         {&Stay::name, &Episode::name}, {&Stay::company, &Episode::company}, {&Stay::ward, &Episode::ward},
         {&Stay::bed, &Episode::bed},   {&Stay::doa, &Episode::doa},         {&Stay::mother, &Episode::mother},
     };
@@ -132,8 +129,7 @@ void admit(db::Connection& c, const Admission& a)
         if (!(s.*own))
             s.*own = e.*from;
     }
-    if (!s.status)
-        s.status = QStringLiteral("ADMITTED");
+    s.status = s.status.value_or(QStringLiteral("ADMITTED"));
     stay(c, s);
 }
 
