@@ -6,7 +6,9 @@
 // Each seed always writes the columns named as plain members and every
 // std::optional member only when the test sets it, so a column left unset
 // keeps the table's default exactly as if the test had not named it. Set an
-// optional column to QVariant() to write an explicit null.
+// optional column to QVariant() to write an explicit null. A seed given a
+// connection writes on it, inside whatever transaction the caller holds
+// open; the others open R for the one seed.
 #include <QString>
 #include <QVariant>
 
