@@ -357,9 +357,7 @@ TEST_F(PaymentsForm, InPatientLookupListsAdmissionsNewestFirst)
                   .pin = QStringLiteral("682001")});
     tst::patient({.icode = 1003, .name = QStringLiteral("Ravi")});
     auto stay = [](int icode, int episode, const QString& status) {
-        exec(QStringLiteral("insert into IPPatientD (Active, Code, ICode, RFIcode, RDICode, Status) "
-                            "values ('T', 'IP', ?, 1002, ?, ?)"),
-             {icode, episode, status});
+        tst::stay({.icode = icode, .patient = 1002, .episode = episode, .status = status});
     };
     stay(1, 7, QStringLiteral("TRANSFER"));
     stay(2, 7, QStringLiteral("DISCHARGE"));

@@ -470,9 +470,8 @@ TEST_F(PharmacyForm, LookupOfAnAdmittedPatientAndOfAnUnknownNumber)
 {
     phatest::patient(1003, QStringLiteral("Ravi Kumar"), QStringLiteral("General"), QStringLiteral("A"),
                      QDate(1980, 1, 1), QStringLiteral("M"));
-    exec(QStringLiteral("insert into RegD (Active, ICode, RFIcode, Status, Doctor) values ('T', 7, 1003, 'A', 'Dr. Menon ')"));
-    exec(QStringLiteral("insert into IPPatientD (Active, Code, ICode, RFIcode, RDICode, Status) values "
-                        "('T', 'IP', 1, 1003, 5, 'TRANSFER'), ('T', 'IP', 2, 1003, 7, 'ADMITTED')"));
+    tst::stay({.icode = 1, .patient = 1003, .episode = 5, .status = QStringLiteral("TRANSFER")});
+    tst::admit({.episode = {.icode = 7, .patient = 1003, .doctor = QStringLiteral("Dr. Menon ")}, .stay = {.icode = 2}});
     auto* f = open();
     lookup(f, QStringLiteral("1003"));
     EXPECT_EQ(f->FIPOP->text(), QStringLiteral("In Patient"));
@@ -495,8 +494,7 @@ TEST_F(PharmacyForm, LookupOfAnAdmittedPatientAndOfAnUnknownNumber)
 TEST_F(PharmacyForm, StatusBoardOpensInCreditModeWhereverTheFocusIs)
 {
     phatest::patient(1003, QStringLiteral("Ravi Kumar"), QStringLiteral("General"), QStringLiteral("A"));
-    exec(QStringLiteral("insert into IPPatientD (Active, Code, ICode, RFIcode, RDICode, Status) values "
-                        "('T', 'IP', 1, 1003, 7, 'ADMITTED')"));
+    tst::stay({.icode = 1, .patient = 1003, .episode = 7, .status = QStringLiteral("ADMITTED")});
     auto* f = open();
     f->BClear->click();  // outside mode, focus in the name box
     addItem(f, QStringLiteral("ORS Sachet"), QStringLiteral("1"));  // focus in the grid

@@ -352,8 +352,12 @@ TEST_F(ServiceBillForm, AdmittedPatientTakesTheCurrentStaysCategoryWardAndEpisod
                    QStringLiteral("Deluxe"));
     sbtest::patient(1003, QStringLiteral("Ravi Menon"), QStringLiteral("General"), QStringLiteral("A"),
                     QDate(1960, 1, 1), QStringLiteral("M"));
-    sbtest::admission(1003, 41, QStringLiteral("Dr. Rao"), QStringLiteral("General"), QStringLiteral("General Ward"),
-                      QStringLiteral("Private"), QStringLiteral("Deluxe"));
+    tst::admit({.episode = {.icode = 41,
+                            .patient = 1003,
+                            .company = QStringLiteral("General"),
+                            .ward = QStringLiteral("General Ward"),
+                            .doctor = QStringLiteral("Dr. Rao")},
+                .stay = {.icode = 1, .company = QStringLiteral("Private"), .ward = QStringLiteral("Deluxe")}});
     billing::SerNlab* f = open("SerNlab");
     sbtest::lookup(f, QStringLiteral("1003"));
     EXPECT_EQ(f->FDoctor->currentText(), QStringLiteral("Dr. Rao"));
@@ -373,8 +377,12 @@ TEST_F(ServiceBillForm, AdmittedPatientTakesTheCurrentStaysCategoryWardAndEpisod
 TEST_F(ServiceBillForm, OpenForPatientBillsOnCreditWithTheOutsideAndRegistrationControlsHidden)
 {
     sbtest::patient(1003, QStringLiteral("Ravi Menon"), QStringLiteral("General"), QStringLiteral("A"));
-    sbtest::admission(1003, 41, QStringLiteral("Dr. Rao"), QStringLiteral("General"), QStringLiteral("General Ward"),
-                      QStringLiteral("General"), QStringLiteral("General Ward"));
+    tst::admit({.episode = {.icode = 41,
+                            .patient = 1003,
+                            .company = QStringLiteral("General"),
+                            .ward = QStringLiteral("General Ward"),
+                            .doctor = QStringLiteral("Dr. Rao")},
+                .stay = {.icode = 1}});
     login({QStringLiteral("Service and Lab"), QStringLiteral("Patient Registration"), QStringLiteral("OP Registration")});
     auto* f = ui::forms().access<billing::SerNlab>(QStringLiteral("SerNlab"));
     ASSERT_NE(f, nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The rows the services and laboratory bill reads (wards, doctors, tariffs,
-// patients, admissions), seeded directly, and the helpers that drive the
+// patients), seeded directly, and the helpers that drive the
 // bill as a clerk would.
 #include "support/schemadb.h"
 #include "support/seeds.h"
@@ -52,18 +52,6 @@ inline void patient(int icode, const QString& name, const QString& company, cons
                   .ward = QStringLiteral(""),
                   .status = status,
                   .mother = 0});
-}
-
-// An open admission: the episode row and the current bed stay.
-inline void admission(int patient, int episode, const QString& doctor, const QString& company, const QString& ward,
-                      const QString& stayCompany, const QString& stayWard)
-{
-    tst::exec(QStringLiteral("insert into RegD (Active, code, ICode, RFIcode, Status, Pstatus, Doctor, Company, Ward) "
-                             "values ('T', 'REG', ?, ?, 'A', 'IP', ?, ?, ?)"),
-              {episode, patient, doctor, company, ward});
-    tst::exec(QStringLiteral("insert into IPPatientD (Active, Code, ICode, RFIcode, RDICode, Company, Ward, Status) "
-                             "values ('T', 'IP', 1, ?, ?, ?, ?, 'ADMITTED')"),
-              {patient, episode, stayCompany, stayWard});
 }
 
 // The worked example: ward "General Ward" of "General", CBC at 150,

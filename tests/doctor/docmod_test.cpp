@@ -223,14 +223,12 @@ TEST_F(DoctorsModule, PharmacyIssuesByDateThenTimeTextDescendingWithReturnsNegat
 TEST_F(DoctorsModule, LabTestsAndServicesListTheirOwnLinesOfThePatientsBillsOnly)
 {
     seed::patient(QStringLiteral("T"), 10001, QStringLiteral("Mary"), QDate(1980, 1, 1), QStringLiteral("F"));
-    seed::labBill(1001, 10001, QStringLiteral("Dr. Ref"));
-    seed::labLine(1001, 1, QStringLiteral("CBC"), QStringLiteral("LAB"), QDate(2026, 12, 1));
-    seed::labLine(1001, 2, QStringLiteral("Dressing"), QStringLiteral("Service"), QDate(2026, 12, 1));
-    seed::labBill(1002, 10001, QStringLiteral("Dr. Ref"));
-    seed::labLine(1002, 1, QStringLiteral("Lipid Profile"), QStringLiteral("LAB"), QDate(2026, 12, 5));
-    seed::labBill(1003, 10002, QStringLiteral("Dr. Other"));  // another patient's bill
-    seed::labLine(1003, 1, QStringLiteral("Sugar"), QStringLiteral("LAB"), QDate(2026, 12, 6));
-    seed::labLine(1003, 2, QStringLiteral("Injection"), QStringLiteral("Service"), QDate(2026, 12, 6));
+    seed::labBill(1001, 10001, QStringLiteral("Dr. Ref"), QDate(2026, 12, 1),
+                  {{QStringLiteral("CBC")}, {QStringLiteral("Dressing"), QStringLiteral("Service")}});
+    seed::labBill(1002, 10001, QStringLiteral("Dr. Ref"), QDate(2026, 12, 5), {{QStringLiteral("Lipid Profile")}});
+    // another patient's bill
+    seed::labBill(1003, 10002, QStringLiteral("Dr. Other"), QDate(2026, 12, 6),
+                  {{QStringLiteral("Sugar")}, {QStringLiteral("Injection"), QStringLiteral("Service")}});
     auto* f = open();
     enter(f, QStringLiteral("10001"));
     f->BLab->click();

@@ -25,9 +25,8 @@ TEST_P(DoctorsDeskOnEngines, EveryViewReadsItsRowsTrimmed)
     seed::episode(1, 10001, QStringLiteral("Mary"), QDateTime(QDate(2026, 3, 2), QTime(9, 0, 5)),
                   QStringLiteral("Dr. Rao"), QStringLiteral("OP"), QStringLiteral("T"), QStringLiteral("Cough"), 150.5);
     seed::pharmacyLine(7, 10001, 1, QStringLiteral("Paracetamol"), -2, QDate(2026, 12, 2), QStringLiteral("09:00:00"));
-    seed::labBill(1001, 10001, QStringLiteral("Dr. Ref"));
-    seed::labLine(1001, 1, QStringLiteral("CBC"), QStringLiteral("LAB"), QDate(2026, 12, 1));
-    seed::labLine(1001, 2, QStringLiteral("Dressing"), QStringLiteral("Service"), QDate(2026, 12, 1));
+    seed::labBill(1001, 10001, QStringLiteral("Dr. Ref"), QDate(2026, 12, 1),
+                  {{QStringLiteral("CBC")}, {QStringLiteral("Dressing"), QStringLiteral("Service")}});
     seed::labResult(55, 10001, QStringLiteral("Hb"), QDate(2026, 12, 3));
     tst::exec(QStringLiteral("insert into PrescripM values ('T', 'ZEM', 4, 10001, 'drasha', 'Mary', 1, 'Rest', "
                              "'c:\\tarnix', 'Particulars', 'drasha', ?, '09:00:00')"),

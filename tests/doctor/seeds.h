@@ -2,20 +2,52 @@
 #pragma once
 
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+
+#include <utility>
+#include <vector>
 
 namespace seed {
 
 inline void patient(const QString& active, int icode, const QString& name, const QVariant& dob, const QString& sex,
                     const QString& city = QStringLiteral("Kochi"))
 {
-    tst::exec(QStringLiteral("insert into RegM values (?, 'R', ?, ?, ?, '', ?, ?, '1 Lake Rd', 'Ward 3', ?, '682001', "
-                             "'0484 1', 'Hindu', 'Indian', 'General', 'Ward A', '1000', 'Clerk', 'Fever', ?, '', "
-                             "'Ravi', '', '', 'O+', 'T', 'T', 0, 'su', ?, '10:00:00')"),
-              {active, icode, name, dob, sex, QDate(2026, 1, 5), city, QVariant(), QDate(2026, 1, 5)});
+    tst::patient({.icode = icode,
+                  .name = name,
+                  .active = active,
+                  .code = QStringLiteral("R"),
+                  .dob = dob,
+                  .tob = QStringLiteral(""),
+                  .sex = sex,
+                  .add1 = QStringLiteral("1 Lake Rd"),
+                  .add2 = QStringLiteral("Ward 3"),
+                  .city = city,
+                  .pin = QStringLiteral("682001"),
+                  .phone = QStringLiteral("0484 1"),
+                  .company = QStringLiteral("General"),
+                  .ward = QStringLiteral("Ward A"),
+                  .ailment = QStringLiteral("Fever"),
+                  .status = QStringLiteral("T"),
+                  .mother = 0,
+                  .dt = QDate(2026, 1, 5),
+                  .religion = QStringLiteral("Hindu"),
+                  .nation = QStringLiteral("Indian"),
+                  .income = QStringLiteral("1000"),
+                  .occupation = QStringLiteral("Clerk"),
+                  .doa = QVariant(),
+                  .toa = QStringLiteral(""),
+                  .kinName = QStringLiteral("Ravi"),
+                  .kinAdd1 = QStringLiteral(""),
+                  .kinAdd2 = QStringLiteral(""),
+                  .bloodGroup = QStringLiteral("O+"),
+                  .alive = QStringLiteral("T"),
+                  .userId = QStringLiteral("su"),
+                  .dateUp = QDate(2026, 1, 5),
+                  .timeUp = QStringLiteral("10:00:00")});
 }
 
 // An episode: an out-patient visit ("OP") or an admission ("IP", Status 'A' while open).
@@ -23,9 +55,25 @@ inline void episode(int icode, int patient, const QString& name, const QDateTime
                     const QString& pstatus, const QString& status, const QString& ailment = QStringLiteral("Fever"),
                     double amount = 100, double paid = 100)
 {
-    tst::exec(QStringLiteral("insert into RegD values ('T', 'OP', ?, ?, ?, ?, ?, null, null, ?, ?, 'General', "
-                             "'Ward A', '', ?, ?, ?, 'F', 0, 30, ?, 'Medicine')"),
-              {icode, patient, name, doa.date().startOfDay(), doa, amount, paid, status, ailment, pstatus, doctor});
+    tst::episode({.icode = icode,
+                  .patient = patient,
+                  .code = QStringLiteral("OP"),
+                  .name = name,
+                  .doa = doa.date().startOfDay(),
+                  .toa = doa,
+                  .amount = amount,
+                  .paid = paid,
+                  .company = QStringLiteral("General"),
+                  .ward = QStringLiteral("Ward A"),
+                  .bed = QStringLiteral(""),
+                  .status = status,
+                  .ailment = ailment,
+                  .pstatus = pstatus,
+                  .motherCal = QStringLiteral("F"),
+                  .mother = 0,
+                  .age = 30,
+                  .doctor = doctor,
+                  .department = QStringLiteral("Medicine")});
 }
 
 inline void pharmacyLine(int receipt, int patient, int slno, const QString& item, double qty, const QDate& day,
@@ -35,18 +83,25 @@ inline void pharmacyLine(int receipt, int patient, int slno, const QString& item
               {time, receipt, patient, slno, item, qty, QDate(2027, 6, 30), day});
 }
 
-inline void labBill(int receipt, int patient, const QString& doctor)
+// A services and laboratory bill of one day, each line one unit at 10 by
+// "Dr. Line", printed as its particular followed by " P".
+inline void labBill(int receipt, int patient, const QString& doctor, const QDate& day,
+                    std::vector<tst::ServiceBillLine> lines)
 {
-    tst::exec(QStringLiteral("insert into LabServiceM values ('T', 'LS', ?, ?, 0, ?, 0, 'P', 30, 'M', ?, 'General', "
-                             "'', 0, 0, '', 0, 0, 0, 0, 'su', ?, '10:00:00')"),
-              {receipt, receipt, patient, doctor, QDate(2026, 12, 1)});
-}
-
-inline void labLine(int receipt, int slno, const QString& particular, const QString& type, const QDate& day)
-{
-    tst::exec(QStringLiteral("insert into LabServD1 values ('T', 'LS', ?, ?, ?, ?, ?, 'Dr. Line', 1, 10, 10, ?, 'su', ?, "
-                             "'10:00:00')"),
-              {receipt, receipt, slno, particular, particular + QStringLiteral(" P"), type, day});
+    for (tst::ServiceBillLine& l : lines) {
+        l.printName = l.particular + QStringLiteral(" P");
+        l.doctor = QStringLiteral("Dr. Line");
+        l.rate = 10;
+        l.dateUp = day;
+    }
+    tst::serviceBill({.receiptNo = receipt,
+                      .patient = patient,
+                      .name = QStringLiteral("P"),
+                      .age = 30,
+                      .sex = QStringLiteral("M"),
+                      .doctor = doctor,
+                      .lines = std::move(lines),
+                      .code = QStringLiteral("LS")});
 }
 
 inline void labResult(int report, int patient, const QString& test, const QDate& day)

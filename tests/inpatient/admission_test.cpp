@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-using tst::exec;
 using tst::rowsOf;
 using tst::scalar;
 
@@ -121,8 +120,8 @@ TEST_P(AdmissionSave, NumbersFollowEveryRowAndRatesComeFromTheChosenCategory)
     iptest::patient(1003, QStringLiteral("P1003"), QStringLiteral("T"));
     iptest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), QStringLiteral("2"), 150, 62.5, 0);
     iptest::bed(QStringLiteral("INSURANCE"), QStringLiteral("Ward A"), QStringLiteral("3"), 300, 80, 20);
-    exec(QStringLiteral("insert into RegD (Active, code, ICode) values ('F', 'REG', 7)"));
-    exec(QStringLiteral("insert into IPPatientD (Active, Code, ICode) values ('F', 'IP', 4)"));
+    tst::episode({.icode = 7, .active = QStringLiteral("F")});  // retired rows count too
+    tst::stay({.icode = 4, .active = QStringLiteral("F")});
     inpatient::Admission a = admission(1002, QStringLiteral("Ward A"), QStringLiteral("2"));
     a.company = QStringLiteral("INSURANCE");  // no INSURANCE row for bed 2: rates 0
     a.motherIdText = QStringLiteral("1001");

@@ -18,10 +18,15 @@ inline void ward(const QString& company, const QString& name, int beds)
 inline void bed(const QString& company, const QString& ward, const QString& bedNo, double charges, double nCharges,
                 double others, const char* occupied = "F")
 {
-    tst::exec(QStringLiteral("insert into BedM (Active, Code, ICode, bedNo, Company, Ward, Ailgnment, Dept, Occupied, "
-                             "Charges, NCharges, Others, UserID, DateUp) values ('T', 'B', 1, ?, ?, ?, '', '', ?, ?, ?, ?, "
-                             "'master', ?)"),
-              {bedNo, company, ward, QString::fromLatin1(occupied), charges, nCharges, others, QDate(2026, 1, 5)});
+    tst::bed({.company = company,
+              .ward = ward,
+              .bedNo = bedNo,
+              .charges = charges,
+              .nCharges = nCharges,
+              .others = others,
+              .occupied = QString::fromLatin1(occupied),
+              .userId = QStringLiteral("master"),
+              .dateUp = QDate(2026, 1, 5)});
 }
 
 inline void doctor(const QString& name, const QString& specialist)

@@ -195,8 +195,9 @@ TEST_F(DocVisitForm, PatientLoadTakesTheCurrentStayOrSaysNotAdmitted)
 
     // Registered only, discharged, unknown, not a number, empty: the box is
     // emptied, the rest already is, and the loaded patient is forgotten.
-    exec(QStringLiteral("insert into IPPatientD (Active, Code, ICode, RFIcode, RDICode, Name, Company, Ward, Bedno, "
-                        "Status) values ('T', 'IP', 9, 1007, 7, 'P1007', 'GENERAL', 'Ward A', '3', 'DISCHARGE')"));
+    tst::stay({.icode = 9, .patient = 1007, .episode = 7, .name = QStringLiteral("P1007"),
+               .company = QStringLiteral("GENERAL"), .ward = QStringLiteral("Ward A"), .bed = QStringLiteral("3"),
+               .status = QStringLiteral("DISCHARGE")});
     for (const char* typed : {"1003", "1007", "4711", "abc", "", "1002.5"}) {
         load(f, QStringLiteral("1002"));
         addDoctor(f, QStringLiteral("Dr Rao"));
@@ -213,8 +214,9 @@ TEST_F(DocVisitForm, PatientLoadTakesTheCurrentStayOrSaysNotAdmitted)
 
     // A transferred patient: ward and category of the current stay.
     exec(QStringLiteral("update IPPatientD set Status = 'TRANSFER' where RFIcode = 1002"));
-    exec(QStringLiteral("insert into IPPatientD (Active, Code, ICode, RFIcode, RDICode, Name, Company, Ward, Bedno, "
-                        "Status) values ('T', 'IP', 10, 1002, 1, 'P1002', 'GENERAL', 'Ward B', '5', 'ADMITTED')"));
+    tst::stay({.icode = 10, .patient = 1002, .episode = 1, .name = QStringLiteral("P1002"),
+               .company = QStringLiteral("GENERAL"), .ward = QStringLiteral("Ward B"), .bed = QStringLiteral("5"),
+               .status = QStringLiteral("ADMITTED")});
     load(f, QStringLiteral("1002"));
     EXPECT_EQ(f->FWard->text(), "Ward B");
     addDoctor(f, QStringLiteral("Dr Rao"));

@@ -47,9 +47,24 @@ const QStringList AllRights = {QStringLiteral("Login"),           QStringLiteral
 void stay(int icode, int patient, int episode, const QString& ward, const QString& bedNo, const QDate& doa,
           const QString& toa, const QString& status)
 {
-    exec(QStringLiteral("insert into IPPatientD values ('T', 'IP', ?, ?, ?, (select Name from RegM where Icode = ?), "
-                        "'GENERAL', ?, ?, ?, ?, ?, '11:00:00', 0, ?, 300, 50, 0, 0, 0)"),
-         {icode, patient, episode, patient, ward, bedNo, doa, toa, doa.addDays(2), status});
+    tst::stay({.icode = icode,
+               .patient = patient,
+               .episode = episode,
+               .name = tst::scalar(QStringLiteral("select Name from RegM where Icode = ?"), {patient}),
+               .company = QStringLiteral("GENERAL"),
+               .ward = ward,
+               .bed = bedNo,
+               .doa = doa,
+               .toa = toa,
+               .dod = doa.addDays(2),
+               .tod = QStringLiteral("11:00:00"),
+               .days = 0,
+               .status = status,
+               .charges = 300,
+               .nCharges = 50,
+               .others = 0,
+               .nDays = 0,
+               .mother = 0});
 }
 
 // The board's grid as text: each row's cells joined by "|", rows by "/".

@@ -5,11 +5,9 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "inpatient/ipdischarge_save.h"
 #include "inpatient/iptransfer_save.h"
-#include "schema/tables.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -38,18 +36,33 @@ bool admitNow(db::Connection& c, int patient, const QString& ward, const QString
             .number(0) > 0)
         return false;
     const QDate today = Clock::today();
-    const int episode = db::nextNumber(c, QStringLiteral("RegD"), QStringLiteral("ICode"));
-    c.execute(QStringLiteral("insert into RegD values ('T', 'REG', ?, ?, 'W', ?, ?, ?, ?, 0, 0, 'GENERAL', ?, ?, 'A', "
-                             "'Fever', 'IP', 'F', 0, 30, 'Dr. Rao', 'Medicine')"),
-              {episode, patient, today, QDateTime(today, QTime(10, 0)), today, Clock::now(), ward, bedNo});
-    c.execute(QStringLiteral("update RegM set Status = 'A' where Active = 'T' and Icode = ?"), {patient});
-    c.execute(QStringLiteral("update BedM set Occupied = 'T' where Active = 'T' and Ward = ? and bedNo = ?"),
-              {ward, bedNo});
-    const int stay = db::nextNumber(c, QStringLiteral("IPPatientD"), QStringLiteral("ICode"));
-    db::insertRow(c, schema::table(QStringLiteral("IPPatientD")),
-                  {QStringLiteral("T"), QStringLiteral("IP"), stay, patient, episode, QStringLiteral("W"),
-                   QStringLiteral("GENERAL"), ward, bedNo, today, QStringLiteral("10:00"), today,
-                   QStringLiteral("10:00:00"), 0.0, QStringLiteral("ADMITTED"), 400.0, 80.0, 0.0, 0.0, 0});
+    tst::admit(c, {.episode = {.icode = db::nextNumber(c, QStringLiteral("RegD"), QStringLiteral("ICode")),
+                               .patient = patient,
+                               .name = QStringLiteral("W"),
+                               .doa = today,
+                               .toa = QDateTime(today, QTime(10, 0)),
+                               .dod = today,
+                               .tod = Clock::now(),
+                               .amount = 0,
+                               .paid = 0,
+                               .company = QStringLiteral("GENERAL"),
+                               .ward = ward,
+                               .bed = bedNo,
+                               .ailment = QStringLiteral("Fever"),
+                               .motherCal = QStringLiteral("F"),
+                               .mother = 0,
+                               .age = 30,
+                               .doctor = QStringLiteral("Dr. Rao"),
+                               .department = QStringLiteral("Medicine")},
+                   .stay = {.icode = db::nextNumber(c, QStringLiteral("IPPatientD"), QStringLiteral("ICode")),
+                            .toa = QStringLiteral("10:00"),
+                            .dod = today,
+                            .tod = QStringLiteral("10:00:00"),
+                            .days = 0.0,
+                            .charges = 400.0,
+                            .nCharges = 80.0,
+                            .others = 0.0,
+                            .nDays = 0.0}});
     tx.commit();
     return true;
 }

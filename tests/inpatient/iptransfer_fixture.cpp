@@ -2,7 +2,6 @@
 
 #include "common/session.h"
 #include "shell/formlist.h"
-#include "support/seeds.h"
 
 #include <QDate>
 
@@ -21,10 +20,17 @@ void ward(const QString& company, const QString& name, int beds)
 void bed(const QString& company, const QString& ward, const QString& bedNo, double charges, double nCharges,
          double others, const QString& occupied, const QString& active)
 {
-    exec(QStringLiteral("insert into BedM (Active, Code, ICode, bedNo, Company, Ward, RoomNo, Ailgnment, Dept, "
-                        "Occupied, Advance, Charges, NCharges, Others) values (?, 'BED', 1, ?, ?, ?, '', '', '', ?, "
-                        "0, ?, ?, ?)"),
-         {active, bedNo, company, ward, occupied, charges, nCharges, others});
+    tst::bed({.company = company,
+              .ward = ward,
+              .bedNo = bedNo,
+              .charges = charges,
+              .nCharges = nCharges,
+              .others = others,
+              .occupied = occupied,
+              .active = active,
+              .code = QStringLiteral("BED"),
+              .roomNo = QStringLiteral(""),
+              .advance = 0});
 }
 
 void patient(int number, const QString& name, const QString& company)
@@ -45,19 +51,33 @@ void admit(int patient, int episode, int stay, const QString& ward, const QStrin
            double nCharges, double others)
 {
     const QDate doa(2025, 3, 1);
-    const QVariant name = tst::scalar(QStringLiteral("select Name from RegM where Icode = ?"), {patient});
-    const QVariant company = tst::scalar(QStringLiteral("select Company from RegM where Icode = ?"), {patient});
-    exec(QStringLiteral("insert into RegD values ('T', 'REG', ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, 'A', 'Fever', 'IP', "
-                        "'F', ?, 34, 'Dr. Rao', 'Medicine')"),
-         {episode, patient, name, doa, QDateTime(doa, QTime(10, 0)), doa, QDateTime(doa, QTime(10, 5)), company, ward,
-          bedNo, mother});
-    exec(QStringLiteral("update RegM set Status = 'A' where Active = 'T' and Icode = ?"), {patient});
-    exec(QStringLiteral("update BedM set Occupied = 'T', Ailgnment = 'Fever', Dept = 'Medicine' "
-                        "where Active = 'T' and Ward = ? and bedNo = ?"),
-         {ward, bedNo});
-    exec(QStringLiteral("insert into IPPatientD values ('T', 'IP', ?, ?, ?, ?, ?, ?, ?, ?, '10:00', ?, '10:05:00', 0, "
-                        "'ADMITTED', ?, ?, ?, 0, ?)"),
-         {stay, patient, episode, name, company, ward, bedNo, doa, doa, charges, nCharges, others, mother});
+    tst::admit({.episode = {.icode = episode,
+                            .patient = patient,
+                            .name = tst::scalar(QStringLiteral("select Name from RegM where Icode = ?"), {patient}),
+                            .doa = doa,
+                            .toa = QDateTime(doa, QTime(10, 0)),
+                            .dod = doa,
+                            .tod = QDateTime(doa, QTime(10, 5)),
+                            .amount = 0,
+                            .paid = 0,
+                            .company = tst::scalar(QStringLiteral("select Company from RegM where Icode = ?"), {patient}),
+                            .ward = ward,
+                            .bed = bedNo,
+                            .ailment = QStringLiteral("Fever"),
+                            .motherCal = QStringLiteral("F"),
+                            .mother = mother,
+                            .age = 34,
+                            .doctor = QStringLiteral("Dr. Rao"),
+                            .department = QStringLiteral("Medicine")},
+                .stay = {.icode = stay,
+                         .toa = QStringLiteral("10:00"),
+                         .dod = doa,
+                         .tod = QStringLiteral("10:05:00"),
+                         .days = 0,
+                         .charges = charges,
+                         .nCharges = nCharges,
+                         .others = others,
+                         .nDays = 0}});
 }
 
 void standardSite()

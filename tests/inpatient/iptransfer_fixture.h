@@ -3,6 +3,7 @@
 // Admitted patients seeded as an admission leaves them, for the transfer,
 // discharge and bed-charge tests.
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 // The bed master driven as an administrator would: the beds of a category
 // and ward, their charges in parallel lists, and the save that replaces the
 // pair's rows without ever presenting an occupied bed as free.
+#include "bedsupport.h"
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using masterstest::addBed;
 using tst::rowsOf;
 using tst::scalar;
 
@@ -29,26 +31,6 @@ void addWard(const QString& company, const QString& name, int beds)
 {
     exec(QStringLiteral("insert into WardM values ('T', 'Zem', 0, ?, 'W', ?, ?, 0, 0, 0, 0, 0, 0, ?, 'old')"),
          {company, name, beds, QDate(2026, 1, 5)});
-}
-
-struct Bed {
-    int icode;
-    QString company;
-    QString ward;
-    QString bedNo;
-    double charges = 0;
-    double nursing = 0;
-    QString active = QStringLiteral("T");
-    QString occupied = QStringLiteral("F");
-    QString ailment = QStringLiteral(" ");
-    QString dept = QStringLiteral("DEPT");
-};
-
-void addBed(const Bed& b)
-{
-    exec(QStringLiteral("insert into BedM values (?, 'INS', ?, ?, ?, ?, 'ROOM', ?, ?, ?, 0, ?, ?, 0, 'old', ?)"),
-         {b.active, b.icode, b.bedNo, b.company, b.ward, b.ailment, b.dept, b.occupied, b.charges, b.nursing,
-          QDate(2026, 1, 5)});
 }
 
 // A mouse click on a row of a list.

@@ -1,6 +1,7 @@
 // The master lists and the masters' loads and saves without a window, on
 // both engines: what each list offers, what a save writes, and the
 // refusals that write nothing.
+#include "bedsupport.h"
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
@@ -12,6 +13,7 @@
 #include "masters/lookups.h"
 #include "masters/wardm_data.h"
 
+using masterstest::addBed;
 using tst::exec;
 using tst::rowsOf;
 
@@ -21,13 +23,6 @@ void addWard(const QString& company, const QString& name, int beds, int icode = 
 {
     exec(QStringLiteral("insert into WardM values ('T', 'Zem', ?, ?, 'W', ?, ?, 0, 0, 0, 0, 0, 0, ?, 'old')"),
          {icode, company, name, beds, QDate(2026, 1, 5)});
-}
-
-void addBed(int icode, const QString& company, const QString& ward, const QString& bedNo, bool occupied = false,
-            const QString& ailment = QStringLiteral(" "))
-{
-    exec(QStringLiteral("insert into BedM values ('T', 'INS', ?, ?, ?, ?, 'ROOM', ?, 'DEPT', ?, 0, 100, 10, 0, 'old', ?)"),
-         {icode, bedNo, company, ward, ailment, occupied ? QStringLiteral("T") : QStringLiteral("F"), QDate(2026, 1, 5)});
 }
 
 masters::DoctorRecord doctor(const QString& name, const QString& code)
@@ -86,8 +81,8 @@ TEST_P(MastersData, BedsOfAPairAreLoadedPaddedOrOfferedTheWardsNumbers)
 {
     addWard(QStringLiteral("Routine"), QStringLiteral("General"), 3, 1);
     addWard(QStringLiteral("Staff"), QStringLiteral("General"), 2, 2);
-    addBed(1, QStringLiteral("Staff"), QStringLiteral("General"), QStringLiteral("G1"));
-    addBed(2, QStringLiteral("Staff"), QStringLiteral("General"), QStringLiteral("G2"));
+    addBed({1, QStringLiteral("Staff"), QStringLiteral("General"), QStringLiteral("G1"), 100, 10});
+    addBed({2, QStringLiteral("Staff"), QStringLiteral("General"), QStringLiteral("G2"), 100, 10});
 
     db::OpenScope r(db::D().R());
     EXPECT_EQ(masters::bedMasterWards(*r, QStringLiteral("Routine")), QStringList{"General"});
@@ -112,9 +107,11 @@ TEST_P(MastersData, BedSaveKeepsOccupantsAndRefusesToDropAnOccupiedBed)
 {
     addWard(QStringLiteral("Routine"), QStringLiteral("General"), 2, 1);
     addWard(QStringLiteral("Staff"), QStringLiteral("General"), 2, 2);
-    addBed(1, QStringLiteral("Routine"), QStringLiteral("General"), QStringLiteral("G1"), true, QStringLiteral("Fever"));
-    addBed(2, QStringLiteral("Routine"), QStringLiteral("General"), QStringLiteral("G2"));
-    addBed(3, QStringLiteral("Staff"), QStringLiteral("General"), QStringLiteral("G3"), true, QStringLiteral("Cough"));
+    addBed({1, QStringLiteral("Routine"), QStringLiteral("General"), QStringLiteral("G1"), 100, 10, QStringLiteral("T"), QStringLiteral("T"),
+            QStringLiteral("Fever")});
+    addBed({2, QStringLiteral("Routine"), QStringLiteral("General"), QStringLiteral("G2"), 100, 10});
+    addBed({3, QStringLiteral("Staff"), QStringLiteral("General"), QStringLiteral("G3"), 100, 10, QStringLiteral("T"), QStringLiteral("T"),
+            QStringLiteral("Cough")});
     const QString routine = QStringLiteral("Routine"), general = QStringLiteral("General");
     const auto save = [&](const std::vector<masters::BedEntry>& beds) {
         db::OpenScope r(db::D().R());

@@ -8,6 +8,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "registration/opreg.h"
+#include "support/seeds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,6 +74,22 @@ protected:
     static QString fees(const registration::OPReg* f)
     {
         return f->FRegFee->text() + QLatin1Char('/') + f->FConsult->text() + QLatin1Char('/') + f->FTotal->text();
+    }
+
+    // A past episode of patient 1002, of category "General" and department
+    // "Neurology", as the visit form reads it back.
+    static void pastEpisode(int icode, const QString& pstatus, const QString& ward, const QString& doctor,
+                            const QDate& doa, const QString& ailment)
+    {
+        tst::episode({.icode = icode,
+                      .patient = 1002,
+                      .doa = doa,
+                      .company = QStringLiteral("General"),
+                      .ward = ward,
+                      .ailment = ailment,
+                      .pstatus = pstatus,
+                      .doctor = doctor,
+                      .department = QStringLiteral("Neurology")});
     }
 
     static int count(const char* table)
@@ -298,9 +315,8 @@ TEST_F(OPVisitForm, TheShownDoctorsTypeAlonePricesTheVisit)
     enter(f->FWard);
     EXPECT_EQ(fees(f), QStringLiteral("0.00/0.00/0.00"));
     // A loaded patient's last doctor is priced with his type, not the previous one's.
-    exec(QStringLiteral("insert into RegD (Active, code, ICode, RFIcode, Pstatus, Company, Ward, Doctor, Department, DOA, "
-                        "Ailgment) values ('T', 'REG', 1, 1002, 'OP', 'General', 'OPD-A', 'Mehta', 'Neurology', ?, 'x')"),
-         {QDate(2026, 12, 1)});
+    pastEpisode(1, QStringLiteral("OP"), QStringLiteral("OPD-A"), QStringLiteral("Mehta"), QDate(2026, 12, 1),
+                QStringLiteral("x"));
     regtest::tariff(QStringLiteral("Resident"), QStringLiteral("General"), QStringLiteral("OPD-A"),
            QStringLiteral("Second Visit"), 0, 60);
     f->BClear->click();
@@ -430,15 +446,10 @@ TEST_F(OPVisitForm, CategoryAndWardKeysAgeAndClear)
 TEST_F(OPVisitForm, LastVisitsChoicesButTheFirstWardOfItsCategory)
 {
     regtest::ward(QStringLiteral("General"), QStringLiteral("OPD-B"), 0);
-    exec(QStringLiteral("insert into RegD (Active, code, ICode, RFIcode, Pstatus, Company, Ward, Doctor, Department, DOA, "
-                        "Ailgment) values ('T', 'REG', ?, 1002, 'OP', 'General', 'OPD-B', 'Rao', 'Neurology', ?, ?)"),
-         {1, QDate(2026, 10, 1), QStringLiteral("Cough")});
-    exec(QStringLiteral("insert into RegD (Active, code, ICode, RFIcode, Pstatus, Company, Ward, Doctor, Department, DOA, "
-                        "Ailgment) values ('T', 'REG', ?, 1002, 'OP', 'General', 'OPD-B', 'Rao', 'Neurology', ?, ?)"),
-         {2, QDate(2026, 11, 5), QStringLiteral("Fever")});
-    exec(QStringLiteral("insert into RegD (Active, code, ICode, RFIcode, Pstatus, Company, Ward, Doctor, Department, DOA, "
-                        "Ailgment) values ('T', 'REG', 3, 1002, 'IP', 'General', 'Ward 1', 'Rao', 'Neurology', ?, 'Op')"),
-         {QDate(2026, 11, 20)});
+    const QString rao = QStringLiteral("Rao");
+    pastEpisode(1, QStringLiteral("OP"), QStringLiteral("OPD-B"), rao, QDate(2026, 10, 1), QStringLiteral("Cough"));
+    pastEpisode(2, QStringLiteral("OP"), QStringLiteral("OPD-B"), rao, QDate(2026, 11, 5), QStringLiteral("Fever"));
+    pastEpisode(3, QStringLiteral("IP"), QStringLiteral("Ward 1"), rao, QDate(2026, 11, 20), QStringLiteral("Op"));
     auto* f = open();
     load(f, QStringLiteral("1002"));
     EXPECT_EQ(tst::itemsOf(f->FDisplay), (QStringList{"05/11/2026 Dr.Rao - Fever", "01/10/2026 Dr.Rao - Cough"}));

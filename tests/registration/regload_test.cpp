@@ -1,6 +1,7 @@
 // Calling up a registered patient by his number, and starting a baby's
 // registration from the mother's record.
 #include "regfixture.h"
+#include "support/seeds.h"
 
 namespace regtest {
 namespace {
@@ -124,7 +125,7 @@ TEST_F(Loading, OnlyTheLoadedPatientIsShown)
                              "'REGSPECIAL3', 'REGSPECIAL4', 'Blood Donor', 'Yes', '', '', '', '', '', '', 'clerk0', ?, "
                              "'10:00:00')"),
               {Today});
-    tst::exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, Sex) values ('T', 'REG', 1003, 'Bare', 'M')"));
+    tst::patient({.icode = 1003, .name = QStringLiteral("Bare"), .sex = QStringLiteral("M")});
     RegNew* f = open();
     load(f, QStringLiteral("1002"));
     EXPECT_EQ(f->FSpecial[0]->text(), QStringLiteral("Yes"));

@@ -24,6 +24,7 @@
 #include "registration/opvisit.h"
 #include "registration/regsave.h"
 #include "reports/store/script.h"
+#include "support/seeds.h"
 
 namespace kittest {
 
@@ -47,10 +48,14 @@ inline void hospitalAndBeds()
                              "('T', 'CITY GENERAL HOSPITAL', '12 Main Road, Anna Nagar', 'Chennai 600040', 'Phone', "
                              "'care@citygeneral.example')"));
     const auto bed = [](const QString& ward, const QString& no, double charges, double nursing, double others) {
-        tst::exec(QStringLiteral("insert into BedM (Active, Code, ICode, bedNo, Company, Ward, Ailgnment, Dept, Occupied, "
-                                 "Charges, NCharges, Others, UserID, DateUp) values ('T', 'B', 1, ?, 'GENERAL', ?, '', '', "
-                                 "'F', ?, ?, ?, 'admin', ?)"),
-                  {no, ward, charges, nursing, others, QDate(2026, 12, 1)});
+        tst::bed({.company = QStringLiteral("GENERAL"),
+                  .ward = ward,
+                  .bedNo = no,
+                  .charges = charges,
+                  .nCharges = nursing,
+                  .others = others,
+                  .userId = QStringLiteral("admin"),
+                  .dateUp = QDate(2026, 12, 1)});
     };
     bed(QStringLiteral("GENERAL WARD"), QStringLiteral("G1"), 500, 100, 0);
     bed(QStringLiteral("GENERAL WARD"), QStringLiteral("G2"), 500, 100, 0);
