@@ -1,5 +1,7 @@
 // The one-row lookups of registration data that every patient-facing form uses.
+#include "regfixture.h"
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/rows.h"
@@ -12,31 +14,24 @@ namespace {
 
 using registration::PatientRow;
 
-QVariantList regRow(const char* active, int icode, const QString& name, const QVariant& sex, const QVariant& status,
-                    const QVariant& dob = QDate(1990, 5, 17))
+// A register row of the form, as patient lookups see it.
+void addRow(const char* active, int icode, const QString& name, const QVariant& sex, const QVariant& status,
+            const QVariant& dob = QDate(1990, 5, 17))
 {
-    return {QString::fromLatin1(active), QStringLiteral("REG"), icode, name, dob, QStringLiteral("06:30"), sex,
-            QDate(2026, 12, 1), QStringLiteral("12 Lake Rd"), QStringLiteral("Ward 4"), QStringLiteral("Pune"),
-            QStringLiteral("411001"), QStringLiteral("98220"), QStringLiteral("Hindu"), QStringLiteral("Indian"),
-            QStringLiteral("General "), QStringLiteral("NA"), QStringLiteral("5000"), QStringLiteral("Teacher"),
-            QStringLiteral("Fever"), QDate(2026, 12, 1), QStringLiteral("10:05"), QStringLiteral("Ravi Rao"),
-            QStringLiteral("12 Lake Rd"), QStringLiteral("98221"), QStringLiteral("O+ve"), QStringLiteral("T"), status,
-            0, QStringLiteral("clerk1"), QDate(2026, 12, 1), QStringLiteral("10:05:00")};
-}
-
-void insertReg(const QVariantList& row)
-{
-    db::OpenScope r(db::D().R());
-    db::insertRow(*r, schema::table(QStringLiteral("RegM")), row);
+    tst::Patient p = regtest::registered(icode, name, sex, status, dob);
+    p.active = QString::fromLatin1(active);
+    p.kinAdd1 = QStringLiteral("12 Lake Rd");
+    p.userId = QStringLiteral("clerk1");
+    tst::patient(p);
 }
 
 class PatientLookup : public tst::SchemaDbTest {};
 
 TEST_P(PatientLookup, ReadsOnlyTheCurrentRowOfThatNumber)
 {
-    insertReg(regRow("F", 1002, QStringLiteral("Old Name"), QStringLiteral("F"), QStringLiteral("T")));
-    insertReg(regRow("T", 1002, QStringLiteral("Asha Rao"), QStringLiteral("F"), QStringLiteral("A")));
-    insertReg(regRow("T", 1003, QStringLiteral("Other"), QStringLiteral("M"), QStringLiteral("T")));
+    addRow("F", 1002, QStringLiteral("Old Name"), QStringLiteral("F"), QStringLiteral("T"));
+    addRow("T", 1002, QStringLiteral("Asha Rao"), QStringLiteral("F"), QStringLiteral("A"));
+    addRow("T", 1003, QStringLiteral("Other"), QStringLiteral("M"), QStringLiteral("T"));
 
     db::OpenScope r(db::D().R());
     const std::optional<PatientRow> p = registration::currentPatient(*r, 1002);
@@ -61,7 +56,7 @@ TEST_P(PatientLookup, ReadsOnlyTheCurrentRowOfThatNumber)
 
 TEST_P(PatientLookup, NullColumnsAreEmptyAndKnownAsNull)
 {
-    insertReg(regRow("T", 1002, QStringLiteral("Asha Rao"), QVariant(), QVariant(), QVariant()));
+    addRow("T", 1002, QStringLiteral("Asha Rao"), QVariant(), QVariant(), QVariant());
     db::OpenScope r(db::D().R());
     const std::optional<PatientRow> p = registration::currentPatient(*r, 1002);
     ASSERT_TRUE(p);

@@ -2,6 +2,7 @@
 
 // The registration form on a fresh database, with clerk1 logged in.
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/rows.h"
@@ -37,19 +38,49 @@ inline void addCategory(const QString& category, int icode = 1)
               {icode, category, Today});
 }
 
-// A current register row as the save writes it, for set-up.
+// A register row with every column of the registration form filled, as a
+// clerk's save writes it, for set-up.
+inline tst::Patient registered(int icode, const QString& name, const QVariant& sex, const QVariant& status,
+                               const QVariant& dob = QDate(1990, 5, 17))
+{
+    tst::Patient p{.icode = icode, .name = name};
+    p.dob = dob;
+    p.tob = QStringLiteral("06:30");
+    p.sex = sex;
+    p.dt = QDate(2026, 12, 1);
+    p.add1 = QStringLiteral("12 Lake Rd");
+    p.add2 = QStringLiteral("Ward 4");
+    p.city = QStringLiteral("Pune");
+    p.pin = QStringLiteral("411001");
+    p.phone = QStringLiteral("98220");
+    p.religion = QStringLiteral("Hindu");
+    p.nation = QStringLiteral("Indian");
+    p.company = QStringLiteral("General ");
+    p.ward = QStringLiteral("NA");
+    p.income = QStringLiteral("5000");
+    p.occupation = QStringLiteral("Teacher");
+    p.ailment = QStringLiteral("Fever");
+    p.doa = QDate(2026, 12, 1);
+    p.toa = QStringLiteral("10:05");
+    p.kinName = QStringLiteral("Ravi Rao");
+    p.kinAdd1 = QStringLiteral("14 Lake Rd");
+    p.kinAdd2 = QStringLiteral("98221");
+    p.bloodGroup = QStringLiteral("O+ve");
+    p.alive = QStringLiteral("T");
+    p.status = status;
+    p.mother = 0;
+    p.userId = QStringLiteral("clerk0");
+    p.dateUp = QDate(2026, 12, 1);
+    p.timeUp = QStringLiteral("10:05:00");
+    return p;
+}
+
 inline void addPatient(int icode, const QString& name, const QString& sex, const QString& status,
                        const QDate& dob = QDate(1990, 5, 17), int motherId = 0)
 {
-    db::OpenScope r(db::D().R());
-    db::insertRow(*r, schema::table(QStringLiteral("RegM")),
-                  {QStringLiteral("T"), QStringLiteral("REG"), icode, name, dob, QStringLiteral("06:30"), sex,
-                   QDate(2026, 12, 1), QStringLiteral("12 Lake Rd"), QStringLiteral("Ward 4"), QStringLiteral("Pune"),
-                   QStringLiteral("411001"), QStringLiteral("98220"), QStringLiteral("Hindu"), QStringLiteral("Indian"),
-                   QStringLiteral("General "), QStringLiteral("NA"), QStringLiteral("5000"), QStringLiteral("Teacher"),
-                   QStringLiteral("Fever"), QDate(2026, 12, 1), QStringLiteral("10:05"), QStringLiteral("Ravi Rao"),
-                   QStringLiteral("14 Lake Rd"), QStringLiteral("98221"), QStringLiteral("O+ve"), QStringLiteral("T"),
-                   status, motherId, QStringLiteral("clerk0"), QDate(2026, 12, 1), QStringLiteral("10:05:00")});
+    tst::Patient p = registered(icode, name, sex, status, dob);
+    p.mother = motherId;
+    tst::patient(p);
 }
 
 // Replaces a box's text as a clerk does: focus, select all, type.
