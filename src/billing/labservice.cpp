@@ -1,6 +1,5 @@
 #include "billing/labservice.h"
 
-#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -9,7 +8,6 @@
 #include "ledger/receiptseries.h"
 #include "schema/tables.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace billing {

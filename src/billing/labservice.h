@@ -3,22 +3,20 @@
 #include "common/db/connection.h"
 #include "masters/tariffs.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 #include <vector>
 
 namespace billing {
 
-// The services and laboratory bill without its window: the tariff it is
-// priced from, its totals in whole cents, its save under the receipt series
-// and the quick addition of a missing tariff row.
+// The services and laboratory bill without its window: the open admission it
+// charges, its totals in whole cents and its save under the receipt series.
+// Its tariffs (names offered, rates, the quick addition of a missing row) are
+// read and written through masters/tariffs.h.
 
-// A bill line's type for a tariff: "Service" or "LAB". The tariffs' names
-// and rates are read through masters/tariffs.h.
+// A bill line's type for a tariff: "Service" or "LAB".
 QString lineType(masters::tariffs::Tariff t);
 
 // The open admission of a patient as the bill takes it over: the episode

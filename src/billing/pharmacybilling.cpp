@@ -39,8 +39,6 @@ namespace {
 const QString RightName = QStringLiteral("Pharmacy Billing");
 const int GridRows = 6;
 
-using ui::isEnter;
-
 void selectEqual(QComboBox* list, const QString& text)
 {
     const int i = list->findText(text, Qt::MatchExactly);

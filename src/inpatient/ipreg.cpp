@@ -28,8 +28,6 @@ namespace inpatient {
 
 namespace {
 
-using ui::isEnter;
-
 QString shown(const QComboBox* list)
 {
     return list->currentIndex() >= 0 ? list->currentText() : QString();

@@ -31,8 +31,6 @@ namespace inpatient {
 
 namespace {
 
-using ui::isEnter;
-
 enum Col { SL, ItemName, Qty, Rate, Amount, Batch, Expiry };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "common/db/connection.h"
 #include "common/runtime.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -240,7 +241,7 @@ bool BedM::eventFilter(QObject* o, QEvent* e)
         return ui::Form::eventFilter(o, e);
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (ui::isEnter(k)) {
             // Enter steps between rows, or fills a column; it never moves the focus.
             if (editor == FBedCharges) {
                 if (rows_->rowCount())

@@ -107,11 +107,7 @@ void addLookupName(db::Connection& c, Lookup which, const QString& name)
 
 QStringList lookupNames(db::Connection& c, Lookup which)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select Name from %1 where Active = 'T'").arg(lookupTable(which)));
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rt::trimBlanks(rs.textOr(0));
-    return out;
+    return db::firstColumn(c.execute(QStringLiteral("select Name from %1 where Active = 'T'").arg(lookupTable(which))));
 }
 
 }  // namespace masters::items

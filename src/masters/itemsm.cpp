@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
+#include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/keys.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace masters {
 
@@ -201,10 +201,7 @@ void ItemsM::resetNow()
     FrameUnits->hide();
 
     db::OpenScope r(db::D().R());
-    QStringList names = items::itemNames(*r);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    FName->addItems(names);
+    FName->addItems(db::sortedIgnoringCase(items::itemNames(*r)));
     FName->setCurrentIndex(-1);
     FName->clearEditText();
     FUnits->addItems(items::lookupNames(*r, items::Lookup::Units));

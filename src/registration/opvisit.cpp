@@ -47,15 +47,8 @@ std::vector<OPPastVisit> pastOPVisits(db::Connection& c, int patient)
                        "where Active = 'T' and Pstatus = 'OP' and RFIcode = ? order by ICode desc"),
         {patient});
     std::vector<OPPastVisit> out;
-    for (; !rs.eof(); rs.next()) {
-        OPPastVisit v{rs.textOr(0), rs.textOr(1), rs.textOr(2), rs.textOr(3), rs.textOr(5), QDate()};
-        try {
-            if (!rs.isNull(4))
-                v.doa = rs.date(4);
-        } catch (const std::exception&) {
-        }
-        out.push_back(v);
-    }
+    for (; !rs.eof(); rs.next())
+        out.push_back({rs.textOr(0), rs.textOr(1), rs.textOr(2), rs.textOr(3), rs.textOr(5), rs.dateOr(4)});
     return out;
 }
 

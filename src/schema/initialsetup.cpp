@@ -2,9 +2,11 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/lists.h"
+#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -113,9 +115,7 @@ void F_InitialSetup::onLoad()
             QStringList names;
             for (const db::TableDef& t : tables())
                 names << t.name;
-            std::sort(names.begin(), names.end(),
-                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-            LDeletefiles->addItems(names);
+            LDeletefiles->addItems(db::sortedIgnoringCase(names));
         },
         [&] {
             // The list takes the date, time and user of this moment; Update
@@ -236,7 +236,7 @@ bool F_InitialSetup::eventFilter(QObject* o, QEvent* e)
 {
     if (o == LDeletefiles && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        if (ui::isEnter(k)) {
             purgeSelected();
             return true;
         }

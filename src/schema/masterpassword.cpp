@@ -2,10 +2,10 @@
 
 #include "common/clock.h"
 #include "common/db/connection.h"
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/password.h"
-#include "common/runtime.h"
 #include "schema/tables.h"
 
 namespace schema {
@@ -16,11 +16,7 @@ namespace {
 // may hold the seed twice.
 QStringList storedValues(db::Connection& c)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select pwd from SUPwdM where Active = 'T'"));
-    QStringList values;
-    for (; !rs.eof(); rs.next())
-        values << rt::trimBlanks(rs.textOr(0));
-    return values;
+    return db::firstColumn(c.execute(QStringLiteral("select pwd from SUPwdM where Active = 'T'")));
 }
 
 // An empty value and the digest of an empty text both mean "none".

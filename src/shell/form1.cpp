@@ -769,7 +769,7 @@ bool Form1::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool enter = ui::isEnter(k);
         if (o == Login && enter) {
             Password->setFocus();
             return true;

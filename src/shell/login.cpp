@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/password.h"
 
@@ -27,10 +28,8 @@ Attempt check(const QString& name, const QString& typedPassword)
     }
     try {
         db::OpenScope r(db::D().R());
-        db::Recordset rs =
-            r->execute(QStringLiteral("select distinct Name from UserMenuM where Active = 'T' and UserName = ?"), {name});
-        for (; !rs.eof(); rs.next())
-            a.rights << rs.textOr(0);
+        a.rights = db::firstColumn(
+            r->execute(QStringLiteral("select distinct Name from UserMenuM where Active = 'T' and UserName = ?"), {name}));
     } catch (const db::DbError&) {
         a.rights.clear();
     }

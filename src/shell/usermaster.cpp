@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace shell {
 
@@ -36,12 +35,6 @@ const QString NoUserSelected = QStringLiteral("No User Selected");
 // user means "keep the stored one", so a blank one is never stored.
 const QString BlankNewPassword = QStringLiteral("Password Cannot be Blank for a New User");
 
-// The order of a sorted list: letter case ignored, then as stored.
-bool sortsBefore(const QString& a, const QString& b)
-{
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-}
 
 }  // namespace
 
@@ -246,7 +239,7 @@ bool UserMaster::acceptNewName()
         TUserName->setFocus();
     } else {
         int at = 0;
-        while (at < FUserName->count() && sortsBefore(FUserName->itemText(at), name))
+        while (at < FUserName->count() && db::sortsBefore(FUserName->itemText(at), name))
             ++at;
         {
             const QSignalBlocker block(FUserName);

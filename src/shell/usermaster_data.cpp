@@ -46,11 +46,9 @@ std::optional<QString> userDepartment(db::Connection& c, const QString& name)
 
 QStringList userRights(db::Connection& c, const QString& name)
 {
-    QStringList rights = db::firstColumn(c.execute(QStringLiteral("select trim(Name) from UserMenuM where Active = 'T' "
-                                                                  "and UserName = ? group by trim(Name) order by min(ICode)"),
-                                                   {name}));
-    rights.removeDuplicates();
-    return rights;
+    return db::firstColumn(c.execute(QStringLiteral("select trim(Name) from UserMenuM where Active = 'T' "
+                                                    "and UserName = ? group by trim(Name) order by min(ICode)"),
+                                     {name}));
 }
 
 UserSave saveUser(db::Connection& c, const QString& name, const QString& typedPassword, const QString& department,

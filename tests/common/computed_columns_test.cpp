@@ -11,14 +11,9 @@
 
 namespace {
 
-const QVariant Null;
+using tst::isNumber;
 
-// The kinds of number a recordset gives.
-bool isNumber(const QVariant& v)
-{
-    const int t = v.typeId();
-    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
-}
+const QVariant Null;
 
 std::string show(const QVariant& v)
 {

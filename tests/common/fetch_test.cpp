@@ -21,6 +21,8 @@ using db::DbError;
 
 namespace {
 
+using tst::isNumber;
+
 const db::TableDef Cases{QStringLiteral("Cases"),
                          {{QStringLiteral("Seq"), db::ColumnType::Integer},
                           {QStringLiteral("Code"), db::ColumnType::Char, 10},
@@ -72,12 +74,6 @@ std::string show(const QVariant& v)
         return "Null";
     return std::string(v.metaType().name()) + " '" + v.toString().toStdString() + "'" +
            (v.typeId() == QMetaType::QString && v.toString().isNull() ? " (null string)" : "");
-}
-
-bool isNumber(const QVariant& v)
-{
-    const int t = v.typeId();
-    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
 }
 
 // Two values are the same when they have the same type and value, and texts

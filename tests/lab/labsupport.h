@@ -54,11 +54,9 @@ inline void patient(int icode, const QString& name, const QDate& dob, const QStr
                   .sex = sex});
 }
 
-using BillLine = tst::ServiceBillLine;
-
 // A services and laboratory bill: its header and its lines.
 inline void bill(int receiptNo, int patientNo, int episode, const QString& name, int age, const QString& sex,
-                 const QString& doctor, const std::vector<BillLine>& lines)
+                 const QString& doctor, const std::vector<tst::ServiceBillLine>& lines)
 {
     tst::serviceBill({.receiptNo = receiptNo,
                       .patient = patientNo,

@@ -19,19 +19,13 @@
 #include <QTest>
 
 using masterstest::addBed;
+using masterstest::addWard;
 using tst::rowsOf;
 using tst::scalar;
 
 namespace {
 
 using tst::exec;
-
-
-void addWard(const QString& company, const QString& name, int beds)
-{
-    exec(QStringLiteral("insert into WardM values ('T', 'Zem', 0, ?, 'W', ?, ?, 0, 0, 0, 0, 0, 0, ?, 'old')"),
-         {company, name, beds, QDate(2026, 1, 5)});
-}
 
 // A mouse click on a row of a list.
 void click(QListWidget* l, int row)

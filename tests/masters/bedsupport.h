@@ -1,12 +1,20 @@
 #pragma once
 
-// Beds as an earlier save of the bed master left them, seeded directly.
+// Wards and beds as earlier saves of their masters left them, seeded directly.
 #include "support/seeds.h"
+#include "support/schemadb.h"
 
 #include <QDate>
 #include <QString>
 
 namespace masterstest {
+
+// One WardM row of a category (saved by "old").
+inline void addWard(const QString& company, const QString& name, int beds, int icode = 0)
+{
+    tst::exec(QStringLiteral("insert into WardM values ('T', 'Zem', ?, ?, 'W', ?, ?, 0, 0, 0, 0, 0, 0, ?, 'old')"),
+              {icode, company, name, beds, QDate(2026, 1, 5)});
+}
 
 // One BedM row of a category and ward (room "ROOM", saved by "old").
 struct Bed {

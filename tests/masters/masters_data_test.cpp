@@ -14,16 +14,11 @@
 #include "masters/wardm_data.h"
 
 using masterstest::addBed;
+using masterstest::addWard;
 using tst::exec;
 using tst::rowsOf;
 
 namespace {
-
-void addWard(const QString& company, const QString& name, int beds, int icode = 0)
-{
-    exec(QStringLiteral("insert into WardM values ('T', 'Zem', ?, ?, 'W', ?, ?, 0, 0, 0, 0, 0, 0, ?, 'old')"),
-         {icode, company, name, beds, QDate(2026, 1, 5)});
-}
 
 masters::DoctorRecord doctor(const QString& name, const QString& code)
 {

@@ -2,6 +2,7 @@
 // are rebuilt, left as they are by a rerun, and the name search answers the
 // same through them as a plain LIKE would.
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include "common/db/dataenv.h"
 #include "registration/patientquery.h"
@@ -32,7 +33,7 @@ protected:
 
     void patient(int icode, const QString& name, const QString& active = QStringLiteral("T"))
     {
-        exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name) values (?, 'REG', ?, ?)"), {active, icode, name});
+        tst::patient({.icode = icode, .name = name, .active = active});
     }
 
     QStringList namesContaining(const QString& text)
@@ -148,10 +149,10 @@ TEST_P(SearchIndexes, IndexesAddedToAFilledRegisterHoldItsPatients)
             r->execute(QStringLiteral("drop index RegM_Add1_trgm"));
         }
     }
-    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, phone, Add1) values ('T', 'REG', 1002, 'Asha Menon', '0484 221133', "
-                        "'Kallada House')"));
-    exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, phone, Add1) values ('T', 'REG', 1003, 'Ravi Nair', '0471 556677', "
-                        "'Thekkedath')"));
+    tst::patient({.icode = 1002, .name = QStringLiteral("Asha Menon"), .add1 = QStringLiteral("Kallada House"),
+                  .phone = QStringLiteral("0484 221133")});
+    tst::patient({.icode = 1003, .name = QStringLiteral("Ravi Nair"), .add1 = QStringLiteral("Thekkedath"),
+                  .phone = QStringLiteral("0471 556677")});
     {
         db::OpenScope r(R());
         schema::ensureIndexes(*r);

@@ -14,19 +14,12 @@ namespace {
 
 class UserMasterData : public tst::SchemaDbTest {};
 
-// Runs one operation on R, opened for it alone, as a form does.
-template <typename F>
-auto onR(F&& f)
-{
-    db::OpenScope r(db::D().R());
-    return f(*r);
-}
-
 TEST_P(UserMasterData, UsersAreSavedRefusedAndListed)
 {
     using shell::UserSave;
     auto save = [](const QString& name, const QString& typed, const QString& department, bool isNew) {
-        return onR([&](db::Connection& c) { return shell::saveUser(c, name, typed, department, isNew); });
+        db::OpenScope r(db::D().R());  // opened for the one save, as the form does
+        return shell::saveUser(*r, name, typed, department, isNew);
     };
     EXPECT_EQ(save(QStringLiteral("nurse1"), QString(), QStringLiteral("Wards"), true), UserSave::BlankPassword);
     EXPECT_EQ(save(QStringLiteral("nurse1"), QStringLiteral("Secret#20"), QStringLiteral("Wards"), true), UserSave::Saved);

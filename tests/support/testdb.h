@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,13 @@ enum class Engine { SQLite, PostgreSQL };
 
 // The moment the fixed clock of every test stands at.
 QDateTime fixedNow();
+
+// Whether a fetched value came back as a number (whole or not).
+inline bool isNumber(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
+}
 
 // A new, empty database for one test: a new SQLite file through the ODBC
 // driver, or a new database in the throw-away PostgreSQL cluster named by

@@ -12,8 +12,16 @@ namespace db {
 // the order of the rows.
 QStringList firstColumn(Recordset rs);
 
+// The order of sortedNames: letter case ignored, then capitals first.
+bool sortsBefore(const QString& a, const QString& b);
+
 // Names in alphabetical order, letter case ignored, then capitals first
 // ("ABC" before "aBc" before "abc"), each name once.
 QStringList sortedNames(QStringList names);
+
+// Names in alphabetical order, letter case ignored, as a sorted list box
+// keeps them: names equal but for case stay in their order, and a name
+// given twice stays listed twice.
+QStringList sortedIgnoringCase(QStringList names);
 
 }  // namespace db

@@ -1,5 +1,6 @@
 #include "reports/designer/designerframe.h"
 
+#include "common/db/names.h"
 #include "common/ui/captions.h"
 #include "common/ui/keys.h"
 #include "common/ui/twips.h"
@@ -161,10 +162,7 @@ void DesignerFrame::initStatementLists()
                           "Times New Roman", "Script MT Bold", "Roman", "MS Sans Serif", "Magneto",
                           "Bookman Old Style"})
         names << QString::fromLatin1(f);
-    // Sorted as a sorted list box sorts: without regard to letter case.
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    CFontNames->addItems(names);
+    CFontNames->addItems(db::sortedIgnoringCase(names));
     CFontSize->clear();
     for (int s = 6; s <= 100; ++s)
         CFontSize->addItem(QString::number(s));

@@ -74,10 +74,10 @@ private:
     void headerStatements();
     RunTotals dataBody();
     void setupColumns(const db::Recordset& rs);
-    QString formatRow(const QVariantList& values);
+    const QString& formatRow(const QVariantList& values);
     bool groupLines(const QVariantList& values, bool& totalsRestart);
     void closeGroup(const QString& previous);
-    RunTotals closeBody();
+    RunTotals closeBody(bool anyRow);
     void printHeadingBlock();
     void footerStatements();
     void runFooterStatement(const QString& text, const QString& stored, bool block, const QString& font,
@@ -109,7 +109,7 @@ private:
     // The last non-empty value of each plain column.
     std::vector<QVariant> lastValue_;
     bool hasTotalColumns_ = false;
-    bool grandTotalDue_ = false;
+    QString line_;  // the row being formatted, its buffer kept from row to row
     bool groupTotalPrinted_ = false;
     bool groupSpanPending_ = true;
     qint64 serial_ = 1;
@@ -255,7 +255,6 @@ RunTotals Engine::dataBody()
     s_.GroupSpanIndex = 0;
     groupSpanPending_ = true;
     s_.SuppressHeading = false;
-    grandTotalDue_ = false;
     hasTotalColumns_ = false;
     groupTotalPrinted_ = false;
 
@@ -272,7 +271,7 @@ RunTotals Engine::dataBody()
     serial_ = 1;
     const bool dataRow = def_.CDataRow != 0;
     for (const QVariantList& values : rs.rows()) {
-        const QString line = formatRow(values);
+        const QString& line = formatRow(values);
         bool totalsRestart = false;
         const bool groupChanged = groupLines(values, totalsRestart);
 
@@ -283,8 +282,6 @@ RunTotals Engine::dataBody()
             else
                 groupTotals_[j].add(x);
             grandTotals_[j].add(x);
-            if (columns_[j].total == Yes)
-                grandTotalDue_ = true;
         }
 
         if (groupChanged || totalsRestart) {
@@ -301,7 +298,7 @@ RunTotals Engine::dataBody()
         if (dataRow)
             layout_.PrintPaged(format_.rule[3]);
     }
-    return closeBody();
+    return closeBody(!rs.rows().empty());
 }
 
 // The columns: a field without list entries is a plain column with the
@@ -365,7 +362,7 @@ void Engine::setupColumns(const db::Recordset& rs)
 // A row's line: its serial number and its plain columns, each in its width.
 // Serial numbers restart where a group value changes (as the group lines
 // do: an empty value is no change).
-QString Engine::formatRow(const QVariantList& values)
+const QString& Engine::formatRow(const QVariantList& values)
 {
     if (def_.SLGrp != 0) {
         for (size_t j = 0; j < columns_.size(); ++j) {
@@ -376,7 +373,8 @@ QString Engine::formatRow(const QVariantList& values)
                 serial_ = 1;
         }
     }
-    QString r;
+    QString& r = line_;
+    r.resize(0);
     if (format_.slNo) {
         const QString number = QString::number(serial_);
         appendBlanks(r, 5 - int(number.size()));
@@ -459,9 +457,10 @@ void Engine::closeGroup(const QString& previous)
     groupTotalPrinted_ = true;
 }
 
-// After the last row: the last totalled group, the grand total and the
-// final rule; the totals as the rows left them.
-RunTotals Engine::closeBody()
+// After the last row: the last totalled group, the grand total (when a
+// column is totalled and there was a row) and the final rule; the totals as
+// the rows left them.
+RunTotals Engine::closeBody(bool anyRow)
 {
     const size_t n = columns_.size();
     for (size_t j = 0; j < n; ++j) {
@@ -481,7 +480,7 @@ RunTotals Engine::closeBody()
         }
         layout_.PrintPaged(totalLine(columns_, groupTotals_, format_.slNo));
     }
-    if (grandTotalDue_) {
+    if (hasTotalColumns_ && anyRow) {
         layout_.PrintPaged(format_.rule[5]);
         layout_.PrintPaged(totalLine(columns_, grandTotals_, format_.slNo));
     }
