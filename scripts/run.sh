@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, registers the embedded SQLite data
 # source "Corvalenta" when there is none, and starts the program.
+#   run.sh --check   does the same, but instead of the window runs the
+#                    start check: what the program would find, and whether
+#                    it is ready to print (exit code 0 when it is).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+check=0
+if [ "${1:-}" = "--check" ]; then
+    check=1
+    shift
+fi
 "$here/scripts/install-deps.sh"
 "$here/scripts/build.sh"
 
@@ -16,6 +24,7 @@ if [ ! -e "$settings" ]; then
     chmod 600 "$settings"
     echo "Created the settings file $settings (readable by its owner only)."
 fi
+created=0
 if ! odbcinst -q -s -n Corvalenta >/dev/null 2>&1; then
     data="${XDG_DATA_HOME:-$HOME/.local/share}/corvalenta"
     mkdir -p "$data"
@@ -33,8 +42,25 @@ if ! odbcinst -q -s -n Corvalenta >/dev/null 2>&1; then
     rm -f "$dsn"
     trap - EXIT
     echo "Registered the data source Corvalenta: $data/corvalenta.db"
+    created=1
 fi
 cd "$here/build"
+if [ "$check" = 1 ]; then
+    exec ./corvalenta --check
+fi
+if [ "$created" = 1 ]; then
+    # A new database is empty: offer to make it ready before the window opens.
+    later="$here/build/corvalenta --first-day"
+    if [ -t 0 ] && [ -t 1 ]; then
+        read -r -p "Make the new database ready now (its tables, two passwords, the hospital's details and the papers)? [Y/n] " answer
+        case "$answer" in
+            [nN]*) echo "Later: $later (or \"Initialise Database\" in the program)." ;;
+            *) ./corvalenta --first-day || echo "Not finished: run $later again." ;;
+        esac
+    else
+        echo "The new database is empty: make it ready with $later (or \"Initialise Database\" in the program)."
+    fi
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No desktop display here: starting the program on a virtual screen (xvfb-run)."
     exec xvfb-run -a -s "-screen 0 1280x1024x24" ./corvalenta "$@"

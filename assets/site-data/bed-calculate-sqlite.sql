@@ -16,6 +16,10 @@
 -- is not charged, and an admission counts at least one day: a current stay that would
 -- count none counts one when no stay of its admission counts any. The times of day do
 -- not change the count. Nursing-days are counted as bed-days.
+--
+-- The first statement runs only on SQLite, so that the script stops, changing nothing,
+-- when it is loaded into a database on another engine.
+select sqlite_version() -- this script is for SQLite: on PostgreSQL load bed-calculate-postgresql.sql
 update QueryM set Active = 'F' where Name = 'BED CALCULATE'
 insert into QueryM values ('T', 'SITE', 1, 'BED CALCULATE', 'update IPPatientD set NoofDays = cast(julianday(date(DOD)) - julianday(date(DOA)) as integer) where Active = ''T'' and Code = ''IP''', 'Nights from the start to the end', 10)
 insert into QueryM values ('T', 'SITE', 2, 'BED CALCULATE', 'update IPPatientD set NoofDays = 0 where Active = ''T'' and Code = ''IP'' and NoofDays < 0', 'No negative count', 20)

@@ -3,8 +3,10 @@
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "shell/firstday.h"
 #include "shell/formlist.h"
 #include "shell/masterpasswordchange.h"
+#include "shell/startcheck.h"
 
 #include "common/ui/application.h"
 
@@ -21,7 +23,9 @@
 
 namespace {
 
-// One line from the terminal; a secret one is read with the echo off.
+// One line from the terminal, or from standard input when it is fed by a
+// script; a secret one is read with the echo off. A null text when the
+// input has ended.
 QString askOnTerminal(const QString& prompt, bool secret)
 {
     std::fputs(prompt.toLocal8Bit().constData(), stdout);
@@ -34,31 +38,52 @@ QString askOnTerminal(const QString& prompt, bool secret)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho);
     }
     std::string line;
-    std::getline(std::cin, line);
+    const bool got = bool(std::getline(std::cin, line));
     if (quiet) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
-        std::fputs("\n", stdout);
     }
-    return QString::fromLocal8Bit(line.c_str());
+    if (quiet || !isatty(STDIN_FILENO))
+        std::fputs("\n", stdout);  // the answer's line end was not shown
+    if (!got)
+        return {};
+    const QString answer = QString::fromLocal8Bit(line.c_str());
+    return answer.isNull() ? QStringLiteral("") : answer;  // an empty line is an answer, unlike the end
 }
 
-// Sets or changes the installation's master password, on the terminal.
-int masterPasswordCommand(int argc, char** argv)
+void sayOnTerminal(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The commands an administrator runs on a terminal, without a window.
+int command(int argc, char** argv, const char* name)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvalenta"));
     db::D().configure();
-    return shell::masterPasswordDialogue(askOnTerminal, [](const QString& line) {
-        std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
-    });
+    int code = 0;
+    if (std::strcmp(name, "--check") == 0)
+        code = shell::startCheck(sayOnTerminal);
+    else if (std::strcmp(name, "--first-day") == 0)
+        code = shell::firstDayDialogue(askOnTerminal, sayOnTerminal, shell::siteDataFolder());
+    else
+        code = shell::masterPasswordDialogue(askOnTerminal, sayOnTerminal);
+    // The kept connections go while the driver that made them is still there.
+    db::D().R().disconnect();
+    db::D().C().disconnect();
+    return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--master-password") == 0)
-        return masterPasswordCommand(argc, argv);
+    if (argc > 1) {
+        for (const char* name : {"--check", "--first-day", "--master-password"})
+            if (std::strcmp(argv[1], name) == 0)
+                return command(argc, argv, name);
+    }
 
     ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvalenta"));

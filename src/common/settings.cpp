@@ -1,5 +1,7 @@
 #include "common/settings.h"
 
+#include "common/db/connection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,33 +25,31 @@ bool isPasswordAttribute(const QString& attribute)
            name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
 }
 
-// The attributes of a connection string: split at each ";" outside braces.
-QStringList attributesOf(const QString& connectionString)
-{
-    QStringList out;
-    QString current;
-    bool braced = false;
-    for (const QChar c : connectionString) {
-        if (c == QLatin1Char('{'))
-            braced = true;
-        else if (c == QLatin1Char('}'))
-            braced = false;
-        if (c == QLatin1Char(';') && !braced) {
-            out << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.isEmpty())
-        out << current;
-    return out;
-}
-
 QVariant storedValue(const QString& key, const QVariant& fallback)
 {
     QSettings s(InstallSettings::filePath(), QSettings::IniFormat);
     return s.value(key, fallback);
+}
+
+// The data source as the file spells it. An INI reader takes ";" for the
+// start of a comment unless the value is quoted, and a connection string
+// written by hand is full of them: its line is read whole instead.
+QString storedDataSource()
+{
+    const QString read = storedValue(QStringLiteral("DataSourceName"), QStringLiteral("Corvalenta")).toString();
+    QFile f(InstallSettings::filePath());
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return read;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (!line.startsWith(QLatin1String("DataSourceName"), Qt::CaseSensitive))
+            continue;
+        const QString raw = line.section(QLatin1Char('='), 1).trimmed();
+        if (line.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String("DataSourceName") &&
+            !raw.startsWith(QLatin1Char('"')) && raw.contains(QLatin1Char(';')))
+            return raw;
+    }
+    return read;
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ void InstallSettings::setValue(const QString& key, const QVariant& value)
 
 QString InstallSettings::dataSourceName()
 {
-    const QString ds = storedValue(QStringLiteral("DataSourceName"), QStringLiteral("Corvalenta")).toString();
+    const QString ds = storedDataSource();
     return readableByOthers() ? withoutPassword(ds) : ds;
 }
 
@@ -108,7 +108,7 @@ QString InstallSettings::exposureWarning()
     for (const char* key : {"SuPassword", "MasterReportPassword"})
         if (!storedValue(QString::fromLatin1(key), QString()).toString().isEmpty())
             secrets << QString::fromLatin1(key);
-    const QString ds = storedValue(QStringLiteral("DataSourceName"), QString()).toString();
+    const QString ds = storedDataSource();
     if (withoutPassword(ds) != ds)
         secrets << QStringLiteral("the password in DataSourceName");
     if (secrets.isEmpty())
@@ -125,7 +125,7 @@ QString withoutPassword(const QString& connectionString)
         return connectionString;
     QStringList kept;
     bool dropped = false;
-    for (const QString& a : attributesOf(connectionString)) {
+    for (const QString& a : db::connectionAttributes(connectionString)) {
         if (isPasswordAttribute(a))
             dropped = true;
         else

@@ -47,6 +47,17 @@ std::optional<RunBedCalculate::Failure> RunBedCalculate::run(db::Connection& c)
     return std::nullopt;
 }
 
+const QString RunBedCalculate::NotSetUp = QStringLiteral(
+    "Bed charges are not set up: no \"BED CALCULATE\" statement is stored, so this bill carries no bed or "
+    "nursing charges. The administrator loads them with the starter kit (corvalenta --first-day).");
+
+int RunBedCalculate::storedStatements(db::Connection& c)
+{
+    const db::Recordset rs =
+        c.execute(QStringLiteral("select count(*) from QueryM where Active = 'T' and Name = 'BED CALCULATE'"));
+    return rs.rowCount() ? int(rs.number(0)) : 0;
+}
+
 bool RunBedCalculate::runAndReport()
 {
     std::optional<Failure> failure;

@@ -30,6 +30,12 @@ public:
     // Opens R, runs the list and closes R; a failure is shown in a message
     // box. True when the list ran to its end.
     static bool runAndReport();
+
+    // How many current statements the list holds: with none, the bills
+    // carry no bed or nursing charges.
+    static int storedStatements(db::Connection& c);
+    // What the discharge screen says when the list is empty.
+    static const QString NotSetUp;
 };
 
 }  // namespace inpatient

@@ -204,6 +204,10 @@ bool IPDischarge::processBill()
     }
     if (!RunBedCalculate::runAndReport())
         return false;  // a bill over half-computed charges is not printed
+    int statements = 0;
+    ui::runOnR([&](db::Connection& r) { statements = RunBedCalculate::storedStatements(r); });
+    if (statements == 0)
+        ui::msgBox(RunBedCalculate::NotSetUp);
     reports::printDocument(BType->currentText(), rt::reportKeyText(episode_));
     return true;
 }

@@ -3,6 +3,8 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
+#include "common/dialogue.h"
+#include "common/password.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/lists.h"
@@ -133,9 +135,11 @@ void F_InitialSetup::onLoad()
     });
 }
 
-std::vector<Statement> F_InitialSetup::buildList(const db::Dialect& dialect) const
+std::vector<Statement> F_InitialSetup::buildList(const db::Dialect& dialect, const QString& suPasswordHash) const
 {
     SeedValues seeds = seeds_;
+    if (!suPasswordHash.isEmpty())
+        seeds.suPasswordHash = suPasswordHash;
     seeds.receiptStart = rt::val(FReceiptNo->text());
     seeds.patientStart = rt::val(FRFCode->text());
     return statementList(dialect, seeds);
@@ -147,15 +151,41 @@ bool F_InitialSetup::normalise(QLineEdit* box)
     return ui::runHandler([&] { box->setText(rt::plainNumber(rt::val(box->text()))); });
 }
 
+bool F_InitialSetup::chooseSuPassword(QString& hash)
+{
+    if (seeds_.suPasswordChosen)
+        return true;
+    int from = SchemaVersion;
+    if (!ui::runOnR([&](db::Connection& r) { from = storedVersion(r); }))
+        return false;
+    if (from >= SuSeedPosition)
+        return true;  // su is there already
+    // A new database never gets a user that anybody can log in as.
+    const auto ask = [this](const QString& prompt, bool) {
+        return ui::passwordBox(QStringLiteral("The new database's first user, su, gives every other user their "
+                                              "rights.\n") + prompt,
+                               windowTitle());
+    };
+    const auto say = [](const QString& line) { ui::msgBox(line + QStringLiteral("\nNothing was changed.")); };
+    const std::optional<QString> chosen = dialogue::newPassword(ask, say, QStringLiteral("Password of su"));
+    if (!chosen)
+        return false;
+    hash = password::hash(*chosen);
+    return true;
+}
+
 void F_InitialSetup::runUpdate()
 {
     if (!normalise(FReceiptNo) || !normalise(FRFCode))
+        return;
+    QString suPasswordHash;
+    if (!chooseSuPassword(suPasswordHash))
         return;
     if (FUpdate->count())
         FUpdate->setCurrentRow(0);
     ui::runHandler([&] {
         db::OpenScope r(db::D().R());
-        const std::vector<Statement> list = buildList(r->dialect());
+        const std::vector<Statement> list = buildList(r->dialect(), suPasswordHash);
         const UpdateResult res = updateDatabase(*r, list, [&](int p) {
             if (p <= FUpdate->count())
                 FUpdate->setCurrentRow(p - 1);

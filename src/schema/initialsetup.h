@@ -43,8 +43,9 @@ public:
     const QStringList& skippingLines() const { return skipping_; }
 
     // The statement list as it stands now: the moment, the user and the two
-    // starting numbers typed on the screen.
-    std::vector<Statement> buildList(const db::Dialect& dialect) const;
+    // starting numbers typed on the screen, and su's first password when
+    // one was asked for.
+    std::vector<Statement> buildList(const db::Dialect& dialect, const QString& suPasswordHash = {}) const;
 
     void runUpdate();  // "&Update"
     void purgeSelected();  // Enter or double click on a table name
@@ -57,6 +58,9 @@ protected:
 
 private:
     bool normalise(QLineEdit* box);
+    // Asks for su's first password when the run would seed su and no
+    // setting gave one. False when the run must not go on.
+    bool chooseSuPassword(QString& hash);
     bool maintenanceAllowed() const;
 
     QStringList skipping_;

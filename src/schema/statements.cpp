@@ -76,7 +76,9 @@ SeedValues currentSeeds()
     s.now = Clock::time();
     s.currentUser = Session::userId();
     s.masterPasswordHash = password::hash(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString());
-    s.suPasswordHash = password::hash(InstallSettings::value(QStringLiteral("SuPassword")).toString());
+    const QString su = InstallSettings::value(QStringLiteral("SuPassword")).toString();
+    s.suPasswordHash = password::hash(su);
+    s.suPasswordChosen = !su.isEmpty();
     return s;
 }
 

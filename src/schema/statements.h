@@ -30,6 +30,7 @@ struct SeedValues {
     double patientStart = 1001;
     QString masterPasswordHash; // stored form of the setting MasterReportPassword
     QString suPasswordHash;     // stored form of su's first password
+    bool suPasswordChosen = false;  // the setting SuPassword gave one (not empty, not ignored)
 };
 
 // The seeds of this moment: today, now, the current user, the stored forms
@@ -47,5 +48,7 @@ std::vector<Statement> statementList(const db::Dialect& dialect, const SeedValue
 // The positions (from 1) of the two starting-number seeds.
 constexpr int ReceiptSeedPosition = 56;
 constexpr int PatientSeedPosition = 57;
+// The position of the seed of the first user, su, with its password.
+constexpr int SuSeedPosition = 84;
 
 }  // namespace schema

@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,12 +68,23 @@ void insertSorted(QComboBox* box, const QString& text)
 
 }  // namespace
 
-std::function<void(const QString&)>& Form1::pageOpener()
+std::function<bool(const QString&)>& Form1::pageOpener()
 {
-    static std::function<void(const QString&)> opener = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    static std::function<bool(const QString&)> opener = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
     return opener;
+}
+
+void Form1::openPage(const QString& page)
+{
+    const QString path = pagePath(page);
+    if (!QFileInfo::exists(path)) {
+        ui::msgBox(QStringLiteral("The page %1 is missing: it belongs beside the program.").arg(path));
+        return;
+    }
+    if (!pageOpener()(path))
+        ui::msgBox(QStringLiteral("No program on this computer opens the page %1: open it in a web browser.").arg(path));
 }
 
 QString Form1::pagePath(const QString& page)
@@ -166,12 +178,12 @@ void Form1::buildTopBar()
         hideSubMenus();
         ui::forms().show(QStringLiteral("ReportWriter"));
     });
-    connect(MBAdvanced, &QPushButton::clicked, this, [] { pageOpener()(pagePath(QStringLiteral("help.htm"))); });
+    connect(MBAdvanced, &QPushButton::clicked, this, [] { openPage(QStringLiteral("help.htm")); });
     connect(MBExit, &QPushButton::clicked, this, [this] {
         hideSubMenus();
         close();
     });
-    connect(MBContact, &QPushButton::clicked, this, [] { pageOpener()(pagePath(QStringLiteral("hosp.htm"))); });
+    connect(MBContact, &QPushButton::clicked, this, [] { openPage(QStringLiteral("hosp.htm")); });
 }
 
 void Form1::buildStatusBar()
@@ -282,7 +294,7 @@ void Form1::buildNotice()
     connect(BInitDatabase, &QPushButton::clicked, this, [] { ui::forms().show(QStringLiteral("F_InitialSetup")); });
     connect(BA2, &QPushButton::clicked, this, [this] {
         if (BA2->text() == QLatin1String("HELP"))
-            pageOpener()(pagePath(QStringLiteral("help.htm")));
+            openPage(QStringLiteral("help.htm"));
     });
     connect(BA3, &QPushButton::clicked, this, [this] {
         if (BA3->text() == QLatin1String("EXIT"))

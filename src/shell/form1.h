@@ -105,10 +105,13 @@ public:
     void refreshMessages();        // one Timer1 tick
     void applyLayout();            // the resize rule, for the screen's size
 
-    // Opens a page file with the desktop's viewer; tests replace it.
-    static std::function<void(const QString& path)>& pageOpener();
+    // Opens a page file with the desktop's viewer, true when one took it;
+    // tests replace it.
+    static std::function<bool(const QString& path)>& pageOpener();
     // Where a help or contact page lies: beside the program.
     static QString pagePath(const QString& page);
+    // Opens the help or contact page, or says why it cannot.
+    static void openPage(const QString& page);
 
     // Configuration lookups that any form may call.
     static QString RSystemString(const QString& key);

@@ -2,8 +2,10 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "schema/maintenance.h"
 #include "schema/masterpassword.h"
 #include "shell/login.h"
+#include "shell/startcheck.h"
 
 namespace shell {
 
@@ -26,6 +28,11 @@ QString changeMasterPassword(const MasterPasswordChange& change)
         if (set && !currentRight)
             return QStringLiteral("That is not the current master password.") + NothingChanged;
         if (!set) {
+            // A user whom anybody can log in as gives no one the right to choose it.
+            if (change.userPassword.isEmpty())
+                return QStringLiteral("A user without a password cannot set the master password: give the user a "
+                                      "password in \"User Master\" first.") +
+                       NothingChanged;
             const login::Attempt a = login::check(change.userName, change.userPassword);
             if (a.outcome != login::Outcome::Accepted || !a.rights.contains(QStringLiteral("User Master")))
                 return QStringLiteral("The first master password is set by a user who holds \"User Master\".") +
@@ -39,14 +46,19 @@ QString changeMasterPassword(const MasterPasswordChange& change)
     return {};
 }
 
-int masterPasswordDialogue(const Ask& ask, const Say& say)
+int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
 {
     bool set = false;
     try {
         db::OpenScope r(db::D().R());
+        if (!schema::tableExists(*r, QStringLiteral("SUPwdM"))) {
+            say(emptyDatabaseAdvice());
+            return 1;
+        }
         set = schema::hasMasterPassword(*r);
     } catch (const db::DbError& e) {
-        say(QStringLiteral("Database not connected. ERROR No.: %1 %2").arg(e.number(), e.description()));
+        say(QStringLiteral("Database not connected. Check - corvalenta"));
+        say(QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()));
         return 1;
     }
     MasterPasswordChange change;

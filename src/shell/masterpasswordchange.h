@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "common/dialogue.h"
 
-#include <functional>
+#include <QString>
 
 // How an administrator sets or changes the installation's master password
 // (`corvalenta --master-password`). It lives in the database; a new database
@@ -17,14 +17,12 @@ struct MasterPasswordChange {
 };
 
 // Changes the master password when the current one is given, or, while the
-// database holds none, when the user given holds "User Master". Empty when
-// changed; otherwise the reason nothing was changed.
+// database holds none, when the user given holds "User Master" and logs in
+// with a password that is not empty. Empty when changed; otherwise the
+// reason nothing was changed.
 QString changeMasterPassword(const MasterPasswordChange& change);
 
-// The questions on a terminal. `ask` shows a prompt and returns the answer
-// (a secret one is not echoed); `say` shows a line. Returns the exit code.
-using Ask = std::function<QString(const QString& prompt, bool secret)>;
-using Say = std::function<void(const QString& line)>;
-int masterPasswordDialogue(const Ask& ask, const Say& say);
+// The questions on a terminal. Returns the exit code.
+int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say);
 
 }  // namespace shell

@@ -107,6 +107,26 @@ TEST_F(SettingsFile, TheProgramWritesTheFileReadableByItsOwnerOnly)
     ::umask(umaskBefore);
 }
 
+TEST_F(SettingsFile, AConnectionStringIsReadWholeQuotedOrNot)
+{
+    // Written by hand, a connection string is rarely quoted, and an INI
+    // reader would end it at its first ";".
+    const struct {
+        const char* line;
+        const char* read;
+    } cases[] = {
+        {"DataSourceName=Driver=SQLite3;Database=/srv/h.db;", "Driver=SQLite3;Database=/srv/h.db;"},
+        {"DataSourceName = DSN=Hospital;UID=clerk", "DSN=Hospital;UID=clerk"},
+        {"DataSourceName=\"Driver=SQLite3;Database=/srv/h.db;\"", "Driver=SQLite3;Database=/srv/h.db;"},
+        {"DataSourceName=Hospital", "Hospital"},
+        {"PrintCommand=lp", "Corvalenta"},
+    };
+    for (const auto& c : cases) {
+        write(QByteArray("[General]\n") + c.line + "\n", 0600);
+        EXPECT_EQ(InstallSettings::dataSourceName(), QString::fromLatin1(c.read)) << c.line;
+    }
+}
+
 TEST(ConnectionString, PasswordAttributesAreLeftOut)
 {
     const struct {

@@ -9,6 +9,7 @@
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "inpatient/bedcalculate.h"
 #include "inpatient/ipdischarge.h"
 #include "inpatient/iptransfer.h"
 
@@ -226,6 +227,22 @@ TEST_F(DischargeForm, FailingBedStatementsStopTheBillAndTheDischarge)
     EXPECT_EQ(scalar(QStringLiteral("select Status from RegM where Icode = 1002")).toString(), QStringLiteral("A"));
     EXPECT_EQ(occupancy(QStringLiteral("Ward A"), QStringLiteral("1")), QStringLiteral("T|Fever|Medicine"));
     EXPECT_TRUE(f->BDischarge->isEnabled());
+}
+
+TEST_F(DischargeForm, ABillWithoutBedChargeStatementsSaysSoAndStillPrints)
+{
+    IPDischarge* f = open();
+    load(f, QStringLiteral("1002"));
+    when(f, QStringLiteral("20/03/2025"), QStringLiteral("11:45"));
+    QTest::mouseClick(f->BBill, Qt::LeftButton);
+    EXPECT_EQ(ui::script::shown(), QStringList{inpatient::RunBedCalculate::NotSetUp});
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Bed charges are not set up")));
+    EXPECT_EQ(prints.calls(), QStringList{QStringLiteral("IP BILL1| 1")});
+
+    ui::script::clearShown();
+    transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 1"));
+    QTest::mouseClick(f->BBill, Qt::LeftButton);
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('/')).toStdString();
 }
 
 TEST_F(DischargeForm, AMotherLeavingKeepsHerBabysBedOccupied)

@@ -4,7 +4,9 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/password.h"
 #include "common/runtime.h"
+#include "common/settings.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
@@ -72,6 +74,8 @@ TEST_F(SetupOnEmptyDatabase, UpdateCreatesTheDatabaseWithTheTypedStartingNumbers
 
     f->FReceiptNo->setText(QStringLiteral("20000x"));
     f->FRFCode->setText(QStringLiteral("5000"));
+    ui::script::input(QStringLiteral("Su#First1"));
+    ui::script::input(QStringLiteral("Su#First1"));
     f->TestTables->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("Current Version 112"));
     EXPECT_EQ(f->FVer->text(), QStringLiteral("Latest Version is : 112"));
@@ -82,8 +86,49 @@ TEST_F(SetupOnEmptyDatabase, UpdateCreatesTheDatabaseWithTheTypedStartingNumbers
     EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, Name from RegM")), QStringList{"S|SETUP|5000|<null>"});
     // Before a login the CASH account records no user.
     EXPECT_EQ(rowsOf(QStringLiteral("select UserId from SectionM")), QStringList{""});
-    // su's first password is the setting's default: empty.
-    EXPECT_TRUE(scalar(QStringLiteral("select Password from UserMaster where Name = 'su'")).toString().startsWith(QLatin1Char('$')));
+    // No setting gave su a password: the one typed twice is stored as its digest.
+    const QString stored = scalar(QStringLiteral("select Password from UserMaster where Name = 'su'")).toString();
+    EXPECT_TRUE(password::verify(stored, QStringLiteral("Su#First1")));
+    EXPECT_FALSE(password::verify(stored, QString()));
+}
+
+TEST_F(SetupOnEmptyDatabase, SuIsNeverSeededWithoutAPassword)
+{
+    const QString Asked = QStringLiteral(
+        "The new database's first user, su, gives every other user their rights.\nPassword of su: ");
+    const QString Again = QStringLiteral(
+        "The new database's first user, su, gives every other user their rights.\nPassword of su again: ");
+    const struct {
+        const char* what;
+        const char* setting;  // SuPassword
+        QStringList typed;
+        QStringList shown;    // the boxes, in order
+        const char* su;       // the password su then has; empty: the database stays empty
+    } cases[] = {
+        {"nothing typed (or Cancel)", "", {""}, {Asked, "Password of su cannot be empty.\nNothing was changed."}, ""},
+        {"two different passwords", "", {"Su#1", "Su#2"}, {Asked, Again, "The two passwords differ.\nNothing was changed."}, ""},
+        {"the same password twice", "", {"Su#1", "Su#1"}, {Asked, Again, "Current Version 112"}, "Su#1"},
+        {"the setting gives it", "su-first", {}, {"Current Version 112"}, "su-first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("drop table if exists UserMaster"));
+        InstallSettings::setValue(QStringLiteral("SuPassword"), QString::fromLatin1(c.setting));
+        ui::forms().unloadAll();
+        auto* f = open<schema::F_InitialSetup>("F_InitialSetup");
+        for (const QString& t : c.typed)
+            ui::script::input(t);
+        ui::script::clearShown();
+        f->TestTables->click();
+        EXPECT_EQ(ui::script::shown(), c.shown);
+        if (*c.su) {
+            const QString stored = scalar(QStringLiteral("select Password from UserMaster where Name = 'su'")).toString();
+            EXPECT_TRUE(password::verify(stored, QString::fromLatin1(c.su)));
+            exec(QStringLiteral("drop table HospitalM"));  // the next case starts on an empty database again
+        } else {
+            EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'")).toInt(), 0);
+        }
+    }
 }
 
 TEST_F(SetupOnEmptyDatabase, StartingNumberBoxesTakeTheirNumericValue)
@@ -117,6 +162,8 @@ TEST_F(SetupOnEmptyDatabase, FailingUpdateIsReportedWithItsPositionAndChangesNot
 {
     exec(QStringLiteral("create table VisitM (Active char(1))"));  // seeds of VisitM cannot go in
     auto* f = open<schema::F_InitialSetup>("F_InitialSetup");
+    ui::script::input(QStringLiteral("Su#1"));
+    ui::script::input(QStringLiteral("Su#1"));
     f->TestTables->click();
     const QString shown = ui::script::last();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Statement 51 failed: "))) << shown.toStdString();
@@ -211,6 +258,8 @@ TEST_F(Maintenance, DropKeepsReportsAndSettingsAndAnUpdateRebuildsTheRest)
         EXPECT_EQ(schema::storedVersion(*r), 0);
     }
 
+    ui::script::input(QStringLiteral("Su#1"));
+    ui::script::input(QStringLiteral("Su#1"));
     f->TestTables->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("Current Version 112"));
     // The drop took the search's trigram indexes with RegM; the update made them anew.

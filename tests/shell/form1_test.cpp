@@ -189,7 +189,7 @@ protected:
         shell::Form1::pageOpener() = saved_;
         tst::SchemaTest::TearDown();
     }
-    std::function<void(const QString&)> saved_ = shell::Form1::pageOpener();
+    std::function<bool(const QString&)> saved_ = shell::Form1::pageOpener();
 };
 
 TEST_F(MainWindow, HeadingShowsTheTrimmedHospitalName)
@@ -508,13 +508,24 @@ TEST_F(MainWindow, HelpAndContactPagesOpenOnlyFromTheProgramsFolder)
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(work.path()));
     QStringList pages;
-    shell::Form1::pageOpener() = [&](const QString& p) { pages << p; };
+    shell::Form1::pageOpener() = [&](const QString& p) {
+        pages << p;
+        return true;
+    };
+    // The pages lie beside the program (the build puts them beside the tests too).
+    const QDir program(QCoreApplication::applicationDirPath());
     shell::Form1* f = startMainWindow();
     f->MBAdvanced->click();
     f->MBContact->click();
     QDir::setCurrent(before);
-    const QDir program(QCoreApplication::applicationDirPath());
     EXPECT_EQ(pages, (QStringList{program.filePath(QStringLiteral("help.htm")), program.filePath(QStringLiteral("hosp.htm"))}));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+
+    // A desktop with no program for web pages: the user is told, and which file it is.
+    shell::Form1::pageOpener() = [](const QString&) { return false; };
+    f->MBAdvanced->click();
+    EXPECT_EQ(ui::script::last(), QStringLiteral("No program on this computer opens the page %1: open it in a web browser.")
+                                      .arg(program.filePath(QStringLiteral("help.htm"))));
 }
 
 TEST_F(MainWindow, StartWarnsOfASettingsFileOthersCanReadAndIgnoresItsSecrets)

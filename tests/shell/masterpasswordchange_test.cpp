@@ -57,7 +57,9 @@ TEST_P(MasterPasswordChange, WhoMaySetIt)
         {"an administrator, while one is set", "Open9",
          {{}, QStringLiteral("admin"), QStringLiteral("Adm#1"), QStringLiteral("Next#2")}, NotCurrent},
         {"none set: an administrator", "", {{}, QStringLiteral("admin"), QStringLiteral("Adm#1"), QStringLiteral("Next#2")}, {}},
-        {"none set: su with its empty password", "", {{}, QStringLiteral("su"), {}, QStringLiteral("Next#2")}, {}},
+        {"none set: su with its empty password", "", {{}, QStringLiteral("su"), {}, QStringLiteral("Next#2")},
+         QStringLiteral("A user without a password cannot set the master password: give the user a password in "
+                        "\"User Master\" first. Nothing was changed.")},
         {"none set: a wrong password", "", {{}, QStringLiteral("admin"), QStringLiteral("adm#1"), QStringLiteral("Next#2")},
          NotAdmin},
         {"none set: a clerk", "", {{}, QStringLiteral("clerk"), QStringLiteral("Clk#1"), QStringLiteral("Next#2")}, NotAdmin},

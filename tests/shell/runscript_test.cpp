@@ -1,6 +1,20 @@
 // The run command's first start on a machine: the settings file, the data
 // source's file and the database are made readable by their owner only, and
-// the data source is registered from a private temporary file.
+// the data source is registered from a private temporary file. Then a new
+// machine's first day: the check, the database made ready, and a receipt
+// printed with the hospital's heading.
+#include "support/testdb.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "registration/opvisit.h"
+#include "reports/engine/systemreport.h"
+#include "reports/store/outputfile.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +91,112 @@ TEST(RunScript, FirstStartMakesEveryFileItWritesPrivate)
     EXPECT_TRUE(read("dsn").contains(QStringLiteral("Database=") + data + QStringLiteral("/corvalenta.db")));
     // The program itself starts with the private umask, so what it writes stays private too.
     EXPECT_EQ(read("umask"), QStringLiteral("0077"));
+}
+
+// A copy of the run command whose install and build steps are done, with
+// the program built beside the tests, on a machine whose user has no data
+// source, no settings file and no database yet.
+class NewMachine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QDir r(root_.path());
+        for (const char* d : {"scripts", "build", "home"})
+            ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+        writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+        ASSERT_TRUE(QFile::link(QStringLiteral(PROGRAM), r.filePath(QStringLiteral("build/corvalenta"))));
+        home_ = r.filePath(QStringLiteral("home"));
+        env_ = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"CORVALENTA_SETTINGS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "CORVALENTA_TEST_PG"})
+            env_.remove(QString::fromLatin1(name));
+        env_.insert(QStringLiteral("HOME"), home_);
+        env_.insert(QStringLiteral("ODBCINI"), home_ + QStringLiteral("/.odbc.ini"));
+    }
+
+    struct Run {
+        int code = -1;
+        QString out;
+    };
+    Run run(const QString& program, const QStringList& args, const QByteArray& input = {})
+    {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.setWorkingDirectory(root_.path());
+        p.start(program, args);
+        p.write(input);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return {};
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
+    }
+    Run check() { return run(QStringLiteral("bash"), {QDir(root_.path()).filePath(QStringLiteral("scripts/run.sh")), QStringLiteral("--check")}); }
+
+    QTemporaryDir root_;
+    QString home_;
+    QProcessEnvironment env_;
+};
+
+TEST_F(NewMachine, CheckThenFirstDayThenAReceiptWithTheHospitalsHeading)
+{
+    Run first = check();
+    EXPECT_EQ(first.code, 1) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Registered the data source Corvalenta"))) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Data source: Corvalenta (SQLite)"))) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Not ready: the start-up offers \"Initialise Database\"."))) << first.out.toStdString();
+
+    const Run ready = run(QDir(root_.path()).filePath(QStringLiteral("build/corvalenta")), {QStringLiteral("--first-day")},
+                          "Su#pass1\nSu#pass1\nMaster#9\nMaster#9\nCITY GENERAL HOSPITAL\n12 Main Road\nChennai 600040\n"
+                          "care@citygeneral.example\n");
+    ASSERT_EQ(ready.code, 0) << ready.out.toStdString();
+
+    const Run again = check();
+    EXPECT_EQ(again.code, 0) << again.out.toStdString();
+    EXPECT_FALSE(again.out.contains(QStringLiteral("Registered the data source")));  // registered once
+    EXPECT_TRUE(again.out.contains(QStringLiteral("Ready: the program starts normally and prints every paper.")));
+
+    // A clerk's first receipt, through the data source by its name and the
+    // program's own printing entry.
+    const QByteArray odbcIni = qgetenv("ODBCINI");
+    const QByteArray settings = qgetenv("CORVALENTA_SETTINGS");
+    qputenv("ODBCINI", QFile::encodeName(home_ + QStringLiteral("/.odbc.ini")));
+    qputenv("CORVALENTA_SETTINGS", QFile::encodeName(home_ + QStringLiteral("/.config/corvalenta/corvalenta.ini")));
+    QTemporaryDir out;
+    reports::setOutputFolder(out.path());
+    ui::script::begin();
+    db::D().configure();
+    int receipt = 0;
+    {
+        registration::OPVisit v;
+        v.patient = 0;
+        v.name = QStringLiteral("ASHA MENON");
+        v.company = QStringLiteral("GENERAL");
+        v.ward = QStringLiteral("OP");
+        v.doctor = QStringLiteral("Dr Ravi Kumar");
+        v.department = QStringLiteral("Medicine");
+        v.regFee = 50;
+        v.consult = 200;
+        v.userId = QStringLiteral("clerk1");
+        db::OpenScope r(db::D().R());
+        receipt = registration::saveOPVisit(*r, v, Clock::now()).receiptNo;
+    }
+    reports::printDocument(QStringLiteral("OP Receipt"), rt::reportKeyText(receipt));
+    ui::forms().unloadAll();
+    QApplication::processEvents();
+    QFile printed(reports::outputFilePath());
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(printed.readAll());
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines.contains(QString(29, QLatin1Char(' ')) + QStringLiteral("CITY GENERAL HOSPITAL"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("OUT-PATIENT RECEIPT"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::number(receipt))) << text.toStdString();
+    ui::script::end();
+    reports::setOutputFolder({});
+    db::D().R().disconnect();
+    db::D().C().disconnect();
+    qputenv("ODBCINI", odbcIni);
+    qputenv("CORVALENTA_SETTINGS", settings);
 }
 
 }  // namespace

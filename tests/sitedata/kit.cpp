@@ -474,6 +474,14 @@ QString daysLine()
                   QStringLiteral("IPPatientD where Active = 'T' and RDICode = [IPNo]"));
 }
 
+// Without bed-charge statements nothing counts the days: the bill says so
+// instead of leaving the charges out in silence.
+QString bedChargesNotSetUpLine()
+{
+    return QStringLiteral("SELECT '*** Bed charges are not set up: no BED CALCULATE statement is stored ***' where "
+                          "not exists (select 1 from QueryM where Active = 'T' and Name = 'BED CALCULATE')");
+}
+
 // The documents charged to the admission: credit bills of its episode (a
 // ward issue is always on credit).
 const QString CreditPharmacy = QStringLiteral(
@@ -494,7 +502,7 @@ Paper ipPaper(int n, const QString& title)
 Paper ipBill(int n, const QString& title, bool interim)
 {
     Paper p = ipPaper(n, title);
-    p.header << (interim ? select(QStringLiteral("'Charges to : ',TOD"), Episode) : dischargedLine()) << daysLine();
+    p.header << (interim ? select(QStringLiteral("'Charges to : ',TOD"), Episode) : dischargedLine()) << daysLine() << bedChargesNotSetUpLine();
     p.query = QStringLiteral(
                   "select 'bed and nursing' as \"Charges for\", 'Bed ' || trim(Ward) || ' / ' || trim(Bedno) as "
                   "\"Particulars\", DOA as \"From\", NoofDays as \"Days\", Charges as \"Rate\", NoofDays * Charges as "
@@ -530,7 +538,7 @@ Paper ipBill(int n, const QString& title, bool interim)
 Paper ipSummaryBill()
 {
     Paper p = ipPaper(2, QStringLiteral("IN-PATIENT BILL (SUMMARY)"));
-    p.header << dischargedLine() << daysLine();
+    p.header << dischargedLine() << daysLine() << bedChargesNotSetUpLine();
     p.query = QStringLiteral("select 'Bed charges' as \"Particulars\", coalesce(sum(NoofDays * Charges), 0.0) as \"Amount\", "
                              "1 as \"Sort\" ")
         + Stays + QStringLiteral(" union all select 'Nursing charges', coalesce(sum(NNoofdays * NCharges), 0.0), 2 ") + Stays
@@ -551,7 +559,7 @@ Paper ipSummaryBill()
 Paper bedStatement()
 {
     Paper p = ipPaper(3, QStringLiteral("BED AND NURSING CHARGES"));
-    p.header << dischargedLine() << daysLine();
+    p.header << dischargedLine() << daysLine() << bedChargesNotSetUpLine();
     p.query = QStringLiteral("select 'Bed ' || trim(Ward) || ' / ' || trim(Bedno) as \"Particulars\", DOA as \"From\", "
                              "DOD as \"To\", NoofDays as \"Days\", Charges as \"Rate\", NoofDays * Charges as \"Amount\", "
                              "ICode * 10 + 1 as \"Sort\" ")
@@ -766,6 +774,14 @@ QStringList bedCalculateScript(Dialect d)
         QStringLiteral("-- is not charged, and an admission counts at least one day: a current stay that would"),
         QStringLiteral("-- count none counts one when no stay of its admission counts any. The times of day do"),
         QStringLiteral("-- not change the count. Nursing-days are counted as bed-days."),
+        QStringLiteral("--"),
+        QStringLiteral("-- The first statement runs only on %1, so that the script stops, changing nothing,").arg(engine),
+        QStringLiteral("-- when it is loaded into a database on another engine."),
+        d == Dialect::SQLite
+            ? QStringLiteral("select sqlite_version() -- this script is for SQLite: on PostgreSQL load "
+                             "bed-calculate-postgresql.sql")
+            : QStringLiteral("select pg_backend_pid() -- this script is for PostgreSQL: on SQLite load "
+                             "bed-calculate-sqlite.sql"),
         QStringLiteral("update QueryM set Active = 'F' where Name = 'BED CALCULATE'"),
     };
     int order = 0;

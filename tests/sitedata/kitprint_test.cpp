@@ -272,6 +272,33 @@ TEST_P(KitPrinting, EveryInPatientDocumentAndTheBillTypes)
         printsAsGolden(QStringLiteral("IP BILL%1").arg(n), a.episode, QStringLiteral("ip-bill%1").arg(n));
 }
 
+// Without bed-charge statements nothing counts the days of a stay: the
+// bills say so where the bed charges would stand.
+TEST_P(KitPrinting, BillsSayWhenBedChargesAreNotSetUp)
+{
+    const QString name = QStringLiteral("KUMAR SWAMY");
+    const int patient = registerPatient(name, QStringLiteral("M"), QStringLiteral("15/08/1968"),
+                                        QStringLiteral("22 Temple Street"), QStringLiteral("LATHA SWAMY"));
+    const Admitted a = admit(patient, name, QStringLiteral("11/12/2026"), QStringLiteral("10:30"));
+    const QString NotSetUp = QStringLiteral("*** Bed charges are not set up: no BED CALCULATE statement is stored ***");
+    const auto printed = [&](const QString& report) {
+        ui::script::clearShown();
+        EXPECT_EQ(reports::SystemReport1(report, rt::reportKeyText(a.episode)), QStringLiteral("Complete"));
+        ui::forms().unloadAll();
+        QApplication::processEvents();
+        QFile f(reports::outputFilePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    processBill(a, QDate(2026, 12, 14), QTime(11, 0));
+    for (const char* bill : {"IP BILL1", "IP BILL2", "IP BILL3", "IP BILL9"})
+        EXPECT_FALSE(printed(QString::fromLatin1(bill)).contains(NotSetUp)) << bill;
+
+    tst::exec(QStringLiteral("update QueryM set Active = 'F' where Name = 'BED CALCULATE'"));
+    processBill(a, QDate(2026, 12, 14), QTime(11, 0));
+    for (const char* bill : {"IP BILL1", "IP BILL2", "IP BILL3", "IP BILL9"})
+        EXPECT_TRUE(printed(QString::fromLatin1(bill)).contains(NotSetUp)) << bill;
+}
+
 TEST_ON_BOTH_ENGINES(KitPrinting);
 
 }  // namespace

@@ -137,6 +137,30 @@ TEST_P(SiteDataImport, TheBedChargeScriptStoresItsStatementsInOrder)
     EXPECT_EQ(stored, bedCalculateStatements(d));
 }
 
+// The engines count days differently; the other engine's statements would
+// load without complaint and bill every stay wrongly, so its script stops at
+// its first statement and changes nothing.
+TEST_P(SiteDataImport, TheOtherEnginesBedChargeScriptIsRefused)
+{
+    const Dialect own = engine() == tst::Engine::SQLite ? Dialect::SQLite : Dialect::PostgreSQL;
+    const Dialect other = own == Dialect::SQLite ? Dialect::PostgreSQL : Dialect::SQLite;
+    QString buffer;
+    ASSERT_TRUE(reports::ImportScript(kitFolder(), bedCalculateFile(own), buffer));
+    ui::script::clearShown();
+
+    EXPECT_FALSE(reports::ImportScript(kitFolder(), bedCalculateFile(other), buffer));
+    const QString shown = ui::script::last();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Detected Error 1008: line "))) << shown.toStdString();
+    const QString forOther = other == Dialect::SQLite ? QStringLiteral("this script is for SQLite")
+                                                      : QStringLiteral("this script is for PostgreSQL");
+    EXPECT_TRUE(shown.contains(forOther)) << shown.toStdString();
+    QStringList stored;
+    for (const QString& row : tst::rowsOf(QStringLiteral(
+             "select Qry from QueryM where Active = 'T' and Name = 'BED CALCULATE' order by QryOrder")))
+        stored << row.trimmed();
+    EXPECT_EQ(stored, bedCalculateStatements(own));
+}
+
 TEST_P(SiteDataImport, TheWardIssueScriptTurnsItsPrintingOn)
 {
     {

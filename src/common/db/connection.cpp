@@ -58,11 +58,56 @@ QString dbmsName(SQLHDBC hdbc)
 
 }  // namespace
 
+QStringList connectionAttributes(const QString& connectionString)
+{
+    QStringList out;
+    QString current;
+    bool braced = false;
+    for (const QChar c : connectionString) {
+        if (c == QLatin1Char('{'))
+            braced = true;
+        else if (c == QLatin1Char('}'))
+            braced = false;
+        if (c == QLatin1Char(';') && !braced) {
+            out << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty())
+        out << current;
+    return out;
+}
+
 QString connectionString(const QString& dataSource)
 {
     if (dataSource.contains(QLatin1Char('=')))
         return dataSource;
     return QStringLiteral("DSN=%1;").arg(dataSource);
+}
+
+QString qtDatabaseName(const QString& dataSource)
+{
+    const QString whole = connectionString(dataSource);
+    // Qt keeps a text that names a driver or a server as it is, and puts
+    // "DSN=" before anything else.
+    if (whole.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
+        whole.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+        return whole;
+    QString dsn;
+    QStringList rest;
+    for (const QString& a : connectionAttributes(whole)) {
+        const QString key = a.section(QLatin1Char('='), 0, 0).trimmed();
+        if (dsn.isNull() && key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0)
+            dsn = a.section(QLatin1Char('='), 1);
+        else if (!a.trimmed().isEmpty())
+            rest << a;
+    }
+    if (dsn.isNull())
+        return whole;  // no data source named: the driver manager says what is missing
+    rest.prepend(dsn);
+    return rest.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
 Connection::Connection(QString name)
@@ -118,7 +163,7 @@ void Connection::connectPhysical()
         if (!db.isValid()) {
             failure.emplace(QStringLiteral("-1"), QStringLiteral("The ODBC database driver of Qt is not installed"));
         } else {
-            db.setDatabaseName(connectionString(dataSource_));
+            db.setDatabaseName(qtDatabaseName(dataSource_));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
             if (db.open()) {
                 const SQLHDBC hdbc = connectionHandle(db);

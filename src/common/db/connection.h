@@ -93,7 +93,17 @@ private:
     QStringList numbersTaken_;
 };
 
-// The ODBC connection string for a data source setting.
+// The ODBC connection string that a data source setting stands for: a bare
+// name is "DSN=name;", a value holding "=" is taken whole.
 QString connectionString(const QString& dataSource);
+
+// What Qt's ODBC driver is given so that the driver manager receives
+// connectionString(dataSource): Qt puts "DSN=" before every text that names
+// neither a DRIVER nor a SERVER, so a text that names a data source is
+// handed over with that data source first and without its "DSN=".
+QString qtDatabaseName(const QString& dataSource);
+
+// The attributes of a connection string, split at each ";" outside braces.
+QStringList connectionAttributes(const QString& connectionString);
 
 }  // namespace db

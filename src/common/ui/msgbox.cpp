@@ -60,7 +60,8 @@ Answer msgBox(const QString& text, Buttons buttons, const QString& title)
     }
 }
 
-QString inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+namespace {
+QString textBox(const QString& prompt, const QString& title, const QString& defaultText, QLineEdit::EchoMode echo)
 {
     if (scripting) {
         shownTexts << prompt;
@@ -72,9 +73,19 @@ QString inputBox(const QString& prompt, const QString& title, const QString& def
         return defaultText;
     }
     bool ok = false;
-    const QString t = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt, QLineEdit::Normal,
-                                            defaultText, &ok);
+    const QString t = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt, echo, defaultText, &ok);
     return ok ? t : QString();
+}
+}  // namespace
+
+QString inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return textBox(prompt, title, defaultText, QLineEdit::Normal);
+}
+
+QString passwordBox(const QString& prompt, const QString& title)
+{
+    return textBox(prompt, title, {}, QLineEdit::Password);
 }
 
 namespace script {

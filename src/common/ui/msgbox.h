@@ -16,6 +16,8 @@ enum class Answer { Ok, Cancel, Yes, No };
 Answer msgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = {});
 // The text typed, or an empty text when the user cancels.
 QString inputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
+// The same for a secret: what is typed shows as dots. Scripted like inputBox.
+QString passwordBox(const QString& prompt, const QString& title = {});
 
 // Scripting for tests: while on, no box is shown; each box takes the next
 // scripted answer (an unscripted one takes its first button, or the

@@ -117,6 +117,36 @@ QString scriptPath(const QString& folder, const QString& fileName)
     return endsInSeparator ? folder + fileName : folder + QLatin1Char('/') + fileName;
 }
 
+QString ScriptFailure::describe() const
+{
+    // A kit's script says in a comment on its first statement what it is
+    // for; the statement's beginning shows it beside the database's words.
+    constexpr int Shown = 200;
+    const QString text = statement.simplified();
+    QString out = QStringLiteral("line %1: ").arg(line) + message;
+    if (!text.isEmpty())
+        out += QStringLiteral("\n\n") + (text.size() > Shown ? text.left(Shown) + QStringLiteral("...") : text);
+    return out;
+}
+
+std::optional<ScriptFailure> runScript(db::Connection& c, const QByteArray& bytes, QString* lineBuffer)
+{
+    db::SaveTransaction tx(c, {QStringLiteral("ReportM"), QStringLiteral("ReportD")});
+    for (const ScriptStatement& s : splitScript(bytes)) {
+        if (lineBuffer)
+            *lineBuffer = s.text;
+        if (s.text.trimmed().isEmpty())
+            continue;
+        try {
+            c.execute(s.text);
+        } catch (const db::DbError& e) {
+            return ScriptFailure{s.line, s.text, e.description()};
+        }
+    }
+    tx.commit();
+    return std::nullopt;
+}
+
 bool ImportScript(const QString& folder, const QString& fileName, QString& lineBuffer)
 {
     const QString path = scriptPath(folder, fileName);
@@ -128,24 +158,19 @@ bool ImportScript(const QString& folder, const QString& fileName, QString& lineB
     const QByteArray bytes = file.readAll();
     file.close();
 
-    int line = 0;
+    std::optional<ScriptFailure> failure;
     try {
         db::OpenScope c(db::D().C());
-        db::SaveTransaction tx(*c, {QStringLiteral("ReportM"), QStringLiteral("ReportD")});
-        for (const ScriptStatement& s : splitScript(bytes)) {
-            line = s.line;
-            lineBuffer = s.text;
-            if (!s.text.trimmed().isEmpty())
-                c->execute(s.text);
-        }
-        tx.commit();
+        failure = runScript(*c, bytes, &lineBuffer);
     } catch (const db::DbError& e) {
-        lineBuffer.clear();
-        const QString where = line ? QStringLiteral("line %1: ").arg(line) : QString();
-        ui::msgBox(QStringLiteral("Detected Error 1008: ") + where + e.description());
-        return false;
+        failure = ScriptFailure{0, {}, e.description()};
     }
     lineBuffer.clear();
+    if (failure) {
+        ui::msgBox(QStringLiteral("Detected Error 1008: ") +
+                   (failure->line ? failure->describe() : failure->message));
+        return false;
+    }
     ui::msgBox(path + QStringLiteral(" - Updated Sucessfully"));
     return true;
 }

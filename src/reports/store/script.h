@@ -6,9 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QIODevice;
+
+namespace db {
+class Connection;
+}
 
 namespace reports {
 
@@ -48,13 +53,27 @@ std::vector<ScriptStatement> splitScript(const QByteArray& bytes);
 // The folder and the file name joined with exactly one separator.
 QString scriptPath(const QString& folder, const QString& fileName);
 
+// The statement that stopped a script.
+struct ScriptFailure {
+    int line = 0;       // where it begins (from 1)
+    QString statement;  // its text
+    QString message;    // the database's description
+    // "line N: <message>" and, on the next lines, the statement's beginning.
+    QString describe() const;
+};
+
+// Runs the statements of a script in one transaction on the open
+// connection `c`, each passing through `lineBuffer` when one is given. A
+// failing statement undoes the whole script and is returned.
+std::optional<ScriptFailure> runScript(db::Connection& c, const QByteArray& bytes, QString* lineBuffer = nullptr);
+
 // Runs the script in `folder`/`fileName` in one transaction on the report
 // window's connection C, each statement passing through `lineBuffer` (the
 // definition's Q1), which is left empty. Shows the path followed by
 // " - Updated Sucessfully". A file that cannot be read shows "Detected
 // Error 1008: " with the reason and runs nothing (the buffer keeps its
 // text); a failing statement undoes the whole script and shows "Detected
-// Error 1008: line " N ": " with the database's description.
+// Error 1008: " and the failure's description.
 bool ImportScript(const QString& folder, const QString& fileName, QString& lineBuffer);
 
 }  // namespace reports

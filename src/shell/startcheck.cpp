@@ -1,0 +1,171 @@
+#include "shell/startcheck.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/password.h"
+#include "common/settings.h"
+#include "inpatient/bedcalculate.h"
+#include "reports/store/documents.h"
+#include "schema/hospitaldetails_data.h"
+#include "schema/maintenance.h"
+#include "schema/masterpassword.h"
+#include "schema/statements.h"
+#include "shell/startup.h"
+
+namespace shell {
+
+namespace {
+
+QString engineName(const db::Dialect& d)
+{
+    switch (d.engine) {
+    case db::Engine::SQLite:
+        return QStringLiteral("SQLite");
+    case db::Engine::PostgreSQL:
+        return QStringLiteral("PostgreSQL");
+    case db::Engine::Other:
+        break;
+    }
+    return QStringLiteral("an engine the program was not tested on");
+}
+
+StartFindings::Su suState(db::Connection& r)
+{
+    const db::Recordset rs =
+        r.execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = 'su'"));
+    if (rs.rowCount() == 0)
+        return StartFindings::Su::Missing;
+    for (db::Recordset row = rs; !row.eof(); row.next())
+        if (password::verify(row.textOr(0), QString()))
+            return StartFindings::Su::WithoutPassword;
+    return StartFindings::Su::WithPassword;
+}
+
+}  // namespace
+
+bool StartFindings::ready() const
+{
+    return startsNormally() && hospitalName && su != Su::WithoutPassword && masterPassword &&
+           undefinedDocuments.isEmpty() && bedStatements > 0;
+}
+
+QString emptyDatabaseAdvice()
+{
+    return QStringLiteral("The database is empty: it holds none of the program's tables. Set it up in one step with "
+                          "\"corvalenta --first-day\", or start the program and press \"Initialise Database\".");
+}
+
+StartFindings examineDatabase()
+{
+    StartFindings f;
+    f.dataSource = withoutPassword(db::D().dataSource());
+    f.programVersion = schema::SchemaVersion;
+    try {
+        db::OpenScope r(db::D().R());
+        f.connected = true;
+        f.engine = engineName(r->dialect());
+        if (!schema::tableExists(*r, QStringLiteral("HospitalM"))) {
+            f.empty = !schema::tableExists(*r, QStringLiteral("UserMaster"));
+            return f;
+        }
+        // Read as the main window reads it at start.
+        if (const std::optional<QString> text = schema::storedVersionText(*r))
+            f.storedVersion = startup::versionFromText(*text);
+        if (!f.startsNormally())
+            return f;
+        f.hospitalName = schema::hospitalName(*r);
+        f.su = suState(*r);
+        f.masterPassword = schema::hasMasterPassword(*r);
+        f.undefinedDocuments = reports::undefinedDocuments(*r);
+        f.bedStatements = inpatient::RunBedCalculate::storedStatements(*r);
+    } catch (const db::DbError& e) {
+        f.connected = false;  // a database that cannot be read is no better than none
+        f.errorNumber = e.number();
+        f.errorText = e.description();
+    }
+    return f;
+}
+
+QStringList checkLines(const StartFindings& f)
+{
+    QStringList out;
+    out << QStringLiteral("Data source: ") + f.dataSource + (f.connected ? QStringLiteral(" (") + f.engine + QLatin1Char(')') : QString());
+    if (!f.connected) {
+        out << QStringLiteral("Database not connected. Check - corvalenta") << QStringLiteral("ERROR No.: ") + f.errorNumber
+            << f.errorText << QStringLiteral("Settings file: ") + InstallSettings::filePath();
+        return out;
+    }
+    out << QStringLiteral("Schema version: %1 (the program's: %2)").arg(f.storedVersion).arg(f.programVersion);
+    if (f.empty) {
+        out << emptyDatabaseAdvice() << QStringLiteral("Not ready: the start-up offers \"Initialise Database\".");
+        return out;
+    }
+    if (f.storedVersion > f.programVersion) {
+        out << QStringLiteral("Executable FILE IS OLD. Check with Administrator");
+        return out;
+    }
+    if (f.storedVersion < f.programVersion) {
+        out << QStringLiteral("Please update the database to the correct version and restart the program")
+            << QStringLiteral("Not ready: the start-up offers \"Initialise Database\".");
+        return out;
+    }
+    QStringList lacking;
+    if (f.hospitalName) {
+        out << QStringLiteral("Hospital: ") + *f.hospitalName;
+    } else {
+        out << QStringLiteral("Hospital: no details entered (\"Hospital Details\"): the papers print no heading");
+        lacking << QStringLiteral("the hospital's details");
+    }
+    switch (f.su) {
+    case StartFindings::Su::Missing:
+        out << QStringLiteral("User su: none");
+        break;
+    case StartFindings::Su::WithoutPassword:
+        out << QStringLiteral("User su: logs in with an empty password: give su a password in \"User Master\"");
+        lacking << QStringLiteral("a password for su");
+        break;
+    case StartFindings::Su::WithPassword:
+        out << QStringLiteral("User su: has a password");
+        break;
+    }
+    if (f.masterPassword) {
+        out << QStringLiteral("Master password: set");
+    } else {
+        out << QStringLiteral("Master password: not set (corvalenta --master-password): the report designer stays closed");
+        lacking << QStringLiteral("a master password");
+    }
+    const int papers = int(reports::printedDocuments().size());
+    if (f.undefinedDocuments.isEmpty()) {
+        out << QStringLiteral("Report definitions: all %1 printed papers are stored").arg(papers);
+    } else {
+        out << QStringLiteral("Report definitions: %1 of %2 printed papers are missing: %3")
+                   .arg(f.undefinedDocuments.size())
+                   .arg(papers)
+                   .arg(f.undefinedDocuments.join(QStringLiteral(", ")))
+            << QStringLiteral("  (the starter kit has them all: corvalenta --first-day loads it again)");
+        lacking << QStringLiteral("report definitions");
+    }
+    if (f.bedStatements > 0) {
+        out << QStringLiteral("Bed-charge statements: %1 stored").arg(f.bedStatements);
+    } else {
+        out << QStringLiteral("Bed-charge statements: none stored: in-patient bills carry no bed or nursing charges")
+            << QStringLiteral("  (the starter kit has those of this engine: corvalenta --first-day loads it again)");
+        lacking << QStringLiteral("bed-charge statements");
+    }
+    if (lacking.isEmpty())
+        out << QStringLiteral("Ready: the program starts normally and prints every paper.");
+    else
+        out << QStringLiteral("Not ready to print: the program starts, but lacks ") + lacking.join(QStringLiteral(", ")) +
+                   QLatin1Char('.');
+    return out;
+}
+
+int startCheck(const dialogue::Say& say)
+{
+    const StartFindings f = examineDatabase();
+    for (const QString& line : checkLines(f))
+        say(line);
+    return f.ready() ? 0 : 1;
+}
+
+}  // namespace shell

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/dialogue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// `corvalenta --check`: what the main window's start-up finds, told on a
+// terminal without a window, and whether the program is ready to print.
+namespace shell {
+
+// What a workstation finds on its database at start.
+struct StartFindings {
+    QString dataSource;         // the setting DataSourceName (its password left out)
+    bool connected = false;
+    QString errorNumber, errorText;  // why the connection failed
+    QString engine;             // "SQLite", "PostgreSQL", or the engine's own name
+    bool empty = false;         // no table of the program at all
+    int storedVersion = 0;
+    int programVersion = 0;
+    std::optional<QString> hospitalName;
+    enum class Su { Missing, WithoutPassword, WithPassword } su = Su::Missing;
+    bool masterPassword = false;
+    QStringList undefinedDocuments;  // printed documents without a definition
+    int bedStatements = 0;
+
+    // The main window would start normally (no notice).
+    bool startsNormally() const { return connected && storedVersion == programVersion; }
+    // ... and every paper prints with the hospital's heading and its charges.
+    bool ready() const;
+};
+
+// Opens the database as the main window does (connection R on the
+// installation's data source) and reads what the start-up and printing need.
+StartFindings examineDatabase();
+
+// The lines that `--check` prints for the findings, the last one the
+// verdict: the start-up notice's own text when the window would show it.
+QStringList checkLines(const StartFindings& f);
+
+// Runs the check and says its lines; 0 when ready, 1 otherwise.
+int startCheck(const dialogue::Say& say);
+
+// What a command-line path says of an empty database: how to set it up.
+QString emptyDatabaseAdvice();
+
+}  // namespace shell

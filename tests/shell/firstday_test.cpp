@@ -1,0 +1,187 @@
+// A new database made ready in one step from a terminal (`corvalenta
+// --first-day`), and the start check (`corvalenta --check`) that says
+// whether a workstation would start and print.
+#include "support/schemadb.h"
+
+#include "common/db/dataenv.h"
+#include "common/password.h"
+#include "inpatient/bedcalculate.h"
+#include "reports/store/documents.h"
+#include "schema/hospitaldetails_data.h"
+#include "schema/maintenance.h"
+#include "schema/masterpassword.h"
+#include "schema/statements.h"
+#include "schema/tables.h"
+#include "shell/firstday.h"
+#include "shell/startcheck.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+
+// A terminal that answers from a list; the end of the list is the end of
+// the input.
+struct Terminal {
+    explicit Terminal(QStringList a) : answers(std::move(a)) {}
+    QStringList answers;
+    QStringList asked, said;
+
+    dialogue::Ask ask()
+    {
+        return [this](const QString& prompt, bool secret) {
+            asked << prompt + (secret ? QStringLiteral(" (hidden)") : QString());
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        };
+    }
+    dialogue::Say say()
+    {
+        return [this](const QString& line) { said << line; };
+    }
+    int firstDay() { return shell::firstDayDialogue(ask(), say(), QStringLiteral(SITE_DATA_DIR)); }
+};
+
+const QStringList NewHospital = {"Su#pass1", "Su#pass1", "Master#9", "Master#9", "City General Hospital",
+                                 "12 Main Road", "Chennai 600040", "care@citygeneral.example"};
+
+int tableCount()
+{
+    int n = 0;
+    db::OpenScope r(db::D().R());
+    for (const db::TableDef& t : schema::tables())
+        n += schema::tableExists(*r, t.name) ? 1 : 0;
+    return n;
+}
+
+class FirstDay : public tst::DbTest {};
+
+TEST_P(FirstDay, MakesAnEmptyDatabaseReadyToStartAndPrint)
+{
+    EXPECT_FALSE(shell::examineDatabase().ready());
+    Terminal t(NewHospital);
+    ASSERT_EQ(t.firstDay(), 0) << t.said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_THAT(t.asked, testing::ElementsAre("Password of su:  (hidden)", "Password of su again:  (hidden)",
+                                              "Master password:  (hidden)", "Master password again:  (hidden)",
+                                              "Hospital's name: ", "Address, first line: ", "Address, second line: ",
+                                              "E-mail: "));
+    EXPECT_EQ(t.said.last(), QStringLiteral("Ready: start the program and log in as su."));
+
+    const shell::StartFindings f = shell::examineDatabase();
+    EXPECT_TRUE(f.ready()) << shell::checkLines(f).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(f.storedVersion, schema::SchemaVersion);
+    EXPECT_EQ(f.su, shell::StartFindings::Su::WithPassword);
+    EXPECT_TRUE(f.undefinedDocuments.isEmpty());
+    EXPECT_EQ(f.bedStatements, 4);
+    EXPECT_TRUE(password::verify(tst::scalar(QStringLiteral("select Password from UserMaster where Name = 'su'")).toString(),
+                                 QStringLiteral("Su#pass1")));
+    {
+        db::OpenScope r(db::D().R());
+        EXPECT_TRUE(schema::isMasterPassword(*r, QStringLiteral("Master#9")));
+        const std::optional<schema::HospitalIdentity> h = schema::hospitalIdentity(*r);
+        ASSERT_TRUE(h.has_value());
+        EXPECT_EQ(h->name, QStringLiteral("City General Hospital"));
+        EXPECT_EQ(h->add1, QStringLiteral("12 Main Road"));
+        EXPECT_EQ(h->add2, QStringLiteral("Chennai 600040"));
+        EXPECT_EQ(h->email, QStringLiteral("care@citygeneral.example"));
+        // The bed-charge statements of the database's own engine: they run.
+        EXPECT_FALSE(inpatient::RunBedCalculate::run(*r).has_value());
+    }
+
+    // A database that holds the schema keeps it; the kit is loaded again only when asked.
+    const QString reportRows = QStringLiteral("select count(*) from ReportM");
+    const int before = tst::scalar(reportRows).toInt();
+    Terminal no({""});
+    EXPECT_EQ(no.firstDay(), 0);
+    EXPECT_EQ(no.said.last(), QStringLiteral("Nothing was changed."));
+    EXPECT_EQ(tst::scalar(reportRows).toInt(), before);
+    Terminal yes({"y"});
+    EXPECT_EQ(yes.firstDay(), 0);
+    EXPECT_EQ(yes.said.last(), QStringLiteral("The starter kit is loaded."));
+    EXPECT_EQ(tst::scalar(reportRows).toInt(), 2 * before);  // the earlier definitions kept as history
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from ReportM where Active = 'T'")).toInt(),
+              int(reports::printedDocuments().size()));
+    EXPECT_EQ(shell::examineDatabase().bedStatements, 4);
+}
+
+TEST_P(FirstDay, RefusedAnswersAreAskedAgainAndAnEndedInputChangesNothing)
+{
+    // An empty password, two that differ, an empty name and one too long for
+    // its column are each asked again; then the input ends.
+    Terminal t({"", "Su#1", "Su#2", "Su#1", "Su#1", "M#1", "M#1", "", QString(41, QLatin1Char('H'))});
+    EXPECT_EQ(t.firstDay(), 1);
+    EXPECT_THAT(t.said, Contains(QStringLiteral("Password of su cannot be empty.")));
+    EXPECT_THAT(t.said, Contains(QStringLiteral("The two passwords differ.")));
+    EXPECT_THAT(t.said, Contains(QStringLiteral("It cannot be empty.")));
+    EXPECT_THAT(t.said, Contains(QStringLiteral("At most 40 characters, please.")));
+    EXPECT_EQ(t.said.last(), QStringLiteral("No answer: the input ended. Nothing was changed."));
+    EXPECT_EQ(tableCount(), 0);
+}
+
+TEST_P(FirstDay, ADatabaseOfAnotherVersionIsLeftAlone)
+{
+    tst::createSchema();
+    tst::exec(QStringLiteral("update HospitalM set Security = '94' where Name = 'Zem Security Setup'"));
+    Terminal t(NewHospital);
+    EXPECT_EQ(t.firstDay(), 1);
+    EXPECT_THAT(t.said.last().toStdString(), HasSubstr("this one holds version 94"));
+    EXPECT_TRUE(t.asked.isEmpty());
+}
+
+TEST_ON_BOTH_ENGINES(FirstDay);
+
+class StartCheck : public tst::DbTest {};
+
+// What `--check` says and whether it calls the workstation ready, for each
+// state the start-up can find.
+TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int code;
+        const char* last;  // the verdict, the last line
+    };
+    const Case cases[] = {
+        {"an empty database", [] {}, 1, "Not ready: the start-up offers \"Initialise Database\"."},
+        {"an older database",
+         [] {
+             tst::createSchema();
+             tst::exec(QStringLiteral("update HospitalM set Security = '94' where Name = 'Zem Security Setup'"));
+         },
+         1, "Not ready: the start-up offers \"Initialise Database\"."},
+        {"a newer database",
+         [] { tst::exec(QStringLiteral("update HospitalM set Security = '113' where Name = 'Zem Security Setup'")); }, 1,
+         "Executable FILE IS OLD. Check with Administrator"},
+        {"the schema only",
+         [] { tst::exec(QStringLiteral("update HospitalM set Security = '112' where Name = 'Zem Security Setup'")); }, 1,
+         "Not ready to print: the program starts, but lacks the hospital's details, a password for su, a master "
+         "password, report definitions, bed-charge statements."},
+        {"everything a first day gives",
+         [] {
+             tst::exec(QStringLiteral("delete from UserMaster"));
+             tst::exec(QStringLiteral("drop table HospitalM"));
+             Terminal t(NewHospital);
+             ASSERT_EQ(t.firstDay(), 0) << t.said.join(QLatin1Char('\n')).toStdString();
+         },
+         0, "Ready: the program starts normally and prints every paper."},
+        {"the connection refused",
+         [] { db::D().configure(QStringLiteral("NoSuchSource")); }, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        QStringList said;
+        EXPECT_EQ(shell::startCheck([&](const QString& line) { said << line; }), c.code);
+        EXPECT_TRUE(said.first().startsWith(QStringLiteral("Data source: "))) << said.first().toStdString();
+        if (c.last)
+            EXPECT_EQ(said.last(), QString::fromLatin1(c.last)) << said.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_THAT(said, Contains(QStringLiteral("Database not connected. Check - corvalenta")));
+    }
+}
+
+TEST_ON_BOTH_ENGINES(StartCheck);
+
+}  // namespace
