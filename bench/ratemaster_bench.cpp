@@ -1,7 +1,9 @@
 // Rate master timings on SQLite with 200 services across 25 (category, ward)
 // pairs, printed and never asserted: building the all-names matrix, saving
 // it with every rate cell changed (the rebuild that follows included), and
-// saving it unchanged. Targets: build 2 s, full save 10 s, unchanged save 2 s.
+// saving it unchanged, and a full save after 50 earlier full saves (each
+// leaves the rows it replaced as history). Targets: build 2 s, full save
+// 10 s, unchanged save 2 s, the 51st full save no slower than the first.
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/transaction.h"
@@ -66,16 +68,41 @@ void buildMatrix(benchmark::State& state)
     }
 }
 
+// Types a new rate into every cell of the matrix.
+void changeEveryCell(masters::RateMasterEditor* f, int round)
+{
+    for (int row = 2; row < f->Fgrid->rows() - 1; ++row)
+        for (int c = 2; c <= f->PairCount + 1; ++c)
+            f->Fgrid->setTextMatrix(row, c, QString::number(round * 1000 + row));
+}
+
+int round = 0;
+
 void saveEveryCell(benchmark::State& state)
 {
     auto* f = matrixForm();
-    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ++round;
-        for (int row = 2; row < f->Fgrid->rows() - 1; ++row)
-            for (int c = 2; c <= f->PairCount + 1; ++c)
-                f->Fgrid->setTextMatrix(row, c, QString::number(round * 1000 + row));
+        changeEveryCell(f, ++round);
+        state.ResumeTiming();
+        if (!f->save())
+            state.SkipWithError("save failed");
+    }
+}
+
+// Each save keeps the rows it replaces as history ('F'): the save after
+// many earlier ones must cost what the first did.
+void saveAfterEarlierSaves(benchmark::State& state)
+{
+    auto* f = matrixForm();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < state.range(0); ++i) {
+            changeEveryCell(f, ++round);
+            if (!f->save())
+                state.SkipWithError("save failed");
+        }
+        changeEveryCell(f, ++round);
         state.ResumeTiming();
         if (!f->save())
             state.SkipWithError("save failed");
@@ -110,6 +137,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("RateMaster/Build/200x25", buildMatrix)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RateMaster/SaveEveryCell/200x25", saveEveryCell)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("RateMaster/SaveUnchanged/200x25", saveUnchanged)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("RateMaster/SaveEveryCellAfterEarlierSaves/200x25", saveAfterEarlierSaves)
+        ->Arg(50)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -161,6 +161,11 @@ void ensureIndexes(db::Connection& c)
         "create index if not exists RegM_Company on RegM (Company, Icode)",
         "create index if not exists RegM_DOA on RegM (DOA, Icode)",
         "create index if not exists RegM_phone on RegM (phone, Icode)",
+        // The rate masters keep every replaced rate as history: each save
+        // and each bill finds a name's current rows, and each save its
+        // transitional ones, without reading the history.
+        "create index if not exists ServiceM_Name on ServiceM (Active, trim(Name))",
+        "create index if not exists LabM1_Name on LabM1 (Active, trim(Name))",
     };
     for (const char* sql : btrees)
         tryRun(c, QString::fromLatin1(sql));

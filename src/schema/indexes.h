@@ -6,9 +6,10 @@
 
 namespace schema {
 
-// Makes the indexes that the patient search, the patient load and the
-// receipt series need, when they are missing: B-tree indexes on the patient,
-// episode and journal numbers, and a trigram index on the patient's name,
+// Makes the indexes that the patient search, the patient load, the receipt
+// series and the rate masters need, when they are missing: B-tree indexes
+// on the patient, episode and journal numbers and on the tariffs' current
+// names, and a trigram index on the patient's name,
 // phone and address so that "name contains" and the like do not read the
 // whole register (SQLite: an FTS5 trigram table per column kept in step
 // with RegM by triggers; PostgreSQL: a pg_trgm GIN index per column). Each statement runs on its own, outside any transaction; one

@@ -187,4 +187,40 @@ TEST_P(SearchIndexes, IndexesAddedToAFilledRegisterHoldItsPatients)
 
 }  // namespace
 
+// A rate master keeps every replaced rate as history, so its table grows with
+// each save; the save and the bills must find a name's current rows through
+// an index instead of reading the history.
+TEST_P(SearchIndexes, TariffsAreFoundByNameThroughAnIndex)
+{
+    for (const char* table : {"ServiceM", "LabM1"}) {
+        const QString t = QString::fromLatin1(table);
+        const QStringList statements = {
+            // a save marks the name's rows of some pairs, then turns its marks into history
+            QStringLiteral("update %1 set Active = 'M' where Active = 'T' and (trim(Name) = ? and "
+                           "((trim(Company) = ? and trim(Ward) = ?)))").arg(t),
+            QStringLiteral("update %1 set Active = 'F' where Active = 'M'").arg(t),
+            // a bill's rate of a name for a category and ward
+            QStringLiteral("select PrintName, Rate from %1 where Active = 'T' and trim(Name) = ? and trim(Company) = ? "
+                           "and trim(Ward) = ?").arg(t),
+        };
+        for (const QString& sql : statements) {
+            SCOPED_TRACE(sql.toStdString());
+            db::OpenScope r(R());
+            const QVariantList params = sql.count(QLatin1Char('?')) ? QVariantList{"X-Ray", "GENERAL", "OPD"} : QVariantList{};
+            QString plan;
+            if (engine() == Engine::SQLite) {
+                for (db::Recordset rs = r->execute(QStringLiteral("explain query plan ") + sql, params); !rs.eof(); rs.next())
+                    plan += rs.textOr(3) + QLatin1Char('\n');
+            } else {
+                // An empty table is read whole whatever its indexes: ask whether one could serve.
+                r->execute(QStringLiteral("set enable_seqscan = off"));
+                for (db::Recordset rs = r->execute(QStringLiteral("explain ") + sql, params); !rs.eof(); rs.next())
+                    plan += rs.textOr(0) + QLatin1Char('\n');
+                r->execute(QStringLiteral("reset enable_seqscan"));
+            }
+            EXPECT_TRUE(plan.contains(t + QStringLiteral("_Name"), Qt::CaseInsensitive)) << plan.toStdString();
+        }
+    }
+}
+
 TEST_ON_BOTH_ENGINES(SearchIndexes);
