@@ -1,5 +1,6 @@
 #include "kit.h"
 
+#include "doctor/prescriptions.h"
 #include "reports/store/script.h"
 
 namespace sitedata {
@@ -20,6 +21,12 @@ constexpr int PageWidth = 80;
 //   dd/mm/yyyy) or, inside a text, as pieces of their ISO text;
 // - in a union, a column's first row decides its type on SQLite, so a
 //   column of amounts never begins with a whole number.
+//
+// A paper never cuts a name: a column that carries one (up to 40 characters
+// in its table) is as wide as the page allows and prints a longer name whole
+// (format "wrap"), and a header line holds at most one long name, so that no
+// line outgrows the page. A footer statement longer than a statement line
+// runs as a block.
 
 QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
 QString rule(char c) { return QString(PageWidth, QLatin1Char(c)); }
@@ -61,6 +68,9 @@ struct Column {
 };
 
 Column text(const QString& name, int width, int space = 1) { return {name, width, space, {}}; }
+// A text printed whole: what is longer than the column goes on to further
+// lines under it, broken at blanks, hyphens and the text's own line breaks.
+Column wrapped(const QString& name, int width, int space = 1) { return {name, width, space, QStringLiteral("wrap")}; }
 Column number(const QString& name, int width) { return {name, width, 1, {}}; }
 Column date(const QString& name) { return {name, 10, 1, QStringLiteral("dd/mm/yyyy")}; }
 Column rate(const QString& name, int width) { return {name, width, 1, QStringLiteral("0.00###")}; }
@@ -108,6 +118,49 @@ Paper paper(const QString& name, const QString& title, const QString& key)
     return p;
 }
 
+// A statement line holds at most 254 characters (ReportD.Detail).
+constexpr int StatementLine = 254;
+
+// Whether a line inside a footer block would be read as a command of the
+// footer language rather than gathered as it stands.
+bool isFooterCommand(const QString& line)
+{
+    for (const char* word : {"column", "total", "no total", "clear", "end", "begin", "print"})
+        if (line.startsWith(QLatin1String(word)))
+            return true;
+    return line.left(7).toUpper() == QLatin1String("DISPLAY");
+}
+
+// A footer statement as the footer language runs it: a line of its own when
+// it fits one, otherwise a "begin" .. "end" block that gathers it again, each
+// line broken at a single blank outside the statement's quotes (the block
+// joins its lines with one blank) and none beginning with a command word.
+QStringList footerStatement(const QString& sql)
+{
+    if (sql.size() <= StatementLine)
+        return {sql};
+    QStringList lines{QStringLiteral("begin")};
+    QString rest = sql;
+    while (rest.size() > StatementLine) {
+        qsizetype cut = -1;
+        bool quoted = false;
+        for (qsizetype i = 0; i <= StatementLine && i < rest.size(); ++i) {
+            const QChar c = rest.at(i);
+            if (c == QLatin1Char('\''))
+                quoted = !quoted;
+            else if (c == QLatin1Char(' ') && !quoted && i > 0 && rest.at(i - 1) != QLatin1Char(' ')
+                     && i + 1 < rest.size() && rest.at(i + 1) != QLatin1Char(' ') && !isFooterCommand(rest.mid(i + 1)))
+                cut = i;
+        }
+        if (cut <= 0)
+            qFatal("a footer statement without a place to break it: %s", qPrintable(rest));
+        lines << rest.left(cut);
+        rest = rest.mid(cut + 1);
+    }
+    lines << rest << QStringLiteral("end");
+    return lines;
+}
+
 reports::ReportDefinition definitionOf(const Paper& p)
 {
     reports::ReportDefinition d;
@@ -131,7 +184,8 @@ reports::ReportDefinition definitionOf(const Paper& p)
     d.LMultiLine0 = hospitalHeader(p.title) + p.header;
     d.LMFont0 = QStringList(d.LMultiLine0.size(), QString());
     d.LMSize0 = d.LMFont0;
-    d.LMultiLine = p.footer;
+    for (const QString& line : p.footer)
+        d.LMultiLine << footerStatement(line);
     d.LMFont = QStringList(d.LMultiLine.size(), QString());
     d.LMSize = d.LMFont;
     d.TPageLength = p.pageLength;
@@ -148,13 +202,59 @@ reports::ReportDefinition definitionOf(const Paper& p)
     return d;
 }
 
+// The text of a whole number of cents `c` with two decimals, a minus before a
+// negative amount and, when `plus`, a plus before a positive one.
+QString centsFields(const QString& c, bool plus = false)
+{
+    return QStringLiteral("case when %1<0 then '-'%2 end,abs(%1)/100,'.',abs(%1)%100/10,abs(%1)%10")
+        .arg(c, plus ? QStringLiteral(" when %1>0 then '+'").arg(c) : QString());
+}
+
+// The same as one text, to stand inside a sentence.
+QString centsText(const QString& c)
+{
+    return QStringLiteral("case when %1<0 then '-' else '' end||(abs(%1)/100)||'.'||(abs(%1)%100/10)||(abs(%1)%10)").arg(c);
+}
+
+// A value in whole cents, as the journal holds it.
+QString cents(const QString& value) { return QStringLiteral("cast(round(%1*100) as int)").arg(value); }
+
 // A footer line that prints `label` and then `value` with two decimals,
 // standing at column `at` (under the amounts of the data rows).
 QString amountLine(const QString& label, int at, const QString& value, const QString& fromWhere)
 {
-    return QStringLiteral("SELECT '") + label.leftJustified(at)
-        + QStringLiteral("',case when c<0 then '-' end,abs(c)/100,'.',abs(c)%100/10,abs(c)%10 from (select cast(round(")
-        + value + QStringLiteral("*100) as int) c ") + fromWhere + QStringLiteral(") t");
+    return QStringLiteral("SELECT '") + label.leftJustified(at) + QStringLiteral("',") + centsFields(QStringLiteral("c"))
+        + QStringLiteral(" from (select ") + cents(value) + QStringLiteral(" c ") + fromWhere + QStringLiteral(") t");
+}
+
+// How a cashier reads a bill's concession (total less net amount): a
+// positive one is a concession taken off the total; a negative one of up to
+// 0.50 is the rounding of the total up to a whole amount; a larger negative
+// one is an amount added to the total.
+QString adjustmentLabel(const QString& concession)
+{
+    return QStringLiteral("case when %1 > 0 then 'Concession' when %1 >= -0.5 then 'Round off' else 'Added to the total' end")
+        .arg(concession);
+}
+
+// The line of a bill's concession between its total and its net amount: its
+// name and what it adds to the total (so a concession is negative and a
+// rounding up positive); no line when there is no concession.
+QString adjustmentLine(int at, const QString& concession, const QString& fromWhere)
+{
+    return QStringLiteral("SELECT substr(l||'") + blanks(at) + QStringLiteral("',1,%1),").arg(at)
+        + centsFields(QStringLiteral("c"), true) + QStringLiteral(" from (select ") + adjustmentLabel(concession)
+        + QStringLiteral(" l, ") + cents(QStringLiteral("(0 - %1)").arg(concession)) + QStringLiteral(" c ") + fromWhere
+        + QStringLiteral(" and %1 <> 0) t").arg(concession);
+}
+
+// Who authorised a concession, or the remark written in its place.
+QStringList authorisedLines(const QString& row, const QString& concession, const QString& authorised)
+{
+    return {QStringLiteral("SELECT 'Concession authorised by : ',trim(%1) from ").arg(authorised) + row
+                + QStringLiteral(" and %1 > 0 and trim(%2) <> ''").arg(concession, authorised),
+            QStringLiteral("SELECT 'Remarks : ',trim(%1) from ").arg(authorised) + row
+                + QStringLiteral(" and %1 <= 0 and trim(%2) <> ''").arg(concession, authorised)};
 }
 
 // Whether a money document was paid at once or charged to the patient's account.
@@ -182,12 +282,13 @@ QString patientLine(const QString& number, const QString& name, const QString& r
     return select(QStringLiteral("'Patient No : ',%1,'          Name : ',trim(%2)").arg(number, name), row);
 }
 
-// The lines of a bill: item, batch, expiry, quantity, rate and amount.
+// The lines of a bill: item, batch, expiry, quantity, rate and amount. An
+// item's name and its batch (40 characters each) are printed whole.
 std::vector<Column> itemColumns()
 {
-    return {text(QStringLiteral("Item"), 24, 2), text(QStringLiteral("Batch"), 8),
-            {QStringLiteral("Expiry"), 7, 1, QStringLiteral("mm/yyyy")}, number(QStringLiteral("Qty"), 6),
-            rate(QStringLiteral("Rate"), 9), amount(QStringLiteral("Amount"), 11)};
+    return {wrapped(QStringLiteral("Item"), 27, 2), wrapped(QStringLiteral("Batch"), 12),
+            {QStringLiteral("Expiry"), 7, 1, QStringLiteral("mm/yyyy")}, number(QStringLiteral("Qty"), 5),
+            rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 9)};
 }
 
 const QString ItemLines = QStringLiteral(
@@ -223,17 +324,19 @@ Paper regCard()
     p.header = {
         select(QStringLiteral("'Reg No      : ',Icode,'") + blanks(29) + QStringLiteral("Date : ',Dt,' ',trim(timeup)"), row),
         select(QStringLiteral("'Name        : ',trim(Name)"), row),
-        select(QStringLiteral("'Sex         : ',trim(Sex),'          Date of Birth : ',DOB,'     Blood Group : ',"
-                              "trim(BloodGrp)"),
+        select(QStringLiteral("'Sex         : ',trim(Sex),'     Date of Birth : ',DOB,'     Blood Group : ',trim(BloodGrp)"),
                row),
         select(QStringLiteral("'Address     : ',trim(Add1)"), row),
         select(QStringLiteral("'              ',trim(Add2)"), row + QStringLiteral(" and trim(Add2) <> ''")),
         select(QStringLiteral("'              ',trim(city),' - ',trim(pin)"), row),
         select(QStringLiteral("'Phone       : ',trim(phone)"), row),
-        select(QStringLiteral("'Category    : ',trim(Company),'          Occupation : ',trim(Occupation)"), row),
+        select(QStringLiteral("'Category    : ',trim(Company)"), row),
+        select(QStringLiteral("'Occupation  : ',trim(Occupation)"), row + QStringLiteral(" and trim(Occupation) <> ''")),
         select(QStringLiteral("'Next of kin : ',trim(KinName)"), row + QStringLiteral(" and trim(KinName) <> ''")),
-        select(QStringLiteral("'              ',trim(KinAdd1),' ',trim(KinAdd2)"),
-               row + QStringLiteral(" and trim(KinName) <> ''")),
+        select(QStringLiteral("'              ',trim(KinAdd1)"),
+               row + QStringLiteral(" and trim(KinName) <> '' and trim(KinAdd1) <> ''")),
+        select(QStringLiteral("'              ',trim(KinAdd2)"),
+               row + QStringLiteral(" and trim(KinName) <> '' and trim(KinAdd2) <> ''")),
         QStringLiteral("Display ") + rule('-'),
         select(QStringLiteral("'Registered by : ',trim(UserID)"), row)};
     return p;
@@ -247,18 +350,16 @@ Paper pharmacyBill()
     p.header = {numberLine(QStringLiteral("Bill No"), QStringLiteral("ReceiptNo"), QStringLiteral("DateUp"),
                            QStringLiteral("Code"), row),
                 patientLine(QStringLiteral("RFICode"), QStringLiteral("name"), row),
-                select(QStringLiteral("'Age        : ',age,'          Sex : ',trim(sex),'          Doctor : ',trim(doctor)"),
-                       row),
-                select(QStringLiteral("'Category   : ',trim(company),'          ',trim(IPOP)"), row)};
+                select(QStringLiteral("'Age        : ',age,'          Sex : ',trim(sex),'          ',trim(IPOP)"), row),
+                select(QStringLiteral("'Doctor     : ',trim(doctor)"), row),
+                select(QStringLiteral("'Category   : ',trim(company)"), row)};
     p.query = ItemLines;
     p.columns = itemColumns();
     const int at = columnStart(p, QStringLiteral("Amount"));
-    p.footer = {amountLine(QStringLiteral("Concession"), at, QStringLiteral("concess"), from),
-                amountLine(QStringLiteral("Net Amount"), at, QStringLiteral("netamt"), from),
-                select(QStringLiteral("'Concession authorised by : ',trim(Authorised)"),
-                       row + QStringLiteral(" and concess <> 0 and trim(Authorised) <> ''")),
-                paymentLine(p.key),
-                select(QStringLiteral("'Prepared by : ',trim(UserID)"), row)};
+    p.footer = QStringList{adjustmentLine(at, QStringLiteral("concess"), from),
+                           amountLine(QStringLiteral("Net Amount"), at, QStringLiteral("netamt"), from)}
+        + authorisedLines(row, QStringLiteral("concess"), QStringLiteral("Authorised"))
+        + QStringList{paymentLine(p.key), select(QStringLiteral("'Prepared by : ',trim(UserID)"), row)};
     return p;
 }
 
@@ -270,24 +371,23 @@ Paper serviceBill(const QString& name, const QString& title)
     p.header = {numberLine(QStringLiteral("Bill No"), QStringLiteral("Receiptno"), QStringLiteral("Dateup"),
                            QStringLiteral("Timeup"), row),
                 patientLine(QStringLiteral("RFCode"), QStringLiteral("name"), row),
-                select(QStringLiteral("'Age        : ',age,'          Sex : ',trim(sex),'          Doctor : ',trim(doctor)"),
-                       row),
-                select(QStringLiteral("'Category   : ',trim(company),'          Ward : ',trim(ward)"), row)};
+                select(QStringLiteral("'Age        : ',age,'          Sex : ',trim(sex)"), row),
+                select(QStringLiteral("'Doctor     : ',trim(doctor)"), row),
+                select(QStringLiteral("'Category   : ',trim(company)"), row),
+                select(QStringLiteral("'Ward       : ',trim(ward)"), row)};
     p.query = QStringLiteral(
         "select coalesce(nullif(trim(PrintName), ''), trim(particular)) as \"Particulars\", "
         "case when type = 'LAB' then 'Lab' else 'Service' end as \"Type\", qty as \"Qty\", rate as \"Rate\", "
         "amount as \"Amount\" from LabServD1 where Active = 'T' and Receiptno = [ReceiptNo] order by slno");
-    p.columns = {text(QStringLiteral("Particulars"), 26, 2), text(QStringLiteral("Type"), 7),
-                 number(QStringLiteral("Qty"), 6), rate(QStringLiteral("Rate"), 9), amount(QStringLiteral("Amount"), 11)};
+    p.columns = {wrapped(QStringLiteral("Particulars"), 40), text(QStringLiteral("Type"), 7),
+                 number(QStringLiteral("Qty"), 5), rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 10)};
     const int at = columnStart(p, QStringLiteral("Amount"));
-    p.footer = {amountLine(QStringLiteral("Laboratory"), at, QStringLiteral("flabtotal"), from),
-                amountLine(QStringLiteral("Services"), at, QStringLiteral("fservicetotal"), from),
-                amountLine(QStringLiteral("Concession"), at, QStringLiteral("fconcess"), from),
-                amountLine(QStringLiteral("Net Amount"), at, QStringLiteral("fnetamt"), from),
-                select(QStringLiteral("'Concession authorised by : ',trim(fauthorised)"),
-                       row + QStringLiteral(" and fconcess <> 0 and trim(fauthorised) <> ''")),
-                paymentLine(p.key),
-                select(QStringLiteral("'Prepared by : ',trim(userid)"), row)};
+    p.footer = QStringList{amountLine(QStringLiteral("Laboratory"), at, QStringLiteral("flabtotal"), from),
+                           amountLine(QStringLiteral("Services"), at, QStringLiteral("fservicetotal"), from),
+                           adjustmentLine(at, QStringLiteral("fconcess"), from),
+                           amountLine(QStringLiteral("Net Amount"), at, QStringLiteral("fnetamt"), from)}
+        + authorisedLines(row, QStringLiteral("fconcess"), QStringLiteral("fauthorised"))
+        + QStringList{paymentLine(p.key), select(QStringLiteral("'Prepared by : ',trim(userid)"), row)};
     return p;
 }
 
@@ -300,14 +400,14 @@ Paper doctorVisit()
     p.header = {numberLine(QStringLiteral("Bill No"), QStringLiteral("ReceiptNo"), QStringLiteral("Dateup"),
                            QStringLiteral("TimeUp"), row),
                 patientLine(QStringLiteral("RFICode"), QStringLiteral("Name"), row),
-                select(QStringLiteral("'IP No      : ',RDICode,'          Category : ',trim(Category),'          Ward : ',"
-                                      "trim(Ward)"),
-                       row)};
+                select(QStringLiteral("'IP No      : ',RDICode"), row),
+                select(QStringLiteral("'Category   : ',trim(Category)"), row),
+                select(QStringLiteral("'Ward       : ',trim(Ward)"), row)};
     p.query = QStringLiteral(
         "select trim(Doctor) as \"Doctor\", trim(VisitType) as \"Visit\", NoVisits as \"Visits\", Rate as \"Rate\", "
         "Amount as \"Amount\" from DoctorVisitD where Active = 'T' and ReceiptNo = [ReceiptNo] order by Slno");
-    p.columns = {text(QStringLiteral("Doctor"), 26, 2), text(QStringLiteral("Visit"), 14),
-                 number(QStringLiteral("Visits"), 6), rate(QStringLiteral("Rate"), 9), amount(QStringLiteral("Amount"), 11)};
+    p.columns = {wrapped(QStringLiteral("Doctor"), 27, 2), wrapped(QStringLiteral("Visit"), 18),
+                 number(QStringLiteral("Visits"), 6), rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 10)};
     p.footer = {paymentLine(p.key), select(QStringLiteral("'Prepared by : ',trim(userid)"), row)};
     return p;
 }
@@ -323,9 +423,11 @@ Paper ipReceipt()
     p.header = {
         select(QStringLiteral("'IP No      : ',RDICode,'          Stay No : ',ICode"), row),
         patientLine(QStringLiteral("RFIcode"), QStringLiteral("Name"), row),
-        select(QStringLiteral("'Admitted   : ',DOA,' ',trim(TOA),'          Category : ',trim(Company)"), row),
-        select(QStringLiteral("'Ward       : ',trim(Ward),'          Bed : ',trim(Bedno)"), row),
-        select(QStringLiteral("'Doctor     : ',trim(r.Doctor),'          Department : ',trim(r.Department)"), episode),
+        select(QStringLiteral("'Admitted   : ',DOA,' ',trim(TOA)"), row),
+        select(QStringLiteral("'Category   : ',trim(Company)"), row),
+        select(QStringLiteral("'Bed        : ',trim(Bedno),', ',trim(Ward)"), row),
+        select(QStringLiteral("'Doctor     : ',trim(r.Doctor)"), episode),
+        select(QStringLiteral("'Department : ',trim(r.Department)"), episode),
         select(QStringLiteral("'Ailment    : ',trim(r.Ailgment),'          Age : ',r.Age"), episode),
         select(QStringLiteral("'Also seen by : ',trim(Doctor)"),
                QStringLiteral("IPSpecialistD where Active = 'T' and icode = [StayNo] order by Doctor"))};
@@ -351,7 +453,8 @@ Paper wardItemIssue()
                            QStringLiteral("Code"), row),
                 patientLine(QStringLiteral("RFICode"), QStringLiteral("name"), row),
                 select(QStringLiteral("'IP No      : ',RDICode,'          Ward : ',trim(FromStore)"), row),
-                select(QStringLiteral("'Doctor     : ',trim(doctor),'          Category : ',trim(company)"), row)};
+                select(QStringLiteral("'Doctor     : ',trim(doctor)"), row),
+                select(QStringLiteral("'Category   : ',trim(company)"), row)};
     p.query = ItemLines;
     p.columns = itemColumns();
     p.footer = {paymentLine(p.key), select(QStringLiteral("'Issued by : ',trim(UserID)"), row)};
@@ -359,19 +462,20 @@ Paper wardItemIssue()
 }
 
 // The results of a laboratory report, grouped by the test that was billed.
-std::vector<Column> resultColumns()
+std::vector<Column> resultColumns(const QString& group)
 {
-    return {groupOf(QStringLiteral("Investigation :"), QStringLiteral("Y")), text(QStringLiteral("Test"), 26, 2),
-            text(QStringLiteral("Result"), 12), text(QStringLiteral("Normal value"), 22), text(QStringLiteral("Remarks"), 14)};
+    return {groupOf(group, QStringLiteral("Y")), wrapped(QStringLiteral("Test"), 24, 2),
+            wrapped(QStringLiteral("Result"), 14), wrapped(QStringLiteral("Normal value"), 22),
+            wrapped(QStringLiteral("Remarks"), 15)};
 }
 
 Paper labReport()
 {
     Paper p = paper(QStringLiteral("Lab Report"), QStringLiteral("LABORATORY REPORT"), QStringLiteral("ReportNo"));
     const QString row = QStringLiteral("LabReportM where Active = 'T' and ICode = [ReportNo]");
-    p.header = {select(QStringLiteral("'Report No  : ',ICode,'          Lab No : ',trim(LabNo),'") + blanks(10)
-                           + QStringLiteral("Date : ',Dateup,' ',trim(TimeUP)"),
-                       row),
+    p.header = {numberLine(QStringLiteral("Report No"), QStringLiteral("ICode"), QStringLiteral("Dateup"),
+                           QStringLiteral("TimeUP"), row),
+                select(QStringLiteral("'Lab No     : ',trim(LabNo)"), row),
                 patientLine(QStringLiteral("FRFICode"), QStringLiteral("Name"), row),
                 select(QStringLiteral("'Age        : ',Age,'          Sex : ',trim(Sex),'          Bill No : ',ReceiptNo"), row),
                 select(QStringLiteral("'Referred by: ',trim(RefDoctor)"), row)};
@@ -379,7 +483,7 @@ Paper labReport()
         "select trim(ChargeName) as \"Investigation :\", trim(TestName) as \"Test\", trim(TestValue) as \"Result\", "
         "trim(NormalValue) as \"Normal value\", trim(Observation) as \"Remarks\" from LabReportD "
         "where Active = 'T' and ICode = [ReportNo] order by Slno");
-    p.columns = resultColumns();
+    p.columns = resultColumns(QStringLiteral("Investigation :"));
     p.serial = false;
     p.footer = {select(QStringLiteral("'Reported by : ',trim(UserId)"), row), QStringLiteral("print"),
                 QStringLiteral("Display ") + blanks(50) + QStringLiteral("Laboratory in-charge")};
@@ -392,34 +496,52 @@ QStringList patientLines()
 {
     const QString row = QStringLiteral("RegM where Active = 'T' and Icode = [PatientNo]");
     return {select(QStringLiteral("'Reg No     : ',Icode,'          Name : ',trim(Name)"), row),
-            select(QStringLiteral("'Sex        : ',trim(Sex),'          Date of Birth : ',DOB,'          Blood Group : ',"
-                                  "trim(BloodGrp)"),
+            select(QStringLiteral("'Sex        : ',trim(Sex),'     Date of Birth : ',DOB,'     Blood Group : ',trim(BloodGrp)"),
                    row),
             select(QStringLiteral("'Category   : ',trim(Company)"), row)};
 }
 
-// A prescription is stored in pieces of 100 characters; each prints as two
-// lines of 50, its line breaks as blanks.
-QString prescriptionHalf(int half) { return QStringLiteral("replace(substr(details,%1,50),'\n',' ')").arg(half == 0 ? 1 : 51); }
+// A prescription is stored in pieces of doctor::ChunkLength characters, the
+// last one without its trailing blanks, and a line break is a character like
+// any other: a piece may end inside a word or a line. The pieces of each
+// prescription of the patient are joined again, every piece but the last
+// padded back to its full length (PostgreSQL drops the blanks at the end of
+// a char(n) value), so that the report prints the text as it was written.
+QString prescriptionTexts()
+{
+    const int n = doctor::ChunkLength;
+    return QStringLiteral(
+               "with recursive prescription(icode, slno, dateup, txt) as (select icode, slno, dateup, cast(details as "
+               "text) from PrescripM where Active = 'T' and RICode = [PatientNo] and slno = 1 union all select p.icode, "
+               "p.slno, p.dateup, cast(substr(x.txt || '%1', 1, x.slno * %2) || p.details as text) from prescription x, "
+               "PrescripM p where p.Active = 'T' and p.icode = x.icode and p.slno = x.slno + 1) ")
+        .arg(blanks(n))
+        .arg(n);
+}
+
+// Of the texts above, each prescription's whole text.
+const QString WholePrescription = QStringLiteral(
+    "from prescription x where not exists (select 1 from PrescripM p where p.Active = 'T' and p.icode = x.icode and "
+    "p.slno = x.slno + 1)");
 
 Paper docModule()
 {
     Paper p = paper(QStringLiteral("DocModule"), QStringLiteral("DOCTORS SUMMARY"), QStringLiteral("PatientNo"));
     const QString last = QStringLiteral("RegD where Active = 'T' and RFIcode = [PatientNo] order by ICode desc limit 1");
     p.header = patientLines()
-        + QStringList{select(QStringLiteral("'Last visit : ',DOA,'  ',trim(Pstatus),'  ',trim(Doctor),'  ',trim(Department)"),
-                             last),
+        + QStringList{select(QStringLiteral("'Last visit : ',DOA,'  ',trim(Pstatus)"), last),
+                      select(QStringLiteral("'Doctor     : ',trim(Doctor)"), last),
+                      select(QStringLiteral("'Department : ',trim(Department)"), last),
                       select(QStringLiteral("'Complaint  : ',trim(Ailgment)"), last),
-                      select(QStringLiteral("'Prescription No : ',icode,'          Date : ',dateup,'          By : ',trim(Doctor)"),
+                      select(QStringLiteral("'Prescription No : ',icode,'          Date : ',dateup"),
+                             QStringLiteral("PrescripM where Active = 'T' and RICode = [PatientNo] and slno = 1 "
+                                            "order by icode desc limit 1")),
+                      select(QStringLiteral("'Written by : ',trim(Doctor)"),
                              QStringLiteral("PrescripM where Active = 'T' and RICode = [PatientNo] and slno = 1 "
                                             "order by icode desc limit 1"))};
-    const QString latest = QStringLiteral(
-        " from PrescripM where Active = 'T' and RICode = [PatientNo] and icode = (select max(icode) from PrescripM "
-        "where Active = 'T' and RICode = [PatientNo])");
-    p.query = QStringLiteral("select ") + prescriptionHalf(0) + QStringLiteral(" as \"Prescription\", slno*2 as \"Sort\"")
-        + latest + QStringLiteral(" and length(substr(details,1,50)) > 0 union all select ") + prescriptionHalf(1)
-        + QStringLiteral(", slno*2+1") + latest + QStringLiteral(" and length(substr(details,51,50)) > 0 order by 2");
-    p.columns = {text(QStringLiteral("Prescription"), 50, 2), hidden(QStringLiteral("Sort"))};
+    p.query = prescriptionTexts() + QStringLiteral("select txt as \"Prescription\" ") + WholePrescription
+        + QStringLiteral(" and x.icode = (select max(icode) from PrescripM where Active = 'T' and RICode = [PatientNo])");
+    p.columns = {wrapped(QStringLiteral("Prescription"), 76, 2)};
     p.serial = false;
     p.footer = {QStringLiteral("print"), QStringLiteral("Display ") + blanks(56) + QStringLiteral("Doctor")};
     return p;
@@ -430,21 +552,16 @@ Paper docModuleAll()
     Paper p = paper(QStringLiteral("DocModuleAll"), QStringLiteral("PATIENT HISTORY"), QStringLiteral("PatientNo"));
     p.header = patientLines();
     const QString visits = QStringLiteral(" from RegD where Active = 'T' and RFIcode = [PatientNo]");
-    const QString prescriptions = QStringLiteral(" from PrescripM where Active = 'T' and RICode = [PatientNo]");
-    p.query = QStringLiteral(
-                  "select DOA as \"Date\", case when Pstatus = 'OP' then 'OP visit' else 'Admission' end as \"Record\", "
-                  "trim(Doctor) || ', ' || trim(Department) as \"Details\", 1 as \"Kind\", ICode as \"No\", "
-                  "0 as \"Part\"")
+    p.query = prescriptionTexts()
+        + QStringLiteral("select DOA as \"Date\", case when Pstatus = 'OP' then 'OP visit' else 'Admission' end as "
+                         "\"Record\", trim(Doctor) || ', ' || trim(Department) as \"Details\", 1 as \"Kind\", ICode as "
+                         "\"No\", 0 as \"Part\"")
         + visits
         + QStringLiteral(" union all select DOA, '', 'Complaint: ' || trim(Ailgment), 1, ICode, 1") + visits
-        + QStringLiteral(" and trim(Ailgment) <> '' union all select dateup, case when slno = 1 then 'Prescription' "
-                         "else '' end, ")
-        + prescriptionHalf(0) + QStringLiteral(", 2, icode, slno*2") + prescriptions
-        + QStringLiteral(" and length(substr(details,1,50)) > 0 union all select dateup, '', ") + prescriptionHalf(1)
-        + QStringLiteral(", 2, icode, slno*2+1") + prescriptions
-        + QStringLiteral(" and length(substr(details,51,50)) > 0 order by 1, 4, 5, 6");
+        + QStringLiteral(" and trim(Ailgment) <> '' union all select dateup, 'Prescription', txt, 2, icode, 0 ")
+        + WholePrescription + QStringLiteral(" order by 1, 4, 5, 6");
     p.columns = {{QStringLiteral("Date"), 10, 0, QStringLiteral("dd/mm/yyyy")}, text(QStringLiteral("Record"), 12),
-                 text(QStringLiteral("Details"), 55), hidden(QStringLiteral("Kind")), hidden(QStringLiteral("No")),
+                 wrapped(QStringLiteral("Details"), 55), hidden(QStringLiteral("Kind")), hidden(QStringLiteral("No")),
                  hidden(QStringLiteral("Part"))};
     p.serial = false;
     return p;
@@ -461,7 +578,8 @@ QStringList admissionLines()
             select(QStringLiteral("'Address    : ',trim(m.Add1),' ',trim(m.city)"),
                    QStringLiteral("RegD d, RegM m where d.Active = 'T' and d.ICode = [IPNo] and m.Active = 'T' and "
                                   "m.Icode = d.RFIcode")),
-            select(QStringLiteral("'Category   : ',trim(Company),'          Doctor : ',trim(Doctor)"), Episode),
+            select(QStringLiteral("'Category   : ',trim(Company)"), Episode),
+            select(QStringLiteral("'Doctor     : ',trim(Doctor)"), Episode),
             select(QStringLiteral("'Admitted   : ',TOA"), Episode)};
 }
 
@@ -491,27 +609,19 @@ const QString CreditServices = QStringLiteral("from LabServiceM where Active = '
 const QString CreditVisits = QStringLiteral("from DoctorVisitM where Active = 'T' and RDICode = [IPNo] and Credit = 1");
 const QString Stays = QStringLiteral("from IPPatientD where Active = 'T' and RDICode = [IPNo]");
 
-// A paper of the "Bill Type" list, printed with the admission's episode number.
-Paper ipPaper(int n, const QString& title)
+// Every charge of the admission, one row each: its kind, particulars, date,
+// days, daily rate, amount and place in the bill. A stay names its bed before
+// the ward, so that a long ward's name never hides the bed.
+QString admissionCharges()
 {
-    Paper p = paper(QStringLiteral("IP BILL%1").arg(n), title, QStringLiteral("IPNo"));
-    p.header = admissionLines();
-    return p;
-}
-
-Paper ipBill(int n, const QString& title, bool interim)
-{
-    Paper p = ipPaper(n, title);
-    p.header << (interim ? select(QStringLiteral("'Charges to : ',TOD"), Episode) : dischargedLine()) << daysLine() << bedChargesNotSetUpLine();
-    p.query = QStringLiteral(
-                  "select 'bed and nursing' as \"Charges for\", 'Bed ' || trim(Ward) || ' / ' || trim(Bedno) as "
-                  "\"Particulars\", DOA as \"From\", NoofDays as \"Days\", Charges as \"Rate\", NoofDays * Charges as "
-                  "\"Amount\", 100000000 + ICode * 10 + 1 as \"Sort\" ")
+    return QStringLiteral("select 'bed and nursing' as kind, 'Bed ' || trim(Bedno) || ', ' || trim(Ward) as "
+                          "particulars, DOA as dt, NoofDays as days, Charges as rate, NoofDays * Charges as amount, "
+                          "100000000 + ICode * 10 + 1 as sort ")
         + Stays
-        + QStringLiteral(" and NoofDays > 0 union all select 'bed and nursing', 'Nursing ' || trim(Ward), DOA, "
+        + QStringLiteral(" and NoofDays > 0 union all select 'bed and nursing', 'Nursing, ' || trim(Ward), DOA, "
                          "NNoofdays, NCharges, NNoofdays * NCharges, 100000000 + ICode * 10 + 2 ")
         + Stays
-        + QStringLiteral(" and NNoofdays > 0 union all select 'bed and nursing', 'Other charges ' || trim(Ward), DOA, "
+        + QStringLiteral(" and NNoofdays > 0 union all select 'bed and nursing', 'Other charges, ' || trim(Ward), DOA, "
                          "NoofDays, Others, NoofDays * Others, 100000000 + ICode * 10 + 3 ")
         + Stays
         + QStringLiteral(" and NoofDays > 0 and Others <> 0 union all select 'pharmacy and ward medicines', "
@@ -523,15 +633,74 @@ Paper ipBill(int n, const QString& title, bool interim)
         + CreditServices
         + QStringLiteral(" union all select 'doctors visits', 'Visits bill ' || ReceiptNo, Dateup, null, null, "
                          "TotalAmount, 400000000 + ReceiptNo ")
-        + CreditVisits + QStringLiteral(" order by 7");
-    p.columns = {groupOf(QStringLiteral("Charges for"), QStringLiteral("T")), text(QStringLiteral("Particulars"), 28, 2),
-                 date(QStringLiteral("From")), number(QStringLiteral("Days"), 5), rate(QStringLiteral("Rate"), 9),
-                 amount(QStringLiteral("Amount"), 11), hidden(QStringLiteral("Sort"))};
+        + CreditVisits;
+}
+
+// What the patient has paid against the admission: the lines of its journal
+// vouchers (mode "In Patient", the admission chosen as their reference) that
+// take cash in, less those that pay cash back.
+const QString CashVouchers = QStringLiteral(
+    "from PaymentD where Active = 'T' and Type = 'In Patient' and RefNo = [IPNo] and trim(Particulars) = 'CASH'");
+
+// The total of the charges above, as one number.
+QString chargesTotal()
+{
+    return QStringLiteral("((select coalesce(sum(NoofDays * (Charges + Others) + NNoofdays * NCharges), 0) ") + Stays
+        + QStringLiteral(") + (select coalesce(sum(netamt), 0) ") + CreditPharmacy
+        + QStringLiteral(") + (select coalesce(sum(fnetamt), 0) ") + CreditServices
+        + QStringLiteral(") + (select coalesce(sum(TotalAmount), 0) ") + CreditVisits + QStringLiteral("))");
+}
+
+QString paymentsTotal()
+{
+    return QStringLiteral("(select coalesce(sum(DrAmount - CrAmount), 0) ") + CashVouchers + QStringLiteral(")");
+}
+
+// Charges less payments, in whole cents, as the column `b` of a one-row table.
+QString balanceTable()
+{
+    return QStringLiteral("(select ") + cents(chargesTotal()) + QStringLiteral(" - ") + cents(paymentsTotal())
+        + QStringLiteral(" b) t");
+}
+
+// The payments and the balance under a bill's last total, at column `at`.
+QStringList settlementLines(int at)
+{
+    return {amountLine(QStringLiteral("Paid in cash against the admission"), at, paymentsTotal(), QString()),
+            QStringLiteral("SELECT case when b < 0 then '")
+                + QStringLiteral("Paid beyond the charges: to refund").leftJustified(at)
+                + QStringLiteral("' else '") + QStringLiteral("Balance due").leftJustified(at) + QStringLiteral("' end,")
+                + centsFields(QStringLiteral("abs(b)")) + QStringLiteral(" from ") + balanceTable()};
+}
+
+const QString NotIncluded = QStringLiteral("Display Bills paid in cash at the counter are not included.");
+
+// A paper of the "Bill Type" list, printed with the admission's episode number.
+Paper ipPaper(int n, const QString& title)
+{
+    Paper p = paper(QStringLiteral("IP BILL%1").arg(n), title, QStringLiteral("IPNo"));
+    p.header = admissionLines();
+    return p;
+}
+
+Paper ipBill(int n, const QString& title, bool interim)
+{
+    Paper p = ipPaper(n, title);
+    p.header << (interim ? select(QStringLiteral("'Charges to : ',TOD"), Episode) : dischargedLine()) << daysLine()
+             << bedChargesNotSetUpLine();
+    p.query = QStringLiteral("select kind as \"Charges for\", particulars as \"Particulars\", dt as \"From\", days as "
+                             "\"Days\", rate as \"Rate\", amount as \"Amount\", sort as \"Sort\" from (")
+        + admissionCharges() + QStringLiteral(") c order by sort");
+    p.columns = {groupOf(QStringLiteral("Charges for"), QStringLiteral("T")), wrapped(QStringLiteral("Particulars"), 36, 2),
+                 date(QStringLiteral("From")), number(QStringLiteral("Days"), 4), rate(QStringLiteral("Rate"), 8),
+                 amount(QStringLiteral("Amount"), 10), hidden(QStringLiteral("Sort"))};
     p.serialByGroup = true;
     p.totalRule = '=';
     p.finalRule = '=';
-    p.footer = {QStringLiteral("Display The last total is the amount payable for the admission."),
-                QStringLiteral("Display Bills paid in cash at the counter are not included.")};
+    p.footer = QStringList{interim ? QStringLiteral("Display The last total is the charges up to the date above, not "
+                                                    "the final bill.")
+                                   : QStringLiteral("Display The last total is the charges of the admission.")}
+        + settlementLines(columnStart(p, QStringLiteral("Amount"))) + QStringList{NotIncluded};
     return p;
 }
 
@@ -551,8 +720,8 @@ Paper ipSummaryBill()
                  hidden(QStringLiteral("Sort"))};
     p.totalRule = '=';
     p.finalRule = '=';
-    p.footer = {QStringLiteral("Display The total is the amount payable for the admission."),
-                QStringLiteral("Display Bills paid in cash at the counter are not included.")};
+    p.footer = QStringList{QStringLiteral("Display The total is the charges of the admission.")}
+        + settlementLines(columnStart(p, QStringLiteral("Amount"))) + QStringList{NotIncluded};
     return p;
 }
 
@@ -560,37 +729,38 @@ Paper bedStatement()
 {
     Paper p = ipPaper(3, QStringLiteral("BED AND NURSING CHARGES"));
     p.header << dischargedLine() << daysLine() << bedChargesNotSetUpLine();
-    p.query = QStringLiteral("select 'Bed ' || trim(Ward) || ' / ' || trim(Bedno) as \"Particulars\", DOA as \"From\", "
+    p.query = QStringLiteral("select 'Bed ' || trim(Bedno) || ', ' || trim(Ward) as \"Particulars\", DOA as \"From\", "
                              "DOD as \"To\", NoofDays as \"Days\", Charges as \"Rate\", NoofDays * Charges as \"Amount\", "
                              "ICode * 10 + 1 as \"Sort\" ")
         + Stays
-        + QStringLiteral(" union all select 'Nursing ' || trim(Ward), DOA, DOD, NNoofdays, NCharges, NNoofdays * NCharges, "
-                         "ICode * 10 + 2 ")
+        + QStringLiteral(" union all select 'Nursing, ' || trim(Ward), DOA, DOD, NNoofdays, NCharges, NNoofdays * "
+                         "NCharges, ICode * 10 + 2 ")
         + Stays
-        + QStringLiteral(" union all select 'Others ' || trim(Ward), DOA, DOD, NoofDays, Others, "
+        + QStringLiteral(" union all select 'Others, ' || trim(Ward), DOA, DOD, NoofDays, Others, "
                          "NoofDays * Others, ICode * 10 + 3 ")
         + Stays + QStringLiteral(" and Others <> 0 order by 7");
-    p.columns = {text(QStringLiteral("Particulars"), 22, 2), date(QStringLiteral("From")), date(QStringLiteral("To")),
-                 number(QStringLiteral("Days"), 4), rate(QStringLiteral("Rate"), 9), amount(QStringLiteral("Amount"), 11),
+    p.columns = {wrapped(QStringLiteral("Particulars"), 25, 2), date(QStringLiteral("From")), date(QStringLiteral("To")),
+                 number(QStringLiteral("Days"), 4), rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 10),
                  hidden(QStringLiteral("Sort"))};
     p.footer = {QStringLiteral("Display Days are counted by the bed-charge statements (QueryM BED CALCULATE).")};
     return p;
 }
 
 // The lines of the bills charged to the admission (`credit`, from a header
-// table numbered by `billNumber`), each bill's concession a line of its own so
-// that the total is what the in-patient bill charges for them.
+// table numbered by `billNumber`), each bill's concession a line of its own,
+// named and signed as the bill prints it, so that the total is what the
+// in-patient bill charges for them.
 Paper creditLines(int n, const QString& title, const QString& heading, const QString& lineText,
                   const QString& linesTable, const QString& billNumber, const QString& concession, const QString& credit)
 {
     Paper p = ipPaper(n, title);
     p.query = QStringLiteral("select d.%1 as \"Bill\", d.dateup as \"Date\", %2 as \"%3\", d.qty as \"Qty\", d.rate as "
                              "\"Rate\", d.amount as \"Amount\", d.slno as \"Sort\" from %4 d where d.Active = 'T' and "
-                             "d.%1 in (select %1 %5) union all select %1, Dateup, 'Concession', null, null, 0 - %6, "
+                             "d.%1 in (select %1 %5) union all select %1, Dateup, %7, null, null, 0 - %6, "
                              "9999 %5 and %6 <> 0 order by 1, 7")
-                  .arg(billNumber, lineText, heading, linesTable, credit, concession);
-    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), text(heading, 24),
-                 number(QStringLiteral("Qty"), 6), rate(QStringLiteral("Rate"), 9), amount(QStringLiteral("Amount"), 11),
+                  .arg(billNumber, lineText, heading, linesTable, credit, concession, adjustmentLabel(concession));
+    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), wrapped(heading, 29),
+                 number(QStringLiteral("Qty"), 5), rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 10),
                  hidden(QStringLiteral("Sort"))};
     return p;
 }
@@ -603,8 +773,8 @@ Paper visitsStatement()
         "\"Visit\", d.NoVisits as \"No\", d.Rate as \"Rate\", d.Amount as \"Amount\" from DoctorVisitM m, DoctorVisitD d "
         "where m.Active = 'T' and m.RDICode = [IPNo] and m.Credit = 1 and d.Active = 'T' and d.ReceiptNo = m.ReceiptNo "
         "order by m.ReceiptNo, d.Slno");
-    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), text(QStringLiteral("Doctor"), 16),
-                 text(QStringLiteral("Visit"), 13), number(QStringLiteral("No"), 3), rate(QStringLiteral("Rate"), 8),
+    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), wrapped(QStringLiteral("Doctor"), 17),
+                 wrapped(QStringLiteral("Visit"), 13), number(QStringLiteral("No"), 3), rate(QStringLiteral("Rate"), 8),
                  amount(QStringLiteral("Amount"), 10)};
     return p;
 }
@@ -615,15 +785,15 @@ Paper dischargeSummary()
     p.header << dischargedLine() << select(QStringLiteral("'Department : ',trim(Department)"), Episode)
              << select(QStringLiteral("'Complaint  : ',trim(Ailgment)"), Episode);
     p.query = QStringLiteral(
-        "select trim(Ward) as \"Ward\", trim(Bedno) as \"Bed\", DOA as \"From\", trim(TOA) as \"Time\", DOD as \"To\", "
+        "select trim(Bedno) as \"Bed\", trim(Ward) as \"Ward\", DOA as \"From\", trim(TOA) as \"Time\", DOD as \"To\", "
         "NoofDays as \"Days\", trim(Status) as \"Status\" from IPPatientD where Active = 'T' and RDICode = [IPNo] "
         "order by ICode");
-    p.columns = {text(QStringLiteral("Ward"), 20, 2), text(QStringLiteral("Bed"), 6), date(QStringLiteral("From")),
-                 text(QStringLiteral("Time"), 6), date(QStringLiteral("To")), number(QStringLiteral("Days"), 4),
-                 text(QStringLiteral("Status"), 10)};
+    p.columns = {text(QStringLiteral("Bed"), 10, 2), wrapped(QStringLiteral("Ward"), 18), date(QStringLiteral("From")),
+                 text(QStringLiteral("Time"), 5), date(QStringLiteral("To")), number(QStringLiteral("Days"), 4),
+                 text(QStringLiteral("Status"), 9)};
     p.footer = {select(QStringLiteral("'Also seen by : ',trim(Doctor)"),
                        QStringLiteral("IPSpecialistD where Active = 'T' and RDicode = [IPNo] order by Doctor")),
-                select(QStringLiteral("'Investigation : report ',ICode,' of ',Dateup,', lab no ',trim(LabNo)"),
+                select(QStringLiteral("'Lab report ',ICode,' of ',Dateup,', lab no ',trim(LabNo)"),
                        QStringLiteral("LabReportM where Active = 'T' and FRDICode = [IPNo] order by ICode")),
                 QStringLiteral("print"),
                 QStringLiteral("Display Condition at discharge : ") + QString(46, QLatin1Char('_')),
@@ -633,53 +803,77 @@ Paper dischargeSummary()
     return p;
 }
 
+// The certificate says what the accounts show of the charges: paid, partly
+// paid or due, with the amounts of the in-patient bill and its payments.
+QString settlementSentence()
+{
+    const QString ch = QStringLiteral("ch"), pd = QStringLiteral("pd");
+    return QStringLiteral("SELECT case when ch = 0 and pd = 0 then 'No charges are recorded for the admission.' "
+                          "when pd = ch then 'The charges of the admission, ' || %1 || ', are paid.' "
+                          "when pd > ch then 'The charges of the admission, ' || %1 || ', are paid; ' || %3 || "
+                          "' paid beyond them is to be refunded.' "
+                          "when pd <= 0 then 'No payment is recorded: the charges of ' || %1 || ' are due.' "
+                          "else 'Of the charges of ' || %1 || ', ' || %2 || ' are paid and ' || %4 || ' is due.' end "
+                          "from (select %5 ch, %6 pd) t")
+        .arg(centsText(ch), centsText(pd), centsText(QStringLiteral("(pd - ch)")), centsText(QStringLiteral("(ch - pd)")),
+             cents(chargesTotal()), cents(paymentsTotal()));
+}
+
 Paper dischargeCertificate()
 {
     Paper p = ipPaper(8, QStringLiteral("DISCHARGE CERTIFICATE"));
     p.pageLength = QStringLiteral("36");
     p.header = {select(QStringLiteral("'IP No : ',ICode,'") + blanks(45) + QStringLiteral("Date : ',DOD"), Episode)};
     p.footer = {QStringLiteral("print"),
-                select(QStringLiteral("'This is to certify that ',trim(Name),', Reg No ',RFIcode,', aged ',Age,','"), Episode),
-                select(QStringLiteral("'was admitted to this hospital on ',DOA,' under ',trim(Doctor),','"), Episode),
+                select(QStringLiteral("'This is to certify that ',trim(Name),','"), Episode),
+                select(QStringLiteral("'Reg No ',RFIcode,', aged ',Age,', was admitted to this hospital on ',DOA"), Episode),
+                select(QStringLiteral("'under ',trim(Doctor),','"), Episode),
                 select(QStringLiteral("'in ',trim(Department),', and was discharged on ',DOD,'.'"), Episode),
                 QStringLiteral("print"),
-                QStringLiteral("Display The charges of the admission have been settled and the patient may leave."),
+                settlementSentence(),
                 QStringLiteral("print"),
                 QStringLiteral("print"),
                 QStringLiteral("Display Accounts") + blanks(44) + QStringLiteral("Ward in-charge")};
     return p;
 }
 
+// The charges of the admission (those of the in-patient bill) and the cash
+// paid against it, in the order of their dates, each total under its column,
+// and the balance.
 Paper statementOfAccount()
 {
     Paper p = ipPaper(10, QStringLiteral("STATEMENT OF ACCOUNT"));
-    p.query = QStringLiteral(
-        "select case when l.GLedger = 'CASH' then 'paid in cash' else 'charged to the admission' end as \"Documents\", "
-        "x.Doc as \"Document\", x.DocNo as \"No\", x.Dt as \"Date\", x.Amt as \"Amount\" from (select case when IPOP = "
-        "'OT Med' then 'Ward issue' else 'Pharmacy bill' end as Doc, ReceiptNo as DocNo, DateUp as Dt, netamt as Amt "
-        "from PharmacyM where Active = 'T' and RDICode = [IPNo] union all select 'Services bill', Receiptno, Dateup, "
-        "fnetamt from LabServiceM where Active = 'T' and RDICode = [IPNo] union all select 'Visits bill', ReceiptNo, "
-        "Dateup, TotalAmount from DoctorVisitM where Active = 'T' and RDICode = [IPNo]) x, LedgerM l "
-        "where l.Active = 'T' and l.ReceiptNo = x.DocNo and l.DrCr = 'Dr' and l.GLedger in ('CASH', 'Sundary Debtors') "
-        "order by 1, 3");
-    p.columns = {groupOf(QStringLiteral("Documents"), QStringLiteral("T")), text(QStringLiteral("Document"), 24, 2),
-                 number(QStringLiteral("No"), 8), date(QStringLiteral("Date")), amount(QStringLiteral("Amount"), 12)};
-    p.serialByGroup = true;
-    p.totalRule = '=';
-    p.finalRule = '=';
+    p.header << dischargedLine() << bedChargesNotSetUpLine();
+    p.query = QStringLiteral("select dt as \"Date\", particulars as \"Particulars\", amount as \"Charges\", null as "
+                             "\"Payments\", sort as \"Sort\" from (")
+        + admissionCharges()
+        + QStringLiteral(") c union all select min(dt), case when sum(DrAmount - CrAmount) < 0 then 'Paid back in cash, "
+                         "voucher ' else 'Paid in cash, voucher ' end || Receiptno, null, sum(DrAmount - CrAmount), "
+                         "500000000 + Receiptno ")
+        + CashVouchers + QStringLiteral(" group by Receiptno order by 1, 5");
+    p.columns = {date(QStringLiteral("Date")), wrapped(QStringLiteral("Particulars"), 38, 2),
+                 amount(QStringLiteral("Charges"), 10), amount(QStringLiteral("Payments"), 10),
+                 hidden(QStringLiteral("Sort"))};
+    const int at = columnStart(p, QStringLiteral("Charges"));
+    p.footer = {QStringLiteral("SELECT case when b < 0 then '")
+                    + QStringLiteral("Paid beyond the charges: to refund").leftJustified(at) + QStringLiteral("' else '")
+                    + QStringLiteral("Balance due").leftJustified(at) + QStringLiteral("' end,")
+                    + centsFields(QStringLiteral("abs(b)")) + QStringLiteral(" from ") + balanceTable(),
+                QStringLiteral("Display Payments are the cash taken in on journal vouchers of this IP No."),
+                NotIncluded};
     return p;
 }
 
 Paper investigations()
 {
     Paper p = ipPaper(11, QStringLiteral("INVESTIGATIONS DURING THE ADMISSION"));
-    p.query = QStringLiteral("select 'report ' || m.ICode || ' of ' || ") + dateText(QStringLiteral("m.Dateup"))
+    p.query = QStringLiteral("select m.ICode || ' of ' || ") + dateText(QStringLiteral("m.Dateup"))
         + QStringLiteral(
-              " || ', ' || trim(d.ChargeName) as \"Investigation :\", trim(d.TestName) as \"Test\", trim(d.TestValue) as "
+              " || ', ' || trim(d.ChargeName) as \"Report\", trim(d.TestName) as \"Test\", trim(d.TestValue) as "
               "\"Result\", trim(d.NormalValue) as \"Normal value\", trim(d.Observation) as \"Remarks\" from LabReportM m, "
               "LabReportD d where m.Active = 'T' and m.FRDICode = [IPNo] and d.Active = 'T' and d.ICode = m.ICode "
               "order by m.ICode, d.Slno");
-    p.columns = resultColumns();
+    p.columns = resultColumns(QStringLiteral("Report"));
     p.serial = false;
     return p;
 }

@@ -26,6 +26,8 @@
 #include "reports/store/script.h"
 #include "support/seeds.h"
 
+#include <functional>
+
 namespace kittest {
 
 inline sitedata::Dialect dialectOf(tst::Engine e)
@@ -41,6 +43,9 @@ inline void load(const QString& file)
         << file.toStdString() << ": " << ui::script::shown().join(QLatin1Char('|')).toStdString();
     ui::script::clearShown();
 }
+
+const QString MaternityWard = QStringLiteral("MATERNITY WARD");
+const QString LongestWard = QStringLiteral("SEMI PRIVATE WARD AC WITH ATTACHED BATHS");
 
 inline void hospitalAndBeds()
 {
@@ -60,10 +65,15 @@ inline void hospitalAndBeds()
     bed(QStringLiteral("GENERAL WARD"), QStringLiteral("G1"), 500, 100, 0);
     bed(QStringLiteral("GENERAL WARD"), QStringLiteral("G2"), 500, 100, 0);
     bed(QStringLiteral("SPECIAL WARD"), QStringLiteral("S1"), 750, 150, 50);
+    // The longest names the tables hold: a ward of 40 characters, beds of 10.
+    bed(MaternityWard, QStringLiteral("M12"), 1200, 300, 0);
+    bed(LongestWard, QStringLiteral("SP-101-A12"), 2250.5, 400, 75);
 }
 
+// Registers a patient; `more` may change the values before the save.
 inline int registerPatient(const QString& name, const QString& sex, const QString& dob, const QString& add1,
-                           const QString& kin)
+                           const QString& kin,
+                           const std::function<void(registration::RegistrationValues&)>& more = {})
 {
     registration::RegistrationValues v;
     v.name = name;
@@ -87,6 +97,8 @@ inline int registerPatient(const QString& name, const QString& sex, const QStrin
     v.kinAdd2 = QStringLiteral("Chennai");
     v.bloodGrp = QStringLiteral("O+");
     v.status = QStringLiteral("T");
+    if (more)
+        more(v);
     return registration::saveRegistration(db::D().R(), v);
 }
 
@@ -96,8 +108,16 @@ struct Admitted {
     int stay = 0;
 };
 
+// Where and under whom a patient is admitted.
+struct AdmittedTo {
+    QString ward = QStringLiteral("GENERAL WARD");
+    QString bed = QStringLiteral("G1");
+    QString doctor = QStringLiteral("Dr Meera Iyer");
+    QString department = QStringLiteral("Medicine");
+};
+
 inline Admitted admit(int patient, const QString& name, const QString& date, const QString& time,
-                      const QString& bed = QStringLiteral("G1"))
+                      const AdmittedTo& to = {})
 {
     inpatient::Admission a;
     a.patient = patient;
@@ -105,12 +125,12 @@ inline Admitted admit(int patient, const QString& name, const QString& date, con
     a.dateText = date;
     a.timeText = time;
     a.company = QStringLiteral("GENERAL");
-    a.ward = QStringLiteral("GENERAL WARD");
-    a.bedNo = bed;
+    a.ward = to.ward;
+    a.bedNo = to.bed;
     a.ailment = QStringLiteral("Pneumonia");
     a.ageText = QStringLiteral("58");
-    a.doctor = QStringLiteral("Dr Meera Iyer");
-    a.department = QStringLiteral("Medicine");
+    a.doctor = to.doctor;
+    a.department = to.department;
     a.extraDoctors = {QStringLiteral("Dr Arun Rao")};
     db::OpenScope r(db::D().R());
     const inpatient::AdmissionSaved s = inpatient::saveAdmission(*r, a, Clock::now());

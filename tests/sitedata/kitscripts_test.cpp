@@ -92,6 +92,20 @@ TEST(SiteDataKit, EveryStatementFitsItsColumn)
             EXPECT_LE(s.size(), 255) << s.toStdString();
 }
 
+// A row of every table fits the page: the serial column and each plain
+// column with its blanks, so that no row is cut into a second line of page
+// width (values longer than a column are the columns' own business).
+TEST(SiteDataKit, EveryTableFitsThePage)
+{
+    for (const KitReport& r : kitReports()) {
+        int width = r.def.SLNo != 0 ? 5 : 0;
+        for (qsizetype j = 0; j < r.def.LWidth.size(); ++j)
+            if (r.def.LGroup.value(j) == QLatin1String("N"))
+                width += r.def.LSpace.at(j).toInt() + r.def.LWidth.at(j).toInt();
+        EXPECT_LE(width, r.def.TPageWidth.toInt()) << r.def.FreportName.toStdString();
+    }
+}
+
 class SiteDataImport : public tst::SchemaDbTest {};
 
 // What "Load Report" reads from the all-in-one script is what each script

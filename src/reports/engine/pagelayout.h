@@ -42,6 +42,7 @@ struct ColumnSpec {
     QString total = QStringLiteral("N");  // "Y" totalled, "N" not
     QString group = QStringLiteral("N");  // "N" plain, "Y" groups, "T" groups with totals
     QString format;
+    bool wrap = false;  // the format "wrap": values printed whole over several lines
     bool plain() const { return group == QLatin1String("N"); }
 };
 

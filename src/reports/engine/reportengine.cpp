@@ -75,6 +75,7 @@ private:
     RunTotals dataBody();
     void setupColumns(const db::Recordset& rs);
     const QString& formatRow(const QVariantList& values);
+    QString continuationLine(int k) const;
     bool groupLines(const QVariantList& values, bool& totalsRestart);
     void closeGroup(const QString& previous);
     RunTotals closeBody(bool anyRow);
@@ -110,6 +111,10 @@ private:
     std::vector<QVariant> lastValue_;
     bool hasTotalColumns_ = false;
     QString line_;  // the row being formatted, its buffer kept from row to row
+    // The lines after the first of each "wrap" column of the row being
+    // printed, and how many lines the longest of them takes.
+    std::vector<QStringList> more_;
+    int moreLines_ = 0;
     bool groupTotalPrinted_ = false;
     bool groupSpanPending_ = true;
     qint64 serial_ = 1;
@@ -295,6 +300,8 @@ RunTotals Engine::dataBody()
             }
         }
         layout_.PrintPaged(line);
+        for (int k = 0; k < moreLines_; ++k)
+            layout_.PrintPaged(continuationLine(k));
         if (dataRow)
             layout_.PrintPaged(format_.rule[3]);
     }
@@ -323,6 +330,7 @@ void Engine::setupColumns(const db::Recordset& rs)
             c.group = def_.LGroup.at(j);
         if (j < def_.LFormat.size())
             c.format = def_.LFormat.at(j);
+        c.wrap = isWrapPattern(c.format);
         fixedChar_[size_t(j)] = rs.isFixedChar(j);
         names_[size_t(j)] = rs.fieldName(j);
     }
@@ -343,6 +351,8 @@ void Engine::setupColumns(const db::Recordset& rs)
     grandTotals_.assign(count, RunningTotal{});
     previous_.assign(count, QString());
     lastValue_.assign(count, QVariant());
+    more_.assign(count, QStringList());
+    moreLines_ = 0;
     patterns_.clear();
     for (const ColumnSpec& c : columns_)
         patterns_.emplace_back(c.format);
@@ -382,6 +392,7 @@ const QString& Engine::formatRow(const QVariantList& values)
     }
     ++serial_;
 
+    moreLines_ = 0;
     for (size_t j = 0; j < columns_.size(); ++j) {
         const ColumnSpec& c = columns_[j];
         if (!c.plain())
@@ -389,7 +400,18 @@ const QString& Engine::formatRow(const QVariantList& values)
         const QVariant& v = valueAt(values, int(j));
         appendBlanks(r, c.space);
         qsizetype printed = 0;
-        if (!c.format.isEmpty() && isNumeric(v)) {
+        if (c.wrap) {
+            // The first line in the row, the others on lines of their own.
+            QStringList pieces = wrapText(fieldText(v, fixedChar_[j]), c.width);
+            if (!pieces.isEmpty()) {
+                printed = pieces.front().size();
+                r += pieces.front();
+                lastValue_[j] = v;
+                pieces.removeFirst();
+            }
+            moreLines_ = std::max(moreLines_, int(pieces.size()));
+            more_[j] = std::move(pieces);
+        } else if (!c.format.isEmpty() && isNumeric(v)) {
             const QString s = patterns_[j].format(v.toDouble());
             printed = std::min<qsizetype>(s.size(), c.width);
             r += QStringView(s).left(printed);
@@ -402,6 +424,28 @@ const QString& Engine::formatRow(const QVariantList& values)
                 r += QStringView(s).left(printed);
                 lastValue_[j] = v;
             }
+        }
+        appendBlanks(r, c.width - int(printed));
+    }
+    return r;
+}
+
+// Line k after a row's first: the (k + 1)th further line of each "wrap"
+// column under that column, blanks elsewhere and in the serial column.
+QString Engine::continuationLine(int k) const
+{
+    QString r;
+    if (format_.slNo)
+        appendBlanks(r, 5);
+    for (size_t j = 0; j < columns_.size(); ++j) {
+        const ColumnSpec& c = columns_[j];
+        if (!c.plain())
+            continue;
+        appendBlanks(r, c.space);
+        qsizetype printed = 0;
+        if (c.wrap && k < more_[j].size()) {
+            r += more_[j].at(k);
+            printed = more_[j].at(k).size();
         }
         appendBlanks(r, c.width - int(printed));
     }

@@ -208,7 +208,7 @@ bool isNumberText(const QString& text)
 
 QString formatValue(const QString& text, const QString& pattern)
 {
-    if (pattern.isEmpty())
+    if (pattern.isEmpty() || isWrapPattern(pattern))
         return text;
     if (isNumberText(text))
         return rt::formatNumber(rt::val(text), pattern);
@@ -216,6 +216,60 @@ QString formatValue(const QString& text, const QString& pattern)
     if (d.isValid())
         return formatDate(d, pattern);
     return text;
+}
+
+bool isWrapPattern(const QString& pattern)
+{
+    return pattern.trimmed().compare(QLatin1String("wrap"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList wrapText(const QString& text, int width)
+{
+    QStringList out;
+    if (width <= 0 || text.isEmpty())
+        return out;
+    QString all = text;
+    all.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    all.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    all.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    const auto blank = [](QChar c) { return c == QLatin1Char(' '); };
+    for (const QString& line : all.split(QLatin1Char('\n'))) {
+        QStringView rest = QStringView(line);
+        while (!rest.isEmpty() && blank(rest.back()))
+            rest.chop(1);
+        if (rest.isEmpty()) {
+            out << QString();
+            continue;
+        }
+        while (!rest.isEmpty()) {
+            if (rest.size() <= width) {
+                out << rest.toString();
+                break;
+            }
+            // The last place to break within the width: a blank (the one
+            // just past the width included), where the piece ends before it,
+            // or a hyphen after a letter or digit, which the piece keeps.
+            qsizetype cut = width;
+            while (cut > 0 && !blank(rest.at(cut))
+                   && !(cut >= 2 && rest.at(cut - 1) == QLatin1Char('-') && rest.at(cut - 2).isLetterOrNumber()))
+                --cut;
+            qsizetype end = cut;
+            while (end > 0 && blank(rest.at(end - 1)))
+                --end;
+            if (end == 0) {
+                // A word longer than the width (or blanks only before it): cut it.
+                cut = width;
+                end = width;
+            }
+            out << rest.left(end).toString();
+            rest = rest.mid(cut);
+            while (!rest.isEmpty() && blank(rest.front()))
+                rest = rest.mid(1);
+        }
+    }
+    while (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
 }
 
 int countOf(const QString& text)

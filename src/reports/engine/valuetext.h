@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace reports {
@@ -22,8 +23,24 @@ bool isNumberText(const QString& text);
 // A value's text formatted with a column's pattern: an empty pattern gives the
 // text itself; a text that is a number goes through rt::formatNumber; a date
 // (dd/MM/yyyy, or as the engines store it) through the parts dd, d, mm, m,
-// yyyy and yy; anything else stays as it is.
+// yyyy and yy; anything else stays as it is. The pattern "wrap" formats
+// nothing either: it gives the text itself (see wrapText).
 QString formatValue(const QString& text, const QString& pattern);
+
+// The pattern "wrap" (any letter case, blanks around it ignored): a column
+// whose values are printed whole over as many lines as they need, instead of
+// being cut to the column's width.
+bool isWrapPattern(const QString& pattern);
+
+// A text laid out in lines of at most `width` characters, as a "wrap" column
+// prints it: broken first at its own line breaks (CR LF, LF or CR), then each
+// line at the last blank, or hyphen that follows a letter or digit, that
+// keeps it within the width; a word longer than the width is cut at the
+// width. The blanks at a break are dropped, those inside a line and at its
+// start are kept; a tab counts as a blank. Empty
+// lines inside the text are kept, those at its end are not. An empty text,
+// or a width of 0, gives no line.
+QStringList wrapText(const QString& text, int width);
 
 // True for a value held as a number (not as text).
 bool isNumeric(const QVariant& v);

@@ -297,6 +297,46 @@ TEST_F(DataBodyTest, ValuesAreFormattedAndCutToTheirColumn)
     EXPECT_EQ(got[9], QStringLiteral("1234.75") + QString(17, ' ')) << "grand total without \"Total\"";
 }
 
+// A "wrap" column prints its value whole: the lines after the first stand
+// under the column, with no serial number and nothing in the other columns,
+// and count nothing in the totals.
+TEST_F(DataBodyTest, AWrapColumnCarriesItsValueOnLinesOfItsOwn)
+{
+    def.Q1 = QStringLiteral("select * from Bills");
+    def.CDataRow = 1;
+    def.L3 = QStringLiteral("..");
+    const QString wrap = QStringLiteral("wrap");
+    setColumns(def, {{QStringLiteral("Item"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("8"),
+                      QStringLiteral("1"), wrap},
+                     {QStringLiteral("Batch"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("4"),
+                      QStringLiteral("1"), wrap},
+                     {QStringLiteral("Amount"), QStringLiteral("N"), QStringLiteral("Y"), QStringLiteral("6"),
+                      QStringLiteral("1"), QStringLiteral("0.00")}});
+    sql.answer(def.Q1, rows({QStringLiteral("Item"), QStringLiteral("Batch"), QStringLiteral("Amount")},
+                            {{QStringLiteral("Cough syrup 100 ml"), QStringLiteral("CS118"), 85.75},
+                             {QStringLiteral("Salt"), 12345678, 2},
+                             {QVariant(), QVariant(), 1}}));
+    run();
+    const QStringList got = lines();
+    const QStringList expected = {
+        QStringLiteral("SL No Item     Batc Amount"),
+        rule(),
+        QStringLiteral("    1 Cough    CS11 85.75 "),
+        QStringLiteral("      syrup    8          "),
+        QStringLiteral("      100 ml") + QString(14, ' '),
+        QStringLiteral(".."),
+        QStringLiteral("    2 Salt     1234 2.00  "),
+        QStringLiteral("               5678       "),
+        QStringLiteral(".."),
+        QStringLiteral("    3") + QString(15, ' ') + QStringLiteral("1.00  "),
+        QStringLiteral(".."),
+        rule(),
+        QStringLiteral("Total") + QString(15, ' ') + QStringLiteral("88.75 "),
+    };
+    ASSERT_GE(got.size(), 4 + expected.size());
+    EXPECT_EQ(got.mid(4, expected.size()), expected) << got.join('\n').toStdString();
+}
+
 TEST_F(DataBodyTest, PostgresPaddingOfFixedWidthTextIsDropped)
 {
     def.Q1 = Q;

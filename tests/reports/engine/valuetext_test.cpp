@@ -46,6 +46,41 @@ TEST(ValueText, FormattingWithAPattern)
         EXPECT_EQ(reports::formatValue(c.text, c.pattern), c.shown) << c.text.toStdString() << " " << c.pattern.toStdString();
 }
 
+// A "wrap" column's value in lines of its width.
+TEST(ValueText, WrappingAtBlanksAndLineBreaks)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        int width;
+        QStringList lines;
+    } cases[] = {
+        {"fits", QStringLiteral("Bed G1"), 10, {QStringLiteral("Bed G1")}},
+        {"exactly the width", QStringLiteral("0123456789"), 10, {QStringLiteral("0123456789")}},
+        {"at the last blank", QStringLiteral("Tab Metformin 500 mg twice daily"), 15,
+         {QStringLiteral("Tab Metformin"), QStringLiteral("500 mg twice"), QStringLiteral("daily")}},
+        {"a blank just past the width", QStringLiteral("abcde fgh"), 5, {QStringLiteral("abcde"), QStringLiteral("fgh")}},
+        {"a word longer than the width", QStringLiteral("x Supercalifragilistic y"), 8,
+         {QStringLiteral("x"), QStringLiteral("Supercal"), QStringLiteral("ifragili"), QStringLiteral("stic y")}},
+        {"the writer's line breaks", QStringLiteral("Tab A\nSyrup B\r\n\r\nReview\rSoon\n\n"), 20,
+         {QStringLiteral("Tab A"), QStringLiteral("Syrup B"), QString(), QStringLiteral("Review"), QStringLiteral("Soon")}},
+        {"blanks inside and at the start kept, at a break dropped", QStringLiteral("  a  b      cc"), 6,
+         {QStringLiteral("  a  b"), QStringLiteral("cc")}},
+        {"after a hyphen", QStringLiteral("AMX-CLV-625-2026 Syr Para-Caffeine"), 12,
+         {QStringLiteral("AMX-CLV-625-"), QStringLiteral("2026 Syr"), QStringLiteral("Para-"), QStringLiteral("Caffeine")}},
+        {"not after a leading hyphen", QStringLiteral("x -12345678"), 6, {QStringLiteral("x"), QStringLiteral("-12345"), QStringLiteral("678")}},
+        {"a tab is a blank", QStringLiteral("a\tb"), 10, {QStringLiteral("a b")}},
+        {"empty", QString(), 10, {}},
+        {"no width", QStringLiteral("abc"), 0, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::wrapText(c.text, c.width), c.lines) << c.what;
+    EXPECT_TRUE(reports::isWrapPattern(QStringLiteral(" Wrap ")));
+    EXPECT_FALSE(reports::isWrapPattern(QStringLiteral("0.00")));
+    EXPECT_EQ(reports::formatValue(QStringLiteral("12.5"), QStringLiteral("wrap")), QStringLiteral("12.5"))
+        << "a wrapped column formats no number";
+}
+
 TEST(ValueText, QuickNumberPatternsAgreeWithTheRuntimeFormat)
 {
     const QString patterns[] = {QStringLiteral("0.00"), QStringLiteral("#,##0.00"), QStringLiteral("##0"),
