@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -14,7 +15,6 @@
 #include "registration/patientsearch.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -235,9 +235,7 @@ void Payments::fillPicker()
 bool Payments::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::FocusOut) {
-        // Leaving a box, not the window or into a list's own drop-down.
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (ui::leavesBox(o, e)) {
             if (o == FLoad && !FLoad->isHidden())
                 pickerLeft();
             else if (o == FRef)

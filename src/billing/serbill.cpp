@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -199,8 +198,7 @@ void SerNlab::onLoad()
 bool SerNlab::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::FocusOut && o == FWard && isFull()) {
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible()) {
+        if (ui::leavesBox(o, e) && isVisible()) {
             if (FWard->currentText().isEmpty())
                 ui::msgBox(QStringLiteral("Cannot be Blank select to ensure Items"));
             else

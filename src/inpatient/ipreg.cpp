@@ -4,6 +4,7 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/keys.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -17,7 +18,6 @@
 #include "reports/engine/systemreport.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,9 +188,7 @@ bool IPReg::eventFilter(QObject* o, QEvent* e)
 {
     auto* w = qobject_cast<QWidget*>(o);
     if (e->type() == QEvent::FocusOut && w != FRegno) {
-        // Leaving the picker, not the window or into its own drop-down.
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (ui::leavesBox(o, e)) {
             SkipFocusMove = true;
             refreshOf(w);
             SkipFocusMove = false;

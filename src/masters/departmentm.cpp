@@ -3,6 +3,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/ui/keys.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -10,7 +11,6 @@
 #include "masters/departmentm_data.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,12 +91,9 @@ bool DepartmentM::eventFilter(QObject* o, QEvent* e)
             return ui::Form::eventFilter(o, e);
         return true;
     }
-    if (o == TDept && e->type() == QEvent::FocusOut) {
-        // Switching to another window is no decision about the name.
-        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
-            takeNewName();
-    }
+    // Switching to another window is no decision about the name.
+    if (o == TDept && ui::leavesBox(o, e))
+        takeNewName();
     return ui::Form::eventFilter(o, e);
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/db/connection.h"
 #include "common/runtime.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -11,7 +12,6 @@
 #include "masters/parallellists.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,12 +163,8 @@ void WardM::stepRow(QLineEdit* editor, int delta)
 bool WardM::eventFilter(QObject* o, QEvent* e)
 {
     if (o == TCategory) {
-        if (e->type() == QEvent::FocusOut) {
-            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-            // Switching to another window is not leaving the box.
-            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
-                categoryBoxLeft();
-        }
+        if (ui::leavesBox(o, e))
+            categoryBoxLeft();
         return ui::Form::eventFilter(o, e);
     }
     if (e->type() == QEvent::KeyRelease) {

@@ -21,7 +21,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -208,9 +207,7 @@ void OPReg::fillWards()
 bool OPReg::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::FocusOut) {
-        // Leaving a box, not the window or into a list's own drop-down.
-        const auto reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (ui::leavesBox(o, e)) {
             if (o == FDoctor || o == FVisit)
                 doctorLookup(false);
             else if (o == FDepartment)

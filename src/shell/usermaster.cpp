@@ -16,7 +16,6 @@
 #include "shell/usermaster_data.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -382,9 +381,7 @@ void UserMaster::openDepartments()
 bool UserMaster::eventFilter(QObject* o, QEvent* e)
 {
     if (o == TUserName && e->type() == QEvent::FocusOut) {
-        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-        // Leaving the window or opening a pop-up is not leaving the box.
-        if (newUserMode_ && why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+        if (newUserMode_ && ui::leavesBox(o, e))
             acceptNewName();
         return false;
     }

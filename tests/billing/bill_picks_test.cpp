@@ -9,6 +9,7 @@
 #include "support/printed.h"
 
 #include "billing/pharmacybilling.h"
+#include "common/ui/msgbox.h"
 
 #include <QCheckBox>
 
@@ -142,6 +143,30 @@ TEST_P(BillPicks, AWalkInsWardPickedFromItsListLoadsTheServiceLists)
         EXPECT_EQ(rowsOf(QStringLiteral("select m.Fout, m.RFCode, m.name, m.ward, d.particular, d.amount from LabServiceM m "
                                         "join LabServD1 d on d.Receiptno = m.Receiptno order by m.Receiptno desc")),
                   QStringList(saved, QStringLiteral("1|0|Walk In|General Ward|Dressing|35")));
+        f->close();
+    }
+}
+
+// A registered patient who is not admitted, looked up: the focus waits in
+// the empty ward box. The first click on its arrow opens the list (the
+// list taking the focus is no leaving of the box) and the first click on a
+// ward takes it, with no message, on both forms.
+TEST_P(BillPicks, TheFirstMouseClickPicksAWardFromTheEmptyWardBox)
+{
+    sbtest::workedExample();
+    for (const char* form : {"SerNlab", "SerBill"}) {
+        SCOPED_TRACE(form);
+        ui::script::clearShown();
+        auto* f = open<billing::SerNlab>(form);
+        sbtest::lookup(f, QStringLiteral("1002"));
+        ASSERT_EQ(QApplication::focusWidget(), f->FWard);
+        ASSERT_TRUE(f->FWard->currentText().isEmpty());
+        const tst::DesktopFocusReturn back(f->FWard);
+        tst::clickEntry(f->FWard, QStringLiteral("General Ward"));
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        EXPECT_EQ(f->FWard->currentText(), QStringLiteral("General Ward"));
+        EXPECT_EQ(tst::itemsOf(f->LService), QStringList{"Dressing"});
+        EXPECT_EQ(QApplication::focusWidget(), f->LService);
         f->close();
     }
 }

@@ -1,6 +1,7 @@
 // The journal voucher driven as an accounts clerk would: sections picked
 // from the floating list, amounts typed into the grid, accounts added in the
 // section frame, patients looked up, and what lands in the journal.
+#include "support/dropdown.h"
 #include "support/schemadb.h"
 #include "support/seeds.h"
 
@@ -295,6 +296,27 @@ TEST_F(PaymentsForm, FrameKeysAndThePickerFloatingOverTheCell)
     // Enter in the narration goes to Save.
     QTest::keyClick(f->FNarration, Qt::Key_Return);
     EXPECT_TRUE(f->BSave->hasFocus());
+}
+
+// The section picker floated over the grid, driven with the mouse: the
+// click on its arrow opens its list without taking the picker away, and
+// the section clicked there is the one the row gets.
+TEST_F(PaymentsForm, TheSectionPickerTakesAMousePickFromItsOpenList)
+{
+    addSection(QStringLiteral("Gifts"), QStringLiteral("ALL"));
+    f->Fgrid->setFocus();
+    f->Fgrid->setCol(0);
+    QTest::keyClick(f->Fgrid, Qt::Key_Space);
+    ASSERT_FALSE(f->FLoad->isHidden());
+    ASSERT_EQ(QApplication::focusWidget(), f->FLoad);
+    const tst::DesktopFocusReturn back(f->FLoad);
+    tst::clickEntry(f->FLoad, QStringLiteral("Gifts"));
+    EXPECT_FALSE(f->FLoad->isHidden());
+    EXPECT_EQ(f->FLoad->currentText(), QStringLiteral("Gifts"));
+    QTest::keyClick(f->FLoad, Qt::Key_Return);
+    EXPECT_TRUE(f->FLoad->isHidden());
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 0), QStringLiteral("Gifts"));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
 }
 
 TEST_F(PaymentsForm, QuotesAreStoredLiterally)

@@ -4,6 +4,7 @@
 // tables and the printout, and the quick tariff add.
 #include "serbillsupport.h"
 #include "support/printed.h"
+#include "support/realbox.h"
 
 #include "common/db/dataenv.h"
 #include "common/ui/captions.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 
 using tst::exec;
@@ -538,6 +540,47 @@ TEST_F(ServiceBillForm, WardMessagesFocusKeysAndTheLineDoctor)
     full->FWard->setCurrentIndex(full->FWard->findText(QStringLiteral("General Ward")));
     full->FName->setFocus();
     EXPECT_EQ(itemsOf(full->LService), QStringList{"Dressing"});  // leaving with a ward loads the lists
+}
+
+// The bill closed (Exit pressed through accessibility) while one of its
+// boxes waits, the box shown for real: the program goes on, the handler
+// ends on the form that is still there, and the form goes after it.
+TEST_F(ServiceBillForm, ExitWhileABoxWaitsClosesTheBillAfterTheBox)
+{
+    const tst::RealBoxes realBoxes;
+    struct Case {
+        const char* form;
+        std::function<void(billing::SerNlab*)> ask;
+        const char* said;
+        const char* answer;
+        std::function<void(billing::SerNlab*)> check;  // what the handler did after the box
+    };
+    const auto enterInTheEmptyWard = [](billing::SerNlab* f) { sbtest::enter(f->FWard); };
+    const Case cases[] = {
+        {"SerNlab", enterInTheEmptyWard, "Enter the Ward", "OK",
+         [](billing::SerNlab* f) { EXPECT_EQ(f->LService->count(), 0); }},
+        {"SerBill", enterInTheEmptyWard, "Enter the Ward", "OK",
+         [](billing::SerNlab* f) { EXPECT_EQ(f->LService->count(), 0); }},
+        {"SerNlab", [](billing::SerNlab* f) { sbtest::lookup(f, QStringLiteral("99999")); },
+         "Patient Not Found Register as OutSide Patient", "Yes",
+         [](billing::SerNlab* f) {
+             EXPECT_TRUE(f->FOUT->isChecked());
+             EXPECT_TRUE(f->FRFCode->text().isEmpty());
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.form) + " " + k.said);
+        QPointer<billing::SerNlab> f = open(k.form);
+        tst::CloseUnderBox under;
+        under.arm(f, [f] { tst::pressByAccessibility(f->BExit); }, {QString::fromLatin1(k.answer)});
+        k.ask(f);
+        EXPECT_EQ(under.said, QString::fromLatin1(k.said));
+        EXPECT_TRUE(under.closed);
+        ASSERT_TRUE(f);
+        k.check(f);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f);
+    }
 }
 
 // "&Doc." stands for the line doctor on both forms: its caption draws no

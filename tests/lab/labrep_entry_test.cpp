@@ -2,6 +2,7 @@
 // a bill's tests, a walk-in patient's charges, the result editor, Remove
 // Row and Clear.
 #include "labsupport.h"
+#include "support/realbox.h"
 
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 #include <functional>
@@ -222,6 +224,27 @@ TEST_F(LabRepEntry, AReceiptWithNoBillIsReportedAndTheFormCleared)
     EXPECT_TRUE(tests(f).isEmpty());
     EXPECT_EQ(f->NextResultRow, 1);
     EXPECT_EQ(QApplication::focusWidget(), f->FLabNo);
+}
+
+// Exit pressed through accessibility while "Receipt Not Found" waits, the
+// box shown for real: the program goes on, the handler clears the form that
+// is still there, and the form is gone once the handler has ended.
+TEST_F(LabRepEntry, ExitWhileReceiptNotFoundWaitsClosesTheFormAfterTheBox)
+{
+    const tst::RealBoxes realBoxes;
+    QPointer<lab::LabRep> f = openForm();
+    type(f->FReceiptNo, QStringLiteral("99999"));
+    tst::CloseUnderBox under;
+    under.arm(f, [f] { tst::pressByAccessibility(f->BExit); }, {QStringLiteral("OK")});
+    QTest::keyClick(f->FReceiptNo, Qt::Key_Return);
+    EXPECT_EQ(under.said, QStringLiteral("Receipt Not Found"));
+    EXPECT_TRUE(under.closed);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->FReceiptNo->text().isEmpty());  // the handler's Clear ran on the form
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f);
+    // The next opening is a fresh form.
+    EXPECT_TRUE(openForm()->FReceiptNo->text().isEmpty());
 }
 
 TEST_F(LabRepEntry, AnyKeyInTheReceiptBoxEmptiesTheChargeListAndAnEmptyReceiptGoesToThePatient)

@@ -1,6 +1,7 @@
 // The main window: start-up states on real databases, the layout rule, the
 // menus and their dispatch, the fast menu, login and logout, and the
 // quick-message bar.
+#include "support/realbox.h"
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -397,6 +399,26 @@ TEST_F(MainWindow, ExitRecordsTheLogoutOfTheLastAcceptedLogin)
     EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
     // The user stays current for the working forms still open.
     EXPECT_EQ(Session::userId(), QStringLiteral("su"));
+}
+
+// Exit pressed through accessibility while a failed login's message waits,
+// the box shown for real: the logout is recorded once, the login handler
+// ends on the window that is still there, and the window goes after it.
+TEST_F(MainWindow, ExitWhileTheLoginMessageWaitsClosesTheWindowAfterTheBox)
+{
+    QPointer<shell::Form1> f = startMainWindow();
+    f->show();
+    const tst::RealBoxes realBoxes;
+    tst::CloseUnderBox under;
+    under.arm(f, [f] { tst::pressByAccessibility(f->MBExit); }, {QStringLiteral("OK")});
+    logIn(f, QStringLiteral("su"), QStringLiteral("wrong"));
+    EXPECT_TRUE(under.closed);
+    EXPECT_FALSE(under.said.isEmpty());
+    ASSERT_TRUE(f);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, Datelogout from UserMaster where Name = 'su'")), QStringList{"0|14/12/2026"});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f);
+    EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
 }
 
 TEST_F(MainWindow, RightsGrantedOnTheUserMasterOpenTheirButtonsAtTheNextLogin)

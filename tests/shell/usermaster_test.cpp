@@ -1,6 +1,7 @@
 // The user master, driven as an administrator would: new users with their
 // passwords, password and department changes, the rights of a user, and
 // what the next login then accepts and grants.
+#include "support/realbox.h"
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
@@ -218,6 +219,30 @@ TEST_F(UserMasterTest, NewUserIsStoredWithAHashedPasswordAndASecondSaveRetiresTh
     EXPECT_EQ(storedPassword(QStringLiteral("nurse1")), stored);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserMaster where Active = 'P'")).toInt(), 0);
     EXPECT_EQ(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).outcome, login::Outcome::NoRights);
+}
+
+// The window closed (Exit pressed through accessibility) while "Save User"
+// waits, the box shown for real and then answered OK: the user is written
+// once, by the handler that goes on on the window still there, and the
+// window goes after it.
+TEST_F(UserMasterTest, ExitWhileSaveUserWaitsWritesTheUserOnceAndClosesAfterTheBox)
+{
+    QPointer<shell::UserMaster> f = open();
+    typeNewName(f, QStringLiteral("nurse1"));
+    typePasswords(f, QStringLiteral("Secret#20"), QStringLiteral("Secret#20"));
+    choose(f->FDepartment, QStringLiteral("Nursing"));
+    const tst::RealBoxes realBoxes;
+    tst::CloseUnderBox under;
+    under.arm(f, [f] { tst::pressByAccessibility(f->BExit); }, {QStringLiteral("OK")});
+    QTest::mouseClick(f->BSavePassword, Qt::LeftButton);
+    EXPECT_EQ(under.said, QStringLiteral("Save User ::nurse1"));
+    EXPECT_TRUE(under.closed);
+    EXPECT_THAT(userRows(QStringLiteral("nurse1")),
+                ElementsAre("T|UPD|2|nurse1||Nursing|14/12/2026|14/12/2026|14/12/2026"));
+    ASSERT_TRUE(f);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f);
+    EXPECT_THAT(userRows(QStringLiteral("nurse1")), ::testing::SizeIs(1));
 }
 
 TEST_F(UserMasterTest, SavedRightsAreExactlyWhatTheNextLoginGrants)

@@ -14,6 +14,7 @@ namespace {
 void quietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
 {
     if (msg.contains(QLatin1String("does not support raise()")) || msg.contains(QLatin1String("does not support grabbing")) ||
+        msg.contains(QLatin1String("does not support propagateSizeHints")) ||
         msg.startsWith(QLatin1String("QODBCResult::exec: Unable to execute statement")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));

@@ -2,6 +2,7 @@
 
 #include "common/ui/captions.h"
 #include "common/ui/lists.h"
+#include "common/ui/modal.h"
 #include "common/ui/twips.h"
 
 #include <QApplication>
@@ -116,6 +117,13 @@ void Form::closeEvent(QCloseEvent* e)
     }
     onUnload();
     e->accept();
+    // A box still waiting belongs to this form, or its handler runs on it
+    // (or both): the form goes once the box has returned and its handler
+    // has ended.
+    if (ModalScope::open() && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        deleteWhenNoBoxWaits(this);
+    }
     emit unloaded();
 }
 

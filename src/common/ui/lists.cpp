@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -144,6 +145,20 @@ void onPick(QComboBox* box, std::function<void()> handler, ArrowSteps arrows)
 void onFocusEntry(QComboBox* box, std::function<void()> handler)
 {
     DropDownWatch::of(box)->addFocusEntry(std::move(handler));
+}
+
+bool leavesBox(const QObject* box, const QEvent* e)
+{
+    if (e->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason why = static_cast<const QFocusEvent*>(e)->reason();
+    if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason)
+        return false;
+    // The list, once made, is a window of its own, shown before Qt moves
+    // the focus into it and hidden before the focus comes back.
+    if (const auto* combo = qobject_cast<const QComboBox*>(box))
+        return !combo->view()->window()->isVisible();
+    return true;
 }
 
 void followTyping(QComboBox* box)

@@ -5,7 +5,9 @@
 #include <functional>
 
 class QComboBox;
+class QEvent;
 class QListView;
+class QObject;
 class QListWidget;
 class QListWidgetItem;
 
@@ -38,6 +40,14 @@ void onPick(QComboBox* box, std::function<void()> handler, ArrowSteps arrows = A
 // pick that closed it is being handled): that is no new entry, and a
 // handler that refilled the list then would drop the entry being picked.
 void onFocusEntry(QComboBox* box, std::function<void()> handler);
+
+// Whether an event is the user leaving the box: the focus going out of it
+// to another control of its window. The focus going to another window or
+// into a pop-up is no leaving, and neither is a drop-down list opening
+// from the box or standing open: the user is still choosing in the box
+// (Qt hands the open list the focus more than once, with no pop-up reason
+// every time). Screens that check or load on leaving a box ask this.
+bool leavesBox(const QObject* box, const QEvent* e);
 
 // Keeps an editable box's list with the text typed into it: the entry equal
 // to the typed text becomes the list's entry, the text staying as typed;

@@ -1,8 +1,12 @@
 #include "common/ui/msgbox.h"
 
+#include "common/ui/modal.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <deque>
 
@@ -31,24 +35,39 @@ Answer msgBox(const QString& text, Buttons buttons, const QString& title)
         }
         return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
     }
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(titleOr(title));
-    box.setText(text);
+    // Owned by the window it stands over, held here by a guarded pointer:
+    // whatever happens to that window while the box waits, the box is
+    // deleted once.
+    QPointer<QMessageBox> box = new QMessageBox(QApplication::activeWindow());
+    box->setWindowTitle(titleOr(title));
+    box->setText(text);
     switch (buttons) {
     case Buttons::Ok:
-        box.setStandardButtons(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
         break;
     case Buttons::OkCancel:
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     case Buttons::YesNo:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     case Buttons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (box.exec()) {
+    {
+        const ModalScope waiting;
+        box->exec();
+    }
+    QMessageBox::StandardButton pressed = QMessageBox::NoButton;
+    if (box) {
+        if (QAbstractButton* b = box->clickedButton())
+            pressed = box->standardButton(b);
+        delete box.data();
+    }
+    switch (pressed) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -56,7 +75,18 @@ Answer msgBox(const QString& text, Buttons buttons, const QString& title)
     case QMessageBox::Cancel:
         return Answer::Cancel;
     default:
-        return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Cancel;
+        // A box closed without an answer (its window gone, the program
+        // ending) takes the answer that goes no further.
+        switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::YesNo:
+            return Answer::No;
+        case Buttons::OkCancel:
+        case Buttons::YesNoCancel:
+            break;
+        }
+        return Answer::Cancel;
     }
 }
 
@@ -72,8 +102,20 @@ QString textBox(const QString& prompt, const QString& title, const QString& defa
         }
         return defaultText;
     }
+    QPointer<QInputDialog> box = new QInputDialog(QApplication::activeWindow());
+    box->setWindowTitle(titleOr(title));
+    box->setLabelText(prompt);
+    box->setTextEchoMode(echo);
+    box->setTextValue(defaultText);
     bool ok = false;
-    const QString t = QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt, echo, defaultText, &ok);
+    {
+        const ModalScope waiting;
+        ok = box->exec() == QDialog::Accepted;
+    }
+    if (!box)
+        return {};
+    const QString t = box->textValue();
+    delete box.data();
     return ok ? t : QString();
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include "common/ui/registry.h"
 
+#include "common/ui/modal.h"
+
 namespace ui {
 
 FormRegistry& FormRegistry::instance()
@@ -54,7 +56,8 @@ void FormRegistry::unloadAll()
     for (const QPointer<Form>& f : open) {
         if (f) {
             f->close();
-            delete f.data();
+            if (f)
+                deleteWhenNoBoxWaits(f.data());
         }
     }
     open_.clear();

@@ -82,6 +82,18 @@ void showEntries(QListWidget* list, const QStringList& entries)
 
 }  // namespace
 
+// The hooks go first: the controls they watch are deleted one by one after
+// this, and the events of those still there must not reach a handler that
+// looks at those already gone.
+DesignerFrame::~DesignerFrame()
+{
+    // EventHook has no meta-object of its own, so findChildren cannot tell it.
+    const QObjectList children = this->children();
+    for (QObject* child : children)
+        if (dynamic_cast<EventHook*>(child))
+            delete child;
+}
+
 DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QListWidget* log, DesignerHost& host)
     : QGroupBox(QStringLiteral("Master Report Organiser"), window), def(definition), log_(log), host_(host)
 {

@@ -47,6 +47,7 @@ public:
     // `log` is the window's diagnostic list, shown and emptied by the
     // frame's "Sys Info" and "Clear Info".
     DesignerFrame(QWidget* window, ReportDefinition& definition, QListWidget* log, DesignerHost& host);
+    ~DesignerFrame() override;
 
     QLineEdit* FConfigName;
     QLineEdit* FITems;

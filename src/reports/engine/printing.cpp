@@ -1,9 +1,11 @@
 #include "reports/engine/printing.h"
 
 #include "common/settings.h"
+#include "common/ui/modal.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -22,10 +24,17 @@ PrintDialogCall& dialogCall()
 
 bool qtDialog(QPrinter& printer, bool hasSelection, QWidget* parent)
 {
-    QPrintDialog dialog(&printer, parent);
+    // Deleted once, whatever happens to its window while it waits.
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
     if (hasSelection)
-        dialog.setOption(QAbstractPrintDialog::PrintSelection);
-    return dialog.exec() == QDialog::Accepted;
+        dialog->setOption(QAbstractPrintDialog::PrintSelection);
+    bool accepted = false;
+    {
+        const ui::ModalScope waiting;
+        accepted = dialog->exec() == QDialog::Accepted;
+    }
+    delete dialog.data();
+    return accepted;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // choices) when the report prints in the system's fonts, through the
 // installation's print command otherwise.
 #include "reportwindowfixture.h"
+#include "support/realbox.h"
 
 #include "common/settings.h"
 #include "reports/engine/printing.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -80,6 +82,60 @@ TEST_F(Printing, CancellingTheDialogPrintsNothing)
     reports::setPrintDialog([](QPrinter&, bool) { return false; });
     w->RBPrint->click();
     EXPECT_TRUE(ui::script::shown().isEmpty());
+}
+
+// The report window closed (its Exit pressed through accessibility) while
+// one of its boxes waits: Qt's own print dialog, and the panel's message
+// on a value that is no date (the window closed by its close box). The program goes on, the handler ends on the
+// window that is still there, and the window goes after it.
+TEST_F(Printing, ExitWhileABoxOfTheWindowWaitsClosesItAfterTheBox)
+{
+    struct Case {
+        const char* name;
+        std::function<ReportWriter*()> open;
+        std::function<void(ReportWriter*)> press;
+        bool byExit;  // the panel's Exit pressed through accessibility, else the window's close box
+        const char* boxClass;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"print dialog",
+         [this] {
+             reports::setPrintDialog({});
+             return runReceipt(true);
+         },
+         [](ReportWriter* w) { QTest::mouseClick(w->RBPrint, Qt::LeftButton); }, true, "QPrintDialog", ""},
+        {"panel message",
+         [this] {
+             save(definition(QStringLiteral("SYSTEM"), QStringLiteral("By Date"),
+                             QStringLiteral("select No, Name from Receipts where '[On]' <> ''"),
+                             {QStringLiteral("No"), QStringLiteral("Name")},
+                             {{QStringLiteral("On"), QStringLiteral("Date")}}));
+             EXPECT_EQ(reports::SystemRep(QStringLiteral("By Date")), QStringLiteral("Complete"));
+             ReportWriter* w = window();
+             w->TD[0]->setText(QStringLiteral("31/02/2024"));
+             return w;
+         },
+         [](ReportWriter* w) { QTest::mouseClick(w->BView, Qt::LeftButton); }, false, "QMessageBox",
+         "Invalid value for parameter On"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QPointer<ReportWriter> w = k.open();
+        ASSERT_TRUE(w);
+        const tst::RealBoxes realBoxes;
+        tst::CloseUnderBox under;
+        under.arm(
+            w, [w, byExit = k.byExit] { byExit ? tst::pressByAccessibility(w->RBExit) : void(w->close()); },
+            {QString()});
+        k.press(w);
+        EXPECT_EQ(under.boxClass, QString::fromLatin1(k.boxClass));
+        EXPECT_EQ(under.said, QString::fromLatin1(k.said));
+        EXPECT_TRUE(under.closed);
+        ASSERT_TRUE(w);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w);
+    }
 }
 
 TEST_F(Printing, WithoutTheDialogThePrintCommandRunsOnceInTheOutputFolder)
