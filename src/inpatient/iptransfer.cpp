@@ -161,7 +161,7 @@ void IPTransfer::lookup()
     QStringList wards;
     const bool ran = ui::runOnR([&](db::Connection& r) {
         stay = transferStay(r, patient);
-        wards = masters::inpatientWards(r, stay ? stay->company : FCompany->text());
+        wards = masters::inpatientWards(r, stay ? stay->company : FCompany->text(), db::Listed::AsReturned);
     });
     if (!ran)
         return;

@@ -203,7 +203,7 @@ void RegNew::onLoad()
         },
         [&] { TCompany->clear(); },
         ui::onR([&](db::Connection& r) {
-            TCompany->addItems(masters::categories(r));
+            TCompany->addItems(masters::categories(r, db::Listed::Sorted));
             TCompany->setCurrentIndex(-1);
         }),
         [&] { BAdmitted->setText(QStringLiteral("T")); },
