@@ -212,7 +212,9 @@ void IPTransfer::showBeds()
             beds = bedsOffered(r, FCompany->text(), FWard->currentText());
         }))
         return;
-    const bool mother = rt::val(FBaby->text()) > 0;
+    // Read as the transfer reads the mother's number, so that the beds offered
+    // and the stay written agree.
+    const bool mother = registration::patientNumberOf(FBaby->text()).has_value();
     for (int k = 0; k < int(beds.size()) && k < BedButtons; ++k) {
         BA[k]->setText(beds[k].bedNo);
         BA[k]->setToolTip(beds[k].toolTip());

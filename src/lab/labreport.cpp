@@ -69,9 +69,7 @@ QStringList billLines(int receiptNo)
 
 std::optional<int> typedPatient(const QString& text)
 {
-    if (rt::trimBlanks(text).isEmpty())
-        return 0;
-    return registration::patientNumberOf(text);
+    return registration::patientNumberOrNone(text);
 }
 
 std::optional<Patient> findPatient(int patientNo)

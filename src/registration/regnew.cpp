@@ -293,7 +293,7 @@ void RegNew::enter(QWidget* field)
             BSave->setEnabled(true);
         TSex->setFocus();
     } else if (field == TSex)
-        (rt::val(TICode->text()) != 0 ? static_cast<QWidget*>(TDOB) : TAge)->setFocus();
+        (patientNumberOf(TICode->text()) ? static_cast<QWidget*>(TDOB) : TAge)->setFocus();
     else if (field == TAge)
         ageEntered();
     else if (field == TDOB)
