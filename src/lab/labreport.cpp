@@ -67,11 +67,6 @@ QStringList billLines(int receiptNo)
         r->execute(QStringLiteral("select particular from LabServD1 where Active = 'T' and Receiptno = ?"), {receiptNo}));
 }
 
-std::optional<int> typedPatient(const QString& text)
-{
-    return registration::patientNumberOrNone(text);
-}
-
 std::optional<Patient> findPatient(int patientNo)
 {
     db::OpenScope r(db::D().R());
