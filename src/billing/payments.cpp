@@ -12,6 +12,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "registration/patient.h"
 #include "registration/patientsearch.h"
 
 #include <QComboBox>
@@ -396,6 +397,13 @@ bool Payments::save()
     if (!v.date.isValid()) {
         ui::msgBox(QStringLiteral("Invalid Date"));
         Dt->setFocus();
+        return false;
+    }
+    // The patient box is read as its lookup reads it: a text that the lookup
+    // refuses is no patient to post for.
+    if (!registration::patientNumberOrNone(FRegno->text())) {
+        ui::msgBox(QStringLiteral("Invalid Patient ID"));
+        FRegno->setFocus();
         return false;
     }
     v.mode = mode_;

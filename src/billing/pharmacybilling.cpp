@@ -84,7 +84,9 @@ PharmacyBilling::PharmacyBilling() : ui::Form(QStringLiteral("PharmacyBilling"))
     label(QStringLiteral("Label8"), QStringLiteral("Category"), 120, 2220, 1100);
     FCompany = placed<QComboBox>(1320, 2160, 3660, 315, QStringLiteral("FCompany"));
     LItems = placed<QListWidget>(5160, 120, 4620, 2355, QStringLiteral("LItems"));
-    LItems->setSortingEnabled(true);
+    // Filled in the order of a sorted list box, letter case ignored
+    // (db::Listed::Sorted); Qt's own sorting would put every capital before
+    // the small letters.
 
     Fgrid = placed<ui::FlexGrid>(120, 2640, 9660, 2880, QStringLiteral("Fgrid"));
     Fgrid->setCols(7);
@@ -164,7 +166,7 @@ void PharmacyBilling::onLoad()
             FCompany->addItem(QStringLiteral(" "));
         },
         ui::onR([&](db::Connection& r) {
-            FCompany->addItems(masters::categories(r));
+            FCompany->addItems(masters::categories(r, db::Listed::AsReturned));
             FCompany->setCurrentIndex(-1);
         }),
         [&] { fillDoctors(); },
@@ -180,14 +182,14 @@ void PharmacyBilling::fillItems()
 {
     LItems->clear();
     db::OpenScope r(db::D().R());
-    LItems->addItems(masters::items::itemNames(*r));
+    LItems->addItems(masters::items::itemNames(*r, db::Listed::Sorted));
 }
 
 void PharmacyBilling::fillDoctors()
 {
     FDoctor->clear();
     db::OpenScope r(db::D().R());
-    FDoctor->addItems(masters::doctorNames(*r));
+    FDoctor->addItems(masters::doctorNames(*r, db::Listed::Sorted));
     FDoctor->setCurrentIndex(-1);
     FDoctor->setEditText(QString());
 }

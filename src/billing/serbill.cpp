@@ -161,18 +161,18 @@ void SerNlab::onLoad()
             ToDoctor->clear();
         },
         ui::onR([&](db::Connection& r) {
-            const QStringList doctors = masters::doctorNames(r);
+            const QStringList doctors = masters::doctorNames(r, db::Listed::Sorted);
             FDoctor->addItems(doctors);
             ToDoctor->addItems(doctors);
         }),
         [&] { FCompany->clear(); },
         ui::onR([&](db::Connection& r) {
-            FCompany->addItems(masters::categories(r));
+            FCompany->addItems(masters::categories(r, db::Listed::Sorted));
             if (FCompany->count())
                 FCompany->setCurrentIndex(0);
         }),
         [&] { FWard->clear(); },
-        ui::onR([&](db::Connection& r) { FWard->addItems(masters::wardNames(r)); }),
+        ui::onR([&](db::Connection& r) { FWard->addItems(masters::wardNames(r, db::Listed::Sorted)); }),
     });
     FDoctor->setCurrentIndex(-1);
     FWard->setCurrentIndex(-1);

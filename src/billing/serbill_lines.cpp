@@ -56,8 +56,9 @@ void SerNlab::buildLines()
     LService = placed<QListWidget>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("LService"));
     g = at(6120, 1200, 4935, 1845, 5880, 1320, 5055, 1845);
     LLab = placed<QListWidget>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("LLab"));
-    LService->setSortingEnabled(true);
-    LLab->setSortingEnabled(true);
+    // Both are filled in the order of a sorted list box, letter case ignored
+    // (masters::tariffs::offeredNames); Qt's own sorting would put every
+    // capital before the small letters.
     label(QStringLiteral("Label13"), full ? QStringLiteral("F5") : QStringLiteral("F5 Services"), 120, 1260, 700);
     label(QStringLiteral("Label14"), full ? QStringLiteral("F6") : QStringLiteral("F6 Lab"), 11100, 1260, 700);
     g = at(840, 3000, 10215, 3735, 840, 3120, 10095, 3735);

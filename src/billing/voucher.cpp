@@ -7,6 +7,7 @@
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
+#include "registration/patient.h"
 #include "schema/tables.h"
 
 #include <stdexcept>
@@ -50,6 +51,8 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
         throw std::invalid_argument("the voucher does not balance or a line has no section");
     if (!v.date.isValid())
         throw std::invalid_argument("the voucher has no date");
+    if (!registration::patientNumberOrNone(v.regno))
+        throw std::invalid_argument("the patient box holds no patient number");
     // Only the lines that name a section are posted, each keeping both cells.
     std::vector<ledger::VoucherLeg> legs;
     for (const VoucherLine& l : v.lines)
@@ -58,7 +61,7 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
     if (legs.empty())
         return 0;
 
-    const int regno = rt::toInt32(rt::val(v.regno));
+    const int regno = *registration::patientNumberOrNone(v.regno);
     const int refNo = rt::toInt32(rt::val(v.refNo));
     const QDate today = at.date();
     const QString now = rt::timeText(at.time());

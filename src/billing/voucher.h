@@ -45,7 +45,7 @@ struct Voucher {
     QString mode;
     QDate date;       // the voucher's date (Dt)
     QString time;     // the voucher's time text (Tm)
-    QString regno;    // patient number box, read by its leading number
+    QString regno;    // patient number box, as registration::patientNumberOrNone reads it
     QString refNo;    // chosen admission, read by its leading number
     QString invoiceNo, name, add1, add2, city, pin;
     QString narration;
@@ -58,8 +58,9 @@ struct Voucher {
 // Icode plus 2) inside it, and writes one journal line and one PaymentD row
 // for every line with a section. Returns the receipt number, or 0 when no
 // line has a section (nothing is then written and no number taken). Throws
-// std::invalid_argument for a voucher that fails its checks, db::DbError on
-// a failing statement or a text its column cannot hold; nothing is then kept.
+// std::invalid_argument for a voucher that fails its checks or whose patient
+// box holds no patient number, db::DbError on a failing statement or a text
+// its column cannot hold; nothing is then kept.
 int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at);
 
 // The voucher accounts: the names of the current sections of one type, trimmed.

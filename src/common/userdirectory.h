@@ -11,7 +11,7 @@
 namespace users {
 
 // The current users' names, trimmed, in the order the database returns them
-// (a list that keeps them sorted sorts them with db::sortedNames).
+// (a list that keeps them sorted sorts them with db::sortedIgnoringCase).
 QStringList names(db::Connection& c);
 
 // Whether a current user has this name (both trimmed).

@@ -126,7 +126,7 @@ void DoctorAppointment::load()
             QStringList names;
             {
                 db::OpenScope r(db::D().R());
-                names = masters::doctorNames(*r);
+                names = masters::doctorNames(*r, db::Listed::Sorted);
             }
             FDoctor->addItem(QStringLiteral(" "));
             FDoctor->addItems(names);

@@ -4,6 +4,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "registration/patient.h"
 #include "schema/tables.h"
 
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     if (a.patient <= 0)
         throw AdmissionRefused(Kind::NotAdmissible, NotAdmissible);
 
-    const int mother = rt::toInt32(rt::val(a.motherIdText));
+    const int mother = registration::patientNumberOf(a.motherIdText).value_or(0);
     const int age = rt::toInt32(rt::val(a.ageText));
     const QDate today = now.date();
     const QString nowText = rt::timeText(now.time());

@@ -23,7 +23,7 @@ struct Admission {
     QString timeText;         // the admission time as typed, hh:mm
     QString company, ward, bedNo;
     QString ailment;
-    QString motherIdText;     // read by its leading number; 0 for none
+    QString motherIdText;     // read as a patient number; 0 for none
     QString ageText;          // read by its leading number
     QString doctor, department;
     QStringList extraDoctors; // the ticked additional doctors, in list order

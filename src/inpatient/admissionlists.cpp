@@ -7,7 +7,6 @@ namespace inpatient {
 
 QStringList freeBeds(db::Connection& c, const QString& ward)
 {
-    // Not db::sortedNames: a bed number of two categories stays listed twice.
     return db::sortedIgnoringCase(db::firstColumn(c.execute(
         QStringLiteral("select bedNo from BedM where Active = 'T' and trim(Ward) = ? and Occupied = 'F' order by Company"),
         {rt::trimBlanks(ward)})));

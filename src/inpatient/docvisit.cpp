@@ -129,9 +129,9 @@ void DocVisit::onLoad()
         [&] { ResetVisitGrid(); },
         [&] { LVisitType->hide(); },
         [&] { LDoctor->clear(); },
-        ui::onR([&](db::Connection& r) { LDoctor->addItems(masters::doctorNames(r)); }),
+        ui::onR([&](db::Connection& r) { LDoctor->addItems(masters::doctorNames(r, db::Listed::AsReturned)); }),
         [&] { LVisitType->clear(); },
-        ui::onR([&](db::Connection& r) { LVisitType->addItems(masters::visitTypeNames(r)); }),
+        ui::onR([&](db::Connection& r) { LVisitType->addItems(masters::visitTypeNames(r, db::Listed::AsReturned)); }),
     });
     FRFICode->setFocus();
 }

@@ -234,7 +234,7 @@ void IPPStat::reload()
             FWard->clear();
         },
         ui::onR([&](db::Connection& r) {
-            wards = masters::inpatientWardNames(r);
+            wards = masters::inpatientWardNames(r, db::Listed::AsReturned);
         }),
         [&] {
             const QSignalBlocker quiet(FWard);

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/connection.h"
+#include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
@@ -151,21 +152,23 @@ void IPReg::onLoad()
             SkipFocusMove = false;
         },
         [&] { FCompany->clear(); },
-        ui::onR([&](db::Connection& r) { refill(FCompany, masters::categories(r)); }),
+        ui::onR([&](db::Connection& r) { refill(FCompany, masters::categories(r, db::Listed::Sorted)); }),
         [&] { FWard->clear(); },
-        ui::onR([&](db::Connection& r) { refill(FWard, masters::inpatientWards(r, shown(FCompany))); }),
+        ui::onR([&](db::Connection& r) { fillWards(r); }),
         [&] {
             FDoctor->clear();
             FAddlDoc->clear();
         },
         ui::onR([&](db::Connection& r) {
-            const QStringList doctors = masters::doctorNames(r);
+            // The additional doctors stand in the order read, by name; the
+            // consultant's list is kept sorted.
+            const QStringList doctors = masters::doctorNames(r, db::Listed::AsReturned);
             for (const QString& d : doctors) {
                 auto* item = new QListWidgetItem(d, FAddlDoc);
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(Qt::Unchecked);
             }
-            refill(FDoctor, doctors);
+            refill(FDoctor, db::sortedIgnoringCase(doctors));
         }),
         [&] {
             FToday->setText(rt::dateText(Clock::today()));
@@ -261,10 +264,15 @@ void IPReg::lookupPatient()
     FCompany->setFocus();
 }
 
+void IPReg::fillWards(db::Connection& r)
+{
+    refill(FWard, masters::inpatientWards(r, shown(FCompany), db::Listed::Sorted));
+}
+
 void IPReg::companyRefresh()
 {
     FWard->clear();
-    ui::runOnR([&](db::Connection& r) { refill(FWard, masters::inpatientWards(r, shown(FCompany))); });
+    ui::runOnR([&](db::Connection& r) { fillWards(r); });
     moveFocusAfter(FCompany);
 }
 

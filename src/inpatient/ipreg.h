@@ -7,6 +7,10 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
+namespace db {
+class Connection;
+}
+
 namespace inpatient {
 
 // "IP Registration": admits a registered patient to a free bed. Enter in
@@ -63,6 +67,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void fillWards(db::Connection& r);  // the in-patient wards of the category shown
     void moveFocusAfter(QWidget* picker);
     void refreshOf(QWidget* picker);
 };

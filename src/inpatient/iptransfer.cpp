@@ -161,7 +161,7 @@ void IPTransfer::lookup()
     QStringList wards;
     const bool ran = ui::runOnR([&](db::Connection& r) {
         stay = transferStay(r, patient);
-        wards = masters::inpatientWards(r, stay ? stay->company : FCompany->text());
+        wards = masters::inpatientWards(r, stay ? stay->company : FCompany->text(), db::Listed::AsReturned);
     });
     if (!ran)
         return;
@@ -212,7 +212,9 @@ void IPTransfer::showBeds()
             beds = bedsOffered(r, FCompany->text(), FWard->currentText());
         }))
         return;
-    const bool mother = rt::val(FBaby->text()) > 0;
+    // Read as the transfer reads the mother's number, so that the beds offered
+    // and the stay written agree.
+    const bool mother = registration::patientNumberOf(FBaby->text()).has_value();
     for (int k = 0; k < int(beds.size()) && k < BedButtons; ++k) {
         BA[k]->setText(beds[k].bedNo);
         BA[k]->setToolTip(beds[k].toolTip());

@@ -111,17 +111,17 @@ void WardMed::onLoad()
         },
         [&] { FromWard->clear(); },
         ui::onR([&](db::Connection& r) {
-            FromWard->addItems(masters::wardNames(r));
+            FromWard->addItems(masters::wardNames(r, db::Listed::AsReturned));
             FromWard->setCurrentIndex(-1);
         }),
         [&] { LItems->clear(); },
-        ui::onR([&](db::Connection& r) { LItems->addItems(masters::items::itemNames(r)); }),
+        ui::onR([&](db::Connection& r) { LItems->addItems(masters::items::itemNames(r, db::Listed::AsReturned)); }),
         [&] {
             FDoctor->clear();
             FDoctor->addItem(QStringLiteral(" "));
         },
         ui::onR([&](db::Connection& r) {
-            FDoctor->addItems(masters::doctorNames(r));
+            FDoctor->addItems(masters::doctorNames(r, db::Listed::AsReturned));
             FDoctor->setCurrentIndex(-1);
         }),
         [&] {

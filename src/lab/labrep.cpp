@@ -11,6 +11,7 @@
 #include "common/ui/twips.h"
 #include "lab/composition.h"
 #include "lab/labreport.h"
+#include "registration/patient.h"
 #include "registration/patientsearch.h"
 
 #include <QComboBox>
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int OpeningRows = 10;
 constexpr int CellLimit = 40;
+
+const QString DiscardQuestion = QStringLiteral("The results typed are not saved. Discard them and start a new report?");
 
 }  // namespace
 
@@ -203,15 +206,24 @@ void LabRep::billPath()
         }
         // Another patient's bill starts a new report, and so does another
         // bill of a patient from outside: they are all patient 0.
-        if (loaded_ && (loaded_->patient != bill->patient || (bill->patient == 0 && loaded_->receiptNo != receiptNo)))
+        if (loaded_ && (loaded_->patient != bill->patient || (bill->patient == 0 && loaded_->receiptNo != receiptNo))) {
+            if (!mayDiscardResults()) {
+                // The report on the form stays, with its bill's number and lines.
+                FReceiptNo->setText(loaded_->receiptText);
+                if (loaded_->receiptNo > 0)
+                    DTestNames->addItems(billLines(loaded_->receiptNo));
+                return;
+            }
             clearKeeping(FReceiptNo);
+        }
         FRFCode->setText(bill->rfCode);
         FRDICode->setText(bill->rdiCode);
         FName->setText(bill->name);
         FAge->setText(bill->age);
         FRefDoctor->setText(bill->doctor);
         setSex(bill->sex);
-        loaded_ = Loaded{bill->patient, receiptNo, rt::toInt32(rt::val(bill->rdiCode))};
+        loaded_ = Loaded{bill->patient, receiptNo, rt::toInt32(rt::val(bill->rdiCode)), rt::trimBlanks(FRFCode->text()),
+                         rt::trimBlanks(FReceiptNo->text())};
         DTestNames->addItems(billLines(receiptNo));
         for (int i = 0; i < DTestNames->count(); ++i)
             placeTests(DTestNames->item(i)->text());
@@ -237,16 +249,21 @@ void LabRep::walkInPatient()
     ui::runHandler([&] {
         // A text that names no patient finds none, without a query, and the
         // report keeps the patient it has.
-        if (const std::optional<int> patientNo = typedPatient(FRFCode->text())) {
-            if (loaded_ && loaded_->patient != *patientNo)
+        if (const std::optional<int> patientNo = registration::patientNumberOrNone(FRFCode->text())) {
+            if (loaded_ && loaded_->patient != *patientNo) {
+                if (!mayDiscardResults()) {
+                    FRFCode->setText(loaded_->patientText);  // the report on the form stays
+                    return;
+                }
                 clearKeeping(FRFCode);  // another patient starts a new report
+            }
             if (const std::optional<Patient> p = *patientNo ? findPatient(*patientNo) : std::nullopt) {
                 FName->setText(p->name);
                 FAge->setText(p->age);
                 setSex(p->sex);
             }
             if (!loaded_)
-                loaded_ = Loaded{*patientNo, 0, 0};
+                loaded_ = Loaded{*patientNo, 0, 0, rt::trimBlanks(FRFCode->text()), QString()};
         }
         NextResultRow = 1;
         FLabNo->setFocus();
@@ -307,7 +324,29 @@ void LabRep::editCell(QChar key)
             BSave->setFocus();
         return;
     }
-    Fgrid->setText(ui::typeIntoText(Fgrid->text(), key, CellLimit));
+    const QString typed = ui::typeIntoText(Fgrid->text(), key, CellLimit);
+    if (typed != Fgrid->text())
+        resultsTyped_ = true;
+    Fgrid->setText(typed);
+}
+
+bool LabRep::mayDiscardResults()
+{
+    return !resultsTyped_ || ui::msgBox(DiscardQuestion, ui::Buttons::YesNo) == ui::Answer::Yes;
+}
+
+std::optional<LabRep::Refusal> LabRep::unloadedNumber() const
+{
+    const Loaded loaded = loaded_.value_or(Loaded{});
+    if (rt::trimBlanks(FReceiptNo->text()) != loaded.receiptText)
+        return Refusal{QStringLiteral("Press Enter in the receipt number to load the bill"), FReceiptNo};
+    const QString patient = rt::trimBlanks(FRFCode->text());
+    if (patient != loaded.patientText) {
+        if (!registration::patientNumberOrNone(patient))
+            return Refusal{QStringLiteral("Invalid Patient ID"), FRFCode};
+        return Refusal{QStringLiteral("Press Enter in the patient number to load the patient"), FRFCode};
+    }
+    return std::nullopt;
 }
 
 void LabRep::removeRow()
@@ -337,6 +376,7 @@ void LabRep::clear()
     // A correction that was given up must never retire its report.
     FModIcode->setText(QStringLiteral("0"));
     loaded_.reset();
+    resultsTyped_ = false;
 }
 
 void LabRep::clearKeeping(QLineEdit* box)

@@ -69,6 +69,17 @@ protected:
 
 private:
     void placeTests(const QString& charge);
+    // Whether the report on the form may make way for another: yes when no
+    // result was typed since it was loaded, else as the user answers.
+    bool mayDiscardResults();
+    // The refusal of a save whose number box holds what no Enter loaded:
+    // the message and the box; nothing when both show what the report is
+    // filed under.
+    struct Refusal {
+        QString message;
+        QLineEdit* box = nullptr;
+    };
+    std::optional<Refusal> unloadedNumber() const;
     void headGrid();
     void setSex(const QString& sex);
     void clearKeeping(QLineEdit* box);
@@ -77,15 +88,20 @@ private:
     // Whom and what the report is written for, as the last load took them:
     // a bill (its patient, receipt and episode), a walk-in number or a
     // recalled report; nothing after Clear. A report never mixes two
-    // patients, nor two outside patients' bills (all of them patient 0),
-    // and Save files it under these, not under a number typed afterwards
+    // patients, nor two outside patients' bills (all of them patient 0).
+    // Save files it under these, and refuses while a number box holds
+    // other text than the load left in it (trimmed): a number typed
     // without Enter.
     struct Loaded {
         int patient = 0;
         int receiptNo = 0;
         int episode = 0;
+        QString patientText;  // FRFCode as the load left it
+        QString receiptText;  // FReceiptNo likewise; empty when no bill was loaded
     };
     std::optional<Loaded> loaded_;
+    // A result or observation was typed since the report was loaded.
+    bool resultsTyped_ = false;
 };
 
 }  // namespace lab

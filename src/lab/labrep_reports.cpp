@@ -5,9 +5,11 @@
 #include "common/runtime.h"
 #include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "lab/labreport.h"
+#include "registration/patient.h"
 #include "reports/engine/systemreport.h"
 
 #include <QComboBox>
@@ -19,6 +21,13 @@ bool LabRep::save()
 {
     if (!ui::rightAssigned(QStringLiteral("Lab Report")))
         return false;
+    // A number typed without Enter has loaded nothing: say so rather than
+    // file the report under another bill or patient than the boxes show.
+    if (const std::optional<Refusal> refusal = unloadedNumber()) {
+        ui::msgBox(refusal->message);
+        refusal->box->setFocus();
+        return false;
+    }
     // Filed under the patient, bill and episode that were loaded, whatever
     // the number boxes were changed to since.
     const Loaded loaded = loaded_.value_or(Loaded{});
@@ -62,7 +71,7 @@ void LabRep::listReports()
         ui::fitDateColumn(ModifyGrid, 0);
         const int receiptNo = rt::toInt32(rt::val(FReceiptNo->text()));
         // A "Reg No" that names no patient lists nothing.
-        const std::optional<int> patientNo = receiptNo > 0 ? 0 : typedPatient(FRFCode->text());
+        const std::optional<int> patientNo = receiptNo > 0 ? 0 : registration::patientNumberOrNone(FRFCode->text());
         const std::vector<RecallLine> found = patientNo ? lab::listReports(receiptNo, *patientNo) : std::vector<RecallLine>{};
         int k = 0;
         for (const RecallLine& line : found) {
@@ -104,7 +113,9 @@ void LabRep::loadSavedReport()
             FRefDoctor->setText(s->refDoctor);
         }
         loaded_ = Loaded{rt::toInt32(rt::val(s->rfCode)), rt::toInt32(rt::val(s->receiptNo)),
-                         rt::toInt32(rt::val(FRDICode->text()))};
+                         rt::toInt32(rt::val(FRDICode->text())), rt::trimBlanks(FRFCode->text()),
+                         rt::trimBlanks(FReceiptNo->text())};
+        resultsTyped_ = false;
         headGrid();
         int i = 0;
         for (const QStringList& cells : s->rows) {

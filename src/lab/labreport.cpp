@@ -67,13 +67,6 @@ QStringList billLines(int receiptNo)
         r->execute(QStringLiteral("select particular from LabServD1 where Active = 'T' and Receiptno = ?"), {receiptNo}));
 }
 
-std::optional<int> typedPatient(const QString& text)
-{
-    if (rt::trimBlanks(text).isEmpty())
-        return 0;
-    return registration::patientNumberOf(text);
-}
-
 std::optional<Patient> findPatient(int patientNo)
 {
     db::OpenScope r(db::D().R());

@@ -44,10 +44,6 @@ std::optional<Bill> findBill(int receiptNo);
 // The bill's lines (tests and services alike), trimmed, as the database returns them.
 QStringList billLines(int receiptNo);
 
-// The patient a typed "Reg No" names: 0 for an empty box (a patient from
-// outside), the number for a patient number, nothing for any other text.
-std::optional<int> typedPatient(const QString& text);
-
 // A registered patient: name, age in whole years as text (empty when the
 // date of birth is not known) and sex.
 struct Patient {

@@ -128,7 +128,7 @@ void BedM::loadForm()
         },
         ui::onR([&](db::Connection& r) {
             const QSignalBlocker block(FCompany);
-            FCompany->addItems(categories(r));
+            FCompany->addItems(categories(r, Listed::AsReturned));
             FCompany->setCurrentIndex(-1);
         }),
     });

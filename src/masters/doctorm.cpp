@@ -34,11 +34,12 @@ constexpr int FrameTwips = 240;
 constexpr int NarrowOuterWidth = 6840;
 constexpr int WideOuterWidth = 10905;
 
-// A list of the masters (masters/lookups.h) read on a connection of its own.
+// A list of the masters (masters/lookups.h) read on a connection of its own;
+// the form keeps each of its lists in alphabetical order.
 QStringList read(Form2_DoctorM::ListRead list)
 {
     db::OpenScope r(db::D().R());
-    return list(*r);
+    return list(*r, Listed::Sorted);
 }
 
 QString chosen(const QComboBox* list)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/names.h"
 #include "common/ui/form.h"
 
 #include <QStringList>
@@ -28,7 +29,7 @@ public:
     Form2_DoctorM();
 
     // A choice list of the masters, read on an open connection.
-    using ListRead = QStringList (*)(db::Connection&);
+    using ListRead = QStringList (*)(db::Connection&, db::Listed);
 
     QComboBox* NameC;
     QLineEdit* DCode;

@@ -160,8 +160,8 @@ void F_DoctorType::clearNow()
     QStringList types, visits;
     {
         db::OpenScope r(db::D().R());
-        types = doctorTypeNames(*r);
-        visits = visitTypeNames(*r);
+        types = doctorTypeNames(*r, Listed::Sorted);
+        visits = visitTypeNames(*r, Listed::Sorted);
     }
     Item->clear();
     Item->addItems(types);

@@ -17,9 +17,10 @@ QString lookupTable(Lookup which)
 
 }  // namespace
 
-QStringList itemNames(db::Connection& c)
+QStringList itemNames(db::Connection& c, db::Listed how)
 {
-    return db::firstColumn(c.execute(QStringLiteral("select distinct trim(Name) from ItemsM where Active = 'T' order by 1")));
+    return db::listed(
+        db::firstColumn(c.execute(QStringLiteral("select Name from ItemsM where Active = 'T' order by Name"))), how);
 }
 
 std::optional<Item> storedItem(db::Connection& c, const QString& name)

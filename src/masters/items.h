@@ -7,7 +7,10 @@
 //
 // Read side for the pharmacy bill and the ward-medicine issue (each takes an
 // open connection):
-//   itemNames(c)             the current item names, trimmed, sorted
+//   itemNames(c, how)        the name of every current row, trimmed (a name
+//                            with two current rows twice), by name as the
+//                            database returns them or sorted as a sorted
+//                            list box keeps them
 //   saleFields(c, name)      SPrice, BatchNo and Expiry of the item's first
 //                            current row, or nothing for an unknown name
 //   addIssued(c, name, qty)  adds an issued quantity to Issue of every current
@@ -20,6 +23,7 @@
 // its table; on failure nothing is written and db::DbError is thrown).
 
 #include "common/db/connection.h"
+#include "common/db/names.h"
 
 #include <QDate>
 #include <QString>
@@ -35,7 +39,7 @@ struct SaleFields {
     QDate expiry;             // invalid when stored without a value
 };
 
-QStringList itemNames(db::Connection& c);
+QStringList itemNames(db::Connection& c, db::Listed how);
 std::optional<SaleFields> saleFields(db::Connection& c, const QString& name);
 void addIssued(db::Connection& c, const QString& name, double quantity);
 

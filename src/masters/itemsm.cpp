@@ -201,7 +201,7 @@ void ItemsM::resetNow()
     FrameUnits->hide();
 
     db::OpenScope r(db::D().R());
-    FName->addItems(db::sortedIgnoringCase(items::itemNames(*r)));
+    FName->addItems(items::itemNames(*r, db::Listed::Sorted));
     FName->setCurrentIndex(-1);
     FName->clearEditText();
     FUnits->addItems(items::lookupNames(*r, items::Lookup::Units));

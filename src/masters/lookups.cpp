@@ -6,43 +6,47 @@ namespace masters {
 
 namespace {
 
-QStringList names(db::Connection& c, const QString& sql, const QVariantList& params = {})
+QStringList names(db::Connection& c, Listed how, const QString& sql, const QVariantList& params = {})
 {
-    return db::sortedNames(db::firstColumn(c.execute(sql, params)));
+    return db::listed(db::firstColumn(c.execute(sql, params)), how);
 }
 
 }  // namespace
 
-QStringList categories(db::Connection& c)
+QStringList categories(db::Connection& c, Listed how)
 {
-    return names(c, QStringLiteral("select distinct Company from WardM where Active = 'T'"));
+    return names(c, how, QStringLiteral("select distinct Company from WardM where Active = 'T' order by Company"));
 }
 
-QStringList outpatientWards(db::Connection& c, const QString& category)
+QStringList outpatientWards(db::Connection& c, const QString& category, Listed how)
 {
-    return names(c, QStringLiteral("select Name from WardM where Active = 'T' and Company = ? and NoofBeds = 0"),
+    return names(c, how,
+                 QStringLiteral("select Name from WardM where Active = 'T' and Company = ? and NoofBeds = 0 order by Name"),
                  {category});
 }
 
-QStringList inpatientWards(db::Connection& c, const QString& category)
+QStringList inpatientWards(db::Connection& c, const QString& category, Listed how)
 {
-    return names(c, QStringLiteral("select Name from WardM where Active = 'T' and Company = ? and NoofBeds <> 0"),
+    // A ward with a count below 0 has no beds to offer.
+    return names(c, how,
+                 QStringLiteral("select Name from WardM where Active = 'T' and Company = ? and NoofBeds > 0 order by Name"),
                  {category});
 }
 
-QStringList wardNames(db::Connection& c)
+QStringList wardNames(db::Connection& c, Listed how)
 {
-    return names(c, QStringLiteral("select distinct Name from WardM where Active = 'T'"));
+    return names(c, how, QStringLiteral("select distinct Name from WardM where Active = 'T' order by Name"));
 }
 
-QStringList inpatientWardNames(db::Connection& c)
+QStringList inpatientWardNames(db::Connection& c, Listed how)
 {
-    return names(c, QStringLiteral("select distinct Name from WardM where Active = 'T' and NoofBeds <> 0"));
+    return names(c, how,
+                 QStringLiteral("select distinct Name from WardM where Active = 'T' and NoofBeds > 0 order by Name"));
 }
 
-QStringList doctorNames(db::Connection& c)
+QStringList doctorNames(db::Connection& c, Listed how)
 {
-    return names(c, QStringLiteral("select Name from DoctorM where Active = 'T'"));
+    return names(c, how, QStringLiteral("select Name from DoctorM where Active = 'T' order by Name"));
 }
 
 std::optional<DoctorInfo> doctorByName(db::Connection& c, const QString& name)
@@ -54,19 +58,20 @@ std::optional<DoctorInfo> doctorByName(db::Connection& c, const QString& name)
     return DoctorInfo{rs.textOr(0), rs.textOr(1)};
 }
 
-QStringList departmentNames(db::Connection& c)
+QStringList departmentNames(db::Connection& c, Listed how)
 {
-    return names(c, QStringLiteral("select Name from DepartmentM where Active = 'T'"));
+    return names(c, how, QStringLiteral("select Name from DepartmentM where Active = 'T' order by Name"));
 }
 
-QStringList doctorDepartmentNames(db::Connection& c)
+QStringList doctorDepartmentNames(db::Connection& c, Listed how)
 {
-    return names(c, QStringLiteral("select Name from DepartmentM where Active = 'T' and Type = 'Doctor'"));
+    return names(c, how,
+                 QStringLiteral("select Name from DepartmentM where Active = 'T' and Type = 'Doctor' order by Name"));
 }
 
-QStringList doctorTypeNames(db::Connection& c)
+QStringList doctorTypeNames(db::Connection& c, Listed how)
 {
-    return names(c, QStringLiteral("select distinct Name from DoctorTypeM where Active = 'T'"));
+    return names(c, how, QStringLiteral("select distinct Name from DoctorTypeM where Active = 'T' order by Name"));
 }
 
 DoctorTypeFees doctorTypeFees(db::Connection& c, const QString& doctorType, const QString& category,
@@ -88,14 +93,12 @@ DoctorTypeFees doctorTypeFees(db::Connection& c, const QString& doctorType, cons
 
 QStringList visitTypes(db::Connection& c)
 {
-    QStringList out = db::firstColumn(c.execute(QStringLiteral("select Name from VisitM where Active = 'T' order by ICode")));
-    out.removeDuplicates();
-    return out;
+    return db::firstColumn(c.execute(QStringLiteral("select Name from VisitM where Active = 'T' order by ICode")));
 }
 
-QStringList visitTypeNames(db::Connection& c)
+QStringList visitTypeNames(db::Connection& c, Listed how)
 {
-    return names(c, QStringLiteral("select Name from VisitM where Active = 'T'"));
+    return names(c, how, QStringLiteral("select Name from VisitM where Active = 'T' order by Name"));
 }
 
 }  // namespace masters

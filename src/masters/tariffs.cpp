@@ -74,11 +74,11 @@ QStringList rateWards(db::Connection& c)
 
 QStringList offeredNames(db::Connection& c, Tariff t, const QString& category, const QString& ward)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select distinct trim(Name) from %1 where Active = 'T' and Rate > 0 "
+    db::Recordset rs = c.execute(QStringLiteral("select Name from %1 where Active = 'T' and Rate > 0 "
                                                 "and trim(Company) = ? and trim(Ward) = ?")
                                      .arg(tableName(t)),
                                  {rt::trimBlanks(category), rt::trimBlanks(ward)});
-    return db::sortedNames(db::firstColumn(rs));
+    return db::sortedIgnoringCase(db::firstColumn(rs));
 }
 
 std::optional<Entry> lookup(db::Connection& c, Tariff t, const QString& name, const QString& category, const QString& ward)
@@ -94,9 +94,12 @@ std::optional<Entry> lookup(db::Connection& c, Tariff t, const QString& name, co
 
 QStringList currentNames(db::Connection& c, Tariff t)
 {
-    db::Recordset rs =
-        c.execute(QStringLiteral("select distinct trim(Name) from %1 where Active = 'T' order by 1").arg(tableName(t)));
-    return db::firstColumn(rs);
+    QStringList names = db::firstColumn(
+        c.execute(QStringLiteral("select distinct Name from %1 where Active = 'T' order by Name").arg(tableName(t))));
+    // A name stored with blanks around it is the same name: listed once, where
+    // it first comes.
+    names.removeDuplicates();
+    return names;
 }
 
 QHash<Key, Entry> currentRows(db::Connection& c, Tariff t)

@@ -8,11 +8,15 @@
 //
 // Read side for the bills and lab screens (each takes an open connection and
 // runs plain selects, so it may be called inside the caller's transaction):
-//   offeredNames(c, t, category, ward)  names offered for a pair: trimmed,
-//                                       sorted, only where the rate is above 0
+//   offeredNames(c, t, category, ward)  names offered for a pair, only where
+//                                       the rate is above 0: one per row,
+//                                       trimmed, sorted as a sorted list box
+//                                       keeps them (db::sortedIgnoringCase)
 //   lookup(c, t, name, category, ward)  a name's print name and rate in a pair
-//   currentNames(c, t)                  every current name, trimmed, sorted
-// Names are sorted alphabetically, letter case ignored (db::sortedNames).
+//   currentNames(c, t)                  every current name once, trimmed, in
+//                                       the order the database returns them
+//                                       by name
+// A name stored without a value (Null) is not listed.
 //
 // Saves of the rate master (each runs in its own save transaction that
 // locks the table; on failure nothing is written and db::DbError is thrown).

@@ -109,12 +109,12 @@ void WardM::loadLists()
         },
         ui::onR([&](db::Connection& r) {
             const QSignalBlocker block(CCompany);
-            CCompany->addItems(categories(r));
+            CCompany->addItems(categories(r, Listed::AsReturned));
             CCompany->setCurrentIndex(-1);
         }),
         [&] { ListWard->clear(); },
         ui::onR([&](db::Connection& r) {
-            ListWard->addItems(wardNames(r));
+            ListWard->addItems(wardNames(r, Listed::AsReturned));
             if (ListWard->count())
                 ListWard->setCurrentRow(0);
         }),

@@ -176,14 +176,16 @@ void OPReg::onLoad()
         };
         ui::runLoadSteps({
             [&] {
-                fill(FCompany, masters::categories);
+                fill(FCompany, [](db::Connection& r) { return masters::categories(r, db::Listed::Sorted); });
                 if (FCompany->count())
                     FCompany->setCurrentIndex(0);
             },
             [&] { fillWards(); },
-            [&] { fill(FDoctor, masters::doctorNames); },
+            [&] { fill(FDoctor, [](db::Connection& r) { return masters::doctorNames(r, db::Listed::Sorted); }); },
             [&] { fill(FVisit, masters::visitTypes); },
-            [&] { fill(FDepartment, masters::departmentNames); },
+            [&] {
+                fill(FDepartment, [](db::Connection& r) { return masters::departmentNames(r, db::Listed::Sorted); });
+            },
         });
         for (QComboBox* l : {FDoctor, FVisit, FDepartment})
             l->setCurrentIndex(-1);
@@ -199,7 +201,7 @@ void OPReg::fillWards()
 {
     FWard->clear();
     db::OpenScope r(db::D().R());
-    FWard->addItems(masters::outpatientWards(*r, shown(FCompany)));
+    FWard->addItems(masters::outpatientWards(*r, shown(FCompany), db::Listed::Sorted));
     if (FWard->count())
         FWard->setCurrentIndex(0);
 }

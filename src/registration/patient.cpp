@@ -53,6 +53,14 @@ std::optional<int> patientNumberOf(const QString& text)
     return int(v);
 }
 
+std::optional<int> patientNumberOrNone(const QString& text)
+{
+    const QString typed = rt::trimBlanks(text);
+    if (typed.count(QLatin1Char('0')) == typed.size())
+        return 0;
+    return patientNumberOf(typed);
+}
+
 std::optional<PatientRow> currentPatient(db::Connection& c, int icode)
 {
     db::Recordset rs = c.execute(

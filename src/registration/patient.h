@@ -72,6 +72,10 @@ std::optional<PatientRow> currentPatient(db::Connection& c, int icode);
 // as not found, without a query.
 std::optional<int> patientNumberOf(const QString& text);
 
+// The same for a box that may name no patient: 0 for an empty box or a
+// typed 0, the number for a patient number, nothing for any other text.
+std::optional<int> patientNumberOrNone(const QString& text);
+
 // Whole years between a date of birth and a day: the days between them
 // divided by 365, rounded half to even (negative for a date in the future).
 int ageInYears(const QDate& dob, const QDate& today);

@@ -203,7 +203,7 @@ void RegNew::onLoad()
         },
         [&] { TCompany->clear(); },
         ui::onR([&](db::Connection& r) {
-            TCompany->addItems(masters::categories(r));
+            TCompany->addItems(masters::categories(r, db::Listed::Sorted));
             TCompany->setCurrentIndex(-1);
         }),
         [&] { BAdmitted->setText(QStringLiteral("T")); },
@@ -293,7 +293,7 @@ void RegNew::enter(QWidget* field)
             BSave->setEnabled(true);
         TSex->setFocus();
     } else if (field == TSex)
-        (rt::val(TICode->text()) != 0 ? static_cast<QWidget*>(TDOB) : TAge)->setFocus();
+        (patientNumberOf(TICode->text()) ? static_cast<QWidget*>(TDOB) : TAge)->setFocus();
     else if (field == TAge)
         ageEntered();
     else if (field == TDOB)

@@ -23,11 +23,8 @@ const int MaxNumber = std::numeric_limits<int32_t>::max();
 // anything else is refused.
 int typedNumber(const QString& text, const QString& refusal)
 {
-    if (const std::optional<int> n = patientNumberOf(text))
+    if (const std::optional<int> n = patientNumberOrNone(text))
         return *n;
-    const QString typed = rt::trimBlanks(text);
-    if (typed.count(QLatin1Char('0')) == typed.size())
-        return 0;
     throw RegistrationRefused(refusal);
 }
 

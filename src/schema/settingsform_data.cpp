@@ -28,7 +28,8 @@ QString saveSettingLines(db::Connection& c, const std::vector<SettingLine>& line
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const SettingLine& l = lines[i];
         const int line = int(i) + 1;
-        if (!l.query.trimmed().isEmpty() && !db::isSingleSelect(l.query))
+        // Checked as the fee query's run checks it, on this database's engine.
+        if (!l.query.trimmed().isEmpty() && !db::isSingleQuery(l.query, c.dialect().engine))
             return QStringLiteral("Line %1: a query must be one SELECT statement. Nothing was saved.").arg(line);
         QVariantList row;
         try {

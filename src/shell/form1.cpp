@@ -676,7 +676,7 @@ void Form1::runLogin()
     ui::runLoadSteps({
         [&] { MUser->clear(); },
         ui::onR([&](db::Connection& r) {
-            MUser->addItems(db::sortedNames(users::names(r)));
+            MUser->addItems(db::sortedIgnoringCase(users::names(r)));
             MUser->setCurrentIndex(-1);
         }),
     });

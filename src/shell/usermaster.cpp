@@ -162,7 +162,7 @@ void UserMaster::fillUsers()
     const QSignalBlocker block(FUserName);
     FUserName->clear();
     db::OpenScope r(db::D().R());
-    FUserName->addItems(db::sortedNames(users::names(*r)));
+    FUserName->addItems(db::sortedIgnoringCase(users::names(*r)));
     FUserName->setCurrentIndex(-1);
 }
 
@@ -171,7 +171,7 @@ void UserMaster::fillDepartments()
     const QSignalBlocker block(FDepartment);
     FDepartment->clear();
     db::OpenScope r(db::D().R());
-    FDepartment->addItems(masters::departmentNames(*r));
+    FDepartment->addItems(masters::departmentNames(*r, db::Listed::Sorted));
     FDepartment->setCurrentIndex(-1);
 }
 
@@ -179,7 +179,8 @@ void UserMaster::fillCatalogue()
 {
     LMenuMaster->clear();
     db::OpenScope r(db::D().R());
-    LMenuMaster->addItems(db::sortedNames(rightCatalogue(*r)));
+    // A name the catalogue holds twice is offered twice, as it is stored.
+    LMenuMaster->addItems(db::sortedIgnoringCase(rightCatalogue(*r)));
 }
 
 QString UserMaster::chosenName() const
@@ -237,9 +238,10 @@ bool UserMaster::acceptNewName()
         TUserName->clear();
         TUserName->setFocus();
     } else {
-        int at = 0;
-        while (at < FUserName->count() && db::sortsBefore(FUserName->itemText(at), name))
-            ++at;
+        QStringList listed;
+        for (int i = 0; i < FUserName->count(); ++i)
+            listed << FUserName->itemText(i);
+        const int at = int(db::sortedPosition(listed, name));
         {
             const QSignalBlocker block(FUserName);
             FUserName->insertItem(at, name);

@@ -456,8 +456,10 @@ TEST(LockOrder, SavesLockTablesInOneGlobalOrderWhateverTheCallersOrder)
     EXPECT_TRUE(lite.lockStatements({"LedgerM"}).isEmpty());
 }
 
-// Without an engine, a stored query must be one SELECT as both engines read it.
-TEST(StoredSql, OnlyOneSelectStatementCounts)
+// A stored query is one SELECT, or one WITH that leads to a query, past
+// blanks and comments; read alike by both engines here (the texts that they
+// read apart are below).
+TEST(StoredSql, OnlyOneQueryCounts)
 {
     const struct {
         const char* sql;
@@ -466,18 +468,23 @@ TEST(StoredSql, OnlyOneSelectStatementCounts)
         {"select 1", true},
         {"  SELECT RegFee, ConsFee from DoctorTypeM where Name = 'A;B' ;  ", true},
         {"select(1)", true},
+        {"with x as (select 1) select * from x", true},
+        {"-- the fee\nselect 1", true},
+        {"/* by type */ WITH x as (select 1) select * from x;", true},
         {"select 1; delete from RegM", false},
         {"delete from RegM", false},
         {"selected from x", false},
+        {"without x", false},
         {"update RegM set Name = 'x'", false},
         {"", false},
-        {"with x as (select 1) select * from x", false},
+        {"-- nothing", false},
+        {"'select' from x", false},
         {"select 1 -- it's\n; delete from RegM", false},
-        {"select E'\\'' ; delete from RegM", false},
-        {"select $$'$$, 2; commit; delete from VisitM; commit; --'", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(db::isSingleSelect(QString::fromUtf8(c.sql)), c.single) << c.sql;
+        for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL})
+            EXPECT_EQ(db::isSingleQuery(QString::fromUtf8(c.sql), engine), c.single)
+                << c.sql << (engine == db::Engine::SQLite ? " on SQLite" : " on PostgreSQL");
 }
 
 // Each engine reads quotes and comments its own way: E'...', $tag$...$tag$
@@ -529,6 +536,10 @@ TEST_P(Database, StoredSelectRunsReadOnly)
     ASSERT_EQ(rs.rowCount(), 1);
     EXPECT_EQ(rs.text(0), QStringLiteral("kept"));
     EXPECT_THROW(db::executeStoredSelect(*r, QStringLiteral("delete from People")), DbError);
+    // A common table expression is a query too.
+    rs = db::executeStoredSelect(*r, QStringLiteral("with k as (select Name from People) select Name from k"));
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.text(0), QStringLiteral("kept"));
     // Values are bound.
     rs = db::executeStoredSelect(*r, QStringLiteral("select Name from People where Name = ? or Name = ?"),
                                  {QStringLiteral("x' or '1'='1"), QStringLiteral("kept")});

@@ -151,8 +151,8 @@ TEST_P(DocVisitSave, RefusalsAndFailuresLeaveNoRowOfTheBill)
 TEST_P(DocVisitSave, LookupsOfTheScreen)
 {
     db::OpenScope r(R());
-    EXPECT_EQ(masters::doctorNames(*r), (QStringList{"Dr Bose", "Dr Iyer", "Dr Rao"}));
-    EXPECT_EQ(masters::visitTypeNames(*r),
+    EXPECT_EQ(masters::doctorNames(*r, db::Listed::AsReturned), (QStringList{"Dr Bose", "Dr Iyer", "Dr Rao"}));
+    EXPECT_EQ(masters::visitTypeNames(*r, db::Listed::AsReturned),
               (QStringList{"Emergency Visit", "First Visit", "Night Visit", "OT Visit", "Second Visit"}));
     EXPECT_EQ(inpatient::doctorTypeOf(*r, QStringLiteral("Dr Rao")).value_or(QString()), "Consultant");
     EXPECT_FALSE(inpatient::doctorTypeOf(*r, QStringLiteral("Dr Gone")));  // not current

@@ -868,7 +868,7 @@ TEST_P(IPPStatReads, WardsPatientsStaysAndBeds)
                       QStringLiteral("08:15"), QStringLiteral("TRANSFER"));
 
     db::OpenScope r(db::D().R());
-    EXPECT_EQ(masters::inpatientWardNames(*r), (QStringList{"St. Mary's", "Ward A", "Ward B"}));
+    EXPECT_EQ(masters::inpatientWardNames(*r, db::Listed::AsReturned), (QStringList{"St. Mary's", "Ward A", "Ward B"}));
     QStringList listed;
     for (const inpatient::ListedPatient& p : inpatient::admittedPatients(*r))
         listed << p.number + QLatin1Char(' ') + p.name;

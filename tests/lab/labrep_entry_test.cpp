@@ -326,9 +326,12 @@ TEST_F(LabRepEntry, AnotherWalkInPatientStartsANewReportTheSamePatientOverwrites
     EXPECT_EQ(tests(f), (QStringList{"1 CBC Haemoglobin", "2 CBC WBC", "3 CBC Haemoglobin", "4 CBC WBC"}));
     EXPECT_EQ(f->Fgrid->textMatrix(1, 3), QString());  // a placed test starts with no result
 
-    // Another patient: the report starts anew, keeping the typed number.
+    // Another patient: asked first, the report starts anew, keeping the typed number.
     f->FRefDoctor->setText(QStringLiteral("Dr. Rao"));
     typeEnter(f->FRFCode, QStringLiteral("1002"));
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{QStringLiteral("The results typed are not saved. Discard them and start a new report?")});
+    ui::script::clearShown();
     EXPECT_EQ(f->FRFCode->text(), QStringLiteral("1002"));
     EXPECT_EQ(f->FName->text(), QStringLiteral("Ravi Kumar"));
     EXPECT_EQ(f->FRefDoctor->text(), QString());

@@ -5,6 +5,7 @@
 
 #include "common/ui/msgbox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -425,36 +426,112 @@ TEST_P(LabRepLoaded, AnotherOutsidePatientsBillStartsANewReport)
     EXPECT_EQ(f->NextResultRow, 7);
 }
 
-TEST_P(LabRepLoaded, ANumberTypedWithoutEnterDoesNotChangeWhomTheReportIsFiledUnder)
+// A number typed without Enter has loaded nothing: the save says so and
+// writes nothing, rather than file the report under another bill or
+// patient than the boxes show.
+TEST_P(LabRepLoaded, ANumberTypedWithoutEnterRefusesTheSaveAndSaysWhy)
 {
+    const QString pressEnterPatient = QStringLiteral("Press Enter in the patient number to load the patient");
+    const QString pressEnterBill = QStringLiteral("Press Enter in the receipt number to load the bill");
     auto* f = openForm();
+    const auto stored = [] {
+        return rowsOf(QStringLiteral("select * from LabReportM")) + rowsOf(QStringLiteral("select * from LabReportD"));
+    };
+    const auto refused = [&](QLineEdit* box, const QString& message) {
+        const QStringList before = stored();
+        ui::script::clearShown();
+        printed.clear();
+        f->BSave->click();
+        EXPECT_EQ(ui::script::shown(), QStringList{message});
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(stored(), before);
+        EXPECT_TRUE(printed.calls().isEmpty());
+    };
     billReport(f);
-    // Numbers typed over the loaded ones, Enter never pressed.
     type(f->FRFCode, QStringLiteral("1002"));
+    refused(f->FRFCode, pressEnterPatient);
     type(f->FReceiptNo, QStringLiteral("10099"));
+    refused(f->FReceiptNo, pressEnterBill);
+    // The numbers loaded typed back: the report is saved under them.
+    type(f->FReceiptNo, QStringLiteral("10005"));
+    type(f->FRFCode, QStringLiteral(" 1001"));
+    ui::script::clearShown();
     f->BSave->click();
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
     EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, FRDICode, Name from LabReportM")),
               QStringList{"10005|1001|7|Asha Menon"});
     EXPECT_EQ(rowsOf(QStringLiteral("select distinct ReceiptNo, FRFICode from LabReportD")), QStringList{"10005|1001"});
 
-    // A walk-in patient the same way; a text that names no patient leaves him too.
+    // A walk-in patient the same way; a text that names no patient is said to be none.
     walkInReport(f, QStringLiteral("1002"), QStringLiteral("8"), QStringLiteral("CBC"));
     typeEnter(f->FRFCode, QStringLiteral("1001abc"));
     EXPECT_EQ(f->FName->text(), QStringLiteral("Ravi Kumar"));
+    refused(f->FRFCode, QStringLiteral("Invalid Patient ID"));
     type(f->FRFCode, QStringLiteral("1001"));
+    refused(f->FRFCode, pressEnterPatient);
+    typeEnter(f->FRFCode, QStringLiteral("1002"));
     f->BSave->click();
     EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, FRDICode, Name from LabReportM where ICode = 2")),
               QStringList{"0|1002|0|Ravi Kumar"});
     EXPECT_EQ(rowsOf(QStringLiteral("select distinct ReceiptNo, FRFICode from LabReportD where ICode = 2")),
               QStringList{"0|1002"});
 
-    // Nothing loaded at all: no patient and no bill, whatever the boxes hold.
+    // Nothing loaded: numbers in the boxes are refused, empty boxes are no patient and no bill.
     type(f->FRFCode, QStringLiteral("1001"));
     type(f->FReceiptNo, QStringLiteral("10005"));
+    ui::script::clearShown();
+    f->BSave->click();
+    EXPECT_EQ(ui::script::shown(), QStringList{pressEnterBill});
+    type(f->FReceiptNo, QString());
+    f->BSave->click();
+    EXPECT_EQ(ui::script::last(), pressEnterPatient);
+    type(f->FRFCode, QString());
     f->BSave->click();
     EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, FRDICode from LabReportM where ICode = 3")),
               QStringList{"0|0|0"});
+}
+
+// Results typed and not saved are discarded only when the user says so:
+// No keeps them with the bill or patient they were typed for.
+TEST_P(LabRepLoaded, AnotherPatientAsksBeforeTypedResultsAreDiscarded)
+{
+    const QString question = QStringLiteral("The results typed are not saved. Discard them and start a new report?");
+    bill(10006, 1002, 8, QStringLiteral("Ravi Kumar"), 26, QStringLiteral("M"), QStringLiteral("Dr. Sen"),
+         {{QStringLiteral("Lipid Profile")}});
+    auto* f = openForm();
+    billReport(f);
+    const QStringList lines = tst::itemsOf(f->DTestNames);
+
+    ui::script::answer(ui::Answer::No);
+    typeEnter(f->FReceiptNo, QStringLiteral("10006"));
+    EXPECT_EQ(ui::script::shown(), QStringList{question});
+    EXPECT_EQ(f->FReceiptNo->text(), QStringLiteral("10005"));
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Asha Menon"));
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 3), QStringLiteral("r1"));
+    EXPECT_EQ(tst::itemsOf(f->DTestNames), lines);
+
+    ui::script::answer(ui::Answer::No);
+    typeEnter(f->FRFCode, QStringLiteral("1002"));
+    EXPECT_EQ(f->FRFCode->text(), QStringLiteral("1001"));
+    EXPECT_EQ(f->Fgrid->textMatrix(5, 3), QStringLiteral("r5"));
+    EXPECT_EQ(f->NextResultRow, 6);
+    f->BSave->click();
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, Name from LabReportM")), QStringList{"10005|1001|Asha Menon"});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportD where TestValue like 'r%'")).toInt(), 5);
+
+    // Yes: the other patient's bill starts a new report. Nothing typed since
+    // the last load: nothing to ask.
+    billReport(f);
+    ui::script::clearShown();
+    ui::script::answer(ui::Answer::Yes);
+    typeEnter(f->FReceiptNo, QStringLiteral("10006"));
+    EXPECT_EQ(ui::script::shown(), QStringList{question});
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Ravi Kumar"));
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 3), QString());
+    ui::script::clearShown();
+    typeEnter(f->FReceiptNo, QStringLiteral("10005"));
+    EXPECT_TRUE(ui::script::shown().isEmpty());
+    EXPECT_EQ(f->FName->text(), QStringLiteral("Asha Menon"));
 }
 
 TEST_ON_BOTH_ENGINES(LabRepLoaded);

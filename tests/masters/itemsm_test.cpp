@@ -324,7 +324,7 @@ TEST_F(StockItems, EntryRulesCutNamesToWhatTheColumnsHold)
 TEST_F(StockItems, TheReadSideTheBillsUse)
 {
     db::OpenScope r(db::D().R());
-    EXPECT_EQ(masters::items::itemNames(*r), (QStringList{"Amoxycillin", "paracetamol"}));
+    EXPECT_EQ(masters::items::itemNames(*r, db::Listed::AsReturned), (QStringList{"Amoxycillin", "paracetamol"}));
     const auto sale = masters::items::saleFields(*r, QStringLiteral("paracetamol"));
     ASSERT_TRUE(sale.has_value());
     EXPECT_EQ(sale->sellingPrice, 42.75);

@@ -10,8 +10,11 @@
 #include "masters/departmentm_data.h"
 #include "masters/doctorm_data.h"
 #include "masters/doctortype_data.h"
+#include "masters/items.h"
 #include "masters/lookups.h"
 #include "masters/wardm_data.h"
+
+#include <functional>
 
 using masterstest::addBed;
 using masterstest::addWard;
@@ -45,31 +48,82 @@ protected:
     }
 };
 
-TEST_P(MastersData, ListsAreTrimmedSortedIgnoringCaseAndHoldEachNameOnce)
+// Each master list as a screen shows it: in the order the database returns
+// the rows of its statement, or sorted as a sorted list box keeps them.
+TEST_P(MastersData, ListsInTheDatabasesOrderOrSortedAsAListBox)
 {
-    addWard(QStringLiteral("staff"), QStringLiteral("OPD"), 0, 1);
-    addWard(QStringLiteral("General"), QStringLiteral("Ward B"), 4, 2);
-    addWard(QStringLiteral("General"), QStringLiteral("Ward A"), 2, 3);
-    addWard(QStringLiteral("staff "), QStringLiteral("Night OPD"), 0, 7);  // one category once trimmed
+    tst::mastersNamedApart();
+    using Read = std::function<QStringList(db::Connection&, db::Listed)>;
+    const QString bob = QStringLiteral("Bob");
+    const struct {
+        const char* list;
+        Read read;
+        const char* statement;
+    } cases[] = {
+        {"categories", masters::categories, "select distinct Company from WardM where Active = 'T' order by Company"},
+        {"out-patient wards",
+         [](db::Connection& c, db::Listed how) { return masters::outpatientWards(c, QStringLiteral("adam"), how); },
+         "select Name from WardM where Active = 'T' and Company = 'adam' and NoofBeds = 0 order by Name"},
+        {"in-patient wards", [&](db::Connection& c, db::Listed how) { return masters::inpatientWards(c, bob, how); },
+         "select Name from WardM where Active = 'T' and Company = 'Bob' and NoofBeds > 0 order by Name"},
+        {"ward names", masters::wardNames, "select distinct Name from WardM where Active = 'T' order by Name"},
+        {"in-patient ward names", masters::inpatientWardNames,
+         "select distinct name from wardm where active = 'T' and noofbeds > 0 order by name"},
+        {"doctors", masters::doctorNames, "select name from DoctorM where active = 'T' order by name"},
+        {"departments", masters::departmentNames, "select Name from DepartmentM where Active = 'T' order by Name"},
+        {"departments of doctors", masters::doctorDepartmentNames,
+         "select Name from DepartmentM where Active = 'T' and Type = 'Doctor' order by Name"},
+        {"doctor types", masters::doctorTypeNames, "select distinct name from doctortypeM where active = 'T' order by name"},
+        {"visit types", masters::visitTypeNames, "select name from visitm where active = 'T' order by name"},
+        {"stock items", masters::items::itemNames, "select Name from ItemsM where Active = 'T' order by Name"},
+    };
+    // The data tells the two orders apart.
+    ASSERT_NE(rowsOf(QStringLiteral("select name from DoctorM where active = 'T' order by name")), tst::NamesApartSorted);
+    for (const auto& c : cases) {
+        const QStringList returned = rowsOf(QString::fromLatin1(c.statement));
+        db::OpenScope r(db::D().R());
+        EXPECT_EQ(c.read(*r, db::Listed::AsReturned), returned) << c.list;
+        EXPECT_EQ(c.read(*r, db::Listed::Sorted), tst::NamesApartSorted) << c.list;
+    }
+    db::OpenScope r(db::D().R());
+    // The visit form offers the visit types by their codes.
+    EXPECT_EQ(masters::visitTypes(*r), (QStringList{"Zed", "adam", "Yan", "Bob"}));
+    const auto bobs = masters::doctorByName(*r, QStringLiteral("adam"));
+    ASSERT_TRUE(bobs);
+    EXPECT_EQ(bobs->specialist, QStringLiteral("Bob"));
+    EXPECT_EQ(bobs->doctorType, QStringLiteral("Bob"));
+    EXPECT_FALSE(masters::doctorByName(*r, QStringLiteral("Dr Gone")));
+}
+
+// A ward with beds is one with more than 0; a name stored twice is listed
+// twice unless the list reads distinct names; a Null name is no entry.
+TEST_P(MastersData, ListsSkipNullNamesAndWardsWithoutBeds)
+{
+    addWard(QStringLiteral("General"), QStringLiteral("Ward A"), 2, 1);
+    addWard(QStringLiteral("General"), QStringLiteral("Ward A"), 2, 2);
+    addWard(QStringLiteral("General"), QStringLiteral("Minus"), -1, 3);
     addWard(QStringLiteral("General"), QStringLiteral("Casualty"), 0, 4);
-    addWard(QStringLiteral("CASH"), QStringLiteral("Ward A"), 6, 5);
-    exec(QStringLiteral("insert into WardM values ('F', 'Zem', 6, 'Old', 'W', 'Gone', 1, 0, 0, 0, 0, 0, 0, ?, 'old')"),
+    exec(QStringLiteral("insert into WardM values ('T', 'Zem', 5, 'General', 'W', null, 2, 0, 0, 0, 0, 0, 0, ?, 'old')"),
          {QDate(2026, 1, 5)});
-    ASSERT_TRUE(masters::saveDoctor(*db::OpenScope(db::D().R()), doctor(QStringLiteral("dr Iyer"), QStringLiteral("D2"))));
-    ASSERT_TRUE(masters::saveDoctor(*db::OpenScope(db::D().R()), doctor(QStringLiteral("Dr Rao"), QStringLiteral("D1"))));
+    exec(QStringLiteral("insert into WardM values ('T', 'Zem', 6, null, 'W', 'Ward B', 2, 0, 0, 0, 0, 0, 0, ?, 'old')"),
+         {QDate(2026, 1, 5)});
+    exec(QStringLiteral("insert into WardM values ('F', 'Zem', 7, 'Old', 'W', 'Gone', 1, 0, 0, 0, 0, 0, 0, ?, 'old')"),
+         {QDate(2026, 1, 5)});
+    for (const char* name : {"Dr Rao", "Dr Rao"})
+        exec(QStringLiteral("insert into DoctorM (Active, Code, ICode, Name) values ('T', 'D', 1, ?)"),
+             {QString::fromLatin1(name)});
+    exec(QStringLiteral("insert into DoctorM (Active, Code, ICode, Name) values ('T', 'D', 2, null)"));
+    exec(QStringLiteral("insert into DepartmentM (Active, Code, ICode, Name, Type) values ('T', 'D', 1, null, 'Doctor')"));
 
     db::OpenScope r(db::D().R());
-    EXPECT_EQ(masters::categories(*r), (QStringList{"CASH", "General", "staff"}));
-    EXPECT_EQ(masters::inpatientWards(*r, QStringLiteral("General")), (QStringList{"Ward A", "Ward B"}));
-    EXPECT_EQ(masters::outpatientWards(*r, QStringLiteral("General")), QStringList{"Casualty"});
-    EXPECT_EQ(masters::wardNames(*r), (QStringList{"Casualty", "Night OPD", "OPD", "Ward A", "Ward B"}));
-    EXPECT_EQ(masters::inpatientWardNames(*r), (QStringList{"Ward A", "Ward B"}));
-    EXPECT_EQ(masters::doctorNames(*r), (QStringList{"dr Iyer", "Dr Rao"}));
-    const auto rao = masters::doctorByName(*r, QStringLiteral("Dr Rao"));
-    ASSERT_TRUE(rao);
-    EXPECT_EQ(rao->specialist, QStringLiteral("Cardiology"));
-    EXPECT_EQ(rao->doctorType, QStringLiteral("Consultant"));
-    EXPECT_FALSE(masters::doctorByName(*r, QStringLiteral("Dr Gone")));
+    const db::Listed sorted = db::Listed::Sorted;
+    EXPECT_EQ(masters::categories(*r, sorted), QStringList{"General"});
+    EXPECT_EQ(masters::inpatientWards(*r, QStringLiteral("General"), sorted), (QStringList{"Ward A", "Ward A"}));
+    EXPECT_EQ(masters::outpatientWards(*r, QStringLiteral("General"), sorted), QStringList{"Casualty"});
+    EXPECT_EQ(masters::inpatientWardNames(*r, sorted), (QStringList{"Ward A", "Ward B"}));
+    EXPECT_EQ(masters::wardNames(*r, sorted), (QStringList{"Casualty", "Minus", "Ward A", "Ward B"}));
+    EXPECT_EQ(masters::doctorNames(*r, sorted), (QStringList{"Dr Rao", "Dr Rao"}));
+    EXPECT_EQ(masters::departmentNames(*r, sorted), QStringList{});
 }
 
 TEST_P(MastersData, BedsOfAPairAreLoadedPaddedOrOfferedTheWardsNumbers)
@@ -167,8 +221,8 @@ TEST_P(MastersData, DepartmentsDoctorsAndFeesRoundTrip)
                                               QString()})
                     .endsWith(QStringLiteral(". Nothing was saved.")));
     EXPECT_EQ(masters::storedDepartmentNames(*r).size(), 2);
-    EXPECT_EQ(masters::departmentNames(*r), (QStringList{"Cardiology", "Stores"}));
-    EXPECT_EQ(masters::doctorDepartmentNames(*r), QStringList{"Cardiology"});
+    EXPECT_EQ(masters::departmentNames(*r, db::Listed::Sorted), (QStringList{"Cardiology", "Stores"}));
+    EXPECT_EQ(masters::doctorDepartmentNames(*r, db::Listed::Sorted), QStringList{"Cardiology"});
     const auto cardio = masters::departmentByName(*r, QStringLiteral("Cardiology"));
     ASSERT_TRUE(cardio);
     EXPECT_EQ(cardio->code, QStringLiteral("C1"));
@@ -201,7 +255,7 @@ TEST_P(MastersData, DepartmentsDoctorsAndFeesRoundTrip)
     EXPECT_FALSE(
         masters::doctorTypeFees(*r, QStringLiteral("Consultant"), pairs[0].category, pairs[0].ward, QStringLiteral("Night Visit"))
             .found);
-    EXPECT_EQ(masters::doctorTypeNames(*r), QStringList{"Consultant"});
+    EXPECT_EQ(masters::doctorTypeNames(*r, db::Listed::Sorted), QStringList{"Consultant"});
 }
 
 TEST_ON_BOTH_ENGINES(MastersData);

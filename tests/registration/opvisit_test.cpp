@@ -123,6 +123,14 @@ TEST_P(OPVisitSave, FeeQueriesRunReadOnlyWithQuotedValues)
     res = registration::CalcOPFees::run(*r, in);
     EXPECT_EQ(res.regFee + QLatin1Char('/') + res.consult, QStringLiteral("50.00/200.00"));  // the tariff stands
 
+    // A query by a common table expression is a query too, as the System
+    // Settings screen stores it.
+    r->execute(QStringLiteral("update SystemC set SCQuery = 'with f as (select 7 as reg, 8 as cons) select reg, cons from f' "
+                              "where SCKey = 'OPREG'"));
+    res = registration::CalcOPFees::run(*r, in);
+    EXPECT_TRUE(res.ok) << res.error.toStdString();
+    EXPECT_EQ(res.regFee + QLatin1Char('/') + res.consult, QStringLiteral("7.00/8.00"));
+
     // A stored statement that would write is refused and named.
     r->execute(QStringLiteral("update SystemC set SCQuery = 'delete from RegM' where SCKey = 'OPREG'"));
     res = registration::CalcOPFees::run(*r, in);

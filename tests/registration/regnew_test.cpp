@@ -174,10 +174,13 @@ TEST_F(Screen, EnterMovesThroughTheFields)
     EXPECT_EQ(focus(), f->TSex);
     enter(f->TSex);
     EXPECT_EQ(focus(), f->TAge);  // no number
-    f->TICode->setText(QStringLiteral("abc"));
-    enter(f->TSex);
-    EXPECT_EQ(focus(), f->TAge);
-    f->TICode->setText(QStringLiteral("1002"));
+    // Only a patient number, as the save reads one, is a registered patient.
+    for (const char* typed : {"abc", "1002abc", "-5"}) {
+        type(f->TICode, QString::fromLatin1(typed));
+        enter(f->TSex);
+        EXPECT_EQ(focus(), f->TAge) << typed;
+    }
+    type(f->TICode, QStringLiteral("1002"));
     enter(f->TSex);
     EXPECT_EQ(focus(), f->TDOB);
 

@@ -4,6 +4,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/storedsql.h"
 #include "common/password.h"
 #include "common/runtime.h"
 #include "common/settings.h"
@@ -489,6 +490,79 @@ TEST_F(SettingsScreen, HelpListAndItsTextView)
 }
 
 // --- hospital details ---
+
+// A fee query is saved exactly when the run of stored queries takes it, a
+// common table expression included, on either engine: the screen checks
+// with the run's own test.
+class SettingsQueries : public tst::SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaDbTest::SetUp();
+        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("System Settings")});
+    }
+    void TearDown() override
+    {
+        Session::logout();
+        tst::SchemaDbTest::TearDown();
+    }
+};
+
+TEST_P(SettingsQueries, QueryIsSavedExactlyWhenTheStoredQueriesRunTakesIt)
+{
+    const QString texts[] = {
+        QStringLiteral("with fee as (select 12 as reg, 78 as cons) select reg, cons from fee"),
+        QStringLiteral("-- by type\nselect 10, 20"),
+        QStringLiteral("delete from RegM"),
+        QStringLiteral("select 1; delete from RegM"),
+    };
+    int saved = 0;
+    for (const QString& text : texts) {
+        bool runs = true;
+        try {
+            db::OpenScope r(db::D().R());
+            db::executeStoredSelect(*r, text);
+        } catch (const db::DbError&) {
+            runs = false;
+        }
+        auto* f = open<schema::Settings>("Settings");
+        const int line = f->Fgrid->rows() - 1;  // the blank line below the stored ones
+        f->Fgrid->setFocus();
+        for (const auto& [col, typed] : {std::pair{1, QStringLiteral("OPREG")}, std::pair{2, QStringLiteral("Q")}}) {
+            f->Fgrid->setRow(line);
+            f->Fgrid->setCol(col);
+            QTest::keyClicks(f->Fgrid, typed);
+        }
+        f->Fgrid->setRow(line);
+        f->Fgrid->setCol(5);
+        const QRect cell = f->Fgrid->visualRect(f->Fgrid->model()->index(line, 5));
+        QTest::mouseDClick(f->Fgrid->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_TRUE(f->FTEditor->isVisible());
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i)
+                QTest::keyClick(f->FTEditor, Qt::Key_Return);
+            QTest::keyClicks(f->FTEditor, lines[i]);
+        }
+        f->BTOK->click();
+        ui::script::clearShown();
+        f->BSExit->click();
+        EXPECT_EQ(ui::script::shown().isEmpty(), runs) << text.toStdString();
+        if (runs)
+            ++saved;
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from SystemC where Active = 'T' and SCKey = 'OPREG'")).toInt(),
+                  saved)
+            << text.toStdString();
+        if (!runs)
+            f->BExit->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(rowsOf(QStringLiteral("select SCQuery from SystemC where Active = 'T' and SCKey = 'OPREG' order by Icode")),
+              (QStringList{texts[0], texts[1]}));
+}
+
+TEST_ON_BOTH_ENGINES(SettingsQueries);
 
 class HospitalDetailsScreen : public tst::SchemaTest {
 protected:

@@ -2,6 +2,8 @@
 
 #include "common/db/dataenv.h"
 
+#include <QDate>
+
 #include <QStringList>
 
 #include <span>
@@ -165,6 +167,41 @@ void serviceBill(const ServiceBill& b)
                                  l.printName.isEmpty() ? l.particular : l.printName,
                                  l.doctor.isEmpty() ? b.doctor : l.doctor, 1, l.rate, l.rate, l.type},
                                 l, optional);
+    }
+}
+
+const QStringList NamesApart = {QStringLiteral("Zed"), QStringLiteral("adam"), QStringLiteral(" Yan"),
+                                 QStringLiteral("Bob")};
+const QStringList NamesApartSorted = {QStringLiteral("adam"), QStringLiteral("Bob"), QStringLiteral("Yan"),
+                                       QStringLiteral("Zed")};
+
+void mastersNamedApart()
+{
+    db::OpenScope r(db::D().R());
+    const QDate day(2026, 1, 5);
+    const QString bob = QStringLiteral("Bob");
+    r->execute(QStringLiteral("update VisitM set Active = 'F'"));
+    int i = 0;
+    for (const QString& name : NamesApart) {
+        ++i;
+        int ward = 0;
+        for (const QString& category : NamesApart)
+            r->execute(QStringLiteral("insert into WardM values ('T', 'Zem', ?, ?, 'W', ?, ?, 0, 0, 0, 0, 0, 0, ?, 'old')"),
+                       {ward++, category, name, category == QLatin1String("adam") ? 0 : 2, day});
+        r->execute(QStringLiteral("insert into DoctorM values ('T', 'D', ?, ?, '', '', '', '', '', '', '', '', '', '', "
+                                  "'', ?, ?, '', ?)"),
+                   {i, name, bob, bob, day});
+        r->execute(QStringLiteral("insert into DepartmentM values ('T', 'D', ?, ?, '', '', 0, 0, 'Doctor', ?)"),
+                   {i, name, day});
+        r->execute(QStringLiteral("insert into DoctorTypeM values ('T', 'INS', ?, ?, ?, ?, ?, 0, 100, 50, 'old', ?)"),
+                   {i, name, bob, bob, name, day});
+        r->execute(QStringLiteral("insert into VisitM values ('T', 'V', ?, ?)"), {i, name});
+        r->execute(QStringLiteral("insert into ItemsM values ('T', 'I', 1, ?, 'B1', 5, 4, 100, 0, ?, 'Nos', 'Tab', 'old', ?)"),
+                   {name, QDate(2027, 6, 30), day});
+        for (const char* tariff : {"ServiceM", "LabM1"})
+            r->execute(QStringLiteral("insert into %1 values ('T', 'INS', 1, ?, ?, ?, ?, 10, 'old', ?)")
+                           .arg(QLatin1String(tariff)),
+                       {bob, bob, name, name, day});
     }
 }
 

@@ -10,6 +10,7 @@
 // connection writes on it, inside whatever transaction the caller holds
 // open; the others open R for the one seed.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -123,5 +124,22 @@ struct ServiceBill {
 };
 
 void serviceBill(const ServiceBill& b);
+
+// Four names that the database's order and a sorted list box tell apart.
+// Read "order by Name", SQLite (bytes) and PostgreSQL (char(n) in the test
+// cluster's C collation) both return " Yan", "Bob", "Zed", "adam": the
+// leading blank first, capitals before small letters; a sorted list box
+// shows adam, Bob, Yan, Zed.
+extern const QStringList NamesApart;        // in the order mastersNamedApart writes them
+extern const QStringList NamesApartSorted;  // trimmed, as a sorted list box lists them
+
+// The master rows that the choice lists read, the names of each list
+// NamesApart: every category holds the four wards, 2 beds each, but in
+// category "adam" they are out-patient wards (no beds); four doctors (type
+// "Bob", department "Bob") and four departments of doctors; four doctor
+// types, one fee row each; the visit types (the seeded ones retired); the
+// stock items; the service and laboratory tariff names, rate 10 in category
+// and ward "Bob".
+void mastersNamedApart();
 
 }  // namespace tst

@@ -4,32 +4,41 @@
 
 namespace db {
 
-QStringList firstColumn(Recordset rs)
-{
-    QStringList out;
-    for (; !rs.eof(); rs.next())
-        out << rs.textOr(0);
-    return out;
-}
+namespace {
 
-bool sortsBefore(const QString& a, const QString& b)
+// Letter case ignored, then capitals first, so that names equal but for
+// case stand alike whatever order the engine returned them in.
+bool beforeIgnoringCase(const QString& a, const QString& b)
 {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
 }
 
-QStringList sortedNames(QStringList names)
+}  // namespace
+
+QStringList firstColumn(Recordset rs)
 {
-    names.removeDuplicates();
-    std::sort(names.begin(), names.end(), sortsBefore);
-    return names;
+    QStringList out;
+    for (; !rs.eof(); rs.next())
+        if (!rs.isNull(0))
+            out << rs.text(0);
+    return out;
 }
 
 QStringList sortedIgnoringCase(QStringList names)
 {
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(names.begin(), names.end(), beforeIgnoringCase);
     return names;
+}
+
+qsizetype sortedPosition(const QStringList& names, const QString& name)
+{
+    return std::upper_bound(names.begin(), names.end(), name, beforeIgnoringCase) - names.begin();
+}
+
+QStringList listed(QStringList names, Listed how)
+{
+    return how == Listed::Sorted ? sortedIgnoringCase(std::move(names)) : names;
 }
 
 }  // namespace db

@@ -92,27 +92,35 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
 
 }  // namespace
 
-bool isSingleSelect(const QString& sql, Engine engine)
+bool isSingleQuery(const QString& sql, Engine engine)
 {
-    QString s = sql.trimmed();
-    if (!s.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+    if (!isSingleStatement(sql, engine))
         return false;
-    if (s.size() > 6 && !s[6].isSpace() && s[6] != QLatin1Char('(') && s[6] != QLatin1Char('\'') &&
-        s[6] != QLatin1Char('*') && s[6] != QLatin1Char(';'))
-        return false;
-    return isSingleStatement(s, engine);
-}
-
-bool isSingleSelect(const QString& sql)
-{
-    return isSingleSelect(sql, Engine::SQLite) && isSingleSelect(sql, Engine::PostgreSQL);
+    // The first word of code, past blanks and comments.
+    for (const sql::Piece& p : sql::read(sql, engine)) {
+        if (p.kind == sql::Piece::Comment)
+            continue;
+        if (p.kind != sql::Piece::Code)
+            return false;
+        const QStringView code = QStringView(sql).sliced(p.begin, p.end - p.begin).trimmed();
+        if (code.isEmpty())
+            continue;
+        const auto inWord = [](QChar ch) { return ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('$'); };
+        qsizetype n = 0;
+        while (n < code.size() && inWord(code[n]))
+            ++n;
+        const QStringView word = code.first(n);
+        return word.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 ||
+               word.compare(QLatin1String("with"), Qt::CaseInsensitive) == 0;
+    }
+    return false;
 }
 
 bool isSingleStatement(const QString& sql, Engine engine) { return sql::holdsOneStatement(sql, engine); }
 
 Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params)
 {
-    if (!isSingleSelect(sql, c.dialect().engine))
+    if (!isSingleQuery(sql, c.dialect().engine))
         throw DbError(errors::BadArgument, QStringLiteral("Only a single SELECT statement may be stored and run: %1").arg(sql));
     return executeReadOnly(c, sql, params);
 }

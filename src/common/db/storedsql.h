@@ -6,17 +6,19 @@
 
 namespace db {
 
-// Whether an administrator's stored query is one SELECT statement: it
-// begins with "select" and holds no ";" (outside quoted text and comments,
-// as `engine` reads them) but an optional last one. Without an engine, the
-// text must be one SELECT as every engine we run on reads it.
-bool isSingleSelect(const QString& sql);
-bool isSingleSelect(const QString& sql, Engine engine);
+// Whether an administrator's stored query is one query as `engine` reads
+// it: past any blanks and comments it begins with SELECT, or with WITH
+// (a common table expression), and it holds no ";" outside quoted text and
+// comments but an optional last one. This is the check executeStoredSelect
+// makes, so a screen that stores such a query checks with it too and the
+// two cannot disagree; what keeps a query from writing is the engine's own
+// guard (executeReadOnly).
+bool isSingleQuery(const QString& sql, Engine engine);
 
-// Runs an administrator's stored SELECT as it is stored, with `params`
+// Runs an administrator's stored query as it is stored, with `params`
 // bound to its "?" markers, but read-only (executeReadOnly), so that a
-// stored text can never change data. Refuses anything but a single SELECT.
-// Runs on an open connection that holds no transaction.
+// stored text can never change data. Refuses a text that isSingleQuery
+// refuses. Runs on an open connection that holds no transaction.
 Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params = {});
 
 // Whether a text is one statement as `engine` reads it: no ";" outside
