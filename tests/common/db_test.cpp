@@ -725,7 +725,7 @@ TEST_P(Database, AStoredQueryIsStoppedAtItsTimeLimit)
         } catch (const DbError& e) {
             EXPECT_EQ(e.number(), db::errors::QueryTimeout);
             EXPECT_EQ(e.description(),
-                      QStringLiteral("The query ran longer than 1 seconds, the limit of the setting QueryTimeLimit, "
+                      QStringLiteral("The query ran longer than 1 second, the limit of the setting QueryTimeLimit, "
                                      "and was stopped: ") + text);
         }
         // The connection writes at once, and another one sees it.
@@ -735,6 +735,15 @@ TEST_P(Database, AStoredQueryIsStoppedAtItsTimeLimit)
     InstallSettings::setValue(key, db::timeLimitDefault(db::TimeLimit::Lookup));
     if (engine() == tst::Engine::PostgreSQL) {
         EXPECT_EQ(r->execute(QStringLiteral("show statement_timeout")).text(0), QStringLiteral("0"));
+        // A lock the text takes for the session goes with the query: another
+        // workstation that runs the same text is not kept waiting.
+        const QString locking = QStringLiteral("select pg_try_advisory_lock(4242), 0");
+        EXPECT_EQ(db::executeReadOnly(*r, locking).rowCount(), 1);
+        db::Connection other(QStringLiteral("other"));
+        other.setDataSource(connectionString());
+        OpenScope o(other);
+        EXPECT_EQ(o->execute(QStringLiteral("select pg_try_advisory_lock(4242)")).value(0).toBool(), true);
+        o->execute(QStringLiteral("select pg_advisory_unlock_all()"));
     }
 }
 

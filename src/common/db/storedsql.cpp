@@ -63,10 +63,11 @@ QString withNulls(const QString& text, const QVariantList& params)
 
 DbError timedOut(const QString& sql, TimeLimit limit)
 {
+    const auto seconds = timeLimit(limit).count() / 1000;
     return DbError(errors::QueryTimeout,
-                   QStringLiteral("The query ran longer than %1 seconds, the limit of the setting %2, and was stopped: %3")
-                       .arg(timeLimit(limit).count() / 1000)
-                       .arg(timeLimitKey(limit), sql.trimmed()));
+                   QStringLiteral("The query ran longer than %1, the limit of the setting %2, and was stopped: %3")
+                       .arg(seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds),
+                            timeLimitKey(limit), sql.trimmed()));
 }
 
 Recordset readOnlyOnSqlite(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
@@ -241,6 +242,19 @@ DbError readerMissing(Connection& c)
     return DbError(errors::BadArgument, reader::missingMessage(member));
 }
 
+// Ends the guard's transaction. An advisory lock that the text took for the
+// session outlives a rollback: it is let go too, so that no stored text
+// leaves the workstation's connection holding a lock that others wait for.
+void endReadOnlyOnPostgres(Connection& c)
+{
+    c.rollback();
+    try {
+        c.execute(QStringLiteral("select pg_catalog.pg_advisory_unlock_all()"));
+    } catch (const DbError&) {
+        // A lost connection holds nothing any more.
+    }
+}
+
 Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
     const QString described = withNulls(sql, params);
@@ -278,10 +292,10 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
                                      .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
                                           definitions.join(QStringLiteral(", "))),
                                  values);
-        c.rollback();
+        endReadOnlyOnPostgres(c);
         return rs;
     } catch (const DbError& e) {
-        c.rollback();
+        endReadOnlyOnPostgres(c);
         if (e.sqlState() == QLatin1String("57014") ||
             e.description().contains(QLatin1String("canceling statement due to statement timeout")))
             throw timedOut(sql, limit);

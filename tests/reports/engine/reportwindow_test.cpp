@@ -3,6 +3,8 @@
 #include "reportwindowfixture.h"
 
 #include "common/clock.h"
+#include "common/db/storedsql.h"
+#include "common/settings.h"
 #include "common/ui/twips.h"
 #include "support/traps.h"
 
@@ -217,6 +219,31 @@ TEST_F(ReportWindow, LookupsWriteNoFileAndLoadNoCode)
     EXPECT_EQ(tst::itemsOf(w->TC[0]), QStringList());
     EXPECT_EQ(tst::itemsOf(w->TC[2]), (QStringList{"Asha", "Ravi"}));
     EXPECT_FALSE(traps.wentOff());
+}
+
+// A lookup that would run for ever is stopped at its time limit and says
+// so, naming the query; the other lookups fill their lists.
+TEST_F(ReportWindow, ALookupStoppedAtItsLimitNamesItsQuery)
+{
+    const QString key = db::timeLimitKey(db::TimeLimit::Lookup);
+    InstallSettings::setValue(key, 1);
+    const QString endless = QStringLiteral("select count(*) from (with recursive r(i) as "
+                                           "(select 1 union all select i + 1 from r) select i from r) s");
+    ReportWriter* w = openWith(definition(
+        QStringLiteral("Accounts"), QStringLiteral("Endless"), QStringLiteral("select Name from Receipts where Name = '[A]'"),
+        {QStringLiteral("Name")},
+        {{QStringLiteral("A"), QStringLiteral("String"), endless, QStringLiteral("N")},
+         {QStringLiteral("B"), QStringLiteral("String"), QStringLiteral("select Name from Receipts order by No"),
+          QStringLiteral("N")}}));
+    ui::script::clearShown();
+    w->MBView->click();
+    InstallSettings::setValue(key, db::timeLimitDefault(db::TimeLimit::Lookup));
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{QStringLiteral("The query ran longer than 1 second, the limit of the setting QueryTimeLimit, "
+                                         "and was stopped: ") + endless});
+    EXPECT_TRUE(w->HA[0]->isHidden());
+    EXPECT_EQ(tst::itemsOf(w->TC[0]), QStringList());
+    EXPECT_EQ(tst::itemsOf(w->TC[1]), (QStringList{"Asha", "Ravi"}));
 }
 
 TEST_F(ReportWindow, ExitReturnsToTheBarAndThePasswordClearsTheChoice)
