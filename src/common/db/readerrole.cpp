@@ -8,7 +8,6 @@ namespace db::reader {
 
 namespace {
 
-const QString Role = QStringLiteral("corvalenta_reader");
 
 QString quotedName(const QString& name)
 {
@@ -48,7 +47,7 @@ $f$)SQL";
 
 }  // namespace
 
-QString role() { return Role; }
+QString role() { return QStringLiteral("corvalenta_reader"); }
 
 QStringList prepare(Connection& c, const QStringList& tables)
 {
@@ -71,7 +70,7 @@ QStringList prepare(Connection& c, const QStringList& tables)
                                                           "where rolname = current_user"));
             superuser = me.rowCount() && me.value(0).toBool();
             createRole = me.rowCount() && me.value(1).toBool();
-            exists = c.execute(QStringLiteral("select 1 from pg_catalog.pg_roles where rolname = ?"), {Role}).rowCount() > 0;
+            exists = c.execute(QStringLiteral("select 1 from pg_catalog.pg_roles where rolname = ?"), {role()}).rowCount() > 0;
         }))
         return refused;
 
@@ -80,26 +79,26 @@ QStringList prepare(Connection& c, const QStringList& tables)
         exists = attempt([&] {
             c.execute(QStringLiteral("do $d$ begin create role %1 nologin; "
                                      "exception when duplicate_object or unique_violation then null; end $d$")
-                          .arg(Role));
+                          .arg(role()));
         });
     if (!exists)
         return refused;
     if (!superuser) {
         attempt([&] {
-            member = c.execute(QStringLiteral("select pg_catalog.pg_has_role(current_user, ?, 'member')"), {Role})
+            member = c.execute(QStringLiteral("select pg_catalog.pg_has_role(current_user, ?, 'member')"), {role()})
                          .value(0)
                          .toBool();
         });
         if (!member)
-            member = attempt([&] { c.execute(QStringLiteral("grant %1 to current_user").arg(Role)); });
+            member = attempt([&] { c.execute(QStringLiteral("grant %1 to current_user").arg(role())); });
     }
 
     if (superuser || member) {
         attempt([&] {
-            c.execute(QStringLiteral("create schema if not exists corvalenta_guard authorization %1").arg(Role));
+            c.execute(QStringLiteral("create schema if not exists corvalenta_guard authorization %1").arg(role()));
         });
         attempt([&] {
-            c.execute(QStringLiteral("set role %1").arg(Role));
+            c.execute(QStringLiteral("set role %1").arg(role()));
             try {
                 c.execute(QString::fromUtf8(DescribeFunction));
                 c.execute(QString::fromUtf8(ReadFunction));
@@ -117,12 +116,12 @@ QStringList prepare(Connection& c, const QStringList& tables)
     attempt([&] {
         schema = c.execute(QStringLiteral("select quote_ident(current_schema())")).text(0);
         if (schema != QLatin1String("public"))
-            c.execute(QStringLiteral("grant usage on schema %1 to %2").arg(schema, Role));
+            c.execute(QStringLiteral("grant usage on schema %1 to %2").arg(schema, role()));
     });
     // Tables that this role makes later (a report's work table) can be read too.
     if (!schema.isEmpty())
         attempt([&] {
-            c.execute(QStringLiteral("alter default privileges in schema %1 grant select on tables to %2").arg(schema, Role));
+            c.execute(QStringLiteral("alter default privileges in schema %1 grant select on tables to %2").arg(schema, role()));
         });
     attempt([&] {
         QStringList granted;
@@ -132,7 +131,7 @@ QStringList prepare(Connection& c, const QStringList& tables)
             if (tables.contains(rs.text(0), Qt::CaseInsensitive))
                 granted << rs.text(1);
         if (!granted.isEmpty())
-            c.execute(QStringLiteral("grant select on %1 to %2").arg(granted.join(QStringLiteral(", ")), Role));
+            c.execute(QStringLiteral("grant select on %1 to %2").arg(granted.join(QStringLiteral(", ")), role()));
     });
     return refused;
 }
@@ -154,7 +153,7 @@ QString connectedRole(Connection& c)
 
 QString administratorStatements(const QString& member)
 {
-    return QStringLiteral("CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2;").arg(Role, quotedName(member));
+    return QStringLiteral("CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2;").arg(role(), quotedName(member));
 }
 
 QString missingMessage(const QString& member)
@@ -162,7 +161,7 @@ QString missingMessage(const QString& member)
     return QStringLiteral("Stored queries are not run: the role %1, which they run as, does not exist on the "
                           "PostgreSQL server, or the role \"%2\" may not take it on. An administrator of the server "
                           "runs, as a superuser: %3 and then the setup's Update.")
-        .arg(Role, member, administratorStatements(member));
+        .arg(role(), member, administratorStatements(member));
 }
 
 QString superuserWarning(const QString& role)

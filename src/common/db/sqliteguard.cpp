@@ -29,7 +29,13 @@ thread_local ThreadState state;
 // The functions SQLite itself defines, as a connection has them before any
 // other code (the ODBC driver) has added its own: read from a connection to
 // an in-memory database, opened before the rules are installed.
-std::set<std::string> ownFunctions;
+// (Made on first use: a worker process may open its connection while the
+// program's statics are still being made.)
+std::set<std::string>& ownFunctions()
+{
+    static std::set<std::string> names;
+    return names;
+}
 
 // SQLite's own functions that reach native code: load_extension loads a
 // library, fts3_tokenizer with two arguments takes a pointer to call.
@@ -40,12 +46,20 @@ bool reachesNativeCode(const char* name)
 
 void readOwnFunctions()
 {
+    // SQLite's internal functions too: its own ALTER TABLE runs statements
+    // that call them (sqlite_rename_table, ...), and the authorizer sees
+    // those calls. A text of ours or a user's cannot call them: SQLite
+    // refuses them outside its own statements.
+    for (const char* internal : {"sqlite_rename_column", "sqlite_rename_table", "sqlite_rename_test",
+                                 "sqlite_drop_column", "sqlite_rename_quotefix"})
+        ownFunctions().insert(internal);
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db, "select name from pragma_function_list", -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK)
+        sqlite3_test_control(SQLITE_TESTCTRL_INTERNAL_FUNCTIONS, db);  // lists the internal ones as well
+    if (!db || sqlite3_prepare_v2(db, "select name from pragma_function_list", -1, &stmt, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
-        return;  // none is allowed then: every function call is refused
+        return;  // then only those: every other function call is refused
     }
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
@@ -53,7 +67,7 @@ void readOwnFunctions()
             std::string lower(name);
             for (char& ch : lower)
                 ch = char(tolower(static_cast<unsigned char>(ch)));
-            ownFunctions.insert(lower);
+            ownFunctions().insert(lower);
         }
     }
     sqlite3_finalize(stmt);
@@ -67,7 +81,7 @@ bool functionAllowed(const char* name)
     std::string lower(name);
     for (char& ch : lower)
         ch = char(tolower(static_cast<unsigned char>(ch)));
-    return ownFunctions.count(lower) > 0;
+    return ownFunctions().count(lower) > 0;
 }
 
 int authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char*)
