@@ -38,10 +38,18 @@ struct UpdateResult {
 // the list's length as the version. A CREATE of a table that is already
 // there is passed over. On any failure the whole run is undone and the
 // stored version stays as it was. After a run that succeeds the search
-// indexes are made where missing (schema::ensureIndexes). `onPosition` is told each position (from 1)
-// as it is reached.
+// indexes are made where missing (schema::ensureIndexes), and on
+// PostgreSQL what stored queries run as (ensureReader). `onPosition` is
+// told each position (from 1) as it is reached.
 UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
                             const std::function<void(int)>& onPosition = {});
+
+// On PostgreSQL: the role that administrators' stored queries run as, made
+// when missing and the connecting role may make roles, its functions in
+// this database, and SELECT on every table of the program
+// (db::reader::prepare). What the server refuses is passed over; the
+// messages come back. Runs on an open connection that holds no transaction.
+QStringList ensureReader(db::Connection& c);
 
 // Removes the superseded rows ('F') of one of the program's own tables.
 void purgeTable(db::Connection& c, const QString& table);

@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
+#include "common/db/readerrole.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/settings.h"
@@ -363,6 +364,7 @@ void Form1::onLoad()
 void Form1::startupChecks()
 {
     int stored = 0;
+    QString superuserRole;
     ui::runLoadSteps({
         [&] {
             const QString exposed = InstallSettings::exposureWarning();
@@ -379,6 +381,8 @@ void Form1::startupChecks()
         [&] {
             try {
                 db::OpenScope r(db::D().R());
+                if (db::reader::connectedAsSuperuser(*r))
+                    superuserRole = db::reader::connectedRole(*r);
             } catch (const db::DbError& e) {
                 LC1->setText(QStringLiteral("ODBC ERROR"));
                 LC2->setText(QStringLiteral("Database not connected. Check - corvalenta"));
@@ -387,6 +391,10 @@ void Form1::startupChecks()
                 LC2->setAlignment(Qt::AlignCenter);
                 LC3->setAlignment(Qt::AlignCenter);
             }
+        },
+        [&] {
+            if (!superuserRole.isEmpty())
+                ui::msgBox(db::reader::superuserWarning(superuserRole));
         },
         [&] {
             // The program writes its dates as dd/MM/yyyy whatever the desktop's settings.
@@ -425,6 +433,10 @@ void Form1::startupChecks()
                           ui::onR([&](db::Connection& r) {
                               // A database made before the search indexes existed gets them here.
                               schema::ensureIndexes(r);
+                          }),
+                          ui::onR([&](db::Connection& r) {
+                              // ... and, on PostgreSQL, what stored queries run as.
+                              schema::ensureReader(r);
                           })});
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/readerrole.h"
 #include "common/password.h"
 #include "common/settings.h"
 #include "inpatient/bedcalculate.h"
@@ -64,6 +65,8 @@ StartFindings examineDatabase()
         db::OpenScope r(db::D().R());
         f.connected = true;
         f.engine = engineName(r->dialect());
+        if (db::reader::connectedAsSuperuser(*r))
+            f.superuserRole = db::reader::connectedRole(*r);
         if (!schema::tableExists(*r, QStringLiteral("HospitalM"))) {
             f.empty = !schema::tableExists(*r, QStringLiteral("UserMaster"));
             return f;
@@ -95,6 +98,8 @@ QStringList checkLines(const StartFindings& f)
             << f.errorText << QStringLiteral("Settings file: ") + InstallSettings::filePath();
         return out;
     }
+    if (!f.superuserRole.isEmpty())
+        out << QStringLiteral("Warning: ") + db::reader::superuserWarning(f.superuserRole);
     out << QStringLiteral("Schema version: %1 (the program's: %2)").arg(f.storedVersion).arg(f.programVersion);
     if (f.empty) {
         out << emptyDatabaseAdvice() << QStringLiteral("Not ready: the start-up offers \"Initialise Database\".");

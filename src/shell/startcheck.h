@@ -17,6 +17,7 @@ struct StartFindings {
     bool connected = false;
     QString errorNumber, errorText;  // why the connection failed
     QString engine;             // "SQLite", "PostgreSQL", or the engine's own name
+    QString superuserRole;      // the PostgreSQL role connected as, when it is a superuser
     bool empty = false;         // no table of the program at all
     int storedVersion = 0;
     int programVersion = 0;

@@ -6,10 +6,14 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
+#include "common/db/readerrole.h"
 #include "common/db/rows.h"
 #include "common/db/storedsql.h"
 #include "common/db/transaction.h"
+#include "common/settings.h"
+#include "support/traps.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
 
@@ -35,6 +39,8 @@ protected:
             return;
         OpenScope r(R());
         r->execute(r->dialect().createTable(People));
+        // As the setup's Update does for the program's tables.
+        db::reader::prepare(*r, {People.name});
     }
 
     void insert(const QString& active, const QString& code, int icode, const QString& name,
@@ -619,6 +625,136 @@ TEST_P(Database, ReadOnlyLeavesNoTransactionOpen)
         other.setDataSource(connectionString());
         OpenScope o(other);
         o->execute(QStringLiteral("update People set Code = 'B'"));
+    }
+}
+
+// What a stored text could do besides reading, on each engine, and what it
+// can still do: read with the engine's own plain functions. SQLite: the
+// ODBC driver's file functions, load_extension and fts3_tokenizer (native
+// code), on any statement of any connection, and ATTACH and VACUUM INTO
+// (new files) even where writing is allowed. PostgreSQL, connected as the
+// test cluster's superuser: the reader role may not signal other sessions,
+// read the server's files, make a replication slot or reload the
+// configuration, and cannot take another role back from inside the text.
+TEST_P(Database, AStoredTextReachesNoFileNoCodeAndNoOtherSession)
+{
+    insert(QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("kept"));
+    tst::Traps traps;
+    OpenScope r(R());
+    const QString slot = QStringLiteral("corv_guard_%1").arg(QCoreApplication::applicationPid());
+    QStringList texts;
+    if (engine() == tst::Engine::SQLite) {
+        texts = {QStringLiteral("select blob_export('written', '%1'), 0").arg(traps.exportPath()),
+                 QStringLiteral("select 0, load_extension('%1')").arg(tst::Traps::library()),
+                 QStringLiteral("select Name from People where blob_export(Name, '%1') is null").arg(traps.exportPath()),
+                 QStringLiteral("select blob_import('/etc/passwd')"),
+                 QStringLiteral("select fts3_tokenizer('simple')")};
+    } else {
+        texts = {QStringLiteral("select pg_read_file('/etc/passwd')"),
+                 QStringLiteral("select pg_reload_conf()"),
+                 QStringLiteral("select pg_create_physical_replication_slot('%1') is not null").arg(slot),
+                 QStringLiteral("select count(pg_terminate_backend(pid)), 0 from pg_stat_activity "
+                                "where pid <> pg_backend_pid() and datname = current_database()"),
+                 // The role taken back before the call, or through a text run by the server.
+                 QStringLiteral("select count(pg_terminate_backend(pid)), 0 from "
+                                "(select set_config('role', 'none', true)) s, pg_stat_activity "
+                                "where pid <> pg_backend_pid() and datname = current_database()"),
+                 QStringLiteral("select set_config('session_authorization', 'postgres', true)"),
+                 QStringLiteral("select query_to_xml('select set_config(''role'', ''none'', true), pg_reload_conf()', "
+                                "true, false, '')")};
+    }
+    // Another workstation's session, which must outlive every text.
+    db::Connection other(QStringLiteral("other"));
+    other.setDataSource(connectionString());
+    OpenScope o(other);
+    for (const QString& text : texts) {
+        try {
+            db::executeReadOnly(*r, text);
+            ADD_FAILURE() << "ran: " << text.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_FALSE(e.description().isEmpty()) << text.toStdString();
+        }
+        EXPECT_EQ(o->execute(QStringLiteral("select count(*) from People")).number(0), 1) << text.toStdString();
+    }
+    EXPECT_FALSE(traps.wentOff());
+    if (engine() == tst::Engine::PostgreSQL) {
+        EXPECT_EQ(r->execute(QStringLiteral("select count(*) from pg_replication_slots where slot_name = ?"), {slot})
+                      .number(0),
+                  0);
+        // Neither the role nor a time limit outlives the guard's transaction.
+        EXPECT_EQ(r->execute(QStringLiteral("select current_user = session_user")).value(0).toBool(), true);
+        EXPECT_EQ(r->execute(QStringLiteral("show statement_timeout")).text(0), QStringLiteral("0"));
+    }
+
+    // Reading goes on, with the engine's own functions.
+    const QString reading = engine() == tst::Engine::SQLite
+                                ? QStringLiteral("select upper(trim(Name)), length(trim(Name)), date('2026-12-14', '+1 day'), "
+                                                 "count(*) over () from People where Name like 'k%'")
+                                : QStringLiteral("select upper(trim(Name)), length(trim(Name)), date '2026-12-14' + 1, "
+                                                 "count(*) over () from People where Name like 'k%'");
+    const db::Recordset rs = db::executeReadOnly(*r, reading);
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.text(0), QStringLiteral("KEPT"));
+    EXPECT_EQ(rs.number(1), 4);
+    EXPECT_EQ(rs.date(2), QDate(2026, 12, 15));
+
+    if (engine() == tst::Engine::SQLite) {
+        // No statement on the connection calls the driver's file functions,
+        // and none makes a file, read-only or not.
+        const QStringList anywhere{
+            QStringLiteral("select blob_export('written', '%1')").arg(traps.exportPath()),
+            QStringLiteral("attach '%1' as x").arg(traps.exportPath()),
+            QStringLiteral("vacuum into '%1'").arg(traps.exportPath()),
+            QStringLiteral("insert into People (Name) select load_extension('%1')").arg(tst::Traps::library())};
+        for (const QString& text : anywhere) {
+            EXPECT_THROW(db::executeStoredStatement(*r, text), DbError) << text.toStdString();
+            EXPECT_THROW(o->execute(text), DbError) << text.toStdString();
+        }
+        EXPECT_FALSE(traps.wentOff());
+        EXPECT_EQ(o->execute(QStringLiteral("select count(*) from People")).number(0), 1);
+    }
+}
+
+// A stored query runs within its time limit, a setting; the connection
+// then runs without one, and nothing of the query stays.
+TEST_P(Database, AStoredQueryIsStoppedAtItsTimeLimit)
+{
+    insert(QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("before"));
+    const QString key = db::timeLimitKey(db::TimeLimit::Lookup);
+    InstallSettings::setValue(key, 1);
+    const QStringList texts = engine() == tst::Engine::SQLite
+                                  ? QStringList{QStringLiteral("with recursive r(i) as (select 1 union all select i + 1 from r) "
+                                                               "select count(*), 0 from r")}
+                                  : QStringList{QStringLiteral("with recursive r(i) as (select 1 union all select i + 1 from r) "
+                                                               "select count(*), 0 from r"),
+                                                QStringLiteral("select 1, 0 from (select pg_sleep(1e9)) s")};
+    OpenScope r(R());
+    for (const QString& text : texts) {
+        try {
+            db::executeReadOnly(*r, text);
+            ADD_FAILURE() << "ran to its end: " << text.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.number(), db::errors::QueryTimeout);
+            EXPECT_EQ(e.description(),
+                      QStringLiteral("The query ran longer than 1 second, the limit of the setting QueryTimeLimit, "
+                                     "and was stopped: ") + text);
+        }
+        // The connection writes at once, and another one sees it.
+        r->execute(QStringLiteral("update People set ICode = ICode + 1"));
+        EXPECT_EQ(elsewhere(QStringLiteral("select ICode from People")).toInt(), 2 + texts.indexOf(text));
+    }
+    InstallSettings::setValue(key, db::timeLimitDefault(db::TimeLimit::Lookup));
+    if (engine() == tst::Engine::PostgreSQL) {
+        EXPECT_EQ(r->execute(QStringLiteral("show statement_timeout")).text(0), QStringLiteral("0"));
+        // A lock the text takes for the session goes with the query: another
+        // workstation that runs the same text is not kept waiting.
+        const QString locking = QStringLiteral("select pg_try_advisory_lock(4242), 0");
+        EXPECT_EQ(db::executeReadOnly(*r, locking).rowCount(), 1);
+        db::Connection other(QStringLiteral("other"));
+        other.setDataSource(connectionString());
+        OpenScope o(other);
+        EXPECT_EQ(o->execute(QStringLiteral("select pg_try_advisory_lock(4242)")).value(0).toBool(), true);
+        o->execute(QStringLiteral("select pg_advisory_unlock_all()"));
     }
 }
 

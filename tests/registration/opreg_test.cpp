@@ -9,6 +9,7 @@
 #include "common/ui/registry.h"
 #include "registration/opreg.h"
 #include "support/seeds.h"
+#include "support/traps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -374,6 +375,33 @@ TEST_F(OPVisitForm, FeeQueriesOverrideTheTariffInOrder)
             EXPECT_TRUE(ui::script::shown().isEmpty()) << c.what << ui::script::last().toStdString();
     }
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from RegM where Active = 'T'")).toInt(), 1);
+}
+
+// The reproductions: a fee query that the settings screen accepted wrote a
+// file with the ODBC driver's blob_export, and one ran a library's code
+// with load_extension. Both are refused when SQLite prepares them: the
+// tariff stands, the message names the query, nothing is written or loaded.
+TEST_F(OPVisitForm, AFeeQueryWritesNoFileAndLoadsNoCode)
+{
+    tst::Traps traps;
+    for (const QString& sql : {QStringLiteral("select blob_export('written', '%1'), 0").arg(traps.exportPath()),
+                               QStringLiteral("select 0, load_extension('%1')").arg(tst::Traps::library()),
+                               QStringLiteral("select 1, 2 from RegM where blob_export(Name, '%1') is not null")
+                                   .arg(traps.exportPath())}) {
+        exec(QStringLiteral("delete from SystemC where SCKey = 'OPREG'"));
+        regtest::feeQuery(1, sql);
+        ui::forms().unloadAll();
+        ui::script::clearShown();
+        auto* f = open();
+        load(f, QStringLiteral("1002"));
+        chooseDoctor(f, QStringLiteral("Rao"));
+        EXPECT_EQ(fees(f), QStringLiteral("50.00/200.00/250.00")) << sql.toStdString();
+        EXPECT_FALSE(f->BSave->isEnabled());
+        EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("The fee query \"OPREG\" 1 failed: ")))
+            << ui::script::last().toStdString();
+        EXPECT_TRUE(ui::script::last().contains(QLatin1String("not authorized"))) << ui::script::last().toStdString();
+    }
+    EXPECT_FALSE(traps.wentOff());
 }
 
 TEST_F(OPVisitForm, QuotesInAValueStayInsideTheirLiteral)

@@ -4,6 +4,8 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/storedsql.h"
+#include "common/settings.h"
 #include "registration/opfees.h"
 #include "registration/opvisit.h"
 #include "registration/patientquery.h"
@@ -11,6 +13,9 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <atomic>
+#include <thread>
 
 using tst::exec;
 using tst::rowsOf;
@@ -258,6 +263,95 @@ TEST_P(OPVisitSave, NoValueOrStoredTextChangesWhatAFeeQueryDoes)
         const registration::OPFeeResult res = registration::CalcOPFees::run(*r, in);
         EXPECT_FALSE(res.ok) << stored.toStdString();
         EXPECT_EQ(r->execute(QStringLiteral("select count(*) from VisitM")).number(0), visitTypes) << stored.toStdString();
+    }
+}
+
+registration::OPFeeInputs firstVisit()
+{
+    registration::OPFeeInputs in;
+    in.doctorType = QStringLiteral("Consultant");
+    in.company = QStringLiteral("General");
+    in.ward = QStringLiteral("OPD-A");
+    in.visit = QStringLiteral("First Visit");
+    in.name = QStringLiteral("Asha Rao");
+    return in;
+}
+
+// The reproduction: a fee query that would run for ever held the database,
+// and every other workstation's save failed with "database is locked". It
+// is stopped at its limit with a message that names it; a visit saved on
+// another workstation while it runs is saved, and so is one saved after it
+// by a workstation that waits for no lock at all.
+TEST_P(OPVisitSave, AFeeQueryStopsAtItsLimitWhileOtherWorkstationsSave)
+{
+    regtest::workedExample();
+    const QString endless = QStringLiteral(
+        "select count(*), 0 from (with recursive r(i) as (select 1 union all select i + 1 from r) select i from r) s");
+    regtest::feeQuery(1, endless);
+    const QString key = db::timeLimitKey(db::TimeLimit::Lookup);
+    InstallSettings::setValue(key, 2);
+
+    std::atomic<bool> running{false};
+    std::string failure;
+    std::thread other([&] {
+        while (!running)
+            std::this_thread::yield();
+        try {
+            db::Connection c(QStringLiteral("other"));
+            c.setDataSource(connectionString());
+            db::OpenScope o(c);
+            registration::saveOPVisit(*o, visit(1002, false, 10, 100), tst::fixedNow());
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    registration::OPFeeResult res;
+    {
+        db::OpenScope r(R());
+        running = true;
+        res = registration::CalcOPFees::run(*r, firstVisit());
+    }
+    other.join();
+    InstallSettings::setValue(key, db::timeLimitDefault(db::TimeLimit::Lookup));
+    EXPECT_EQ(failure, std::string());
+    EXPECT_FALSE(res.ok);
+    EXPECT_EQ(res.error, QStringLiteral("The fee query \"OPREG\" 1 failed: The query ran longer than 2 seconds, the "
+                                        "limit of the setting QueryTimeLimit, and was stopped: ") + endless);
+    EXPECT_EQ(res.regFee + QLatin1Char('/') + res.consult, QStringLiteral("50.00/200.00"));  // the tariff stands
+
+    QString waitsForNothing = connectionString();
+    waitsForNothing.replace(QStringLiteral("Timeout=30000"), QStringLiteral("Timeout=0"));
+    db::Connection after(QStringLiteral("after"));
+    after.setDataSource(waitsForNothing);
+    {
+        db::OpenScope o(after);
+        registration::saveOPVisit(*o, visit(1002, true, 10, 100), tst::fixedNow());
+    }
+    after.disconnect();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from RegD")).toInt(), 2);
+}
+
+// The reproduction on PostgreSQL: a fee query ended the sessions of the
+// other workstations that logged in as the same role. It runs as the
+// reader role, which may signal no session: the other workstation's
+// session goes on.
+TEST_P(OPVisitSave, AFeeQueryEndsNoOtherSession)
+{
+    if (engine() != tst::Engine::PostgreSQL)
+        GTEST_SKIP() << "pg_terminate_backend is PostgreSQL's";
+    regtest::workedExample();
+    db::Connection other(QStringLiteral("other"));
+    other.setDataSource(connectionString());
+    db::OpenScope o(other);
+    for (const QString& user : {QStringLiteral("current_user"), QStringLiteral("session_user")}) {
+        exec(QStringLiteral("delete from SystemC where SCKey = 'OPREG'"));
+        regtest::feeQuery(1, QStringLiteral("select count(pg_terminate_backend(pid)), 0 from pg_stat_activity "
+                                            "where pid <> pg_backend_pid() and usename = ") + user);
+        {
+            db::OpenScope r(R());
+            registration::CalcOPFees::run(*r, firstVisit());
+        }
+        EXPECT_EQ(o->execute(QStringLiteral("select count(*) from VisitM")).rowCount(), 1) << user.toStdString();
     }
 }
 

@@ -5,10 +5,13 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/readerrole.h"
+#include "common/db/storedsql.h"
 #include "schema/maintenance.h"
 #include "schema/statements.h"
 #include "common/password.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 using tst::rowsOf;
@@ -236,6 +239,82 @@ TEST_P(SchemaUpdate, StoredVersionIsReadAsANumberRounded)
         }
         EXPECT_EQ(version(), c.read) << c.stored;
     }
+}
+
+// On PostgreSQL the Update makes the role that stored queries run as
+// (cluster-wide: made once, whichever database's Update comes first) and,
+// in its database, the functions they run through and SELECT on every
+// table of the program; the role logs in nowhere and may only read.
+TEST_P(SchemaUpdate, UpdateMakesTheReaderThatStoredQueriesRunAs)
+{
+    if (engine() != tst::Engine::PostgreSQL)
+        GTEST_SKIP() << "a PostgreSQL role";
+    tst::createSchema();
+    EXPECT_EQ(rowsOf(QStringLiteral("select rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolreplication, rolbypassrls "
+                                    "from pg_roles where rolname = 'corvalenta_reader'")),
+              QStringList{"0|0|0|0|0|0"});
+    const QString tables = QStringLiteral("from pg_class c where c.relnamespace = current_schema()::regnamespace "
+                                          "and c.relkind = 'r' ");
+    EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables), QStringList{"60"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables +
+                     QStringLiteral("and not has_table_privilege('corvalenta_reader', c.oid, 'select')")),
+              QStringList{"0"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables +
+                     QStringLiteral("and has_table_privilege('corvalenta_reader', c.oid, 'insert, update, delete, truncate')")),
+              QStringList{"0"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select p.proname, p.prosecdef, r.rolname from pg_proc p join pg_roles r on r.oid = p.proowner "
+                                    "where p.pronamespace = 'corvalenta_guard'::regnamespace order by p.proname")),
+              (QStringList{"describe|1|corvalenta_reader", "read|1|corvalenta_reader"}));
+    // A second Update changes nothing and fails on nothing.
+    db::OpenScope r(db::D().R());
+    EXPECT_EQ(schema::ensureReader(*r), QStringList());
+    EXPECT_EQ(db::executeStoredSelect(*r, QStringLiteral("select count(*) from VisitM")).number(0), 5);
+}
+
+// A workstation that connects as a plain role, as the README recommends:
+// until an administrator lets the role take the reader on, stored queries
+// are refused with a message that says what to run; then they run as the
+// reader, and one that would end the other sessions of the same role ends
+// none.
+TEST_P(SchemaUpdate, APlainRoleRunsStoredQueriesOnceItMayTakeTheReaderOn)
+{
+    if (engine() != tst::Engine::PostgreSQL)
+        GTEST_SKIP() << "a PostgreSQL role";
+    tst::createSchema();
+    const QString plain = QStringLiteral("corv_plain_%1").arg(QCoreApplication::applicationPid());
+    tst::exec(QStringLiteral("drop role if exists %1").arg(plain));
+    tst::exec(QStringLiteral("create role %1 login").arg(plain));
+    QString asPlain = connectionString();
+    asPlain.replace(QStringLiteral("Username=postgres"), QStringLiteral("Username=") + plain, Qt::CaseInsensitive);
+    {
+        db::Connection workstation(QStringLiteral("workstation")), another(QStringLiteral("another"));
+        workstation.setDataSource(asPlain);
+        another.setDataSource(asPlain);
+        db::OpenScope w(workstation), a(another);
+        try {
+            db::executeStoredSelect(*w, QStringLiteral("select count(*) from VisitM"));
+            ADD_FAILURE() << "ran without the reader";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.description(), db::reader::missingMessage(plain));
+            EXPECT_TRUE(e.description().contains(QStringLiteral("GRANT corvalenta_reader TO \"%1\";").arg(plain)));
+        }
+        tst::exec(QStringLiteral("grant corvalenta_reader to %1").arg(plain));
+        EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select count(*) from VisitM")).number(0), 5);
+        for (const QString& user : {QStringLiteral("current_user"), QStringLiteral("session_user")}) {
+            try {
+                db::executeStoredSelect(*w, QStringLiteral("select count(pg_terminate_backend(pid)), 0 from pg_stat_activity "
+                                                           "where pid <> pg_backend_pid() and usename = ") + user);
+            } catch (const db::DbError&) {
+                // Refused: the reader may signal no session of another role.
+            }
+            EXPECT_EQ(a->execute(QStringLiteral("select 1")).number(0), 1) << user.toStdString();
+        }
+        // Nor does the role itself outlive the query.
+        EXPECT_EQ(w->execute(QStringLiteral("select current_user")).text(0), plain);
+        workstation.disconnect();
+        another.disconnect();
+    }
+    tst::exec(QStringLiteral("drop role %1").arg(plain));
 }
 
 TEST_ON_BOTH_ENGINES(SchemaUpdate);

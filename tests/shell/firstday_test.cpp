@@ -4,6 +4,7 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
+#include "common/db/readerrole.h"
 #include "common/password.h"
 #include "inpatient/bedcalculate.h"
 #include "reports/store/documents.h"
@@ -179,6 +180,21 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
             EXPECT_EQ(said.last(), QString::fromLatin1(c.last)) << said.join(QLatin1Char('\n')).toStdString();
         else
             EXPECT_THAT(said, Contains(QStringLiteral("Database not connected. Check - corvalenta")));
+    }
+}
+
+// Connected as a superuser of the PostgreSQL server (as the tests are),
+// the check warns once, before its findings; on SQLite there is no role.
+TEST_P(StartCheck, WarnsWhenConnectedAsASuperuser)
+{
+    tst::createSchema();
+    QStringList said;
+    shell::startCheck([&](const QString& line) { said << line; });
+    const QStringList warnings = said.filter(QStringLiteral("superuser"));
+    if (engine() == tst::Engine::PostgreSQL) {
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning: ") + db::reader::superuserWarning(QStringLiteral("postgres"))});
+    } else {
+        EXPECT_EQ(warnings, QStringList());
     }
 }
 

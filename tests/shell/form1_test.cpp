@@ -5,6 +5,7 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
+#include "common/db/readerrole.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -182,6 +183,31 @@ TEST_F(StartUp, ExitOnAnEmptyDatabaseCannotRecordTheLogout)
     EXPECT_EQ(ui::script::last(), QStringLiteral("Cannot update usermaster : TERMINATING"));
     EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
 }
+
+class StartUpOnEitherEngine : public tst::SchemaDbTest {
+protected:
+    void TearDown() override
+    {
+        Session::logout();
+        tst::SchemaDbTest::TearDown();
+    }
+};
+
+// Connected as a superuser of the PostgreSQL server (as the tests are), the
+// start-up says so once; SQLite knows no roles.
+TEST_P(StartUpOnEitherEngine, WarnsOnceWhenConnectedAsASuperuser)
+{
+    shell::Form1* f = startMainWindow();
+    EXPECT_EQ(f->startState(), shell::Form1::StartState::Normal);
+    const QStringList warnings = ui::script::shown().filter(QStringLiteral("superuser"));
+    if (engine() == tst::Engine::PostgreSQL) {
+        EXPECT_EQ(warnings, QStringList{db::reader::superuserWarning(QStringLiteral("postgres"))});
+    } else {
+        EXPECT_EQ(warnings, QStringList());
+    }
+}
+
+TEST_ON_BOTH_ENGINES(StartUpOnEitherEngine);
 
 class MainWindow : public tst::SchemaTest {
 protected:

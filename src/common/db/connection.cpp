@@ -1,6 +1,7 @@
 #include "common/db/connection.h"
 
 #include "common/db/dberror.h"
+#include "common/db/sqliteguard.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -150,6 +151,7 @@ void Connection::disconnect()
     open_ = false;
     inTransaction_ = false;
     lost_ = false;
+    underSqliteGuard_ = false;
 }
 
 void Connection::connectPhysical()
@@ -165,9 +167,12 @@ void Connection::connectPhysical()
         } else {
             db.setDatabaseName(qtDatabaseName(dataSource_));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
+            sqliteguard::install();
+            sqliteguard::Opening opening;
             if (db.open()) {
                 const SQLHDBC hdbc = connectionHandle(db);
                 dialect_ = Dialect::forDbmsName(dbmsName(hdbc));
+                underSqliteGuard_ = dialect_.engine == Engine::SQLite && opening.sealed();
                 if (hdbc)
                     session_ = std::make_unique<odbc::Session>(hdbc, dialect_);
                 try {

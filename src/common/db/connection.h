@@ -71,6 +71,11 @@ public:
     // Drops the physical connection (after a change of data source, in tests).
     void disconnect();
 
+    // On SQLite: whether the driver's connection came under the rules of
+    // sqliteguard (it runs on the program's SQLite library), so that a
+    // stored text can be run there read-only and within a time limit.
+    bool underSqliteGuard() const { return underSqliteGuard_; }
+
 private:
     void connectPhysical();
     void requireOpen() const;
@@ -90,6 +95,7 @@ private:
     bool open_ = false;
     bool inTransaction_ = false;
     bool lost_ = false;
+    bool underSqliteGuard_ = false;
     QStringList numbersTaken_;
 };
 

@@ -48,6 +48,7 @@ inline const QString NoCurrentRow = QStringLiteral("3021");
 inline const QString InvalidUseOfNull = QStringLiteral("94");
 inline const QString FieldTooLong = QStringLiteral("524");
 inline const QString BadArgument = QStringLiteral("3001");
+inline const QString QueryTimeout = QStringLiteral("-2147217871");
 }
 
 }  // namespace db

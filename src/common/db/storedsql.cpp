@@ -1,9 +1,18 @@
 #include "common/db/storedsql.h"
 
 #include "common/db/dberror.h"
+#include "common/db/readerrole.h"
+#include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
+#include "common/settings.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <sqlite3.h>
+
+#include <vector>
 
 namespace db {
 
@@ -52,8 +61,21 @@ QString withNulls(const QString& text, const QVariantList& params)
     return out;
 }
 
-Recordset readOnlyOnSqlite(Connection& c, const QString& sql, const QVariantList& params)
+DbError timedOut(const QString& sql, TimeLimit limit)
 {
+    const auto seconds = timeLimit(limit).count() / 1000;
+    return DbError(errors::QueryTimeout,
+                   QStringLiteral("The query ran longer than %1, the limit of the setting %2, and was stopped: %3")
+                       .arg(seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds),
+                            timeLimitKey(limit), sql.trimmed()));
+}
+
+Recordset readOnlyOnSqlite(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
+{
+    if (!c.underSqliteGuard())
+        throw DbError(errors::BadArgument,
+                      QStringLiteral("Stored queries are not run: the SQLite ODBC driver does not run on the program's "
+                                     "SQLite library, so nothing would keep them from writing files or loading code."));
     if (!sqliteReadsOneStatement(sql))
         throw notOneStatement(sql);
     const auto writable = [&c] {
@@ -62,30 +84,228 @@ Recordset readOnlyOnSqlite(Connection& c, const QString& sql, const QVariantList
     };
     c.execute(QStringLiteral("PRAGMA query_only = ON"));
     Recordset rs;
+    bool stopped = false;
     try {
-        rs = c.execute(sql, params);
+        sqliteguard::Scope scope(sqliteguard::Mode::ReadOnly, timeLimit(limit));
+        try {
+            rs = c.execute(sql, params);
+        } catch (...) {
+            stopped = scope.stopped();
+            throw;
+        }
     } catch (...) {
         writable();
+        if (stopped)
+            throw timedOut(sql, limit);
         throw;
     }
     writable();
     return rs;
 }
 
-Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantList& params)
+// The text with its "?" markers numbered ($1, $2, ...) as PostgreSQL's own
+// statements mark their values.
+QString numberedMarkers(const QString& text, const QVariantList& params)
 {
+    if (params.isEmpty())
+        return text;
+    QString out;
+    int n = 0;
+    for (const sql::Piece& p : sql::read(text, Engine::PostgreSQL)) {
+        const QString piece = text.mid(p.begin, p.end - p.begin);
+        if (p.kind != sql::Piece::Code) {
+            out += piece;
+            continue;
+        }
+        for (const QChar ch : piece)
+            out += ch == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(ch);
+    }
+    if (n != params.size())
+        throw DbError(errors::BadArgument,
+                      QStringLiteral("The query has %1 places for values, and %2 values were given: %3")
+                          .arg(n)
+                          .arg(params.size())
+                          .arg(text));
+    return out;
+}
+
+// A value as the text the server reads it from.
+QVariant asText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isNull() ? QStringLiteral("") : v.toString();
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    default:
+        return v.toString();
+    }
+}
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A name as PostgreSQL's XML mapping wrote it ("_x003F_column_x003F_"
+// stands for "?column?").
+QString unescapedName(const QString& xmlName)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4,8})_"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = escape.globalMatch(xmlName); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += xmlName.mid(at, m.capturedStart() - at);
+        const char32_t code = char32_t(m.captured(1).toUInt(nullptr, 16));
+        out += QString::fromUcs4(&code, 1);
+        at = m.capturedEnd();
+    }
+    return out + xmlName.mid(at);
+}
+
+// The column type that a name of PostgreSQL's XML mapping of SQL types
+// stands for, without its length or precision (a column of the query that
+// has one fits it all the same).
+QString columnType(const QString& xmlType)
+{
+    static const QHash<QString, QString> plain{
+        {QStringLiteral("INTEGER"), QStringLiteral("integer")}, {QStringLiteral("SMALLINT"), QStringLiteral("smallint")},
+        {QStringLiteral("BIGINT"), QStringLiteral("bigint")},   {QStringLiteral("REAL"), QStringLiteral("real")},
+        {QStringLiteral("DOUBLE"), QStringLiteral("double precision")},
+        {QStringLiteral("BOOLEAN"), QStringLiteral("boolean")}, {QStringLiteral("DATE"), QStringLiteral("date")},
+        {QStringLiteral("XML"), QStringLiteral("xml")}};
+    if (const auto it = plain.constFind(xmlType); it != plain.constEnd())
+        return *it;
+    const QStringList parts = xmlType.split(QLatin1Char('.'));
+    if (parts.size() == 4 && (parts[0] == QLatin1String("UDT") || parts[0] == QLatin1String("Domain")))
+        return quotedName(unescapedName(parts[2])) + QLatin1Char('.') + quotedName(unescapedName(parts[3]));
+    const QString base = xmlType.section(QLatin1Char('_'), 0, 0);
+    const bool withZone = xmlType.section(QLatin1Char('_'), 1, 1) == QLatin1String("WTZ");
+    if (base == QLatin1String("CHAR"))
+        return QStringLiteral("bpchar");
+    if (base == QLatin1String("VARCHAR"))
+        return QStringLiteral("character varying");
+    if (base == QLatin1String("NUMERIC"))
+        return QStringLiteral("numeric");
+    if (base == QLatin1String("TIMESTAMP"))
+        return withZone ? QStringLiteral("timestamp with time zone") : QStringLiteral("timestamp without time zone");
+    if (base == QLatin1String("TIME"))
+        return withZone ? QStringLiteral("time with time zone") : QStringLiteral("time without time zone");
+    throw DbError(errors::BadArgument, QStringLiteral("A column of the query has a type the program cannot read: %1").arg(xmlType));
+}
+
+struct ResultColumn {
+    QString name;
+    QString type;
+};
+
+// The columns of a query as the server described them (query_to_xmlschema).
+std::vector<ResultColumn> resultColumns(const QString& xmlSchema)
+{
+    std::vector<ResultColumn> out;
+    QXmlStreamReader xml(xmlSchema);
+    bool inRow = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("complexType"))
+            inRow = xml.attributes().value(QLatin1String("name")) == QLatin1String("RowType");
+        else if (xml.isEndElement() && xml.name() == QLatin1String("complexType"))
+            inRow = false;
+        else if (inRow && xml.isStartElement() && xml.name() == QLatin1String("element"))
+            out.push_back({unescapedName(xml.attributes().value(QLatin1String("name")).toString()),
+                           columnType(xml.attributes().value(QLatin1String("type")).toString())});
+    }
+    if (xml.hasError())
+        throw DbError(errors::BadArgument, QStringLiteral("The server's description of the query cannot be read: %1").arg(xml.errorString()));
+    return out;
+}
+
+DbError readerMissing(Connection& c)
+{
+    QString member;
+    try {
+        member = reader::connectedRole(c);
+    } catch (const DbError&) {
+        member = QStringLiteral("the program's role");
+    }
+    return DbError(errors::BadArgument, reader::missingMessage(member));
+}
+
+// Ends the guard's transaction. An advisory lock that the text took for the
+// session outlives a rollback: it is let go too, so that no stored text
+// leaves the workstation's connection holding a lock that others wait for.
+void endReadOnlyOnPostgres(Connection& c)
+{
+    c.rollback();
+    try {
+        c.execute(QStringLiteral("select pg_catalog.pg_advisory_unlock_all()"));
+    } catch (const DbError&) {
+        // A lost connection holds nothing any more.
+    }
+}
+
+Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
+{
+    const QString described = withNulls(sql, params);
+    const QString marked = numberedMarkers(sql, params);
     c.beginTransaction();
     try {
         c.execute(QStringLiteral("SET TRANSACTION READ ONLY"));
-        // The server prepares the text as a read-only cursor without running
-        // it: several statements, a statement that writes (a writable common
-        // table expression too) or one that ends the transaction is refused.
-        c.execute(QStringLiteral("select query_to_xmlschema(?, true, false, '') is not null"), {withNulls(sql, params)});
-        Recordset rs = c.execute(sql, params);
-        c.rollback();
+        // For this transaction only: the session's own setting stays "no limit".
+        c.execute(QStringLiteral("SET LOCAL statement_timeout = %1").arg(timeLimit(limit).count()));
+        try {
+            c.execute(QStringLiteral("SET LOCAL ROLE ") + reader::role());
+        } catch (const DbError& e) {
+            if (e.connectionLost())
+                throw;
+            c.rollback();
+            throw readerMissing(c);
+        }
+        // The server reads the text as one query without running it (a text
+        // of several statements, or one that writes, is refused here).
+        const std::vector<ResultColumn> columns = resultColumns(
+            c.execute(QStringLiteral("select corvalenta_guard.describe(?)"), {described}).value(0).toString());
+        if (columns.empty())
+            throw DbError(errors::BadArgument, QStringLiteral("The query returns no columns: %1").arg(sql));
+        QStringList outputs, definitions, places;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            outputs << QStringLiteral("c%1 as %2").arg(i + 1).arg(quotedName(columns[i].name));
+            definitions << QStringLiteral("c%1 %2").arg(i + 1).arg(columns[i].type);
+        }
+        QVariantList values{marked};
+        for (const QVariant& p : params) {
+            places << QStringLiteral("?");
+            values << asText(p);
+        }
+        Recordset rs = c.execute(QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[]) as t(%3)")
+                                     .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
+                                          definitions.join(QStringLiteral(", "))),
+                                 values);
+        endReadOnlyOnPostgres(c);
         return rs;
-    } catch (...) {
-        c.rollback();
+    } catch (const DbError& e) {
+        endReadOnlyOnPostgres(c);
+        if (e.sqlState() == QLatin1String("57014") ||
+            e.description().contains(QLatin1String("canceling statement due to statement timeout")))
+            throw timedOut(sql, limit);
+        if (e.sqlState() == QLatin1String("3F000") ||
+            (e.sqlState() == QLatin1String("42883") && e.description().contains(QLatin1String("corvalenta_guard."))))
+            throw DbError(errors::BadArgument,
+                          QStringLiteral("Stored queries are not run: the database lacks the functions they run "
+                                         "through. The setup's Update makes them, run by the role that owns the "
+                                         "program's tables (a member of %1): %2")
+                              .arg(reader::role(), e.description()));
         throw;
     }
 }
@@ -118,25 +338,41 @@ bool isSingleQuery(const QString& sql, Engine engine)
 
 bool isSingleStatement(const QString& sql, Engine engine) { return sql::holdsOneStatement(sql, engine); }
 
-Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params)
+QString timeLimitKey(TimeLimit limit)
+{
+    return limit == TimeLimit::Lookup ? QStringLiteral("QueryTimeLimit") : QStringLiteral("ReportTimeLimit");
+}
+
+int timeLimitDefault(TimeLimit limit) { return limit == TimeLimit::Lookup ? 5 : 30; }
+
+std::chrono::milliseconds timeLimit(TimeLimit limit)
+{
+    bool ok = false;
+    int seconds = InstallSettings::value(timeLimitKey(limit), timeLimitDefault(limit)).toInt(&ok);
+    if (!ok || seconds < 0)
+        seconds = timeLimitDefault(limit);
+    return std::chrono::seconds(seconds);
+}
+
+Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
     if (!isSingleQuery(sql, c.dialect().engine))
         throw DbError(errors::BadArgument, QStringLiteral("Only a single SELECT statement may be stored and run: %1").arg(sql));
-    return executeReadOnly(c, sql, params);
+    return executeReadOnly(c, sql, params, limit);
 }
 
-Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params)
+Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
     if (!isSingleStatement(sql, c.dialect().engine))
         throw notOneStatement(sql);
-    return runReadOnly(c, sql, params);
+    return runReadOnly(c, sql, params, limit);
 }
 
-Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& params)
+Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
     if (c.dialect().engine == Engine::SQLite)
-        return readOnlyOnSqlite(c, sql, params);
-    return readOnlyOnPostgres(c, sql, params);
+        return readOnlyOnSqlite(c, sql, params, limit);
+    return readOnlyOnPostgres(c, sql, params, limit);
 }
 
 void endStrayTransaction(Connection& c)

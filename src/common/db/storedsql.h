@@ -4,7 +4,18 @@
 
 #include <QVariantList>
 
+#include <chrono>
+
 namespace db {
+
+// How long an administrator's stored query may run before it is stopped:
+// fee queries and parameter lookups (setting QueryTimeLimit), or the
+// queries of a report, the designer's check and row browser included
+// (setting ReportTimeLimit). Whole seconds; 0 is no limit.
+enum class TimeLimit { Lookup, Report };
+QString timeLimitKey(TimeLimit limit);
+int timeLimitDefault(TimeLimit limit);
+std::chrono::milliseconds timeLimit(TimeLimit limit);
 
 // Whether an administrator's stored query is one query as `engine` reads
 // it: past any blanks and comments it begins with SELECT, or with WITH
@@ -19,33 +30,45 @@ bool isSingleQuery(const QString& sql, Engine engine);
 // bound to its "?" markers, but read-only (executeReadOnly), so that a
 // stored text can never change data. Refuses a text that isSingleQuery
 // refuses. Runs on an open connection that holds no transaction.
-Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params = {});
+Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params = {},
+                              TimeLimit limit = TimeLimit::Lookup);
 
 // Whether a text is one statement as `engine` reads it: no ";" outside
 // quoted text, quoted names and comments but an optional last one.
 bool isSingleStatement(const QString& sql, Engine engine);
 
 // Runs one statement of an administrator's, as typed, with `params` bound
-// to its "?" markers, where it cannot change data: a query of any form (a
-// common table expression or a leading comment included) gives its rows; a
-// statement that would write fails with the database's error, whatever the
-// text holds. The text check above only refuses early and plainly; what
-// holds is the engine's own:
-// - PostgreSQL runs the text in a read-only transaction, after the server
-//   itself has read it as exactly one read-only query (a text that the
-//   driver splits, or that would end the transaction, never runs);
-// - SQLite runs it with writing switched off (query_only), after SQLite's
-//   own reader has found exactly one statement in it (its ODBC driver runs
-//   every statement of a text that does not begin with a query, a later one
-//   could switch writing on again).
+// to its "?" markers, where it can only read the database: a query of any
+// form (a common table expression or a leading comment included) gives its
+// rows; a statement that would write, touch a file, load code or reach
+// another session fails with the database's error, whatever the text holds;
+// a query still running when its time limit has passed is stopped with a
+// message that names it and the setting. The text check above only refuses
+// early and plainly; what holds is the engine's own:
+// - PostgreSQL runs the text in a read-only transaction that has taken on
+//   the reader role (db::reader: a role that may only read the program's
+//   tables), inside a function of that role, so that the text cannot take
+//   another role back; the server itself reads it as exactly one query
+//   before it runs, and the time limit is the transaction's own
+//   (SET LOCAL statement_timeout), so that nothing else is cut short. When
+//   the role is missing, nothing runs and the message says what to run.
+// - SQLite runs it with writing switched off (query_only) and under the
+//   rules of sqliteguard: it is refused when SQLite prepares it unless it
+//   only reads and calls only SQLite's own plain functions (the ODBC
+//   driver's file functions and load_extension are refused); it is stopped
+//   at its limit and leaves no lock behind. SQLite's own reader must first
+//   find exactly one statement in it (its ODBC driver runs every statement
+//   of a text that does not begin with a query).
 // No transaction that the text opens outlives the call. Runs on an open
 // connection that holds no transaction.
-Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params = {});
+Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params = {},
+                          TimeLimit limit = TimeLimit::Lookup);
 
 // The engine's own guard of executeReadOnly, without the text check in
 // front of it: whatever the text holds, it runs only as one statement that
 // writes nothing, or not at all.
-Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& params = {});
+Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& params = {},
+                      TimeLimit limit = TimeLimit::Lookup);
 
 // After an administrator's text has run on a connection that holds no
 // transaction of its caller's: rolls back any transaction the text left
@@ -57,7 +80,8 @@ void endStrayTransaction(Connection& c);
 // insert or delete kept as site data) exactly as it is stored, with nothing
 // bound or substituted; its result is not read. Blanks around it are cut
 // off. Runs inside the caller's transaction when one is open, so that a
-// list of such statements stands or falls together.
+// list of such statements stands or falls together. On SQLite it too can
+// neither touch a file nor load code (sqliteguard).
 void executeStoredStatement(Connection& c, const QString& sql);
 
 }  // namespace db

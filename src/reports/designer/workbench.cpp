@@ -69,15 +69,10 @@ void DesignerFrame::checkQuery()
     db::Recordset rs;
     QString failure;
     try {
-        // The text runs as typed; a transaction it opens does not outlive it.
+        // The text runs as typed, read-only and within the reports' time
+        // limit, as the report will run it.
         db::OpenScope c(db::D().C());
-        try {
-            rs = c->execute(def.Q1);
-        } catch (...) {
-            db::endStrayTransaction(*c);
-            throw;
-        }
-        db::endStrayTransaction(*c);
+        rs = db::executeReadOnly(*c, def.Q1, {}, db::TimeLimit::Report);
     } catch (const std::exception& e) {
         failure = describe(e);
     } catch (...) {
@@ -124,7 +119,7 @@ void DesignerFrame::browseRow(int value)
         db::OpenScope c(db::D().C());
         // Read-only, so that moving the browser never repeats a change that
         // the text makes; no transaction the text opens outlives the step.
-        db::Recordset rs = db::executeReadOnly(*c, def.Q1);
+        db::Recordset rs = db::executeReadOnly(*c, def.Q1, {}, db::TimeLimit::Report);
         for (int i = 0; i < value && !rs.eof(); ++i)
             rs.next();
         def.f2.clear();

@@ -69,7 +69,9 @@ private:
 
     // A statement line's font: a span around `print` when the line has one.
     void withFont(const QString& font, const QString& size, const std::function<void()>& print);
+    // A query of the report, read-only; a change statement.
     std::optional<db::Recordset> query(const QString& sql, const std::function<void(const db::DbError&)>& failed);
+    void change(const QString& sql, const std::function<void(const db::DbError&)>& failed);
 
     void headerStatements();
     RunTotals dataBody();
@@ -144,11 +146,20 @@ std::optional<db::Recordset> Engine::query(const QString& sql,
                                            const std::function<void(const db::DbError&)>& failed)
 {
     try {
-        return sql_.execute(sql);
+        return sql_.read(sql);
     } catch (const db::DbError& e) {
         failed(e);
     }
     return std::nullopt;
+}
+
+void Engine::change(const QString& sql, const std::function<void(const db::DbError&)>& failed)
+{
+    try {
+        sql_.execute(sql);
+    } catch (const db::DbError& e) {
+        failed(e);
+    }
 }
 
 RunOutcome Engine::run(const QString& outputPath)
@@ -236,7 +247,7 @@ void Engine::headerStatements()
                    || startsWith(stored, QLatin1StringView("update")) || startsWith(stored, QLatin1StringView("create"))
                    || startsWith(stored, QLatin1StringView("alter"))) {
             s_.SuppressHeading = true;
-            query(line, [&](const db::DbError& e) { message(QStringLiteral("Err :") + e.description() + line); });
+            change(line, [&](const db::DbError& e) { message(QStringLiteral("Err :") + e.description() + line); });
         }
         // Only a statement that printed puts the heading below the header
         // output; one that only changed data leaves the first page header whole.
@@ -633,7 +644,7 @@ void Engine::runFooterStatement(const QString& text, const QString& stored, bool
         || startsWith(stored, QLatin1StringView("delete")) || startsWith(stored, QLatin1StringView("update"))
         || (block && (startsWith(stored, QLatin1StringView("create")) || startsWith(stored, QLatin1StringView("alter"))));
     if (modification)
-        query(text, [&](const db::DbError&) { message(QStringLiteral("Multiline Statements Not Executed ") + text); });
+        change(text, [&](const db::DbError&) { message(QStringLiteral("Multiline Statements Not Executed ") + text); });
 }
 
 }  // namespace

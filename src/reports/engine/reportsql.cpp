@@ -7,6 +7,11 @@ namespace reports {
 
 void ConnectionSql::open() { c_.open(); }
 
+db::Recordset ConnectionSql::read(const QString& sql)
+{
+    return db::executeReadOnly(c_, sql, {}, db::TimeLimit::Report);
+}
+
 db::Recordset ConnectionSql::execute(const QString& sql)
 {
     // A report's text may open a transaction ("begin", "savepoint"): rolled

@@ -18,17 +18,25 @@ class ReportSql {
 public:
     virtual ~ReportSql() = default;
     virtual void open() = 0;
+    // A query of the report (the main query, a SELECT statement line): it
+    // only reads.
+    virtual db::Recordset read(const QString& sql) = 0;
+    // A change statement of the report's statement lists.
     virtual db::Recordset execute(const QString& sql) = 0;
     virtual void close() = 0;
 };
 
 // Over a connection of the data environment (the report window's `C`). The
 // report's SQL is text the administrator stored on purpose and runs as it
-// stands; a transaction that a statement leaves open is rolled back after it.
+// stands: a query read-only and within the reports' time limit
+// (db::executeReadOnly), a change statement as written (on SQLite it can
+// neither touch a file nor load code all the same); a transaction that a
+// statement leaves open is rolled back after it.
 class ConnectionSql : public ReportSql {
 public:
     explicit ConnectionSql(db::Connection& c) : c_(c) {}
     void open() override;
+    db::Recordset read(const QString& sql) override;
     db::Recordset execute(const QString& sql) override;
     void close() override;
 
@@ -38,7 +46,7 @@ private:
 
 // Rows served from memory, for tests and measurements: each SQL text is
 // answered by the recordset or the error given for it; any other text runs as
-// a statement with no rows. Every text executed is kept in order.
+// a statement with no rows. Every text read or executed is kept in order.
 class MemorySql : public ReportSql {
 public:
     void answer(const QString& sql, db::Recordset rows) { answers_.insert(sql, std::move(rows)); }
@@ -50,6 +58,7 @@ public:
     void failOpen(const QString& description) { openError_ = description; }
 
     void open() override;
+    db::Recordset read(const QString& sql) override { return execute(sql); }
     db::Recordset execute(const QString& sql) override;
     void close() override;
 

@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
+#include "common/db/dberror.h"
 #include "common/db/storedsql.h"
 #include "common/ui/captions.h"
 #include "common/ui/keys.h"
@@ -132,7 +133,9 @@ void ReportWriter::BuildParameterPanel()
         const QString lookup = def.LparaState.value(i);
         if (lookup.size() >= 2) {
             // A lookup is the administrator's select, run read-only; a list
-            // that cannot be filled stays empty without a message.
+            // that cannot be filled stays empty without a message, except
+            // when the lookup was stopped at its time limit: the user has
+            // waited for it and is told which query to have mended.
             try {
                 db::OpenScope c(db::D().C());
                 db::Recordset rs = db::executeStoredSelect(*c, lookup);
@@ -150,6 +153,9 @@ void ReportWriter::BuildParameterPanel()
                     TC[i]->blockSignals(false);
                     HA[i]->show();
                 }
+            } catch (const db::DbError& e) {
+                if (e.number() == db::errors::QueryTimeout)
+                    ui::msgBox(e.description());
             } catch (const std::exception&) {
             } catch (...) {
             }

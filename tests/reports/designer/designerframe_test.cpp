@@ -319,13 +319,14 @@ TEST_F(DesignerFrame, CheckExecuteViewReportAndBrowseRefuseOnceThePasswordBoxNoL
         EXPECT_EQ(tst::itemsOf(w->Frame1->f2), shownRow) << what;
         EXPECT_EQ(tst::itemsOf(w->Frame1->Lpara), QStringList{"Code"}) << what;
 
-        // The master typed again, the check goes through.
+        // The master typed again, the check goes through: it runs the text
+        // read-only, so the database refuses the write with its message.
         w->UPassword->setText(Master);
         ui::script::clearShown();
         w->Frame1->Check->click();
-        EXPECT_TRUE(ui::script::shown().isEmpty()) << what;
-        EXPECT_EQ(typed(), 1) << what;
-        tst::exec(QStringLiteral("delete from DoctorM where Code = 'D9'"));
+        ASSERT_EQ(ui::script::shown().size(), 1) << what;
+        EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1003: "))) << what;
+        EXPECT_EQ(typed(), 0) << what;
         ui::forms().unloadAll();
     }
 }

@@ -4,6 +4,7 @@
 #include "workbenchfixture.h"
 
 #include "reports/store/saving.h"
+#include "support/traps.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -202,16 +203,19 @@ TEST_P(Workbench, BrowsingNeverRepeatsAChangeAndLeavesNoTransactionOpen)
     checkQuery(w, DoctorQuery);
     w->Frame1->HS1->setValue(1);
     const QStringList shownBefore = tst::itemsOf(w->Frame1->f2);
-    // The check runs the text as typed: one row goes in.
+    // The check runs the text as typed, read-only as the report will run
+    // it: the row does not go in.
     ui::script::clearShown();
     checkQuery(w, QStringLiteral("insert into DoctorM (Active, Code, Name) values ('T', 'D9', 'Dr New')"));
-    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
-    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM where Code = 'D9'")).toInt(), 1);
-    // Browsing it repeats nothing.
+    ASSERT_EQ(ui::script::shown().size(), 1);
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1003: ")));
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM where Code = 'D9'")).toInt(), 0);
+    // Browsing it changes nothing either.
+    ui::script::clearShown();
     w->Frame1->browseRow(0);
     ASSERT_EQ(ui::script::shown().size(), 1);
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1001: ")));
-    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM where Code = 'D9'")).toInt(), 1);
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from DoctorM where Code = 'D9'")).toInt(), 0);
     EXPECT_EQ(w->Frame1->HS1->maximum(), 0);
 
     // A text that begins a transaction leaves none open on the kept
@@ -411,6 +415,35 @@ TEST_P(Workbench, NoTextLeavesATransactionOpenOnTheReportConnection)
             tst::exec(QStringLiteral("delete from DoctorM where Code = 'D8'"));
         }
     }
+}
+
+// The check and the browser run the query where it can only read: on
+// SQLite the ODBC driver's file functions and load_extension are refused
+// when SQLite prepares it; on PostgreSQL it runs as the reader role, which
+// may not read the server's files or reload its configuration.
+TEST_P(Workbench, CheckAndBrowserReachNoFileAndLoadNoCode)
+{
+    tst::Traps traps;
+    const QStringList texts =
+        engine() == tst::Engine::SQLite
+            ? QStringList{QStringLiteral("select Name, blob_export(Name, '%1') from DoctorM").arg(traps.exportPath()),
+                          QStringLiteral("select 0, load_extension('%1')").arg(tst::Traps::library())}
+            : QStringList{QStringLiteral("select Name, pg_read_file('/etc/passwd') from DoctorM"),
+                          QStringLiteral("select 0, pg_reload_conf()")};
+    ReportWriter* w = openDesigner();
+    for (const QString& text : texts) {
+        checkQuery(w, DoctorQuery);
+        w->Frame1->HS1->setValue(0);
+        ui::script::clearShown();
+        checkQuery(w, text);
+        ASSERT_EQ(ui::script::shown().size(), 1) << text.toStdString();
+        EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1003: "))) << text.toStdString();
+        EXPECT_TRUE(tst::itemsOf(w->Frame1->f1).isEmpty());
+        ui::script::clearShown();
+        w->Frame1->HS1->setValue(1);
+        EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1001: "))) << text.toStdString();
+    }
+    EXPECT_FALSE(traps.wentOff());
 }
 
 TEST_ON_BOTH_ENGINES(Workbench);

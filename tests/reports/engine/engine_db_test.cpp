@@ -3,6 +3,9 @@
 #include "enginefixture.h"
 
 #include "common/db/dataenv.h"
+#include "common/db/readerrole.h"
+#include "support/schemadb.h"
+#include "support/traps.h"
 
 using namespace enginetest;
 
@@ -20,6 +23,8 @@ TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
                                        {QStringLiteral("B"), QStringLiteral("Suresh"), 7, QStringLiteral("ICU")}};
         for (const QVariantList& v : values)
             r->execute(QStringLiteral("insert into RepSales values (?, ?, ?, ?)"), v);
+        // As the setup's Update does for the program's tables.
+        db::reader::prepare(*r, {QStringLiteral("RepSales")});
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.prn"));
@@ -75,6 +80,59 @@ TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
     db::OpenScope r(R());
     db::Recordset rs = r->execute(QStringLiteral("select Amt from RepSales where Name = 'Ravi'"));
     EXPECT_EQ(rs.number(0), 0.0) << "the footer's change statement ran";
+}
+
+// A report's queries run where they can only read, and its change
+// statements, which write by design, can still neither write a file nor
+// load code: each such statement fails with its message and the run goes
+// on; the plain change statement runs.
+TEST_P(EngineDatabase, AReportWritesNoFileAndLoadsNoCode)
+{
+    {
+        db::OpenScope r(R());
+        r->execute(QStringLiteral("create table RepSales (Name varchar(20), Amt integer)"));
+        r->execute(QStringLiteral("insert into RepSales values ('Asha', 10)"));
+        db::reader::prepare(*r, {QStringLiteral("RepSales")});
+    }
+    tst::Traps traps;
+    const bool sqlite = engine() == tst::Engine::SQLite;
+    const QString exported = traps.exportPath();
+    reports::ReportDefinition def;
+    def.Q1 = sqlite ? QStringLiteral("select Name, blob_export(Name, '%1') from RepSales").arg(exported)
+                    : QStringLiteral("select Name, pg_read_file('/etc/passwd') from RepSales");
+    setColumns(def, {{QStringLiteral("Name")}, {QStringLiteral("Secret")}});
+    def.LMultiLine0 = {sqlite ? QStringLiteral("SELECT 'loaded', load_extension('%1')").arg(tst::Traps::library())
+                              : QStringLiteral("SELECT 'reloaded', pg_reload_conf()"),
+                       sqlite ? QStringLiteral("update RepSales set Name = blob_export(Name, '%1')").arg(exported)
+                              : QStringLiteral("update RepSales set Name = 'Changed' where Name = 'Nobody'")};
+    def.LMultiLine = {sqlite ? QStringLiteral("insert into RepSales select load_extension('%1'), 1").arg(tst::Traps::library())
+                             : QStringLiteral("insert into RepSales select 'Footer', 1 where false"),
+                      QStringLiteral("update RepSales set Amt = 20")};
+    def.LMultiLineTmp0 = def.LMultiLine0;
+    def.LMultiLineTmp = def.LMultiLine;
+    reports::RunState state;
+    reports::FooterState footer;
+    reports::StatementSpans spans;
+    QStringList messages;
+    reports::EngineSinks sinks;
+    sinks.message = [&](const QString& m) { messages << m; };
+    QTemporaryDir dir;
+    reports::ConnectionSql sql(db::D().C());
+    const auto outcome = reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Trapped"),
+                                                   .outputPath = dir.filePath(QStringLiteral("t.prn")), .sql = sql,
+                                                   .state = state, .footer = footer, .spans = spans, .sinks = sinks});
+    EXPECT_TRUE(outcome.outputWritten);
+    ASSERT_EQ(messages.size(), sqlite ? 4 : 2) << messages.join('|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Err :"))) << messages[0].toStdString();
+    if (sqlite) {
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Err :"))) << messages[1].toStdString();
+        EXPECT_TRUE(messages[2].startsWith(QStringLiteral("Detected Error 1002: "))) << messages[2].toStdString();
+        EXPECT_TRUE(messages[3].startsWith(QStringLiteral("Multiline Statements Not Executed "))) << messages[3].toStdString();
+    } else {
+        EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Detected Error 1002: "))) << messages[1].toStdString();
+    }
+    EXPECT_FALSE(traps.wentOff());
+    EXPECT_EQ(tst::rowsOf(QStringLiteral("select trim(Name), Amt from RepSales")), QStringList{"Asha|20"});
 }
 
 TEST_ON_BOTH_ENGINES(EngineDatabase);

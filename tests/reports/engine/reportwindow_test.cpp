@@ -3,7 +3,10 @@
 #include "reportwindowfixture.h"
 
 #include "common/clock.h"
+#include "common/db/storedsql.h"
+#include "common/settings.h"
 #include "common/ui/twips.h"
+#include "support/traps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -193,6 +196,54 @@ TEST_F(ReportWindow, LookupListsFillTheValue)
     EXPECT_EQ(w->TA[1]->text(), QStringLiteral("z"));
     EXPECT_NE(QApplication::focusWidget(), w->TC[1]->lineEdit());
     EXPECT_NE(QApplication::focusWidget(), w->TC[1]);
+}
+
+// A parameter's lookup runs where a stored query runs: one that would write
+// a file with the ODBC driver's blob_export or load a library fills no
+// list, nothing is written or loaded, and the other lookups fill theirs.
+TEST_F(ReportWindow, LookupsWriteNoFileAndLoadNoCode)
+{
+    tst::Traps traps;
+    ReportWriter* w = openWith(definition(
+        QStringLiteral("Accounts"), QStringLiteral("Trapped"), QStringLiteral("select Name from Receipts where Name = '[A]'"),
+        {QStringLiteral("Name")},
+        {{QStringLiteral("A"), QStringLiteral("String"),
+          QStringLiteral("select blob_export(Name, '%1') from Receipts").arg(traps.exportPath()), QStringLiteral("N")},
+         {QStringLiteral("B"), QStringLiteral("String"), QStringLiteral("select load_extension('%1')").arg(tst::Traps::library()),
+          QStringLiteral("N")},
+         {QStringLiteral("C"), QStringLiteral("String"), QStringLiteral("select Name from Receipts order by No"),
+          QStringLiteral("N")}}));
+    w->MBView->click();
+    EXPECT_TRUE(w->HA[0]->isHidden());
+    EXPECT_TRUE(w->HA[1]->isHidden());
+    EXPECT_EQ(tst::itemsOf(w->TC[0]), QStringList());
+    EXPECT_EQ(tst::itemsOf(w->TC[2]), (QStringList{"Asha", "Ravi"}));
+    EXPECT_FALSE(traps.wentOff());
+}
+
+// A lookup that would run for ever is stopped at its time limit and says
+// so, naming the query; the other lookups fill their lists.
+TEST_F(ReportWindow, ALookupStoppedAtItsLimitNamesItsQuery)
+{
+    const QString key = db::timeLimitKey(db::TimeLimit::Lookup);
+    InstallSettings::setValue(key, 1);
+    const QString endless = QStringLiteral("select count(*) from (with recursive r(i) as "
+                                           "(select 1 union all select i + 1 from r) select i from r) s");
+    ReportWriter* w = openWith(definition(
+        QStringLiteral("Accounts"), QStringLiteral("Endless"), QStringLiteral("select Name from Receipts where Name = '[A]'"),
+        {QStringLiteral("Name")},
+        {{QStringLiteral("A"), QStringLiteral("String"), endless, QStringLiteral("N")},
+         {QStringLiteral("B"), QStringLiteral("String"), QStringLiteral("select Name from Receipts order by No"),
+          QStringLiteral("N")}}));
+    ui::script::clearShown();
+    w->MBView->click();
+    InstallSettings::setValue(key, db::timeLimitDefault(db::TimeLimit::Lookup));
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{QStringLiteral("The query ran longer than 1 second, the limit of the setting QueryTimeLimit, "
+                                         "and was stopped: ") + endless});
+    EXPECT_TRUE(w->HA[0]->isHidden());
+    EXPECT_EQ(tst::itemsOf(w->TC[0]), QStringList());
+    EXPECT_EQ(tst::itemsOf(w->TC[1]), (QStringList{"Asha", "Ravi"}));
 }
 
 TEST_F(ReportWindow, ExitReturnsToTheBarAndThePasswordClearsTheChoice)
