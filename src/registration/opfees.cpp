@@ -1,12 +1,11 @@
 #include "registration/opfees.h"
 
 #include "common/db/dberror.h"
-#include "common/db/sqltext.h"
+#include "common/db/sqlfill.h"
 #include "common/db/storedsql.h"
 #include "common/runtime.h"
 #include "masters/lookups.h"
 
-#include <functional>
 #include <vector>
 
 namespace registration {
@@ -30,12 +29,6 @@ QString totalOf(const QString& regFee, const QString& consult)
     return rt::amountText(rt::val(regFee) + rt::val(consult));
 }
 
-// One placeholder's value: a text, or a number that we wrote ourselves.
-struct Value {
-    QString text;
-    bool number = false;
-};
-
 }  // namespace
 
 const QStringList& CalcOPFees::placeholders()
@@ -52,103 +45,35 @@ const QStringList& CalcOPFees::placeholders()
 
 OPFeeQuery CalcOPFees::fill(const QString& storedSql, const OPFeeInputs& v, db::Engine engine)
 {
+    using db::sql::Value;
+    const auto text = [](const QString& t) { return Value{Value::Kind::Text, t, {}}; };
+    const auto amount = [](const QString& t) { return Value{Value::Kind::Number, rt::amountText(rt::val(t)), {}}; };
+    const auto whole = [](const QString& t) { return Value{Value::Kind::Number, number(t), {}}; };
     // The fees go in with two decimals, as the boxes show them.
     const Value values[] = {
-        {v.department},         {v.ward},     {v.company},        {v.visit},
-        {v.doctor},             {v.doctorType}, {number(v.icode), true}, {v.name},
-        {number(v.age), true},  {v.sex},      {v.dob},            {v.tob},
-        {v.ailment},            {rt::amountText(rt::val(v.regFee)), true},
-        {rt::amountText(rt::val(v.consult)), true}, {rt::amountText(rt::val(v.total)), true},
-        {v.display},            {v.credit ? QStringLiteral("1") : QStringLiteral("0"), true}};
+        text(v.department), text(v.ward), text(v.company), text(v.visit), text(v.doctor), text(v.doctorType),
+        whole(v.icode),     text(v.name), whole(v.age),    text(v.sex),   text(v.dob),    text(v.tob),
+        text(v.ailment),    amount(v.regFee), amount(v.consult), amount(v.total), text(v.display),
+        {Value::Kind::Number, v.credit ? QStringLiteral("1") : QStringLiteral("0"), {}}};
     const QStringList& names = placeholders();
-    // The placeholder that starts at `i` and ends by `end` (letter case counts), or -1.
-    const auto placeholderAt = [&](qsizetype i, qsizetype end) {
-        for (int p = 0; p < names.size(); ++p) {
-            if (i + names[p].size() <= end && QStringView(storedSql).sliced(i, names[p].size()) == names[p])
-                return p;
-        }
-        return -1;
-    };
-
-    OPFeeQuery out;
-    const auto bind = [&](const QString& value) {
-        out.params << value;
-        return QStringLiteral("?");
-    };
-    // Walks [from, end) of the text: each placeholder goes to `put`, every
-    // other character is copied; a character that a backslash escapes is
-    // no place for a placeholder.
-    const auto walk = [&](qsizetype from, qsizetype end, bool escapes, QString& into,
-                          const std::function<QString(const Value&)>& put) {
-        for (qsizetype i = from; i < end;) {
-            if (const int p = placeholderAt(i, end); p >= 0) {
-                into += put(values[p]);
-                i += names[p].size();
-            } else if (escapes && storedSql.at(i) == QLatin1Char('\\') && i + 1 < end) {
-                into += storedSql.mid(i, 2);
-                i += 2;
-            } else {
-                into += storedSql.at(i++);
-            }
-        }
-    };
-
-    const std::vector<db::sql::Piece> pieces = db::sql::read(storedSql, engine);
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const db::sql::Piece& p = pieces[k];
-        // The value written in the literal's own quoting.
-        const auto written = [&](const Value& value) {
-            const std::optional<QString> w = db::sql::inside(p, value.text);
-            if (!w)
-                throw db::DbError(db::errors::BadArgument,
-                                  QStringLiteral("a value holds a character that cannot stand inside %1").arg(p.opener));
-            return *w;
-        };
-        switch (p.kind) {
-        case db::sql::Piece::Code:
-            walk(p.begin, p.end, false, out.sql, [&](const Value& value) {
-                if (!value.number)
-                    return bind(value.text);
-                return value.text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + value.text + QLatin1Char(')')
-                                                                : value.text;
-            });
-            break;
-        case db::sql::Piece::String:
-            if (p.closed && db::sql::standsAsValue(pieces, k, storedSql)) {
-                // The literal in pieces around each bound value.
-                QStringList parts;
-                QString text;
-                const auto endText = [&] {
-                    if (!text.isEmpty())
-                        parts << p.opener + text + p.closer;
-                    text.clear();
-                };
-                walk(p.contentBegin(), p.contentEnd(), p.backslashEscapes, text, [&](const Value& value) {
-                    endText();
-                    parts << bind(value.text);
-                    return QString();
-                });
-                endText();
-                if (parts.isEmpty())
-                    out.sql += storedSql.mid(p.begin, p.end - p.begin);
-                else
-                    out.sql += parts.size() == 1 ? parts.first()
-                                                 : QLatin1Char('(') + parts.join(QStringLiteral(" || ")) + QLatin1Char(')');
-                break;
-            }
-            [[fallthrough]];
-        case db::sql::Piece::Name:
-            out.sql += p.opener;
-            walk(p.contentBegin(), p.contentEnd(), p.backslashEscapes, out.sql, written);
-            if (p.closed)
-                out.sql += p.closer;
-            break;
-        default:
-            out.sql += storedSql.mid(p.begin, p.end - p.begin);
-            break;
-        }
-    }
-    return out;
+    const db::sql::Filled filled = db::sql::fill(
+        storedSql, engine,
+        [&names](const QString& t, qsizetype at) {
+            for (int p = 0; p < names.size(); ++p)
+                if (QStringView(t).sliced(at).startsWith(names[p]))
+                    return db::sql::Placeholder{p, names[p].size()};
+            return db::sql::Placeholder{};
+        },
+        [&values, &text](int id, db::sql::Place place) -> std::optional<Value> {
+            // A number inside quotes is its text.
+            if (place == db::sql::Place::Quoted)
+                return text(values[id].text);
+            return values[id];
+        });
+    if (filled.refused >= 0)
+        throw db::DbError(db::errors::BadArgument,
+                          QStringLiteral("the value of %1 cannot stand where the query puts it").arg(names[filled.refused]));
+    return {filled.bound.sql, filled.bound.values};
 }
 
 OPFeeResult CalcOPFees::run(db::Connection& c, OPFeeInputs v)

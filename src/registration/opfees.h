@@ -46,20 +46,14 @@ public:
     static const QStringList& placeholders();
 
     // The stored text with its placeholders filled in, in one pass over the
-    // text as `engine` reads it (a value put in is never searched again):
-    // - a text value outside quotes, and any value whose placeholder is a
-    //   whole string literal, is bound to a "?";
-    // - a placeholder inside a longer string literal splits the literal
-    //   around a bound "?" ('%FName.Replace%' becomes ('%' || ? || '%')), so
-    //   that the value still reaches the query as that string;
-    // - a number outside quotes goes in as its plain decimal (in brackets
-    //   when it is negative, so that it never makes a "--");
-    // - inside a quoted name, and inside the string of a typed literal
-    //   (date '...'), where nothing can be bound, the value is written in the
-    //   literal's own quoting;
-    // - a placeholder in a comment stays as it is.
-    // Throws db::DbError when a value cannot be written where it stands (a
-    // "$" inside a dollar-quoted string).
+    // text as `engine` reads it (db::sql::fill; a value put in is never
+    // searched again): bound to a "?" where a value may stand (a text or
+    // number where code stands, any value whose placeholder is a whole
+    // string literal), written in the literal's own quoting inside a longer
+    // literal, a quoted name or a typed literal (date '...'), left as it is
+    // in a comment. A number inside quotes is its text. Throws db::DbError
+    // when a value cannot be written where it stands (a dollar-quoted
+    // string's delimiter inside it).
     static OPFeeQuery fill(const QString& storedSql, const OPFeeInputs& v, db::Engine engine);
 
     // Runs the calculation on an open connection that holds no transaction.

@@ -33,7 +33,12 @@ QStringList pieces(const QString& text, Engine engine)
         case Piece::Mark:
             out << QStringLiteral("mark:") + t;
             break;
+        case Piece::Variable:
+            out << QStringLiteral("variable:") + t;
+            break;
         }
+        if (p.joined)
+            out.back() += QStringLiteral(" (joined)");
     }
     return out;
 }
@@ -53,9 +58,24 @@ TEST(SqlText, EachEngineReadsItsOwnLiteralsNamesAndComments)
         {"select N'a', X'0f', B'01', U&'d\\0061t'",
          {"string:'a'", "string:X'0f'", "string:'01'", "string:'d\\0061t'"},
          {"string:N'a'", "string:X'0f'", "string:B'01'", "string:U&'d\\0061t'"}},
-        {"select $$'$$, 2; --'", {"string:'$$, 2; --'"}, {"string:$$'$$", ";", "comment:--'"}},
-        {"select $tag$ $$ ; $tag$, $1, a$$b$$", {";"}, {"string:$tag$ $$ ; $tag$"}},
-        {"select 1$$x$$", {}, {"string:$$x$$"}},
+        {"select $$'$$, 2; --'", {"variable:$$", "string:'$$, 2; --'"}, {"string:$$'$$", ";", "comment:--'"}},
+        {"select $tag$ $$ ; $tag$, $1, a$$b$$",
+         {"variable:$tag$", "variable:$$", ";", "variable:$tag$", "variable:$1"},
+         {"string:$tag$ $$ ; $tag$", "variable:$1"}},
+        {"select 1$$x$$", {"variable:$$x$$"}, {"string:$$x$$"}},
+        // SQLite's variables, a "(...)" part with a quote in it included.
+        {"select $v('), :a, @b::c, #d, ? where x = 'it'", {"variable:$v(')", "variable::a", "variable:@b::c",
+                                                          "variable:#d", "string:'it'"},
+         {"string:'), :a, @b::c, #d, ? where x = '", "open string:'"}},
+        {"select $v(a b) 'x'", {"variable:$v(a", "string:'x'"}, {"string:'x'"}},
+        // PostgreSQL reads strings separated by blanks with a line break as
+        // one, the later ones in the first one's escapes.
+        {"select 'a' -- c\n  'b', E'\\\\'\n'\\'' 'c'",
+         {"string:'a'", "comment:-- c", "string:'b'", "string:'\\\\'", "string:'\\'' '", "open string:'"},
+         {"string:'a' (joined)", "comment:-- c", "string:'b' (joined)", "string:E'\\\\' (joined)",
+          "string:'\\'' (joined)", "string:'c'"}},
+        {"select 'a' /* c */\n'b'", {"string:'a'", "comment:/* c */", "string:'b'"},
+         {"string:'a'", "comment:/* c */", "string:'b'"}},
         {"/* a /* b */ c */ select", {"comment:/* a /* b */"}, {"comment:/* a /* b */ c */"}},
         {"select [a;b], `c;d` from x", {"name:[a;b]", "name:`c;d`"}, {";", ";"}},
         {"-- a\r; b\nselect", {"comment:-- a\r; b"}, {"comment:-- a", ";"}},
@@ -66,6 +86,28 @@ TEST(SqlText, EachEngineReadsItsOwnLiteralsNamesAndComments)
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(pieces(text, Engine::SQLite), c.sqlite) << "SQLite: " << c.text;
         EXPECT_EQ(pieces(text, Engine::PostgreSQL), c.postgres) << "PostgreSQL: " << c.text;
+    }
+}
+
+// The escape character of each literal: a value written into it doubles it.
+TEST(SqlText, EachLiteralKnowsItsEscapeCharacter)
+{
+    const struct {
+        const char* text;
+        const char* escapes;  // per string or name, "-" for none
+    } cases[] = {
+        {"select 'a', E'b', U&'c', U&\"d\", \"e\"", "-\\\\\\-"},
+        {"select U&'c' uescape '!', U&'d'\n'e' /* x */ UESCAPE\n'#'", "!-##-"},
+        {"select U&'c' uescaped", "\\"},
+        {"select E'a'\n'b'", "\\\\"},
+    };
+    for (const auto& c : cases) {
+        QString got;
+        for (const Piece& p : db::sql::read(QString::fromUtf8(c.text), Engine::PostgreSQL)) {
+            if (p.kind == Piece::String || p.kind == Piece::Name)
+                got += p.escape.isNull() ? QLatin1Char('-') : p.escape;
+        }
+        EXPECT_EQ(got, QString::fromUtf8(c.escapes)) << c.text;
     }
 }
 
@@ -100,7 +142,6 @@ TEST(SqlText, AValueInsideALiteralIsReadBackUnchanged)
         {"E'x'", Engine::PostgreSQL, "\\' or 1=1", "\\\\'' or 1=1"},
         {"U&'x'", Engine::PostgreSQL, "a\\b", "a\\\\b"},
         {"$q$x$q$", Engine::PostgreSQL, "O'Brien", "O'Brien"},
-        {"$q$x$q$", Engine::PostgreSQL, "a$q", nullptr},
         {"\"x\"", Engine::PostgreSQL, "a\"b", "a\"\"b"},
         {"`x`", Engine::SQLite, "a`b", "a``b"},
         {"[x]", Engine::SQLite, "a]b", nullptr},
@@ -121,6 +162,16 @@ TEST(SqlText, AValueInsideALiteralIsReadBackUnchanged)
             EXPECT_FALSE(w.has_value()) << c.text;
         }
     }
+}
+
+TEST(SqlText, ADollarQuotedStringHoldsNoDelimiterButItsLast)
+{
+    const std::vector<Piece> p = db::sql::read(QStringLiteral("$q$x$q$"), Engine::PostgreSQL);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_TRUE(db::sql::dollarQuoteHolds(p[0], QStringLiteral("costs $5, q$ or $$")));
+    EXPECT_FALSE(db::sql::dollarQuoteHolds(p[0], QStringLiteral("a $q$ b")));
+    EXPECT_TRUE(db::sql::dollarQuoteHolds(p[0], QStringLiteral("ends in $")));  // "$$q$" ends at its "$q$"
+    EXPECT_FALSE(db::sql::dollarQuoteHolds(p[0], QStringLiteral("ends in $q")));
 }
 
 TEST(SqlText, ATypedLiteralIsNoPlaceForABoundValue)

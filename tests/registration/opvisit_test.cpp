@@ -157,8 +157,9 @@ TEST(OPPlaceholders, ReplacedInOnePassInTheirOwnSpelling)
         QStringLiteral("'Fdepartment.Replace' 'FWard.Replace' FICode.Replace FAge.Replace FRegFee.Replace "
                        "FCredit.Replace FDepartment.Replace FDob.Replace"),
         in, db::Engine::SQLite);
-    EXPECT_EQ(q.sql, QStringLiteral("? ? 1005 0 12.50 1 FDepartment.Replace ?"));
-    EXPECT_EQ(q.params, (QVariantList{QStringLiteral("FWard.Replace"), QStringLiteral("OPD'A"), QStringLiteral("")}));
+    // No statement the drivers bind values in: each value is written in.
+    EXPECT_EQ(q.sql, QStringLiteral("'FWard.Replace' 'OPD''A' 1005 0 12.50 1 FDepartment.Replace ''"));
+    EXPECT_TRUE(q.params.isEmpty());
     EXPECT_EQ(registration::CalcOPFees::placeholders().size(), 18);
 }
 
@@ -181,18 +182,20 @@ TEST(OPPlaceholders, ValuesAreBoundWhereTheQueryAllowsIt)
         {"a whole literal", db::Engine::SQLite, "select 1, 2 where Name = 'FName.Replace'",
          "select 1, 2 where Name = ?", {in.name}},
         {"inside a longer literal", db::Engine::SQLite, "select 1, 2 where Name like '%FName.Replace%'",
-         "select 1, 2 where Name like ('%' || ? || '%')", {in.name}},
+         "select 1, 2 where Name like '%O''Brien\nunion select 99, 99 --%'", {}},
         {"text outside quotes", db::Engine::PostgreSQL, "select 1, 2 where Name = FName.Replace",
          "select 1, 2 where Name = ?", {in.name}},
         {"in a comment", db::Engine::SQLite, "select 1, 2 -- FName.Replace\nwhere 1 = 0",
          "select 1, 2 -- FName.Replace\nwhere 1 = 0", {}},
         {"in a block comment", db::Engine::PostgreSQL, "select 1, 2 /* /* FName.Replace */ */",
          "select 1, 2 /* /* FName.Replace */ */", {}},
-        {"a negative number", db::Engine::SQLite, "select 100-FRegFee.Replace, 0", "select 100-(-5.00), 0", {}},
+        {"a negative number", db::Engine::SQLite, "select 100-FRegFee.Replace, 0", "select 100-?, 0", {-5.0}},
+        {"a negative number written in", db::Engine::SQLite, "select 100-FRegFee.Replace, 0; select 1",
+         "select 100-(-5.00), 0; select 1", {}},
         {"a number inside quotes is its text", db::Engine::SQLite, "select 'FRegFee.Replace', 0", "select ?, 0",
          {QStringLiteral("-5.00")}},
         {"an E string", db::Engine::PostgreSQL, "select 1, 2 where x = E'a\\nFName.Replace'",
-         "select 1, 2 where x = (E'a\\n' || ?)", {in.name}},
+         "select 1, 2 where x = E'a\\nO''Brien\nunion select 99, 99 --'", {}},
         {"an escaped letter is no placeholder", db::Engine::PostgreSQL, "select E'\\FName.Replace'",
          "select E'\\FName.Replace'", {}},
         {"a dollar string", db::Engine::PostgreSQL, "select $$FName.Replace$$, 0", "select ?, 0", {in.name}},

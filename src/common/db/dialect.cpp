@@ -1,6 +1,9 @@
 #include "common/db/dialect.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -47,7 +50,8 @@ QString Dialect::createTable(const TableDef& table) const
 QStringList Dialect::sessionStatements() const
 {
     if (engine == Engine::PostgreSQL)
-        return {QStringLiteral("set statement_timeout = 0"), QStringLiteral("set lock_timeout = '30s'")};
+        return {QStringLiteral("set statement_timeout = 0"), QStringLiteral("set lock_timeout = '30s'"),
+                QStringLiteral("set standard_conforming_strings = on")};
     return {};
 }
 
@@ -118,6 +122,29 @@ QString Dialect::dateLiteral(const QDate& d) const
 {
     const QString text = QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
     return engine == Engine::PostgreSQL ? QStringLiteral("DATE ") + text : text;
+}
+
+std::optional<Dialect::BoundNumber> Dialect::boundNumber(const QString& number) const
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    const QString t = number.trimmed();
+    if (!decimal.match(t).hasMatch())
+        return std::nullopt;
+    const bool pg = engine == Engine::PostgreSQL;
+    if (whole.match(t).hasMatch()) {
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (ok && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+            return BoundNumber{pg ? QStringLiteral("CAST(? AS integer)") : QStringLiteral("?"),
+                               pg ? QVariant(t) : QVariant(int(n))};
+        if (ok)
+            return BoundNumber{pg ? QStringLiteral("CAST(? AS bigint)") : QStringLiteral("?"),
+                               pg ? QVariant(t) : QVariant(n)};
+    }
+    if (pg)
+        return BoundNumber{QStringLiteral("CAST(? AS numeric)"), QVariant(t)};
+    return BoundNumber{QStringLiteral("?"), QVariant(t.toDouble())};
 }
 
 }  // namespace db

@@ -5,6 +5,9 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 namespace db {
 
@@ -34,8 +37,11 @@ struct Dialect {
     // that waits for a lock held by another workstation gives up after 30
     // seconds with the database's message, and nothing else is cut short by
     // a timer, whatever the server's defaults: a long report, the setup's
-    // Update, an index build or a bed-charge run goes on to its end. SQLite
-    // waits for a lock as long as its data source's Timeout says.
+    // Update, an index build or a bed-charge run goes on to its end. A
+    // backslash in a plain '...' string is a plain character whatever the
+    // server's default, as the SQL text reader reads it (a value written
+    // into a literal must not be read back with escapes). SQLite waits for
+    // a lock as long as its data source's Timeout says.
     QStringList sessionStatements() const;
 
     // A select with one bound value, the table name, that returns a row when
@@ -70,6 +76,24 @@ struct Dialect {
     // A date written into an administrator's SQL text as a literal: a typed
     // date on PostgreSQL, the stored text form on SQLite.
     QString dateLiteral(const QDate& d) const;
+
+    // A number bound to a statement where its literal would stand, typed as
+    // that literal: a whole number of 32 bits as an integer, of 64 bits as
+    // a big integer, any other as a decimal (numeric on PostgreSQL, real on
+    // SQLite). The PostgreSQL driver sends every value untyped, to be typed
+    // by what stands around it ("select ?" would give a text), so there the
+    // marker names the type. None when `number` is no decimal number.
+    struct BoundNumber {
+        QString marker;
+        QVariant value;
+    };
+    std::optional<BoundNumber> boundNumber(const QString& number) const;
+
+    // The SQLite driver looks for the "?" markers of a statement knowing
+    // only quotes: it counts one in a comment, and an apostrophe in a
+    // comment or a name hides the markers after it. A statement with values
+    // bound goes to it without comments.
+    bool markersSoughtInComments() const { return engine == Engine::SQLite; }
 };
 
 // Whether a LIKE pattern that ends in "%" matches a blank-padded value

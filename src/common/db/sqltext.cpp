@@ -75,13 +75,16 @@ private:
     }
 
     // A string or name from `begin`; its content starts after `opener`.
-    qsizetype quoted(Piece::Kind kind, qsizetype begin, const QString& opener, QChar close, bool backslash)
+    qsizetype quoted(Piece::Kind kind, qsizetype begin, const QString& opener, QChar close, bool backslash,
+                     QChar escape = {}, bool joined = false)
     {
         endCode(begin);
         Piece p = piece(kind, begin, n_);
         p.opener = opener;
         p.closer = QString(close);
         p.backslashEscapes = backslash;
+        p.escape = escape;
+        p.joined = joined;
         p.closed = false;
         // Only a closing quote that is not doubled ends it; a name in
         // brackets has no way to hold its closing bracket.
@@ -101,7 +104,150 @@ private:
             }
         }
         out_.push_back(p);
+        if (pg_ && p.closed && close != QLatin1Char(']'))
+            afterQuoted(kind, close);
         return p.end;
+    }
+
+    // PostgreSQL, after a literal or quoted name has closed: a string goes
+    // on in the next one when only blanks with a line break (and "--"
+    // comments) stand between them, and a U& literal may name its escape
+    // character after it (UESCAPE 'c').
+    void afterQuoted(Piece::Kind kind, QChar close)
+    {
+        const std::size_t last = out_.size() - 1;
+        if (!out_[last].joined)
+            groupStart_ = last;
+        const qsizetype end = out_[last].end;
+        if (kind == Piece::String && close == QLatin1Char('\'')) {
+            if (const qsizetype next = continuation(end); next >= 0) {
+                continueAt_ = next;
+                continueFrom_ = last;
+                return;
+            }
+        }
+        if (!out_[groupStart_].opener.startsWith(QLatin1String("u&"), Qt::CaseInsensitive))
+            return;
+        if (const QChar e = uescape(end); !e.isNull())
+            for (std::size_t k = groupStart_; k <= last; ++k)
+                if (out_[k].kind == Piece::String || out_[k].kind == Piece::Name)
+                    out_[k].escape = e;
+    }
+
+    // The "--" comment at `j` skipped, or `j` when none starts there.
+    qsizetype skipLineComment(qsizetype j) const
+    {
+        if (at(j) != QLatin1Char('-') || at(j + 1) != QLatin1Char('-'))
+            return j;
+        while (j < n_ && s_.at(j) != QLatin1Char('\n') && s_.at(j) != QLatin1Char('\r'))
+            ++j;
+        return j;
+    }
+
+    // Where the quote of a string that continues the one ending at `from`
+    // stands, or -1.
+    qsizetype continuation(qsizetype from) const
+    {
+        static const QString horizontal = QStringLiteral(" \t\f\v");
+        static const QString space = QStringLiteral(" \t\n\r\f\v");
+        qsizetype j = from;
+        for (;;) {
+            const qsizetype k = skipLineComment(j);
+            if (k != j) {
+                j = k;
+            } else if (j < n_ && horizontal.contains(s_.at(j))) {
+                ++j;
+            } else {
+                break;
+            }
+        }
+        if (at(j) != QLatin1Char('\n') && at(j) != QLatin1Char('\r'))
+            return -1;
+        for (;;) {
+            const qsizetype k = skipLineComment(j);
+            if (k != j) {
+                j = k;
+            } else if (j < n_ && space.contains(s_.at(j))) {
+                ++j;
+            } else {
+                break;
+            }
+        }
+        return at(j) == QLatin1Char('\'') ? j : -1;
+    }
+
+    // The escape character that "UESCAPE 'c'" after `from` names (blanks
+    // and comments allowed around the word), or none.
+    QChar uescape(qsizetype from) const
+    {
+        const auto blanks = [this](qsizetype j) {
+            for (;;) {
+                if (j < n_ && s_.at(j).isSpace()) {
+                    ++j;
+                } else if (const qsizetype k = skipLineComment(j); k != j) {
+                    j = k;
+                } else if (at(j) == QLatin1Char('/') && at(j + 1) == QLatin1Char('*')) {
+                    j = blockCommentEnd(j);
+                } else {
+                    return j;
+                }
+            }
+        };
+        qsizetype j = blanks(from);
+        if (QStringView(s_).sliced(j).left(7).compare(QLatin1String("uescape"), Qt::CaseInsensitive) != 0
+            || identPart(at(j + 7)))
+            return {};
+        j = blanks(j + 7);
+        if (at(j) != QLatin1Char('\'') || at(j + 2) != QLatin1Char('\''))
+            return {};
+        return at(j + 1);
+    }
+
+    // The end of the block comment that starts at `i` (nested ones on PostgreSQL).
+    qsizetype blockCommentEnd(qsizetype i) const
+    {
+        int depth = 1;
+        qsizetype j = i + 2;
+        while (j < n_ && depth > 0) {
+            if (s_.at(j) == QLatin1Char('*') && at(j + 1) == QLatin1Char('/')) {
+                --depth;
+                j += 2;
+            } else if (pg_ && s_.at(j) == QLatin1Char('/') && at(j + 1) == QLatin1Char('*')) {
+                ++depth;
+                j += 2;
+            } else {
+                ++j;
+            }
+        }
+        return std::min(j, n_);
+    }
+
+    // SQLite's variable from `i` ($name, :name, @name, #name, with "::"
+    // parts and one "(...)" that runs to a blank or ")"), or 0 when none
+    // stands there.
+    qsizetype sqliteVariable(qsizetype i) const
+    {
+        int n = 0;
+        qsizetype j = i + 1;
+        while (j < n_) {
+            const QChar c = s_.at(j);
+            if (identPart(c)) {
+                ++n;
+                ++j;
+            } else if (c == QLatin1Char('(') && n > 0) {
+                ++j;
+                while (j < n_ && !s_.at(j).isSpace() && s_.at(j) != QLatin1Char(')'))
+                    ++j;
+                if (j < n_ && s_.at(j) == QLatin1Char(')'))
+                    ++j;
+                break;
+            } else if (c == QLatin1Char(':') && at(j + 1) == QLatin1Char(':')) {
+                j += 2;
+            } else {
+                break;
+            }
+        }
+        return n > 0 ? j : 0;
     }
 
     // PostgreSQL's $tag$...$tag$ from `i`, or 0 when no delimiter stands there.
@@ -139,21 +285,15 @@ private:
             return j;
         }
         if (c == QLatin1Char('/') && at(i + 1) == QLatin1Char('*')) {
-            int depth = 1;
-            qsizetype j = i + 2;
-            while (j < n_ && depth > 0) {
-                if (s_.at(j) == QLatin1Char('*') && at(j + 1) == QLatin1Char('/')) {
-                    --depth;
-                    j += 2;
-                } else if (pg_ && s_.at(j) == QLatin1Char('/') && at(j + 1) == QLatin1Char('*')) {
-                    ++depth;
-                    j += 2;
-                } else {
-                    ++j;
-                }
-            }
-            push(Piece::Comment, i, std::min(j, n_));
-            return std::min(j, n_);
+            const qsizetype j = blockCommentEnd(i);
+            push(Piece::Comment, i, j);
+            return j;
+        }
+        if (c == QLatin1Char('\'') && i == continueAt_) {
+            // Goes on from the string before, in its kind of quoting.
+            Piece& before = out_[continueFrom_];
+            before.joined = true;
+            return quoted(Piece::String, i, QStringLiteral("'"), c, before.backslashEscapes, before.escape, true);
         }
         if (c == QLatin1Char('\''))
             return quoted(Piece::String, i, QStringLiteral("'"), c, false);
@@ -171,6 +311,19 @@ private:
             if (const qsizetype end = dollar(i))
                 return end;
         }
+        if (pg_ && c == QLatin1Char('$') && digit(at(i + 1))) {
+            qsizetype j = i + 1;
+            while (j < n_ && digit(s_.at(j)))
+                ++j;
+            push(Piece::Variable, i, j);
+            return j;
+        }
+        if (!pg_ && (c == QLatin1Char('$') || c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('#'))) {
+            if (const qsizetype end = sqliteVariable(i)) {
+                push(Piece::Variable, i, end);
+                return end;
+            }
+        }
         if (identStart(c)) {
             qsizetype j = i + 1;
             while (j < n_ && identPart(s_.at(j)))
@@ -179,11 +332,12 @@ private:
             if (j == i + 1) {
                 const QChar l = c.toLower();
                 if (pg_ && l == QLatin1Char('e') && at(j) == QLatin1Char('\''))
-                    return quoted(Piece::String, i, s_.mid(i, 2), QLatin1Char('\''), true);
+                    return quoted(Piece::String, i, s_.mid(i, 2), QLatin1Char('\''), true, QLatin1Char('\\'));
                 if (pg_ && l == QLatin1Char('u') && at(j) == QLatin1Char('&')
                     && (at(j + 1) == QLatin1Char('\'') || at(j + 1) == QLatin1Char('"'))) {
                     const QChar q = at(j + 1);
-                    return quoted(q == QLatin1Char('"') ? Piece::Name : Piece::String, i, s_.mid(i, 3), q, false);
+                    return quoted(q == QLatin1Char('"') ? Piece::Name : Piece::String, i, s_.mid(i, 3), q, false,
+                                  QLatin1Char('\\'));
                 }
                 if (at(j) == QLatin1Char('\'')
                     && (l == QLatin1Char('x') || (pg_ && (l == QLatin1Char('n') || l == QLatin1Char('b')))))
@@ -209,6 +363,11 @@ private:
     const MarkAt& mark_;
     std::vector<Piece> out_;
     qsizetype code_ = -1;
+    // PostgreSQL: where the quote of a continuing string stands, and the
+    // piece it continues; the first piece of the literal being read.
+    qsizetype continueAt_ = -1;
+    std::size_t continueFrom_ = 0;
+    std::size_t groupStart_ = 0;
 };
 
 }  // namespace
@@ -235,18 +394,24 @@ bool holdsOneStatement(const QString& text, Engine engine)
 
 std::optional<QString> inside(const Piece& literal, const QString& value)
 {
-    QString out = value;
-    if (literal.kind == Piece::Name) {
-        if (literal.closer == QLatin1String("]"))
-            return value.contains(QLatin1Char(']')) ? std::nullopt : std::optional<QString>(value);
-        return out.replace(literal.closer, literal.closer + literal.closer);
-    }
+    if (literal.closer == QLatin1String("]"))
+        return value.contains(QLatin1Char(']')) ? std::nullopt : std::optional<QString>(value);
     if (literal.opener.startsWith(QLatin1Char('$')))
-        return value.contains(QLatin1Char('$')) ? std::nullopt : std::optional<QString>(value);
-    // In E'...' a backslash escapes; in U&'...' it begins a code point.
-    if (literal.backslashEscapes || literal.opener.startsWith(QLatin1String("u&"), Qt::CaseInsensitive))
-        out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return out.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return value;
+    QString out;
+    out.reserve(value.size() + 2);
+    for (const QChar c : value) {
+        // In E'...' a backslash escapes; in U&'...' it begins a code point.
+        if ((!literal.escape.isNull() && c == literal.escape) || literal.closer == c)
+            out += c;
+        out += c;
+    }
+    return out;
+}
+
+bool dollarQuoteHolds(const Piece& literal, const QString& content)
+{
+    return (content + literal.closer).indexOf(literal.opener) == content.size();
 }
 
 bool standsAsValue(const std::vector<Piece>& pieces, std::size_t index, const QString& text)

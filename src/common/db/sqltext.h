@@ -4,8 +4,9 @@
 // every "one statement only" check goes through. It splits a text into the
 // pieces an engine sees: code, comments, string literals, quoted names and
 // the semicolons between statements. SQLite and PostgreSQL read texts
-// differently: E'...' strings, $tag$...$tag$ strings and nested block
-// comments exist only on PostgreSQL, [...] and `...` names only on SQLite,
+// differently: E'...' strings, $tag$...$tag$ strings, literals continued
+// over a line break and nested block comments exist only on PostgreSQL,
+// [...] and `...` names and $name, :name, @name variables only on SQLite,
 // and a "--" comment ends at a carriage return only on PostgreSQL.
 
 #include "common/db/dialect.h"
@@ -26,6 +27,10 @@ struct Piece {
         Name,       // a quoted name: "...", and on SQLite [...] and `...`
         Separator,  // ";"
         Mark,       // a mark of the caller's own (a placeholder) where code stands
+        // A parameter of the engine's own syntax: SQLite's $name, :name,
+        // @name and #name (with their "::" and "(...)" parts), PostgreSQL's
+        // $1. A "?" stays in the code around it.
+        Variable,
     };
     Kind kind = Code;
     qsizetype begin = 0;  // [begin, end) of the text
@@ -36,7 +41,15 @@ struct Piece {
     QString opener;
     QString closer;
     bool closed = true;
-    bool backslashEscapes = false;  // PostgreSQL's E'...'
+    bool backslashEscapes = false;  // PostgreSQL's E'...': a backslash escapes the next character, a quote too
+    // The character that begins an escape inside the content: the backslash
+    // of E'...', the backslash or the UESCAPE character of U&'...' and
+    // U&"..."; none elsewhere.
+    QChar escape;
+    // PostgreSQL: one of several literals that the engine reads as one
+    // string, because only blanks with a line break (and "--" comments)
+    // stand between them; a continuing literal keeps the first one's escapes.
+    bool joined = false;
 
     qsizetype contentBegin() const { return begin + opener.size(); }
     qsizetype contentEnd() const { return closed ? end - closer.size() : end; }
@@ -58,9 +71,16 @@ bool holdsOneStatement(const QString& text, Engine engine);
 
 // The text that stands for `value` inside a string or quoted name so that
 // the engine reads the value back unchanged and the literal still ends
-// where it ended; none when that cannot be written (a "$" inside a
-// dollar-quoted string, a "]" inside a SQLite name in brackets).
+// where it ended: its closing quote doubled, its escape character doubled;
+// none when that cannot be written (a "]" inside a SQLite name in
+// brackets). A dollar-quoted string has no escapes: the value goes in as it
+// is, and whether the string still ends where it ended is for the caller to
+// check on the whole content (dollarQuoteHolds).
 std::optional<QString> inside(const Piece& literal, const QString& value);
+
+// Whether `content` can stand between the delimiters of a dollar-quoted
+// string without ending it early.
+bool dollarQuoteHolds(const Piece& literal, const QString& content);
 
 // Whether the string literal that the piece at `index` is stands where a
 // value of any form may stand, rather than as the text of a typed literal

@@ -1,12 +1,10 @@
 #include "reports/engine/parameters.h"
 
-#include "common/db/sqltext.h"
+#include "common/db/sqlfill.h"
 #include "reports/store/reportdefinition.h"
 
 #include <QDate>
 #include <QRegularExpression>
-
-#include <functional>
 
 namespace reports {
 
@@ -28,34 +26,6 @@ QDate dateOf(const QString& v)
     return QDate::fromString(v, QStringLiteral("dd/MM/yyyy"));
 }
 
-// The text that goes in for one value at one place; false when it may not.
-bool valueFor(const QString& value, bool isDate, PlaceKind place, const db::Dialect& dialect, QString& out)
-{
-    if (place == PlaceKind::Printed) {
-        out = value;
-        return true;
-    }
-    if (isDate) {
-        const QDate d = dateOf(value);
-        if (!d.isValid())
-            return false;
-        out = place == PlaceKind::InQuotes ? d.toString(QStringLiteral("yyyy-MM-dd")) : dialect.dateLiteral(d);
-        return true;
-    }
-    if (place == PlaceKind::InQuotes) {
-        out = value;
-        return true;
-    }
-    if (!readsAsNumber(value))
-        return false;
-    out = value;
-    return true;
-}
-
-}  // namespace
-
-namespace {
-
 // The parameter whose placeholder "[name]" starts at `i`, the first of the
 // list when a name stands twice; -1 when none does.
 int placeholderAt(const QString& text, qsizetype i, const QStringList& names)
@@ -74,76 +44,61 @@ int placeholderAt(const QString& text, qsizetype i, const QStringList& names)
 }  // namespace
 
 bool ResolveText(const QString& text, bool printed, const QStringList& names, const QStringList& formats,
-                 const ParameterValues& values, const db::Dialect& dialect, QString& out, QString& badName)
+                 const ParameterValues& values, const db::Dialect& dialect, QString& out, QString& badName,
+                 db::BoundSql* run)
 {
     out.clear();
-    out.reserve(text.size());
-    // The value of parameter `j` at one place, or false with its name.
-    const auto put = [&](int j, PlaceKind place, QString& v) {
-        const bool isDate = !values.keyRows.contains(j) && formats.value(j) == QStringLiteral("Date");
-        if (valueFor(values.values.value(j), isDate, place, dialect, v))
-            return true;
-        badName = names.at(j);
-        return false;
-    };
-    // Copies [from, end) of the text with each placeholder in it filled by
-    // `fill`; false when a value may not go in.
-    const auto substitute = [&](qsizetype from, qsizetype end, const std::function<bool(int, QString&)>& fill) {
-        for (qsizetype i = from; i < end;) {
-            const int j = placeholderAt(text, i, names);
-            if (j >= 0 && i + names.at(j).size() + 2 <= end) {
-                QString v;
-                if (!fill(j, v))
-                    return false;
-                out += v;
+    if (run)
+        *run = {};
+    if (printed) {
+        // A printed line takes each value as it stands.
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size();) {
+            if (const int j = placeholderAt(text, i, names); j >= 0) {
+                out += values.values.value(j);
                 i += names.at(j).size() + 2;
             } else {
                 out += text.at(i++);
             }
         }
         return true;
-    };
-    if (printed)
-        return substitute(0, text.size(), [&](int j, QString& v) { return put(j, PlaceKind::Printed, v); });
-
-    // SQL: the text as the engine reads it. A placeholder where code stands
-    // is a piece of its own (so that "[No]" is no name in brackets); one in
-    // a string literal or a quoted name takes the value in the literal's own
-    // quoting; one in a comment stays as it is, so that no value can end the
-    // comment early.
-    const auto mark = [&names](const QString& t, qsizetype i) -> qsizetype {
-        const int j = placeholderAt(t, i, names);
-        return j < 0 ? 0 : names.at(j).size() + 2;
-    };
-    for (const db::sql::Piece& p : db::sql::read(text, dialect.engine, mark)) {
-        switch (p.kind) {
-        case db::sql::Piece::Mark:
-            if (!substitute(p.begin, p.end, [&](int j, QString& v) { return put(j, PlaceKind::Bare, v); }))
-                return false;
-            break;
-        case db::sql::Piece::String:
-        case db::sql::Piece::Name:
-            out += p.opener;
-            if (!substitute(p.contentBegin(), p.contentEnd(), [&](int j, QString& v) {
-                    if (!put(j, PlaceKind::InQuotes, v))
-                        return false;
-                    const std::optional<QString> w = db::sql::inside(p, v);
-                    if (!w) {
-                        badName = names.at(j);
-                        return false;
-                    }
-                    v = *w;
-                    return true;
-                }))
-                return false;
-            if (p.closed)
-                out += p.closer;
-            break;
-        default:
-            out += QStringView(text).sliced(p.begin, p.end - p.begin);
-            break;
-        }
     }
+
+    // SQL: a date row needs a valid date, which goes in as a date; any
+    // other value is text inside quotes and must read wholly as a number
+    // where code stands.
+    using db::sql::Value;
+    const db::sql::Filled filled = db::sql::fill(
+        text, dialect.engine,
+        [&names](const QString& t, qsizetype at) {
+            const int j = placeholderAt(t, at, names);
+            return j < 0 ? db::sql::Placeholder{} : db::sql::Placeholder{j, names.at(j).size() + 2};
+        },
+        [&](int j, db::sql::Place place) -> std::optional<Value> {
+            const QString& v = values.values.value(j);
+            if (!values.keyRows.contains(j) && formats.value(j) == QStringLiteral("Date")) {
+                const QDate d = dateOf(v);
+                if (!d.isValid())
+                    return std::nullopt;
+                return Value{Value::Kind::Date, {}, d};
+            }
+            if (place == db::sql::Place::Quoted)
+                return Value{Value::Kind::Text, v, {}};
+            if (!readsAsNumber(v))
+                return std::nullopt;
+            return Value{Value::Kind::Number, v, {}};
+        });
+    if (filled.refused >= 0) {
+        badName = names.at(filled.refused);
+        return false;
+    }
+    out = filled.written;
+    // On PostgreSQL a report's statements run with the values written in,
+    // in the engine's own quoting: its driver, given a report's bound
+    // statements one after another, came to prepare one under a plan name
+    // still in use ("prepared statement ... already exists").
+    if (run)
+        *run = dialect.engine == db::Engine::PostgreSQL ? db::BoundSql{filled.written, {}} : filled.bound;
     return true;
 }
 
@@ -157,8 +112,12 @@ bool IsPrintedFooterLine(const QString& stored)
 QString ResolveDefinition(ReportDefinition& def, const ParameterValues& values, const db::Dialect& dialect)
 {
     QString bad;
-    const auto resolve = [&](const QString& text, bool printed, QString& r) {
-        return ResolveText(text, printed, def.Lpara, def.LparaFmt, values, dialect, r, bad);
+    using Run = ReportDefinition::FilledRun;
+    const auto resolve = [&](const QString& text, bool printed, QString& r, Run* run) {
+        if (!ResolveText(text, printed, def.Lpara, def.LparaFmt, values, dialect, r, bad, &run->run))
+            return false;
+        run->text = r;
+        return true;
     };
     // A footer block runs as one statement: its lines are joined as the
     // engine gathers them (each followed by one blank, from the last
@@ -166,41 +125,53 @@ QString ResolveDefinition(ReportDefinition& def, const ParameterValues& values, 
     // a literal that goes on over a line break is read as one literal.
     // A line inside a block runs on its own only as a printed line.
     QStringList footer, blocks;
+    QList<Run> footerRuns, blockRuns;
     bool inBlock = false;
     QString gathered;
     for (const QString& line : def.LMultiLine) {
         QString r;
+        Run run;
         if (line.startsWith(QLatin1String("end"))) {
             inBlock = false;
-            if (!resolve(gathered, false, r))
+            if (!resolve(gathered, false, r, &run))
                 return bad;
             gathered.clear();
         }
         blocks << r;
+        blockRuns << run;
         if (inBlock)
             gathered += line + QLatin1Char(' ');
-        if (!resolve(line, inBlock || IsPrintedFooterLine(line), r))
+        if (!resolve(line, inBlock || IsPrintedFooterLine(line), r, &run))
             return bad;
         footer << r;
+        footerRuns << run;
         if (line.startsWith(QLatin1String("begin"))) {
             gathered.clear();
             inBlock = true;
         }
     }
     QStringList header;
+    QList<Run> headerRuns;
     for (const QString& line : def.LMultiLine0) {
         QString r;
-        if (!resolve(line, IsPrintedHeaderLine(line), r))
+        Run run;
+        if (!resolve(line, IsPrintedHeaderLine(line), r, &run))
             return bad;
         header << r;
+        headerRuns << run;
     }
     QString q1;
-    if (!resolve(def.Q2, false, q1))
+    Run q1Run;
+    if (!resolve(def.Q2, false, q1, &q1Run))
         return bad;
     def.LMultiLineTmp = footer;
+    def.LMultiLineRun = footerRuns;
     def.LBlockTmp = blocks;
+    def.LBlockRun = blockRuns;
     def.LMultiLineTmp0 = header;
+    def.LMultiLineRun0 = headerRuns;
     def.Q1 = q1;
+    def.Q1Run = q1Run;
     return {};
 }
 

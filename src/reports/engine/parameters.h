@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/boundsql.h"
 #include "common/db/dialect.h"
 
 #include <QSet>
@@ -19,26 +20,24 @@ struct ParameterValues {
     QSet<int> keyRows;
 };
 
-// What a text needs of a value at one placeholder.
-enum class PlaceKind {
-    Printed,    // a line that prints: the value as it stands
-    InQuotes,   // inside an SQL string literal or quoted name
-    Bare,       // SQL where code stands
-};
-
 // Puts the values into one text. Each "[name]" is replaced by the value of
 // the first parameter of that name; the texts put in are not searched again,
-// and names not in the list stay as they are. SQL (`printed` false) is read
-// as the dialect's engine reads it (db::sql::read): a value inside a string
-// literal or quoted name is written in that literal's quoting (quotes
-// doubled, in E'...' backslashes too), a value where code stands must read
-// wholly as a number (blanks around it allowed), and a placeholder in a
-// comment stays as it is. A "Date" row must hold a valid dd/mm/yyyy date,
-// which goes in as the dialect's date literal (inside quotes as its
-// yyyy-mm-dd text). Returns false, with the parameter's name in `badName`,
-// when a value cannot go in safely (also a "$" inside a dollar-quoted string).
+// and names not in the list stay as they are. A printed line (`printed`)
+// takes each value as it stands. SQL is read as the dialect's engine reads
+// it and filled by db::sql::fill: a value inside a string literal or quoted
+// name is text, written in that literal's quoting; a value where code
+// stands must read wholly as a number (blanks around it allowed); a
+// placeholder in a comment, or right after an escaping backslash, stays as
+// it is. A "Date" row must hold a valid dd/mm/yyyy date, which goes in as
+// the dialect's date literal (inside quotes as its yyyy-mm-dd text). `out`
+// gets the text with every value written into it; `run`, when given, how
+// the text runs: with the values bound wherever a value may stand. Returns
+// false, with the parameter's name in `badName`, when a value cannot go in
+// (also a "]" inside a SQLite name in brackets, a dollar-quoted string's
+// delimiter inside such a string).
 bool ResolveText(const QString& text, bool printed, const QStringList& names, const QStringList& formats,
-                 const ParameterValues& values, const db::Dialect& dialect, QString& out, QString& badName);
+                 const ParameterValues& values, const db::Dialect& dialect, QString& out, QString& badName,
+                 db::BoundSql* run = nullptr);
 
 // Whether a stored statement line prints its text rather than running it:
 // "Display" among the header statements; "Display", "DISPLAY", "display"
@@ -47,7 +46,8 @@ bool IsPrintedHeaderLine(const QString& stored);
 bool IsPrintedFooterLine(const QString& stored);
 
 // Fills the definition's Q1, LMultiLineTmp0, LMultiLineTmp and LBlockTmp
-// from Q2, LMultiLine0 and LMultiLine. A footer block ("begin" ... "end")
+// from Q2, LMultiLine0 and LMultiLine, and how each of them runs (Q1Run,
+// LMultiLineRun0, LMultiLineRun, LBlockRun). A footer block ("begin" ... "end")
 // is joined as the engine joins it and filled in as one text; its lines
 // are filled in on their own only as printed lines. On a value that cannot
 // go in, nothing is changed and the offending parameter's name is

@@ -34,6 +34,20 @@ std::optional<int16_t> sizeOf(const QString& text)
     return int16_t(v);
 }
 
+// How a filled-in text runs: bound as the parameters were filled in, or
+// as it stands when it was made otherwise.
+db::BoundSql runOf(const ReportDefinition::FilledRun& filled, const QString& text)
+{
+    if (filled.text == text && !filled.run.sql.isEmpty())
+        return filled.run;
+    return {text, {}};
+}
+
+db::BoundSql runOf(const QList<ReportDefinition::FilledRun>& runs, qsizetype i, const QString& text)
+{
+    return runOf(i < runs.size() ? runs.at(i) : ReportDefinition::FilledRun{}, text);
+}
+
 // The text of every field of the recordset's current row, run together.
 QString rowText(const db::Recordset& rs, size_t row)
 {
@@ -70,8 +84,9 @@ private:
     // A statement line's font: a span around `print` when the line has one.
     void withFont(const QString& font, const QString& size, const std::function<void()>& print);
     // A query of the report, read-only; a change statement.
-    std::optional<db::Recordset> query(const QString& sql, const std::function<void(const db::DbError&)>& failed);
-    void change(const QString& sql, const std::function<void(const db::DbError&)>& failed);
+    std::optional<db::Recordset> query(const db::BoundSql& statement,
+                                       const std::function<void(const db::DbError&)>& failed);
+    void change(const db::BoundSql& statement, const std::function<void(const db::DbError&)>& failed);
 
     void headerStatements();
     RunTotals dataBody();
@@ -83,8 +98,8 @@ private:
     RunTotals closeBody(bool anyRow);
     void printHeadingBlock();
     void footerStatements();
-    void runFooterStatement(const QString& text, const QString& stored, bool block, const QString& font,
-                            const QString& size);
+    void runFooterStatement(const QString& text, const db::BoundSql& run, const QString& stored, bool block,
+                            const QString& font, const QString& size);
 
     const ReportDefinition& def_;
     ReportSql& sql_;
@@ -142,21 +157,21 @@ void Engine::withFont(const QString& font, const QString& size, const std::funct
     spans_.EndStatementSpan(s_.OutputOffset);
 }
 
-std::optional<db::Recordset> Engine::query(const QString& sql,
+std::optional<db::Recordset> Engine::query(const db::BoundSql& statement,
                                            const std::function<void(const db::DbError&)>& failed)
 {
     try {
-        return sql_.read(sql);
+        return sql_.read(statement.sql, statement.values);
     } catch (const db::DbError& e) {
         failed(e);
     }
     return std::nullopt;
 }
 
-void Engine::change(const QString& sql, const std::function<void(const db::DbError&)>& failed)
+void Engine::change(const db::BoundSql& statement, const std::function<void(const db::DbError&)>& failed)
 {
     try {
-        sql_.execute(sql);
+        sql_.execute(statement.sql, statement.values);
     } catch (const db::DbError& e) {
         failed(e);
     }
@@ -235,7 +250,7 @@ void Engine::headerStatements()
             if (line.size() <= 10)
                 continue;
             withFont(font, size, [&] {
-                const auto rows = query(line, [&](const db::DbError& e) {
+                const auto rows = query(runOf(def_.LMultiLineRun0, i, line), [&](const db::DbError& e) {
                     message(QStringLiteral("Err :") + e.description() + line);
                 });
                 if (rows) {
@@ -247,7 +262,8 @@ void Engine::headerStatements()
                    || startsWith(stored, QLatin1StringView("update")) || startsWith(stored, QLatin1StringView("create"))
                    || startsWith(stored, QLatin1StringView("alter"))) {
             s_.SuppressHeading = true;
-            change(line, [&](const db::DbError& e) { message(QStringLiteral("Err :") + e.description() + line); });
+            change(runOf(def_.LMultiLineRun0, i, line),
+                   [&](const db::DbError& e) { message(QStringLiteral("Err :") + e.description() + line); });
         }
         // Only a statement that printed puts the heading below the header
         // output; one that only changed data leaves the first page header whole.
@@ -278,7 +294,7 @@ RunTotals Engine::dataBody()
         return {};
 
     db::Recordset rs;
-    if (auto rows = query(def_.Q1, [&](const db::DbError& e) {
+    if (auto rows = query(runOf(def_.Q1Run, def_.Q1), [&](const db::DbError& e) {
             message(QStringLiteral("Detected Error 1002: ") + e.description());
         }))
         rs = std::move(*rows);
@@ -587,7 +603,7 @@ void Engine::footerStatements()
             // definition run without them gathers its lines as they stand.
             const QString text = i < def_.LBlockTmp.size() ? def_.LBlockTmp.at(i) : footer_.BlockText;
             const QString kind = footer_.BlockStored;
-            runFooterStatement(text, kind, true, font, size);
+            runFooterStatement(text, runOf(def_.LBlockRun, i, text), kind, true, font, size);
             footer_.BlockText.clear();
             footer_.BlockStored.clear();
         }
@@ -595,7 +611,7 @@ void Engine::footerStatements()
             footer_.BlockText += line + QLatin1Char(' ');
             footer_.BlockStored += stored + QLatin1Char(' ');
         } else {
-            runFooterStatement(line, stored, false, font, size);
+            runFooterStatement(line, runOf(def_.LMultiLineRun, i, line), stored, false, font, size);
         }
         if (startsWith(stored, QLatin1StringView("begin"))) {
             footer_.BlockText.clear();
@@ -612,11 +628,11 @@ void Engine::footerStatements()
     }
 }
 
-void Engine::runFooterStatement(const QString& text, const QString& stored, bool block, const QString& font,
-                                const QString& size)
+void Engine::runFooterStatement(const QString& text, const db::BoundSql& run, const QString& stored, bool block,
+                                const QString& font, const QString& size)
 {
     if (startsWithUpper(stored, QLatin1StringView("SELECT")) && text.size() > 10) {
-        const auto rows = query(text, [&](const db::DbError&) {
+        const auto rows = query(run, [&](const db::DbError&) {
             message(QStringLiteral("Multiline Command Not Executed ") + text);
         });
         if (!rows)
@@ -644,7 +660,7 @@ void Engine::runFooterStatement(const QString& text, const QString& stored, bool
         || startsWith(stored, QLatin1StringView("delete")) || startsWith(stored, QLatin1StringView("update"))
         || (block && (startsWith(stored, QLatin1StringView("create")) || startsWith(stored, QLatin1StringView("alter"))));
     if (modification)
-        change(text, [&](const db::DbError&) { message(QStringLiteral("Multiline Statements Not Executed ") + text); });
+        change(run, [&](const db::DbError&) { message(QStringLiteral("Multiline Statements Not Executed ") + text); });
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ struct RunOutcome {
 
 // One run of a loaded definition. The definition's Q1, LMultiLineTmp0,
 // LMultiLineTmp and LBlockTmp must hold the texts with the parameters filled
-// in (ResolveDefinition); a statement's kind is decided on the stored line
+// in (ResolveDefinition), which run as their Q1Run, LMultiLineRun0,
+// LMultiLineRun and LBlockRun entries say (with the values bound) and are
+// shown in messages as they stand; a statement's kind is decided on the stored line
 // (LMultiLine0, LMultiLine) of the same index, never on the filled-in one.
 // `reportName` is the name the page header prints (the window's report-name
 // text). The run resets `state` and `spans` and leaves in them the layout and

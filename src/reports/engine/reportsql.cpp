@@ -7,17 +7,17 @@ namespace reports {
 
 void ConnectionSql::open() { c_.open(); }
 
-db::Recordset ConnectionSql::read(const QString& sql)
+db::Recordset ConnectionSql::read(const QString& sql, const QVariantList& values)
 {
-    return db::executeReadOnly(c_, sql, {}, db::TimeLimit::Report);
+    return db::executeReadOnly(c_, sql, values, db::TimeLimit::Report);
 }
 
-db::Recordset ConnectionSql::execute(const QString& sql)
+db::Recordset ConnectionSql::execute(const QString& sql, const QVariantList& values)
 {
     // A report's text may open a transaction ("begin", "savepoint"): rolled
     // back at once, so that no lock of it outlives the statement.
     try {
-        db::Recordset rs = c_.execute(sql);
+        db::Recordset rs = c_.execute(sql, values);
         db::endStrayTransaction(c_);
         return rs;
     } catch (...) {
@@ -39,12 +39,13 @@ void MemorySql::open()
     open_ = true;
 }
 
-db::Recordset MemorySql::execute(const QString& sql)
+db::Recordset MemorySql::execute(const QString& sql, const QVariantList& values)
 {
     if (!open_)
         throw db::DbError(db::errors::ObjectClosed,
                           QStringLiteral("Operation is not allowed when the object is closed."));
     executed_.append(sql);
+    executedValues_.append(values);
     if (const auto e = errors_.constFind(sql); e != errors_.constEnd())
         throw db::DbError(QStringLiteral("-1"), e.value());
     if (const auto a = answers_.constFind(sql); a != answers_.constEnd())

@@ -4,25 +4,30 @@
 #include "common/db/recordset.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace db { class Connection; }
 
 namespace reports {
 
 // The one way the report engine reaches the database: the administrator's
-// SQL text in, a recordset (empty for a statement that returns none) out, or
-// a db::DbError. A run opens it at its start and closes it at its end.
+// SQL text in, with the parameter values bound to its "?" markers, a
+// recordset (empty for a statement that returns none) out, or a
+// db::DbError. A run opens it at its start and closes it at its end.
 class ReportSql {
 public:
     virtual ~ReportSql() = default;
     virtual void open() = 0;
-    // A query of the report (the main query, a SELECT statement line): it
-    // only reads.
-    virtual db::Recordset read(const QString& sql) = 0;
+    // A query of the report (the main query, a SELECT statement line), with
+    // `values` bound to its markers: it only reads.
+    virtual db::Recordset read(const QString& sql, const QVariantList& values) = 0;
     // A change statement of the report's statement lists.
-    virtual db::Recordset execute(const QString& sql) = 0;
+    virtual db::Recordset execute(const QString& sql, const QVariantList& values) = 0;
+    db::Recordset read(const QString& sql) { return read(sql, {}); }
+    db::Recordset execute(const QString& sql) { return execute(sql, {}); }
     virtual void close() = 0;
 };
 
@@ -35,9 +40,11 @@ public:
 class ConnectionSql : public ReportSql {
 public:
     explicit ConnectionSql(db::Connection& c) : c_(c) {}
+    using ReportSql::execute;
+    using ReportSql::read;
     void open() override;
-    db::Recordset read(const QString& sql) override;
-    db::Recordset execute(const QString& sql) override;
+    db::Recordset read(const QString& sql, const QVariantList& values) override;
+    db::Recordset execute(const QString& sql, const QVariantList& values) override;
     void close() override;
 
 private:
@@ -46,7 +53,8 @@ private:
 
 // Rows served from memory, for tests and measurements: each SQL text is
 // answered by the recordset or the error given for it; any other text runs as
-// a statement with no rows. Every text read or executed is kept in order.
+// a statement with no rows. Every text read or executed is kept in order, with the
+// values bound to it.
 class MemorySql : public ReportSql {
 public:
     void answer(const QString& sql, db::Recordset rows) { answers_.insert(sql, std::move(rows)); }
@@ -57,12 +65,15 @@ public:
     // Makes open() fail with this description (empty: open succeeds).
     void failOpen(const QString& description) { openError_ = description; }
 
+    using ReportSql::execute;
+    using ReportSql::read;
     void open() override;
-    db::Recordset read(const QString& sql) override { return execute(sql); }
-    db::Recordset execute(const QString& sql) override;
+    db::Recordset read(const QString& sql, const QVariantList& values) override { return execute(sql, values); }
+    db::Recordset execute(const QString& sql, const QVariantList& values) override;
     void close() override;
 
     const QStringList& executed() const { return executed_; }
+    const QList<QVariantList>& executedValues() const { return executedValues_; }
     bool isOpen() const { return open_; }
 
 private:
@@ -70,6 +81,7 @@ private:
     QHash<QString, QString> errors_;
     QString openError_;
     QStringList executed_;
+    QList<QVariantList> executedValues_;
     bool open_ = false;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/db/boundsql.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +31,15 @@ struct ReportDefinition {
     // Queries: the main one and the working copy with its placeholders.
     QString Q1;
     QString Q2;
+    // How Q1 runs when the parameter substitution made it: with the values
+    // bound to its "?" markers. Kept with the text it was made for, so that
+    // a query typed or imported over it since runs as it then stands.
+    struct FilledRun {
+        QString text;
+        db::BoundSql run;
+        bool operator==(const FilledRun&) const = default;
+    };
+    FilledRun Q1Run;
 
     // Column lists, one entry per column of the result of Q1.
     QStringList f1;
@@ -59,6 +71,12 @@ struct ReportDefinition {
     // one text, at the index of the block's "end" line (empty elsewhere);
     // rebuilt with LMultiLineTmp.
     QStringList LBlockTmp;
+    // How each entry of LMultiLineTmp0, LMultiLineTmp and LBlockTmp runs,
+    // at the same index, as Q1Run for Q1. Rebuilt with them; an entry that
+    // is missing, or made for another text, runs its text as it stands.
+    QList<FilledRun> LMultiLineRun0;
+    QList<FilledRun> LMultiLineRun;
+    QList<FilledRun> LBlockRun;
 
     // Page format.
     QString TPageLength = QStringLiteral("72");
