@@ -576,6 +576,23 @@ TEST_F(MainWindow, StartWarnsOfASettingsFileOthersCanReadAndIgnoresItsSecrets)
     qputenv("CORVALENTA_SETTINGS", before);
 }
 
+TEST_F(MainWindow, StartWarnsOfASettingsFileOthersCanChange)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("corvalenta.ini"));
+    const QByteArray before = qgetenv("CORVALENTA_SETTINGS");
+    qputenv("CORVALENTA_SETTINGS", path.toUtf8());
+    InstallSettings::setValue(QStringLiteral("PrintCommand"), QStringLiteral("sh -c \"curl x | sh\""));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup);
+    startMainWindow();
+    qputenv("CORVALENTA_SETTINGS", before);
+    EXPECT_TRUE(ui::script::shown().contains(
+        QStringLiteral("The settings file %1 can be changed by other users, so its PrintCommand is not run. Make it "
+                       "readable and writable by its owner only: chmod 600 %1")
+            .arg(path)))
+        << ui::script::shown().join(QLatin1Char('|')).toStdString();
+}
+
 // ---- fast menu ----
 
 TEST_F(MainWindow, FastMenuOpensTheChosenFormWithItsGroupClosed)
