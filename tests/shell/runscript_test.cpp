@@ -15,6 +15,7 @@
 #include "reports/store/outputfile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,6 +160,8 @@ TEST(ProgramOnPostgres, LeavesNoDriverLogInTmp)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CORVALENTA_SETTINGS"), settings);
     p.setProcessEnvironment(env);
+    // Logs of earlier processes that had the same number are not its own.
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     p.start(QStringLiteral(PROGRAM), {QStringLiteral("--check")});
     ASSERT_TRUE(p.waitForStarted());
     const QString pid = QString::number(p.processId());
@@ -166,7 +169,10 @@ TEST(ProgramOnPostgres, LeavesNoDriverLogInTmp)
     const QString said = QString::fromLocal8Bit(p.readAllStandardOutput());
     ASSERT_TRUE(said.contains(QStringLiteral("(PostgreSQL)"))) << said.toStdString();
     QStringList logs;
-    for (const QString& name : QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("psqlodbc_*.log")}, QDir::Files)) {
+    for (const QFileInfo& log : QDir(QStringLiteral("/tmp")).entryInfoList({QStringLiteral("psqlodbc_*.log")}, QDir::Files)) {
+        if (log.lastModified() < started)
+            continue;
+        const QString name = log.fileName();
         const QString stem = name.chopped(4);
         if (stem.endsWith(pid) && !stem.at(stem.size() - pid.size() - 1).isDigit())
             logs << name;
