@@ -35,6 +35,10 @@ void fill()
     if (!res.ok)
         throw std::runtime_error(res.error.toStdString());
     db::SaveTransaction tx(*r);
+    // The right every save reads.
+    r->execute(QStringLiteral("insert into UserMenuM values ('T', 'USR', 0, 'bench', 'Services Master', 'Services Master', "
+                              "'T', 'T', ?)"),
+               {QDate(2026, 11, 2)});
     for (int c = 0; c < Categories; ++c)
         for (int w = 0; w < WardsPerCategory; ++w)
             r->execute(QStringLiteral("insert into WardM values ('T', 'Zem', ?, ?, 'W', ?, 0, 0, 0, 0, 0, 0, 0, ?, 'su')"),

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, registers the embedded SQLite data
-# source "Corvalenta" when there is none, and starts the program.
+# source "Corvalenta" when there is none, makes the settings file and the
+# data source's database readable by their owner only (on every run), and
+# starts the program.
 #   run.sh --check   does the same, but instead of the window runs the
 #                    start check: what the program would find, and whether
 #                    it is ready to print (exit code 0 when it is).
@@ -24,6 +26,13 @@ if [ ! -e "$settings" ]; then
     chmod 600 "$settings"
     echo "Created the settings file $settings (readable by its owner only)."
 fi
+# Kept private on every run: a file copied in, or loosened since, is made
+# private again before the program reads it.
+private() {
+    [ -e "$1" ] || return 0
+    chmod 600 "$1" 2>/dev/null || echo "Could not make $1 readable by its owner only: it is not yours." >&2
+}
+private "$settings"
 created=0
 if ! odbcinst -q -s -n Corvalenta >/dev/null 2>&1; then
     data="${XDG_DATA_HOME:-$HOME/.local/share}/corvalenta"
@@ -43,6 +52,13 @@ if ! odbcinst -q -s -n Corvalenta >/dev/null 2>&1; then
     trap - EXIT
     echo "Registered the data source Corvalenta: $data/corvalenta.db"
     created=1
+fi
+# The database file of the data source, and SQLite's journals beside it.
+database="$(odbcinst -q -s -n Corvalenta 2>/dev/null | sed -n 's/^[[:space:]]*Database[[:space:]]*=[[:space:]]*//p' | head -n 1 || true)"
+if [ -n "$database" ] && [ -f "$database" ]; then
+    for f in "$database" "$database-journal" "$database-wal" "$database-shm"; do
+        private "$f"
+    done
 fi
 cd "$here/build"
 if [ "$check" = 1 ]; then

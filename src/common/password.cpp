@@ -54,8 +54,10 @@ bool isLegacy(const QString& stored)
 bool verify(const QString& stored, const QString& typed)
 {
     const QString s = rt::trimBlanks(stored);
+    // The older form kept six characters only: a longer typed password
+    // cannot be the one it holds, and is refused rather than cut to fit.
     if (isLegacy(s))
-        return decodeLegacy(s) == typed.left(LegacyLength);
+        return typed.size() <= LegacyLength && decodeLegacy(s) == typed;
     const QByteArray salt = QByteArray::fromBase64(s.mid(1, 8).toLatin1());
     const QByteArray expected = QByteArray::fromBase64(s.mid(9).toLatin1());
     return salt.size() == SaltBytes && sameBytes(digest(typed, salt), expected);

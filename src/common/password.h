@@ -9,13 +9,14 @@
 // Passwords are stored as a salted PBKDF2-HMAC-SHA256 digest: "$", 8
 // characters of salt and 11 of digest, 20 in all. Databases written by older
 // installations hold a reversible form instead ("R" and three digits per
-// character, first six characters only); it is still accepted at login and
-// is replaced by the digest at the user's next save.
+// character, first six characters only); the whole typed password must
+// equal what it holds, and the login replaces it by the digest at its first
+// successful use.
 namespace password {
 
 // The stored form of a new password.
 QString hash(const QString& password);
-// Whether a typed password matches its stored form (either kind).
+// Whether a typed password, whole, matches its stored form (either kind).
 bool verify(const QString& stored, const QString& typed);
 // Whether a stored form is the old reversible one.
 bool isLegacy(const QString& stored);

@@ -9,7 +9,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <unistd.h>
+
 namespace {
+
+const QString DefaultDataSource = QStringLiteral("Corvalenta");
 
 const auto Private = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -36,7 +40,7 @@ QVariant storedValue(const QString& key, const QVariant& fallback)
 // written by hand is full of them: its line is read whole instead.
 QString storedDataSource()
 {
-    const QString read = storedValue(QStringLiteral("DataSourceName"), QStringLiteral("Corvalenta")).toString();
+    const QString read = storedValue(QStringLiteral("DataSourceName"), DefaultDataSource).toString();
     QFile f(InstallSettings::filePath());
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return read;
@@ -50,6 +54,20 @@ QString storedDataSource()
             return raw;
     }
     return read;
+}
+
+bool holdsKey(const QString& key)
+{
+    QSettings s(InstallSettings::filePath(), QSettings::IniFormat);
+    return s.contains(key);
+}
+
+// "a", "a and b", "a, b and c".
+QString spokenList(const QStringList& parts)
+{
+    if (parts.size() < 2)
+        return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + parts.last();
 }
 
 }  // namespace
@@ -69,9 +87,21 @@ bool InstallSettings::readableByOthers()
     return info.exists() && (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
+bool InstallSettings::writableByOthers()
+{
+    const QFileInfo info(filePath());
+    if (!info.exists())
+        return false;
+    if (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        return true;
+    // Its owner may change it whatever its mode says.
+    const uint owner = info.ownerId();
+    return owner != uint(::getuid()) && owner != 0;
+}
+
 QVariant InstallSettings::value(const QString& key, const QVariant& fallback)
 {
-    if (isSecretKey(key) && readableByOthers())
+    if (isSecretKey(key) && (readableByOthers() || writableByOthers()))
         return fallback;
     return storedValue(key, fallback);
 }
@@ -94,29 +124,57 @@ void InstallSettings::setValue(const QString& key, const QVariant& value)
     QFile::setPermissions(path, Private);
 }
 
+QString InstallSettings::printCommandRefusal()
+{
+    if (!writableByOthers() || !holdsKey(QStringLiteral("PrintCommand")))
+        return {};
+    return QStringLiteral("The print command of the settings file %1 is not run: other users can change the file. "
+                          "Make it readable and writable by its owner only: chmod 600 %1")
+        .arg(filePath());
+}
+
 QString InstallSettings::dataSourceName()
 {
     const QString ds = storedDataSource();
-    return readableByOthers() ? withoutPassword(ds) : ds;
+    const bool writable = writableByOthers();
+    if (writable && ds.contains(QLatin1Char('=')))
+        return DefaultDataSource;
+    return writable || readableByOthers() ? withoutPassword(ds) : ds;
 }
 
 QString InstallSettings::exposureWarning()
 {
-    if (!readableByOthers())
+    const bool writable = writableByOthers();
+    if (!writable && !readableByOthers())
         return {};
+    const QString ds = storedDataSource();
+    const bool connectionStringUnused = writable && ds.contains(QLatin1Char('='));
     QStringList secrets;
     for (const char* key : {"SuPassword", "MasterReportPassword"})
         if (!storedValue(QString::fromLatin1(key), QString()).toString().isEmpty())
             secrets << QString::fromLatin1(key);
-    const QString ds = storedDataSource();
-    if (withoutPassword(ds) != ds)
+    if (!connectionStringUnused && withoutPassword(ds) != ds)
         secrets << QStringLiteral("the password in DataSourceName");
-    if (secrets.isEmpty())
-        return {};
     const QString path = filePath();
-    return QStringLiteral("The settings file %1 can be read by other users, so its passwords (%2) are ignored. "
-                          "Make it readable by its owner only: chmod 600 %1")
-        .arg(path, secrets.join(QStringLiteral(", ")));
+    if (!writable) {
+        if (secrets.isEmpty())
+            return {};
+        return QStringLiteral("The settings file %1 can be read by other users, so its passwords (%2) are ignored. "
+                              "Make it readable by its owner only: chmod 600 %1")
+            .arg(path, secrets.join(QStringLiteral(", ")));
+    }
+    QStringList ignored;
+    if (!secrets.isEmpty())
+        ignored << QStringLiteral("its passwords (%1) are ignored").arg(secrets.join(QStringLiteral(", ")));
+    if (holdsKey(QStringLiteral("PrintCommand")))
+        ignored << QStringLiteral("its PrintCommand is not run");
+    if (connectionStringUnused)
+        ignored << QStringLiteral("its DataSourceName is not used");
+    if (ignored.isEmpty())
+        return {};
+    return QStringLiteral("The settings file %1 can be changed by other users, so %2. "
+                          "Make it readable and writable by its owner only: chmod 600 %1")
+        .arg(path, spokenList(ignored));
 }
 
 QString withoutPassword(const QString& connectionString)

@@ -5,7 +5,10 @@
 
 // The settings of one installation, kept in an INI file. It may hold
 // secrets, so it is created readable by its owner only; while others can
-// read it, the secrets in it are ignored (exposureWarning() says so).
+// read it, the secrets in it are ignored (exposureWarning() says so). While
+// others can change it, it is not trusted at all: its secrets are ignored,
+// its print command is not run and a connection string in it is not used,
+// since each could be someone else's choice.
 // CORVALENTA_SETTINGS names another file, so that tests never touch the
 // user's own.
 class InstallSettings {
@@ -13,7 +16,7 @@ public:
     static QString filePath();
 
     // A secret key (SuPassword, MasterReportPassword) reads as the fallback
-    // while the file can be read by others.
+    // while the file can be read or changed by others.
     static QVariant value(const QString& key, const QVariant& fallback = {});
     // Writes the key; the file is created, or made again, readable by its
     // owner only.
@@ -24,17 +27,26 @@ public:
     // the output file's folder, split into a program and its arguments (no
     // shell reads it).
     static QString printCommand() { return value(QStringLiteral("PrintCommand"), QStringLiteral("lp -o raw t.prn")).toString(); }
+    // Why the print command must not run: the file names one and others can
+    // change the file. Empty when it may run.
+    static QString printCommandRefusal();
 
     // The ODBC data source of both connections: a DSN name, or a whole
     // connection string when it holds "=". A password in it is left out
-    // while the file can be read by others.
+    // while the file can be read by others; a connection string, which can
+    // name the driver's library by its path, is not used at all while
+    // others can change the file (the default data source instead).
     static QString dataSourceName();
 
     // Whether users other than the owner may read the file.
     static bool readableByOthers();
-    // The message shown at start when the file can be read by others and
-    // holds a secret (which is then ignored): it names the file and the
-    // command that makes it private. Empty otherwise.
+    // Whether users other than the one running the program may change the
+    // file: it is writable by its group or by everyone, or it belongs to
+    // another user (but root).
+    static bool writableByOthers();
+    // The message shown at start when the file can be read or changed by
+    // others and holds something that is then ignored: it names the file,
+    // what is ignored and the command that makes it private. Empty otherwise.
     static QString exposureWarning();
 };
 

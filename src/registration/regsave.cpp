@@ -69,10 +69,6 @@ QDate dateOfBirthForAge(double age, const QDate& today)
 
 int saveRegistration(db::Connection& c, const RegistrationValues& v)
 {
-    // A later login may lack the right that opened the form.
-    if (!Session::hasRight(RegistrationRight))
-        throw RegistrationRefused(QStringLiteral("Right Not Assigned: ") + RegistrationRight);
-
     const int typed = typedNumber(
         v.number, QStringLiteral("Reg No must be a whole number from 1 to 2147483647, or empty for a new patient."));
     const int motherId = typedNumber(
@@ -87,6 +83,10 @@ int saveRegistration(db::Connection& c, const RegistrationValues& v)
     const QString now = rt::timeText(Clock::time());
 
     db::OpenScope r(c);
+    // A later login may lack the right that opened the form, or the right
+    // may have been taken away since.
+    if (!Session::hasRight(*r, RegistrationRight))
+        throw RegistrationRefused(QStringLiteral("Right Not Assigned: ") + RegistrationRight);
     db::SaveTransaction tx(*r, {QStringLiteral("RegM"), QStringLiteral("RegSpecialD")});
 
     int number = typed;

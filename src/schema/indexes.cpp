@@ -166,6 +166,10 @@ void ensureIndexes(db::Connection& c)
         // transitional ones, without reading the history.
         "create index if not exists ServiceM_Name on ServiceM (Active, trim(Name))",
         "create index if not exists LabM1_Name on LabM1 (Active, trim(Name))",
+        // A right is read at every click that needs one, and a name's failed
+        // password attempts at every login.
+        "create index if not exists UserMenuM_UserName on UserMenuM (UserName, Active)",
+        "create index if not exists UserMasterD_Name on UserMasterD (Name, Code)",
     };
     for (const char* sql : btrees)
         tryRun(c, QString::fromLatin1(sql));

@@ -1,11 +1,14 @@
 #include "schema/masterpassword.h"
 
+#include "common/attempts.h"
 #include "common/clock.h"
 #include "common/db/connection.h"
+#include "common/db/dberror.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/password.h"
+#include "common/session.h"
 #include "schema/tables.h"
 
 namespace schema {
@@ -31,10 +34,34 @@ bool isMasterPassword(db::Connection& open, const QString& typed)
 {
     if (typed.isEmpty())
         return false;
-    for (const QString& stored : storedValues(open))
-        if (holdsPassword(stored) && password::matchesStoredForm(stored, typed))
-            return true;
+    const QString who = Session::userId();
+    if (attempts::secondsToWait(open, attempts::Kind::MasterPassword, who) > 0)
+        return false;
+    for (const QString& stored : storedValues(open)) {
+        if (!holdsPassword(stored) || !password::matchesStoredForm(stored, typed))
+            continue;
+        attempts::clear(open, attempts::Kind::MasterPassword, who);
+        if (!password::isDigest(stored)) {
+            // A plain value is readable by anyone who reads the table: once
+            // typed, its digest takes its place (in both columns that held it).
+            // A failure to write it changes nothing of the answer.
+            const QString digest = password::hash(typed);
+            try {
+                open.execute(QStringLiteral("update SUPwdM set UserId = ? where Active = 'T' and UserId = ?"), {digest, stored});
+                open.execute(QStringLiteral("update SUPwdM set pwd = ? where Active = 'T' and pwd = ?"), {digest, stored});
+            } catch (const db::DbError&) {
+            }
+        }
+        return true;
+    }
+    attempts::recordFailure(open, attempts::Kind::MasterPassword, who);
     return false;
+}
+
+QString masterPasswordWait(db::Connection& open)
+{
+    const int seconds = attempts::secondsToWait(open, attempts::Kind::MasterPassword, Session::userId());
+    return seconds > 0 ? attempts::waitMessage(seconds) : QString();
 }
 
 bool hasMasterPassword(db::Connection& open)

@@ -16,8 +16,15 @@ namespace schema {
 // Whether the typed text is the master password. An empty text, and a
 // database whose current row holds no master password (no row, an empty
 // value, the digest of an empty text), accept nothing. A plain value stored
-// by an older installation is still accepted. Runs on the open connection.
+// by an older installation is accepted once and replaced by its digest.
+// A wrong text counts against the logged-in user's name; while that name
+// must wait (masterPasswordWait), nothing is accepted. Runs on the open
+// connection.
 bool isMasterPassword(db::Connection& open, const QString& typed);
+
+// "Too many failed password attempts ..." while the logged-in user's name
+// must wait after failed master passwords; empty otherwise.
+QString masterPasswordWait(db::Connection& open);
 
 // Whether the database holds a master password at all.
 bool hasMasterPassword(db::Connection& open);

@@ -565,9 +565,15 @@ void Form1::pressSubMenu(int index)
     if (index < 0 || index >= int(BB.size()))
         return;
     const menus::SubMenu& m = menus::subMenus()[size_t(index)];
-    // The right is checked when the button is pressed, not only when it was enabled.
-    if (!*m.caption || !Session::hasRight(QString::fromLatin1(m.caption)))
+    // The right is checked when the button is pressed, not only when it was
+    // enabled: one taken away since the login stops here, and its button
+    // goes grey.
+    if (!*m.caption)
         return;
+    if (!Session::hasRight(QString::fromLatin1(m.caption))) {
+        BB[size_t(index)]->setEnabled(false);
+        return;
+    }
     ui::forms().show(QString::fromLatin1(m.form));
 }
 
@@ -657,8 +663,9 @@ void Form1::runLogin()
     const QString name = Login->text();
     const login::Attempt attempt = login::check(name, Password->text());
     QStringList granted{QStringLiteral("Login")};
-    if (attempt.outcome == login::Outcome::UnknownUser || attempt.outcome == login::Outcome::WrongPassword) {
-        ui::msgBox(login::message(attempt.outcome));
+    if (attempt.outcome == login::Outcome::UnknownUser || attempt.outcome == login::Outcome::WrongPassword ||
+        attempt.outcome == login::Outcome::Waiting) {
+        ui::msgBox(login::message(attempt));
         Password->setFocus();
     } else {
         // A right enables every button of that caption; each name enters the fast menu once.
@@ -672,7 +679,7 @@ void Form1::runLogin()
             }
         }
         if (attempt.outcome == login::Outcome::NoRights)
-            ui::msgBox(login::message(attempt.outcome));
+            ui::msgBox(login::message(attempt));
         showLoginBox(false);
         animateBanner();
         UserID->setText(name);

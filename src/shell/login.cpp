@@ -1,5 +1,6 @@
 #include "shell/login.h"
 
+#include "common/attempts.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
@@ -12,18 +13,36 @@ namespace login {
 Attempt check(const QString& name, const QString& typedPassword)
 {
     Attempt a;
-    QString stored;
     try {
         db::OpenScope r(db::D().R());
-        db::Recordset rs = r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});
-        if (rs.rowCount() == 0)
+        // Unknown names are counted too, so that the answer tells nobody
+        // which names exist.
+        if ((a.waitSeconds = attempts::secondsToWait(*r, attempts::Kind::Login, name)) > 0) {
+            a.outcome = Outcome::Waiting;
             return a;
-        stored = rs.textOr(0);
+        }
+        db::Recordset rs = r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});
+        if (rs.rowCount() == 0) {
+            attempts::recordFailure(*r, attempts::Kind::Login, name);
+            return a;
+        }
+        const QString stored = rs.textOr(0);
+        if (!password::verify(stored, typedPassword)) {
+            attempts::recordFailure(*r, attempts::Kind::Login, name);
+            a.outcome = Outcome::WrongPassword;
+            return a;
+        }
+        attempts::clear(*r, attempts::Kind::Login, name);
+        if (password::isLegacy(stored)) {
+            // The older form is readable by anyone who reads the table; once
+            // its password has been typed, the digest takes its place.
+            try {
+                r->execute(QStringLiteral("update UserMaster set Password = ? where Active = 'T' and Name = ? and Password = ?"),
+                           {password::hash(typedPassword), name, stored});
+            } catch (const db::DbError&) {
+            }
+        }
     } catch (const db::DbError&) {
-        return a;
-    }
-    if (!password::verify(stored, typedPassword)) {
-        a.outcome = Outcome::WrongPassword;
         return a;
     }
     try {
@@ -51,9 +70,11 @@ void recordLogout(const QString& name)
                {Clock::today(), name});
 }
 
-QString message(Outcome outcome)
+QString message(const Attempt& attempt)
 {
-    switch (outcome) {
+    switch (attempt.outcome) {
+    case Outcome::Waiting:
+        return attempts::waitMessage(attempt.waitSeconds);
     case Outcome::UnknownUser:
         return QStringLiteral("UnAuthorised User...");
     case Outcome::WrongPassword:

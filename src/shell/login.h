@@ -12,17 +12,22 @@ enum class Outcome {
     WrongPassword,  // "Incorrect Password..."
     NoRights,       // "Rights Not Assigned ...": accepted, but no right granted
     Accepted,
+    Waiting,        // too many failures of the name: not checked until the wait is over
 };
 
 struct Attempt {
     Outcome outcome = Outcome::UnknownUser;
     QStringList rights;  // the granted right names, trimmed, in the order the database returns them
+    int waitSeconds = 0; // Waiting: how long before the name may try again
 };
 
 // Checks a typed name (as typed, untrimmed) and password against the current
 // UserMaster row of that name and reads the user's rights. A database
 // failure while looking the user up counts as an unknown user; while reading
-// the rights, as no rights.
+// the rights, as no rights. A refused password counts against the name in
+// the database; while the name must wait, the password is not checked at
+// all. An accepted password clears the count, and a password stored in an
+// older form is replaced by its digest.
 Attempt check(const QString& name, const QString& password);
 
 // On every current row of the name: Code the time of day, DateLogin today, Icode 1.
@@ -31,6 +36,6 @@ void recordLogin(const QString& name);
 void recordLogout(const QString& name);
 
 // The message shown for a refused or rightless attempt; empty when accepted.
-QString message(Outcome outcome);
+QString message(const Attempt& attempt);
 
 }  // namespace login

@@ -20,13 +20,15 @@ QString changeMasterPassword(const MasterPasswordChange& change)
     try {
         bool set = false;
         bool currentRight = false;
+        QString wait;
         {
             db::OpenScope r(db::D().R());
             set = schema::hasMasterPassword(*r);
             currentRight = set && schema::isMasterPassword(*r, change.current);
+            wait = schema::masterPasswordWait(*r);
         }
         if (set && !currentRight)
-            return QStringLiteral("That is not the current master password.") + NothingChanged;
+            return (wait.isEmpty() ? QStringLiteral("That is not the current master password.") : wait) + NothingChanged;
         if (!set) {
             // A user whom anybody can log in as gives no one the right to choose it.
             if (change.userPassword.isEmpty())

@@ -97,6 +97,10 @@ bool MenuMaster::authorised() const
     // a database that cannot be asked.
     try {
         db::OpenScope r(db::D().R());
+        if (const QString wait = schema::masterPasswordWait(*r); !wait.isEmpty()) {
+            ui::msgBox(wait);
+            return false;
+        }
         return schema::isMasterPassword(*r, ACode->text());
     } catch (const db::DbError&) {
         return false;

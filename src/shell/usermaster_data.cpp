@@ -1,5 +1,6 @@
 #include "shell/usermaster_data.h"
 
+#include "common/attempts.h"
 #include "common/clock.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
@@ -77,6 +78,9 @@ UserSave saveUser(db::Connection& c, const QString& name, const QString& typedPa
                  today}};
     db::replaceRows(c, rep);
     tx.commit();
+    // The administrator has seen to the user: earlier failed attempts no
+    // longer hold the name back.
+    attempts::clearAll(c, name);
     return UserSave::Saved;
 }
 

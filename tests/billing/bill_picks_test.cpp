@@ -25,7 +25,7 @@ protected:
         if (IsSkipped())
             return;
         registerForms();
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Service Lab"),
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Service Lab"),
                                                   QStringLiteral("Service and Lab"), QStringLiteral("Pharmacy Billing")});
     }
     void TearDown() override

@@ -38,7 +38,7 @@ protected:
         ui::forms().add<billing::Payments>(QStringLiteral("Payments"));
         ui::forms().add<billing::Collect>(QStringLiteral("Collect"));
         ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Payments and Receipts")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Payments and Receipts")});
         f = dynamic_cast<billing::Payments*>(ui::forms().show(QStringLiteral("Payments")));
         QApplication::setActiveWindow(f);
     }
@@ -356,7 +356,7 @@ TEST_F(PaymentsForm, RightsAndDateAreCheckedAtTheSave)
     f->Dt->setText(QStringLiteral("31/02/2026"));
     EXPECT_FALSE(f->save());
     EXPECT_EQ(ui::script::last(), QStringLiteral("Invalid Date"));
-    Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
+    tst::logIn(QStringLiteral("clerk2"), {QStringLiteral("Login")});
     f->Dt->setText(QStringLiteral("14/12/2026"));
     EXPECT_FALSE(f->save());
     EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: Payments and Receipts"));
@@ -364,7 +364,7 @@ TEST_F(PaymentsForm, RightsAndDateAreCheckedAtTheSave)
     EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: Payments and Receipts"));
     EXPECT_EQ(count(QStringLiteral("LedgerM")), 1);
     EXPECT_EQ(count(QStringLiteral("SectionM")), 1);
-    Session::login(QStringLiteral("clerk3"), {QStringLiteral("Login"), QStringLiteral("Payments and Receipts")});
+    tst::logIn(QStringLiteral("clerk3"), {QStringLiteral("Login"), QStringLiteral("Payments and Receipts")});
     EXPECT_TRUE(f->save());
     EXPECT_EQ(rowsOf(QStringLiteral("select UserID, dt from PaymentD")), (QStringList{"clerk3|14/12/2026"}));
 }

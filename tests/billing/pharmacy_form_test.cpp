@@ -43,7 +43,7 @@ protected:
         tst::SchemaTest::SetUp();
         ui::forms().add<PharmacyBilling>(QStringLiteral("PharmacyBilling"));
         ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
         phatest::workedExample();
     }
     void TearDown() override
@@ -421,11 +421,11 @@ TEST_F(PharmacyForm, SaveRefusalsWriteNothing)
          QStringLiteral("Right Not Assigned: Pharmacy Billing"), f->FRFCode},
         {"a later login without the right", [&] {
              lookup(f, QStringLiteral("1002"));
-             Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
+             tst::logIn(QStringLiteral("clerk2"), {QStringLiteral("Login")});
          }, QStringLiteral("Right Not Assigned: Pharmacy Billing"), f->FRFCode},
     };
     for (const Case& c : cases) {
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
         f->FOUT->setChecked(false);
         f->FRFCode->clear();
         f->BClear->click();

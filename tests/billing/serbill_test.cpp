@@ -45,7 +45,7 @@ protected:
     static void login(QStringList rights)
     {
         rights.prepend(QStringLiteral("Login"));
-        Session::login(QStringLiteral("clerk1"), rights);
+        tst::logIn(QStringLiteral("clerk1"), rights);
     }
 
     billing::SerNlab* open(const char* name)

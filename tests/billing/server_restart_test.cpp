@@ -247,7 +247,7 @@ TEST_F(CommitLost, TheSaveSaysItsOutcomeIsUnknownAndNamesItsReceipt)
 TEST_F(CommitLost, TheFormShowsTheUnknownOutcomeAndKeepsTheBill)
 {
     ui::forms().add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
-    Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
+    tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
     auto* f = dynamic_cast<billing::PharmacyBilling*>(ui::forms().show(QStringLiteral("PharmacyBilling")));
     QApplication::setActiveWindow(f);
     tst::PrintedDocuments printed;

@@ -37,6 +37,22 @@ TEST(DataSourceText, WhatQtIsGivenReachesTheDriverManagerUnchanged)
     }
 }
 
+TEST(DataSourceText, TheDriversLogsAreSwitchedOffUnlessNamed)
+{
+    const struct {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"DSN=Corvalenta;", "DSN=Corvalenta;CommLog=0;Debug=0;"},
+        {"Driver=PostgreSQL Unicode;Servername=db", "Driver=PostgreSQL Unicode;Servername=db;CommLog=0;Debug=0;"},
+        {"DSN=Pg;commlog=1;", "DSN=Pg;commlog=1;Debug=0;"},
+        {"DSN=Pg;CommLog = 2;DEBUG=1;", "DSN=Pg;CommLog = 2;DEBUG=1;"},
+        {"DSN=Pg;PWD={CommLog=1};", "DSN=Pg;PWD={CommLog=1};CommLog=0;Debug=0;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db::withDriverLogsOff(QString::fromLatin1(c.given)), QString::fromLatin1(c.expected)) << c.given;
+}
+
 // A fresh database registered as the user data source "CorvTest" of a
 // throw-away ini file, as the run command registers "Corvalenta".
 class NamedDataSource : public tst::DbTest {

@@ -47,7 +47,9 @@ TEST(StoredPassword, OldReversibleFormIsStillRead)
         {QString(), "", true},
         {QString(), "x", false},
         {password::encodeLegacy(QStringLiteral("longpassword")), "longpa", true},
-        {password::encodeLegacy(QStringLiteral("longpassword")), "longpassXYZ", true},  // only six were kept
+        // Only six were kept: a longer typed password is not cut to fit them.
+        {password::encodeLegacy(QStringLiteral("longpassword")), "longpassXYZ", false},
+        {password::encodeLegacy(QStringLiteral("longpassword")), "longpassword", false},
         {password::encodeLegacy(QStringLiteral("longpassword")), "longp", false},
     };
     for (const auto& c : cases)

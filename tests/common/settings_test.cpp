@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,37 +48,102 @@ const QByteArray Secrets = "[General]\nSuPassword=su-first\nMasterReportPassword
                            "DataSourceName=\"Driver=PostgreSQL Unicode;Servername=db;Username=hms;PWD=pg-secret;Database=hms;\"\n"
                            "PrintCommand=lp t.prn\n";
 
-TEST_F(SettingsFile, SecretsAreReadOnlyFromAFileOthersCannotRead)
+// A file others may read keeps its secrets from the program; one others may
+// change is not trusted at all: its secrets, its print command and a
+// connection string in it are someone else's choice.
+TEST_F(SettingsFile, SecretsAreReadOnlyFromAFileOthersCanNeitherReadNorChange)
 {
     const struct {
         int mode;
-        bool exposed;
-    } cases[] = {{0600, false}, {0400, false}, {0620, false}, {0640, true}, {0604, true}, {0644, true}, {0666, true}};
+        bool readable;
+        bool writable;
+    } cases[] = {{0600, false, false}, {0400, false, false}, {0640, true, false}, {0604, true, false},
+                 {0644, true, false},  {0620, false, true},  {0602, false, true}, {0664, true, true},
+                 {0666, true, true}};
     for (const auto& c : cases) {
         write(Secrets, c.mode);
         SCOPED_TRACE(QString::number(c.mode, 8).toStdString());
-        EXPECT_EQ(InstallSettings::readableByOthers(), c.exposed);
-        // What is not secret is read either way.
+        EXPECT_EQ(InstallSettings::readableByOthers(), c.readable);
+        EXPECT_EQ(InstallSettings::writableByOthers(), c.writable);
+        // What is not secret is read either way; whether the command runs is asked apart.
         EXPECT_EQ(InstallSettings::printCommand(), QStringLiteral("lp t.prn"));
-        if (c.exposed) {
+        if (c.readable || c.writable) {
             EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")), QVariant());
             EXPECT_EQ(InstallSettings::value(QStringLiteral("MasterReportPassword"), QStringLiteral("none")),
                       QVariant(QStringLiteral("none")));
-            EXPECT_EQ(InstallSettings::dataSourceName(),
-                      QStringLiteral("Driver=PostgreSQL Unicode;Servername=db;Username=hms;Database=hms;"));
-            EXPECT_EQ(InstallSettings::exposureWarning(),
-                      QStringLiteral("The settings file %1 can be read by other users, so its passwords (SuPassword, "
-                                     "MasterReportPassword, the password in DataSourceName) are ignored. Make it "
-                                     "readable by its owner only: chmod 600 %1")
-                          .arg(path_));
         } else {
             EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")).toString(), QStringLiteral("su-first"));
             EXPECT_EQ(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString(), QStringLiteral("Open9"));
             EXPECT_EQ(InstallSettings::dataSourceName(),
                       QStringLiteral("Driver=PostgreSQL Unicode;Servername=db;Username=hms;PWD=pg-secret;Database=hms;"));
             EXPECT_TRUE(InstallSettings::exposureWarning().isEmpty());
+            EXPECT_TRUE(InstallSettings::printCommandRefusal().isEmpty());
+        }
+        if (c.writable) {
+            EXPECT_EQ(InstallSettings::dataSourceName(), QStringLiteral("Corvalenta"));
+            EXPECT_EQ(InstallSettings::printCommandRefusal(),
+                      QStringLiteral("The print command of the settings file %1 is not run: other users can change "
+                                     "the file. Make it readable and writable by its owner only: chmod 600 %1")
+                          .arg(path_));
+            EXPECT_EQ(InstallSettings::exposureWarning(),
+                      QStringLiteral("The settings file %1 can be changed by other users, so its passwords (SuPassword, "
+                                     "MasterReportPassword) are ignored, its PrintCommand is not run and its "
+                                     "DataSourceName is not used. Make it readable and writable by its owner only: "
+                                     "chmod 600 %1")
+                          .arg(path_));
+        } else if (c.readable) {
+            EXPECT_EQ(InstallSettings::dataSourceName(),
+                      QStringLiteral("Driver=PostgreSQL Unicode;Servername=db;Username=hms;Database=hms;"));
+            EXPECT_TRUE(InstallSettings::printCommandRefusal().isEmpty());
+            EXPECT_EQ(InstallSettings::exposureWarning(),
+                      QStringLiteral("The settings file %1 can be read by other users, so its passwords (SuPassword, "
+                                     "MasterReportPassword, the password in DataSourceName) are ignored. Make it "
+                                     "readable by its owner only: chmod 600 %1")
+                          .arg(path_));
         }
     }
+}
+
+TEST_F(SettingsFile, AChangeableFileSaysOnlyWhatItIgnores)
+{
+    const struct {
+        const char* text;
+        const char* warning;  // after "so ", before ". Make it"
+    } cases[] = {
+        {"[General]\nPrintCommand=sh -c \"touch /tmp/x\"\n", "its PrintCommand is not run"},
+        {"[General]\nDataSourceName=Hospital\nMasterReportPassword=Open9\n",
+         "its passwords (MasterReportPassword) are ignored"},
+        {"[General]\nDataSourceName=\"Driver=/tmp/lib.so;PWD=x;\"\nPrintCommand=lp\n",
+         "its PrintCommand is not run and its DataSourceName is not used"},
+        {"[General]\nDataSourceName=Hospital\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write(c.text, 0660);
+        if (!c.warning) {
+            EXPECT_TRUE(InstallSettings::exposureWarning().isEmpty());
+            EXPECT_TRUE(InstallSettings::printCommandRefusal().isEmpty());  // no command of its own: the default runs
+            EXPECT_EQ(InstallSettings::dataSourceName(), QStringLiteral("Hospital"));  // a name, looked up in odbc.ini
+            continue;
+        }
+        EXPECT_EQ(InstallSettings::exposureWarning(),
+                  QStringLiteral("The settings file %1 can be changed by other users, so %2. Make it readable and "
+                                 "writable by its owner only: chmod 600 %1")
+                      .arg(path_, QString::fromLatin1(c.warning)));
+    }
+}
+
+// A file of another user is that user's to change, whatever its mode.
+TEST_F(SettingsFile, AFileOfAnotherUserIsNotTrusted)
+{
+    write(Secrets, 0600);
+    if (::geteuid() != 0 || ::chown(QFile::encodeName(path_).constData(), 1, 1) != 0)
+        GTEST_SKIP() << "only root can give the file to another user";
+    EXPECT_TRUE(InstallSettings::writableByOthers());
+    EXPECT_FALSE(InstallSettings::printCommandRefusal().isEmpty());
+    EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")), QVariant());
+    ASSERT_EQ(::chown(QFile::encodeName(path_).constData(), 0, 0), 0);
+    EXPECT_FALSE(InstallSettings::writableByOthers());
 }
 
 TEST_F(SettingsFile, AReadableFileWithoutSecretsSaysNothing)

@@ -41,7 +41,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<doctor::DoctorAppointment>(QStringLiteral("DoctorAppointment"));
-        Session::login(QStringLiteral("desk"), {QStringLiteral("Login"), QStringLiteral("New Appointment")});
+        tst::logIn(QStringLiteral("desk"), {QStringLiteral("Login"), QStringLiteral("New Appointment")});
         doctorRow(QStringLiteral("T"), QStringLiteral("Dr. Rao"));
         doctorRow(QStringLiteral("T"), QStringLiteral("Dr. Anand"));
         doctorRow(QStringLiteral("F"), QStringLiteral("Dr. Gone"));

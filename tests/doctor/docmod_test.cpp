@@ -36,7 +36,7 @@ protected:
         ui::forms().add<doctor::DocMod>(QStringLiteral("DocMod"));
         ui::forms().add<doctor::DoctorAppointment>(QStringLiteral("DoctorAppointment"));
         ui::forms().add<SearchStub>(QStringLiteral("PSearch"));
-        Session::login(QStringLiteral("drasha"), {QStringLiteral("Login"), QStringLiteral("Doctors Module"),
+        tst::logIn(QStringLiteral("drasha"), {QStringLiteral("Login"), QStringLiteral("Doctors Module"),
                                                   QStringLiteral("New Appointment")});
     }
     void TearDown() override
@@ -414,7 +414,7 @@ TEST_F(DoctorsModule, ButtonsThatOpenScreensCheckTheRightAtTheClick)
     EXPECT_NE(ui::forms().find(QStringLiteral("DoctorAppointment")), nullptr);
     ui::forms().find(QStringLiteral("DoctorAppointment"))->close();
 
-    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Registration")});
+    tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Registration")});
     ui::script::clearShown();
     f->BAppointment->click();
     EXPECT_EQ(ui::script::shown(), QStringList{"You have no right to open the New Appointment."});

@@ -62,7 +62,7 @@ TEST_P(DoctorsDeskOnEngines, EveryViewReadsItsRowsTrimmed)
 TEST_P(DoctorsDeskOnEngines, AppointmentListSavedAndLoadedAgain)
 {
     ui::forms().add<doctor::DoctorAppointment>(QStringLiteral("DoctorAppointment"));
-    Session::login(QStringLiteral("desk"), {QStringLiteral("Login"), QStringLiteral("New Appointment")});
+    tst::logIn(QStringLiteral("desk"), {QStringLiteral("Login"), QStringLiteral("New Appointment")});
     tst::exec(QStringLiteral("insert into DoctorM values ('T', 'D', 1, 'Dr. Rao', '', '', '', '', '', '', '', '', '', '', "
                              "'', 'Consultant', 'Medicine', 'MD', ?)"),
               {QDate(2026, 1, 1)});

@@ -43,7 +43,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<doctor::DocMod>(QStringLiteral("DocMod"));
-        Session::login(QStringLiteral("drasha"), {QStringLiteral("Login"), QStringLiteral("Doctors Module")});
+        tst::logIn(QStringLiteral("drasha"), {QStringLiteral("Login"), QStringLiteral("Doctors Module")});
         seed::patient(QStringLiteral("T"), 10001, QStringLiteral("Mary Joseph"), QDate(1980, 1, 1), QStringLiteral("F"));
         seed::patient(QStringLiteral("T"), 10002, QStringLiteral("John Paul"), QDate(1970, 1, 1), QStringLiteral("M"));
     }
@@ -187,7 +187,7 @@ TEST_F(Prescriptions, AnotherUsersRevisionKeepsAuthorAndPatientUnderTheSameIndex
 {
     auto* f = open();
     write(f, QStringLiteral("version one"));
-    Session::login(QStringLiteral("drrao"), {QStringLiteral("Login"), QStringLiteral("Doctors Module")});
+    tst::logIn(QStringLiteral("drrao"), {QStringLiteral("Login"), QStringLiteral("Doctors Module")});
     Clock::set(QDateTime(QDate(2026, 12, 20), QTime(11, 0, 5)));
     // Another patient is loaded; the list still shows 10001's prescription
     // when the row is opened before that.

@@ -36,7 +36,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<DocVisit>(QStringLiteral("DocVisit"));
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
         docvisittest::site();
     }
     void TearDown() override
@@ -598,11 +598,11 @@ TEST_F(DocVisitForm, SaveRefusesWritingAndPrintingNothing)
     }
     f->FRFICode->setText(QStringLiteral("1002"));
     // A later login without the right.
-    Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
+    tst::logIn(QStringLiteral("clerk2"), {QStringLiteral("Login")});
     ui::script::clearShown();
     f->BSave->click();
     EXPECT_EQ(ui::script::shown(), QStringList{"Right Not Assigned: IP Doctor Visit"});
-    Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
+    tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
     // Discharged since the load: refused inside the save.
     exec(QStringLiteral("update IPPatientD set Status = 'DISCHARGE' where RFIcode = 1002"));
     ui::script::clearShown();
@@ -610,13 +610,13 @@ TEST_F(DocVisitForm, SaveRefusesWritingAndPrintingNothing)
     EXPECT_EQ(ui::script::shown(), QStringList{"Patient Not Admitted"});
     exec(QStringLiteral("update IPPatientD set Status = 'ADMITTED' where RFIcode = 1002"));
     // A user name longer than its column: refused before any statement.
-    Session::login(QString(21, QLatin1Char('u')), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
+    tst::logIn(QString(21, QLatin1Char('u')), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
     ui::script::clearShown();
     f->BSave->click();
     ASSERT_EQ(ui::script::shown().size(), 1);
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("ERROR No.: "))) << ui::script::last().toStdString();
     EXPECT_TRUE(ui::script::last().contains(QStringLiteral("UserID"))) << ui::script::last().toStdString();
-    Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
+    tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
     EXPECT_EQ(billRows(), 0);
     EXPECT_TRUE(prints.isEmpty());
     // The form kept everything.

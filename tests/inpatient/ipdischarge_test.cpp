@@ -33,7 +33,7 @@ protected:
         tst::SchemaTest::SetUp();
         ui::forms().add<IPDischarge>(QStringLiteral("IPDischarge"));
         ui::forms().add<inpatient::IPTransfer>(QStringLiteral("IPTransfer"));
-        Session::login(QStringLiteral("clerk1"),
+        tst::logIn(QStringLiteral("clerk1"),
                        {QStringLiteral("Login"), QStringLiteral("IP Transfer"), QStringLiteral("IP Discharge")});
         transfertest::standardSite();
     }
@@ -204,7 +204,7 @@ TEST_F(DischargeForm, ALaterLoginWithoutTheRightIsRefused)
 {
     IPDischarge* f = open();
     load(f, QStringLiteral("1002"));
-    Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
+    tst::logIn(QStringLiteral("clerk2"), {QStringLiteral("Login")});
     const QStringList before = transfertest::snapshot();
     QTest::mouseClick(f->BBill, Qt::LeftButton);
     QTest::mouseClick(f->BDischarge, Qt::LeftButton);

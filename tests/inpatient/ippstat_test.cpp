@@ -119,7 +119,7 @@ protected:
         ui::forms().add<inpatient::DocVisit>(QStringLiteral("DocVisit"));
         ui::forms().add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
         ui::forms().add(QStringLiteral("SerNlab"), [] { return new billing::SerNlab(billing::SerNlab::Variant::Full); });
-        Session::login(QStringLiteral("clerk1"), AllRights);
+        tst::logIn(QStringLiteral("clerk1"), AllRights);
         // "Ravi Kumar" 1002 in "Ward A" bed "1"; "Anita Das" 1005 in "Ward B" bed "4".
         transfertest::standardSite();
         transfertest::patient(1005, QStringLiteral("Anita Das"));
@@ -654,7 +654,7 @@ TEST_F(IPPStatBoard, ActionWithoutTheScreensRightOpensNothing)
     for (const Action& a : Actions) {
         QStringList rights = ippstattest::AllRights;
         rights.removeAll(QString::fromLatin1(a.right));
-        Session::login(QStringLiteral("clerk2"), rights);
+        tst::logIn(QStringLiteral("clerk2"), rights);
         IPPStat* f = open();
         clickRow(f->FPatient1, QStringLiteral("Anita Das"));
         ui::script::clearShown();

@@ -30,7 +30,7 @@ protected:
         tst::SchemaTest::SetUp();
         ui::forms().add<inpatient::IPReg>(QStringLiteral("IPReg"));
         ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Registration")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Registration")});
         iptest::standardSite();
     }
     void TearDown() override
@@ -252,7 +252,7 @@ TEST_F(IPRegForm, ASaveThatIsRefusedKeepsTheFormAndPrintsNothing)
     f->FToday->setText(QStringLiteral("14/12/2026"));
 
     // A later login without the right.
-    Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
+    tst::logIn(QStringLiteral("clerk2"), {QStringLiteral("Login")});
     f->BSave->click();
     EXPECT_EQ(ui::script::last(), "Right Not Assigned: IP Registration");
     EXPECT_TRUE(printed.calls().isEmpty());

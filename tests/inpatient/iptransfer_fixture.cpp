@@ -125,7 +125,7 @@ bool ScreensOnBothEngines::startScreens(const QStringList& rights)
     if (IsSkipped())
         return false;
     registerForms();
-    Session::login(QStringLiteral("clerk1"), QStringList{QStringLiteral("Login")} + rights);
+    tst::logIn(QStringLiteral("clerk1"), QStringList{QStringLiteral("Login")} + rights);
     return true;
 }
 

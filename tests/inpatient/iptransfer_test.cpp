@@ -31,7 +31,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<IPTransfer>(QStringLiteral("IPTransfer"));
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Transfer")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("IP Transfer")});
         transfertest::standardSite();
     }
     void TearDown() override
@@ -265,7 +265,7 @@ TEST_F(TransferForm, ALaterLoginWithoutTheRightIsRefused)
 {
     IPTransfer* f = open();
     load(f, QStringLiteral("1002"));
-    Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
+    tst::logIn(QStringLiteral("clerk2"), {QStringLiteral("Login")});
     const QStringList before = transfertest::snapshot();
     QTest::mouseClick(f->BTransfer, Qt::LeftButton);
     EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Right Not Assigned: IP Transfer")});

@@ -60,7 +60,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<inpatient::WardMed>(QStringLiteral("WardMed"));
-        Session::login(QStringLiteral("nurse1"), {QStringLiteral("Login"), QStringLiteral("Ward Medicine")});
+        tst::logIn(QStringLiteral("nurse1"), {QStringLiteral("Login"), QStringLiteral("Ward Medicine")});
         iptest::standardSite();
         iptest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), 4);
         iptest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("5"), 100, 10, 0);
@@ -292,10 +292,10 @@ TEST_F(WardMedForm, SaveRefusesWritingNothing)
     f->BSave->click();
     EXPECT_EQ(ui::script::last(), "Press Enter in the patient number to load the patient");
     f->FRFICode->setText(QStringLiteral("1002"));
-    Session::login(QStringLiteral("nurse2"), {QStringLiteral("Login")});
+    tst::logIn(QStringLiteral("nurse2"), {QStringLiteral("Login")});
     f->BSave->click();
     EXPECT_EQ(ui::script::last(), "Right Not Assigned: Ward Medicine");
-    Session::login(QStringLiteral("nurse1"), {QStringLiteral("Login"), QStringLiteral("Ward Medicine")});
+    tst::logIn(QStringLiteral("nurse1"), {QStringLiteral("Login"), QStringLiteral("Ward Medicine")});
     // Discharged meanwhile: refused inside the save.
     exec(QStringLiteral("update IPPatientD set Status = 'DISCHARGE'"));
     f->BSave->click();

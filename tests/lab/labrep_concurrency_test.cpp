@@ -42,7 +42,7 @@ TEST(LabReportWorker, SavesReports)
     if (dataSource.isEmpty())
         GTEST_SKIP() << "runs only as a worker of the concurrent-save test";
     db::D().configure(dataSource);
-    Session::login(QStringLiteral("worker"), {});
+    tst::logIn(QStringLiteral("worker"), {});
     const int worker = qEnvironmentVariableIntValue("CORVALENTA_LAB_WORKER_NO");
     for (int i = 0; i < SavesEach; ++i)
         ASSERT_NO_THROW(lab::saveReport(entry(worker, i)));

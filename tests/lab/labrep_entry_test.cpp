@@ -472,7 +472,7 @@ TEST_F(LabRepEntry, TheCompositionFormOpensOnlyForAUserWhoHoldsLabReport)
     ui::forms().find(QStringLiteral("LabGroup"))->close();
     QApplication::processEvents();
 
-    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("OP Registration")});
+    tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("OP Registration")});
     f->BAddNew->click();
     EXPECT_EQ(ui::script::shown(), QStringList{"You have no right to open the Lab Group Definition."});
     EXPECT_EQ(ui::forms().find(QStringLiteral("LabGroup")), nullptr);

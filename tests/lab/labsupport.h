@@ -110,7 +110,7 @@ protected:
             return;
         ui::forms().add<lab::LabGroup>(QStringLiteral("LabGroup"));
         ui::forms().add<lab::LabRep>(QStringLiteral("LabRep"));
-        Session::login(QStringLiteral("labuser"), {QStringLiteral("Login"), QStringLiteral("Lab Report")});
+        tst::logIn(QStringLiteral("labuser"), {QStringLiteral("Login"), QStringLiteral("Lab Report")});
     }
     void TearDown() override
     {

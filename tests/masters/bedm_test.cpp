@@ -40,7 +40,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<masters::BedM>(QStringLiteral("BedM"));
-        Session::login(QStringLiteral("nurse1"), {QStringLiteral("Login"), QStringLiteral("Bed Master")});
+        tst::logIn(QStringLiteral("nurse1"), {QStringLiteral("Login"), QStringLiteral("Bed Master")});
     }
     void TearDown() override
     {

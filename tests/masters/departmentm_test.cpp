@@ -36,7 +36,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
-        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Department Master")});
+        tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Department Master")});
     }
     void TearDown() override
     {

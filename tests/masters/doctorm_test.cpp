@@ -49,7 +49,7 @@ protected:
         ui::forms().add<masters::DepartmentM>(QStringLiteral("DepartmentM"));
         ui::forms().add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
         ui::forms().add<masters::Form2_DoctorM>(QStringLiteral("Form2_DoctorM"));
-        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Doctor Master"),
+        tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Doctor Master"),
                                               QStringLiteral("Department Master"), QStringLiteral("Doctor Type Master")});
         const char* const departments[][3] = {{"NEU", "Neurology", "Doctor"},
                                               {"BIL", "Billing", "Administator"},
@@ -280,7 +280,7 @@ TEST_F(DoctorMaster, AddButtonsOpenTheDepartmentMasterAndTheFeeMatrix)
     ui::forms().unloadAll();
 
     // Without the right the screen stays closed.
-    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Doctor Master")});
+    tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Doctor Master")});
     f = open();
     f->BDeptAdd->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("You have no right to open the Department Master."));

@@ -59,7 +59,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<masters::F_DoctorType>(QStringLiteral("F_DoctorType"));
-        Session::login(QStringLiteral("accounts1"), {QStringLiteral("Login"), QStringLiteral("Doctor Type Master")});
+        tst::logIn(QStringLiteral("accounts1"), {QStringLiteral("Login"), QStringLiteral("Doctor Type Master")});
         ward("T", "Insurance", "OP", 0);
         ward("T", "General", "Ward A", 10);
         ward("T", "General", "OP", 0);

@@ -40,7 +40,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<masters::ItemsM>(QStringLiteral("ItemsM"));
-        Session::login(QStringLiteral("stores"), {QStringLiteral("Login"), QStringLiteral("Stores Master")});
+        tst::logIn(QStringLiteral("stores"), {QStringLiteral("Login"), QStringLiteral("Stores Master")});
         item(QStringLiteral("paracetamol"), 100, 10, 12.5);
         item(QStringLiteral("Amoxycillin"), 50, 0, 3);
         item(QStringLiteral("Retired Syrup"), 5, 0, 1, "F");
@@ -290,7 +290,7 @@ TEST_F(StockItems, SavesCheckTheStoresRightAgain)
 {
     auto* f = open();
     pick(f, QStringLiteral("paracetamol"));
-    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Services Master")});
+    tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Services Master")});
     const QStringList before = itemRows();
     EXPECT_FALSE(f->save());
     EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: Stores Master"));

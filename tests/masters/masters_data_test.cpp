@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
-        Session::login(QStringLiteral("clerk"), {});
+        tst::logIn(QStringLiteral("clerk"), {});
     }
     void TearDown() override
     {

@@ -75,7 +75,7 @@ protected:
         tst::SchemaTest::SetUp();
         ui::forms().add<masters::ServiceM>(QStringLiteral("ServiceM"));
         ui::forms().add<masters::LabM1>(QStringLiteral("LabM1"));
-        Session::login(QStringLiteral("admin"),
+        tst::logIn(QStringLiteral("admin"),
                        {QStringLiteral("Login"), QStringLiteral("Services Master"), QStringLiteral("Lab Master")});
         ward(QStringLiteral("GENERAL"), QStringLiteral("OPD"));
         ward(QStringLiteral("GENERAL"), QStringLiteral("WARD A"), 10);
@@ -659,7 +659,7 @@ TEST_F(RateMaster, ASaveChecksTheRightOfItsFormAgain)
         auto* f = open(c.form);
         lookUp(f, QStringLiteral("ECG"));
         // A later login holds the other form's right only.
-        Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QString::fromLatin1(c.right) == QLatin1String("Lab Master")
+        tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QString::fromLatin1(c.right) == QLatin1String("Lab Master")
                                                                                ? QStringLiteral("Services Master")
                                                                                : QStringLiteral("Lab Master")});
         ui::script::clearShown();

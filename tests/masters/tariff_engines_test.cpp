@@ -127,7 +127,7 @@ protected:
             return;
         ui::forms().add<masters::ServiceM>(QStringLiteral("ServiceM"));
         ui::forms().add<masters::ItemsM>(QStringLiteral("ItemsM"));
-        Session::login(QStringLiteral("admin"),
+        tst::logIn(QStringLiteral("admin"),
                        {QStringLiteral("Login"), QStringLiteral("Services Master"), QStringLiteral("Stores Master")});
         ward("GENERAL", "OPD");
         ward("GENERAL", "WARD A");

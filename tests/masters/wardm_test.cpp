@@ -51,7 +51,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<masters::WardM>(QStringLiteral("WardM"));
-        Session::login(QStringLiteral("nurse1"), {QStringLiteral("Login"), QStringLiteral("Ward Master")});
+        tst::logIn(QStringLiteral("nurse1"), {QStringLiteral("Login"), QStringLiteral("Ward Master")});
     }
     void TearDown() override
     {

@@ -101,7 +101,7 @@ protected:
     static void logInAs(const QString& name)
     {
         Session::logout();
-        Session::login(name, {QStringLiteral("Login"), MailBoxRight});
+        tst::logIn(name, {QStringLiteral("Login"), MailBoxRight});
     }
     template <class T>
     static T* open(const char* name)

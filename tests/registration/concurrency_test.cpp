@@ -15,6 +15,8 @@ class Concurrent : public tst::SchemaDbTest {};
 
 TEST_P(Concurrent, EightWorkstationsRegisterFourHundredPatients)
 {
+    // Each save reads its right from the database.
+    tst::logIn(QStringLiteral("taker"), {QStringLiteral("Patient Registration")});
     db::D().R().disconnect();
     std::vector<std::unique_ptr<QProcess>> takers;
     for (int i = 0; i < 8; ++i) {

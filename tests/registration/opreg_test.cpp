@@ -35,7 +35,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         regtest::registerForms();
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("OP Registration")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("OP Registration")});
         regtest::workedExample();
     }
     void TearDown() override
@@ -254,14 +254,14 @@ TEST_F(OPVisitForm, SaveChecksTheRightOfTheUserLoggedInNow)
     auto* f = open();
     load(f, QStringLiteral("1002"));
     chooseDoctor(f, QStringLiteral("Rao"));
-    Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
+    tst::logIn(QStringLiteral("clerk2"), {QStringLiteral("Login")});
     f->BSave->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: OP Registration"));
     EXPECT_EQ(count("LedgerM"), 0);
     EXPECT_EQ(count("RegD"), 0);
     EXPECT_EQ(f->FName->text(), QStringLiteral("Asha Rao"));
 
-    Session::login(QStringLiteral("clerk3"), {QStringLiteral("Login"), QStringLiteral("OP Registration")});
+    tst::logIn(QStringLiteral("clerk3"), {QStringLiteral("Login"), QStringLiteral("OP Registration")});
     f->BSave->click();
     EXPECT_EQ(rowsOf(QStringLiteral("select distinct UserID from LedgerM where Active = 'T'")), QStringList{"clerk3"});
 }

@@ -55,7 +55,7 @@ protected:
             const QString f = QString::fromLatin1(form), b = QString::fromLatin1(box);
             ui::forms().add(f, [f, b] { return new Caller(f, b); });
         }
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("OP Registration")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("OP Registration")});
     }
     void TearDown() override
     {

@@ -120,7 +120,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         ui::forms().add<RegNew>(QStringLiteral("RegNew"));
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Patient Registration"),
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Patient Registration"),
                                                   QStringLiteral("OP Registration"), QStringLiteral("IP Registration")});
         addCategory(QStringLiteral("General"), 1);
         addCategory(QStringLiteral("Staff"), 2);

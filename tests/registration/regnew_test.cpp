@@ -236,7 +236,7 @@ TEST_F(Screen, OutPatientAndAdmissionButtonsCheckTheRightAtTheClick)
     for (const char* name : {"OPReg", "IPReg"})
         ui::forms().add(QString::fromLatin1(name), [name] { return new Stub(QString::fromLatin1(name)); });
     RegNew* f = open();
-    Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login"), QStringLiteral("Patient Registration")});
+    tst::logIn(QStringLiteral("clerk2"), {QStringLiteral("Login"), QStringLiteral("Patient Registration")});
     f->BOpReg->click();
     f->BIpReg->click();
     EXPECT_EQ(ui::script::shown(), (QStringList{"You have no right to open the Out Patient Registration.",
@@ -244,7 +244,7 @@ TEST_F(Screen, OutPatientAndAdmissionButtonsCheckTheRightAtTheClick)
     EXPECT_FALSE(ui::forms().find(QStringLiteral("OPReg")));
     EXPECT_FALSE(ui::forms().find(QStringLiteral("IPReg")));
 
-    Session::login(QStringLiteral("clerk1"), {QStringLiteral("OP Registration"), QStringLiteral("IP Registration")});
+    tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("OP Registration"), QStringLiteral("IP Registration")});
     f->BOpReg->click();
     f->BIpReg->click();
     EXPECT_TRUE(ui::forms().find(QStringLiteral("OPReg")));

@@ -37,7 +37,7 @@ protected:
         tst::SchemaDbTest::SetUp();
         if (IsSkipped())
             return;
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Patient Registration")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Patient Registration")});
     }
     void TearDown() override
     {
@@ -91,7 +91,7 @@ TEST_P(RegistrationSave, RefusalsWriteNothing)
     v.dob = QStringLiteral("__/__/____");
     EXPECT_THROW(registration::saveRegistration(R(), v), registration::RegistrationRefused);
     v = asha();
-    Session::login(QStringLiteral("clerk2"), {});
+    tst::logIn(QStringLiteral("clerk2"), {});
     EXPECT_THROW(registration::saveRegistration(R(), v), registration::RegistrationRefused);
     EXPECT_EQ(rowsOf(QStringLiteral("select * from RegM order by Icode, Active")), before);
     EXPECT_FALSE(R().isOpen());

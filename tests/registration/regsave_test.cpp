@@ -245,7 +245,7 @@ TEST_F(Saving, AUserWithoutTheRightSavesNothing)
 {
     RegNew* f = open();
     fillNew(f, QStringLiteral("Asha Rao"), QStringLiteral("F"), QString());
-    Session::login(QStringLiteral("clerk2"), {QStringLiteral("Login")});
+    tst::logIn(QStringLiteral("clerk2"), {QStringLiteral("Login")});
     EXPECT_FALSE(f->save());
     EXPECT_EQ(ui::script::last(), QStringLiteral("Right Not Assigned: Patient Registration"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from RegM")), 1);

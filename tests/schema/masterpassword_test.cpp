@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/password.h"
+#include "common/session.h"
 #include "common/settings.h"
 #include "schema/masterpassword.h"
 
@@ -100,6 +101,52 @@ TEST_P(MasterPassword, ANewOneRetiresTheOld)
     EXPECT_EQ(rows, (QStringList{"F|RR1|1|SYSTEM|14/12/2026", "T|RR1|1|SYSTEM|14/12/2026"}));
     const QString stored = scalar(QStringLiteral("select pwd from SUPwdM where Active = 'T'")).toString().trimmed();
     EXPECT_TRUE(password::verify(stored, QStringLiteral("Next#2")));
+}
+
+// A plain value of an older installation is accepted once, and its digest
+// takes its place wherever the row held it.
+TEST_P(MasterPassword, APlainValueIsReplacedByItsDigestAtItsFirstUse)
+{
+    tst::createSchema();
+    exec(QStringLiteral("delete from SUPwdM"));
+    exec(QStringLiteral("insert into SUPwdM values ('T', 'RR1', 1, 'SYSTEM', 'Open9', 'Open9', ?)"), {QDate(2026, 1, 5)});
+    EXPECT_FALSE(isMaster(QStringLiteral("open9")));
+    EXPECT_EQ(scalar(QStringLiteral("select pwd from SUPwdM")).toString().trimmed(), QStringLiteral("Open9"));
+    EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
+    const QStringList rows = rowsOf(QStringLiteral("select pwd, UserId from SUPwdM"));
+    ASSERT_EQ(rows.size(), 1);
+    const QString stored = rows.first().section(QLatin1Char('|'), 0, 0);
+    EXPECT_TRUE(password::isDigest(stored));
+    EXPECT_EQ(rows.first().section(QLatin1Char('|'), 1), stored);
+    EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
+}
+
+// Wrong master passwords slow the user who types them, on every
+// workstation, as failed logins do; another user is not held back.
+TEST_P(MasterPassword, FailuresMakeTheUserWait)
+{
+    tst::createSchema();
+    tst::setMasterPassword(QStringLiteral("Open9"));
+    tst::logIn(QStringLiteral("clerk"), {});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(isMaster(QStringLiteral("guess%1").arg(i)));
+    EXPECT_FALSE(isMaster(QStringLiteral("Open9")));
+    {
+        db::OpenScope r(db::D().R());
+        EXPECT_EQ(schema::masterPasswordWait(*r),
+                  QStringLiteral("Too many failed password attempts for this user name: wait 5 seconds before trying again."));
+    }
+    tst::logIn(QStringLiteral("su"), {});
+    EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
+
+    tst::logIn(QStringLiteral("clerk"), {});
+    Clock::set(Clock::now().addSecs(5));
+    EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
+    {
+        db::OpenScope r(db::D().R());
+        EXPECT_TRUE(schema::masterPasswordWait(*r).isEmpty());
+    }
+    Session::logout();
 }
 
 TEST_ON_BOTH_ENGINES(MasterPassword);

@@ -179,7 +179,7 @@ protected:
     void SetUp() override
     {
         tst::SchemaTest::SetUp();
-        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Initial Setup")});
+        tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Initial Setup")});
     }
     void TearDown() override
     {
@@ -273,7 +273,7 @@ TEST_F(Maintenance, DropKeepsReportsAndSettingsAndAnUpdateRebuildsTheRest)
 
 TEST_F(Maintenance, UserWithoutTheRightGetsUpdateOnly)
 {
-    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Search")});
+    tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Search")});
     auto* f = open<schema::F_InitialSetup>("F_InitialSetup");
     EXPECT_FALSE(f->BAdvanced->isEnabled());
     f->dropAll();  // even when reached without the button
@@ -348,7 +348,7 @@ protected:
     void SetUp() override
     {
         tst::SchemaTest::SetUp();
-        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("System Settings")});
+        tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("System Settings")});
     }
     void TearDown() override
     {
@@ -499,7 +499,7 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
-        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("System Settings")});
+        tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("System Settings")});
     }
     void TearDown() override
     {
@@ -569,7 +569,7 @@ protected:
     void SetUp() override
     {
         tst::SchemaTest::SetUp();
-        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Hospital Details")});
+        tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Hospital Details")});
     }
     void TearDown() override
     {
@@ -613,13 +613,13 @@ TEST_F(HospitalDetailsScreen, InitialiseOpensTheSetupScreenOnlyWithItsRight)
 {
     auto* f = open<schema::HospitalDetails>("HospitalDetails");
     // Holding "Hospital Details" alone is not enough to open the setup screen.
-    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Hospital Details")});
+    tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Hospital Details")});
     f->BInitialise->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("You have no right to open the Initial Setup."));
     EXPECT_EQ(ui::forms().find(QStringLiteral("F_InitialSetup")), nullptr);
 
     // The right is read at the click: a later login that holds it opens the screen.
-    Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Hospital Details"), QStringLiteral("Initial Setup")});
+    tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Hospital Details"), QStringLiteral("Initial Setup")});
     ui::script::clearShown();
     f->BInitialise->click();
     EXPECT_TRUE(ui::script::shown().isEmpty());

@@ -66,7 +66,7 @@ protected:
     {
         tst::SchemaTest::SetUp();
         registerForms();
-        Session::login(QStringLiteral("su"), everyRight());
+        tst::logIn(QStringLiteral("su"), everyRight());
     }
     void TearDown() override
     {

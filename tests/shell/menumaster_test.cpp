@@ -43,7 +43,7 @@ protected:
         tst::SchemaTest::SetUp();
         tst::setMasterPassword(Master);
         ui::forms().add<shell::MenuMaster>(QStringLiteral("MenuMaster"));
-        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Menu Master")});
+        tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("Menu Master")});
     }
     void TearDown() override
     {

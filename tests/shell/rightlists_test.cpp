@@ -43,8 +43,8 @@ protected:
         ui::forms().add<shell::MenuMaster>(QStringLiteral("MenuMaster"));
         ui::forms().add<shell::UserMaster>(QStringLiteral("UserMaster"));
         ui::forms().add<DepartmentStub>(QStringLiteral("DepartmentM"));
-        Session::login(QStringLiteral("su"),
-                       {QStringLiteral("Login"), QStringLiteral("Menu Master"), QStringLiteral("User Master")});
+        tst::logIn(QStringLiteral("su"),
+                   {QStringLiteral("Login"), QStringLiteral("Menu Master"), QStringLiteral("User Master")});
     }
     void TearDown() override
     {

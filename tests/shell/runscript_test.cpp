@@ -15,6 +15,7 @@
 #include "reports/store/outputfile.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -91,6 +92,92 @@ TEST(RunScript, FirstStartMakesEveryFileItWritesPrivate)
     EXPECT_TRUE(read("dsn").contains(QStringLiteral("Database=") + data + QStringLiteral("/corvalenta.db")));
     // The program itself starts with the private umask, so what it writes stays private too.
     EXPECT_EQ(read("umask"), QStringLiteral("0077"));
+}
+
+// A machine where the data source, the settings file and the database
+// already exist, made or copied in with modes that others may read or
+// write: every run makes them private again before the program starts.
+TEST(RunScript, EveryRunMakesTheSettingsAndTheDatabasePrivate)
+{
+    QTemporaryDir root;
+    const QDir r(root.path());
+    for (const char* d : {"scripts", "build", "bin", "home/.config/corvalenta", "data"})
+        ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+    writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+    writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+    writeScript(r.filePath(QStringLiteral("build/corvalenta")), "exit 0\n");
+    // odbcinst knows the data source, as it prints it.
+    writeScript(r.filePath(QStringLiteral("bin/odbcinst")),
+                "if [ \"$1\" = -q ]; then printf '[Corvalenta]\\nDriver=SQLite3\\nDatabase = %s\\nTimeout=30000\\n' \"$FAKE_DB\"; exit 0; fi\n"
+                "exit 1\n");
+    const QString settings = r.filePath(QStringLiteral("home/.config/corvalenta/corvalenta.ini"));
+    const QString database = r.filePath(QStringLiteral("data/corvalenta.db"));
+    const struct {
+        QString path;
+        int mode;
+    } files[] = {{settings, 0664}, {database, 0644}, {database + QStringLiteral("-journal"), 0666}};
+    for (const auto& f : files) {
+        QFile file(f.path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(f.path).constData(), mode_t(f.mode)), 0);
+    }
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"CORVALENTA_SETTINGS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), r.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    env.insert(QStringLiteral("PATH"), r.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("FAKE_DB"), database);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    for (const auto& f : files)
+        EXPECT_EQ(modeOf(f.path), 0600) << f.path.toStdString();
+}
+
+// Debian's odbcinst.ini switches psqlODBC's communication log on, and each
+// process that had a connection left a log file in /tmp that everyone could
+// read. The program, run against PostgreSQL, leaves none.
+TEST(ProgramOnPostgres, LeavesNoDriverLogInTmp)
+{
+    if (!tst::FreshDatabase::available(tst::Engine::PostgreSQL))
+        GTEST_SKIP() << "CORVALENTA_TEST_PG is not set";
+    tst::FreshDatabase fresh(tst::Engine::PostgreSQL);
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("corvalenta.ini"));
+    {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[General]\nDataSourceName=" + fresh.connectionString().toUtf8() + "\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVALENTA_SETTINGS"), settings);
+    p.setProcessEnvironment(env);
+    // Logs of earlier processes that had the same number are not its own.
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    p.start(QStringLiteral(PROGRAM), {QStringLiteral("--check")});
+    ASSERT_TRUE(p.waitForStarted());
+    const QString pid = QString::number(p.processId());
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString said = QString::fromLocal8Bit(p.readAllStandardOutput());
+    ASSERT_TRUE(said.contains(QStringLiteral("(PostgreSQL)"))) << said.toStdString();
+    QStringList logs;
+    for (const QFileInfo& log : QDir(QStringLiteral("/tmp")).entryInfoList({QStringLiteral("psqlodbc_*.log")}, QDir::Files)) {
+        if (log.lastModified() < started)
+            continue;
+        const QString name = log.fileName();
+        const QString stem = name.chopped(4);
+        if (stem.endsWith(pid) && !stem.at(stem.size() - pid.size() - 1).isDigit())
+            logs << name;
+    }
+    EXPECT_EQ(logs, QStringList());
 }
 
 // A copy of the run command whose install and build steps are done, with

@@ -316,7 +316,7 @@ TEST_P(SaveRights, EverySaveAsksForItsRightAtTheClickAndWritesNothingWithoutIt)
         const QString refusal = QStringLiteral("Right Not Assigned: ") + QString::fromLatin1(c.right);
 
         // A user without the screen's right: the save is refused and the table stays as it was.
-        Session::login(QStringLiteral("clerk"), QStringList(std::begin(everyOther), std::end(everyOther)));
+        tst::logIn(QStringLiteral("clerk"), QStringList(std::begin(everyOther), std::end(everyOther)));
         ui::Form* f = openFilled(c);
         ASSERT_NE(f, nullptr);
         const QStringList before = contents(c.table);
@@ -327,7 +327,7 @@ TEST_P(SaveRights, EverySaveAsksForItsRightAtTheClickAndWritesNothingWithoutIt)
         unloadEverything();
 
         // The same screen, filled the same way by a user who holds the right, writes.
-        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QString::fromLatin1(c.right)});
+        tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QString::fromLatin1(c.right)});
         f = openFilled(c);
         ASSERT_NE(f, nullptr);
         ui::script::clearShown();
@@ -344,11 +344,11 @@ TEST_P(SaveRights, AScreenFilledBeforeALoginSavesNothingForAUserWithoutTheRight)
 {
     for (const SaveCase& c : cases()) {
         SCOPED_TRACE(c.what);
-        Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QString::fromLatin1(c.right)});
+        tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QString::fromLatin1(c.right)});
         QPointer<ui::Form> f = openFilled(c);
         ASSERT_FALSE(f.isNull());
         const QStringList before = contents(c.table);
-        Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Search")});
+        tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Search")});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ui::script::clearShown();
         // A window of the user who opened it has closed at the login; any
@@ -364,7 +364,7 @@ TEST_P(SaveRights, AScreenFilledBeforeALoginSavesNothingForAUserWithoutTheRight)
 
 TEST_P(SaveRights, WindowsOfTheUserWhoOpenedThemCloseWhenAnotherLogsIn)
 {
-    Session::login(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("User Master"), QStringLiteral("Menu Master"),
+    tst::logIn(QStringLiteral("su"), {QStringLiteral("Login"), QStringLiteral("User Master"), QStringLiteral("Menu Master"),
                                           QStringLiteral("System Settings"), QStringLiteral("Ward Master")});
     QPointer<ui::Form> users = ui::forms().show(QStringLiteral("UserMaster"));
     QPointer<ui::Form> menu = ui::forms().show(QStringLiteral("MenuMaster"));
@@ -376,7 +376,7 @@ TEST_P(SaveRights, WindowsOfTheUserWhoOpenedThemCloseWhenAnotherLogsIn)
     QTest::keyClick(reportWindow->UPassword, Qt::Key_F5);
     ASSERT_FALSE(reportWindow->Frame1->isHidden());
 
-    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Search")});
+    tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Search")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(users.isNull());
     EXPECT_TRUE(menu.isNull());

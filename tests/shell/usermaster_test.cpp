@@ -87,7 +87,7 @@ protected:
 
     static void logInAs(const QStringList& rights)
     {
-        Session::login(QStringLiteral("su"), QStringList{QStringLiteral("Login")} + rights);
+        tst::logIn(QStringLiteral("su"), QStringList{QStringLiteral("Login")} + rights);
     }
 
     shell::UserMaster* open()
@@ -249,6 +249,7 @@ TEST_F(UserMasterTest, SavedRightsAreExactlyWhatTheNextLoginGrants)
 {
     addUser(QStringLiteral("nurse1"), password::hash(QStringLiteral("Secret#20")), QStringLiteral("Nursing"),
             {QStringLiteral("Mail Box")});
+    const QStringList suRights = rowsOf(QStringLiteral("select * from UserMenuM where UserName = 'su' order by Active, Name"));
     shell::UserMaster* f = open();
     choose(f->FUserName, QStringLiteral("nurse1"));
     EXPECT_THAT(tst::itemsOf(f->LUserMenu), ElementsAre("Mail Box"));
@@ -270,7 +271,7 @@ TEST_F(UserMasterTest, SavedRightsAreExactlyWhatTheNextLoginGrants)
                             "T|USR|1|nurse1|Bed Master|Bed Master|T|T|14/12/2026",
                             "F|USR|0|nurse1|Mail Box|Mail Box|T|T|01/12/2026"));
     // su's rights are untouched; nothing is left transitional.
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserMenuM where UserName = 'su' and Active = 'T'")).toInt(), 3);
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from UserMenuM where UserName = 'su' order by Active, Name")), suRights);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserMenuM where Active = 'P'")).toInt(), 0);
     EXPECT_EQ(f->UName->text(), QStringLiteral("No User Selected"));
     EXPECT_EQ(f->LUserMenu->count(), 0);
@@ -330,29 +331,29 @@ TEST_F(UserMasterTest, EditingTheRightsList)
     EXPECT_THAT(tst::itemsOf(f->LUserMenu), ElementsAre("Ward Master", "Lab Master"));
 }
 
-TEST_F(UserMasterTest, OldStoredFormLogsInAndIsHashedWhenAPasswordIsNextSet)
+// The older reversible form is compared whole and replaced by the digest at
+// its first accepted login; from then on only the digest is there.
+TEST_F(UserMasterTest, OldStoredFormIsReplacedByTheDigestAtItsFirstLogin)
 {
-    addUser(QStringLiteral("olduser"), password::encodeLegacy(QStringLiteral("abc")), QStringLiteral("Nursing"),
-            {QStringLiteral("Ward Master")});
+    const QString old = password::encodeLegacy(QStringLiteral("abc"));
+    addUser(QStringLiteral("olduser"), old, QStringLiteral("Nursing"), {QStringLiteral("Ward Master")});
+    EXPECT_EQ(login::check(QStringLiteral("olduser"), QStringLiteral("abcx")).outcome, login::Outcome::WrongPassword);
+    EXPECT_EQ(storedPassword(QStringLiteral("olduser")), old);
+
     EXPECT_EQ(login::check(QStringLiteral("olduser"), QStringLiteral("abc")).outcome, login::Outcome::Accepted);
-
-    shell::UserMaster* f = open();
-    // A department change alone cannot hash what it does not know: the old form stays.
-    choose(f->FUserName, QStringLiteral("olduser"));
-    choose(f->FDepartment, QStringLiteral("Cardiology"));
-    EXPECT_TRUE(f->saveUser());
-    EXPECT_EQ(storedPassword(QStringLiteral("olduser")), password::encodeLegacy(QStringLiteral("abc")));
-
-    choose(f->FUserName, QStringLiteral("olduser"));
-    EXPECT_EQ(f->FDepartment->currentText(), QStringLiteral("Cardiology"));
-    typePasswords(f, QStringLiteral("abc"), QStringLiteral("abc"));
-    EXPECT_TRUE(f->saveUser());
     const QString stored = storedPassword(QStringLiteral("olduser"));
     EXPECT_FALSE(password::isLegacy(stored));
     EXPECT_TRUE(password::verify(stored, QStringLiteral("abc")));
+    EXPECT_EQ(userRows(QStringLiteral("olduser")).size(), 1);  // the same row, its password replaced
     EXPECT_EQ(login::check(QStringLiteral("olduser"), QStringLiteral("abc")).outcome, login::Outcome::Accepted);
     EXPECT_EQ(login::check(QStringLiteral("olduser"), QStringLiteral("abcx")).outcome, login::Outcome::WrongPassword);
-    EXPECT_EQ(userRows(QStringLiteral("olduser")).size(), 3);
+
+    // A department change keeps the digest.
+    shell::UserMaster* f = open();
+    choose(f->FUserName, QStringLiteral("olduser"));
+    choose(f->FDepartment, QStringLiteral("Cardiology"));
+    EXPECT_TRUE(f->saveUser());
+    EXPECT_EQ(storedPassword(QStringLiteral("olduser")), stored);
     EXPECT_THAT(userRows(QStringLiteral("olduser")).first().toStdString(), testing::StartsWith("T|UPD|2|olduser||Cardiology|"));
 }
 
@@ -523,7 +524,7 @@ TEST_F(UserMasterTest, AClerkLoggingInAfterSuCannotUseTheUserMaster)
     pick(f->LMenuMaster, QStringLiteral("User Master"));
     f->Badd->click();
 
-    Session::login(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Search")});
+    tst::logIn(QStringLiteral("clerk"), {QStringLiteral("Login"), QStringLiteral("Patient Search")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 

@@ -177,7 +177,7 @@ protected:
         windowtest::ReportWindowFixture<tst::SchemaDbTest>::SetUp();
         if (IsSkipped())
             return;
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Patient Registration")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Patient Registration")});
         tst::setMasterPassword(QString());
         load(sitedata::allReportsFile());
         load(sitedata::bedCalculateFile(dialectOf(engine())));

@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
+#include "common/session.h"
 #include "schema/maintenance.h"
 #include "schema/masterpassword.h"
 
@@ -35,6 +36,31 @@ void setMasterPassword(const QString& master)
 {
     db::OpenScope r(db::D().R());
     schema::storeMasterPassword(*r, master);
+}
+
+void logIn(const QString& user, const QStringList& rights)
+{
+    if (!user.isEmpty()) {
+        QStringList wanted;
+        for (const QString& right : rights)
+            if (right != QLatin1String("Login") && !wanted.contains(right))  // "Login" is the fast menu's own entry
+                wanted << right;
+        QStringList held = rowsOf(QStringLiteral("select distinct trim(Name) from UserMenuM where Active = 'T' and UserName = ?"),
+                                  {user});
+        held.sort();
+        QStringList sortedWanted = wanted;
+        sortedWanted.sort();
+        // Rows already as wanted are left alone, so that tests of the rights'
+        // own rows see only what the screens wrote.
+        if (held != sortedWanted) {
+            exec(QStringLiteral("update UserMenuM set Active = 'F' where Active = 'T' and UserName = ?"), {user});
+            for (int i = 0; i < wanted.size(); ++i)
+                exec(QStringLiteral("insert into UserMenuM (Active, Code, ICode, UserName, Name, Button, BVisible, BEnable, "
+                                    "Dateup) values ('T', 'USR', ?, ?, ?, ?, 'T', 'T', ?)"),
+                     {i, user, wanted[i], wanted[i], fixedNow().date()});
+        }
+    }
+    Session::login(user, rights);
 }
 
 void exec(const QString& sql, const QVariantList& params)

@@ -27,6 +27,13 @@ protected:
 // administrator does (an empty one unlocks nothing).
 void setMasterPassword(const QString& master);
 
+// Logs a user in as an accepted login does, without the main window: the
+// user's current rights in UserMenuM become `rights` ("Login" aside), since
+// rights are read from there at every check (rows already so are left
+// alone), and the session names the user with that list. An empty user
+// logs out.
+void logIn(const QString& user, const QStringList& rights);
+
 // Runs one statement on R (test set-up rows).
 void exec(const QString& sql, const QVariantList& params = {});
 

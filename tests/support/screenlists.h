@@ -55,7 +55,7 @@ protected:
             return;
         registerForms();
         mastersNamedApart();
-        Session::login(QStringLiteral("clerk1"), {QStringLiteral("Login")});
+        tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login")});
     }
     void TearDown() override
     {

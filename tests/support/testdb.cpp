@@ -26,9 +26,12 @@ QSqlDatabase pgAdmin()
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-    db.setDatabaseName(pgAdminString());
+    // Its driver logs off too: while any connection of the process has
+    // them on, every disconnect writes to the driver's log file.
+    db.setDatabaseName(db::withDriverLogsOff(pgAdminString()));
     if (!db.open())
         throw std::runtime_error(("cannot reach the test cluster: " + db.lastError().text()).toStdString());
+    db::keepPostgresLogsOff(pgAdminString());
     return db;
 }
 

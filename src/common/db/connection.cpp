@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -58,6 +59,66 @@ QString dbmsName(SQLHDBC hdbc)
 }
 
 }  // namespace
+
+QString withDriverLogsOff(const QString& connectionString)
+{
+    // psqlODBC reads these; the SQLite driver ignores attributes it does not
+    // know. A value the installation chose itself is kept.
+    QString out = connectionString;
+    for (const char* key : {"CommLog", "Debug"}) {
+        const QString name = QString::fromLatin1(key);
+        bool named = false;
+        for (const QString& a : connectionAttributes(connectionString))
+            named = named || a.section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0;
+        if (named)
+            continue;
+        if (!out.isEmpty() && !out.endsWith(QLatin1Char(';')))
+            out += QLatin1Char(';');
+        out += name + QStringLiteral("=0;");
+    }
+    return out;
+}
+
+// The driver keeps its communication log off only while some connection of
+// the process asked for that: when the last one disconnects it falls back
+// to the driver's own setting (Debian's odbcinst.ini has CommLog=1) and
+// writes one last line, into a file in /tmp that everyone can read. A
+// connection attempt that fails after the driver has read its attributes
+// is never counted off again, so one such attempt, to a server that cannot
+// exist (a socket folder under /dev/null), keeps the log off for the life
+// of the process. It is made once, while a real connection holds the
+// driver loaded, and asks nothing of any server.
+void keepPostgresLogsOff(const QString& connectionString)
+{
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        QStringList kept;
+        for (const QString& a : connectionAttributes(connectionString)) {
+            const QString key = a.section(QLatin1Char('='), 0, 0).trimmed();
+            if (key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0 ||
+                key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
+                kept << a;
+        }
+        kept << QStringLiteral("Servername=/dev/null/none") << QStringLiteral("Port=1") << QStringLiteral("CommLog=0")
+             << QStringLiteral("Debug=0");
+        const QByteArray text = (kept.join(QLatin1Char(';')) + QLatin1Char(';')).toLocal8Bit();
+        SQLHENV env = nullptr;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+            return;
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLHDBC dbc = nullptr;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+            SQLCHAR out[16];
+            SQLSMALLINT outLen = 0;
+            const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.constData())),
+                                                  SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+            if (SQL_SUCCEEDED(rc))  // not expected: leave no connection behind
+                SQLDisconnect(dbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    });
+}
 
 QStringList connectionAttributes(const QString& connectionString)
 {
@@ -165,7 +226,8 @@ void Connection::connectPhysical()
         if (!db.isValid()) {
             failure.emplace(QStringLiteral("-1"), QStringLiteral("The ODBC database driver of Qt is not installed"));
         } else {
-            db.setDatabaseName(qtDatabaseName(dataSource_));
+            const QString whole = withDriverLogsOff(connectionString(dataSource_));
+            db.setDatabaseName(qtDatabaseName(whole));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
             sqliteguard::install();
             sqliteguard::Opening opening;
@@ -173,6 +235,8 @@ void Connection::connectPhysical()
                 const SQLHDBC hdbc = connectionHandle(db);
                 dialect_ = Dialect::forDbmsName(dbmsName(hdbc));
                 underSqliteGuard_ = dialect_.engine == Engine::SQLite && opening.sealed();
+                if (dialect_.engine == Engine::PostgreSQL)
+                    keepPostgresLogsOff(whole);
                 if (hdbc)
                     session_ = std::make_unique<odbc::Session>(hdbc, dialect_);
                 try {

@@ -109,6 +109,15 @@ QString connectionString(const QString& dataSource);
 // handed over with that data source first and without its "DSN=".
 QString qtDatabaseName(const QString& dataSource);
 
+// The connection string with the PostgreSQL driver's communication and
+// debug logs switched off (CommLog=0, Debug=0), unless it names them itself.
+QString withDriverLogsOff(const QString& connectionString);
+
+// Keeps psqlODBC's logs off until the process ends, whatever the driver's
+// own setting; every connection of the program asks for it once it knows
+// the engine is PostgreSQL. The string is one that reached the driver.
+void keepPostgresLogsOff(const QString& connectionString);
+
 // The attributes of a connection string, split at each ";" outside braces.
 QStringList connectionAttributes(const QString& connectionString);
 

@@ -60,6 +60,9 @@ QString PrintViewer(QTextEdit& viewer)
 
 QString RunPrintCommand(const QString& folder, int waitMs)
 {
+    // A command that another user could have written is never run as ours.
+    if (const QString refused = InstallSettings::printCommandRefusal(); !refused.isEmpty())
+        return refused;
     const QString command = InstallSettings::printCommand().trimmed();
     // The administrator's command line, split into a program and its
     // arguments; no shell reads it.

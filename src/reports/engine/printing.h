@@ -29,7 +29,9 @@ inline constexpr int PrintCommandWaitMs = 5000;
 // output file's folder and waits up to `waitMs` for it. Returns an empty
 // text when it ended well or is still running then (it is left to finish,
 // and nothing more is said of it); otherwise what the user is told: that it
-// could not be started, or the error text it wrote when it failed.
+// could not be started, or the error text it wrote when it failed. A
+// command from a settings file that others can change is not run, and the
+// user is told why.
 QString RunPrintCommand(const QString& folder, int waitMs = PrintCommandWaitMs);
 
 }  // namespace reports

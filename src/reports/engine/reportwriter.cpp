@@ -376,14 +376,23 @@ bool ReportWriter::masterTyped() const
     // Asked of the database on connection C, which this window uses; a
     // database that cannot be asked opens nothing.
     const QString typed = UPassword->text();
-    if (typed.isEmpty())
+    if (typed.isEmpty() || typed == refusedMaster_)
         return false;
+    const auto ask = [&](db::Connection& c) {
+        if (const QString wait = schema::masterPasswordWait(c); !wait.isEmpty()) {
+            ui::msgBox(wait);
+            return false;
+        }
+        const bool accepted = schema::isMasterPassword(c, typed);
+        refusedMaster_ = accepted ? QString() : typed;
+        return accepted;
+    };
     try {
         db::Connection& c = db::D().C();
         if (c.isOpen())
-            return schema::isMasterPassword(c, typed);
+            return ask(c);
         db::OpenScope scope(c);
-        return schema::isMasterPassword(c, typed);
+        return ask(c);
     } catch (const db::DbError&) {
         return false;
     }

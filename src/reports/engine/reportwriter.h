@@ -109,6 +109,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The text last refused as the master password: the designer's keys
+    // ask again at every press, and one wrong text is one failed attempt,
+    // not one per key.
+    mutable QString refusedMaster_;
     // What the designer asks of the window.
     void showParameterPanel() override;
     void trialRun() override;

@@ -95,7 +95,8 @@ LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QSt
             return LoadOutcome::NotFound;
         const QString storedPwd = rs.textOr(2);
         if (!forSystem && !password::matchesStoredForm(storedPwd, typedPassword) && !schema::isMasterPassword(*c, typedPassword)) {
-            ui::msgBox(QStringLiteral("Incorrect Password"));
+            const QString wait = schema::masterPasswordWait(*c);
+            ui::msgBox(wait.isEmpty() ? QStringLiteral("Incorrect Password") : wait);
             return LoadOutcome::Refused;
         }
         clearStatements(def);

@@ -151,6 +151,29 @@ TEST_F(Printing, WithoutTheDialogThePrintCommandRunsOnceInTheOutputFolder)
     EXPECT_EQ(f.readAll(), QByteArray("started\n"));
 }
 
+// A settings file that others can change may hold their command: Print
+// runs none of it and says why.
+TEST_F(Printing, ACommandFromASettingsFileOthersCanChangeIsNotRun)
+{
+    InstallSettings::setValue(QStringLiteral("PrintCommand"), QStringLiteral("sh -c \"echo ran > printed.txt\""));
+    const QString settings = InstallSettings::filePath();
+    ASSERT_TRUE(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup));
+    ReportWriter* w = runReceipt(false);
+    w->RBPrint->click();
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{QStringLiteral("The print command of the settings file %1 is not run: other users can change "
+                                         "the file. Make it readable and writable by its owner only: chmod 600 %1")
+                              .arg(settings)});
+    EXPECT_FALSE(QFile::exists(QDir(out_.path()).filePath(QStringLiteral("printed.txt"))));
+
+    // Made private again, the same command runs.
+    ui::script::clearShown();
+    ASSERT_TRUE(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    w->RBPrint->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(out_.path()).filePath(QStringLiteral("printed.txt"))));
+}
+
 // What the user is told when the print command fails: its error text, else
 // what it wrote to its output, else its exit code; a command that cannot be
 // started is named. A command that prints says nothing, whatever it writes.
