@@ -11,6 +11,9 @@ packages=(
     xvfb xauth
     poppler-utils
     cups-client
+    # The fonts the screens were drawn for, by families of the same widths
+    # (Arial/MS Sans Serif, Times New Roman, Courier New, Calibri, Cambria).
+    fonts-liberation fonts-liberation2 fonts-crosextra-carlito fonts-crosextra-caladea
 )
 missing=()
 for p in "${packages[@]}"; do

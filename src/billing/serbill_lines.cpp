@@ -8,6 +8,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/captions.h"
+#include "common/ui/scaling.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -246,8 +247,10 @@ void SerNlab::floatDoctor()
         return;
     }
     if (isFull()) {
-        ToDoctor->setGeometry(Fgrid->x() + pxOf(Fgrid->colPos(Doctor)), Fgrid->y() + pxOf(Fgrid->rowPos(row)),
-                              pxOf(Fgrid->colWidth(Doctor)), ToDoctor->height());
+        // In design units: the form shows the box at its factor.
+        const QRect grid = ui::designRect(Fgrid);
+        ToDoctor->setGeometry(grid.x() + pxOf(Fgrid->colPos(Doctor)), grid.y() + pxOf(Fgrid->rowPos(row)),
+                              pxOf(Fgrid->colWidth(Doctor)), ui::designRect(ToDoctor).height());
         ToDoctor->show();
         ToDoctor->raise();
     }

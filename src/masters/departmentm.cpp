@@ -3,6 +3,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/ui/keys.h"
+#include "common/ui/scaling.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -42,7 +43,7 @@ DepartmentM::DepartmentM() : ui::Form(QStringLiteral("DepartmentM"))
     CDept = placed<QComboBox>(3000, 600, 3000, 315, QStringLiteral("CDept"));
     // The new-name box lies exactly over the list and is shown only while a name is typed.
     TDept = control<QLineEdit>(QStringLiteral("TDept"));
-    TDept->setGeometry(CDept->geometry());
+    TDept->setGeometry(ui::designRect(CDept));
     TDept->setMaxLength(39);
     TCode = placed<QLineEdit>(3000, 1020, 1200, 315, QStringLiteral("TCode"));
     TCode->setMaxLength(5);

@@ -156,7 +156,8 @@ void Form2_DoctorM::focusAfter(QWidget* field)
 
 int Form2_DoctorM::outerWidthTwips() const
 {
-    return ui::twips(width()) + FrameTwips;
+    // Its drawn width, whatever size the window is shown at.
+    return ui::twips(designSize().width()) + FrameTwips;
 }
 
 void Form2_DoctorM::onLoad()
@@ -311,7 +312,7 @@ bool Form2_DoctorM::save()
 
 void Form2_DoctorM::toggleOtherDetails()
 {
-    const int height = ui::twips(this->height());
+    const int height = ui::twips(designSize().height());
     if (outerWidthTwips() == WideOuterWidth)
         setTwipsSize(NarrowOuterWidth - FrameTwips, height);
     else

@@ -5,6 +5,7 @@
 #include "common/db/storedsql.h"
 #include "common/runtime.h"
 #include "common/ui/celltyping.h"
+#include "common/ui/scaling.h"
 #include "common/ui/controls.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
@@ -233,7 +234,7 @@ void Settings::resetEditor()
 void Settings::toggleHelp()
 {
     if (!LHelp->isVisible()) {
-        const int top = ui::twips(BHELP->geometry().bottom() + 1) + 50;
+        const int top = ui::twips(ui::designRect(BHELP).bottom() + 1) + 50;
         LHelp->setGeometry(ui::px(4000), ui::px(top), ui::px(ui::twips(width()) - 4300),
                            ui::px(ui::twips(height()) - top - 400));
         LHelp->show();

@@ -11,6 +11,7 @@
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/scaling.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "common/userdirectory.h"
@@ -104,6 +105,7 @@ Form1::Form1() : ui::Form(QStringLiteral("Form1"))
     setWindowTitle(QStringLiteral("CorvalentaKWD"));
     setBackground(this, Teal);
     setEnterMovesFocus(false);
+    keepOwnLayout();
 
     FHospitalName = control<QLabel>(QStringLiteral("FHospitalName"), QStringLiteral("Demo Hospital"));
     FHospitalName->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 21.75));
@@ -536,6 +538,13 @@ void Form1::applyLayout()
     }
     Fennelbay->setGeometry(Fennelbay->x(), ui::px(l.statusTop), ui::px(l.statusWidth), ui::px(layout::StatusBarHeight));
     LMessage->move(ui::px(l.messagesLeft), ui::px(l.messagesTop));
+    // No screen opens over the top bar and the line under it.
+    int menuBottom = 0;
+    for (const QPushButton* b : topBar)
+        menuBottom = std::max(menuBottom, b->geometry().bottom());
+    if (l.ruleY)
+        menuBottom = std::max(menuBottom, Line8->geometry().bottom());
+    ui::setMenuBottom(this, mapToGlobal(QPoint(0, menuBottom)).y());
 }
 
 // ---- menus ----

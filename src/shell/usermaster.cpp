@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/keys.h"
+#include "common/ui/scaling.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -134,7 +135,7 @@ void UserMaster::reload()
         },
         [&] {
             newUserMode_ = false;
-            TUserName->move(FUserName->x(), FUserName->y() - ui::px(10));
+            TUserName->move(ui::designRect(FUserName).x(), ui::designRect(FUserName).y() - ui::px(10));
             const QSignalBlocker a(FDepartment), b(FUserName);
             FDepartment->setCurrentIndex(-1);
             FUserName->setCurrentIndex(-1);
@@ -218,7 +219,7 @@ void UserMaster::newUser()
     reload();
     newUserMode_ = true;
     TUserName->clear();
-    TUserName->setGeometry(FUserName->geometry());
+    TUserName->setGeometry(ui::designRect(FUserName));
     TUserName->show();
     TUserName->raise();
     TUserName->setFocus();

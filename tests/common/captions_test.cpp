@@ -33,8 +33,8 @@ public:
         label(QStringLiteral("Label2"), QStringLiteral("Category of the patient"), 120, 600, 300);
         FCompany = placed<QComboBox>(4800, 540, 2400, 315, QStringLiteral("FCompany"));
         // A caption hemmed in by its box: its type shrinks.
-        label(QStringLiteral("Label3"), QStringLiteral("Ward Advance"), 120, 1020, 900);
-        TAdvance = placed<QLineEdit>(1020, 960, 1200, 315, QStringLiteral("TAdvance"));
+        label(QStringLiteral("Label3"), QStringLiteral("Ward Advance"), 120, 1020, 780);
+        TAdvance = placed<QLineEdit>(900, 960, 1200, 315, QStringLiteral("TAdvance"));
         // A box without a caption, and one that stands in for the list at its place.
         FRFCode = placed<QLineEdit>(120, 1500, 1200, 315, QStringLiteral("FRFCode"));
         TCategory = placed<QLineEdit>(4800, 540, 2400, 315, QStringLiteral("TCategory"));
@@ -138,7 +138,7 @@ TEST_F(Captions, AWideCaptionGrowsIntoFreeRoomOrShrinksItsType)
     f->hide();
     f->show();
     EXPECT_EQ(hemmed->font(), formFont);
-    EXPECT_EQ(hemmed->width(), ui::px(900));
+    EXPECT_EQ(hemmed->width(), ui::px(780));
 }
 
 TEST_F(Captions, TheCheckReportsACutCaptionAStrayAmpersandAndAnUnnamedBox)

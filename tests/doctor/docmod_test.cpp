@@ -6,6 +6,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/scaling.h"
 #include "common/ui/twips.h"
 #include "doctor/docmod.h"
 #include "doctor/doctorappointment.h"
@@ -81,7 +82,9 @@ TEST_F(DoctorsModule, OpensWithItsControlsWhereTheyBelong)
 {
     auto* f = open();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Doctors Module"));
-    EXPECT_TRUE(f->isMaximized());
+    // Maximised, it fills the desktop's free area (below the main window's
+    // menu rows, when shown) and its controls grow with it.
+    EXPECT_EQ(f->frameGeometry(), ui::freeArea(f->screen()));
     EXPECT_EQ(f->FWorking->text(), QStringLiteral("Old"));
     EXPECT_EQ(f->FDate->text(), QStringLiteral("14/12/2026"));
     EXPECT_EQ(f->FTime->text(), QStringLiteral("09:15:30"));
@@ -98,12 +101,12 @@ TEST_F(DoctorsModule, OpensWithItsControlsWhereTheyBelong)
         {f->BNewPrescription, 5040}, {f->BSavePrescrip, 5400}, {f->BPresClose, 5760}, {f->BAppointment, 6120},
         {f->BReport, 6600},          {f->BReportAll, 6960}, {f->BExit, 7680}};
     for (const auto& [b, top] : tops) {
-        EXPECT_EQ(ui::twips(b->y()), top) << b->objectName().toStdString();
-        EXPECT_EQ(ui::twips(b->x()), 120);
+        EXPECT_EQ(ui::twips(ui::designRect(b).y()), top) << b->objectName().toStdString();
+        EXPECT_EQ(ui::twips(ui::designRect(b).x()), 120);
     }
     EXPECT_EQ(f->BOldPrescriptions->text(), QStringLiteral("&Old Prescriptions"));
-    EXPECT_EQ(ui::twips(f->Fgrid->x()), 2160);
-    EXPECT_EQ(ui::twips(f->FRegno->y()), 600);
+    EXPECT_EQ(ui::twips(ui::designRect(f->Fgrid).x()), 2160);
+    EXPECT_EQ(ui::twips(ui::designRect(f->FRegno).y()), 600);
 }
 
 TEST_F(DoctorsModule, EnterInAnEmptyNumberBoxRefusesAndLeavesTheGrid)

@@ -9,6 +9,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/scaling.h"
 #include "common/ui/twips.h"
 #include "doctor/docmod.h"
 #include "doctor/prescriptions.h"
@@ -116,7 +117,7 @@ TEST_F(Prescriptions, SavedPrescriptionIsListedNewestFirstAndTheEditorCloses)
     write(f, QStringLiteral("Tab. Paracetamol 500 mg"));
     write(f, QStringLiteral("Syr. Benadryl"));
     EXPECT_FALSE(f->FPrescrip->isVisible());
-    EXPECT_NEAR(ui::twips(f->Fgrid->height()), 6600, 15);
+    EXPECT_NEAR(ui::twips(ui::designRect(f->Fgrid).height()), 6600, 15);
     EXPECT_EQ(f->FWorking->text(), QStringLiteral("Old Prescriptions"));
     EXPECT_EQ(f->Fgrid->textMatrix(1, 3), QStringLiteral("Syr. Benadryl"));
     EXPECT_EQ(f->Fgrid->textMatrix(1, 7), QStringLiteral("2"));
@@ -257,7 +258,7 @@ TEST_F(Prescriptions, EditorOpensClosesAndOnlyListRowsOpen)
     f->BNewPrescription->click();
     EXPECT_EQ(f->FWorking->text(), QStringLiteral("New Prescription"));
     EXPECT_EQ(f->FPresCode->text(), QStringLiteral("0"));
-    EXPECT_NEAR(ui::twips(f->Fgrid->height()), 3700, 15);
+    EXPECT_NEAR(ui::twips(ui::designRect(f->Fgrid).height()), 3700, 15);
     EXPECT_TRUE(f->FPrescrip->isVisible());
     f->FPrescrip->setPlainText(QStringLiteral("typed"));
     f->Fgrid->setRow(1);
@@ -266,7 +267,7 @@ TEST_F(Prescriptions, EditorOpensClosesAndOnlyListRowsOpen)
     QTest::keyClick(f->FPrescrip, Qt::Key_Escape);
     EXPECT_FALSE(f->FPrescrip->isVisible());
     EXPECT_FALSE(f->BSavePrescrip->isVisible());
-    EXPECT_NEAR(ui::twips(f->Fgrid->height()), 6600, 15);
+    EXPECT_NEAR(ui::twips(ui::designRect(f->Fgrid).height()), 6600, 15);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from PrescripM")).toInt(), 1);
     f->BNewPrescription->click();
     EXPECT_TRUE(f->FPrescrip->toPlainText().isEmpty());

@@ -2,14 +2,13 @@
 // own fonts: no caption, button or grid heading is cut, no '&' is drawn
 // where no access key is, and every box has a name that assistive tools
 // read out. Then the captions that stand for a box, driven by their keys.
+#include "support/everyscreen.h"
 #include "support/schemadb.h"
 
 #include "common/session.h"
 #include "common/ui/captions.h"
 #include "common/ui/registry.h"
-#include "reports/engine/reportwriter.h"
 #include "shell/formlist.h"
-#include "shell/menus.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,44 +20,9 @@
 
 namespace {
 
-// The report window also shows its designer (for the master password) and
-// the designer's page-format frame; each is a screen of its own to look at.
-const QString Designer = QStringLiteral("ReportWriter+Designer");
-const QString PageFormat = QStringLiteral("ReportWriter+PageFormat");
-
-std::vector<QString> screenNames()
-{
-    registerForms();
-    QStringList names = ui::forms().names();
-    names.sort();
-    names << Designer << PageFormat;
-    return {names.begin(), names.end()};
-}
-
-QStringList everyRight()
-{
-    QStringList rights{QStringLiteral("Login")};
-    for (const menus::SubMenu& m : menus::subMenus())
-        if (*m.caption)
-            rights << QString::fromLatin1(m.caption);
-    return rights;
-}
-
-// Opens the screen as the menus would, su holding every right; the report
-// window's frames as its password keys open them.
-ui::Form* openScreen(const QString& screen)
-{
-    if (screen != Designer && screen != PageFormat)
-        return ui::forms().show(screen);
-    tst::setMasterPassword(QStringLiteral("check-master"));
-    auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
-    w->UPassword->setText(QStringLiteral("check-master"));
-    w->passwordKey(Qt::Key_F2);
-    w->MBEdit->click();
-    if (screen == PageFormat)
-        w->Frame1->BRFormat->click();
-    return w;
-}
+using tst::everyRight;
+using tst::openScreen;
+using tst::screenNames;
 
 class EveryScreen : public tst::SchemaTest, public ::testing::WithParamInterface<QString> {
 protected:
@@ -85,11 +49,6 @@ TEST_P(EveryScreen, CaptionsAreWholeAndBoxesNamed)
     EXPECT_TRUE(faults.isEmpty()) << GetParam().toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen, ::testing::ValuesIn(screenNames()),
-                         [](const ::testing::TestParamInfo<QString>& info) {
-                             QString n = info.param;
-                             n.replace(QLatin1Char('+'), QLatin1Char('_'));
-                             return n.toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, EveryScreen, ::testing::ValuesIn(screenNames()), tst::screenTestName);
 
 }  // namespace

@@ -1,11 +1,13 @@
-// Entry point of every test program: Qt on the offscreen platform, the
+// Entry point of every test program: Qt on the offscreen platform with a
+// desktop of 1280x1024 (the smallest the program is made for), the
 // installation settings in a file of the test's own.
 #include "common/ui/application.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,17 @@ void quietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& 
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(quietHandler);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsDir;
+    // A test that needs another desktop names its own offscreen configuration.
+    if (!qEnvironmentVariable("QT_QPA_PLATFORM").startsWith(QLatin1String("offscreen:"))) {
+        const QString desktop = settingsDir.filePath(QStringLiteral("desktop.json"));
+        QFile f(desktop);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1280, "height": 1024,
+                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        f.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + desktop.toUtf8());
+    }
     qputenv("CORVALENTA_SETTINGS", settingsDir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     ui::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/scaling.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -95,6 +96,7 @@ void DbTestBase::TearDown()
 {
     ui::forms().unloadAll();
     QCoreApplication::processEvents();
+    ui::forgetPlaces();  // the next test opens every screen where it first opens
     ui::script::end();
     Clock::reset();
     db::D().R().disconnect();

@@ -2,8 +2,14 @@
 
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
+#include "common/ui/twips.h"
 
 namespace ui {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    useDesignFonts();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -6,10 +6,11 @@ namespace ui {
 
 // The program's application object. Every handler reports its own failures;
 // should one slip through all the same, it is reported in a message box and
-// the program goes on instead of ending.
+// the program goes on instead of ending. The screens are drawn in the fonts
+// they were designed for (see useDesignFonts in twips.h).
 class Application : public QApplication {
 public:
-    using QApplication::QApplication;
+    Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

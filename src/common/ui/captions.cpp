@@ -24,6 +24,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -570,7 +571,7 @@ void fitCaptions(QWidget* root)
 
 QFont headingFont(const FlexGrid* grid, QFont f)
 {
-    f.setPointSizeF(8);
+    f.setPointSizeF(8 * grid->scale());
     for (const bool bold : {true, false})
         for (const int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
             f.setBold(bold);
@@ -590,7 +591,7 @@ void fitColumn(FlexGrid* grid, int col, const QString& sample)
         return;
     const int need = cellNeed(grid, sample, grid->font());
     if (need > grid->columnWidth(col))
-        grid->setColWidth(col, twips(need) + TwipsPerPixel);
+        grid->setColWidth(col, twips(int(std::ceil(need / grid->scale()))) + TwipsPerPixel);
 }
 
 void fitDateColumn(FlexGrid* grid, int col)

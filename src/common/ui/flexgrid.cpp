@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ui {
@@ -44,6 +45,8 @@ void FlexGrid::setRows(int n)
 void FlexGrid::setCols(int n)
 {
     setColumnCount(std::max(0, n));
+    if (designWidths_.size() > size_t(std::max(0, n)))
+        designWidths_.resize(size_t(std::max(0, n)));
     if (col_ >= n)
         col_ = std::max(0, n - 1);
     styleFixed();
@@ -161,9 +164,25 @@ void FlexGrid::setCol(int c)
         setCurrentCell(row_, col_);
 }
 
+namespace {
+
+int scaledPx(int designPx, double factor)
+{
+    return int(std::lround(designPx * factor));
+}
+
+}  // namespace
+
+int FlexGrid::designWidth(int col) const
+{
+    if (col >= 0 && size_t(col) < designWidths_.size() && designWidths_[size_t(col)] >= 0)
+        return designWidths_[size_t(col)];
+    return scaledPx(columnWidth(col), 1.0 / scale_);
+}
+
 int FlexGrid::colWidth(int col) const
 {
-    return isColumnHidden(col) ? 0 : twips(columnWidth(col));
+    return isColumnHidden(col) ? 0 : twips(designWidth(col));
 }
 
 void FlexGrid::setColWidth(int col, int tw)
@@ -173,18 +192,48 @@ void FlexGrid::setColWidth(int col, int tw)
         return;
     }
     setColumnHidden(col, false);
-    setColumnWidth(col, px(tw));
+    if (col >= 0 && col < columnCount()) {
+        if (designWidths_.size() <= size_t(col))
+            designWidths_.resize(size_t(col) + 1, -1);
+        designWidths_[size_t(col)] = px(tw);
+    }
+    setColumnWidth(col, scaledPx(px(tw), scale_));
     headingsChanged();
 }
 
 int FlexGrid::colPos(int col) const
 {
-    return twips(columnViewportPosition(col));
+    return twips(scaledPx(columnViewportPosition(col), 1.0 / scale_));
 }
 
 int FlexGrid::rowPos(int row) const
 {
-    return twips(rowViewportPosition(row));
+    return twips(scaledPx(rowViewportPosition(row), 1.0 / scale_));
+}
+
+void FlexGrid::setScale(double factor)
+{
+    if (factor == scale_ || factor <= 0)
+        return;
+    std::vector<int> widths;
+    for (int c = 0; c < columnCount(); ++c)
+        widths.push_back(designWidth(c));
+    const double by = factor / scale_;
+    scale_ = factor;
+    designWidths_ = widths;
+    verticalHeader()->setDefaultSectionSize(scaledPx(px(240), factor));
+    horizontalHeader()->setDefaultSectionSize(scaledPx(px(960), factor));
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c))
+            setColumnWidth(c, scaledPx(widths[size_t(c)], factor));
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* it = item(r, c); it && it->data(Qt::FontRole).isValid()) {
+                QFont f = it->font();
+                f.setPointSizeF(f.pointSizeF() * by);
+                it->setFont(f);
+            }
+    headingsChanged();
 }
 
 void FlexGrid::setColAlignment(int col, Qt::Alignment a)

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QTableWidget>
 
+#include <vector>
+
 namespace ui {
 
 // The flex grid of the screens: a table of text cells whose first rows and
@@ -41,6 +43,13 @@ public:
     // Left edge of a column and top edge of a row inside the grid, in twips.
     int colPos(int col) const;
     int rowPos(int row) const;
+
+    // The grid is shown `factor` times its design size, with its screen:
+    // columns, rows and the types of its cells scale with it, so that it
+    // keeps its proportions. Widths and positions in twips stay those of
+    // the design.
+    double scale() const { return scale_; }
+    void setScale(double factor);
 
     void setColAlignment(int col, Qt::Alignment a);
     void setCellAlignment(Qt::Alignment a);  // the current cell
@@ -86,6 +95,7 @@ private:
     void unfix(int row, int col);  // a cell that a fixed row or column no longer covers
     // The headings shown whole (see fitHeadings) once the grid is laid out.
     void headingsChanged();
+    int designWidth(int col) const;
 
     int fixedRows_ = 1;
     int fixedCols_ = 1;
@@ -94,6 +104,8 @@ private:
     int mouseRow_ = -1;
     int mouseCol_ = -1;
     bool headingsFitDue_ = false;
+    double scale_ = 1.0;
+    std::vector<int> designWidths_;  // pixels at design size; -1 where never set
     bool pressOnFixedRow_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "common/ui/captions.h"
 #include "common/ui/lists.h"
 #include "common/ui/modal.h"
+#include "common/ui/scaling.h"
 #include "common/ui/twips.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace ui {
@@ -36,8 +38,17 @@ void Form::runLoad()
 
 void Form::tidyCaptions()
 {
-    fitCaptions(this);
+    // What the fitting changes belongs to this factor, not to the design.
+    if (scaler_)
+        scaler_->adjusting([this] { fitCaptions(this); });
+    else
+        fitCaptions(this);
     nameBoxes(this);
+}
+
+double Form::scale() const
+{
+    return scaler_ ? scaler_->factor() : 1.0;
 }
 
 QLabel* Form::label(const QString& name, const QString& text, int left, int top, int width, int height)
@@ -67,15 +78,65 @@ int Form::pxOf(int tw)
 
 void Form::setTwipsSize(int width, int height)
 {
-    resize(px(width), px(height));
+    designSize_ = QSize(px(width), px(height));
+    resize(scaledSize(designSize_, scale()));
 }
 
 void Form::centreOnScreen()
 {
-    if (const QScreen* s = screen()) {
-        const QRect avail = s->availableGeometry();
-        move(avail.center() - rect().center());
-    }
+    // Before the first show there is nothing to do: the form opens centred
+    // (or where its user left it) by itself.
+    if (ownLayout_ || !opened_)
+        return;
+    placeInside(frameGeometry(), true);
+}
+
+void Form::placeInside(QRect frame, bool centre)
+{
+    const QRect area = freeArea(screen());
+    const QMargins m = frameMargins(this);
+    const QSize room = area.size().shrunkBy(m);
+    QSize inside = frame.size().shrunkBy(m);
+    // Larger than the free area: the whole screen is shown smaller.
+    if (inside.width() > room.width() || inside.height() > room.height())
+        inside = scaledSize(inside, fitScale(inside, room));
+    const QSize outer = inside.grownBy(m);
+    const QRect at = centre ? centredIn(area, outer) : keptInside(QRect(frame.topLeft(), outer), area);
+    const bool was = placing_;
+    placing_ = true;
+    resize(inside);
+    move(at.topLeft());
+    placing_ = was;
+    followWindowSize();
+}
+
+void Form::openOnDesktop()
+{
+    opened_ = true;
+    if (!designSize_.isValid())
+        designSize_ = size();
+    scaler_ = new ControlScaler(this);
+    scaler_->start();
+    const QMargins m = frameMargins(this);
+    if (const std::optional<QRect> last = rememberedPlace(formName()))
+        placeInside(QRect(last->topLeft(), last->size().grownBy(m)), false);
+    else if (fillFreeArea_)
+        placeInside(freeArea(screen()), false);
+    else
+        placeInside(QRect(QPoint(), designSize_.grownBy(m)), true);
+}
+
+void Form::followWindowSize()
+{
+    if (!scaler_ || placing_)
+        return;
+    // A size the factor already gives (a screen resizing itself to its
+    // design at this factor) keeps the factor.
+    if (scaledSize(designSize_, scaler_->factor()) == size())
+        return;
+    const double factor = fitScale(designSize_, size());
+    if (factor > 0 && std::abs(factor - scaler_->factor()) > 1e-9)
+        scaler_->apply(factor);
 }
 
 bool Form::event(QEvent* e)
@@ -83,10 +144,22 @@ bool Form::event(QEvent* e)
     // Every list of the form, a list made after an earlier show included;
     // the drop-down lists of combo boxes are windows of their own.
     if (e->type() == QEvent::Show) {
+        if (!opened_ && !ownLayout_ && isWindow())
+            openOnDesktop();
         for (QListView* list : findChildren<QListView*>())
             if (list->window() == window())
                 keepNoCurrentOnFocus(list);
         tidyCaptions();
+    } else if (e->type() == QEvent::Resize && opened_) {
+        followWindowSize();
+    } else if (e->type() == QEvent::WindowStateChange && !ownLayout_ && isWindow() &&
+               (windowState() & Qt::WindowMaximized)) {
+        // Maximised, a screen fills the free area, below the main window's
+        // menu rows, and its controls grow with it.
+        fillFreeArea_ = true;
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        if (opened_)
+            placeInside(freeArea(screen()), false);
     }
     return QWidget::event(e);
 }
@@ -117,6 +190,12 @@ void Form::closeEvent(QCloseEvent* e)
     }
     onUnload();
     e->accept();
+    if (opened_ && isVisible()) {
+        // Its frame's top left and its inside size, as it opens next time.
+        const QRect inside = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+        const QMargins m = frameMargins(this);
+        rememberPlace(formName(), QRect(inside.topLeft() - QPoint(m.left(), m.top()), inside.size()));
+    }
     // A box still waiting belongs to this form, or its handler runs on it
     // (or both): the form goes once the box has returned and its handler
     // has ended.

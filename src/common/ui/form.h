@@ -10,6 +10,8 @@ class QLabel;
 
 namespace ui {
 
+class ControlScaler;
+
 // The base of every screen. Its objectName is the form's name and every
 // control made with control() carries its own name (a member of a control
 // array: name and index, as "BB(50)"), so that a test or a support tool
@@ -27,6 +29,12 @@ public:
 
     template <class T>
     T* find(const QString& controlName) const { return findChild<T*>(controlName); }
+
+    // The size the screen was drawn at (its natural size) and the factor it
+    // is shown at: its window's size over it, the smaller of the width and
+    // the height ratio. Every control and type follows that factor.
+    QSize designSize() const { return designSize_; }
+    double scale() const;
 
 signals:
     // The form has been closed and is on its way out.
@@ -80,9 +88,15 @@ protected:
         return QStringLiteral("%1(%2)").arg(name).arg(index);
     }
 
-    // Sizes the form in twips and centres it on the screen.
+    // Sizes the form in twips: its design size, shown at its factor.
     void setTwipsSize(int width, int height);
+    // Centres the form in the desktop's free area (see freeArea in
+    // scaling.h), made smaller where it does not fit. A form opens so by
+    // itself, or where its user last left it.
     void centreOnScreen();
+    // The main window and the report window lay themselves out by their
+    // window: the form base neither places nor scales them.
+    void keepOwnLayout() { ownLayout_ = true; }
 
     // On data-entry forms Enter moves the focus to the next field.
     void setEnterMovesFocus(bool on) { enterMovesFocus_ = on; }
@@ -97,8 +111,20 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void openOnDesktop();
+    void followWindowSize();
+    // Brings a window of `frame` (outer) into the free area, smaller where
+    // it does not fit: centred, or kept as near its place as it fits.
+    void placeInside(QRect frame, bool centre);
+
     bool loaded_ = false;
     bool enterMovesFocus_ = true;
+    bool ownLayout_ = false;
+    bool opened_ = false;
+    bool placing_ = false;
+    bool fillFreeArea_ = false;  // shown maximised
+    QSize designSize_;
+    ControlScaler* scaler_ = nullptr;
 };
 
 }  // namespace ui

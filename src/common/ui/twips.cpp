@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QHash>
+#include <QStringList>
 #include <QPalette>
 #include <QWidget>
+
+#include <utility>
 
 namespace ui {
 
@@ -70,6 +73,45 @@ QFont makeFont(const QString& family, double points, bool bold, bool italic, boo
     f.setItalic(italic);
     f.setUnderline(underline);
     return f;
+}
+
+void useDesignFonts()
+{
+    // The old bitmap sans serif (MS Sans Serif, System) is narrower than
+    // Arial: measured over every screen, Arial Narrow's widths leave the
+    // most captions as drawn (30 of 754 shrunk to fit, one under 8 points,
+    // against 47 and 5 with Arial's and 74 and 6 with DejaVu Sans 9).
+    // Arial itself keeps its own widths.
+    const QStringList bitmapSans{QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans"),
+                                 QStringLiteral("Arimo")};
+    const QStringList sansSerif{QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans")};
+    const QStringList serif{QStringLiteral("Liberation Serif"), QStringLiteral("Tinos"), QStringLiteral("Nimbus Roman")};
+    const QStringList mono{QStringLiteral("Liberation Mono"), QStringLiteral("Cousine"), QStringLiteral("Nimbus Mono PS")};
+    const std::pair<const char*, QStringList> table[] = {
+        {"MS Sans Serif", bitmapSans},
+        {"Microsoft Sans Serif", bitmapSans},
+        {"System", bitmapSans},
+        {"Arial", sansSerif},
+        {"Helvetica", sansSerif},
+        {"Times New Roman", serif},
+        {"Times", serif},
+        {"MS Serif", serif},
+        {"Courier New", mono},
+        {"Courier", mono},
+        {"Fixedsys", mono},
+        {"Calibri", {QStringLiteral("Carlito")}},
+        {"Cambria", {QStringLiteral("Caladea")}},
+    };
+    for (const auto& [family, with] : table) {
+        QFont::removeSubstitutions(QString::fromLatin1(family));
+        QFont::insertSubstitutions(QString::fromLatin1(family), with);
+    }
+    QApplication::setFont(designDefaultFont());
+}
+
+QFont designDefaultFont()
+{
+    return makeFont(QStringLiteral("MS Sans Serif"), 8.25);
 }
 
 QColor sysColor(SysColor c)

@@ -31,6 +31,14 @@ void addPictureFolder(const QString& folder);
 // A font as the screens name it: family, size in points and style.
 QFont makeFont(const QString& family, double points, bool bold = false, bool italic = false, bool underline = false);
 
+// The screens were drawn for the fonts of another desktop. Each family they
+// name is drawn here in an installed family of the same character widths
+// (see scripts/install-deps.sh), so that every caption fits the place drawn
+// for it; a family missing here falls back to the next in its list.
+void useDesignFonts();
+// The font of a screen's controls where the screen names none.
+QFont designDefaultFont();
+
 // The colours of the desktop scheme that the screens use by name.
 enum class SysColor { Highlight, HighlightText, WindowText, Window, ButtonFace };
 QColor sysColor(SysColor c);

@@ -6,6 +6,7 @@
 #include "common/db/dberror.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/scaling.h"
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
 #include "reports/engine/formatplan.h"
@@ -38,6 +39,8 @@ ReportWriter::ReportWriter() : ui::Form(QStringLiteral("ReportWriter"))
 {
     setWindowTitle(QStringLiteral("Reports - Tarnix++"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    // Its panels follow the window's size and place (see layoutForm).
+    keepOwnLayout();
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x00, 0x80, 0x80));  // &H00808000&
@@ -153,16 +156,18 @@ int ReportWriter::widthTwips() const { return px(twipsW_) == width() ? twipsW_ :
 
 void ReportWriter::PlaceSelectionBox()
 {
-    const QScreen* s = screen();
-    const QRect g = s ? s->geometry() : QRect(0, 0, 1024, 768);
-    setWindowTwips(twips(g.width()) / 2 - 3500, twips(g.height()) / 2 - 1300, 7000, 2600);
+    // In the desktop's free area, below the main window's menu rows.
+    const QRect g = ui::freeArea(screen());
+    setWindowTwips(twips(g.x() + g.width() / 2) - 3500, twips(g.y() + g.height() / 2) - 1300, 7000, 2600);
 }
 
 void ReportWriter::fullScreen()
 {
-    const QScreen* s = screen();
-    const QRect g = s ? s->geometry() : QRect(0, 0, 1024, 768);
-    setWindowTwips(0, 0, twips(g.width()), twips(g.height()));
+    // The whole free area, its frame included.
+    const QRect g = ui::freeArea(screen());
+    const QMargins m = ui::frameMargins(this);
+    setWindowTwips(twips(g.x()), twips(g.y()), twips(g.width() - m.left() - m.right()),
+                   twips(g.height() - m.top() - m.bottom()));
 }
 
 void ReportWriter::resizeEvent(QResizeEvent* e)

@@ -4,6 +4,7 @@
 #include "workbenchfixture.h"
 
 #include "common/settings.h"
+#include "common/ui/scaling.h"
 #include "reports/engine/systemreport.h"
 #include "reports/store/saving.h"
 
@@ -80,8 +81,8 @@ TEST_F(DesignerGate, F2AndF12RevealTheButtonWhichOpensTheDesignerFullScreen)
     EXPECT_TRUE(w->Frame1->isHidden());
     w->MBEdit->click();
     EXPECT_FALSE(w->Frame1->isHidden());
-    EXPECT_EQ(w->pos(), QPoint(0, 0));
-    EXPECT_EQ(w->size(), w->screen()->geometry().size());
+    // The whole of the desktop's free area, frame and all.
+    EXPECT_EQ(w->frameGeometry(), ui::freeArea(w->screen()));
     EXPECT_EQ(w->focusWidget(), w->Frame1->Q1);
     EXPECT_TRUE(ui::script::shown().isEmpty());
 }

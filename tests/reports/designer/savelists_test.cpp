@@ -98,7 +98,9 @@ TEST_P(DesignerSave, TheJustSavedReportRunsFromTheSelectionBar)
                                    QStringLiteral("select Name from DoctorM where Active = 'T' order by Code"));
     // The report prints its name, the one chosen in the list.
     QTest::mouseClick(w->Frame1->BRFormat, Qt::LeftButton);
-    QTest::mouseClick(w->Frame1->formatSwitch(QStringLiteral("DispReportName")), Qt::LeftButton);
+    // Clicked on its square, as a user ticks it.
+    QWidget* tick = w->Frame1->formatSwitch(QStringLiteral("DispReportName"));
+    QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(8, tick->height() / 2));
     QTest::mouseClick(w->Frame1->BFRExit, Qt::LeftButton);
     ASSERT_EQ(w->def.DispReportName, 1);
     pressSave(w);
