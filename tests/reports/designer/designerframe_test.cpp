@@ -256,7 +256,7 @@ TEST_F(DesignerFrame, SaveExportAndImportRefuseOnceThePasswordBoxNoLongerHoldsTh
         ui::script::clearShown();
         if (a == Action::Save) {
             w->Frame1->BSave->click();
-            EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully"));
+            EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Successfully"));
             EXPECT_GT(stored(), rows);
         } else if (a == Action::Export) {
             w->Frame1->CRF->click();
@@ -264,7 +264,7 @@ TEST_F(DesignerFrame, SaveExportAndImportRefuseOnceThePasswordBoxNoLongerHoldsTh
             EXPECT_TRUE(w->Frame1->isHidden());
         } else {
             QTest::keyClick(w->Frame1->TFileName, Qt::Key_Return);
-            EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral(" - Updated Sucessfully")))
+            EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral(" - Updated Successfully")))
                 << ui::script::last().toStdString();
             EXPECT_GT(stored(), rows);
         }
@@ -472,7 +472,7 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
 
     ui::script::clearShown();
     w->Frame1->BSave->click();
-    ASSERT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully"));
+    ASSERT_EQ(ui::script::last(), QStringLiteral("Report Saved Successfully"));
     EXPECT_TRUE(w->Frame1->isHidden());
     w->MBEdit->click();
     w->Frame1->CRF->click();
@@ -501,7 +501,7 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
     clickRow(w->Frame1->TFileName, 0);
     ui::script::clearShown();
     QTest::keyClick(w->Frame1->TFileName, Qt::Key_Return);
-    EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral(" - Updated Sucessfully"))) << ui::script::last().toStdString();
+    EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral(" - Updated Successfully"))) << ui::script::last().toStdString();
     EXPECT_TRUE(w->Frame1->TFileName->isHidden());
     EXPECT_EQ(w->Frame1->Q1->toPlainText(), QString());
     ui::forms().unloadAll();
