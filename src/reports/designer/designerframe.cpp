@@ -255,7 +255,7 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     // they hold, not by their control names ("Twidth", "Q 2").
     const std::pair<QWidget*, const char*> readAs[] = {
         {Twidth, "Column width"},  {TSpace, "Column spacing"}, {TotalFormat, "Column format"},
-        {Tpara, "Parameter query"}, {Q2, "Query template"},    {TDrive1, "Script drive"},
+        {Tpara, "Parameter query"}, {Q2, "Working query"},    {TDrive1, "Script drive"},
         {TDir1, "Script folder"},  {TFileName, "Script file"},
     };
     for (const auto& [box, name] : readAs)
