@@ -6,6 +6,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/session.h"
+#include "common/ui/controls.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/twips.h"
@@ -24,10 +25,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -281,6 +284,28 @@ TEST(MainLayout, HeadingKeepsItsMarginAndStandsBesideAnOpenColumn)
     };
     for (const auto& c : cases)
         EXPECT_EQ(layout::headingPlace(c.textWidth, 735, c.windowWidth, c.open), c.at) << c.what;
+}
+
+// The pictures of the top bar and of the background lie beside the
+// program, so that no top button stands without its picture.
+TEST_F(MainWindow, EveryTopButtonShowsItsPicture)
+{
+    shell::Form1* f = startMainWindow();
+    f->resize(1280, 1024);
+    f->show();
+    const auto& tops = menus::topButtons();
+    ASSERT_EQ(f->topBar.size(), tops.size());
+    for (size_t k = 0; k < tops.size(); ++k) {
+        const auto* b = dynamic_cast<const ui::PictureButton*>(f->topBar[k]);
+        ASSERT_NE(b, nullptr) << tops[k].name;
+        EXPECT_FALSE(b->picture().isNull()) << tops[k].picture;
+        EXPECT_EQ(b->text(), QString::fromLatin1(tops[k].caption));
+    }
+    EXPECT_FALSE(ui::picture(QStringLiteral("main.jpg")).isNull());
+    // The build lays them beside the program itself too.
+    const QDir program = QFileInfo(QStringLiteral(PROGRAM)).dir();
+    for (const auto& t : tops)
+        EXPECT_FALSE(QPixmap(program.filePath(QString::fromLatin1(t.picture))).isNull()) << t.picture;
 }
 
 TEST_F(MainWindow, HeadingStaysInSightBesideEveryOpenGroup)
