@@ -10,7 +10,7 @@ namespace billing {
 
 Collect::Collect() : ui::Form(QStringLiteral("Collect"))
 {
-    setWindowTitle(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Collection"));
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setTwipsSize(6000, 4200);
     Fgrid = placed<ui::FlexGrid>(120, 120, 5700, 2700, QStringLiteral("Fgrid"));

@@ -13,7 +13,7 @@ class FlexGrid;
 
 namespace billing {
 
-// "Form2": a borderless collecting list of amounts, two texts and a credit
+// "Collection": a borderless collecting list of amounts, two texts and a credit
 // or a debit a row, with the running balance of the two totals typed into
 // it. No screen opens it.
 class Collect : public ui::Form {

@@ -99,7 +99,7 @@ void Payments::sectionSave()
             added = billing::addSection(r, name, type, FsRemarks->text(), Session::userId(), Clock::now());
         });
         if (ran && added == SectionAdded::Exists)
-            ui::msgBox(QStringLiteral("Section Already Exisit Cannot add"));
+            ui::msgBox(QStringLiteral("Section Already Exists Cannot add"));
         // A section of the mode shown can be picked at once.
         if (ran && added == SectionAdded::Added && type == mode_)
             addToPicker(name.trimmed());

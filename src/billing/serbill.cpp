@@ -131,7 +131,7 @@ void SerNlab::buildHeader()
         BRegisterNew = placed<QPushButton>(2960, 7200, 1500, 420, QStringLiteral("BRegisterNew"),
                                            QStringLiteral("Register New"));
         BOPRegistation = placed<QPushButton>(4560, 7200, 1500, 420, QStringLiteral("BOPRegistation"),
-                                             QStringLiteral("OP Registation"));
+                                             QStringLiteral("OP Registration"));
     }
 }
 

@@ -98,7 +98,7 @@ public:
     void concessionEdited();       // FConcess KeyUp
     bool save();                   // "&Save": true when the bill was saved
     void openRegistration();       // "Register New"
-    void openOPVisit();            // "OP Registation"
+    void openOPVisit();            // "OP Registration"
     void openQuickAdd(bool lab);   // "<A"
     void quickAddSave();
     void quickAddClose();

@@ -130,7 +130,7 @@ void SerNlab::buildQuickAdd()
     LType = in(controlIn<QLabel>(FNEW, QStringLiteral("LType"), QStringLiteral("Service/Lab")), 360, 720, 1575, 375);
     FAddName = in(controlIn<QLineEdit>(FNEW, QStringLiteral("FAddName")), 1920, 720, 2415, 375);
     FAddName->setMaxLength(40);
-    Label6 = in(controlIn<QLabel>(FNEW, QStringLiteral("Label6"), QStringLiteral("Amout")), 360, 1320, 855, 255);
+    Label6 = in(controlIn<QLabel>(FNEW, QStringLiteral("Label6"), QStringLiteral("Amount")), 360, 1320, 855, 255);
     FAddAmount = in(controlIn<QLineEdit>(FNEW, QStringLiteral("FAddAmount"), QStringLiteral("0")), 1920, 1320, 975, 375);
     FAddAmount->setMaxLength(10);
     FAddAmount->setAlignment(Qt::AlignRight);

@@ -13,7 +13,7 @@ namespace inpatient {
 
 namespace {
 
-const QString NotAdmissible = QStringLiteral("Wrong Registration Number/ Patient Already Admited");
+const QString NotAdmissible = QStringLiteral("Wrong Registration Number/ Patient Already Admitted");
 const QString BedTaken = QStringLiteral("Bed already Occupied. Select another Bed");
 
 }  // namespace

@@ -54,7 +54,7 @@ DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
     setTwipsSize(11880, 8490);
     const QFont bold = ui::makeFont(QStringLiteral("Times New Roman"), 11.25, true);
     setFont(bold);
-    setStyleSheet(QStringLiteral("ui--Form#DocVisit { background-color: #008080; } QLabel, QCheckBox { background: "
+    setStyleSheet(QStringLiteral("ui--Form#DocVisit { background-color: #008080; } QLabel { background: "
                                  "transparent; } QLineEdit, QListWidget, QTableWidget { background-color: #FFFFC0; "
                                  "color: black; }"));
 

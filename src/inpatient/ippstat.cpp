@@ -125,13 +125,13 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     IPin = box(QStringLiteral("IPin"), RB, 3660, 1500);
     caption(QStringLiteral("Phone"), L, 4080, 1200);
     IPhone = box(QStringLiteral("IPhone"), B, 4080, 2520);
-    caption(QStringLiteral("Ailgnment"), L, 4620, 1200);
+    caption(QStringLiteral("Ailment"), L, 4620, 1200);
     IAilgnment = box(QStringLiteral("IAilgnment"), B, 4620, 5280);
     caption(QStringLiteral("Department"), L, 5040, 1200);
     IDepartment = box(QStringLiteral("IDepartment"), B, 5040, 5280);
     caption(QStringLiteral("Ref. Doctor"), L, 5460, 1200);
     IDoctor = box(QStringLiteral("IDoctor"), B, 5460, 5280);
-    caption(QStringLiteral("Aprox Bill"), L, 6000, 1200);
+    caption(QStringLiteral("Approx. Bill"), L, 6000, 1200);
     IAproxBill = box(QStringLiteral("IAproxBill"), B, 6000, 2520);
     BExit = placed<QPushButton>(9480, 7200, 1200, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
     pairCaptions({{"Label2", SRFICode}, {"Label3", FRDICode}, {"Label4", IName}, {"Label5", IAge},

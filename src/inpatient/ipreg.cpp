@@ -92,12 +92,14 @@ IPReg::IPReg() : ui::Form(QStringLiteral("IPReg"))
         ->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 8.25, false, true));
     FAddlDoc = placed<QListWidget>(5640, 840, 3135, 2310, QStringLiteral("FAddlDoc"));
     FAddlDoc->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 8.25, true));
+    // The three charge boxes stand one under the other without touching
+    // (the design laid each over the one above it).
     label(QStringLiteral("Label10"), QStringLiteral("Bed Charges"), 5640, 3720, 975)->setFont(small);
     Charges = box(QStringLiteral("Charges"), 6720, 3660, 735, 315, 20);
-    label(QStringLiteral("Label11"), QStringLiteral("Nursing Charges"), 5640, 3960, 1335)->setFont(small);
-    nCharges = box(QStringLiteral("nCharges"), 6720, 3960, 735, 315, 20);
-    label(QStringLiteral("Label12"), QStringLiteral("Other Charges"), 5640, 4200, 1455)->setFont(small);
-    Others = box(QStringLiteral("Others"), 6720, 4200, 735, 315, 20);
+    label(QStringLiteral("Label11"), QStringLiteral("Nursing Charges"), 5640, 4050, 1335)->setFont(small);
+    nCharges = box(QStringLiteral("nCharges"), 6720, 3990, 735, 315, 20);
+    label(QStringLiteral("Label12"), QStringLiteral("Other Charges"), 5640, 4380, 1455)->setFont(small);
+    Others = box(QStringLiteral("Others"), 6720, 4320, 735, 315, 20);
     for (QLineEdit* b : {Charges, nCharges, Others})
         b->setFont(small);
     BClear = placed<QPushButton>(1200, 4920, 1500, 375, QStringLiteral("BClear"), QStringLiteral("Clear"));
@@ -114,10 +116,8 @@ IPReg::IPReg() : ui::Form(QStringLiteral("IPReg"))
     FDepartment = box(QStringLiteral("FDepartment"), 0, 0, 100, 100, 40);
     for (QLineEdit* b : {FICode, FAilgment, FMotherID, FDepartment})
         b->hide();
-    FAge->setText(QStringLiteral("Age"));
-    Charges->setText(QStringLiteral("Charges"));
-    nCharges->setText(QStringLiteral("nCharges"));
-    Others->setText(QStringLiteral("Others"));
+    // The age and the charges start empty: a box shows a value, never the
+    // name of the value it will hold.
     BAdvance->setEnabled(false);
     BSave->setEnabled(false);
 
@@ -243,7 +243,7 @@ void IPReg::lookupPatient()
     if (number && !ui::runOnR([&](db::Connection& r) { p = registration::currentPatient(r, *number); }))
         return;
     if (!p || p->admitted()) {
-        ui::msgBox(QStringLiteral("Wrong Registration Number/ Patient Already Admited"));
+        ui::msgBox(QStringLiteral("Wrong Registration Number/ Patient Already Admitted"));
         FRegno->clear();
         return;
     }

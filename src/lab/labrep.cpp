@@ -2,6 +2,7 @@
 
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
@@ -240,6 +241,8 @@ void LabRep::placeTests(const QString& charge)
         const QStringList cells = placedRow(NextResultRow, charge, t);
         for (int c = 0; c < ResultColumns; ++c)
             Fgrid->setTextMatrix(NextResultRow, c, cells[c]);
+        // The laboratory's name is shown whole: the column widens for it.
+        ui::fitColumn(Fgrid, ColLabType, cells[ColLabType]);
         ++NextResultRow;
     }
 }

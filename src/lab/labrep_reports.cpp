@@ -124,6 +124,8 @@ void LabRep::loadSavedReport()
                 Fgrid->setRows(i + 2);  // an empty row always follows the last loaded one
             for (int c = 0; c < ResultColumns && c < cells.size(); ++c)
                 Fgrid->setTextMatrix(i, c, cells[c]);
+            if (ColLabType < cells.size())
+                ui::fitColumn(Fgrid, ColLabType, cells[ColLabType]);
         }
         NextResultRow = i + 1;
         ModifyGrid->hide();

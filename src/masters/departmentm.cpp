@@ -36,9 +36,9 @@ DepartmentM::DepartmentM() : ui::Form(QStringLiteral("DepartmentM"))
     label(QStringLiteral("Label2"), QStringLiteral("Code"), 360, 1080, 2000);
     label(QStringLiteral("Label3"), QStringLiteral("H O D Name"), 360, 1500, 2000);
     label(QStringLiteral("Label4"), QStringLiteral("Ward Advance to be collected"), 360, 1920, 2600);
-    label(QStringLiteral("Label5"), QStringLiteral("( Tip : use  -1 if u don't want Advance)"), 3000, 2220, 4200);
+    label(QStringLiteral("Label5"), QStringLiteral("( Tip : use  -1 if you don't want Advance)"), 3000, 2220, 4200);
     label(QStringLiteral("Label7"), QStringLiteral("Dept. Type"), 360, 2640, 2000);
-    label(QStringLiteral("Label8"), QStringLiteral("( Admin, Doctor are Imporatant )"), 3000, 2940, 3600);
+    label(QStringLiteral("Label8"), QStringLiteral("( Admin, Doctor are Important )"), 3000, 2940, 3600);
 
     CDept = placed<QComboBox>(3000, 600, 3000, 315, QStringLiteral("CDept"));
     // The new-name box lies exactly over the list and is shown only while a name is typed.

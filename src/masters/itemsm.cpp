@@ -38,7 +38,7 @@ bool typesText(const QKeyEvent* k)
 
 ItemsM::ItemsM() : ui::Form(QStringLiteral("ItemsM"))
 {
-    setWindowTitle(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Stores Master"));
     setTwipsSize(9480, 3840);
 
     auto combo = [&](int left, int top, int width, const QString& name, int maxLength) {
@@ -318,7 +318,7 @@ bool ItemsM::addLookup(bool units)
     QComboBox* list = units ? FUnits : FCategory;
     const QString name = editor->text();
     if (name.isEmpty()) {
-        ui::msgBox(units ? QStringLiteral("Units Cannnot be Blank") : QStringLiteral("Category Cannot be Blank"));
+        ui::msgBox(units ? QStringLiteral("Units Cannot be Blank") : QStringLiteral("Category Cannot be Blank"));
         frame->hide();
         return false;
     }

@@ -27,13 +27,17 @@ QList<Mail> mailsFor(const QString& user, MailBox box)
     if (name.isEmpty())
         return mails;
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(QStringLiteral("select Priority, UserID, MSubject, DateUp, TimeUP, Message from MessageD "
-                                                 "where Active = ? and trim(ToUser) = ? order by DateUp"),
-                                  {box == MailBox::Inbox ? QStringLiteral("T") : QStringLiteral("D"), name});
+    const QString columns = QStringLiteral("select Priority, UserID, MSubject, DateUp, TimeUP, Message, ToUser from MessageD ");
+    db::Recordset rs =
+        box == MailBox::Sent
+            ? r->execute(columns + QStringLiteral("where Active in ('T', 'D') and trim(UserID) = ? order by DateUp"), {name})
+            : r->execute(columns + QStringLiteral("where Active = ? and trim(ToUser) = ? order by DateUp"),
+                         {box == MailBox::Inbox ? QStringLiteral("T") : QStringLiteral("D"), name});
     for (; !rs.eof(); rs.next()) {
         Mail m;
         m.priority = rs.textOr(0);
         m.from = rs.textOr(1);
+        m.to = rs.textOr(6);
         m.subject = rs.textOr(2);
         m.date = rs.isNull(3) ? QString() : rt::dateText(rs.date(3));
         m.time = rs.textOr(4);

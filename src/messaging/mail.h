@@ -8,13 +8,16 @@
 // purged). A mail has no number: it is known by its subject and its time.
 namespace messaging {
 
-enum class MailBox { Inbox, Trash };
+// The inbox and the trash hold the mail the user received; Sent lists the
+// mail the user sent, wherever its recipient keeps it now.
+enum class MailBox { Inbox, Trash, Sent };
 
 // One mail as the lists show it: every text trimmed, except the body,
 // which keeps its leading blanks.
 struct Mail {
     QString priority;
     QString from;
+    QString to;
     QString subject;
     QString date;  // dd/MM/yyyy
     QString time;  // HH:mm:ss

@@ -17,6 +17,8 @@ struct Column {
 // The body goes under a second "Time" heading, in a narrow column that
 // shows only its start; the reading frame shows it whole.
 const Column columns[] = {{"", 250}, {"From", 1500}, {"Subject", 4000}, {"Date", 1000}, {"Time", 1000}, {"Time", 300}};
+constexpr int PartyColumn = 1;
+constexpr int SubjectColumn = 2;
 constexpr int DateColumn = 3;
 
 }  // namespace
@@ -31,23 +33,34 @@ void prepareMailGrid(ui::FlexGrid* grid)
     grid->horizontalHeader()->setMinimumSectionSize(1);
 }
 
-void showMails(ui::FlexGrid* grid, const QList<Mail>& mails)
+void showMailList(ui::FlexGrid* grid, const QList<Mail>& mails, Party party, const QString& emptyText)
 {
     grid->clearCells();
     for (int c = 0; c < int(std::size(columns)); ++c) {
         grid->setColWidth(c, columns[c].width);
         grid->setTextMatrix(0, c, QString::fromLatin1(columns[c].heading));
     }
+    if (party == Party::Recipient)
+        grid->setTextMatrix(0, PartyColumn, QStringLiteral("To"));
     ui::fitDateColumn(grid, DateColumn);
+    if (mails.isEmpty() && !emptyText.isEmpty()) {
+        grid->setTextMatrix(1, SubjectColumn, emptyText);
+        return;
+    }
     int row = 0;
     for (const Mail& m : mails) {
         ++row;
         if (row == grid->rows())
             grid->setRows(grid->rows() + 1);
-        const QString cells[] = {m.priority, m.from, m.subject, m.date, m.time, m.body};
+        const QString cells[] = {m.priority, party == Party::Sender ? m.from : m.to, m.subject, m.date, m.time, m.body};
         for (int c = 0; c < int(std::size(cells)); ++c)
             grid->setTextMatrix(row, c, cells[c]);
     }
+}
+
+void showMails(ui::FlexGrid* grid, const QList<Mail>& mails)
+{
+    showMailList(grid, mails, Party::Sender, QString());
 }
 
 }  // namespace messaging

@@ -19,4 +19,10 @@ void prepareMailGrid(ui::FlexGrid* grid);
 // appending a row whenever the list reaches the last one.
 void showMails(ui::FlexGrid* grid, const QList<Mail>& mails);
 
+// The same for a list that has nothing to do but show, the trash and the
+// sent mail: its second column names the recipient ("To") for the sent
+// mail, and an empty list says so in its first row (`emptyText`).
+enum class Party { Sender, Recipient };
+void showMailList(ui::FlexGrid* grid, const QList<Mail>& mails, Party party, const QString& emptyText);
+
 }  // namespace messaging

@@ -11,9 +11,19 @@
 
 namespace messaging {
 
+namespace {
+
+// What an empty list says: nothing while nobody is logged in, whose list it would be.
+QString nothingText(const QString& text)
+{
+    return Session::userId().isEmpty() ? QString() : text;
+}
+
+}  // namespace
+
 MTrash::MTrash() : ui::Form(QStringLiteral("MTrash"))
 {
-    setWindowTitle(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Message box - Trash"));
     setTwipsSize(8415, 5745);
     setTeal(this);
     Label1 = label(QStringLiteral("Label1"), QStringLiteral("TRASH"), 480, 360, 1500, 330);
@@ -40,7 +50,10 @@ void MTrash::loadTrash()
     ui::runLoadSteps({
         [&] { loadBackground(this); },
         [&] { showMails(Ginbox, {}); },
-        [&] { showMails(Ginbox, mailsFor(Session::userId(), MailBox::Trash)); },
+        [&] {
+            showMailList(Ginbox, mailsFor(Session::userId(), MailBox::Trash), Party::Sender,
+                         nothingText(QStringLiteral("No mail in the trash")));
+        },
     });
 }
 
@@ -48,17 +61,41 @@ MSent::MSent() : ui::Form(QStringLiteral("MSent"))
 {
     setWindowTitle(QStringLiteral("Message box - Sent"));
     setTwipsSize(8775, 5835);
+    setTeal(this);
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("SENT"), 480, 360, 1500, 330);
+    Label1->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 14.25, true));
+    Gsent = placed<ui::FlexGrid>(480, 840, 7695, 4575, QStringLiteral("Gsent"));
+    prepareMailGrid(Gsent);
+    pairCaptions({{"Label1", Gsent}});
+    connect(Session::events(), &SessionEvents::userChanged, this, [this] {
+        if (!Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box")))
+            close();
+        else
+            loadSent();
+    });
 }
 
 void MSent::onLoad()
 {
     centreOnScreen();
-    ui::runLoadSteps({[&] { loadBackground(this); }});
+    loadSent();
+}
+
+void MSent::loadSent()
+{
+    ui::runLoadSteps({
+        [&] { loadBackground(this); },
+        [&] { showMails(Gsent, {}); },
+        [&] {
+            showMailList(Gsent, mailsFor(Session::userId(), MailBox::Sent), Party::Recipient,
+                         nothingText(QStringLiteral("No mail sent")));
+        },
+    });
 }
 
 MRead::MRead() : ui::Form(QStringLiteral("MRead"))
 {
-    setWindowTitle(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Message box - Read"));
 }
 
 }  // namespace messaging

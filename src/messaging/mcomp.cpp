@@ -32,7 +32,7 @@ QComboBox* makeEditable(QComboBox* box)
 
 MComp::MComp() : ui::Form(QStringLiteral("MComp"))
 {
-    setWindowTitle(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Message box - Compose"));
     setTwipsSize(7980, 6495);
     setTeal(this);
 

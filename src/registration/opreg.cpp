@@ -110,7 +110,7 @@ OPReg::OPReg() : ui::Form(QStringLiteral("OPReg"))
 
     label(QStringLiteral("Label11"), QStringLiteral("Reg Fee"), 240, 4620, 1100);
     FRegFee = box(QStringLiteral("FRegFee"), 1440, 4560, 1200, 10);
-    label(QStringLiteral("Label12"), QStringLiteral("Consulation"), 2880, 4620, 1100);
+    label(QStringLiteral("Label12"), QStringLiteral("Consultation"), 2880, 4620, 1100);
     FConsult = box(QStringLiteral("FConsult"), 4020, 4560, 1200, 10);
     label(QStringLiteral("Label13"), QStringLiteral("Total"), 5460, 4620, 600);
     FTotal = box(QStringLiteral("FTotal"), 6120, 4560, 1200, 10);

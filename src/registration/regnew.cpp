@@ -39,7 +39,7 @@ QString nowText()
 
 RegNew::RegNew() : ui::Form(QStringLiteral("RegNew"))
 {
-    setWindowTitle(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Patient Registration"));
     setTwipsSize(10920, 6960);
     placeControls();
 
@@ -98,7 +98,7 @@ void RegNew::placeControls()
     TPin = box(3900, 2820, 1155, "TPin", 10);
     label(QStringLiteral("Label7"), QStringLiteral("Phone"), 240, 3250, 1215);
     TPhone = box(1560, 3220, 3495, "TPhone", 40);
-    label(QStringLiteral("Label8"), QStringLiteral("Ailgment"), 240, 3650, 1215);
+    label(QStringLiteral("Label8"), QStringLiteral("Ailment"), 240, 3650, 1215);
     TAilgment = box(1560, 3620, 3495, "TAilgment", 40);
     label(QStringLiteral("Label9"), QStringLiteral("Blood "), 240, 4050, 1215);
     TBloodGrp = list(1560, 4020, 1215, "TBloodGrp");

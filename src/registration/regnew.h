@@ -18,7 +18,7 @@ namespace registration {
 struct PatientRow;
 struct RegistrationValues;
 
-// "Form2", the front desk's registration of a new patient and revision of a
+// "Patient Registration", the front desk's registration of a new patient and revision of a
 // registered one: the details, up to four site-defined special fields, the
 // save under the next patient number, loading a registered patient by his
 // number and starting a baby's registration from the mother's record.

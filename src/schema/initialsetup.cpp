@@ -65,7 +65,7 @@ F_InitialSetup::F_InitialSetup() : ui::Form(QStringLiteral("F_InitialSetup"))
     FUpdate = control<QListWidget>(QStringLiteral("FUpdate"));
     FUpdate->setFont(timesFont(8.25, false, true));
     ui::setTwipsGeometry(FUpdate, 960, 1560, 6975, 3000);
-    FVer = label(QStringLiteral("FVer"), QStringLiteral("Current Verion is  0"), 960, 4560, timesFont(12, true, true));
+    FVer = label(QStringLiteral("FVer"), QStringLiteral("Current Version is  0"), 960, 4560, timesFont(12, true, true));
     Label10 = label(QStringLiteral("Label10"), QStringLiteral("DataBase Maintenance ( Do not Run on Installation )"), 0, 5040,
                     timesFont(12, true, true));
     LDeletefiles = control<QListWidget>(QStringLiteral("LDeletefiles"));
@@ -109,7 +109,7 @@ void F_InitialSetup::onLoad()
             if (!tableExists(r, QStringLiteral("HospitalM")))
                 return;
             if (const std::optional<QString> v = storedVersionText(r))
-                FVer->setText(QStringLiteral("Current Verion is : ") + rt::plainNumber(rt::val(*v)));
+                FVer->setText(QStringLiteral("Current Version is : ") + rt::plainNumber(rt::val(*v)));
             FVer->adjustSize();
         }),
         [&] {
@@ -251,7 +251,7 @@ void F_InitialSetup::dropAll()
             skipping_ << QStringLiteral("Skipping ") + table;
             continue;
         }
-        FDel->setText(rt::reportKeyText(i) + QStringLiteral(" - Droping table ") + table);
+        FDel->setText(rt::reportKeyText(i) + QStringLiteral(" - Dropping table ") + table);
         FDel->adjustSize();
         try {
             dropTable(c, table);

@@ -106,12 +106,12 @@ void Settings::fillHelp()
 {
     LHelp->clear();
     const QString crlf = QStringLiteral("\r\n");
-    LHelp->addItem(QStringLiteral("OPREG -Q- Will calculate the RegFee and Consulatation fee in the OP Regisration Module only Query "
-                                  "will work. The query should return 2 values both are numeric values. You can use upto 9 such "
-                                  "query in order one after the other. This will bypas the standard system query. ") +
+    LHelp->addItem(QStringLiteral("OPREG -Q- Will calculate the RegFee and Consultation fee in the OP Registration Module only Query "
+                                  "will work. The query should return 2 values both are numeric values. You can use up to 9 such "
+                                  "query in order one after the other. This will bypass the standard system query. ") +
                    crlf + crlf + QStringLiteral("Example ") + crlf +
                    QStringLiteral("select val(city), 78  from doctorm where active  = 'T' and name = 'FDoctor.Replace'") + crlf +
-                   QStringLiteral("This will fetch the city as amount and replace in the consulation fee. "));
+                   QStringLiteral("This will fetch the city as amount and replace in the consultation fee. "));
     LHelp->addItem(QStringLiteral("REGPRN -S- Print the Bill in the Report Name Specified"));
     for (int i = 1; i <= 4; ++i)
         LHelp->addItem(QStringLiteral("REGSPECIAL%1 -S- Special Fields in the Registration Module Activated by giving Field Names "

@@ -10,6 +10,7 @@
 #include "common/settings.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/controls.h"
 #include "common/ui/registry.h"
 #include "common/ui/scaling.h"
 #include "common/ui/steps.h"
@@ -31,7 +32,9 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,8 +88,31 @@ void Form1::openPage(const QString& page)
         ui::msgBox(QStringLiteral("The page %1 is missing: it belongs beside the program.").arg(path));
         return;
     }
+    if (!pageHasText(path)) {
+        ui::msgBox(QStringLiteral("The page %1 is empty: it has nothing to show yet.").arg(path));
+        return;
+    }
     if (!pageOpener()(path))
         ui::msgBox(QStringLiteral("No program on this computer opens the page %1: open it in a web browser.").arg(path));
+}
+
+bool Form1::pageHasText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString page = QString::fromUtf8(file.readAll());
+    // What a browser shows: the body's text, without the head, scripts,
+    // styles, comments, tags and blank entities.
+    static const QRegularExpression hidden(QStringLiteral("<head[\\s>].*</head>|<script[\\s>].*</script>|"
+                                                          "<style[\\s>].*</style>|<!--.*-->"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption |
+                                               QRegularExpression::InvertedGreedinessOption);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>|&nbsp;|&#160;"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    page.remove(hidden).remove(tags);
+    return !page.trimmed().isEmpty();
 }
 
 QString Form1::pagePath(const QString& page)
@@ -109,7 +135,7 @@ Form1::Form1() : ui::Form(QStringLiteral("Form1"))
 
     FHospitalName = control<QLabel>(QStringLiteral("FHospitalName"), QStringLiteral("Demo Hospital"));
     FHospitalName->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 21.75));
-    ui::setTwipsGeometry(FHospitalName, 0, 1800, 8895, 735);
+    ui::setTwipsGeometry(FHospitalName, layout::HeadingMargin, layout::HeadingTop, 8895, 735);
     Label9 = control<QLabel>(QStringLiteral("Label9"), QStringLiteral("CorvalentaKWD"));
     Label9->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 26.25));
     Label9->setStyleSheet(QStringLiteral("color: #0000c0;"));
@@ -150,7 +176,8 @@ void Form1::buildTopBar()
     QPushButton** named[] = {&MBLogin, &MBAppointment, &MBRegistration, &MBOutPatient, &MBInPatient, &MBService,
                              &MBMaster, &MBSystemTools, &MBreporter, &MBAdvanced, &MBExit, &MBContact};
     for (size_t k = 0; k < tops.size(); ++k) {
-        QPushButton* b = control<QPushButton>(QString::fromLatin1(tops[k].name), QString::fromLatin1(tops[k].caption));
+        // The top buttons show their pictures above their captions.
+        QPushButton* b = control<ui::PictureButton>(QString::fromLatin1(tops[k].name), QString::fromLatin1(tops[k].caption));
         b->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 9, true, true));
         b->setToolTip(QString::fromLatin1(tops[k].tooltip));
         if (k != 11)
@@ -403,7 +430,7 @@ void Form1::startupChecks()
             const QString today = startup::dateCheckText(Clock::today());
             TToday->setText(today);
             if (!startup::dateFitsMask(today))
-                ui::msgBox(QStringLiteral("In Control Pannel - Change Regional Settings Date Format to dd/mm/yyyy format"));
+                ui::msgBox(QStringLiteral("In Control Panel - Change Regional Settings Date Format to dd/mm/yyyy format"));
             TToday->hide();
         },
         [&] {
@@ -429,8 +456,10 @@ void Form1::startupChecks()
     if (stored == program) {
         startState_ = StartState::Normal;
         ui::runLoadSteps({ui::onR([&](db::Connection& r) {
-                              if (const std::optional<QString> name = schema::hospitalName(r))
+                              if (const std::optional<QString> name = schema::hospitalName(r)) {
                                   FHospitalName->setText(*name);
+                                  placeHeading();
+                              }
                           }),
                           ui::onR([&](db::Connection& r) {
                               // A database made before the search indexes existed gets them here.
@@ -522,7 +551,7 @@ void Form1::applyLayout()
         ui::runLoadSteps({[&] {
             const QPixmap pm = ui::picture(QString::fromLatin1(tops[k].picture));
             if (!pm.isNull())
-                b->setIcon(pm);
+                static_cast<ui::PictureButton*>(b)->setPicture(pm);
         }});
         b->setText(QString::fromLatin1(tops[k].caption));
         if (l.topLeft[k])
@@ -545,6 +574,23 @@ void Form1::applyLayout()
     if (l.ruleY)
         menuBottom = std::max(menuBottom, Line8->geometry().bottom());
     ui::setMenuBottom(this, mapToGlobal(QPoint(0, menuBottom)).y());
+    placeHeading();
+}
+
+void Form1::placeHeading()
+{
+    // The column of the open group, if any: its shown buttons together.
+    std::optional<layout::Area> open;
+    QRect column;
+    for (const QPushButton* b : BB)
+        if (!b->isHidden())
+            column |= b->geometry();
+    if (!column.isEmpty())
+        open = layout::Area{ui::twips(column.x()), ui::twips(column.y()), ui::twips(column.width()),
+                            ui::twips(column.height())};
+    const int textWidth = ui::twips(FHospitalName->fontMetrics().horizontalAdvance(FHospitalName->text()) + 2);
+    const layout::Area at = layout::headingPlace(textWidth, 735, ui::twips(width()), open);
+    FHospitalName->setGeometry(ui::px(at.left), ui::px(at.top), ui::px(at.width), ui::px(at.height));
 }
 
 // ---- menus ----
@@ -555,6 +601,7 @@ void Form1::hideSubMenus()
         b->hide();
         b->resize(ui::px(2000), b->height());
     }
+    placeHeading();
 }
 
 void Form1::openGroup(int group)
@@ -565,6 +612,7 @@ void Form1::openGroup(int group)
             BB[size_t(i)]->show();
             BB[size_t(i)]->raise();
         }
+    placeHeading();
     if (group != 2 && BB[size_t(10 * group)]->isEnabled())
         BB[size_t(10 * group)]->setFocus();
 }

@@ -104,14 +104,18 @@ public:
     void chooseFastMenu();         // Enter in LMenu
     void refreshMessages();        // one Timer1 tick
     void applyLayout();            // the resize rule, for the screen's size
+    void placeHeading();           // the hospital's name, clear of an open group
 
     // Opens a page file with the desktop's viewer, true when one took it;
     // tests replace it.
     static std::function<bool(const QString& path)>& pageOpener();
     // Where a help or contact page lies: beside the program.
     static QString pagePath(const QString& page);
-    // Opens the help or contact page, or says why it cannot.
+    // Opens the help or contact page, or says why it cannot (missing, empty,
+    // or no program to show it).
     static void openPage(const QString& page);
+    // Whether a page file shows any text in a browser.
+    static bool pageHasText(const QString& path);
 
     // Configuration lookups that any form may call.
     static QString RSystemString(const QString& key);

@@ -48,4 +48,17 @@ MainLayout compute(int screenWidth, int screenHeight, int windowWidth, int windo
     return l;
 }
 
+Area headingPlace(int textWidth, int height, int windowWidth, const std::optional<Area>& open)
+{
+    Area at{HeadingMargin, HeadingTop, textWidth, height};
+    if (!open || !at.meets(*open))
+        return at;
+    if (open->right() + HeadingMargin + textWidth + HeadingMargin <= windowWidth) {
+        at.left = open->right() + HeadingMargin;
+        return at;
+    }
+    at.top = open->bottom() + HeadingMargin;
+    return at;
+}
+
 }  // namespace layout

@@ -30,4 +30,27 @@ struct MainLayout {
 
 MainLayout compute(int screenWidth, int screenHeight, int windowWidth, int windowHeight);
 
+// A place on the window, in twips.
+struct Area {
+    int left = 0, top = 0, width = 0, height = 0;
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    bool meets(const Area& o) const
+    {
+        return left < o.right() && o.left < right() && top < o.bottom() && o.top < bottom();
+    }
+    bool operator==(const Area&) const = default;
+};
+
+// The heading with the hospital's name keeps this much room from the
+// window's edge and from an open sub-menu column.
+constexpr int HeadingMargin = 240;
+constexpr int HeadingTop = 1800;
+
+// Where the heading of `textWidth` x `height` stands in a window
+// `windowWidth` wide: at the margin, or, where an open sub-menu column
+// (`open`) would cover it there, beside the column on its right, else
+// under it.
+Area headingPlace(int textWidth, int height, int windowWidth, const std::optional<Area>& open);
+
 }  // namespace layout

@@ -239,7 +239,7 @@ TEST_F(PaymentsForm, PickersOfEachModeAndTheSectionFrame)
     addSection(QStringLiteral("  "), QStringLiteral("ALL"));
     addSection(QStringLiteral("Refunds"), QStringLiteral("Out Patient"));
     EXPECT_EQ(ui::script::shown(),
-              (QStringList{"Section Already Exisit Cannot add", "Section Name or Type Cannot be Blank"}));
+              (QStringList{"Section Already Exists Cannot add", "Section Name or Type Cannot be Blank"}));
     EXPECT_TRUE(f->FSection->isHidden());
     EXPECT_TRUE(f->FsName->text().isEmpty());
     // A section of another type waits for its mode.
@@ -437,7 +437,7 @@ TEST_F(PaymentsForm, CollectAppendsLinesAndReturnsOne)
 {
     auto* c = ui::forms().access<billing::Collect>(QStringLiteral("Collect"));
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->windowTitle(), QStringLiteral("Form2"));
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Collection"));
     EXPECT_EQ(c->Fgrid->rows(), 2);
     EXPECT_EQ(c->UpdateDebits(QStringLiteral("A"), QStringLiteral("B"), 150), 1);
     EXPECT_EQ(c->Fgrid->rows(), 3);

@@ -119,6 +119,74 @@ TEST_F(Captions, EveryBoxIsReadByItsCaptionOrItsName)
     EXPECT_TRUE(ui::captionFaults(f).isEmpty()) << ui::captionFaults(f).join(QLatin1Char('\n')).toStdString();
 }
 
+// A closed drop-down says its caption and the entry it shows: the entry is
+// its value and its text (how a screen reader on the desktop's bus reads a
+// drop-down's value).
+TEST_F(Captions, ADropDownIsReadByItsCaptionAndItsValue)
+{
+    CaptionForm* f = shown();
+    f->FCompany->setFocus();
+    QTest::keyClick(f->FCompany, Qt::Key_Down);
+
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(f->FCompany);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::ComboBox);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Category of the patient"));
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("Staff"));
+    QAccessibleTextInterface* text = a->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("Staff"));
+
+    // A drop-down made after the form was shown is read the same way.
+    auto* later = new QComboBox(f);
+    later->addItems({QStringLiteral("OPD"), QStringLiteral("Casualty")});
+    QAccessibleInterface* b = QAccessible::queryAccessibleInterface(later);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->textInterface(), nullptr);
+    EXPECT_EQ(b->textInterface()->text(0, -1), QStringLiteral("OPD"));
+    EXPECT_EQ(b->text(QAccessible::Value), QStringLiteral("OPD"));
+}
+
+// A check box whose caption is only its access key, a label of its own
+// beside it: the square alone is drawn, and Alt+letter still ticks it.
+TEST_F(Captions, AKeyOnlyCheckBoxDrawsItsSquareAloneAndKeepsItsKey)
+{
+    CaptionForm* f = shown();
+    auto* bare = new QCheckBox(f);
+    bare->setGeometry(f->FOUT->geometry().translated(0, 40));
+    bare->show();
+    EXPECT_EQ(f->FOUT->grab().toImage(), bare->grab().toImage());
+    EXPECT_EQ(f->FOUT->text(), QStringLiteral("&P"));
+    f->FName->setFocus();
+    QTest::keyClick(f, Qt::Key_P, Qt::AltModifier);
+    // The key presses the box as a click does, shown pressed for a moment.
+    EXPECT_TRUE(QTest::qWaitFor([f] { return f->FOUT->isChecked(); }));
+    EXPECT_EQ(accessibleName(f->FOUT), QStringLiteral("Outside Patient"));
+
+    // One without a label that stands for it is read by the label beside it.
+    auto* alone = new QCheckBox(QStringLiteral("&R"), f);
+    alone->setObjectName(QStringLiteral("CVisit"));
+    alone->setGeometry(10, 150, 32, 19);
+    auto* beside = new QLabel(QStringLiteral("Regno From"), f);
+    beside->setGeometry(44, 150, 100, 19);
+    alone->show();
+    beside->show();
+    EXPECT_EQ(ui::captionFaults(f).filter(QStringLiteral("CVisit")),
+              QStringList{QStringLiteral("CVisit \"&R\": draws a lone letter beside its square")});
+    ui::nameBoxes(f);
+    EXPECT_TRUE(ui::captionFaults(f).filter(QStringLiteral("CVisit")).isEmpty());
+    EXPECT_EQ(accessibleName(alone), QStringLiteral("Regno From"));
+
+    // A check box given a transparent background draws no square at all.
+    auto* clear = new QCheckBox(QStringLiteral("Credit"), f);
+    clear->setObjectName(QStringLiteral("FCredit"));
+    clear->setGeometry(300, 150, 100, 19);
+    clear->setStyleSheet(QStringLiteral("QCheckBox { background: transparent; }"));
+    clear->show();
+    EXPECT_EQ(ui::captionFaults(f).filter(QStringLiteral("FCredit")),
+              QStringList{QStringLiteral("FCredit \"Credit\": draws no square")});
+}
+
 TEST_F(Captions, AWideCaptionGrowsIntoFreeRoomOrShrinksItsType)
 {
     CaptionForm* f = shown();

@@ -155,8 +155,8 @@ TEST_P(AdmissionSave, RefusalsWriteNothing)
         return a;
     };
     const Case cases[] = {
-        {"admitted patient", admission(1002), "Wrong Registration Number/ Patient Already Admited"},
-        {"unknown patient", admission(4711), "Wrong Registration Number/ Patient Already Admited"},
+        {"admitted patient", admission(1002), "Wrong Registration Number/ Patient Already Admitted"},
+        {"unknown patient", admission(4711), "Wrong Registration Number/ Patient Already Admitted"},
         {"no ward", admission(1003, QString()), "Select Ward and Bed"},
         {"no bed", admission(1003, QStringLiteral("Ward A"), QString()), "Select Ward and Bed"},
         {"occupied bed", admission(1003, QStringLiteral("Ward A"), QStringLiteral("9")),

@@ -90,8 +90,11 @@ TEST_F(IPRegForm, LoadsItsListsDateAndTime)
     EXPECT_EQ(f->FDepartment->text(), "Ortho");
     EXPECT_EQ(f->FToday->text(), "14/12/2026");
     EXPECT_EQ(f->FTime->text(), "09:15");
-    EXPECT_EQ(f->FAge->text(), "Age");
-    EXPECT_EQ(f->Charges->text(), "Charges");
+    // The boxes start empty, and the three charge boxes do not overlap.
+    for (QLineEdit* b : {f->FAge, f->Charges, f->nCharges, f->Others})
+        EXPECT_TRUE(b->text().isEmpty()) << b->objectName().toStdString();
+    EXPECT_LT(f->Charges->geometry().bottom(), f->nCharges->y());
+    EXPECT_LT(f->nCharges->geometry().bottom(), f->Others->y());
     EXPECT_FALSE(f->BSave->isEnabled());
     EXPECT_FALSE(f->BAdvance->isEnabled());
     EXPECT_TRUE(f->FRegno->hasFocus());
@@ -146,7 +149,7 @@ TEST_F(IPRegForm, LookupLoadsOrRefusesAPatient)
     for (const char* typed : {"1002", "4711", "", "abc", "0", "-3", "1003.5"}) {
         ui::script::clearShown();
         lookup(f, QString::fromLatin1(typed));
-        EXPECT_EQ(ui::script::last(), "Wrong Registration Number/ Patient Already Admited") << typed;
+        EXPECT_EQ(ui::script::last(), "Wrong Registration Number/ Patient Already Admitted") << typed;
         EXPECT_EQ(f->FRegno->text(), "") << typed;
         EXPECT_FALSE(f->BSave->isEnabled()) << typed;
         EXPECT_EQ(f->FName->text(), "") << typed;
@@ -225,7 +228,7 @@ TEST_F(IPRegForm, SaveAdmitsThePatientPrintsAndClears)
 
     // The same patient again is refused at the lookup.
     lookup(f, QStringLiteral("1002"));
-    EXPECT_EQ(ui::script::last(), "Wrong Registration Number/ Patient Already Admited");
+    EXPECT_EQ(ui::script::last(), "Wrong Registration Number/ Patient Already Admitted");
 }
 
 TEST_F(IPRegForm, ASaveThatIsRefusedKeepsTheFormAndPrintsNothing)

@@ -46,8 +46,8 @@ TEST_P(TypedPatientNumber, OnlyAWholeNumberLoadsAPatient)
         const char* name;     // the name box afterwards
         const char* before = nullptr;  // a button pressed first
     } cases[] = {
-        {"IPReg", "FRegno", "1002' or '1'='1", "Wrong Registration Number/ Patient Already Admited", ""},
-        {"IPReg", "FRegno", "1002abc", "Wrong Registration Number/ Patient Already Admited", ""},
+        {"IPReg", "FRegno", "1002' or '1'='1", "Wrong Registration Number/ Patient Already Admitted", ""},
+        {"IPReg", "FRegno", "1002abc", "Wrong Registration Number/ Patient Already Admitted", ""},
         {"IPReg", "FRegno", " 1002 ", nullptr, "Asha Rao"},
         {"IPTransfer", "FICode", "1003.7", "Invalid Patient ID", ""},
         {"IPTransfer", "FICode", "1003' or '1'='1", "Invalid Patient ID", ""},

@@ -4,6 +4,7 @@
 #include "labsupport.h"
 #include "support/realbox.h"
 
+#include "common/ui/captions.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
 #include "shell/formlist.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -148,6 +150,9 @@ TEST_F(LabRepEntry, ABillBringsItsPatientAndEachLaboratoryLinesTestsInPriorityOr
               QStringLiteral("3|Lipid Profile|Cholesterol|||2.BioChemistry|Group|Cholesterol|<200|normal|1"));
     EXPECT_EQ(rowText(f->Fgrid, 5), QStringLiteral("||||||||||"));
     EXPECT_EQ(f->NextResultRow, 5);
+    // Each laboratory's name is shown whole in the "Lab Type" column.
+    const QStringList labTypeCut = ui::captionFaults(f).filter(QRegularExpression(QStringLiteral("Fgrid cell \\(\\d+, 5\\)")));
+    EXPECT_TRUE(labTypeCut.isEmpty()) << labTypeCut.join(QLatin1Char('\n')).toStdString();
 
     // The lab number's Enter goes to the results of a bill's report.
     typeEnter(f->FLabNo, QStringLiteral("L-77"));

@@ -80,7 +80,7 @@ protected:
 TEST_F(StockItems, OpensResetWithTheSortedListsAndTheTabOrder)
 {
     auto* f = open();
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("Form2"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Stores Master"));
     EXPECT_EQ(tst::itemsOf(f->FName), (QStringList{"Amoxycillin", "paracetamol"}));
     EXPECT_TRUE(f->FName->currentText().isEmpty());
     EXPECT_EQ(tst::itemsOf(f->FUnits), (QStringList{"Strip", "Bottle"}));
@@ -227,7 +227,7 @@ TEST_F(StockItems, QuickAddsOfUnitsAndCategories)
     EXPECT_TRUE(f->FrameUnits->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), f->FFUnits);
     QTest::keyClick(f->FFUnits, Qt::Key_Return);
-    EXPECT_EQ(ui::script::last(), QStringLiteral("Units Cannnot be Blank"));
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Units Cannot be Blank"));
     EXPECT_FALSE(f->FrameUnits->isVisible());
 
     f->BUnitAdd->click();

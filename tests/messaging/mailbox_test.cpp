@@ -188,7 +188,7 @@ TEST_F(MailBox, MailComposedByAReachesBsInboxOnly)
     messaging::MComp* c = compose();
     ASSERT_NE(c, nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(c->windowTitle(), QStringLiteral("Form3"));
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Message box - Compose"));
     EXPECT_EQ(tst::itemsOf(c->FTo), (QStringList{"su", "A", "B", "C", "Elevenchars", "Clerk"}));  // as stored, unsorted
     EXPECT_TRUE(c->FTo->currentText().isEmpty());  // the load's "Low" sent no keystroke
     EXPECT_EQ(tst::itemsOf(c->FPrioiry), (QStringList{"Low", "Normal", "High"}));
@@ -275,7 +275,7 @@ TEST_F(MailBox, DeleteMovesTheUsersMailsOfThatSubjectAndTimeToTheTrash)
     f->BTrash->click();
     auto* t = dynamic_cast<messaging::MTrash*>(ui::forms().find(QStringLiteral("MTrash")));
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->windowTitle(), QStringLiteral("Form4"));
+    EXPECT_EQ(t->windowTitle(), QStringLiteral("Message box - Trash"));
     EXPECT_EQ(t->Label1->text(), QStringLiteral("TRASH"));
     EXPECT_EQ(headings(t->Ginbox), headings(f->Ginbox));
     EXPECT_EQ(t->Ginbox->rows(), 3);
@@ -447,33 +447,57 @@ TEST_F(MailBox, WithNobodyLoggedInNothingIsSentTrashedOrAnswered)
     EXPECT_EQ(rowsOf(QStringLiteral("select Active, ToUser from MessageD")), QStringList{"T|B"});
 }
 
-TEST_F(MailBox, SentViewTrashAndReadWindowShowNothingMore)
+// The sent view lists what the user sent, to whom, wherever the recipient
+// keeps it; the trash and the sent view say so when they have nothing.
+TEST_F(MailBox, SentViewListsTheUsersMailAndEmptyListsSaySo)
 {
     logInAs(QStringLiteral("A"));
     auto* f = inbox();
-    f->BCompose->click();
-    compose()->FTo->setEditText(QStringLiteral("B"));
-    compose()->FSubject->setText(QStringLiteral("s"));
-    compose()->FMessage->setPlainText(QStringLiteral("b"));
-    compose()->BSend->click();
     f->BSent->click();
-    ui::Form* sent = ui::forms().find(QStringLiteral("MSent"));
+    auto* sent = dynamic_cast<messaging::MSent*>(ui::forms().find(QStringLiteral("MSent")));
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->windowTitle(), QStringLiteral("Message box - Sent"));
-    EXPECT_TRUE(sent->findChildren<QWidget*>().isEmpty());
     EXPECT_EQ(sent->size(), QSize(ui::px(8775), ui::px(5835)));
+    EXPECT_EQ(headings(sent->Gsent), (QStringList{"", "To", "Subject", "Date", "Time", "Time"}));
+    EXPECT_EQ(rowText(sent->Gsent, 1), QStringLiteral("||No mail sent|||"));
+    sent->close();
 
     f->BTrash->click();
     auto* t = dynamic_cast<messaging::MTrash*>(ui::forms().find(QStringLiteral("MTrash")));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Ginbox->rows(), 2);
-    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("|||||"));
-    QList<QPushButton*> buttons = t->findChildren<QPushButton*>();
-    EXPECT_TRUE(buttons.isEmpty());
+    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("||No mail in the trash|||"));
+    EXPECT_TRUE(t->findChildren<QPushButton*>().isEmpty());
+    t->close();
+
+    // A's mail to B, and B's to A, which is not A's to list; B trashes A's.
+    f->BCompose->click();
+    compose()->FTo->setEditText(QStringLiteral("B"));
+    compose()->FSubject->setText(QStringLiteral("Stock"));
+    compose()->FMessage->setPlainText(QStringLiteral("Count the stock"));
+    compose()->BSend->click();
+    addMail("T", QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Answer"), QDate(2026, 12, 10),
+            QStringLiteral("10:00:00"));
+    exec(QStringLiteral("update MessageD set Active = 'D' where ToUser = 'B'"));
+    f->BSent->click();
+    sent = dynamic_cast<messaging::MSent*>(ui::forms().find(QStringLiteral("MSent")));
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->Gsent->textMatrix(1, 1), QStringLiteral("B"));
+    EXPECT_EQ(sent->Gsent->textMatrix(1, 2), QStringLiteral("Stock"));
+    EXPECT_EQ(sent->Gsent->textMatrix(1, 5), QStringLiteral("Count the stock"));
+    QStringList subjects;
+    for (int row = 1; row < sent->Gsent->rows(); ++row)
+        if (!sent->Gsent->textMatrix(row, 2).isEmpty())
+            subjects << sent->Gsent->textMatrix(row, 2);
+    EXPECT_EQ(subjects, QStringList{QStringLiteral("Stock")});
+
+    // The next user sees the list of his own.
+    logInAs(QStringLiteral("C"));
+    EXPECT_EQ(rowText(sent->Gsent, 1), QStringLiteral("||No mail sent|||"));
 
     EXPECT_TRUE(ui::forms().has(QStringLiteral("MRead")));
     EXPECT_EQ(ui::forms().find(QStringLiteral("MRead")), nullptr);
-    EXPECT_EQ(ui::forms().access(QStringLiteral("MRead"))->windowTitle(), QStringLiteral("Form2"));
+    EXPECT_EQ(ui::forms().access(QStringLiteral("MRead"))->windowTitle(), QStringLiteral("Message box - Read"));
 }
 
 // ---- with the main window ----

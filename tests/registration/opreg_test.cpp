@@ -11,6 +11,7 @@
 #include "support/seeds.h"
 #include "support/traps.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -175,6 +176,13 @@ TEST_F(OPVisitForm, CashVisitThenCreditVisitPostUnderTheReceiptSeries)
     EXPECT_TRUE(f->FTotal->text().isEmpty());
     EXPECT_EQ(f->FCompany->currentText(), QStringLiteral("General"));
     EXPECT_EQ(f->FWard->currentText(), QStringLiteral("OPD-A"));
+    // A screen reader hears the ward the program kept: the caption and the value.
+    QAccessibleInterface* ward = QAccessible::queryAccessibleInterface(f->FWard);
+    ASSERT_NE(ward, nullptr);
+    EXPECT_EQ(ward->text(QAccessible::Name), QStringLiteral("Ward"));
+    EXPECT_EQ(ward->text(QAccessible::Value), QStringLiteral("OPD-A"));
+    ASSERT_NE(ward->textInterface(), nullptr);
+    EXPECT_EQ(ward->textInterface()->text(0, -1), QStringLiteral("OPD-A"));
     EXPECT_EQ(f->FDOB->text(), QStringLiteral("14/12/2026"));
     EXPECT_EQ(QApplication::focusWidget(), f->FICode);
 

@@ -14,14 +14,14 @@ class Screen : public Registration {};
 TEST_F(Screen, OpensEmptyWithItsControls)
 {
     RegNew* f = open();
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("Form2"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Patient Registration"));
     const struct {
         const char* name;
         const char* caption;
     } labels[] = {
         {"Label1", "Reg No"}, {"Label24", "(Press Enter to Autogenerate Regnos)"}, {"Label2", "Name"},
         {"Label16", "Sex"}, {"Label17", "Age"}, {"Label18", "DOB"}, {"Label4", "Address"}, {"Label5", "City"},
-        {"Label6", "Pin"}, {"Label7", "Phone"}, {"Label8", "Ailgment"}, {"Label9", "Blood "},
+        {"Label6", "Pin"}, {"Label7", "Phone"}, {"Label8", "Ailment"}, {"Label9", "Blood "},
         {"Label19", "Category"}, {"Label15", "Admission Date"}, {"LMother", "Mother's ID"}, {"Label3", "Admitted"},
         {"Label10", "*"}, {"Label25", "General Information"}, {"Label20", "Religion"}, {"Label21", "Nationality"},
         {"Label22", "Income"}, {"Label23", "Occupation"}, {"Label12", "Address of Relatives / Attenders "},

@@ -68,7 +68,7 @@ TEST_F(SetupOnEmptyDatabase, UpdateCreatesTheDatabaseWithTheTypedStartingNumbers
     for (int i = 0; i < f->LDeletefiles->count(); ++i)
         shown << f->LDeletefiles->item(i)->text();
     EXPECT_EQ(shown.join(QLatin1Char(' ')), listed);
-    EXPECT_EQ(f->FVer->text(), QStringLiteral("Current Verion is  0"));
+    EXPECT_EQ(f->FVer->text(), QStringLiteral("Current Version is  0"));
     // Opened before any login: Update only.
     EXPECT_FALSE(f->BAdvanced->isEnabled());
     EXPECT_FALSE(f->LDeletefiles->isEnabled());
@@ -253,7 +253,7 @@ TEST_F(Maintenance, DropKeepsReportsAndSettingsAndAnUpdateRebuildsTheRest)
     EXPECT_EQ(rowsOf(QStringLiteral("select name from sqlite_master where type = 'table' order by name")),
               (QStringList{"ReportD", "ReportM", "SystemC"}));
     EXPECT_EQ(f->skippingLines(), (QStringList{"Skipping ReportD", "Skipping ReportM", "Skipping SystemC"}));
-    EXPECT_EQ(f->FDel->text(), QStringLiteral(" 59 - Droping table WardM"));
+    EXPECT_EQ(f->FDel->text(), QStringLiteral(" 59 - Dropping table WardM"));
     {
         db::OpenScope r(R());
         EXPECT_EQ(schema::storedVersion(*r), 0);
@@ -283,7 +283,7 @@ TEST_F(Maintenance, UserWithoutTheRightGetsUpdateOnly)
 TEST_F(Maintenance, LoadShowsTheStoredVersion)
 {
     auto* f = open<schema::F_InitialSetup>("F_InitialSetup");
-    EXPECT_EQ(f->FVer->text(), QStringLiteral("Current Verion is : 112"));
+    EXPECT_EQ(f->FVer->text(), QStringLiteral("Current Version is : 112"));
 }
 
 // --- configuration lookups ---

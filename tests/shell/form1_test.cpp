@@ -8,8 +8,10 @@
 #include "common/db/dataenv.h"
 #include "common/db/readerrole.h"
 #include "common/session.h"
+#include "common/ui/controls.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/twips.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
 #include "shell/layout.h"
@@ -25,10 +27,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -289,6 +293,70 @@ TEST(MainLayout, ContactKeepsItsPlaceWhenElevenUnitsOverflow)
     EXPECT_EQ(l.topLeft[10], 32000);
     EXPECT_FALSE(l.topLeft[11].has_value());
     EXPECT_EQ(l.subLeft[69], 7 * 3200);
+}
+
+TEST(MainLayout, HeadingKeepsItsMarginAndStandsBesideAnOpenColumn)
+{
+    using layout::Area;
+    const struct {
+        const char* what;
+        int textWidth, windowWidth;
+        std::optional<Area> open;
+        Area at;
+    } cases[] = {
+        {"no group open", 4000, 19200, std::nullopt, {240, 1800, 4000, 735}},
+        {"a column clear of it", 4000, 19200, Area{8000, 1680, 2000, 1500}, {240, 1800, 4000, 735}},
+        {"a column over it: on its right", 4000, 19200, Area{1600, 1680, 2000, 1500}, {3840, 1800, 4000, 735}},
+        {"no room on the right: under it", 8000, 12000, Area{3200, 1680, 2000, 1500}, {240, 3420, 8000, 735}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(layout::headingPlace(c.textWidth, 735, c.windowWidth, c.open), c.at) << c.what;
+}
+
+// The pictures of the top bar and of the background lie beside the
+// program, so that no top button stands without its picture.
+TEST_F(MainWindow, EveryTopButtonShowsItsPicture)
+{
+    shell::Form1* f = startMainWindow();
+    f->resize(1280, 1024);
+    f->show();
+    const auto& tops = menus::topButtons();
+    ASSERT_EQ(f->topBar.size(), tops.size());
+    for (size_t k = 0; k < tops.size(); ++k) {
+        const auto* b = dynamic_cast<const ui::PictureButton*>(f->topBar[k]);
+        ASSERT_NE(b, nullptr) << tops[k].name;
+        EXPECT_FALSE(b->picture().isNull()) << tops[k].picture;
+        EXPECT_EQ(b->text(), QString::fromLatin1(tops[k].caption));
+    }
+    EXPECT_FALSE(ui::picture(QStringLiteral("main.jpg")).isNull());
+    // The build lays them beside the program itself too.
+    const QDir program = QFileInfo(QStringLiteral(PROGRAM)).dir();
+    for (const auto& t : tops)
+        EXPECT_FALSE(QPixmap(program.filePath(QString::fromLatin1(t.picture))).isNull()) << t.picture;
+}
+
+TEST_F(MainWindow, HeadingStaysInSightBesideEveryOpenGroup)
+{
+    exec(QStringLiteral("insert into HospitalM (Active, Name, CRC) values ('T', 'St. Mary''s Hospital', 11)"));
+    shell::Form1* f = startMainWindow();
+    f->resize(1280, 1024);
+    f->show();
+    logIn(f, QStringLiteral("su"), QString());
+    const QLabel* h = f->FHospitalName;
+    EXPECT_EQ(h->x(), ui::px(layout::HeadingMargin));
+    for (int g = 0; g < menus::groupCount; ++g) {
+        f->topBar[size_t(g + 1)]->click();
+        EXPECT_GE(h->x(), ui::px(layout::HeadingMargin)) << g;
+        EXPECT_LE(h->x() + h->fontMetrics().horizontalAdvance(h->text()), f->width()) << g;
+        for (const QPushButton* b : f->BB) {
+            if (b->isHidden())
+                continue;
+            EXPECT_FALSE(b->geometry().intersects(h->geometry())) << g << " " << b->text().toStdString();
+        }
+    }
+    f->MBOutPatient->click();  // a group without buttons: the heading goes back to its place
+    EXPECT_EQ(h->x(), ui::px(layout::HeadingMargin));
+    EXPECT_EQ(h->y(), ui::px(layout::HeadingTop));
 }
 
 // ---- login ----
@@ -626,6 +694,49 @@ TEST_F(MainWindow, HelpAndContactPagesOpenOnlyFromTheProgramsFolder)
     f->MBAdvanced->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("No program on this computer opens the page %1: open it in a web browser.")
                                       .arg(program.filePath(QStringLiteral("help.htm"))));
+}
+
+TEST_F(MainWindow, APageWithNothingToShowSaysSoInsteadOfOpening)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* text;
+        bool hasText;
+    } pages[] = {
+        {"", false},
+        {"  \n ", false},
+        {"<html><head><title>Help</title></head><body>\n</body></html>", false},
+        {"<body><!-- to come --><script>x()</script><p>&nbsp;</p></body>", false},
+        {"<body><h1>Help</h1></body>", true},
+        {"Plain words", true},
+    };
+    int n = 0;
+    for (const auto& p : pages) {
+        QFile f(dir.filePath(QStringLiteral("p%1.htm").arg(n++)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(p.text);
+        f.close();
+        EXPECT_EQ(shell::Form1::pageHasText(f.fileName()), p.hasText) << p.text;
+    }
+    // An empty page beside the program is not handed to the browser.
+    const QString name = QStringLiteral("empty-%1.htm").arg(QCoreApplication::applicationPid());
+    const QString path = shell::Form1::pagePath(name);
+    {
+        QFile empty(path);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    QStringList opened;
+    shell::Form1::pageOpener() = [&](const QString& p) {
+        opened << p;
+        return true;
+    };
+    shell::Form1::openPage(name);
+    QFile::remove(path);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(ui::script::last(), QStringLiteral("The page %1 is empty: it has nothing to show yet.").arg(path));
+    // The help page shipped beside the program has something to show.
+    EXPECT_TRUE(shell::Form1::pageHasText(shell::Form1::pagePath(QStringLiteral("help.htm"))));
+    EXPECT_TRUE(shell::Form1::pageHasText(shell::Form1::pagePath(QStringLiteral("hosp.htm"))));
 }
 
 TEST_F(MainWindow, StartWarnsOfASettingsFileOthersCanReadAndIgnoresItsSecrets)

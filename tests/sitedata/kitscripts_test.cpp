@@ -117,7 +117,7 @@ TEST_P(SiteDataImport, TheKitLoadsBackIntoTheSameDefinitions)
         << ui::script::shown().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(buffer.isEmpty());
     EXPECT_EQ(ui::script::shown(),
-              QStringList{reports::scriptPath(kitFolder(), allReportsFile()) + QStringLiteral(" - Updated Sucessfully")});
+              QStringList{reports::scriptPath(kitFolder(), allReportsFile()) + QStringLiteral(" - Updated Successfully")});
     EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from ReportM where Active = 'T' and Section = 'SYSTEM'")).toInt(),
               int(kitReports().size()));
     EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from ReportD where Active <> 'T'")).toInt(), 0);

@@ -3,22 +3,47 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace ui {
 
 namespace {
 
-// A drop-down as assistive tools see it: its list (while open) and, when
-// it can be typed in, its text as children; "Press" and "ShowMenu" open
-// and close the list, as the toolkit's own reading does.
-class AccessibleDropDown : public QAccessibleWidget {
+QString entryOf(const QComboBox* box)
+{
+    return box->isEditable() && box->lineEdit() ? box->lineEdit()->text() : box->currentText();
+}
+
+// A drop-down as assistive tools see it: its name is its caption and its
+// value the entry it shows; its list (while open) and, when it can be typed
+// in, its text are its children; "Press" and "ShowMenu" open and close the
+// list, as the toolkit's own reading does.
+//
+// The entry is also offered as the box's read-only text. The desktop's
+// accessibility bus (AT-SPI) has no text value for anything but a text: the
+// toolkit's own reading there puts the entry in the box's name and leaves
+// the caption to a label relation, and a screen reader takes a closed
+// drop-down's value from its selected list row or from its text. The list
+// of a closed box has no selected row on the bus, so without a text the
+// entry the program set ("OPD") would reach no one once the name is the
+// caption.
+class AccessibleDropDown : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessibleDropDown(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
     QString text(QAccessible::Text t) const override
     {
-        const QString entry = box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+        const QString entry = entryOf(box());
         if (t == QAccessible::Value)
             return entry;
         if (t == QAccessible::Name) {
@@ -72,14 +97,84 @@ public:
             box()->showPopup();
     }
 
+    // The entry as a read-only text: it is read, never edited or selected here.
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString entry = entryOf(box());
+        if (endOffset < 0 || endOffset > entry.size())
+            endOffset = int(entry.size());
+        startOffset = std::clamp(startOffset, 0, endOffset);
+        return entry.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(entryOf(box()).size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int offset) const override
+    {
+        const QString entry = entryOf(box());
+        if (offset < 0 || offset >= entry.size())
+            return QRect();
+        const QFontMetrics fm = box()->fontMetrics();
+        const QRect r = box()->rect();
+        const QPoint at = box()->mapToGlobal(QPoint(r.left() + 4 + fm.horizontalAdvance(entry.left(offset)), r.top()));
+        return QRect(at, QSize(fm.horizontalAdvance(entry.at(offset)), r.height()));
+    }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return QString();
+    }
+
 private:
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
+
+const char* const ValueSent = "ui_accessibleValue";
+
+QAccessibleInterface* dropDownFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QComboBox"))
+        if (auto* box = qobject_cast<QComboBox*>(object))
+            return new AccessibleDropDown(box);
+    return nullptr;
+}
+
+// A changed entry reaches the bus as a changed text too, so that a reader
+// that keeps the box's text hears the new entry and not the old.
+void announceEntryChanges(QComboBox* box)
+{
+    if (box->property(ValueSent).isValid())
+        return;
+    box->setProperty(ValueSent, entryOf(box));
+    QObject::connect(box, &QComboBox::currentTextChanged, box, [box] {
+        const QString before = box->property(ValueSent).toString();
+        const QString now = entryOf(box);
+        box->setProperty(ValueSent, now);
+        if (before == now)
+            return;
+        QAccessibleTextUpdateEvent e(box, 0, before, now);
+        QAccessible::updateAccessibility(&e);
+    });
+}
 
 }  // namespace
 
 void readByName(QComboBox* box)
 {
+    // Drop-downs made from now on are read so from the start.
+    static const bool installed = [] {
+        QAccessible::installFactory(dropDownFactory);
+        return true;
+    }();
+    (void)installed;
+    announceEntryChanges(box);
     QAccessibleInterface* now = QAccessible::queryAccessibleInterface(box);
     if (dynamic_cast<AccessibleDropDown*>(now))
         return;

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -280,6 +281,77 @@ void giveName(QWidget* w, const QString& name)
         readByName(box);
 }
 
+// A check box whose caption is only its access key ("&P"): the screen gives
+// it room for its square, and a label of its own stands beside it.
+bool isKeyOnly(const QCheckBox* box)
+{
+    const QString text = box->text();
+    return text.size() == 2 && text[0] == QLatin1Char('&') && text[1].isLetterOrNumber();
+}
+
+const char* const SquareOnlyMark = "ui_squareOnly";
+
+// Draws a key-only check box as its square alone: the letter stays its
+// text and its access key (Alt+letter ticks it), but is not drawn.
+class SquareOnly : public QObject {
+public:
+    static SquareOnly* instance()
+    {
+        static SquareOnly* one = new SquareOnly;
+        return one;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* box = qobject_cast<QCheckBox*>(o);
+        if (e->type() != QEvent::Paint || !box || !isKeyOnly(box))
+            return false;
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        if (box->isDown())
+            opt.state |= QStyle::State_Sunken;
+        opt.state |= box->checkState() == Qt::Checked         ? QStyle::State_On
+                     : box->checkState() == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                 : QStyle::State_Off;
+        QStylePainter p(box);
+        p.drawControl(QStyle::CE_CheckBox, opt);
+        return true;
+    }
+};
+
+// The label that stands beside a control on its right, on its row.
+const QLabel* labelBeside(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    if (!parent)
+        return nullptr;
+    const QLabel* best = nullptr;
+    for (const QLabel* l : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!l->isVisibleTo(parent) || shownCaption(l->text()).trimmed().isEmpty() || l->x() < w->geometry().right() ||
+            l->geometry().bottom() < w->y() || l->y() > w->geometry().bottom())
+            continue;
+        if (!best || l->x() < best->x())
+            best = l;
+    }
+    return best;
+}
+
+// `captioned`: a label already stands for the box and names it.
+void squareOnly(QCheckBox* box, bool captioned)
+{
+    if (!box->property(SquareOnlyMark).toBool()) {
+        box->setProperty(SquareOnlyMark, true);
+        box->installEventFilter(SquareOnly::instance());
+        box->update();
+    }
+    // Without its letter the box is read by the caption beside it.
+    if (!captioned && (box->accessibleName().isEmpty() || box->property(AutoName).toBool())) {
+        const QLabel* beside = labelBeside(box);
+        giveName(box, beside ? shownCaption(beside->text()).simplified() : readableName(box->objectName()));
+    }
+}
+
 void gridFaults(const QTableWidget* grid, QStringList& faults)
 {
     const auto* flex = qobject_cast<const FlexGrid*>(grid);
@@ -357,10 +429,19 @@ void labelFaults(const QLabel* l, QStringList& faults)
 
 void buttonFaults(const QAbstractButton* b, QStringList& faults)
 {
+    // A square filled and drawn in no colour at all (a transparent
+    // background given to the box) is not there for the user.
+    if (qobject_cast<const QCheckBox*>(b) && b->palette().color(QPalette::Base).alpha() == 0)
+        faults << QStringLiteral("%1 \"%2\": draws no square").arg(describe(b), b->text());
     if (b->text().isEmpty() || isSelfFitting(b) || !(qobject_cast<const QPushButton*>(b) ||
                                                      qobject_cast<const QCheckBox*>(b) ||
                                                      qobject_cast<const QRadioButton*>(b)))
         return;
+    if (const auto* box = qobject_cast<const QCheckBox*>(b); box && isKeyOnly(box)) {
+        if (!box->property(SquareOnlyMark).toBool())
+            faults << QStringLiteral("%1 \"%2\": draws a lone letter beside its square").arg(describe(b), b->text());
+        return;
+    }
     const int need = captionWidth(b, b->fontMetrics());
     const int room = captionRoom(b);
     if (need > room)
@@ -455,6 +536,9 @@ void nameBoxes(QWidget* root)
         named.insert(w);
         captioned.append({w->parentWidget(), w->geometry(), caption});
     }
+    for (QCheckBox* box : root->findChildren<QCheckBox*>())
+        if (isKeyOnly(box) && !isInnerPart(box, root))
+            squareOnly(box, named.contains(box));
     for (QWidget* w : widgets) {
         // A caption not yet filled in (a report's parameter, a special
         // field) leaves its box to be read by its own name meanwhile.
@@ -513,6 +597,9 @@ void fitButton(QWidget* w)
         return;
     const bool pushButton = qobject_cast<QPushButton*>(b) != nullptr;
     if (!pushButton && !qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b))
+        return;
+    // Its letter is not drawn: there is nothing to fit.
+    if (const auto* box = qobject_cast<const QCheckBox*>(b); box && isKeyOnly(box))
         return;
     const FitScope fit(b);
     int extra = captionWidth(b, b->fontMetrics()) - captionRoom(b);

@@ -30,7 +30,10 @@ bool isBox(const QWidget* w);
 
 // Gives every box under `root` its name for assistive tools: the caption of
 // the label whose buddy it is, otherwise its readable control name. A
-// drop-down so is read by its caption, not by its current entry.
+// drop-down so is read by its caption, not by its current entry. A check
+// box whose caption is only its access key ("&P", room for the square and a
+// label of its own beside it) draws its square alone: the letter stays its
+// key, and the box is read by its label.
 void nameBoxes(QWidget* root);
 
 // Makes a label's caption whole where the desktop's font is wider than the
@@ -59,7 +62,8 @@ void fitDateColumn(FlexGrid* grid, int col);
 // one line each ("Label3 \"Patient Category\": cut (105 px in 97)"): a label
 // or button whose caption is cut, hidden under another control or out of
 // its parent; an '&' drawn where no access key is; a grid heading or cell
-// wider than its column; a box with no name for assistive tools.
+// wider than its column; a box with no name for assistive tools; a check
+// box that draws a lone access-key letter beside its square.
 QStringList captionFaults(QWidget* root);
 
 }  // namespace ui

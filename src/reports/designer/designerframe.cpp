@@ -25,6 +25,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <utility>
 
 namespace reports {
 
@@ -249,6 +250,16 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     ui::pairCaption(LabelDB, TDB);
     LabelDB->hide();
     TDB->hide();
+
+    // Boxes that only the heading of their frame explains are read by what
+    // they hold, not by their control names ("Twidth", "Q 2").
+    const std::pair<QWidget*, const char*> readAs[] = {
+        {Twidth, "Column width"},  {TSpace, "Column spacing"}, {TotalFormat, "Column format"},
+        {Tpara, "Parameter query"}, {Q2, "Working query"},    {TDrive1, "Script drive"},
+        {TDir1, "Script folder"},  {TFileName, "Script file"},
+    };
+    for (const auto& [box, name] : readAs)
+        box->setAccessibleName(QString::fromLatin1(name));
 
     // Bottom row.
     Check = button(QStringLiteral("Check"), QStringLiteral("Ch&eck"), 120, 6600, 1095, 375);

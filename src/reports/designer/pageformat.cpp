@@ -215,7 +215,7 @@ void DesignerFrame::buildPageFormat()
     }
     QLabel* note = caption(QStringLiteral("LNote"),
                            QStringLiteral("Note 1. The Text Field Length is at Max of 140 Characters Exceeding May "
-                                          "Prove Erronious. This includes for Header and Footer also. Page width 0 "
+                                          "Prove Erroneous. This includes for Header and Footer also. Page width 0 "
                                           "for Unlimited"),
                            6600, 2700, 3420, 1215);
     note->setWordWrap(true);

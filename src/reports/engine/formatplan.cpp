@@ -112,7 +112,7 @@ FormatPlan BuildFormatPlan(const ReportDefinition& def, const RunState& state, c
         const int kind = state.SpanKind[size_t(i)];
         const int start = state.SpanStart[size_t(i)];
         const int length = state.SpanLength[size_t(i)];
-        plan.log.append(QStringLiteral("Formating : %1 , %2 , %3").arg(kind).arg(start).arg(length));
+        plan.log.append(QStringLiteral("Formatting : %1 , %2 , %3").arg(kind).arg(start).arg(length));
         if (const auto set = setOfKind(def, kind))
             plan.steps.push_back(fromSet(*set, start, length));
     }

@@ -32,7 +32,7 @@ struct FormatStep {
 // The formatting pass of a run, worked out in advance: the base font of the
 // whole report, then the layout spans in index order (each in the font set
 // its kind names), then the statement spans in the order they were begun.
-// `log` holds the "Formating : " lines of the layout spans, in order.
+// `log` holds the "Formatting : " lines of the layout spans, in order.
 struct FormatPlan {
     std::optional<FormatStep> base;  // font set 1, over the whole text
     std::vector<FormatStep> steps;

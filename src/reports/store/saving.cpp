@@ -29,7 +29,7 @@ SaveOutcome SaveDefinition(const ReportDefinition& def)
         return SaveOutcome::Failed;
     if (stored) {
         const QString question =
-            QStringLiteral("Report [") + rt::trimBlanks(def.FreportName) + QStringLiteral("] Already Exisit Overwrite ! ");
+            QStringLiteral("Report [") + rt::trimBlanks(def.FreportName) + QStringLiteral("] Already Exists Overwrite ! ");
         if (ui::msgBox(question, ui::Buttons::OkCancel) != ui::Answer::Ok)
             return SaveOutcome::Cancelled;
     }
@@ -65,7 +65,7 @@ SaveOutcome SaveDefinition(const ReportDefinition& def)
     });
     if (!saved)
         return SaveOutcome::Failed;
-    ui::msgBox(QStringLiteral("Report Saved Sucessfully"));
+    ui::msgBox(QStringLiteral("Report Saved Successfully"));
     return SaveOutcome::Saved;
 }
 

@@ -5,7 +5,7 @@
 namespace reports {
 
 enum class SaveOutcome {
-    Saved,      // "Report Saved Sucessfully"
+    Saved,      // "Report Saved Successfully"
     Cancelled,  // the overwrite question was not answered OK
     Blank,      // "Section or Report Name cannot be blank"
     Failed,     // a value too long or a database failure, shown as "ERROR No.: "

@@ -171,7 +171,7 @@ bool ImportScript(const QString& folder, const QString& fileName, QString& lineB
                    (failure->line ? failure->describe() : failure->message));
         return false;
     }
-    ui::msgBox(path + QStringLiteral(" - Updated Sucessfully"));
+    ui::msgBox(path + QStringLiteral(" - Updated Successfully"));
     return true;
 }
 

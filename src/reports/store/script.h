@@ -70,7 +70,7 @@ std::optional<ScriptFailure> runScript(db::Connection& c, const QByteArray& byte
 // Runs the script in `folder`/`fileName` in one transaction on the report
 // window's connection C, each statement passing through `lineBuffer` (the
 // definition's Q1), which is left empty. Shows the path followed by
-// " - Updated Sucessfully". A file that cannot be read shows "Detected
+// " - Updated Successfully". A file that cannot be read shows "Detected
 // Error 1008: " with the reason and runs nothing (the buffer keeps its
 // text); a failing statement undoes the whole script and shows "Detected
 // Error 1008: " and the failure's description.

@@ -6,6 +6,7 @@
 #include "common/password.h"
 #include "reports/store/loading.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -52,6 +53,24 @@ TEST_F(DesignerFrame, FrameAndItsControlsStandWhereTheyBelong)
     EXPECT_EQ(w->Frame1->BLoadRepot->text(), QStringLiteral("Load Report"));
     EXPECT_EQ(w->Frame1->BExec->text(), QStringLiteral("E&xecute"));
     EXPECT_EQ(w->Frame1->OK->text(), QStringLiteral("Vie&w report"));
+}
+
+// Boxes that only their frame's heading explains are read by what they
+// hold, not by their control names.
+TEST_F(DesignerFrame, BoxesUnderAFrameHeadingAreReadByWhatTheyHold)
+{
+    ReportWriter* w = openDesigner();
+    const std::pair<QWidget*, const char*> boxes[] = {
+        {w->Frame1->Twidth, "Column width"},       {w->Frame1->TSpace, "Column spacing"},
+        {w->Frame1->TotalFormat, "Column format"}, {w->Frame1->Tpara, "Parameter query"},
+        {w->Frame1->Q2, "Working query"},          {w->Frame1->TDrive1, "Script drive"},
+        {w->Frame1->TDir1, "Script folder"},       {w->Frame1->TFileName, "Script file"},
+    };
+    for (const auto& [box, name] : boxes) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(name)) << box->objectName().toStdString();
+    }
 }
 
 TEST_F(DesignerFrame, DoubleClickParksAndDragMovesTheFrame)
@@ -256,7 +275,7 @@ TEST_F(DesignerFrame, SaveExportAndImportRefuseOnceThePasswordBoxNoLongerHoldsTh
         ui::script::clearShown();
         if (a == Action::Save) {
             w->Frame1->BSave->click();
-            EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully"));
+            EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Successfully"));
             EXPECT_GT(stored(), rows);
         } else if (a == Action::Export) {
             w->Frame1->CRF->click();
@@ -264,7 +283,7 @@ TEST_F(DesignerFrame, SaveExportAndImportRefuseOnceThePasswordBoxNoLongerHoldsTh
             EXPECT_TRUE(w->Frame1->isHidden());
         } else {
             QTest::keyClick(w->Frame1->TFileName, Qt::Key_Return);
-            EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral(" - Updated Sucessfully")))
+            EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral(" - Updated Successfully")))
                 << ui::script::last().toStdString();
             EXPECT_GT(stored(), rows);
         }
@@ -473,7 +492,7 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
 
     ui::script::clearShown();
     w->Frame1->BSave->click();
-    ASSERT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully"));
+    ASSERT_EQ(ui::script::last(), QStringLiteral("Report Saved Successfully"));
     EXPECT_TRUE(w->Frame1->isHidden());
     w->MBEdit->click();
     w->Frame1->CRF->click();
@@ -502,7 +521,7 @@ TEST_P(DesignerRoundTrip, DefinitionBuiltOnScreenComesBackFromAScriptInAFreshDat
     clickRow(w->Frame1->TFileName, 0);
     ui::script::clearShown();
     QTest::keyClick(w->Frame1->TFileName, Qt::Key_Return);
-    EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral(" - Updated Sucessfully"))) << ui::script::last().toStdString();
+    EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral(" - Updated Successfully"))) << ui::script::last().toStdString();
     EXPECT_TRUE(w->Frame1->TFileName->isHidden());
     EXPECT_EQ(w->Frame1->Q1->toPlainText(), QString());
     ui::forms().unloadAll();

@@ -167,7 +167,7 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
         captions << l->text();
     for (const char* c : {"Print Type", "Line Spacing", "Page Length", "Page Width", "Top Margin", "Bottom Margin",
                           "Left Margin", "1. Entire Report Format", "Lines", "Header ...", "Page Footer...", "6", "9",
-                          "Note 1. The Text Field Length is at Max of 140 Characters Exceeding May Prove Erronious. "
+                          "Note 1. The Text Field Length is at Max of 140 Characters Exceeding May Prove Erroneous. "
                           "This includes for Header and Footer also. Page width 0 for Unlimited"})
         EXPECT_TRUE(captions.contains(QString::fromLatin1(c))) << c;
     // Every control lies inside the frame.

@@ -71,7 +71,7 @@ TEST_P(DesignerSave, ASavedReportIsListedAndChosenAtOnce)
     for (const Case& c : cases) {
         ReportWriter* w = designReport(QString::fromUtf8(c.section), QString::fromUtf8(c.name), query);
         pressSave(w);
-        ASSERT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully")) << c.what;
+        ASSERT_EQ(ui::script::last(), QStringLiteral("Report Saved Successfully")) << c.what;
         EXPECT_TRUE(w->Frame1->isHidden()) << c.what;
         QStringList sections = tst::itemsOf(w->Section);
         sections.sort();
@@ -104,7 +104,7 @@ TEST_P(DesignerSave, TheJustSavedReportRunsFromTheSelectionBar)
     QTest::mouseClick(w->Frame1->BFRExit, Qt::LeftButton);
     ASSERT_EQ(w->def.DispReportName, 1);
     pressSave(w);
-    ASSERT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully"));
+    ASSERT_EQ(ui::script::last(), QStringLiteral("Report Saved Successfully"));
     ui::script::clearShown();
     QTest::mouseClick(w->MBView, Qt::LeftButton);
     ASSERT_FALSE(w->FPara->isHidden());
@@ -123,7 +123,7 @@ TEST_P(DesignerSave, ARefusedSaveKeepsTheDesignerAndItsWork)
     struct Case {
         const char* what;
         QString section, name;
-        ui::Answer overwrite;  // the answer to "Already Exisit Overwrite"
+        ui::Answer overwrite;  // the answer to "Already Exists Overwrite"
         QString told;          // the last message, or its beginning
     };
     const Case cases[] = {
@@ -134,7 +134,7 @@ TEST_P(DesignerSave, ARefusedSaveKeepsTheDesignerAndItsWork)
         {"a stored name, no section", QString(), QStringLiteral("Alpha"), ui::Answer::Ok,
          QStringLiteral("Section or Report Name cannot be blank")},
         {"overwrite cancelled", QStringLiteral("Wards"), QStringLiteral("Alpha"), ui::Answer::Cancel,
-         QStringLiteral("Report [Alpha] Already Exisit Overwrite ! ")},
+         QStringLiteral("Report [Alpha] Already Exists Overwrite ! ")},
         {"a section too long for its column", QString(60, QLatin1Char('W')), QStringLiteral("Beds"), ui::Answer::Ok,
          QStringLiteral("ERROR No.: ")},
     };
@@ -162,7 +162,7 @@ TEST_P(DesignerSave, ARefusedSaveKeepsTheDesignerAndItsWork)
         if (c.name.isEmpty() || c.overwrite == ui::Answer::Cancel)
             typeInto(w->Frame1->FreportName, QStringLiteral("Beds"));
         pressSave(w);
-        EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully")) << c.what;
+        EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Successfully")) << c.what;
         EXPECT_TRUE(w->Frame1->isHidden()) << c.what;
         EXPECT_EQ(w->ReportName->currentText(), w->Frame1->FreportName->text()) << c.what;
         tst::exec(QStringLiteral("delete from ReportD where Name <> 'Alpha'"));

@@ -315,7 +315,7 @@ TEST_P(Workbench, ExecuteRunsTheQueryWithPageWidth5000AndASaveKeepsIt)
 
     ui::script::clearShown();
     w->Frame1->BSave->click();
-    EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Sucessfully"));
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Report Saved Successfully"));
     EXPECT_TRUE(w->Frame1->isHidden());
     EXPECT_EQ(tst::scalar(QStringLiteral("select TPageWidth from ReportM where Active = 'T' and Name = 'Doctors'"))
                   .toString()

@@ -64,7 +64,7 @@ TEST_F(FormatTest, AFirstHeaderStatementWithAFontSpansThePageHeader)
     EXPECT_EQ(spans.LReportFLen, QStringList{QString::number(6 + 11 + 7)});
 
     const FormatPlan plan = reports::BuildFormatPlan(def, state, spans);
-    EXPECT_EQ(plan.log, QStringList{QStringLiteral("Formating : 3 , 6 , 11")});
+    EXPECT_EQ(plan.log, QStringList{QStringLiteral("Formatting : 3 , 6 , 11")});
     ASSERT_EQ(plan.steps.size(), 2u);
     EXPECT_EQ(plan.steps[1].start, 0);
     EXPECT_EQ(plan.steps[1].length, 24);
@@ -93,8 +93,8 @@ TEST_F(FormatTest, PlanOfLayoutSpansThenStatementSpans)
     spans.EndStatementSpan(9);
 
     const FormatPlan plan = reports::BuildFormatPlan(def, state, spans);
-    EXPECT_EQ(plan.log, (QStringList{QStringLiteral("Formating : 0 , 0 , 0"), QStringLiteral("Formating : 3 , 7 , 4"),
-                                     QStringLiteral("Formating : 11 , 0 , 2")}));
+    EXPECT_EQ(plan.log, (QStringList{QStringLiteral("Formatting : 0 , 0 , 0"), QStringLiteral("Formatting : 3 , 7 , 4"),
+                                     QStringLiteral("Formatting : 11 , 0 , 2")}));
     FormatStep name{7, 4, QStringLiteral("Courier"), 10.5, true, false, false};
     FormatStep text1{0, 2, QStringLiteral("Times"), 12, false, false, false};
     FormatStep statement{5, 4, QStringLiteral("Arial"), 0, {}, {}, {}};

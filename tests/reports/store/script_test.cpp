@@ -146,7 +146,7 @@ TEST_P(Script, HostileTextsAreImportedLiterallyAndNothingElseChanges)
     ui::script::clearShown();
     ASSERT_TRUE(import(readOutput()));
     EXPECT_EQ(ui::script::shown(), QStringList{QDir(out_.path()).filePath(QStringLiteral("in.sql")) +
-                                               QStringLiteral(" - Updated Sucessfully")});
+                                               QStringLiteral(" - Updated Successfully")});
 
     const QVariantList name{hostile};
     EXPECT_EQ(tst::scalar(QStringLiteral("select Detail from ReportD where Name = ? and FldName = 'TEXT1'"), name).toString(),
@@ -207,7 +207,7 @@ TEST_P(Script, CrLfAndLfScriptsRunAlikeAndTheLastLineNeedsNoLineEnd)
                   (QStringList{"TEXT1", "TEXT2"}));
     }
     EXPECT_TRUE(import(QByteArray()));
-    EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral("in.sql - Updated Sucessfully")));
+    EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral("in.sql - Updated Successfully")));
 }
 
 TEST_P(Script, FailingStatementUndoesTheWholeScript)

@@ -78,7 +78,7 @@ TEST_P(Store, NewNameWritesEveryRowCurrentWithTheHighestIcode)
     d.Pwd = QStringLiteral("Secret1");
 
     EXPECT_EQ(reports::SaveDefinition(d), SaveOutcome::Saved);
-    EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Report Saved Sucessfully")});
+    EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Report Saved Successfully")});
 
     const QVariantList name{QStringLiteral("Ledger")};
     EXPECT_EQ(count(QStringLiteral("select count(*) from ReportD where Name = ? and Sl = 1 and Times = 1 "
@@ -120,7 +120,7 @@ TEST_P(Store, SavingAStoredNameAsksAndCancelChangesNothing)
     ui::script::answer(ui::Answer::Cancel);
     d.Text1 = QStringLiteral("second");
     EXPECT_EQ(reports::SaveDefinition(d), SaveOutcome::Cancelled);
-    EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Report [Ledger] Already Exisit Overwrite ! ")});
+    EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Report [Ledger] Already Exists Overwrite ! ")});
     EXPECT_EQ(storetest::everyRow(), before);
 
     ui::script::answer(ui::Answer::Ok);
@@ -138,7 +138,7 @@ TEST_P(Store, OnlySupersededRowsStillAskAndASaveMovesTheNameToItsSection)
     insertM(QStringLiteral("Bill"), QStringLiteral("A"));
     ui::script::answer(ui::Answer::Ok);
     EXPECT_EQ(reports::SaveDefinition(named(QStringLiteral("Bill"), QStringLiteral("B"))), SaveOutcome::Saved);
-    EXPECT_EQ(ui::script::shown().value(0), QStringLiteral("Report [Bill] Already Exisit Overwrite ! "));
+    EXPECT_EQ(ui::script::shown().value(0), QStringLiteral("Report [Bill] Already Exists Overwrite ! "));
     // Every earlier row of the name is superseded, whatever its state.
     EXPECT_EQ(tst::rowsOf(QStringLiteral("select Active, Section from ReportM order by Active, Section")),
               (QStringList{"F|A", "F|OLD", "T|B"}));
