@@ -9,7 +9,8 @@
 // report password; "ReportFormat" also shows its page-format frame.
 // "ReportPanel" picks a small report of the visit types (saved here, the
 // database has none) and shows its parameter panel; "ReportViewer" also
-// runs it and shows the report in the viewer.
+// runs it and shows the report in the viewer, "ReportPreview" also its
+// printed pages in the preview window.
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
@@ -77,7 +78,8 @@ bool showScreen(const QString& form)
         w->MBEdit->click();
         if (form == QStringLiteral("ReportFormat"))
             w->Frame1->BRFormat->click();
-    } else if (form == QStringLiteral("ReportPanel") || form == QStringLiteral("ReportViewer")) {
+    } else if (form == QStringLiteral("ReportPanel") || form == QStringLiteral("ReportViewer")
+               || form == QStringLiteral("ReportPreview")) {
         if (reports::SaveDefinition(visitReport()) != reports::SaveOutcome::Saved)
             return false;
         auto* w = dynamic_cast<reports::ReportWriter*>(ui::forms().show(QStringLiteral("ReportWriter")));
@@ -88,10 +90,12 @@ bool showScreen(const QString& form)
         emit w->ReportName->activated(w->ReportName->currentIndex());
         w->MBView->click();
         w->TA[0]->setText(QStringLiteral("Night"));
-        if (form == QStringLiteral("ReportViewer")) {
+        if (form != QStringLiteral("ReportPanel")) {
             w->TA[0]->clear();
             w->BView->click();
         }
+        if (form == QStringLiteral("ReportPreview"))
+            w->RBPreview->click();
     } else if (!form.isEmpty() && !ui::forms().show(form)) {
         std::fprintf(stderr, "no form %s\n", qPrintable(form));
         return false;

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/runtime.h"
+#include "reports/engine/pagelayout.h"
 #include "reports/engine/runstate.h"
 #include "reports/engine/statementspans.h"
 #include "reports/store/reportdefinition.h"
@@ -14,6 +15,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace reports {
 
@@ -157,6 +159,28 @@ void ApplyFormatPlan(const FormatPlan& plan, QTextDocument& doc)
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(charFormat(s));
     }
+}
+
+void MarkPrintedPages(const RunState& state, const PageFormat& format, QTextDocument& doc)
+{
+    const auto mark = [&doc](const QTextBlock& b) {
+        if (!b.isValid() || b.blockNumber() == 0)
+            return;
+        QTextBlockFormat f = b.blockFormat();
+        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            return;
+        f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+        QTextCursor(b).setBlockFormat(f);
+    };
+    const OffsetMap map(doc);
+    for (const int32_t end : state.PageEnds)
+        mark(doc.findBlock(map.position(end)));
+    if (format.width != 0)
+        return;
+    const double length = std::floor(format.pageLength);
+    const int lines = length >= 1 ? (length > 1e6 ? 1000000 : int(length)) : 72;
+    for (int n = lines; n < doc.blockCount(); n += lines)
+        mark(doc.findBlockByNumber(n));
 }
 
 bool LoadReportDocument(const QString& path, QTextDocument& doc, const std::function<void(const QString&)>& sysInfo)

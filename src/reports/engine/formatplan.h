@@ -11,6 +11,7 @@ class QTextDocument;
 
 namespace reports {
 
+struct PageFormat;
 struct ReportDefinition;
 struct RunState;
 class StatementSpans;
@@ -47,6 +48,15 @@ FormatPlan BuildFormatPlan(const ReportDefinition& def, const RunState& state, c
 // two characters) turned into the document's (a paragraph end is one).
 // "Fixedsys" stands for the system's fixed-pitch font.
 void ApplyFormatPlan(const FormatPlan& plan, QTextDocument& doc);
+
+// Marks where the printed pages of a run begin in the viewer's document,
+// which holds the output file's lines as its paragraphs: the line after
+// each page the run ended, and, in a report that never breaks its pages
+// (page width 0), every page length's worth of lines (72 when it has no
+// page length), as a line printer feeds its forms. A mark is the
+// paragraph's "page break before": the screen ignores it, and the printed
+// report starts a sheet there (printedreport.h).
+void MarkPrintedPages(const RunState& state, const PageFormat& format, QTextDocument& doc);
 
 // Loads the output file into the viewer's document (its lines as
 // paragraphs), with the run's "Time Before/After Loading to RTB: " lines.

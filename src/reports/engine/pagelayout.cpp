@@ -193,6 +193,7 @@ void PageLayout::PrintPageFooter()
     if (f_.pageLength >= double(s_.PageLine))
         blankLines(std::floor(f_.pageLength - double(s_.PageLine)) + 1);
     s_.PageLine = 1;
+    s_.PageEnds.push_back(s_.OutputOffset);
 }
 
 void PageLayout::ComputeFooterLines()

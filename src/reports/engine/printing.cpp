@@ -2,15 +2,24 @@
 
 #include "common/settings.h"
 #include "common/ui/modal.h"
+#include "reports/engine/printedreport.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <memory>
 
 namespace reports {
 
@@ -22,12 +31,19 @@ PrintDialogCall& dialogCall()
     return call;
 }
 
-bool qtDialog(QPrinter& printer, bool hasSelection, QWidget* parent)
+PdfFileCall& pdfCall()
+{
+    static PdfFileCall call;
+    return call;
+}
+
+bool qtDialog(QPrinter& printer, bool hasSelection, int pages, QWidget* parent)
 {
     // Deleted once, whatever happens to its window while it waits.
     QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, parent);
     if (hasSelection)
         dialog->setOption(QAbstractPrintDialog::PrintSelection);
+    dialog->setMinMax(1, pages);
     bool accepted = false;
     {
         const ui::ModalScope waiting;
@@ -41,20 +57,73 @@ bool qtDialog(QPrinter& printer, bool hasSelection, QWidget* parent)
 
 void setPrintDialog(PrintDialogCall call) { dialogCall() = std::move(call); }
 
-QString PrintViewer(QTextEdit& viewer)
+QString PrintViewer(QTextEdit& viewer, const PrintedReport& report, QWidget* asking)
 {
     QPrinter printer(QPrinter::HighResolution);
-    const bool hasSelection = viewer.textCursor().hasSelection();
-    const bool accepted = dialogCall() ? dialogCall()(printer, hasSelection) : qtDialog(printer, hasSelection, &viewer);
+    printer.setPageLayout(reportPaper());
+    const QTextCursor selected = viewer.textCursor();
+    const bool hasSelection = selected.hasSelection();
+    const bool accepted = dialogCall() ? dialogCall()(printer, hasSelection)
+                                       : qtDialog(printer, hasSelection, report.pageCount(), asking ? asking : &viewer);
     if (!accepted)
         return {};
     if (!printer.isValid())
         return QStringLiteral("No printer is available.");
-    // QTextEdit::print prints the selection only when the printer's range
-    // says so, which happens only when the user picked Selection.
-    viewer.print(&printer);
-    if (printer.printerState() == QPrinter::Error)
+    // The selection prints only when the user picked Selection; the page
+    // range only when the user gave one.
+    std::unique_ptr<PrintedReport> part;
+    if (hasSelection && printer.printRange() == QPrinter::Selection)
+        part = std::make_unique<PrintedReport>(selected, false);
+    const bool range = !part && printer.printRange() == QPrinter::PageRange;
+    const bool printed = (part ? *part : report).print(printer, range ? printer.fromPage() : 1, range ? printer.toPage() : 0);
+    if (!printed || printer.printerState() == QPrinter::Error)
         return QStringLiteral("The report could not be printed.");
+    return {};
+}
+
+void setPdfFileDialog(PdfFileCall call) { pdfCall() = std::move(call); }
+
+bool WritePdf(const PrintedReport& report, const QString& path, const QString& title)
+{
+    QPdfWriter pdf(path);
+    pdf.setPageLayout(reportPaper());
+    pdf.setTitle(title);
+    pdf.setCreator(QStringLiteral("Corvalenta"));
+    return report.print(pdf);
+}
+
+QString SaveAsPdf(QWidget* parent, const PrintedReport& report, const QString& reportName)
+{
+    // The next save suggests the folder of the last one.
+    static QString lastFolder;
+    QString folder = lastFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString name = reportName.trimmed();
+    for (const QChar bad : {QLatin1Char('/'), QLatin1Char('\\'), QLatin1Char(':'), QLatin1Char('*'), QLatin1Char('?'),
+                            QLatin1Char('"'), QLatin1Char('<'), QLatin1Char('>'), QLatin1Char('|')})
+        name.replace(bad, QLatin1Char('-'));
+    if (name.isEmpty())
+        name = QStringLiteral("report");
+    const QString suggested = QDir(folder).filePath(name + QStringLiteral(".pdf"));
+
+    QString path;
+    if (pdfCall()) {
+        path = pdfCall()(parent, suggested);
+    } else {
+        const ui::ModalScope waiting;
+        path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save as PDF"), suggested,
+                                            QStringLiteral("PDF files (*.pdf)"));
+    }
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    if (!WritePdf(report, path, reportName))
+        return QStringLiteral("The PDF file could not be written: ") + QDir::toNativeSeparators(path);
+    lastFolder = QFileInfo(path).absolutePath();
     return {};
 }
 

@@ -10,8 +10,11 @@
 #include "common/ui/twips.h"
 #include "reports/designer/designerwidgets.h"
 #include "reports/engine/formatplan.h"
+#include "reports/engine/pagelayout.h"
+#include "reports/engine/printedreport.h"
 #include "reports/engine/printing.h"
 #include "reports/engine/reportengine.h"
+#include "reports/engine/reportpreview.h"
 #include "reports/engine/reportsql.h"
 #include "reports/store/loading.h"
 #include "reports/store/outputfile.h"
@@ -55,6 +58,16 @@ ReportWriter::ReportWriter() : ui::Form(QStringLiteral("ReportWriter"))
     LSysInfo->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LSysInfo->setToolTip(QStringLiteral("System Information"));
     LSysInfo->hide();
+    RBPreview = placed<QPushButton>(600, 200, 1455, 375, QStringLiteral("RBPreview"), QStringLiteral("Pr&eview"));
+    RBSavePdf = placed<QPushButton>(2280, 200, 1815, 375, QStringLiteral("RBSavePdf"), QStringLiteral("Save as PD&F"));
+    for (QPushButton* b : {RBPreview, RBSavePdf}) {
+        b->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 11.25));
+        b->hide();
+    }
+    RBPreview->setToolTip(QStringLiteral("The pages as they print, with zoom and paging"));
+    RBSavePdf->setToolTip(QStringLiteral("Save the pages as a PDF file"));
+    connect(RBPreview, &QPushButton::clicked, this, [this] { previewPressed(); });
+    connect(RBSavePdf, &QPushButton::clicked, this, [this] { savePdfPressed(); });
 
     buildSelectionBar();
     buildPanel();
@@ -125,6 +138,7 @@ void ReportWriter::onLoad()
     Frame1->windowLoaded();
     CalledBySystem = false;
     RTBReport->hide();
+    setViewerButtons(false);
     FPara->hide();
     footer.InBlock = false;
     RBPrint->setEnabled(false);
@@ -195,6 +209,19 @@ void ReportWriter::layoutForm()
     ui::setTwipsGeometry(FPara, W - (5655 + 200), H - (panelHeight + 800), 5655, panelHeight);
     const int viewerHeight = y > 100 ? y - 100 : twips(RTBReport->height());
     ui::setTwipsGeometry(RTBReport, 0, twips(RTBReport->y()), W - 100, viewerHeight);
+    // Under the viewer, where the selection bar stands when it is shown.
+    top(RBPreview, y + 200);
+    top(RBSavePdf, y + 200);
+}
+
+void ReportWriter::setViewerButtons(bool shown)
+{
+    for (QPushButton* b : {RBPreview, RBSavePdf}) {
+        b->setVisible(shown);
+        b->setEnabled(shown);
+        if (shown)
+            b->raise();
+    }
 }
 
 void ReportWriter::setBarVisible(bool on)
@@ -261,10 +288,16 @@ bool ReportWriter::view()
     spans = StatementSpans();
     RTBReport->hide();
     RBPrint->setEnabled(false);
+    printed_.reset();
+    setViewerButtons(false);
     if (def.FWindows != 0) {
         QFont f = ui::makeFont(def.FFont1.trimmed(), def.FSize1.trimmed().toDouble(), def.FBold1 != 0,
                                def.FItalic1 != 0, def.FUnderline1 != 0);
         RTBReport->document()->setDefaultFont(f);
+    } else {
+        // A plain paper shows in the viewer's own fixed font, not in the
+        // base font of an earlier run in the system's fonts.
+        RTBReport->document()->setDefaultFont(RTBReport->font());
     }
     sysInfo(QStringLiteral("Time Before Loading Query: ") + Clock::time().toString(QStringLiteral("HH:mm:ss")));
 
@@ -307,6 +340,7 @@ void ReportWriter::showRun()
     for (const QString& l : plan.log)
         sysInfo(l);
     ApplyFormatPlan(plan, *RTBReport->document());
+    MarkPrintedPages(runState, pageFormatOf(def), *RTBReport->document());
     // Nothing stays selected, so that "Print" prints the whole report.
     QTextCursor c = RTBReport->textCursor();
     c.clearSelection();
@@ -318,6 +352,9 @@ void ReportWriter::showRun()
     // bring back rows of an earlier build. Shown, it stays over the report.
     FPara->raise();
     RBPrint->setEnabled(true);
+    setViewerButtons(true);
+    if (preview_)
+        preview_->setReport(ReportName->currentText(), printedReport());
 }
 
 void ReportWriter::exitPressed()
@@ -327,6 +364,9 @@ void ReportWriter::exitPressed()
         return;
     }
     RTBReport->hide();
+    setViewerButtons(false);
+    if (preview_)
+        preview_->close();
     FPara->hide();
     setBarVisible(true);
     Frame1->hide();
@@ -338,10 +378,51 @@ void ReportWriter::printPressed()
 {
     QString failure;
     if (def.FWindows != 0) {
-        failure = PrintViewer(*RTBReport);
+        failure = PrintViewer(*RTBReport, *printedReport(), askingWindow());
     } else {
         failure = RunPrintCommand(QFileInfo(outputFilePath()).absolutePath());
     }
+    if (!failure.isEmpty())
+        ui::msgBox(failure);
+}
+
+std::shared_ptr<const PrintedReport> ReportWriter::printedReport()
+{
+    if (!printed_)
+        printed_ = std::make_shared<const PrintedReport>(*RTBReport->document(), def.FWindows == 0);
+    return printed_;
+}
+
+ReportPreview* ReportWriter::preview() const { return preview_.data(); }
+
+void ReportWriter::previewPressed()
+{
+    if (preview_) {
+        preview_->show();
+        preview_->raise();
+        preview_->activateWindow();
+        return;
+    }
+    preview_ = new ReportPreview(this, ReportName->currentText(), printedReport());
+    preview_->onPrint = [this] { printPressed(); };
+    preview_->onSavePdf = [this] { savePdfPressed(); };
+    preview_->show();
+    preview_->raise();
+    preview_->activateWindow();
+}
+
+// The window a dialog of the viewer stands over: the preview when the user
+// is working in it.
+QWidget* ReportWriter::askingWindow()
+{
+    if (preview_ && preview_->isVisible() && preview_->isActiveWindow())
+        return preview_;
+    return this;
+}
+
+void ReportWriter::savePdfPressed()
+{
+    const QString failure = SaveAsPdf(askingWindow(), *printedReport(), ReportName->currentText());
     if (!failure.isEmpty())
         ui::msgBox(failure);
 }
@@ -422,6 +503,7 @@ void ReportWriter::showOutputFile()
     QFile f(outputFilePath());
     if (f.open(QIODevice::ReadOnly))
         RTBReport->setPlainText(QString::fromUtf8(f.readAll()));
+    printed_.reset();
     RTBReport->show();
 }
 

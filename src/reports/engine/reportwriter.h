@@ -8,9 +8,11 @@
 #include "reports/engine/statementspans.h"
 #include "reports/store/reportdefinition.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -21,6 +23,9 @@ class QPushButton;
 class QTextEdit;
 
 namespace reports {
+
+class PrintedReport;
+class ReportPreview;
 
 // "Reports - Tarnix++": the report window. A user types the report
 // password, picks a department (section) and a report, fills in the
@@ -50,6 +55,10 @@ public:
     // Viewer and diagnostics.
     QTextEdit* RTBReport;
     QListWidget* LSysInfo;
+    // Under the viewer while it shows a run: the printed pages in a preview
+    // window, and the pages saved as a PDF file.
+    QPushButton* RBPreview;
+    QPushButton* RBSavePdf;
 
     // Parameter panel.
     QFrame* FPara;
@@ -89,6 +98,8 @@ public:
     bool view();                   // "&View": false when nothing ran
     void exitPressed();            // "E&xit"
     void printPressed();           // "&Print"
+    void previewPressed();         // "Pr&eview"
+    void savePdfPressed();         // "Save as PD&F"
     void editPressed();            // "E&dit Report"
     void passwordKey(int key);     // a key pressed in the password box
     void enterInValue(int row);    // Enter in TA(row)
@@ -102,6 +113,12 @@ public:
     // Whether the designer frame is showing (a public call then uses a
     // window of its own).
     bool designerShown() const;
+
+    // The report of the last run as it prints, built on first use; the
+    // preview, the PDF file and the print dialog all print this one.
+    std::shared_ptr<const PrintedReport> printedReport();
+    // The preview window while it is open.
+    ReportPreview* preview() const;
 
 protected:
     void onLoad() override;
@@ -129,6 +146,8 @@ private:
     int heightTwips() const;
     int widthTwips() const;
     void showRun();
+    void setViewerButtons(bool shown);
+    QWidget* askingWindow();
     void sysInfo(const QString& line);
     bool chooseExactly(QComboBox* box, const QString& text);
 
@@ -136,6 +155,8 @@ private:
     int twipsW_ = 0, twipsH_ = 0;
     bool systemLoad_ = false;  // a public entry is loading: its load needs no password
     FrameDrag panelDrag_;
+    std::shared_ptr<const PrintedReport> printed_;
+    QPointer<ReportPreview> preview_;
 };
 
 // The four public entries of the report window.

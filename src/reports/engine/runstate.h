@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace reports {
 
@@ -42,6 +43,10 @@ struct RunState {
     int16_t SpanCount = 1;
     // The span reserved for the current group's name lines; 0 = none.
     int16_t GroupSpanIndex = 0;
+    // Where each page of the run ended (the closing footer's among them):
+    // OutputOffset after the page's last line. Printing starts a sheet at
+    // each, so that the printed pages are the report's own.
+    std::vector<int32_t> PageEnds;
 
     // What the view operation resets before a run: an empty span table,
     // SpanCount 1 and OutputOffset 0.
@@ -53,6 +58,7 @@ struct RunState {
         SpanCount = 1;
         GroupSpanIndex = 0;
         OutputOffset = 0;
+        PageEnds.clear();
     }
     // True while a further span can be recorded.
     bool canRecordSpan() const { return SpanCount <= MaxSpan; }
