@@ -12,6 +12,8 @@
 #include "common/ui/twips.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -367,9 +369,21 @@ TEST(Pictures, FoundWhateverTheirLetterCaseAndMissingOnesIgnored)
     EXPECT_FALSE(ui::picture(QStringLiteral("BUTTON.JPG")).isNull());
     EXPECT_TRUE(ui::picture(QStringLiteral("nothere.jpg")).isNull());
     QWidget w;
+    QPointer<QLabel> control = new QLabel(QStringLiteral("Name"), &w);
     ui::setBackgroundPicture(&w, QStringLiteral("nothere.jpg"));  // no effect, no failure
     ui::setBackgroundPicture(&w, QStringLiteral("button.jpg"));
+    ui::setBackgroundPicture(&w, QStringLiteral("button.jpg"));  // set again: the controls stay
     EXPECT_TRUE(w.autoFillBackground());
+    EXPECT_FALSE(control.isNull());
+    // The picture keeps covering the widget as it grows (a maximised main
+    // window showed the picture's edge half-way down).
+    w.resize(300, 200);
+    w.show();
+    w.resize(900, 700);
+    QApplication::processEvents();
+    const QSize drawn = w.palette().brush(QPalette::Window).texture().size();
+    EXPECT_GE(drawn.width(), 900);
+    EXPECT_GE(drawn.height(), 700);
 }
 
 TEST(SystemColours, HighlightDiffersFromWindowText)

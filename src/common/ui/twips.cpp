@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QHash>
 #include <QStringList>
 #include <QPalette>
@@ -54,15 +55,45 @@ QPixmap picture(const QString& fileName)
     return pm;
 }
 
+namespace {
+// Keeps a background picture covering its widget as the widget is resized
+// (a maximised main window would otherwise show the picture's edge).
+class BackgroundFill : public QObject {
+public:
+    BackgroundFill(QWidget* w, QPixmap pm) : QObject(w), pm_(std::move(pm)) { fill(w); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            fill(static_cast<QWidget*>(o));
+        return false;
+    }
+
+private:
+    void fill(QWidget* w) const
+    {
+        QPalette pal = w->palette();
+        pal.setBrush(QPalette::Window, QBrush(pm_.scaled(w->size().expandedTo(pm_.size()))));
+        w->setPalette(pal);
+    }
+    QPixmap pm_;
+};
+}  // namespace
+
 void setBackgroundPicture(QWidget* w, const QString& fileName)
 {
     const QPixmap pm = picture(fileName);
     if (pm.isNull())
         return;
-    QPalette pal = w->palette();
-    pal.setBrush(QPalette::Window, QBrush(pm.scaled(w->size().expandedTo(pm.size()))));
+    // A picture set again replaces the one before (not qobject_cast: the
+    // filter has no meta-object of its own).
+    const QObjectList children = w->children();
+    for (QObject* child : children)
+        if (dynamic_cast<BackgroundFill*>(child))
+            delete child;
     w->setAutoFillBackground(true);
-    w->setPalette(pal);
+    w->installEventFilter(new BackgroundFill(w, pm));
 }
 
 QFont makeFont(const QString& family, double points, bool bold, bool italic, bool underline)
