@@ -6,6 +6,7 @@
 #include "reportwindowfixture.h"
 
 #include "common/ui/msgbox.h"
+#include "common/ui/scaling.h"
 #include "reports/engine/printedreport.h"
 #include "reports/engine/printing.h"
 #include "reports/engine/reportpreview.h"
@@ -161,6 +162,22 @@ TEST_F(ViewerPages, TheViewerOffersPreviewAndPdfOnceARunShows)
     }
     EXPECT_EQ(w->RBPreview->text(), QStringLiteral("Pr&eview"));
     EXPECT_EQ(w->RBSavePdf->text(), QStringLiteral("Save as PD&F"));
+}
+
+// The preview opens inside the desktop's free area, below the main
+// window's menu rows.
+TEST_F(ViewerPages, ThePreviewOpensBelowTheMenuRows)
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(0, 0, 400, 150);
+    mainWindow.show();
+    ui::setMenuBottom(&mainWindow, 150);
+    ReportWriter* w = runList(false);
+    ReportPreview* p = openPreview(w);
+    ASSERT_NE(p, nullptr);
+    EXPECT_GT(p->frameGeometry().top(), 150);
+    EXPECT_TRUE(ui::freeArea(p->screen()).contains(p->frameGeometry()));
+    ui::setMenuBottom(nullptr, 0);
 }
 
 // The preview shows the report's pages, one a sheet; Page Down and Page Up,
