@@ -1,8 +1,9 @@
 // A workstation across a restart of its PostgreSQL server, and the saves
-// that meet a lost connection or a lock: the save in flight fails with its
-// message and leaves nothing half-written, the next one works without
-// restarting the program, the receipt series keeps no gap, and a commit
-// whose outcome is unknown says so and names the receipt to look up.
+// that meet a lost connection or a lock: a workstation left idle saves,
+// reports and searches at the first try afterwards, the save in flight
+// fails with its message, leaves nothing half-written and takes no number,
+// the receipt series keeps no gap, and a commit whose outcome is unknown
+// says so and names the receipt to look up.
 #include "pharmacyfixture.h"
 #include "support/printed.h"
 
@@ -14,6 +15,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "ledger/receiptseries.h"
+#include "registration/patientquery.h"
 #include "reports/engine/enginefixture.h"
 
 #include <QApplication>
@@ -23,6 +25,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 #include <unistd.h>
 
@@ -45,6 +50,20 @@ int savePharmacyBill()
 {
     db::OpenScope r(db::D().R());
     return billing::savePharmacyBill(*r, phatest::workedBill(false), phatest::savedAt());
+}
+
+// The patients named like "Anita", looked up on R as the search does.
+QStringList searchAnita()
+{
+    registration::PatientFilter f;
+    f.byRange = false;
+    f.byName = true;
+    f.name = QStringLiteral("Anita");
+    db::OpenScope r(db::D().R());
+    QStringList names;
+    for (const registration::FoundPatient& p : registration::searchPatients(*r, f, tst::fixedNow().date()).patients)
+        names << p.icode + QLatin1Char(' ') + p.name;
+    return names;
 }
 
 // A report over the bills, run on the report writer's connection C: the
@@ -142,6 +161,18 @@ protected:
             clusterScript({QStringLiteral("stop"), dir_});
     }
 
+    // The server goes and comes back as the test's parameter says.
+    void outage()
+    {
+        if (GetParam() == Outage::HaltAndResume) {
+            script(QStringLiteral("halt"));
+            script(QStringLiteral("resume"));
+        } else {
+            script(QStringLiteral("restart"), GetParam() == Outage::RestartFast ? QStringLiteral("fast")
+                                                                                 : QStringLiteral("immediate"));
+        }
+    }
+
     void script(const QString& command, const QString& mode = {})
     {
         QStringList args{command, dir_};
@@ -153,46 +184,86 @@ protected:
     QString dir_;
 };
 
-TEST_P(ServerRestart, TheNextSaveAndReportWorkWithoutRestartingTheProgram)
+TEST_P(ServerRestart, AnIdleWorkstationSavesReportsAndSearchesAtTheFirstTry)
 {
-    // Both connections keep a physical connection from before the outage.
+    // R and C each keep a physical connection from before the outage, and
+    // the workstation stands idle while it lasts.
     ASSERT_EQ(savePharmacyBill(), 10002);
     ASSERT_EQ(runBillReport().receipts, QStringList{"10002"});
-    int saved = 1;
+    ASSERT_EQ(searchAnita(), QStringList{"1002 Anita Rao"});
+    outage();
 
+    // The first operation on each connection meets the dead session before
+    // anything of it has reached the server: it runs again on a new one.
+    EXPECT_EQ(savePharmacyBill(), 10003);
+    EXPECT_EQ(searchAnita(), QStringList{"1002 Anita Rao"});
+    const ReportRun report = runBillReport();
+    EXPECT_EQ(report.messages, QStringList{});
+    EXPECT_EQ(report.receipts, (QStringList{"10002", "10003"}));
+    expectWholeBills(2);
+
+    // While the server is down, a save fails with the database's message,
+    // and the one after it is back works.
     if (GetParam() == Outage::HaltAndResume) {
         script(QStringLiteral("halt"));
-        // While the server is down every save fails with its message.
-        for (int i = 0; i < 2; ++i)
-            EXPECT_THROW(savePharmacyBill(), db::DbError);
+        try {
+            savePharmacyBill();
+            ADD_FAILURE() << "saved with no server";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.connectionLost()) << e.sqlState().toStdString() << " " << e.description().toStdString();
+            EXPECT_FALSE(e.description().isEmpty());
+        }
+        EXPECT_FALSE(db::D().R().isOpen());
         EXPECT_FALSE(runBillReport().messages.isEmpty());
         script(QStringLiteral("resume"));
-    } else {
-        script(QStringLiteral("restart"), GetParam() == Outage::RestartFast ? QStringLiteral("fast")
-                                                                             : QStringLiteral("immediate"));
+        EXPECT_EQ(savePharmacyBill(), 10004);
+        expectWholeBills(3);
     }
-    // The save right after the outage may fail, cleanly, with the database's
-    // message; it is not retried behind the clerk's back.
-    try {
-        EXPECT_EQ(savePharmacyBill(), 10002 + saved);
-        ++saved;
-    } catch (const db::DbError& e) {
-        EXPECT_TRUE(e.connectionLost()) << e.sqlState().toStdString() << " " << e.description().toStdString();
-        EXPECT_FALSE(e.description().isEmpty());
-        EXPECT_FALSE(db::D().R().isOpen());
-    }
-    // The one after works, on a new connection.
-    EXPECT_EQ(savePharmacyBill(), 10002 + saved);
-    ++saved;
+}
 
-    // The report writer's connection recovers the same way: a run may
-    // report the lost connection, the next lists every bill.
-    ReportRun report = runBillReport();
-    if (!report.messages.isEmpty())
-        report = runBillReport();
-    EXPECT_EQ(report.messages, QStringList{});
-    EXPECT_EQ(report.receipts.size(), saved);
-    expectWholeBills(saved);
+// Another workstation's save is in flight when the server goes: it has
+// taken its number and written, and the server ends it before its commit.
+// It fails with the database's message and is not run again; nothing of it
+// stays, and the next save takes the number it had taken.
+TEST_P(ServerRestart, ASaveInFlightFailsCleanlyAndTakesNoNumber)
+{
+    ASSERT_EQ(savePharmacyBill(), 10002);
+    // The bill's header waits on the server as it is written.
+    tst::exec(QStringLiteral("create function corv_slow() returns trigger language plpgsql as "
+                             "'begin perform pg_sleep(120); return new; end'"));
+    tst::exec(QStringLiteral("create trigger corv_slow before insert on PharmacyM for each row "
+                             "execute function corv_slow()"));
+
+    std::atomic<bool> done{false};
+    std::string failure;
+    bool lost = false;
+    int saved = 0;
+    std::thread other([&] {
+        try {
+            db::Connection c(QStringLiteral("other"));
+            c.setDataSource(db::D().dataSource());
+            db::OpenScope o(c);
+            saved = billing::savePharmacyBill(*o, phatest::workedBill(false), phatest::savedAt());
+        } catch (const db::DbError& e) {
+            failure = e.description().toStdString();
+            lost = e.connectionLost();
+        }
+        done = true;
+    });
+    // Until the save waits inside its insert.
+    while (!done && tst::scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event = 'PgSleep'"))
+                            .toInt() == 0)
+        std::this_thread::yield();
+    outage();
+    other.join();
+    EXPECT_EQ(saved, 0) << "saved across the outage";
+    EXPECT_TRUE(lost) << failure;
+    EXPECT_FALSE(failure.empty());
+
+    expectWholeBills(1);
+    tst::exec(QStringLiteral("drop trigger corv_slow on PharmacyM"));
+    EXPECT_EQ(savePharmacyBill(), 10003);
+    expectWholeBills(2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outages, ServerRestart,

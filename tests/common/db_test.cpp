@@ -667,6 +667,9 @@ TEST_P(Database, AStoredTextReachesNoFileNoCodeAndNoOtherSession)
     db::Connection other(QStringLiteral("other"));
     other.setDataSource(connectionString());
     OpenScope o(other);
+    // It has spoken already, so that a statement meeting it ended fails
+    // instead of running again on a new one.
+    o->execute(QStringLiteral("select 1"));
     for (const QString& text : texts) {
         try {
             db::executeReadOnly(*r, text);

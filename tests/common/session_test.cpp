@@ -1,10 +1,15 @@
 // The physical connections under R and C: the SQLSTATE kept with every
-// error, a lost connection let go so that the next operation connects
-// afresh, and the settings every PostgreSQL session starts with.
+// error, a lost connection connected afresh (within the operation when
+// nothing of it can have written, else by the next one), and the settings
+// every PostgreSQL session starts with.
+#include "support/schemadb.h"
 #include "support/testdb.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/transaction.h"
+
+#include <functional>
 
 using db::DbError;
 using db::OpenScope;
@@ -47,38 +52,107 @@ TEST_P(Sessions, ARefusedStatementKeepsItsSqlStateAndTheConnection)
     EXPECT_FALSE(r->lost());
 }
 
-// The server ends the session under R or C (as a restart does): the
-// operation that meets it fails with the database's message, and the next
-// one connects afresh, its prepared statements made again.
-TEST_P(Sessions, ALostConnectionIsLetGoAndTheNextOperationConnectsAfresh)
+// The server ends the session under R or C (as a restart does) while the
+// workstation stands idle: the driver learns it only when it next speaks.
+// An operation whose first statement meets the ended session, before
+// anything of it could have written, runs on a fresh connection as if
+// nothing had happened; one that has written already fails with the
+// database's message, writes nothing twice, and the next operation
+// connects afresh, its prepared statements made again.
+TEST_P(Sessions, ALostConnectionIsConnectedAfreshWhereNothingOfTheOperationCouldHaveWritten)
 {
     if (engine() != tst::Engine::PostgreSQL)
         GTEST_SKIP() << "an embedded database has no server to lose";
+    {
+        OpenScope r(R());
+        r->execute(QStringLiteral("create table corv_lost (n integer)"));
+    }
+    using End = std::function<void()>;
+    const struct {
+        const char* operation;
+        std::function<void(db::Connection&, const End&)> run;
+        bool succeeds;
+        QStringList rows;  // what the table holds afterwards
+    } cases[] = {
+        {"a read", [](db::Connection& c, const End& end) {
+             end();
+             c.execute(QStringLiteral("select count(*) from corv_lost where n > ?"), {0});
+         }, true, {}},
+        {"a select of fixed text, after a comment", [](db::Connection& c, const End& end) {
+             end();
+             c.execute(QStringLiteral("/* kept */ -- fixed\n  SELECT 1"));
+         }, true, {}},
+        {"a save's transaction", [](db::Connection& c, const End& end) {
+             end();
+             db::SaveTransaction t(c, {QStringLiteral("corv_lost")});
+             c.execute(QStringLiteral("insert into corv_lost values (?)"), {db::nextNumber(c, QStringLiteral("corv_lost"), QStringLiteral("n"))});
+             t.commit();
+         }, true, {"1"}},
+        {"a save that reads before its transaction", [](db::Connection& c, const End& end) {
+             c.execute(QStringLiteral("select count(*) from corv_lost"));
+             end();
+             db::SaveTransaction t(c, {QStringLiteral("corv_lost")});
+             c.execute(QStringLiteral("insert into corv_lost values (?)"), {db::nextNumber(c, QStringLiteral("corv_lost"), QStringLiteral("n"))});
+             t.commit();
+         }, true, {"1"}},
+        {"a write outside a transaction", [](db::Connection& c, const End& end) {
+             end();
+             c.execute(QStringLiteral("insert into corv_lost values (?)"), {7});
+         }, false, {}},
+        {"a read after a write", [](db::Connection& c, const End& end) {
+             c.execute(QStringLiteral("insert into corv_lost values (?)"), {7});
+             end();
+             c.execute(QStringLiteral("select count(*) from corv_lost"));
+         }, false, {"7"}},
+        {"a read's second statement", [](db::Connection& c, const End& end) {
+             c.execute(QStringLiteral("select count(*) from corv_lost"));
+             end();
+             c.execute(QStringLiteral("select count(*) from corv_lost where n > ?"), {0});
+         }, false, {}},
+        {"a transaction's statement after a write", [](db::Connection& c, const End& end) {
+             db::SaveTransaction t(c, {QStringLiteral("corv_lost")});
+             c.execute(QStringLiteral("insert into corv_lost values (?)"), {db::nextNumber(c, QStringLiteral("corv_lost"), QStringLiteral("n"))});
+             end();
+             c.execute(QStringLiteral("insert into corv_lost values (?)"), {2});
+             t.commit();
+         }, false, {}},
+        {"a commit", [](db::Connection& c, const End& end) {
+             db::SaveTransaction t(c, {QStringLiteral("corv_lost")});
+             c.execute(QStringLiteral("insert into corv_lost values (?)"), {db::nextNumber(c, QStringLiteral("corv_lost"), QStringLiteral("n"))});
+             end();
+             t.commit();
+         }, false, {}},
+    };
     for (db::Connection* c : {&db::D().R(), &db::D().C()}) {
-        SCOPED_TRACE(c->name().toStdString());
-        const auto backend = [c] {
-            OpenScope s(*c);
-            return s->execute(QStringLiteral("select pg_backend_pid() where 1 = ?"), {1}).number(0);
-        };
-        const double before = backend();
-        {
-            db::Connection killer(QStringLiteral("R"));
-            killer.setDataSource(connectionString());
-            OpenScope k(killer);
-            k->execute(QStringLiteral("select pg_terminate_backend(?)"), {int(before)});
+        for (const auto& k : cases) {
+            SCOPED_TRACE(c->name().toStdString() + ": " + k.operation);
+            const auto backend = [c] {
+                OpenScope s(*c);
+                return s->execute(QStringLiteral("select pg_backend_pid() where 1 = ?"), {1}).number(0);
+            };
+            tst::exec(QStringLiteral("delete from corv_lost"));
+            const double before = backend();
+            const End end = [&] {
+                db::Connection killer(QStringLiteral("R"));
+                killer.setDataSource(connectionString());
+                OpenScope k(killer);
+                k->execute(QStringLiteral("select pg_terminate_backend(?)"), {int(before)});
+            };
+            try {
+                OpenScope s(*c);
+                k.run(*c, end);
+                EXPECT_TRUE(k.succeeds) << "went through after its connection was lost";
+            } catch (const DbError& e) {
+                EXPECT_FALSE(k.succeeds) << e.description().toStdString();
+                EXPECT_TRUE(e.connectionLost()) << e.sqlState().toStdString() << " " << e.description().toStdString();
+                EXPECT_FALSE(e.description().isEmpty());
+            }
+            EXPECT_FALSE(c->isOpen());
+            EXPECT_EQ(tst::rowsOf(QStringLiteral("select n from corv_lost order by n")), k.rows);
+            const double after = backend();
+            EXPECT_NE(after, before);
+            EXPECT_EQ(backend(), after) << "the new connection is kept again";
         }
-        try {
-            OpenScope s(*c);
-            s->execute(QStringLiteral("select pg_backend_pid() where 1 = ?"), {1});
-            FAIL() << "ran on the ended session";
-        } catch (const DbError& e) {
-            EXPECT_TRUE(e.connectionLost()) << e.sqlState().toStdString() << " " << e.description().toStdString();
-            EXPECT_FALSE(e.description().isEmpty());
-        }
-        EXPECT_FALSE(c->isOpen());
-        const double after = backend();
-        EXPECT_NE(after, before);
-        EXPECT_EQ(backend(), after) << "the new connection is kept again";
     }
 }
 

@@ -346,6 +346,9 @@ TEST_P(OPVisitSave, AFeeQueryEndsNoOtherSession)
     db::Connection other(QStringLiteral("other"));
     other.setDataSource(connectionString());
     db::OpenScope o(other);
+    // The other session has spoken already, so that a statement meeting it
+    // ended fails instead of running again on a new one.
+    o->execute(QStringLiteral("select 1"));
     for (const QString& user : {QStringLiteral("current_user"), QStringLiteral("session_user")}) {
         exec(QStringLiteral("delete from SystemC where SCKey = 'OPREG'"));
         regtest::feeQuery(1, QStringLiteral("select count(pg_terminate_backend(pid)), 0 from pg_stat_activity "

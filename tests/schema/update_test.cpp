@@ -291,6 +291,9 @@ TEST_P(SchemaUpdate, APlainRoleRunsStoredQueriesOnceItMayTakeTheReaderOn)
         workstation.setDataSource(asPlain);
         another.setDataSource(asPlain);
         db::OpenScope w(workstation), a(another);
+        // The other session has spoken already, so that a statement meeting
+        // it ended fails instead of running again on a new one.
+        a->execute(QStringLiteral("select 1"));
         try {
             db::executeStoredSelect(*w, QStringLiteral("select count(*) from VisitM"));
             ADD_FAILURE() << "ran without the reader";

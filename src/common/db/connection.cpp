@@ -142,6 +142,35 @@ QStringList connectionAttributes(const QString& connectionString)
     return out;
 }
 
+bool isSelect(const QString& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    for (;;) {
+        while (i < n && sql[i].isSpace())
+            ++i;
+        if (QStringView(sql).sliced(i).startsWith(QLatin1String("--"))) {
+            i = sql.indexOf(QLatin1Char('\n'), i);
+            if (i < 0)
+                return false;
+        } else if (QStringView(sql).sliced(i).startsWith(QLatin1String("/*"))) {
+            i = sql.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0)
+                return false;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    const QStringView rest = QStringView(sql).sliced(i);
+    if (!rest.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        return false;
+    if (rest.size() == 6)
+        return true;
+    const QChar after = rest[6];
+    return !(after.isLetterOrNumber() || after == QLatin1Char('_') || after == QLatin1Char('$'));
+}
+
 QString connectionString(const QString& dataSource)
 {
     if (dataSource.contains(QLatin1Char('=')))
@@ -200,6 +229,13 @@ void Connection::disconnect()
 {
     if (inTransaction_)
         rollback();
+    dropPhysical();
+    open_ = false;
+    inTransaction_ = false;
+}
+
+void Connection::dropPhysical()
+{
     // The kept statements go before the connection they belong to.
     session_.reset();
     if (QSqlDatabase::contains(qtName_)) {
@@ -209,10 +245,28 @@ void Connection::disconnect()
         }
         QSqlDatabase::removeDatabase(qtName_);
     }
-    open_ = false;
-    inTransaction_ = false;
     lost_ = false;
     underSqliteGuard_ = false;
+}
+
+void Connection::reconnect()
+{
+    reconnected_ = true;
+    const bool transaction = inTransaction_;
+    inTransaction_ = false;
+    dropPhysical();
+    try {
+        connectPhysical();
+        if (transaction)
+            startTransaction();
+    } catch (DbError& e) {
+        // Still no server (it is starting up, say): the operation fails
+        // with what the new attempt met, and its close lets the rest go.
+        lost_ = true;
+        e.setConnectionLost();
+        throw;
+    }
+    inTransaction_ = transaction;
 }
 
 void Connection::connectPhysical()
@@ -271,6 +325,10 @@ void Connection::open()
         disconnect();
     connectPhysical();
     open_ = true;
+    sentSinceOpen_ = false;
+    sentInTransaction_ = false;
+    mayHaveWritten_ = false;
+    reconnected_ = false;
 }
 
 void Connection::close()
@@ -301,14 +359,41 @@ void Connection::requireOpen() const
         throw DbError(errors::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
-Recordset Connection::execute(const QString& sql, const QVariantList& params)
+template <typename Work>
+auto Connection::attempt(bool mayRepeat, Work work) -> decltype(work())
 {
-    requireOpen();
     try {
-        return run(sql, params);
+        return work();
+    } catch (const DbError& e) {
+        DbError error = e;
+        if (!error.connectionLost() && session_ && session_->dead())
+            error.setConnectionLost();
+        if (!error.connectionLost() || !mayRepeat || reconnected_ || mayHaveWritten_)
+            failed(error);
+    }
+    reconnect();
+    try {
+        return work();
     } catch (const DbError& e) {
         failed(e);
     }
+}
+
+Recordset Connection::execute(const QString& sql, const QVariantList& params)
+{
+    requireOpen();
+    // Nothing of the operation has reached the database before this
+    // statement, and the statement itself can have written nothing that
+    // stays: a select, or any statement of a transaction not yet committed.
+    const bool first = inTransaction_ ? !sentInTransaction_ : !sentSinceOpen_;
+    const bool select = isSelect(sql);
+    const bool mayRepeat = first && (inTransaction_ || select);
+    sentSinceOpen_ = true;
+    if (inTransaction_)
+        sentInTransaction_ = true;
+    else if (!select)
+        mayHaveWritten_ = true;
+    return attempt(mayRepeat, [&] { return run(sql, params); });
 }
 
 Recordset Connection::run(const QString& sql, const QVariantList& params)
@@ -375,27 +460,32 @@ Recordset Connection::executeThroughQt(const QString& sql, const QVariantList& p
     return Recordset(std::move(names), std::move(rows), std::move(types));
 }
 
+void Connection::startTransaction()
+{
+    if (dialect_.beginsWithStatement())
+        run(dialect_.beginStatement(), {});
+    else if (session_)
+        session_->begin();
+    else if (QSqlDatabase db = QSqlDatabase::database(qtName_, false); !db.transaction())
+        throw toDbError(db.lastError());
+}
+
 void Connection::beginTransaction()
 {
     requireOpen();
     numbersTaken_.clear();
-    if (dialect_.beginsWithStatement()) {
-        execute(dialect_.beginStatement());
-    } else if (session_) {
-        try {
-            session_->begin();
-        } catch (const DbError& e) {
-            failed(e);
-        }
-    } else if (QSqlDatabase db = QSqlDatabase::database(qtName_, false); !db.transaction()) {
-        failed(toDbError(db.lastError()));
-    }
+    sentSinceOpen_ = true;
+    sentInTransaction_ = false;
+    attempt(true, [&] { startTransaction(); });
     inTransaction_ = true;
 }
 
 void Connection::commit()
 {
     requireOpen();
+    // Whatever becomes of the commit, the transaction's writes may stand:
+    // nothing of this operation is run again.
+    mayHaveWritten_ = true;
     if (dialect_.beginsWithStatement()) {
         execute(QStringLiteral("COMMIT"));
     } else if (session_) {

@@ -18,6 +18,17 @@ namespace db {
 // opens it, runs its statements and closes it; opening an open connection,
 // or executing on a closed one, is an error. The physical ODBC connection
 // underneath is kept between operations (pooled) unless pooling is off.
+//
+// A kept connection may have died while the workstation stood idle (the
+// server restarted): the driver learns it only when it next speaks. When a
+// statement fails so and nothing of the operation can have changed the
+// database yet, the connection connects afresh and runs the statement once
+// more, so that the user sees no failure: the operation's first statement
+// when it is a select, or the first statement of a transaction (a
+// transaction's work dies with its connection), as long as nothing the
+// operation sent before could have written. A failure after that (a write
+// sent outside a transaction, a later statement of a transaction, or the
+// commit) is reported as it is, never run again.
 class Connection {
 public:
     explicit Connection(QString name);
@@ -78,6 +89,18 @@ public:
 
 private:
     void connectPhysical();
+    // Lets the physical connection go, with its kept statements.
+    void dropPhysical();
+    // A new physical connection in place of a lost one, in the open
+    // operation; a transaction that was open begins again on it.
+    void reconnect();
+    // Begins a transaction on the physical connection as it is.
+    void startTransaction();
+    // Runs `work`; when it fails on a lost connection and `mayRepeat` holds
+    // (nothing of the operation can have changed the database), connects
+    // afresh and runs it once more. Failures leave through failed().
+    template <typename Work>
+    auto attempt(bool mayRepeat, Work work) -> decltype(work());
     void requireOpen() const;
     // Rethrows a failure of the physical connection, marking the connection
     // lost when the error or the driver says it is gone.
@@ -97,6 +120,14 @@ private:
     bool lost_ = false;
     bool underSqliteGuard_ = false;
     QStringList numbersTaken_;
+    // What the open operation has sent: any statement, any statement in the
+    // open transaction, and whether something may have written (a statement
+    // other than a select outside a transaction, or a commit); and whether
+    // it has connected afresh already (once per operation).
+    bool sentSinceOpen_ = false;
+    bool sentInTransaction_ = false;
+    bool mayHaveWritten_ = false;
+    bool reconnected_ = false;
 };
 
 // The ODBC connection string that a data source setting stands for: a bare
@@ -117,6 +148,11 @@ QString withDriverLogsOff(const QString& connectionString);
 // own setting; every connection of the program asks for it once it knows
 // the engine is PostgreSQL. The string is one that reached the driver.
 void keepPostgresLogsOff(const QString& connectionString);
+
+// Whether a statement only reads when it runs outside a transaction: past
+// blanks and comments it begins with SELECT. Our own selects call nothing
+// that writes; an administrator's texts run in a read-only transaction.
+bool isSelect(const QString& sql);
 
 // The attributes of a connection string, split at each ";" outside braces.
 QStringList connectionAttributes(const QString& connectionString);
