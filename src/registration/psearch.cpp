@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"
+#include "common/ui/busy.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
@@ -198,9 +199,23 @@ void PSearch::searchPatients()
     // Runs with its errors ignored: a failing query leaves the headings and no result.
     prepareGrid();
     PatientSearchResult result;
+    const PatientFilter wanted = filter();
+    const QDate today = Clock::today();
+    bool cancelled = false;
     ui::runLoadSteps({ui::onR([&](db::Connection& r) {
-        result = registration::searchPatients(r, filter(), Clock::today());
+        // The statement runs where the user can stop it.
+        ui::Busy busy(this, QStringLiteral("Searching..."));
+        try {
+            result = busy.call([&] { return registration::searchPatients(r, wanted, today); });
+        } catch (...) {
+            cancelled = busy.cancelled();
+            throw;
+        }
     })});
+    if (cancelled) {
+        ui::msgBox(QStringLiteral("The search was cancelled."));
+        return;
+    }
     // One data row per result, the grid grown once to hold them all.
     if (int(result.patients.size()) > DataRows)
         LDetails->setRows(int(result.patients.size()) + 1);

@@ -3,6 +3,7 @@
 // form that opened it.
 #include "opfixture.h"
 
+#include "common/db/dataenv.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/form.h"
@@ -12,6 +13,7 @@
 #include "registration/opreg.h"
 #include "registration/patientsearch.h"
 #include "registration/psearch.h"
+#include "support/busy.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -427,6 +429,38 @@ TEST_P(PatientSearchOnEngines, AClickOnTheHeadingsPicksNobody)
     EXPECT_EQ(s->FRFCode->text(), QStringLiteral("1002"));
     s->OK->click();
     EXPECT_EQ(doc->number->text(), QStringLiteral("1002"));
+}
+
+// A search kept waiting (here behind another workstation's lock on the
+// patients) shows the busy indicator; Cancel stops it, says so, and the
+// next search lists the patients at once.
+TEST_P(PatientSearchOnEngines, CancelStopsASearchThatWaits)
+{
+    if (engine() == tst::Engine::SQLite)
+        GTEST_SKIP() << "a test database cannot keep SQLite's search busy; its statements stop as the report's do";
+    regtest::patient(1002, QStringLiteral("Asha Rao"), QStringLiteral("General"), QStringLiteral("OPD-A"));
+    registration::openPatientSearch(QString());
+    auto* s = search();
+    QApplication::setActiveWindow(s);
+
+    db::Connection other(QStringLiteral("other"));
+    other.setDataSource(connectionString());
+    {
+        db::OpenScope o(other);
+        o->beginTransaction();
+        o->execute(QStringLiteral("lock table RegM in access exclusive mode"));
+        ui::script::clearShown();
+        tst::CancelWhenBusy cancel;
+        QTest::mouseClick(s->BSearch, Qt::LeftButton);
+        EXPECT_TRUE(cancel.clicked());
+        EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("The search was cancelled.")});
+        EXPECT_EQ(filled(s, 1), QStringList());
+        o->rollback();
+    }
+    ui::script::clearShown();
+    QTest::mouseClick(s->BSearch, Qt::LeftButton);
+    EXPECT_EQ(ui::script::shown(), QStringList());
+    EXPECT_EQ(filled(s, 1), QStringList{QStringLiteral("1002")});
 }
 
 TEST_ON_BOTH_ENGINES(PatientSearchOnEngines);

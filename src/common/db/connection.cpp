@@ -1,6 +1,7 @@
 #include "common/db/connection.h"
 
 #include "common/db/dberror.h"
+#include "common/db/interrupt.h"
 #include "common/db/sqliteguard.h"
 
 #include <QAtomicInt>
@@ -505,7 +506,25 @@ void Connection::rollback()
 {
     inTransaction_ = false;
     // On a lost connection there is nothing left to roll back.
-    if (lost_ || !QSqlDatabase::contains(qtName_))
+    if (lost_)
+        return;
+    // A rollback runs even after the user cancelled the work it ends.
+    interrupt::Pause pause;
+    // Straight on the driver's connection, which the thread that waits on a
+    // long statement may use too (Qt's handle of it serves its own thread only).
+    if (session_) {
+        if (!dialect_.beginsWithStatement()) {
+            session_->rollback();
+            return;
+        }
+        try {
+            session_->execute(QStringLiteral("ROLLBACK"), {});
+        } catch (const DbError&) {
+            // None was open any more.
+        }
+        return;
+    }
+    if (!QSqlDatabase::contains(qtName_))
         return;
     QSqlDatabase db = QSqlDatabase::database(qtName_, false);
     if (!db.isOpen())

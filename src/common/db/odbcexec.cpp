@@ -2,6 +2,7 @@
 
 #include "common/db/columns.h"
 #include "common/db/dberror.h"
+#include "common/db/interrupt.h"
 
 #include <QAtomicInt>
 #include <QByteArray>
@@ -598,7 +599,8 @@ struct Owned {
 }  // namespace
 
 Session::Session(void* hdbc, const Dialect& dialect)
-    : driver_(describeDriver(hdbc, dialect)), schemaGeneration_(schemaChanges.loadRelaxed())
+    : driver_(describeDriver(hdbc, dialect)), cancelAtDriver_(dialect.engine != Engine::SQLite),
+      schemaGeneration_(schemaChanges.loadRelaxed())
 {
 }
 
@@ -660,7 +662,6 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
         }
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
             throw failure(driver_, nullptr, "Unable to allocate statement handle");
-        r = SQLExecDirectW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()));
     } else {
         owned.stmt = takePrepared(sql);
         if (!owned.stmt) {
@@ -670,13 +671,24 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
                 throw failure(driver_, owned.stmt, "Unable to prepare statement");
         }
         bound.emplace(driver_, owned.stmt, params);
-        r = SQLExecute(owned.stmt);
     }
-    if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
-        throw failure(driver_, owned.stmt, "Unable to execute statement");
     SQLSMALLINT columns = 0;
-    SQLNumResultCols(owned.stmt, &columns);
-    Recordset result = columns > 0 ? Fetcher(driver_, owned.stmt).fetch(columns) : Recordset();
+    Recordset result;
+    try {
+        RunningStatement running(cancelAtDriver_ ? owned.stmt : nullptr);
+        r = params.isEmpty() ? SQLExecDirectW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()))
+                             : SQLExecute(owned.stmt);
+        if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
+            throw failure(driver_, owned.stmt, "Unable to execute statement");
+        SQLNumResultCols(owned.stmt, &columns);
+        if (columns > 0)
+            result = Fetcher(driver_, owned.stmt).fetch(columns);
+    } catch (const DbError&) {
+        // Whatever the driver made of the stop, the user is told he stopped it.
+        if (interrupt::requested())
+            throw interrupt::cancelledError();
+        throw;
+    }
     if (!params.isEmpty())
         keepPrepared(sql, owned.release(), columns > 0);
     return result;

@@ -73,6 +73,9 @@ private:
     void dropPrepared();
 
     DriverInfo driver_;
+    // A cancel reaches the running statement through SQLCancel (PostgreSQL);
+    // SQLite's statements are stopped by its progress handler instead.
+    bool cancelAtDriver_;
     struct Prepared {
         QString sql;
         void* stmt;

@@ -1,5 +1,7 @@
 #include "common/db/sqliteguard.h"
 
+#include "common/db/interrupt.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -104,6 +106,9 @@ int authorize(void*, int action, const char* arg1, const char* arg2, const char*
 
 int progress(void*)
 {
+    // The user's Cancel, from the window that waits for this thread.
+    if (interrupt::requested())
+        return 1;
     if (state.limited && Clock::now() >= state.deadline) {
         state.stopped = true;
         return 1;

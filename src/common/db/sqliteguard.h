@@ -16,7 +16,8 @@
 //   statement is prepared.
 // - While a scope with a time limit lives on a thread, a statement that
 //   runs on that thread stops once the limit has passed, and its locks go
-//   with it.
+//   with it; so does every statement of a thread whose work the user has
+//   cancelled (db::Interrupt).
 //
 // The refusals come from SQLite when a statement is prepared ("not
 // authorized"), so they hold whatever the text looks like.

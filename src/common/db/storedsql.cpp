@@ -1,6 +1,7 @@
 #include "common/db/storedsql.h"
 
 #include "common/db/dberror.h"
+#include "common/db/interrupt.h"
 #include "common/db/readerrole.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
@@ -79,6 +80,7 @@ Recordset readOnlyOnSqlite(Connection& c, const QString& sql, const QVariantList
     if (!sqliteReadsOneStatement(sql))
         throw notOneStatement(sql);
     const auto writable = [&c] {
+        interrupt::Pause pause;  // the connection is set back even after a cancel
         endStrayTransaction(c);
         c.execute(QStringLiteral("PRAGMA query_only = OFF"));
     };
@@ -247,6 +249,7 @@ DbError readerMissing(Connection& c)
 // leaves the workstation's connection holding a lock that others wait for.
 void endReadOnlyOnPostgres(Connection& c)
 {
+    interrupt::Pause pause;  // also after the user cancelled the query
     c.rollback();
     try {
         c.execute(QStringLiteral("select pg_catalog.pg_advisory_unlock_all()"));
@@ -379,6 +382,7 @@ void endStrayTransaction(Connection& c)
 {
     if (c.inTransaction())
         return;
+    interrupt::Pause pause;
     try {
         c.execute(QStringLiteral("ROLLBACK"));
     } catch (const DbError&) {

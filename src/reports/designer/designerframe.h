@@ -101,6 +101,8 @@ public:
     QPushButton* FBClose;
     // Conditions appended to Q2 from the field list since the last check or load.
     qint16 ConditionCount = 0;
+    // Whether the user cancelled the last check of the query.
+    bool checkCancelled_ = false;
     // The folder the import picker shows.
     QString importFolder;
 

@@ -6,6 +6,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/storedsql.h"
+#include "common/ui/busy.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
 #include "reports/engine/valuetext.h"
@@ -68,12 +69,21 @@ void DesignerFrame::checkQuery()
 
     db::Recordset rs;
     QString failure;
+    checkCancelled_ = false;
     try {
         // The text runs as typed, read-only and within the reports' time
-        // limit, as the report will run it.
+        // limit, as the report will run it; the user may stop it.
+        ui::Busy busy(this, QStringLiteral("Checking the query..."));
         db::OpenScope c(db::D().C());
-        rs = db::executeReadOnly(*c, def.Q1, {}, db::TimeLimit::Report);
+        rs = busy.call([&] { return db::executeReadOnly(*c, def.Q1, {}, db::TimeLimit::Report); });
     } catch (const std::exception& e) {
+        if (const QString cancelled = ui::cancelledText(e, QStringLiteral("The check of the query")); !cancelled.isEmpty()) {
+            checkCancelled_ = true;
+            showDefinition();
+            ui::msgBox(cancelled);
+            Q1->setFocus();
+            return;
+        }
         failure = describe(e);
     } catch (...) {
         failure = QStringLiteral("Unknown error");
@@ -116,10 +126,11 @@ void DesignerFrame::browseRow(int value)
         return;
     int maximum = 0;
     try {
+        ui::Busy busy(this, QStringLiteral("Reading the row..."));
         db::OpenScope c(db::D().C());
         // Read-only, so that moving the browser never repeats a change that
         // the text makes; no transaction the text opens outlives the step.
-        db::Recordset rs = db::executeReadOnly(*c, def.Q1, {}, db::TimeLimit::Report);
+        db::Recordset rs = busy.call([&] { return db::executeReadOnly(*c, def.Q1, {}, db::TimeLimit::Report); });
         for (int i = 0; i < value && !rs.eof(); ++i)
             rs.next();
         def.f2.clear();
@@ -134,7 +145,8 @@ void DesignerFrame::browseRow(int value)
         }
         maximum = lastRow(rs.rowCount());
     } catch (const std::exception& e) {
-        ui::msgBox(QStringLiteral("Detected Error 1001: ") + describe(e));
+        const QString cancelled = ui::cancelledText(e, QStringLiteral("Reading the row"));
+        ui::msgBox(!cancelled.isEmpty() ? cancelled : QStringLiteral("Detected Error 1001: ") + describe(e));
     } catch (...) {
         ui::msgBox(QStringLiteral("Detected Error 1001: Unknown error"));
     }
@@ -176,6 +188,9 @@ void DesignerFrame::executePressed()
     def.TPageWidth = QStringLiteral("5000");
     showDefinition();
     Check->click();
+    // A check the user cancelled stops the trial run too.
+    if (checkCancelled_)
+        return;
     host_.trialRun();
     ui::setTwipsGeometry(this, 1, 6400, twips(width()), twips(height()));
 }

@@ -9,21 +9,23 @@ void ConnectionSql::open() { c_.open(); }
 
 db::Recordset ConnectionSql::read(const QString& sql, const QVariantList& values)
 {
-    return db::executeReadOnly(c_, sql, values, db::TimeLimit::Report);
+    return through([&] { return db::executeReadOnly(c_, sql, values, db::TimeLimit::Report); });
 }
 
 db::Recordset ConnectionSql::execute(const QString& sql, const QVariantList& values)
 {
     // A report's text may open a transaction ("begin", "savepoint"): rolled
     // back at once, so that no lock of it outlives the statement.
-    try {
-        db::Recordset rs = c_.execute(sql, values);
-        db::endStrayTransaction(c_);
-        return rs;
-    } catch (...) {
-        db::endStrayTransaction(c_);
-        throw;
-    }
+    return through([&] {
+        try {
+            db::Recordset rs = c_.execute(sql, values);
+            db::endStrayTransaction(c_);
+            return rs;
+        } catch (...) {
+            db::endStrayTransaction(c_);
+            throw;
+        }
+    });
 }
 
 void ConnectionSql::close()

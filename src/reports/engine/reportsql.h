@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 namespace db { class Connection; }
 
 namespace reports {
@@ -37,9 +39,14 @@ public:
 // (db::executeReadOnly), a change statement as written (on SQLite it can
 // neither touch a file nor load code all the same); a transaction that a
 // statement leaves open is rolled back after it.
+//
+// Each statement runs through `runner` when one is given: the report window
+// passes one that runs it on a thread of its own that the user can stop
+// (ui::Busy); the statement runs wholly inside the call it is given.
 class ConnectionSql : public ReportSql {
 public:
-    explicit ConnectionSql(db::Connection& c) : c_(c) {}
+    using Runner = std::function<db::Recordset(const std::function<db::Recordset()>&)>;
+    explicit ConnectionSql(db::Connection& c, Runner runner = {}) : c_(c), runner_(std::move(runner)) {}
     using ReportSql::execute;
     using ReportSql::read;
     void open() override;
@@ -48,7 +55,12 @@ public:
     void close() override;
 
 private:
+    db::Recordset through(const std::function<db::Recordset()>& statement)
+    {
+        return runner_ ? runner_(statement) : statement();
+    }
     db::Connection& c_;
+    Runner runner_;
 };
 
 // Rows served from memory, for tests and measurements: each SQL text is

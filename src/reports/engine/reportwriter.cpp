@@ -5,6 +5,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/session.h"
+#include "common/ui/busy.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/scaling.h"
 #include "common/ui/twips.h"
@@ -319,14 +320,28 @@ bool ReportWriter::view()
         return false;
     }
 
+    // The statements run where the user can stop them; once he has, the
+    // statements that fail for it are not reported one by one.
+    ui::Busy busy(this, QStringLiteral("Running the report ") + ReportName->currentText().trimmed() + QStringLiteral("..."));
     EngineSinks sinks;
-    sinks.message = [](const QString& m) { ui::msgBox(m); };
+    sinks.message = [&busy](const QString& m) {
+        if (!busy.cancelled())
+            ui::msgBox(m);
+    };
     sinks.sysInfo = [this](const QString& m) { sysInfo(m); };
-    ConnectionSql sql(db::D().C());
+    ConnectionSql sql(db::D().C(), [&busy](const std::function<db::Recordset()>& statement) {
+        return busy.call(statement);
+    });
     const QString path = outputFilePath();
     const RunOutcome outcome = RunReportEngine({.definition = def, .reportName = ReportName->currentText(),
                                                 .outputPath = path, .sql = sql, .state = runState, .footer = footer,
                                                 .spans = spans, .sinks = sinks});
+    if (busy.cancelled()) {
+        sysInfo(QStringLiteral("Report cancelled: ") + Clock::time().toString(QStringLiteral("HH:mm:ss")));
+        ui::msgBox(QStringLiteral("The report was cancelled."));
+        Frame1->showDefinition();
+        return false;
+    }
     if (outcome.outputWritten && LoadReportDocument(path, *RTBReport->document(), sinks.sysInfo))
         showRun();
     Frame1->showDefinition();

@@ -1,0 +1,86 @@
+#pragma once
+
+// Stopping a statement that runs on another thread. The window that waits
+// for long work keeps an Interrupt; the thread that runs the work installs
+// it (Scope) and every statement that thread runs can then be stopped:
+// - on PostgreSQL at the driver (SQLCancel on the running statement's
+//   handle), which leaves the connection usable;
+// - on SQLite by the progress handler of sqliteguard, the one that also
+//   stops a stored query at its time limit, so that its locks go with it.
+// Once cancelled, every later statement of that thread fails at once with
+// the cancelled error, so that long work made of several statements stops
+// at the next one; the clean-up that must still run (a rollback, writing
+// switched back on) runs under a Pause.
+
+#include "common/db/dberror.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace db {
+
+class Interrupt {
+public:
+    Interrupt() = default;
+    Interrupt(const Interrupt&) = delete;
+    Interrupt& operator=(const Interrupt&) = delete;
+
+    // From any thread: stops the statement that runs now, and every later one.
+    void cancel();
+    bool cancelled() const { return cancelled_.load(); }
+
+private:
+    friend class RunningStatement;
+    std::mutex mutex_;
+    std::atomic<bool> cancelled_{false};
+    void* statement_ = nullptr;  // an ODBC statement handle that SQLCancel reaches
+};
+
+namespace interrupt {
+
+// The Interrupt of the statements this thread runs, or none.
+Interrupt* current();
+// Whether this thread's statements have been cancelled.
+bool requested();
+
+// Makes `i` this thread's Interrupt while the scope lives.
+class Scope {
+public:
+    explicit Scope(Interrupt* i);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+private:
+    Interrupt* previous_;
+};
+
+// Statements that must run after a cancel (ending a transaction, setting a
+// connection back) run under a Pause: no Interrupt reaches them.
+class Pause : public Scope {
+public:
+    Pause() : Scope(nullptr) {}
+};
+
+// The error of a statement stopped by the user, or refused after he did.
+DbError cancelledError();
+bool isCancelled(const DbError& e);
+
+}  // namespace interrupt
+
+// Around one statement's execution on this thread: refuses it with the
+// cancelled error when the work was cancelled already, and lets a cancel
+// reach its handle at the driver while it runs (`handle` null: the engine
+// is stopped otherwise, as SQLite by its progress handler).
+class RunningStatement {
+public:
+    explicit RunningStatement(void* handle);
+    ~RunningStatement();
+    RunningStatement(const RunningStatement&) = delete;
+    RunningStatement& operator=(const RunningStatement&) = delete;
+
+private:
+    Interrupt* interrupt_;
+};
+
+}  // namespace db
