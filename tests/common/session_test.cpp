@@ -173,6 +173,7 @@ TEST_P(Sessions, PostgreSqlSessionsWaitThirtySecondsForALockAndRunStatementsWith
         OpenScope s(*c);
         EXPECT_EQ(s->execute(QStringLiteral("show statement_timeout")).text(0), QStringLiteral("0"));
         EXPECT_EQ(s->execute(QStringLiteral("show lock_timeout")).text(0), QStringLiteral("30s"));
+        EXPECT_EQ(s->execute(QStringLiteral("show plan_cache_mode")).text(0), QStringLiteral("force_custom_plan"));
     }
 }
 

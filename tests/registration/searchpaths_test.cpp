@@ -223,6 +223,29 @@ TEST_P(SearchPaths, EveryPathListsThePlainStatementsRowsInItsOrder)
 // searched from the screen in each order: the walk stops with the list full,
 // the grid holds the plain statement's first 32,767 rows in its order, and
 // the clerk is told that the list was cut.
+// A search run again and again is planned for its values each time: the
+// server's generic plan for a statement kept prepared, which it turns to
+// after a few runs, guesses how many rows a typed name matches.
+TEST_P(SearchPaths, RepeatedSearchesArePlannedForTheirValues)
+{
+    if (engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite plans each statement as it is prepared";
+    db::D().R().disconnect();
+    for (const QString& order : registration::orderChoices()) {
+        PatientFilter f = search(nullptr, nullptr, "Menon");
+        f.orderBy = order;
+        for (int i = 0; i < 10; ++i)
+            listed(f);
+    }
+    db::OpenScope r(R());
+    db::Recordset rs = r->execute(QStringLiteral("select count(*), coalesce(sum(custom_plans), 0), coalesce(sum(generic_plans), 0) "
+                                                 "from pg_prepared_statements where statement like ?"),
+                                  {QStringLiteral("%from RegM where Active%")});
+    EXPECT_GE(rs.number(0), 8);       // the eight orders' statements, kept prepared
+    EXPECT_GE(rs.number(1), 80);      // each run planned for its values
+    EXPECT_EQ(rs.number(2), 0);
+}
+
 TEST_P(SearchPaths, ACommonNameIsListedUpToTheCutInThePlainOrder)
 {
     exec(QStringLiteral("insert into RegM (Active, Code, Icode, Name, city, MotherID) "

@@ -51,7 +51,14 @@ QStringList Dialect::sessionStatements() const
 {
     if (engine == Engine::PostgreSQL)
         return {QStringLiteral("set statement_timeout = 0"), QStringLiteral("set lock_timeout = '30s'"),
-                QStringLiteral("set standard_conforming_strings = on")};
+                QStringLiteral("set standard_conforming_strings = on"),
+                // A statement kept prepared is planned for its values at each
+                // run: the generic plan that the server switches to after a
+                // few runs guesses how many rows a typed text matches, and
+                // for a common name reads and sorts the whole register where
+                // the plan for the value walks an index. A server older than
+                // 12 has no such setting and is left as it is.
+                QStringLiteral("select set_config(name, 'force_custom_plan', false) from pg_settings where name = 'plan_cache_mode'")};
     return {};
 }
 
