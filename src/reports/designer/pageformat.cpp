@@ -259,20 +259,6 @@ void DesignerFrame::buildPageFormat()
     }
     connect(BFRExit, &QPushButton::clicked, FFormatReport, &QWidget::hide);
 
-    // Where the desktop's stand-in for the screen's font is wider, a
-    // caption shrinks to stay whole in its place.
-    for (QWidget* c : FFormatReport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        auto* l = qobject_cast<QLabel*>(c);
-        auto* b = qobject_cast<QCheckBox*>(c);
-        if ((!l || l->wordWrap()) && !b)
-            continue;
-        QFont font = c->font();
-        while (font.pointSizeF() > 6 && c->sizeHint().width() > c->width()) {
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-            c->setFont(font);
-        }
-    }
-
     showPageFormat();
     FFormatReport->hide();
 }
