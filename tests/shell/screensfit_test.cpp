@@ -210,6 +210,33 @@ TEST_F(ScreenSize, DoublingTheWindowDoublesEveryControlAndTypeAndTheGridKeepsIts
     }
 }
 
+TEST_F(ScreenSize, BoxesColouredByTheScreenTakeTheTypeOfTheScreenAtEverySize)
+{
+    // The services bill opens maximised, its header boxes light yellow.
+    auto* form = tst::openScreen(QStringLiteral("SerNlab"));
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    ASSERT_GT(form->scale(), 1.0);
+    const QStringList boxes{QStringLiteral("FRFCode"), QStringLiteral("FName"),  QStringLiteral("FAge"),
+                            QStringLiteral("FSex"),    QStringLiteral("FWard"),  QStringLiteral("FDoctor"),
+                            QStringLiteral("FCompany")};
+    const auto expectScreenType = [&](const char* when) {
+        for (const QString& name : boxes) {
+            const QWidget* box = form->findChild<QWidget*>(name);
+            ASSERT_NE(box, nullptr) << name.toStdString();
+            EXPECT_DOUBLE_EQ(box->font().pointSizeF(), form->font().pointSizeF()) << when << ": " << name.toStdString();
+        }
+    };
+    expectScreenType("maximised");
+
+    // The user brings it back to its drawn size.
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(form->designSize());
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(form->scale(), 1.0);
+    expectScreenType("drawn size");
+}
+
 TEST_F(ScreenSize, AScreenOpensWhereItsUserLeftItAndEachUserHasHisOwn)
 {
     auto* form = tst::openScreen(QStringLiteral("WardM"));
