@@ -230,8 +230,10 @@ void DesignerFrame::buildPageFormat()
             check(n("Check", i), QString::number(i), 60, top, 360);
         else
             caption(n("LNo", i), QString::number(i), 300, top, 120);
+        // Two pixels clear of the switch's number, which would otherwise
+        // run into the caption ("1Header ...").
         QLabel* l = caption(n("LText", i), i <= 6 ? QStringLiteral("Header ...") : QStringLiteral("Page Footer..."),
-                            435, top, 990);
+                            465, top, 960);
         ui::pairCaption(l, text(n("Text", i), 1440, top, 4935));
         fontRow(n("FFontP", i), n("FSizeP", i), n("FBoldP", i), n("FUnderlineP", i), n("FItalicP", i), top);
     }

@@ -1,5 +1,6 @@
 #include "reports/engine/reportpreview.h"
 
+#include "common/ui/scaling.h"
 #include "reports/engine/printedreport.h"
 
 #include <QAction>
@@ -90,9 +91,10 @@ ReportPreview::ReportPreview(QWidget* owner, const QString& reportName, std::sha
     keys({QKeySequence(QKeySequence::Save)}, [this] { BPdf->click(); });
     keys({QKeySequence(Qt::Key_Escape)}, [this] { close(); });
 
-    // Most of the desktop's free area, in its middle.
+    // Most of the desktop's free area, in its middle: below the main
+    // window's top bar, as every screen opens.
     const QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen();
-    const QRect free = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect free = s ? ui::freeArea(s) : QRect(0, 0, 1024, 768);
     const QSize size(free.width() * 4 / 5, free.height() * 9 / 10);
     setGeometry(QRect(free.center() - QPoint(size.width() / 2, size.height() / 2), size));
     Pages->setFocus();

@@ -6,6 +6,7 @@
 #include "reportwindowfixture.h"
 
 #include "common/ui/msgbox.h"
+#include "common/ui/scaling.h"
 #include "reports/engine/printedreport.h"
 #include "reports/engine/printing.h"
 #include "reports/engine/reportpreview.h"
@@ -213,6 +214,25 @@ TEST_F(ViewerPages, ThePreviewShowsEveryPageAndTheKeysMoveAndZoom)
         ui::forms().unloadAll();
         QApplication::processEvents();
     }
+}
+
+// The preview opens in the desktop's free area, below the main window's top
+// bar, as every screen does, and leaves the bar's buttons in sight.
+TEST_F(ViewerPages, ThePreviewOpensBelowTheMainWindowsTopBar)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    constexpr int TopBarBottom = 120;
+    ui::setMenuBottom(&mainWindow, TopBarBottom);
+    ReportWriter* w = runList(false);
+    ReportPreview* p = openPreview(w);
+    ASSERT_TRUE(p);
+    const QRect area = ui::freeArea(p->screen());
+    EXPECT_GT(area.top(), TopBarBottom);
+    EXPECT_GT(p->frameGeometry().top(), TopBarBottom);
+    EXPECT_TRUE(area.contains(p->frameGeometry()));
+    ui::forms().unloadAll();
+    QApplication::processEvents();
 }
 
 // "Save as PDF" writes the pages the preview shows: the PDF has a page for
