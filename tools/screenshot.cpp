@@ -3,8 +3,9 @@
 // with every right, a group opened, and the named form on top.
 //   corvalenta_screenshot OUT.png [FORM] [GROUP]
 //   corvalenta_screenshot DIR all
-// "all" saves every registered screen, and the report designer and its
-// page format, one after another as DIR/FORM.png, for a person to look over.
+// "all" saves every registered screen, and the report designer, its page
+// format, the parameter panel, the viewer and the print preview, one after
+// another as DIR/FORM.png, for a person to look over.
 // FORM "ReportDesigner" opens the report window's designer with the master
 // report password; "ReportFormat" also shows its page-format frame.
 // "ReportPanel" picks a small report of the visit types (saved here, the
@@ -115,7 +116,9 @@ int everyScreen(QApplication& app, const QString& dir, QWidget* main)
     QStringList screens = ui::forms().names();
     screens.removeAll(QStringLiteral("Form1"));
     screens.sort();
-    screens << QStringLiteral("ReportDesigner") << QStringLiteral("ReportFormat");
+    // The report window's own views, which no menu opens by a name.
+    screens << QStringLiteral("ReportDesigner") << QStringLiteral("ReportFormat") << QStringLiteral("ReportPanel")
+            << QStringLiteral("ReportViewer") << QStringLiteral("ReportPreview");
     if (!QDir().mkpath(dir))
         return 1;
     int failed = 0;

@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace billing {
 
 namespace tariffs = masters::tariffs;
@@ -53,17 +55,22 @@ void SerNlab::buildLines()
     auto at = [&](int fl, int ft, int fw, int fh, int rl, int rt_, int rw, int rh) {
         return full ? QRect(fl, ft, fw, fh) : QRect(rl, rt_, rw, rh);
     };
+    // The lists end where the grid begins. Drawn 45 twips taller, they
+    // would lie over the grid's heading row: the original's list boxes
+    // showed whole rows only and so stopped short of it.
+    const QRect grid = at(840, 3000, 10215, 3735, 840, 3120, 10095, 3735);
     QRect g = at(840, 1200, 5295, 1845, 840, 1320, 5055, 1845);
+    g.setBottom(std::min(g.bottom(), grid.top() - 1));
     LService = placed<QListWidget>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("LService"));
     g = at(6120, 1200, 4935, 1845, 5880, 1320, 5055, 1845);
+    g.setBottom(std::min(g.bottom(), grid.top() - 1));
     LLab = placed<QListWidget>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("LLab"));
     // Both are filled in the order of a sorted list box, letter case ignored
     // (masters::tariffs::offeredNames); Qt's own sorting would put every
     // capital before the small letters.
     label(QStringLiteral("Label13"), full ? QStringLiteral("F5") : QStringLiteral("F5 Services"), 120, 1260, 700);
     label(QStringLiteral("Label14"), full ? QStringLiteral("F6") : QStringLiteral("F6 Lab"), 11100, 1260, 700);
-    g = at(840, 3000, 10215, 3735, 840, 3120, 10095, 3735);
-    Fgrid = placed<ui::FlexGrid>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("Fgrid"));
+    Fgrid = placed<ui::FlexGrid>(grid.x(), grid.y(), grid.width(), grid.height(), QStringLiteral("Fgrid"));
     Fgrid->setCols(8);
     Fgrid->setRows(8);
     Fgrid->setFixedRows(1);

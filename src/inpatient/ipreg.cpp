@@ -93,13 +93,24 @@ IPReg::IPReg() : ui::Form(QStringLiteral("IPReg"))
     FAddlDoc = placed<QListWidget>(5640, 840, 3135, 2310, QStringLiteral("FAddlDoc"));
     FAddlDoc->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 8.25, true));
     // The three charge boxes stand one under the other without touching
-    // (the design laid each over the one above it).
-    label(QStringLiteral("Label10"), QStringLiteral("Bed Charges"), 5640, 3720, 975)->setFont(small);
-    Charges = box(QStringLiteral("Charges"), 6720, 3660, 735, 315, 20);
-    label(QStringLiteral("Label11"), QStringLiteral("Nursing Charges"), 5640, 4050, 1335)->setFont(small);
-    nCharges = box(QStringLiteral("nCharges"), 6720, 3990, 735, 315, 20);
-    label(QStringLiteral("Label12"), QStringLiteral("Other Charges"), 5640, 4380, 1455)->setFont(small);
-    Others = box(QStringLiteral("Others"), 6720, 4320, 735, 315, 20);
+    // (the design laid each over the one above it). Their captions start a
+    // little left of the list above and end at the boxes: "Nursing Charges"
+    // is wider in the desktop's serif than the 1080 twips the design left
+    // it before its box, and would otherwise be drawn in smaller type.
+    constexpr int ChargeCaptionLeft = 5565;
+    constexpr int ChargeBoxLeft = 6720;
+    label(QStringLiteral("Label10"), QStringLiteral("Bed Charges"), ChargeCaptionLeft, 3720,
+          ChargeBoxLeft - ChargeCaptionLeft)
+        ->setFont(small);
+    Charges = box(QStringLiteral("Charges"), ChargeBoxLeft, 3660, 735, 315, 20);
+    label(QStringLiteral("Label11"), QStringLiteral("Nursing Charges"), ChargeCaptionLeft, 4050,
+          ChargeBoxLeft - ChargeCaptionLeft)
+        ->setFont(small);
+    nCharges = box(QStringLiteral("nCharges"), ChargeBoxLeft, 3990, 735, 315, 20);
+    label(QStringLiteral("Label12"), QStringLiteral("Other Charges"), ChargeCaptionLeft, 4380,
+          ChargeBoxLeft - ChargeCaptionLeft)
+        ->setFont(small);
+    Others = box(QStringLiteral("Others"), ChargeBoxLeft, 4320, 735, 315, 20);
     for (QLineEdit* b : {Charges, nCharges, Others})
         b->setFont(small);
     BClear = placed<QPushButton>(1200, 4920, 1500, 375, QStringLiteral("BClear"), QStringLiteral("Clear"));

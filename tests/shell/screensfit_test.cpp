@@ -86,31 +86,6 @@ bool inSight(QWidget* form, const QWidget* w)
     return top && (top == w || w->isAncestorOf(top));
 }
 
-// Faults that the screens still have as drawn, each awaiting its own
-// change: admission's "Nursing Charges" runs under its box and its charge
-// boxes overlap; the page format's bold, underline and line check boxes
-// hold a letter where there is room for the square only; the services
-// bill's two pick lists stand 5 pixels into the grid below them.
-const std::map<QString, QStringList> Awaiting = {
-    {QStringLiteral("IPReg"), {QStringLiteral("Label11 \"Nursing Charges\""), QStringLiteral("nCharges and Others")}},
-    {QStringLiteral("ReportWriter+PageFormat"),
-     {QStringLiteral("FBold"), QStringLiteral("FUnderline"), QStringLiteral("Check")}},
-    {QStringLiteral("SerNlab"), {QStringLiteral("LService and Fgrid"), QStringLiteral("LLab and Fgrid")}},
-};
-
-// The faults found less those that await their change.
-QStringList unexpected(const QString& screen, const QStringList& faults)
-{
-    const auto it = Awaiting.find(screen);
-    if (it == Awaiting.end())
-        return faults;
-    QStringList left;
-    for (const QString& f : faults)
-        if (std::none_of(it->second.begin(), it->second.end(), [&](const QString& a) { return f.startsWith(a); }))
-            left << f;
-    return left;
-}
-
 // Boxes drawn edge to edge share their borders: an overlap only where
 // they lie deeper in each other than a border's width.
 constexpr int BorderPx = 3;
@@ -147,7 +122,6 @@ TEST_P(EveryScreenFits, InsideTheFreeAreaWithCaptionsOfEightPointsAndNoBoxOverAn
                         it && !it->text().isEmpty() && !grid->isColumnHidden(c) && drawnPoints(grid, it->font()) < 8 - 0.01)
                         small << QStringLiteral("%1 heading \"%2\" %3 pt").arg(grid->objectName(), it->text()).arg(drawnPoints(grid, it->font()));
     }
-    small = unexpected(name, small);
     EXPECT_TRUE(small.isEmpty()) << name.toStdString() << ":\n  " << small.join(QStringLiteral("\n  ")).toStdString();
 
     QStringList overlaps;
@@ -163,7 +137,6 @@ TEST_P(EveryScreenFits, InsideTheFreeAreaWithCaptionsOfEightPointsAndNoBoxOverAn
                 overlaps << QStringLiteral("%1 and %2 (%3x%4 px)").arg(a->objectName(), b->objectName()).arg(both.width()).arg(both.height());
             }
         }
-    overlaps = unexpected(name, overlaps);
     EXPECT_TRUE(overlaps.isEmpty()) << name.toStdString() << ":\n  " << overlaps.join(QStringLiteral("\n  ")).toStdString();
 }
 
@@ -235,6 +208,33 @@ TEST_F(ScreenSize, DoublingTheWindowDoublesEveryControlAndTypeAndTheGridKeepsIts
         EXPECT_EQ(was.place, before.at(name).place) << name.toStdString();
         EXPECT_DOUBLE_EQ(was.points, before.at(name).points) << name.toStdString();
     }
+}
+
+TEST_F(ScreenSize, BoxesColouredByTheScreenTakeTheTypeOfTheScreenAtEverySize)
+{
+    // The services bill opens maximised, its header boxes light yellow.
+    auto* form = tst::openScreen(QStringLiteral("SerNlab"));
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    ASSERT_GT(form->scale(), 1.0);
+    const QStringList boxes{QStringLiteral("FRFCode"), QStringLiteral("FName"),  QStringLiteral("FAge"),
+                            QStringLiteral("FSex"),    QStringLiteral("FWard"),  QStringLiteral("FDoctor"),
+                            QStringLiteral("FCompany")};
+    const auto expectScreenType = [&](const char* when) {
+        for (const QString& name : boxes) {
+            const QWidget* box = form->findChild<QWidget*>(name);
+            ASSERT_NE(box, nullptr) << name.toStdString();
+            EXPECT_DOUBLE_EQ(box->font().pointSizeF(), form->font().pointSizeF()) << when << ": " << name.toStdString();
+        }
+    };
+    expectScreenType("maximised");
+
+    // The user brings it back to its drawn size.
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(form->designSize());
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(form->scale(), 1.0);
+    expectScreenType("drawn size");
 }
 
 TEST_F(ScreenSize, AScreenOpensWhereItsUserLeftItAndEachUserHasHisOwn)

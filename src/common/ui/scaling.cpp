@@ -197,7 +197,11 @@ ControlScaler::ControlScaler(QWidget* form) : QObject(form), form_(form)
 
 bool ControlScaler::ownSize(const QWidget* w)
 {
-    return w->testAttribute(Qt::WA_SetFont) && (w->font().resolveMask() & QFont::SizeResolved);
+    // A control given a style sheet keeps the type its parent had when it
+    // was styled: Qt no longer hands it its parent's later type (unless the
+    // parent has a style sheet too), so it is scaled as a type of its own.
+    return (w->testAttribute(Qt::WA_SetFont) && (w->font().resolveMask() & QFont::SizeResolved)) ||
+           w->testAttribute(Qt::WA_StyleSheet);
 }
 
 bool ControlScaler::scalable(const QWidget* w) const

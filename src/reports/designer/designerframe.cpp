@@ -116,7 +116,6 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     const auto labelIn = [this](const QString& name, const QString& caption, int left, int top, int width) {
         auto* l = namedChild<QLabel>(this, name, caption);
         ui::setTwipsGeometry(l, left, top, width, 255);
-        fitCaption(l, caption);
         return l;
     };
     const auto list = [this, events](const QString& name, int left, int top, int width, int height) {
@@ -140,10 +139,8 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     CRF = button(QStringLiteral("CRF"), QStringLiteral("Create Report"), 7680, 120, 1215, 255);
     BClearInfo = button(QStringLiteral("BClearInfo"), QStringLiteral("Clear Info"), 8880, 120, 1215, 255);
     Bsysinfo = button(QStringLiteral("Bsysinfo"), QStringLiteral("Sys Info"), 10080, 120, 975, 255);
-    for (QPushButton* b : {BLoadRepot, CRF, BClearInfo, Bsysinfo}) {
+    for (QPushButton* b : {BLoadRepot, CRF, BClearInfo, Bsysinfo})
         b->setFont(topFont);
-        fitCaption(b, b->text(), 6);
-    }
 
     // The query and the buttons that enlarge one area.
     LabelQuery = labelIn(QStringLiteral("LabelQuery"), QStringLiteral("Query"), 360, 360, 1215);
@@ -192,7 +189,6 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     TSpace = box(QStringLiteral("TSpace"), 4080, 4800, 735);
     SLNo = namedChild<QCheckBox>(this, QStringLiteral("SLNo"), QStringLiteral("Serial No"));
     ui::setTwipsGeometry(SLNo, 4800, 4800, 975, 255);
-    fitCaption(SLNo, SLNo->text(), 20);
     TotalFormat = box(QStringLiteral("TotalFormat"), 5760, 4800, 615);
     labelIn(QStringLiteral("LabelFormatHint"), QStringLiteral("(##0.00)"), 6360, 4800, 615);
 
@@ -268,8 +264,6 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     BRFormat = button(QStringLiteral("BRFormat"), QStringLiteral("Form&at report"), 3000, 6600, 1455, 375);
     BSave = button(QStringLiteral("BSave"), QStringLiteral("&Save report"), 4440, 6600, 1335, 375);
     FBClose = button(QStringLiteral("FBClose"), QStringLiteral("&Cancel"), 5760, 6600, 1455, 375);
-    for (QPushButton* b : {Check, OK, BExec, BRFormat, BSave, FBClose})
-        fitCaption(b, QString(b->text()).remove(QLatin1Char('&')), 6);
 
     // Every change goes into the definition at once.
     connect(Q1, &QTextEdit::textChanged, this, [this] { def.Q1 = Q1->toPlainText(); });

@@ -4,8 +4,6 @@
 
 #include "common/ui/twips.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QObject>
 #include <QPoint>
@@ -33,17 +31,6 @@ inline void showWhole(QLineEdit* box, const QString& text, int limit)
 {
     box->setMaxLength(std::max<int>(limit, int(text.size())));
     box->setText(text);
-}
-
-// Where the desktop's stand-in for the screen's font is wider, a caption
-// shrinks to stay whole in its place (`reserved` pixels go to a check box's
-// square or a button's frame).
-inline void fitCaption(QWidget* w, const QString& caption, int reserved = 0)
-{
-    QFont f = w->font();
-    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(caption) > w->width() - reserved)
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    w->setFont(f);
 }
 
 // Hands the events of the controls it is installed on to a handler of the

@@ -230,8 +230,10 @@ void DesignerFrame::buildPageFormat()
             check(n("Check", i), QString::number(i), 60, top, 360);
         else
             caption(n("LNo", i), QString::number(i), 300, top, 120);
+        // Two pixels clear of the switch's number, which would otherwise
+        // run into the caption ("1Header ...").
         QLabel* l = caption(n("LText", i), i <= 6 ? QStringLiteral("Header ...") : QStringLiteral("Page Footer..."),
-                            435, top, 990);
+                            465, top, 960);
         ui::pairCaption(l, text(n("Text", i), 1440, top, 4935));
         fontRow(n("FFontP", i), n("FSizeP", i), n("FBoldP", i), n("FUnderlineP", i), n("FItalicP", i), top);
     }
@@ -258,20 +260,6 @@ void DesignerFrame::buildPageFormat()
         connect(formatBox(n("Text", i)), &QLineEdit::textEdited, c, [c] { c->setChecked(true); });
     }
     connect(BFRExit, &QPushButton::clicked, FFormatReport, &QWidget::hide);
-
-    // Where the desktop's stand-in for the screen's font is wider, a
-    // caption shrinks to stay whole in its place.
-    for (QWidget* c : FFormatReport->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        auto* l = qobject_cast<QLabel*>(c);
-        auto* b = qobject_cast<QCheckBox*>(c);
-        if ((!l || l->wordWrap()) && !b)
-            continue;
-        QFont font = c->font();
-        while (font.pointSizeF() > 6 && c->sizeHint().width() > c->width()) {
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-            c->setFont(font);
-        }
-    }
 
     showPageFormat();
     FFormatReport->hide();

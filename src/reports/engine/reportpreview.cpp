@@ -1,8 +1,7 @@
 #include "reports/engine/reportpreview.h"
 
-#include "reports/engine/printedreport.h"
-
 #include "common/ui/scaling.h"
+#include "reports/engine/printedreport.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -92,8 +91,8 @@ ReportPreview::ReportPreview(QWidget* owner, const QString& reportName, std::sha
     keys({QKeySequence(QKeySequence::Save)}, [this] { BPdf->click(); });
     keys({QKeySequence(Qt::Key_Escape)}, [this] { close(); });
 
-    // Most of the desktop's free area (below the main window's menu), in its
-    // middle.
+    // Most of the desktop's free area, in its middle: below the main
+    // window's top bar, as every screen opens.
     const QScreen* s = owner ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect free = s ? ui::freeArea(s) : QRect(0, 0, 1024, 768);
     const QSize size(free.width() * 4 / 5, free.height() * 9 / 10);

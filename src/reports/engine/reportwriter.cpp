@@ -9,7 +9,6 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/scaling.h"
 #include "common/ui/twips.h"
-#include "reports/designer/designerwidgets.h"
 #include "reports/engine/formatplan.h"
 #include "reports/engine/pagelayout.h"
 #include "reports/engine/printedreport.h"
@@ -110,10 +109,8 @@ void ReportWriter::buildSelectionBar()
     Section = placed<QComboBox>(1800, 600, 3495, 360, QStringLiteral("Section"));
     Label22 = label(QStringLiteral("Label22"), QStringLiteral("Report "), 480, 1000, 1215, 300);
     ReportName = placed<QComboBox>(1800, 1000, 3495, 360, QStringLiteral("ReportName"));
-    for (QLabel* l : {Label32, Label21, Label22}) {
+    for (QLabel* l : {Label32, Label21, Label22})
         l->setFont(labelFont);
-        fitCaption(l, l->text());
-    }
     Section->setFont(listFont);
     ReportName->setFont(listFont);
     MBEdit = placed<QPushButton>(600, 1500, 1455, 375, QStringLiteral("MBEdit"), QStringLiteral("E&dit Report"));

@@ -164,22 +164,6 @@ TEST_F(ViewerPages, TheViewerOffersPreviewAndPdfOnceARunShows)
     EXPECT_EQ(w->RBSavePdf->text(), QStringLiteral("Save as PD&F"));
 }
 
-// The preview opens inside the desktop's free area, below the main
-// window's menu rows.
-TEST_F(ViewerPages, ThePreviewOpensBelowTheMenuRows)
-{
-    QWidget mainWindow;
-    mainWindow.setGeometry(0, 0, 400, 150);
-    mainWindow.show();
-    ui::setMenuBottom(&mainWindow, 150);
-    ReportWriter* w = runList(false);
-    ReportPreview* p = openPreview(w);
-    ASSERT_NE(p, nullptr);
-    EXPECT_GT(p->frameGeometry().top(), 150);
-    EXPECT_TRUE(ui::freeArea(p->screen()).contains(p->frameGeometry()));
-    ui::setMenuBottom(nullptr, 0);
-}
-
 // The preview shows the report's pages, one a sheet; Page Down and Page Up,
 // Home and End move through them, Ctrl++ and Ctrl+- (and the buttons' access
 // keys) zoom, Escape closes.
@@ -230,6 +214,25 @@ TEST_F(ViewerPages, ThePreviewShowsEveryPageAndTheKeysMoveAndZoom)
         ui::forms().unloadAll();
         QApplication::processEvents();
     }
+}
+
+// The preview opens in the desktop's free area, below the main window's top
+// bar, as every screen does, and leaves the bar's buttons in sight.
+TEST_F(ViewerPages, ThePreviewOpensBelowTheMainWindowsTopBar)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    constexpr int TopBarBottom = 120;
+    ui::setMenuBottom(&mainWindow, TopBarBottom);
+    ReportWriter* w = runList(false);
+    ReportPreview* p = openPreview(w);
+    ASSERT_TRUE(p);
+    const QRect area = ui::freeArea(p->screen());
+    EXPECT_GT(area.top(), TopBarBottom);
+    EXPECT_GT(p->frameGeometry().top(), TopBarBottom);
+    EXPECT_TRUE(area.contains(p->frameGeometry()));
+    ui::forms().unloadAll();
+    QApplication::processEvents();
 }
 
 // "Save as PDF" writes the pages the preview shows: the PDF has a page for
