@@ -128,9 +128,11 @@ void SerNlab::buildHeader()
     BClear = placed<QPushButton>(9120, 7740, 1100, 420, QStringLiteral("BClear"), QStringLiteral("C&lear"));
     BExit = placed<QPushButton>(10320, 7740, 1100, 420, QStringLiteral("BExit"), QStringLiteral("E&xit"));
     if (full) {
-        BRegisterNew = placed<QPushButton>(2960, 7200, 1500, 420, QStringLiteral("BRegisterNew"),
+        // A little higher than designed: at 7200 twips their lower edges ran
+        // into the By and Lab boxes below.
+        BRegisterNew = placed<QPushButton>(2960, 7125, 1500, 420, QStringLiteral("BRegisterNew"),
                                            QStringLiteral("Register New"));
-        BOPRegistation = placed<QPushButton>(4560, 7200, 1500, 420, QStringLiteral("BOPRegistation"),
+        BOPRegistation = placed<QPushButton>(4560, 7125, 1500, 420, QStringLiteral("BOPRegistation"),
                                              QStringLiteral("OP Registration"));
     }
 }
