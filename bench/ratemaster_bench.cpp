@@ -4,6 +4,8 @@
 // saving it unchanged, and a full save after 50 earlier full saves (each
 // leaves the rows it replaced as history). Targets: build 2 s, full save
 // 10 s, unchanged save 2 s, the 51st full save no slower than the first.
+#include "benchtables.h"
+
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/transaction.h"
@@ -13,8 +15,6 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "masters/ratemaster.h"
-#include "schema/maintenance.h"
-#include "schema/statements.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -31,9 +31,7 @@ constexpr int WardsPerCategory = 5;
 void fill()
 {
     db::OpenScope r(db::D().R());
-    const schema::UpdateResult res = schema::updateDatabase(*r, schema::statementList(r->dialect(), schema::currentSeeds()));
-    if (!res.ok)
-        throw std::runtime_error(res.error.toStdString());
+    bench::makeTables(*r);
     db::SaveTransaction tx(*r);
     // The right every save reads.
     r->execute(QStringLiteral("insert into UserMenuM values ('T', 'USR', 0, 'bench', 'Services Master', 'Services Master', "

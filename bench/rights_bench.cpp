@@ -3,19 +3,18 @@
 // UserMenuM among 200 users holding 20 rights each and 20 earlier versions
 // of them. Printed and never asserted; the target is well under a
 // millisecond, beside a click's own work.
+#include "benchtables.h"
+
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/transaction.h"
 #include "common/session.h"
-#include "schema/maintenance.h"
-#include "schema/statements.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <stdexcept>
 
 namespace {
 
@@ -26,9 +25,7 @@ constexpr int Versions = 20;
 void fill()
 {
     db::OpenScope r(db::D().R());
-    const schema::UpdateResult res = schema::updateDatabase(*r, schema::statementList(r->dialect(), schema::currentSeeds()));
-    if (!res.ok)
-        throw std::runtime_error(res.error.toStdString());
+    bench::makeTables(*r);
     db::SaveTransaction tx(*r);
     for (int u = 0; u < Users; ++u)
         for (int v = 0; v <= Versions; ++v)

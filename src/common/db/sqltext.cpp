@@ -150,29 +150,21 @@ private:
     {
         static const QString horizontal = QStringLiteral(" \t\f\v");
         static const QString space = QStringLiteral(" \t\n\r\f\v");
-        qsizetype j = from;
-        for (;;) {
-            const qsizetype k = skipLineComment(j);
-            if (k != j) {
-                j = k;
-            } else if (j < n_ && horizontal.contains(s_.at(j))) {
-                ++j;
-            } else {
-                break;
+        // Past line comments and the blanks of `blanks`.
+        const auto skip = [this](qsizetype j, const QString& blanks) {
+            for (;;) {
+                if (const qsizetype k = skipLineComment(j); k != j)
+                    j = k;
+                else if (j < n_ && blanks.contains(s_.at(j)))
+                    ++j;
+                else
+                    return j;
             }
-        }
+        };
+        qsizetype j = skip(from, horizontal);
         if (at(j) != QLatin1Char('\n') && at(j) != QLatin1Char('\r'))
             return -1;
-        for (;;) {
-            const qsizetype k = skipLineComment(j);
-            if (k != j) {
-                j = k;
-            } else if (j < n_ && space.contains(s_.at(j))) {
-                ++j;
-            } else {
-                break;
-            }
-        }
+        j = skip(j, space);
         return at(j) == QLatin1Char('\'') ? j : -1;
     }
 
