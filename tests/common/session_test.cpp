@@ -98,6 +98,11 @@ TEST_P(Sessions, ALostConnectionIsConnectedAfreshWhereNothingOfTheOperationCould
         {"a write outside a transaction", [](db::Connection& c, const End& end) {
              end();
              c.execute(QStringLiteral("insert into corv_lost values (?)"), {7});
+         }, true, {"7"}},
+        {"a write outside a transaction after a read", [](db::Connection& c, const End& end) {
+             c.execute(QStringLiteral("select count(*) from corv_lost"));
+             end();
+             c.execute(QStringLiteral("insert into corv_lost values (?)"), {7});
          }, false, {}},
         {"a read after a write", [](db::Connection& c, const End& end) {
              c.execute(QStringLiteral("insert into corv_lost values (?)"), {7});

@@ -386,8 +386,17 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     // Nothing of the operation has reached the database before this
     // statement, and the statement itself can have written nothing that
     // stays: a select, or any statement of a transaction not yet committed.
-    const bool first = inTransaction_ ? !sentInTransaction_ : !sentSinceOpen_;
     const bool select = isSelect(sql);
+    // A write outside a transaction cannot be run again once sent: the
+    // server may have done it before the connection went. When it is the
+    // operation's first statement on a server, a select asks first whether
+    // the connection still lives, and that select may be run again, so a
+    // connection that died while the workstation stood idle costs no save.
+    if (!inTransaction_ && !select && !sentSinceOpen_ && dialect_.engine != Engine::SQLite) {
+        sentSinceOpen_ = true;
+        attempt(true, [&] { return run(QStringLiteral("select 1"), {}); });
+    }
+    const bool first = inTransaction_ ? !sentInTransaction_ : !sentSinceOpen_;
     const bool mayRepeat = first && (inTransaction_ || select);
     sentSinceOpen_ = true;
     if (inTransaction_)

@@ -26,9 +26,11 @@ namespace db {
 // more, so that the user sees no failure: the operation's first statement
 // when it is a select, or the first statement of a transaction (a
 // transaction's work dies with its connection), as long as nothing the
-// operation sent before could have written. A failure after that (a write
-// sent outside a transaction, a later statement of a transaction, or the
-// commit) is reported as it is, never run again.
+// operation sent before could have written. A write outside a transaction
+// as the operation's first statement is preceded, on a server, by a select
+// that may be run again so. A failure after that (a write sent outside a
+// transaction, a later statement of a transaction, or the commit) is
+// reported as it is, never run again.
 class Connection {
 public:
     explicit Connection(QString name);
