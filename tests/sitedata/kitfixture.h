@@ -6,7 +6,7 @@
 // functions that the program's forms call.
 #include "kit.h"
 
-#include "reports/engine/reportwindowfixture.h"
+#include "reports/window/reportwindowfixture.h"
 
 #include "billing/labservice.h"
 #include "billing/pharmacybill.h"
