@@ -23,7 +23,7 @@
 #include "lab/labreport.h"
 #include "registration/opvisit.h"
 #include "registration/regsave.h"
-#include "reports/store/script.h"
+#include "reports/designer/definitionsaves.h"
 #include "support/seeds.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 
 #include "common/settings.h"
 #include "common/ui/scaling.h"
-#include "reports/store/saving.h"
+#include "reports/designer/definitionsaves.h"
 #include "reports/window/systemreport.h"
 
 #include <QPushButton>

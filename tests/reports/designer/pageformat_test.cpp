@@ -4,7 +4,7 @@
 #include "reports/window/reportwindowfixture.h"
 
 #include "common/ui/twips.h"
-#include "reports/store/loading.h"
+#include "reports/window/definitionloads.h"
 
 #include <QApplication>
 #include <QCheckBox>
