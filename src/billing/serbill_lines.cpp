@@ -15,7 +15,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "ledger/journal.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -15,7 +15,7 @@
 #include "doctor/prescriptions.h"
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -17,7 +17,7 @@
 #include "inpatient/docvisitsave.h"
 #include "masters/lookups.h"
 #include "registration/patient.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -11,7 +11,7 @@
 #include "inpatient/bedcalculate.h"
 #include "inpatient/ipdischarge_save.h"
 #include "registration/patient.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -16,7 +16,7 @@
 #include "masters/lookups.h"
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

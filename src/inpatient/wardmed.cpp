@@ -18,7 +18,7 @@
 #include "masters/items.h"
 #include "masters/lookups.h"
 #include "registration/patient.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

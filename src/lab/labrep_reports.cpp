@@ -10,7 +10,7 @@
 #include "common/ui/steps.h"
 #include "lab/labreport.h"
 #include "registration/patient.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QComboBox>
 #include <QLineEdit>

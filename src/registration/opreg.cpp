@@ -17,7 +17,7 @@
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
 #include "registration/regsave.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -13,7 +13,7 @@
 #include "registration/patient.h"
 #include "registration/patientsearch.h"
 #include "registration/regsave.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 #include "schema/config.h"
 
 #include <QComboBox>

@@ -28,7 +28,7 @@
 #include "registration/regnew.h"
 #include "registration/opreg.h"
 #include "registration/psearch.h"
-#include "reports/engine/reportwriter.h"
+#include "reports/window/reportwriter.h"
 #include "schema/hospitaldetails.h"
 #include "schema/initialsetup.h"
 #include "schema/settingsform.h"

@@ -11,8 +11,8 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "registration/opvisit.h"
-#include "reports/engine/systemreport.h"
 #include "reports/store/outputfile.h"
+#include "reports/window/systemreport.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -12,7 +12,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "reports/engine/reportwriter.h"
+#include "reports/window/reportwriter.h"
 #include "shell/formlist.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "kitfixture.h"
 
 #include "common/runtime.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QRegularExpression>
 

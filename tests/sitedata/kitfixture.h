@@ -6,7 +6,7 @@
 // functions that the program's forms call.
 #include "kit.h"
 
-#include "reports/engine/reportwindowfixture.h"
+#include "reports/window/reportwindowfixture.h"
 
 #include "billing/labservice.h"
 #include "billing/pharmacybill.h"
@@ -23,7 +23,7 @@
 #include "lab/labreport.h"
 #include "registration/opvisit.h"
 #include "registration/regsave.h"
-#include "reports/store/script.h"
+#include "reports/designer/definitionsaves.h"
 #include "support/seeds.h"
 
 #include <functional>

@@ -7,8 +7,8 @@
 
 #include "billing/voucher.h"
 #include "common/runtime.h"
-#include "reports/engine/systemreport.h"
 #include "reports/store/outputfile.h"
+#include "reports/window/systemreport.h"
 
 #include <QDir>
 #include <QFile>

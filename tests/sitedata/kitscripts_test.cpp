@@ -9,8 +9,9 @@
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "inpatient/wardmedsave.h"
-#include "reports/store/loading.h"
+#include "reports/designer/definitionsaves.h"
 #include "reports/store/script.h"
+#include "reports/window/definitionloads.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 
 #include "common/session.h"
 #include "common/ui/registry.h"
-#include "reports/engine/reportwriter.h"
+#include "reports/window/reportwriter.h"
 #include "shell/formlist.h"
 #include "shell/menus.h"
 

@@ -2,7 +2,7 @@
 
 // The documents that saves print, recorded instead of sent to the report
 // window.
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 // Every text of save i is "TAG-i". Exits 1 when a save does not succeed.
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
-#include "reports/store/saving.h"
+#include "reports/designer/definitionsaves.h"
 
 #include <QCoreApplication>
 

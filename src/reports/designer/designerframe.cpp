@@ -7,8 +7,7 @@
 #include "common/ui/captions.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
-#include "reports/store/saving.h"
-#include "reports/store/script.h"
+#include "reports/designer/definitionsaves.h"
 
 #include <QCheckBox>
 #include <QClipboard>

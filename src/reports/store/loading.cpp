@@ -4,7 +4,6 @@
 #include "common/db/dberror.h"
 #include "common/password.h"
 #include "common/runtime.h"
-#include "common/ui/msgbox.h"
 #include "reports/store/storedrows.h"
 #include "schema/masterpassword.h"
 
@@ -30,57 +29,39 @@ const QString SameName = QStringLiteral("rtrim(Name) = rtrim(?)");
 
 }  // namespace
 
-QStringList FillSections()
+QStringList readSections()
 {
     QStringList sections;
-    try {
-        db::OpenScope c(db::D().C());
-        db::Recordset rs = c->execute(QStringLiteral("select distinct Section from ReportM where Active = 'T'"));
-        for (; !rs.eof(); rs.next()) {
-            const QString s = rt::trimBlanks(rs.textOr(0));
-            if (!sections.contains(s))
-                sections << s;
-        }
-    } catch (const db::DbError& e) {
-        ui::msgBox(QStringLiteral("Detected Error 1005: Switching To Manual Control. ") + e.description());
-        sections.clear();
+    db::OpenScope c(db::D().C());
+    db::Recordset rs = c->execute(QStringLiteral("select distinct Section from ReportM where Active = 'T'"));
+    for (; !rs.eof(); rs.next()) {
+        const QString s = rt::trimBlanks(rs.textOr(0));
+        if (!sections.contains(s))
+            sections << s;
     }
     return sections;
 }
 
-QStringList ReportNamesOf(const QString& section)
+QStringList readReportNames(const QString& section)
 {
     QStringList names;
-    try {
-        db::OpenScope c(db::D().C());
-        db::Recordset rs = c->execute(
-            // The section list shows sections trimmed, so they are compared trimmed.
-            QStringLiteral("select Name from ReportM where Active = 'T' and trim(Section) = trim(?) order by Name"),
-            {section});
-        for (; !rs.eof(); rs.next())
-            names << rt::trimBlanks(rs.textOr(0));
-    } catch (const db::DbError& e) {
-        ui::msgBox(QStringLiteral("Detected Error 1006: ") + e.description());
-        names.clear();
-    }
+    db::OpenScope c(db::D().C());
+    db::Recordset rs = c->execute(
+        // The section list shows sections trimmed, so they are compared trimmed.
+        QStringLiteral("select Name from ReportM where Active = 'T' and trim(Section) = trim(?) order by Name"),
+        {section});
+    for (; !rs.eof(); rs.next())
+        names << rt::trimBlanks(rs.textOr(0));
     return names;
 }
 
-QStringList ListReportNames(const QString& section, ReportDefinition& def)
-{
-    QStringList names = ReportNamesOf(section);
-    def.FreportName.clear();
-    def.FSection = section;
-    return names;
-}
-
-LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword, bool forSystem)
+DefinitionRead readDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword, bool forSystem)
 {
     def.Q1.clear();
     def.Q2.clear();
     clearColumnsAndParameters(def);
     if (name.isEmpty())
-        return LoadOutcome::NotFound;
+        return {LoadOutcome::NotFound, {}};
 
     QString dbName;
     try {
@@ -92,12 +73,10 @@ LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QSt
                            "Check4, Check5, DBName from ReportM where Active = 'T' and ") + SameName,
             {name});
         if (rs.eof())
-            return LoadOutcome::NotFound;
+            return {LoadOutcome::NotFound, {}};
         const QString storedPwd = rs.textOr(2);
         if (!forSystem && !password::matchesStoredForm(storedPwd, typedPassword) && !schema::isMasterPassword(*c, typedPassword)) {
-            const QString wait = schema::masterPasswordWait(*c);
-            ui::msgBox(wait.isEmpty() ? QStringLiteral("Incorrect Password") : wait);
-            return LoadOutcome::Refused;
+            return {LoadOutcome::Refused, schema::masterPasswordWait(*c)};
         }
         clearStatements(def);
         const auto text = [&](int i) { return rt::trimBlanks(rs.textOr(i)); };
@@ -122,11 +101,10 @@ LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QSt
             def.*switches[i] = sw(10 + i);
         dbName = rs.textOr(25);
     } catch (const db::DbError& e) {
-        ui::msgBox(QStringLiteral("Detected Error 1008: ") + e.description());
-        return LoadOutcome::Failed;
+        return {LoadOutcome::Failed, e.description()};
     }
 
-    LoadOutcome outcome = LoadOutcome::Loaded;
+    DefinitionRead read{LoadOutcome::Loaded, {}};
     try {
         db::OpenScope c(db::D().C());
         db::Recordset rs = c->execute(QStringLiteral("select FldName, Detail from ReportD where Active = 'T' and ") +
@@ -137,11 +115,10 @@ LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QSt
         for (; !rs.eof(); rs.next())
             applyStoredRow(def, rt::trimBlanks(rs.textOr(0)), rs.isNull(1) ? QString() : rs.value(1).toString());
     } catch (const db::DbError& e) {
-        ui::msgBox(QStringLiteral("Detected Error 1010: ") + e.description());
-        outcome = LoadOutcome::DetailsFailed;
+        read = {LoadOutcome::DetailsFailed, e.description()};
     }
     def.TDB = rt::trimBlanks(dbName);
-    return outcome;
+    return read;
 }
 
 }  // namespace reports

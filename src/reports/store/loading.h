@@ -7,25 +7,18 @@
 
 namespace reports {
 
-// The three reads behind the report window's selection bar. Each opens the
-// window's connection C for its queries and closes it again, and shows its
-// own message when the database fails.
+// The reads behind the report window's selection bar. Each opens the
+// window's connection C for its queries and closes it again. A failure is
+// given back, never shown: the window tells the user (reports/window/
+// definitionloads.h).
 
 // The sections of the current definitions, trimmed, each once, for the
-// "Department" list. On a failure it shows "Detected Error 1005: Switching
-// To Manual Control. " with the description and gives an empty list.
-QStringList FillSections();
+// "Department" list. A database failure is thrown as db::DbError.
+QStringList readSections();
 
 // The names of the current definitions of `section`, trimmed, ordered by
-// name, for the "Report " list (which the caller clears and refills). On a
-// failure it shows "Detected Error 1006: " with the description and gives
-// an empty list.
-QStringList ReportNamesOf(const QString& section);
-
-// A pick in the "Department" list: the names of ReportNamesOf(section); it
-// also sets the definition's FSection to `section` and empties its
-// FreportName.
-QStringList ListReportNames(const QString& section, ReportDefinition& def);
+// name, for the "Report " list. A database failure is thrown as db::DbError.
+QStringList readReportNames(const QString& section);
 
 enum class LoadOutcome {
     Loaded,         // the whole definition was read
@@ -35,17 +28,23 @@ enum class LoadOutcome {
     Failed,         // the ReportM row could not be read ("Detected Error 1008: ")
 };
 
-// Loads the current definition `name` into `def` when `typedPassword` (as
+struct DefinitionRead {
+    LoadOutcome outcome = LoadOutcome::NotFound;
+    // DetailsFailed and Failed: the database's description. Refused: how
+    // long the master password is locked after failed tries, empty when it
+    // is not.
+    QString reason;
+};
+
+// Reads the current definition `name` into `def` when `typedPassword` (as
 // typed, not trimmed) opens it: the installation's master password opens
 // every definition, otherwise the definition's own stored password must
 // match. The queries and the column and parameter lists are emptied first,
 // whatever follows; a definition that is read replaces every list, and each
-// single value whose row is missing keeps what it held. After Loaded or
-// DetailsFailed the window selects def.FSection and def.FreportName in its
-// lists (without running ListReportNames or another load). A load for the
+// single value whose row is missing keeps what it held. A read for the
 // program's own printing entries (`forSystem`) opens every definition, as
 // the master password does, without any password being typed.
-LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword,
-                           bool forSystem = false);
+DefinitionRead readDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword,
+                              bool forSystem = false);
 
 }  // namespace reports

@@ -11,12 +11,20 @@ enum class SaveOutcome {
     Failed,     // a value too long or a database failure, shown as "ERROR No.: "
 };
 
-// Stores `def` as the new current version of its name, on the report
-// window's connection C: asks before replacing a name that any stored row
-// bears, refuses an empty section or name and any value longer than its
-// column, then in one transaction supersedes every row of the name, writes
-// the new version and makes it current. A failure leaves the previous
-// version current. The definition itself is not changed.
-SaveOutcome SaveDefinition(const ReportDefinition& def);
+// The two steps of a save, on the report window's connection C. A failure
+// is thrown (db::DbError, or the error of a value too long for its column)
+// and never shown: the designer asks and tells the user
+// (reports/designer/definitionsaves.h).
+
+// Whether any stored row, current or not, bears the name `name`: a save
+// under it replaces a definition, which the user is asked about first.
+bool definitionNameStored(const QString& name);
+
+// Stores `def` as the new current version of its name: refuses an empty
+// section or name (Blank) and any value longer than its column, then in one
+// transaction supersedes every row of the name, writes the new version and
+// makes it current (Saved). A failure leaves the previous version current.
+// The definition itself is not changed.
+SaveOutcome writeDefinition(const ReportDefinition& def);
 
 }  // namespace reports

@@ -3,7 +3,6 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/transaction.h"
-#include "common/ui/msgbox.h"
 #include "reports/store/outputfile.h"
 #include "reports/store/storedrows.h"
 
@@ -49,13 +48,11 @@ QStringList scriptLines(const ReportDefinition& def, int icode, const QString& t
     return lines;
 }
 
-bool ExportDefinition(const ReportDefinition& def)
+std::optional<QString> exportScript(const ReportDefinition& def)
 {
     QFile file(outputFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ui::msgBox(QStringLiteral("Detected Error 1002: ") + file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return file.errorString();
     int icode = 1;
     try {
         db::OpenScope c(db::D().C());
@@ -66,7 +63,7 @@ bool ExportDefinition(const ReportDefinition& def)
     for (const QString& line : scriptLines(def, icode, saveTimeText()))
         WriteRawLine(file, line);
     file.close();
-    return true;
+    return std::nullopt;
 }
 
 std::vector<ScriptStatement> splitScript(const QByteArray& bytes)
@@ -147,14 +144,11 @@ std::optional<ScriptFailure> runScript(db::Connection& c, const QByteArray& byte
     return std::nullopt;
 }
 
-bool ImportScript(const QString& folder, const QString& fileName, QString& lineBuffer)
+std::optional<QString> importScript(const QString& path, QString& lineBuffer)
 {
-    const QString path = scriptPath(folder, fileName);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::msgBox(QStringLiteral("Detected Error 1008: ") + file.errorString());
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
     const QByteArray bytes = file.readAll();
     file.close();
 
@@ -166,13 +160,9 @@ bool ImportScript(const QString& folder, const QString& fileName, QString& lineB
         failure = ScriptFailure{0, {}, e.description()};
     }
     lineBuffer.clear();
-    if (failure) {
-        ui::msgBox(QStringLiteral("Detected Error 1008: ") +
-                   (failure->line ? failure->describe() : failure->message));
-        return false;
-    }
-    ui::msgBox(path + QStringLiteral(" - Updated Successfully"));
-    return true;
+    if (failure)
+        return failure->line ? failure->describe() : failure->message;
+    return std::nullopt;
 }
 
 }  // namespace reports

@@ -32,10 +32,10 @@ QStringList scriptLines(const ReportDefinition& def, int icode, const QString& t
 
 // Writes the script of `def` into the output file t.prn, replacing it. The
 // ICode is the highest stored one (0 on an empty table, 1 when it cannot be
-// read or does not fit in 16 bits). When the file cannot be opened it shows
-// "Detected Error 1002: " with the reason and returns false. The caller
-// shows the file in the viewer and closes the designer.
-bool ExportDefinition(const ReportDefinition& def);
+// read or does not fit in 16 bits). Gives the reason when the file cannot
+// be opened, and shows nothing: the designer tells the user
+// (reports/designer/definitionsaves.h).
+std::optional<QString> exportScript(const ReportDefinition& def);
 
 // One statement of a script and the line on which it begins (from 1).
 struct ScriptStatement {
@@ -67,13 +67,12 @@ struct ScriptFailure {
 // failing statement undoes the whole script and is returned.
 std::optional<ScriptFailure> runScript(db::Connection& c, const QByteArray& bytes, QString* lineBuffer = nullptr);
 
-// Runs the script in `folder`/`fileName` in one transaction on the report
-// window's connection C, each statement passing through `lineBuffer` (the
-// definition's Q1), which is left empty. Shows the path followed by
-// " - Updated Successfully". A file that cannot be read shows "Detected
-// Error 1008: " with the reason and runs nothing (the buffer keeps its
-// text); a failing statement undoes the whole script and shows "Detected
-// Error 1008: " and the failure's description.
-bool ImportScript(const QString& folder, const QString& fileName, QString& lineBuffer);
+// Runs the script at `path` in one transaction on the report window's
+// connection C, each statement passing through `lineBuffer` (the
+// definition's Q1), which is left empty. Gives back why it did not run,
+// and shows nothing (reports/designer/definitionsaves.h tells the user): a
+// file that cannot be read runs nothing and leaves the buffer as it was; a
+// failing statement undoes the whole script and is described with its line.
+std::optional<QString> importScript(const QString& path, QString& lineBuffer);
 
 }  // namespace reports

@@ -5,8 +5,8 @@
 
 #include "common/settings.h"
 #include "common/ui/scaling.h"
-#include "reports/engine/systemreport.h"
-#include "reports/store/saving.h"
+#include "reports/designer/definitionsaves.h"
+#include "reports/window/systemreport.h"
 
 #include <QPushButton>
 

@@ -1,10 +1,10 @@
 // The page-format frame: its boxes and switches, typed and clicked as a
 // user does, written into the window's definition and shown from it; and a
 // definition with statements and page format saved and loaded back.
-#include "reports/engine/reportwindowfixture.h"
+#include "reports/window/reportwindowfixture.h"
 
 #include "common/ui/twips.h"
-#include "reports/store/loading.h"
+#include "reports/window/definitionloads.h"
 
 #include <QApplication>
 #include <QCheckBox>

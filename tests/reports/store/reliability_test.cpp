@@ -4,8 +4,8 @@
 #include "storefixture.h"
 
 #include "common/db/dberror.h"
-#include "reports/store/loading.h"
 #include "reports/store/storedrows.h"
+#include "reports/window/definitionloads.h"
 
 #include <QProcess>
 #include <QSet>

@@ -5,10 +5,10 @@
 
 #include "common/password.h"
 #include "common/ui/msgbox.h"
-#include "reports/store/loading.h"
-#include "reports/store/saving.h"
+#include "reports/designer/definitionsaves.h"
 #include "reports/store/script.h"
 #include "reports/store/storedrows.h"
+#include "reports/window/definitionloads.h"
 
 #include <QDir>
 #include <QFile>

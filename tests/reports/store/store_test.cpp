@@ -1,14 +1,19 @@
 // Saving and loading report definitions on both engines: the rows a save
 // writes, the overwrite question, refusals, a failure in mid-save, the
-// loader's conversions and its password gate, and the section and name lists.
+// loader's conversions and its password gate, the section and name lists,
+// and failures given back by the store without a box.
 #include "storefixture.h"
 
+#include "common/db/dberror.h"
 #include "common/password.h"
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
+#include "reports/designer/definitionsaves.h"
 #include "reports/store/loading.h"
 #include "reports/store/saving.h"
+#include "reports/store/script.h"
 #include "reports/store/storedrows.h"
+#include "reports/window/definitionloads.h"
 
 using reports::LoadOutcome;
 using reports::ReportDefinition;
@@ -355,6 +360,34 @@ TEST_P(Store, MissingNameShowsNothingAndFailuresShowTheirNumbers)
     EXPECT_TRUE(reports::ListReportNames(QStringLiteral("S"), d).isEmpty());
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1006: ")));
     EXPECT_GT(ui::script::last().size(), QStringLiteral("Detected Error 1006: ").size());
+}
+
+// The store tells its callers what went wrong and leaves the telling of the
+// user to the designer and the window: no box is shown from below them.
+TEST_P(Store, StoreGivesFailuresBackAndShowsNothing)
+{
+    insertM(QStringLiteral("Plain"), QStringLiteral("S"), password::hash(QStringLiteral("Mine1")));
+    ReportDefinition d;
+    EXPECT_EQ(reports::readDefinition(d, QStringLiteral("Plain"), QStringLiteral("no")).outcome, LoadOutcome::Refused);
+    EXPECT_EQ(reports::writeDefinition(named(QString())), SaveOutcome::Blank);
+    QString buffer = QStringLiteral("kept");
+    EXPECT_TRUE(reports::importScript(out_.path() + QStringLiteral("/absent.sql"), buffer).has_value());
+    EXPECT_EQ(buffer, QStringLiteral("kept"));
+
+    tst::exec(QStringLiteral("drop table ReportD"));
+    const reports::DefinitionRead details = reports::readDefinition(d, QStringLiteral("Plain"), QStringLiteral("Master9"));
+    EXPECT_EQ(details.outcome, LoadOutcome::DetailsFailed);
+    EXPECT_FALSE(details.reason.isEmpty());
+    EXPECT_THROW(reports::writeDefinition(named(QStringLiteral("New"))), db::DbError);
+
+    tst::exec(QStringLiteral("drop table ReportM"));
+    const reports::DefinitionRead master = reports::readDefinition(d, QStringLiteral("Plain"), QStringLiteral("Master9"));
+    EXPECT_EQ(master.outcome, LoadOutcome::Failed);
+    EXPECT_FALSE(master.reason.isEmpty());
+    EXPECT_THROW(reports::readSections(), db::DbError);
+    EXPECT_THROW(reports::readReportNames(QStringLiteral("S")), db::DbError);
+    EXPECT_THROW(reports::definitionNameStored(QStringLiteral("Plain")), db::DbError);
+    EXPECT_TRUE(ui::script::shown().isEmpty());
 }
 
 TEST_P(Store, SectionAndNameListsShowCurrentDefinitionsOnly)

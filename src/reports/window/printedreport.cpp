@@ -1,4 +1,4 @@
-#include "reports/engine/printedreport.h"
+#include "reports/window/printedreport.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

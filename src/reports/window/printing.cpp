@@ -1,8 +1,8 @@
-#include "reports/engine/printing.h"
+#include "reports/window/printing.h"
 
 #include "common/settings.h"
 #include "common/ui/modal.h"
-#include "reports/engine/printedreport.h"
+#include "reports/window/printedreport.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>

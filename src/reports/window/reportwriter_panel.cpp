@@ -1,6 +1,6 @@
 // The parameter panel of the report window: one row per parameter of the
 // loaded definition, and the moves of values into the value boxes.
-#include "reports/engine/reportwriter.h"
+#include "reports/window/reportwriter.h"
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"

@@ -1,12 +1,12 @@
 // The report as it prints: cut into the run's own pages, one a sheet, in a
 // fixed-pitch font for a plain-text paper, shrunk alike on every sheet where
 // a page does not fit the paper.
-#include "enginefixture.h"
 #include "pdftext.h"
+#include "reports/engine/enginefixture.h"
 
 #include "reports/engine/formatplan.h"
 #include "reports/engine/pagelayout.h"
-#include "reports/engine/printedreport.h"
+#include "reports/window/printedreport.h"
 
 #include <QFontInfo>
 #include <QPdfWriter>

@@ -5,8 +5,8 @@
 #include "support/realbox.h"
 
 #include "common/settings.h"
-#include "reports/engine/printing.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/printing.h"
+#include "reports/window/systemreport.h"
 
 #include <QDir>
 #include <QFile>

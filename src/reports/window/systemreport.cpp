@@ -1,7 +1,7 @@
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include "common/ui/registry.h"
-#include "reports/engine/reportwriter.h"
+#include "reports/window/reportwriter.h"
 
 #include <utility>
 

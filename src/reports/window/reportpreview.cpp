@@ -1,7 +1,7 @@
-#include "reports/engine/reportpreview.h"
+#include "reports/window/reportpreview.h"
 
 #include "common/ui/scaling.h"
-#include "reports/engine/printedreport.h"
+#include "reports/window/printedreport.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "reports/engine/reportwriter.h"
+#include "reports/window/reportwriter.h"
 
 #include "common/clock.h"
 #include "common/runtime.h"
@@ -11,13 +11,13 @@
 #include "common/ui/twips.h"
 #include "reports/engine/formatplan.h"
 #include "reports/engine/pagelayout.h"
-#include "reports/engine/printedreport.h"
-#include "reports/engine/printing.h"
 #include "reports/engine/reportengine.h"
-#include "reports/engine/reportpreview.h"
 #include "reports/engine/reportsql.h"
-#include "reports/store/loading.h"
 #include "reports/store/outputfile.h"
+#include "reports/window/definitionloads.h"
+#include "reports/window/printedreport.h"
+#include "reports/window/printing.h"
+#include "reports/window/reportpreview.h"
 #include "schema/masterpassword.h"
 
 #include <QComboBox>

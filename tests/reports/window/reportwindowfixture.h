@@ -8,10 +8,10 @@
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "reports/engine/reportwriter.h"
+#include "reports/designer/definitionsaves.h"
 #include "reports/store/outputfile.h"
 #include "reports/store/reportdefinition.h"
-#include "reports/store/saving.h"
+#include "reports/window/reportwriter.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "reportwindowfixture.h"
 #include "support/printed.h"
 
-#include "reports/engine/systemreport.h"
+#include "reports/window/systemreport.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,10 +7,10 @@
 
 #include "common/ui/msgbox.h"
 #include "common/ui/scaling.h"
-#include "reports/engine/printedreport.h"
-#include "reports/engine/printing.h"
-#include "reports/engine/reportpreview.h"
-#include "reports/engine/systemreport.h"
+#include "reports/window/printedreport.h"
+#include "reports/window/printing.h"
+#include "reports/window/reportpreview.h"
+#include "reports/window/systemreport.h"
 
 #include <QDir>
 #include <QFile>
