@@ -60,6 +60,14 @@ QString dbmsName(SQLHDBC hdbc)
     return QString::fromLatin1(reinterpret_cast<const char*>(buf));
 }
 
+// A write refused on a standby: a save on R, a report's statement on C.
+DbError refusedOnStandby(ServerChoice choice, const QString& server)
+{
+    return DbError(errors::ReadOnlyServer,
+                   choice == ServerChoice::Primary ? standbyRefusal(server) : reportStandbyRefusal(server),
+                   errors::ReadOnlyServer);
+}
+
 }  // namespace
 
 QString withDriverLogsOff(const QString& connectionString)
@@ -237,9 +245,7 @@ void Connection::leaveStandbyOrRefuse()
         if (!onStandby_)
             return;
     }
-    throw DbError(errors::ReadOnlyServer,
-                  choice_ == ServerChoice::Primary ? standbyRefusal(server_) : reportStandbyRefusal(server_),
-                  errors::ReadOnlyServer);
+    throw refusedOnStandby(choice_, server_);
 }
 
 void Connection::setDataSource(const QString& dataSource)
@@ -475,9 +481,7 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
         // A connection made afresh for the statement may have found only a
         // standby: the write is refused here, not sent to be refused there.
         if (onStandby_ && writes(sql))
-            throw DbError(errors::ReadOnlyServer,
-                          choice_ == ServerChoice::Primary ? standbyRefusal(server_) : reportStandbyRefusal(server_),
-                          errors::ReadOnlyServer);
+            throw refusedOnStandby(choice_, server_);
         return run(sql, params);
     });
 }
