@@ -46,7 +46,7 @@ StartFindings::Su suState(db::Connection& r)
 
 bool StartFindings::ready() const
 {
-    return startsNormally() && hospitalName && su != Su::WithoutPassword && masterPassword &&
+    return startsNormally() && !standby && hospitalName && su != Su::WithoutPassword && masterPassword &&
            undefinedDocuments.isEmpty() && bedStatements > 0;
 }
 
@@ -65,6 +65,8 @@ StartFindings examineDatabase()
         db::OpenScope r(db::D().R());
         f.connected = true;
         f.engine = engineName(r->dialect());
+        f.server = r->server();
+        f.standby = r->onStandby();
         if (db::reader::connectedAsSuperuser(*r))
             f.superuserRole = db::reader::connectedRole(*r);
         if (!schema::tableExists(*r, QStringLiteral("HospitalM"))) {
@@ -98,6 +100,11 @@ QStringList checkLines(const StartFindings& f)
             << f.errorText << QStringLiteral("Settings file: ") + InstallSettings::filePath();
         return out;
     }
+    if (!f.server.isEmpty())
+        out << QStringLiteral("Server: ") + f.server +
+                   (f.standby ? QStringLiteral(", a standby that only reads: no writable server answered, and saves are "
+                                               "refused until one does")
+                              : QStringLiteral(", the primary (writable)"));
     if (!f.superuserRole.isEmpty())
         out << QStringLiteral("Warning: ") + db::reader::superuserWarning(f.superuserRole);
     out << QStringLiteral("Schema version: %1 (the program's: %2)").arg(f.storedVersion).arg(f.programVersion);
@@ -115,6 +122,8 @@ QStringList checkLines(const StartFindings& f)
         return out;
     }
     QStringList lacking;
+    if (f.standby)
+        lacking << QStringLiteral("a writable database server");
     if (f.hospitalName) {
         out << QStringLiteral("Hospital: ") + *f.hospitalName;
     } else {

@@ -18,6 +18,8 @@ struct StartFindings {
     QString errorNumber, errorText;  // why the connection failed
     QString engine;             // "SQLite", "PostgreSQL", or the engine's own name
     QString superuserRole;      // the PostgreSQL role connected as, when it is a superuser
+    QString server;             // the PostgreSQL server reached (of those the data source names)
+    bool standby = false;       // ... a standby, which only reads: no writable server answered
     bool empty = false;         // no table of the program at all
     int storedVersion = 0;
     int programVersion = 0;
@@ -29,7 +31,8 @@ struct StartFindings {
 
     // The main window would start normally (no notice).
     bool startsNormally() const { return connected && storedVersion == programVersion; }
-    // ... and every paper prints with the hospital's heading and its charges.
+    // ... and every paper prints with the hospital's heading and its charges,
+    // and saves reach a writable server.
     bool ready() const;
 };
 

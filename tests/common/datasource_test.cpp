@@ -5,6 +5,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/servers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -51,6 +52,56 @@ TEST(DataSourceText, TheDriversLogsAreSwitchedOffUnlessNamed)
     };
     for (const auto& c : cases)
         EXPECT_EQ(db::withDriverLogsOff(QString::fromLatin1(c.given)), QString::fromLatin1(c.expected)) << c.given;
+}
+
+TEST(DataSourceText, EachConnectionNamesTheServerItNeedsToTheDriver)
+{
+    // The PostgreSQL driver hands its server list and `pqopt` to libpq;
+    // other libpq options given there are kept, a target given there gives
+    // way to the connection's own.
+    struct Case {
+        const char* whole;
+        const char* target;
+        const char* handed;
+    };
+    const Case cases[] = {
+        {"Driver=PostgreSQL Unicode;Servername=db1,db2;Port=5432,5433;", "read-write",
+         "Driver=PostgreSQL Unicode;Servername=db1,db2;Port=5432,5433;pqopt={target_session_attrs=read-write};"},
+        {"Driver=PostgreSQL Unicode;Servername=db1,db2;pqopt={connect_timeout=3};", "prefer-standby",
+         "Driver=PostgreSQL Unicode;Servername=db1,db2;pqopt={connect_timeout=3 target_session_attrs=prefer-standby};"},
+        {"Driver=PostgreSQL Unicode;PQOPT={target_session_attrs=any  sslmode=require};Servername=db1", "read-write",
+         "Driver=PostgreSQL Unicode;Servername=db1;pqopt={sslmode=require target_session_attrs=read-write};"},
+        {"Driver=SQLite3;Database=/tmp/x.db;", "any", "Driver=SQLite3;Database=/tmp/x.db;pqopt={target_session_attrs=any};"},
+        {"DSN=NoSuchSourceHere;", "read-write", "DSN=NoSuchSourceHere;pqopt={target_session_attrs=read-write};"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.whole);
+        EXPECT_EQ(db::withSessionTarget(QString::fromLatin1(c.whole), QString::fromLatin1(c.target)),
+                  QString::fromLatin1(c.handed));
+    }
+    EXPECT_EQ(db::sessionTarget(db::ServerChoice::Primary), QStringLiteral("read-write"));
+    EXPECT_EQ(db::sessionTarget(db::ServerChoice::PreferStandby), QStringLiteral("prefer-standby"));
+}
+
+TEST(DataSourceText, AStandbyIsSpokenToOnlyByStatementsThatRead)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"select * from RegM", false},
+        {"  SELECT 1", false},
+        {"SET TRANSACTION READ ONLY", false},
+        {"SET LOCAL statement_timeout = 30000", false},
+        {"show transaction_read_only", false},
+        {"selector", false},
+        {"insert into RegM values (?)", true},
+        {"  Update RegM set Active = 'F'", true},
+        {"-- a note\ndelete from RegD", true},
+        {"/* note */ LOCK TABLE LedgerM IN EXCLUSIVE MODE", true},
+        {"create table x (a int)", true},
+        {"drop table x", true},
+        {"updated", false},
+    };
+    for (const auto& [sql, writes] : cases)
+        EXPECT_EQ(db::writes(QString::fromLatin1(sql)), writes) << sql;
 }
 
 // A fresh database registered as the user data source "CorvTest" of a
@@ -105,6 +156,17 @@ TEST_P(NamedDataSource, BothConnectionsOpenItByNamePooledOrNot)
             }
         }
     }
+}
+
+TEST_P(NamedDataSource, ItsOwnDriverOptionsAreKeptBesideTheServerChoice)
+{
+    QFile ini(QString::fromLocal8Bit(qgetenv("ODBCINI")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("pqopt = {keepalives_idle=30}\n[Other]\npqopt = {sslmode=require}\n");
+    ini.close();
+    EXPECT_EQ(db::dataSourceValue(QStringLiteral("CorvTest"), QStringLiteral("pqopt")), QStringLiteral("{keepalives_idle=30}"));
+    EXPECT_EQ(db::withSessionTarget(QStringLiteral("DSN=CorvTest;"), QStringLiteral("read-write")),
+              QStringLiteral("DSN=CorvTest;pqopt={keepalives_idle=30 target_session_attrs=read-write};"));
 }
 
 TEST_P(NamedDataSource, AnUnknownNameIsReportedByTheDriverManager)

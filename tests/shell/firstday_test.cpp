@@ -16,6 +16,8 @@
 #include "shell/firstday.h"
 #include "shell/startcheck.h"
 
+#include <QRegularExpression>
+
 #include <gmock/gmock.h>
 
 namespace {
@@ -196,6 +198,39 @@ TEST_P(StartCheck, WarnsWhenConnectedAsASuperuser)
     } else {
         EXPECT_EQ(warnings, QStringList());
     }
+}
+
+// The check names the PostgreSQL server it reached and whether it is the
+// primary; a standby alone (no writable server answers) is not ready.
+TEST_P(StartCheck, NamesTheServerItReachedAndWhetherItIsThePrimary)
+{
+    tst::createSchema();
+    QStringList said;
+    shell::startCheck([&](const QString& line) { said << line; });
+    const QStringList servers = said.filter(QRegularExpression(QStringLiteral("^Server: ")));
+    if (engine() == tst::Engine::PostgreSQL) {
+        const QString dir = QString::fromLocal8Bit(qgetenv("CORVALENTA_TEST_PG")).section(QStringLiteral("Servername="), 1).section(QLatin1Char(';'), 0, 0);
+        EXPECT_EQ(servers, QStringList{QStringLiteral("Server: %1 (port 5432), the primary (writable)").arg(dir)});
+    } else {
+        EXPECT_EQ(servers, QStringList());
+    }
+
+    shell::StartFindings f;
+    f.dataSource = QStringLiteral("Corvalenta");
+    f.connected = true;
+    f.engine = QStringLiteral("PostgreSQL");
+    f.server = QStringLiteral("/run/db2 (port 5432)");
+    f.standby = true;
+    f.storedVersion = f.programVersion = schema::SchemaVersion;
+    f.hospitalName = QStringLiteral("City Hospital");
+    f.su = shell::StartFindings::Su::WithPassword;
+    f.masterPassword = true;
+    f.bedStatements = 1;
+    EXPECT_FALSE(f.ready());
+    const QStringList lines = shell::checkLines(f);
+    EXPECT_EQ(lines.value(1), QStringLiteral("Server: /run/db2 (port 5432), a standby that only reads: no writable server "
+                                             "answered, and saves are refused until one does"));
+    EXPECT_EQ(lines.last(), QStringLiteral("Not ready to print: the program starts, but lacks a writable database server."));
 }
 
 TEST_ON_BOTH_ENGINES(StartCheck);

@@ -2,6 +2,7 @@
 
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
+#include "common/db/servers.h"
 #include "common/db/sqliteguard.h"
 
 #include <QAtomicInt>
@@ -57,6 +58,14 @@ QString dbmsName(SQLHDBC hdbc)
     if (!SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_DBMS_NAME, buf, sizeof buf, &len)))
         return {};
     return QString::fromLatin1(reinterpret_cast<const char*>(buf));
+}
+
+// A write refused on a standby: a save on R, a report's statement on C.
+DbError refusedOnStandby(ServerChoice choice, const QString& server)
+{
+    return DbError(errors::ReadOnlyServer,
+                   choice == ServerChoice::Primary ? standbyRefusal(server) : reportStandbyRefusal(server),
+                   errors::ReadOnlyServer);
 }
 
 }  // namespace
@@ -218,6 +227,27 @@ Connection::~Connection()
     disconnect();
 }
 
+void Connection::setServerChoice(ServerChoice choice)
+{
+    if (choice == choice_)
+        return;
+    disconnect();
+    choice_ = choice;
+}
+
+void Connection::leaveStandbyOrRefuse()
+{
+    // Connecting afresh loses nothing while the operation has written
+    // nothing and its transaction, if any, has sent nothing yet.
+    if (choice_ == ServerChoice::Primary && !reconnected_ && !mayHaveWritten_ && !(inTransaction_ && sentInTransaction_)) {
+        lastLook_ = std::chrono::steady_clock::now();
+        reconnect();
+        if (!onStandby_)
+            return;
+    }
+    throw refusedOnStandby(choice_, server_);
+}
+
 void Connection::setDataSource(const QString& dataSource)
 {
     if (dataSource == dataSource_)
@@ -248,6 +278,8 @@ void Connection::dropPhysical()
     }
     lost_ = false;
     underSqliteGuard_ = false;
+    server_.clear();
+    onStandby_ = false;
 }
 
 void Connection::reconnect()
@@ -272,6 +304,49 @@ void Connection::reconnect()
 
 void Connection::connectPhysical()
 {
+    if (QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen())
+        return;
+    const QString whole = withDriverLogsOff(connectionString(dataSource_));
+    try {
+        connectWith(withSessionTarget(whole, sessionTarget(choice_)));
+    } catch (const DbError& first) {
+        if (choice_ != ServerChoice::Primary)
+            throw;
+        // No server is writable (the primary is lost, the standby not yet
+        // promoted): a standby still serves what only reads, and each save
+        // says why it cannot. With no server at all, the first failure says
+        // what each server answered.
+        try {
+            connectWith(withSessionTarget(whole, anySessionTarget()));
+        } catch (const DbError&) {
+            throw first;
+        }
+    }
+    learnServer();
+}
+
+void Connection::learnServer()
+{
+    server_.clear();
+    onStandby_ = false;
+    if (dialect_.engine != Engine::PostgreSQL || !session_)
+        return;
+    try {
+        const Recordset rs = session_->execute(
+            QStringLiteral("select pg_is_in_recovery(), coalesce(host(inet_server_addr()), "
+                           "split_part(current_setting('unix_socket_directories'), ',', 1)), "
+                           "current_setting('port')"),
+            {});
+        onStandby_ = rs.value(0).toBool();
+        server_ = QStringLiteral("%1 (port %2)").arg(rs.textOr(1).trimmed(), rs.textOr(2).trimmed());
+    } catch (const DbError&) {
+        // A server that cannot say so is taken as it answers: its refusals
+        // of writes come from the server itself.
+    }
+}
+
+void Connection::connectWith(const QString& whole)
+{
     std::optional<DbError> failure;
     {
         QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
@@ -281,7 +356,6 @@ void Connection::connectPhysical()
         if (!db.isValid()) {
             failure.emplace(QStringLiteral("-1"), QStringLiteral("The ODBC database driver of Qt is not installed"));
         } else {
-            const QString whole = withDriverLogsOff(connectionString(dataSource_));
             db.setDatabaseName(qtDatabaseName(whole));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
             sqliteguard::install();
@@ -324,6 +398,13 @@ void Connection::open()
     // it is used again; the check asks the server nothing.
     if (session_ && session_->dead())
         disconnect();
+    // R on a standby looks for a writable server again, so that a workstation
+    // follows a promotion even before its next save.
+    if (session_ && onStandby_ && choice_ == ServerChoice::Primary &&
+        std::chrono::steady_clock::now() - lastLook_ >= std::chrono::seconds(1)) {
+        lastLook_ = std::chrono::steady_clock::now();
+        dropPhysical();
+    }
     connectPhysical();
     open_ = true;
     sentSinceOpen_ = false;
@@ -383,6 +464,8 @@ auto Connection::attempt(bool mayRepeat, Work work) -> decltype(work())
 Recordset Connection::execute(const QString& sql, const QVariantList& params)
 {
     requireOpen();
+    if (onStandby_ && writes(sql))
+        leaveStandbyOrRefuse();
     // Nothing of the operation has reached the database before this
     // statement, and the statement itself can have written nothing that
     // stays: a select, or any statement of a transaction not yet committed.
@@ -403,7 +486,13 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
         sentInTransaction_ = true;
     else if (!select)
         mayHaveWritten_ = true;
-    return attempt(mayRepeat, [&] { return run(sql, params); });
+    return attempt(mayRepeat, [&] {
+        // A connection made afresh for the statement may have found only a
+        // standby: the write is refused here, not sent to be refused there.
+        if (onStandby_ && writes(sql))
+            throw refusedOnStandby(choice_, server_);
+        return run(sql, params);
+    });
 }
 
 Recordset Connection::run(const QString& sql, const QVariantList& params)

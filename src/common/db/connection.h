@@ -4,12 +4,14 @@
 #include "common/db/dialect.h"
 #include "common/db/odbcexec.h"
 #include "common/db/recordset.h"
+#include "common/db/servers.h"
 
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <chrono>
 #include <memory>
 
 namespace db {
@@ -31,6 +33,14 @@ namespace db {
 // that may be run again so. A failure after that (a write sent outside a
 // transaction, a later statement of a transaction, or the commit) is
 // reported as it is, never run again.
+//
+// A data source may name a PostgreSQL primary and its standbys: the
+// connection takes the server that its choice asks for (R the writable
+// one). While no server is writable (the primary is lost and the standby
+// not yet promoted), R reads from a standby, refuses every statement that
+// would write there with a message that names it, and looks for the
+// writable server again before each such statement and at each open, at
+// most once a second: a promotion is followed without a restart.
 class Connection {
 public:
     explicit Connection(QString name);
@@ -44,6 +54,18 @@ public:
     void setDataSource(const QString& dataSource);
     const QString& dataSource() const { return dataSource_; }
     void setPooling(bool on) { pooling_ = on; }
+
+    // Which server of the data source the connection takes; a change lets
+    // the physical connection go.
+    void setServerChoice(ServerChoice choice);
+    ServerChoice serverChoice() const { return choice_; }
+
+    // The PostgreSQL server that the physical connection reached, as it
+    // names itself (its socket folder or address, and its port), and
+    // whether it only reads (a standby in recovery). Empty and false on
+    // other engines; known once the connection has been opened.
+    const QString& server() const { return server_; }
+    bool onStandby() const { return onStandby_; }
 
     // How statements run: straight on the ODBC driver's handles (the
     // default), or through Qt's SQL module, which is slower but kept as the
@@ -90,7 +112,16 @@ public:
     bool underSqliteGuard() const { return underSqliteGuard_; }
 
 private:
+    // Connects to the server that the choice asks for; R, when no server is
+    // writable, to one that reads.
     void connectPhysical();
+    void connectWith(const QString& whole);
+    // Learns which server was reached and whether it is a standby.
+    void learnServer();
+    // Before a statement that writes, on a standby: R connects afresh when
+    // nothing of the operation is lost by it, and goes on when a writable
+    // server answers now; otherwise the statement is refused.
+    void leaveStandbyOrRefuse();
     // Lets the physical connection go, with its kept statements.
     void dropPhysical();
     // A new physical connection in place of a lost one, in the open
@@ -121,6 +152,11 @@ private:
     bool inTransaction_ = false;
     bool lost_ = false;
     bool underSqliteGuard_ = false;
+    ServerChoice choice_ = ServerChoice::Primary;
+    QString server_;
+    bool onStandby_ = false;
+    // When R, on a standby, last looked for a writable server.
+    std::chrono::steady_clock::time_point lastLook_{};
     QStringList numbersTaken_;
     // What the open operation has sent: any statement, any statement in the
     // open transaction, and whether something may have written (a statement

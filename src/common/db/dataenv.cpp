@@ -20,6 +20,15 @@ void DataEnvironment::configure(const QString& dataSource)
     const QString ds = dataSource.isEmpty() ? InstallSettings::dataSourceName() : dataSource;
     r_.setDataSource(ds);
     c_.setDataSource(ds);
+    r_.setServerChoice(ServerChoice::Primary);
+    c_.setServerChoice(reportServerChoice());
+}
+
+ServerChoice reportServerChoice()
+{
+    const QString v = InstallSettings::value(QStringLiteral("ReportServer")).toString().trimmed();
+    return v.compare(QLatin1String("prefer-standby"), Qt::CaseInsensitive) == 0 ? ServerChoice::PreferStandby
+                                                                                 : ServerChoice::Primary;
 }
 
 }  // namespace db

@@ -15,6 +15,8 @@ public:
 
     // Points both connections at a data source (an ODBC name or a whole
     // connection string); an empty value reads the installation setting.
+    // R takes the writable server of the data source; C the one that the
+    // setting ReportServer names (reportServerChoice).
     void configure(const QString& dataSource = {});
     const QString& dataSource() const { return r_.dataSource(); }
 
@@ -23,6 +25,11 @@ private:
     Connection c_{QStringLiteral("C")};
     Connection r_{QStringLiteral("R")};
 };
+
+// The installation's choice of server for the report connection C: the
+// setting ReportServer, "primary" (the default) or "prefer-standby" (a
+// standby when one is up, so that long reports spare the primary).
+ServerChoice reportServerChoice();
 
 inline DataEnvironment& D() { return DataEnvironment::instance(); }
 

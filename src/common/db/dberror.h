@@ -49,6 +49,8 @@ inline const QString InvalidUseOfNull = QStringLiteral("94");
 inline const QString FieldTooLong = QStringLiteral("524");
 inline const QString BadArgument = QStringLiteral("3001");
 inline const QString QueryTimeout = QStringLiteral("-2147217871");
+// A write refused on a server that only reads (PostgreSQL's SQLSTATE for it).
+inline const QString ReadOnlyServer = QStringLiteral("25006");
 }
 
 }  // namespace db

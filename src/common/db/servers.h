@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// A data source may name a PostgreSQL primary and its standbys (the
+// driver's `Servername=h1,h2;Port=p1,p2`, handed to libpq as they stand).
+// libpq then takes the first server, in the order given, that suits the
+// connection (`target_session_attrs`, given through the driver's `pqopt`):
+// R wants the writable one, and C reads from a standby when the
+// installation lets it. The SQLite driver ignores the attribute.
+namespace db {
+
+// Which server of a data source a connection takes.
+enum class ServerChoice {
+    Primary,        // the writable one; a standby only while none is writable, to read
+    PreferStandby,  // a standby when one is up, else the primary
+};
+
+// libpq's name for the choice ("read-write", "prefer-standby"), and the
+// one that takes any server that answers.
+QString sessionTarget(ServerChoice choice);
+inline QString anySessionTarget() { return QStringLiteral("any"); }
+
+// The connection string with `target_session_attrs=target` in its `pqopt`
+// (and the other libpq options that the string or its data source give
+// there kept). A target that the string or the data source set itself is
+// replaced: the program decides which server each connection needs.
+QString withSessionTarget(const QString& connectionString, const QString& target);
+
+// The libpq options of a `pqopt` value ("{a=1 b=2}" or "a=1 b=2") with
+// target_session_attrs set to `target`.
+QString pqoptWithTarget(const QString& pqopt, const QString& target);
+
+// A value of a named data source as unixODBC keeps it (user, then system
+// data sources); empty when there is none.
+QString dataSourceValue(const QString& dataSource, const QString& key);
+
+// Whether a statement changes the database, so that a server that only
+// reads (a standby) refuses it: past blanks and comments it begins with
+// one of the verbs that write or lock. A select, SET, SHOW or a stored
+// query's read-only transaction reads.
+bool writes(const QString& sql);
+
+// What a save is told on a workstation that reaches only a standby, which
+// it names; and what a report's change statement is told on the report
+// connection that reads from a standby.
+QString standbyRefusal(const QString& server);
+QString reportStandbyRefusal(const QString& server);
+
+}  // namespace db
