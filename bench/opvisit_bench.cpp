@@ -240,8 +240,8 @@ void visitSave(benchmark::State& state, const Target& t)
     v.ward = QStringLiteral("OPD-A");
     v.doctor = QStringLiteral("Rao");
     v.department = QStringLiteral("Cardiology");
-    v.regFee = 50;
-    v.consult = 200;
+    v.regFee = ledger::Cents::of(50);
+    v.consult = ledger::Cents::of(200);
     v.ageText = QStringLiteral("30");
     v.userId = QStringLiteral("su");
     for (auto _ : state) {

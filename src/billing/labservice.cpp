@@ -50,38 +50,33 @@ OpenStay openStay(db::Connection& c, int patient)
     return s;
 }
 
-double lineAmount(double qty, double rate)
+ledger::Cents lineAmount(double qty, double rate)
 {
-    return ledger::toCents(qty * rate);
+    return ledger::Cents::of(qty * rate);
 }
 
-ServiceTotals serviceTotals(const std::vector<double>& amounts, const std::vector<QString>& types)
+ServiceTotals serviceTotals(const std::vector<ledger::Cents>& amounts, const std::vector<QString>& types)
 {
-    long long lab = 0, service = 0;
-    for (size_t i = 0; i < amounts.size(); ++i)
-        (i < types.size() && types[i] == QLatin1String("LAB") ? lab : service) += ledger::wholeCents(amounts[i]);
-    const long long total = lab + service;
-    const long long whole = std::llround(rt::roundHalfEven(double(total) / 100.0)) * 100;
     ServiceTotals t;
-    t.lab = double(lab) / 100.0;
-    t.service = double(service) / 100.0;
-    t.total = double(total) / 100.0;
-    t.concession = double(total - whole) / 100.0;
-    t.net = double(whole) / 100.0;
+    for (size_t i = 0; i < amounts.size(); ++i)
+        (i < types.size() && types[i] == QLatin1String("LAB") ? t.lab : t.service) += amounts[i];
+    t.total = t.lab + t.service;
+    t.net = ledger::Cents::fromCount(std::llround(rt::roundHalfEven(t.total.value())) * 100);
+    t.concession = t.total - t.net;
     return t;
 }
 
 int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime& at)
 {
-    std::vector<double> amounts;
+    std::vector<ledger::Cents> amounts;
     std::vector<QString> types;
     for (const ServiceLine& l : bill.lines) {
         amounts.push_back(l.amount);
         types.push_back(l.type);
     }
     const ServiceTotals t = serviceTotals(amounts, types);
-    const double concession = ledger::toCents(bill.concession);
-    const double net = ledger::toCents(t.total - concession);
+    const ledger::Cents concession = bill.concession;
+    const ledger::Cents net = t.total - concession;
     const QString name = fit(bill.name, 40);
     const QString authorised = fit(bill.authorised, 40);
     const QDate day = at.date();
@@ -103,16 +98,15 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
     db::insertRow(c, schema::table(QStringLiteral("LabServiceM")),
                   {QStringLiteral("T"), QStringLiteral("LABSC"), receipt, receipt, bill.outside ? 1 : 0, bill.patient,
                    bill.episode, name, rt::toInt32(rt::val(bill.ageText)), bill.sex, bill.doctor, bill.company,
-                   bill.ward, t.total, concession, authorised, net, t.lab, t.service, bill.credit ? 1 : 0, bill.userId,
-                   day, time});
+                   bill.ward, t.total.value(), concession.value(), authorised, net.value(), t.lab.value(),
+                   t.service.value(), bill.credit ? 1 : 0, bill.userId, day, time});
     const db::TableDef& lines = schema::table(QStringLiteral("LabServD1"));
     for (const ServiceLine& l : bill.lines) {
-        const double amount = ledger::toCents(l.amount);
-        if (amount == 0)
+        if (l.amount == ledger::Cents())
             continue;
         db::insertRow(c, lines,
                       {QStringLiteral("T"), l.type, receipt, receipt, l.slno, l.particular, l.printName, l.doctor, l.qty,
-                       l.rate, amount, l.type, bill.userId, day, time});
+                       l.rate, l.amount.value(), l.type, bill.userId, day, time});
     }
     tx.commit();
     return receipt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "ledger/cents.h"
 #include "masters/tariffs.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@
 namespace billing {
 
 // The services and laboratory bill without its window: the open admission it
-// charges, its totals in whole cents and its save under the receipt series.
+// charges, its totals and its save under the receipt series.
 // Its tariffs (names offered, rates, the quick addition of a missing row) are
 // read and written through masters/tariffs.h.
 
@@ -36,22 +37,22 @@ struct ServiceLine {
     QString doctor;
     double qty = 0;
     double rate = 0;
-    double amount = 0;  // whole cents
+    ledger::Cents amount;
     QString type;       // "LAB" or "Service"
 };
 
-// The figures of a bill, each in whole cents: lab is the sum of the "LAB"
-// lines, service the sum of every other line.
+// The figures of a bill: lab is the sum of the "LAB" lines, service the sum
+// of every other line.
 struct ServiceTotals {
-    double lab = 0;
-    double service = 0;
-    double total = 0;
-    double concession = 0;  // the automatic one: total less total rounded, halves to even
-    double net = 0;
+    ledger::Cents lab;
+    ledger::Cents service;
+    ledger::Cents total;
+    ledger::Cents concession;  // the automatic one: total less total rounded, halves to even
+    ledger::Cents net;
 };
-ServiceTotals serviceTotals(const std::vector<double>& amounts, const std::vector<QString>& types);
-// A line's amount: quantity times rate in whole cents.
-double lineAmount(double qty, double rate);
+ServiceTotals serviceTotals(const std::vector<ledger::Cents>& amounts, const std::vector<QString>& types);
+// A line's amount: quantity times rate.
+ledger::Cents lineAmount(double qty, double rate);
 
 // A bill as the form shows it when Save is pressed.
 struct ServiceBill {
@@ -63,7 +64,7 @@ struct ServiceBill {
     QString sex, doctor, company, ward;
     // The concession as typed or computed; the figures are recomputed from
     // the lines, and the net is the total less this concession.
-    double concession = 0;
+    ledger::Cents concession;
     QString authorised;
     bool credit = false;
     QString userId;

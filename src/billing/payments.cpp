@@ -360,12 +360,15 @@ void Payments::gridKey(QChar key)
 
 void Payments::recomputeSums()
 {
-    // Every amount counts at its whole cents, so the tally is exact.
-    long long dr = 0, cr = 0;
-    for (int r = 1; r < Fgrid->rows(); ++r) {
-        dr += cellCents(Fgrid->textMatrix(r, 1));
-        cr += cellCents(Fgrid->textMatrix(r, 2));
-    }
+    // Every amount counts at its whole cents, so the tally is exact; an
+    // amount too large to count in cents is reported and leaves the sums out.
+    ledger::Cents dr, cr;
+    ui::runHandler([&] {
+        for (int r = 1; r < Fgrid->rows(); ++r) {
+            dr += ledger::Cents::ofText(Fgrid->textMatrix(r, 1));
+            cr += ledger::Cents::ofText(Fgrid->textMatrix(r, 2));
+        }
+    });
     LDr->setText(centsText(dr));
     LCr->setText(centsText(cr));
     LBalance->setText(centsText(dr - cr));
@@ -382,7 +385,9 @@ bool Payments::save()
     Voucher v;
     for (int r = 1; r < Fgrid->rows(); ++r)
         v.lines.push_back({Fgrid->textMatrix(r, 0), Fgrid->textMatrix(r, 1), Fgrid->textMatrix(r, 2)});
-    const VoucherCheck check = checkVoucher(v.lines);
+    VoucherCheck check;
+    if (!ui::runHandler([&] { check = checkVoucher(v.lines); }))
+        return false;
     for (int line : check.unnamed) {
         ui::msgBox(QStringLiteral("Please Select Particulars"));
         Fgrid->setRow(line + 1);

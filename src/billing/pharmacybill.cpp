@@ -11,26 +11,24 @@
 
 namespace billing {
 
-double pharmacyLineAmount(double qty, double rate)
+ledger::Cents pharmacyLineAmount(double qty, double rate)
 {
-    return ledger::toCents(qty * rate);
+    return ledger::Cents::of(qty * rate);
 }
 
-double automaticConcession(double total)
+ledger::Cents automaticConcession(ledger::Cents total)
 {
-    return ledger::toCents(total - rt::roundHalfEven(total));
+    const double amount = total.value();
+    return ledger::Cents::of(amount - rt::roundHalfEven(amount));
 }
 
 PharmacyTotals pharmacyTotals(const PharmacyBill& bill)
 {
-    long long total = 0;
-    for (const PharmacyLine& l : bill.lines)
-        total += ledger::wholeCents(pharmacyLineAmount(l.qty, l.rate));
     PharmacyTotals t;
-    t.total = double(total) / 100;
-    const long long concession = ledger::wholeCents(bill.concession);
-    t.concession = double(concession) / 100;
-    t.net = double(total - concession) / 100;
+    for (const PharmacyLine& l : bill.lines)
+        t.total += pharmacyLineAmount(l.qty, l.rate);
+    t.concession = bill.concession;
+    t.net = t.total - t.concession;
     return t;
 }
 
@@ -56,8 +54,8 @@ int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTim
 
     db::insertRow(c, schema::table(QStringLiteral("PharmacyM")),
                   {QStringLiteral("T"), time, 1, QStringLiteral("Pharmacy"), receiptNo, bill.outside ? 1 : 0, bill.ipop,
-                   bill.patient, bill.episode, bill.name, bill.age, bill.sex, bill.doctor, bill.company, t.total, t.concession,
-                   bill.authorised, t.net, bill.userId, today});
+                   bill.patient, bill.episode, bill.name, bill.age, bill.sex, bill.doctor, bill.company, t.total.value(),
+                   t.concession.value(), bill.authorised, t.net.value(), bill.userId, today});
 
     const db::TableDef& lines = schema::table(QStringLiteral("PharmacyD"));
     for (const PharmacyLine& l : bill.lines) {
@@ -66,7 +64,7 @@ int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTim
         const QDate expiry = rt::parseDate(l.expiry.trimmed());
         db::insertRow(c, lines,
                       {QStringLiteral("T"), time, 1, receiptNo, bill.patient, l.slno, l.itemName, l.rate, l.qty,
-                       pharmacyLineAmount(l.qty, l.rate), l.batch, expiry.isValid() ? QVariant(expiry) : QVariant(),
+                       pharmacyLineAmount(l.qty, l.rate).value(), l.batch, expiry.isValid() ? QVariant(expiry) : QVariant(),
                        bill.userId, today});
         masters::items::addIssued(c, l.itemName, l.qty);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "ledger/cents.h"
 
 #include <QDateTime>
 #include <QString>
@@ -29,25 +30,25 @@ struct PharmacyBill {
     QString name;
     double age = 0;
     QString sex, doctor, company, authorised;
-    double concession = 0;  // as typed or set automatically
+    ledger::Cents concession;  // as typed or set automatically
     bool credit = false;
     QString userId;
     std::vector<PharmacyLine> lines;
 };
 
-// A line's amount: quantity times rate in whole cents, as the grid shows it.
-double pharmacyLineAmount(double qty, double rate);
+// A line's amount: quantity times rate, as the grid shows it.
+ledger::Cents pharmacyLineAmount(double qty, double rate);
 // The concession that makes the net amount whole: the total less the total
 // rounded to a whole number, halves to even (12.50 gives 0.50, 13.50 -0.50).
-double automaticConcession(double total);
+ledger::Cents automaticConcession(ledger::Cents total);
 
 struct PharmacyTotals {
-    double total = 0;
-    double concession = 0;
-    double net = 0;
+    ledger::Cents total;
+    ledger::Cents concession;
+    ledger::Cents net;
 };
 // What the bill posts: the total of its charged lines' amounts, the
-// concession in cents and the net amount, total less concession.
+// concession and the net amount, total less concession.
 PharmacyTotals pharmacyTotals(const PharmacyBill& bill);
 
 // Records the bill: in one transaction that locks LedgerM and then ItemsM,

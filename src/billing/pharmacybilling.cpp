@@ -365,19 +365,21 @@ void PharmacyBilling::RecalcBillTotal()
     // Written once as 0.00 first, so that the automatic concession always
     // replaces a typed one, even when the total comes out the same.
     FTotal->setText(QStringLiteral("0.00"));
-    long long cents = 0;
-    for (int i = 1; i < NextLineRow; ++i) {
-        Fgrid->setTextMatrix(i, 0, QString::number(i));
-        cents += std::llround(rt::val(Fgrid->textMatrix(i, 4)) * 100);
-    }
-    FTotal->setText(rt::amountText(double(cents) / 100));
+    ledger::Cents total;
+    ui::runHandler([&] {
+        for (int i = 1; i < NextLineRow; ++i) {
+            Fgrid->setTextMatrix(i, 0, QString::number(i));
+            total += ledger::Cents::ofText(Fgrid->textMatrix(i, 4));
+        }
+    });
+    FTotal->setText(total.text());
     FTotal->setEnabled(false);
     FNetAmt->setEnabled(false);
 }
 
 void PharmacyBilling::totalChanged()
 {
-    FConcess->setText(rt::amountText(automaticConcession(rt::val(FTotal->text()))));
+    FConcess->setText(automaticConcession(ledger::Cents::ofText(FTotal->text())).text());
     concessionChanged();
 }
 
@@ -435,7 +437,7 @@ PharmacyBill PharmacyBilling::billOnForm() const
     b.doctor = FDoctor->currentText();
     b.company = FCompany->currentIndex() >= 0 ? FCompany->currentText() : QString();
     b.authorised = FAuthorised->text();
-    b.concession = rt::val(FConcess->text());
+    b.concession = ledger::Cents::ofText(FConcess->text());
     b.credit = FCredit->isChecked();
     b.userId = Session::userId();
     for (int r = 1; r < Fgrid->rows(); ++r) {
@@ -472,10 +474,10 @@ bool PharmacyBilling::save()
             return false;
         }
     }
-    const PharmacyBill bill = billOnForm();
     int receiptNo = 0;
     const bool ok = ui::runOnR([&](db::Connection& r) {
-        receiptNo = savePharmacyBill(r, bill, Clock::now());
+        // Read here, so that an amount too large to count in cents is reported as a failure.
+        receiptNo = savePharmacyBill(r, billOnForm(), Clock::now());
     });
     if (!ok)
         return false;  // nothing kept; the bill stays on the form and nothing prints

@@ -14,7 +14,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
-#include "ledger/journal.h"
+#include "ledger/cents.h"
 #include "reports/window/systemreport.h"
 
 #include <QCheckBox>
@@ -37,14 +37,14 @@ namespace {
 
 enum Col { SlNo, Particulars, Doctor, Qty, Rate, Amount, Type, PrintName };
 
-QString totalText(double v)
+QString totalText(ledger::Cents v)
 {
-    return rt::formatNumber(v, QStringLiteral("######0.00"));
+    return rt::formatNumber(v.value(), QStringLiteral("######0.00"));
 }
 
-QString concessionText(double v)
+QString concessionText(ledger::Cents v)
 {
-    return rt::formatNumber(v, QStringLiteral("#####0.00"));
+    return rt::formatNumber(v.value(), QStringLiteral("#####0.00"));
 }
 
 }  // namespace
@@ -237,9 +237,12 @@ void SerNlab::gridKey(QChar key)
         else if (key == QLatin1Char('.') || (key >= QLatin1Char('0') && key <= QLatin1Char('9')))
             qty += key;
         Fgrid->setTextMatrix(row, Qty, qty);
-        const double amount = lineAmount(rt::val(qty), rt::val(Fgrid->textMatrix(row, Rate)));
-        Fgrid->setTextMatrix(row, Amount, rt::amountText(amount));
-        recalcServiceTotals();
+        // A quantity whose amount is too large to count in cents is reported, not charged.
+        ui::runHandler([&] {
+            const ledger::Cents amount = lineAmount(rt::val(qty), rt::val(Fgrid->textMatrix(row, Rate)));
+            Fgrid->setTextMatrix(row, Amount, amount.text());
+            recalcServiceTotals();
+        });
     }
     if (key == QChar(13))
         (lastTariffList_ == QLatin1String("LLab") ? LLab : LService)->setFocus();
@@ -302,10 +305,10 @@ void SerNlab::removeLine()
 
 ServiceTotals SerNlab::gridTotals() const
 {
-    std::vector<double> amounts;
+    std::vector<ledger::Cents> amounts;
     std::vector<QString> types;
     for (int r = 1; r < Fgrid->rows(); ++r) {
-        amounts.push_back(rt::val(Fgrid->textMatrix(r, Amount)));
+        amounts.push_back(ledger::Cents::ofText(Fgrid->textMatrix(r, Amount)));
         types.push_back(Fgrid->textMatrix(r, Type));
     }
     return serviceTotals(amounts, types);
@@ -317,15 +320,16 @@ void SerNlab::recalcServiceTotals()
     FTotal->setText(totalText(t.total));
     FConcess->setText(concessionText(t.concession));
     FNetAmt->setText(totalText(t.net));
-    FLabTotal->setText(rt::plainNumber(t.lab));
-    FServiceTotal->setText(rt::plainNumber(t.service));
+    FLabTotal->setText(rt::plainNumber(t.lab.value()));
+    FServiceTotal->setText(rt::plainNumber(t.service.value()));
     FTotal->setReadOnly(true);
     FNetAmt->setReadOnly(true);
 }
 
 void SerNlab::concessionEdited()
 {
-    FNetAmt->setText(totalText(gridTotals().total - ledger::toCents(rt::val(FConcess->text()))));
+    // A concession too large to count in cents is reported; the net amount then stays as it was.
+    ui::runHandler([&] { FNetAmt->setText(totalText(gridTotals().total - ledger::Cents::ofText(FConcess->text()))); });
 }
 
 bool SerNlab::readBill(ServiceBill& bill)
@@ -350,7 +354,7 @@ bool SerNlab::readBill(ServiceBill& bill)
     bill.doctor = FDoctor->currentText();
     bill.company = FCompany->currentText();
     bill.ward = FWard->currentText();
-    bill.concession = rt::val(FConcess->text());
+    bill.concession = ledger::Cents::ofText(FConcess->text());
     bill.authorised = FAuthorised->text();
     bill.credit = FCredit->isChecked();
     bill.userId = Session::userId();
@@ -361,7 +365,7 @@ bool SerNlab::readBill(ServiceBill& bill)
         l.doctor = Fgrid->textMatrix(r, Doctor);
         l.qty = rt::val(Fgrid->textMatrix(r, Qty));
         l.rate = rt::val(Fgrid->textMatrix(r, Rate));
-        l.amount = ledger::toCents(rt::val(Fgrid->textMatrix(r, Amount)));
+        l.amount = ledger::Cents::ofText(Fgrid->textMatrix(r, Amount));
         l.type = Fgrid->textMatrix(r, Type);
         l.printName = Fgrid->textMatrix(r, PrintName);
         bill.lines.push_back(l);
@@ -374,7 +378,9 @@ bool SerNlab::save()
     if (!ui::rightAssigned(rightName()))
         return false;
     ServiceBill bill;
-    if (!readBill(bill))
+    // An amount too large to count in cents is reported as a failure.
+    bool read = false;
+    if (!ui::runHandler([&] { read = readBill(bill); }) || !read)
         return false;
     int receipt = 0;
     const bool ok = ui::runOnR([&](db::Connection& r) {

@@ -18,28 +18,22 @@ const QString ModeAll = QStringLiteral("ALL");
 const QString ModeInPatient = QStringLiteral("In Patient");
 const QString ModeOutPatient = QStringLiteral("Out Patient");
 
-long long cellCents(const QString& text)
+QString centsText(ledger::Cents amount)
 {
-    // The two-decimal text rounds halves away from zero, as every receipt does.
-    return ledger::wholeCents(rt::val(text));
-}
-
-QString centsText(long long cents)
-{
-    return rt::plainNumber(double(cents) / 100);
+    return rt::plainNumber(amount.value());
 }
 
 VoucherCheck checkVoucher(const std::vector<VoucherLine>& lines)
 {
     VoucherCheck out;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const long long dr = cellCents(lines[i].debit);
-        const long long cr = cellCents(lines[i].credit);
+        const ledger::Cents dr = ledger::Cents::ofText(lines[i].debit);
+        const ledger::Cents cr = ledger::Cents::ofText(lines[i].credit);
         out.debits += dr;
         out.credits += cr;
         // A negative amount without a section would count in the tally and
         // never reach the journal, so any amount needs its section.
-        if ((dr != 0 || cr != 0) && lines[i].section.isEmpty())
+        if ((dr != ledger::Cents() || cr != ledger::Cents()) && lines[i].section.isEmpty())
             out.unnamed.push_back(int(i));
     }
     return out;
@@ -57,7 +51,7 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
     std::vector<ledger::VoucherLeg> legs;
     for (const VoucherLine& l : v.lines)
         if (!l.section.isEmpty())
-            legs.push_back({l.section, cellCents(l.debit), cellCents(l.credit)});
+            legs.push_back({l.section, ledger::Cents::ofText(l.debit), ledger::Cents::ofText(l.credit)});
     if (legs.empty())
         return 0;
 
@@ -83,7 +77,7 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
         db::insertRow(c, payments,
                       {QStringLiteral("T"), QStringLiteral("Special"), line, v.date, v.time, v.mode,
                        series.receiptNo(), regno, refNo, v.invoiceNo, v.name, v.add1, v.add2, v.city, v.pin,
-                       l.section, double(l.debitCents) / 100, double(l.creditCents) / 100, v.narration, v.userId,
+                       l.section, l.debit.value(), l.credit.value(), v.narration, v.userId,
                        today, now});
     tx.commit();
     return series.receiptNo();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "ledger/cents.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -20,10 +21,9 @@ extern const QString ModeAll;         // "ALL": no patient
 extern const QString ModeInPatient;   // "In Patient"
 extern const QString ModeOutPatient;  // "Out Patient"
 
-// An amount cell's value: the number the text begins with, in whole cents
-// (halves away from zero), so that sums and the tally never drift.
-long long cellCents(const QString& text);
-QString centsText(long long cents);  // plain decimal text of an amount in cents
+// An amount cell's value is the number its text begins with, in cents
+// (ledger::Cents::ofText), so that sums and the tally never drift.
+QString centsText(ledger::Cents amount);  // the amount's plain decimal text
 
 struct VoucherLine {
     QString section;  // as the grid holds it, untrimmed
@@ -34,8 +34,8 @@ struct VoucherLine {
 // The checks of a voucher before it is saved.
 struct VoucherCheck {
     std::vector<int> unnamed;  // lines (0-based) with an amount other than 0 and no section
-    long long debits = 0;      // cents
-    long long credits = 0;
+    ledger::Cents debits;
+    ledger::Cents credits;
     bool balanced() const { return debits == credits; }
     bool ok() const { return unnamed.empty() && balanced(); }
 };

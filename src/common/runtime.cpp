@@ -274,6 +274,22 @@ QString formatNumber(double v, const QString& pattern)
     return out;
 }
 
+long long wholeHundredths(double v)
+{
+    Decimal d = Decimal::of(v);
+    d.round(2, false);
+    // Digits past the point number at most two after rounding to two places.
+    const int places = d.point + 2;
+    if (places > 16)
+        throw OverflowError();
+    long long n = 0;
+    for (int i = 0; i < places; ++i)
+        n = n * 10 + (i < int(d.digits.size()) ? d.digits[size_t(i)] - '0' : 0);
+    if (n >= (1LL << 53))
+        throw OverflowError();
+    return d.negative ? -n : n;
+}
+
 QString plainNumber(double v)
 {
     // A whole number of up to 15 digits (a patient or receipt number, say)

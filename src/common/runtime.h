@@ -42,6 +42,13 @@ int32_t toInt32(double v);
 QString formatNumber(double v, const QString& pattern);
 // The two-decimal amount text of the bills and receipts.
 inline QString amountText(double v) { return formatNumber(v, QStringLiteral("####0.00")); }
+// The same amount counted in hundredths, worked out without any text: the
+// number's 15 significant digits rounded to two places, halves away from
+// zero, so that amountText(v) is always the text of this count. A count of
+// 2^53 or more (an amount of 90 million millions), which a double could no
+// longer hold exactly, throws OverflowError; a value that is not finite
+// counts 0, as amountText shows it "0.00".
+long long wholeHundredths(double v);
 
 // The shortest decimal text of a number with at most 15 significant digits:
 // no exponent, no trailing zeros, no leading blank (275, 104.99, -5, 0).

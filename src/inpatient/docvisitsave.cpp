@@ -29,14 +29,14 @@ std::optional<VisitFee> visitFee(db::Connection& c, const QString& doctorType, c
     return VisitFee{fees.amount.value_or(0.0), fees.share.value_or(0.0)};
 }
 
-double visitAmount(const DoctorVisitLine& l)
+ledger::Cents visitAmount(const DoctorVisitLine& l)
 {
-    return ledger::toCents(l.visits * l.rate);
+    return ledger::Cents::of(l.visits * l.rate);
 }
 
-double visitDocAmount(const DoctorVisitLine& l)
+ledger::Cents visitDocAmount(const DoctorVisitLine& l)
 {
-    return ledger::toCents(l.visits * l.share);
+    return ledger::Cents::of(l.visits * l.share);
 }
 
 DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill, const QDateTime& now)
@@ -46,10 +46,9 @@ DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill,
     if (bill.lines.empty())
         throw DoctorVisitRefused(QStringLiteral("No Doctor Visit to Save"));
 
-    long long totalCents = 0;
+    ledger::Cents total;
     for (const DoctorVisitLine& l : bill.lines)
-        totalCents += ledger::wholeCents(visitAmount(l));
-    const double total = double(totalCents) / 100.0;
+        total += visitAmount(l);
 
     const QDate today = now.date();
     const QString time = rt::timeText(now.time());
@@ -59,11 +58,12 @@ DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill,
     // text too long for its column is refused before any statement runs.
     const auto header = [&](int receipt) -> QVariantList {
         return {QStringLiteral("T"), QStringLiteral("INS"), receipt, receipt, bill.patient, bill.episode, bill.name,
-                bill.category, bill.ward, total, bill.credit ? 1 : 0, bill.userId, today, time};
+                bill.category, bill.ward, total.value(), bill.credit ? 1 : 0, bill.userId, today, time};
     };
     const auto lineRow = [&](int receipt, int slno, const DoctorVisitLine& l) -> QVariantList {
         return {QStringLiteral("T"), QStringLiteral("INS"), receipt, receipt, bill.patient, slno, l.doctor, l.visits,
-                l.visitType, l.rate, visitAmount(l), l.doctorType, l.share, visitDocAmount(l), bill.userId, today, time};
+                l.visitType, l.rate, visitAmount(l).value(), l.doctorType, l.share, visitDocAmount(l).value(), bill.userId,
+                today, time};
     };
     ledger::JournalEntry entry;
     entry.patient = bill.patient;

@@ -7,6 +7,7 @@
 // screen makes while the clerk fills the bill live here too.
 
 #include "common/db/connection.h"
+#include "ledger/cents.h"
 
 #include <QDateTime>
 #include <QString>
@@ -43,9 +44,9 @@ struct DoctorVisitLine {
 };
 
 // A line's amount and the doctor's amount: visits times rate and visits
-// times share, each in whole cents.
-double visitAmount(const DoctorVisitLine& l);
-double visitDocAmount(const DoctorVisitLine& l);
+// times share.
+ledger::Cents visitAmount(const DoctorVisitLine& l);
+ledger::Cents visitDocAmount(const DoctorVisitLine& l);
 
 // The bill as the screen hands it to the save: the patient of the last
 // successful load (0 when none, or when the patient box no longer holds his
@@ -61,7 +62,7 @@ struct DoctorVisitBill {
 
 struct DoctorVisitSaved {
     int receiptNo = 0;
-    double total = 0;
+    ledger::Cents total;
 };
 
 // A bill refused before anything is written; the text is the message shown.
@@ -75,7 +76,7 @@ public:
 // (so no discharge or transfer of the patient commits while the bill is
 // saved): the patient's current stay checked again (same episode), the
 // receipt number from the series, the two journal lines, the header and one
-// row per line, all dated `now`. The total is the sum of the lines' amounts in cents. Throws
+// row per line, all dated `now`. The total is the sum of the lines' amounts. Throws
 // DoctorVisitRefused for no patient, no line or a patient no longer
 // admitted, and db::DbError for a text longer than its column (both before
 // any statement) or a failing statement (rolled back).

@@ -28,25 +28,24 @@ WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QD
     if (issue.ward.trimmed().isEmpty())
         throw WardIssueRefused(QStringLiteral("Select the Ward Name"));
 
-    // Amounts are computed here, in whole cents, never taken from the screen.
+    // Amounts are computed here, never taken from the screen.
     struct Line {
         const WardIssueLine* in;
-        double amount;
+        ledger::Cents amount;
         QVariant expiry;
     };
     std::vector<Line> lines;
-    long long totalCents = 0;
+    ledger::Cents total;
     for (const WardIssueLine& l : issue.lines) {
         if (l.qty == 0)
             continue;
-        const double amount = ledger::toCents(l.qty * l.rate);
-        totalCents += ledger::wholeCents(amount);
+        const ledger::Cents amount = ledger::Cents::of(l.qty * l.rate);
+        total += amount;
         const QDate expiry = rt::parseDate(l.expiryText);
         lines.push_back({&l, amount, expiry.isValid() ? QVariant(expiry) : QVariant()});
     }
     if (lines.empty())
         throw WardIssueRefused(QStringLiteral("No Item to Issue"));
-    const double total = double(totalCents) / 100.0;
 
     const QDate today = now.date();
     const QString time = rt::timeText(now.time());
@@ -66,13 +65,13 @@ WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QD
     ledger::postNumberedLines(c, series, ledger::wardIssuePostings(issue.ward), entry);
     db::insertRow(c, schema::table(QStringLiteral("PharmacyM")),
                   {QStringLiteral("T"), time, 1, issue.ward, receipt, 0, QStringLiteral("OT Med"), issue.patient,
-                   issue.episode, issue.name, issue.age, QStringLiteral("X"), issue.doctor, issue.company, total, 0.0,
-                   QStringLiteral("OT Med"), total, issue.userId, today});
+                   issue.episode, issue.name, issue.age, QStringLiteral("X"), issue.doctor, issue.company, total.value(),
+                   0.0, QStringLiteral("OT Med"), total.value(), issue.userId, today});
     const db::TableDef& pharmacyD = schema::table(QStringLiteral("PharmacyD"));
     for (const Line& l : lines) {
         db::insertRow(c, pharmacyD,
                       {QStringLiteral("T"), time, 1, receipt, issue.patient, l.in->slno, l.in->item, l.in->rate,
-                       l.in->qty, l.amount, l.in->batch, l.expiry, issue.userId, today});
+                       l.in->qty, l.amount.value(), l.in->batch, l.expiry, issue.userId, today});
         masters::items::addIssued(c, l.in->item, l.in->qty);
     }
     WardIssueSaved saved;

@@ -6,6 +6,7 @@
 // quantity added to the item's issued stock.
 
 #include "common/db/connection.h"
+#include "ledger/cents.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,7 +37,7 @@ struct WardIssue {
 
 struct WardIssueSaved {
     int receiptNo = 0;
-    double total = 0;
+    ledger::Cents total;
     bool print = false;   // the "Ward Medicine" print switch is 1
 };
 
@@ -50,7 +51,7 @@ public:
 // Records the issue in one transaction locking LedgerM and then ItemsM: the
 // patient's current stay checked again, the receipt number from the series,
 // the journal lines of the ward issue's posting set, each amount qty x rate
-// in cents and the total their sum. Throws
+// and the total their sum. Throws
 // WardIssueRefused (nothing written) or db::DbError (rolled back).
 WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QDateTime& now);
 

@@ -4,48 +4,28 @@
 #include "common/runtime.h"
 #include "schema/tables.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace ledger {
 
-double toCents(double amount)
-{
-    return rt::val(rt::amountText(amount));
-}
-
-long long wholeCents(double amount)
-{
-    return std::llround(toCents(amount) * 100);
-}
-
 namespace {
 
-// One of the document's amounts, in cents; -1 names none.
-long long centsOf(const JournalEntry& entry, int index)
+// One of the document's amounts; -1 names none.
+Cents amountOf(const JournalEntry& entry, int index)
 {
     if (index < 0)
-        return 0;
+        return {};
     if (index >= int(entry.amounts.size()))
         throw std::invalid_argument("posting line names an amount the document does not give");
-    return wholeCents(entry.amounts[size_t(index)]);
-}
-
-double amountOf(const JournalEntry& entry, int index)
-{
-    if (index < 0)
-        return 0.0;
-    if (index >= int(entry.amounts.size()))
-        throw std::invalid_argument("posting line names an amount the document does not give");
-    return toCents(entry.amounts[size_t(index)]);
+    return entry.amounts[size_t(index)];
 }
 
 // The journal row of one line, as the poster writes it.
 QVariantList journalRow(const PostingSet& set, const PostingLine& l, const JournalEntry& entry, int line,
                         int receiptNo)
 {
-    const double amount = amountOf(entry, l.amount);
-    const double other = amountOf(entry, l.otherAmount);
+    const double amount = amountOf(entry, l.amount).value();
+    const double other = amountOf(entry, l.otherAmount).value();
     const QString account = l.account.given >= 0 ? entry.accounts.value(l.account.given) : l.account.fixed;
     const bool dr = l.side == DrCr::Dr;
     return {QStringLiteral("T"), set.code, line, entry.patient, dr ? QStringLiteral("Dr") : QStringLiteral("Cr"),
@@ -65,13 +45,13 @@ void post(db::Connection& c, const ReceiptSeries& series, const PostingSet& set,
           LineNumbers numbers)
 {
     // Checked before anything is written: whole cents on both sides.
-    long long debits = 0, credits = 0;
+    Cents debits, credits;
     for (const PostingLine& l : set.lines) {
         if (l.amount < 0)
             throw std::invalid_argument("posting line names an amount the document does not give");
         const bool dr = l.side == DrCr::Dr;
-        (dr ? debits : credits) += centsOf(entry, l.amount);
-        (dr ? credits : debits) += centsOf(entry, l.otherAmount);
+        (dr ? debits : credits) += amountOf(entry, l.amount);
+        (dr ? credits : debits) += amountOf(entry, l.otherAmount);
     }
     if (debits != credits)
         throw std::invalid_argument("posting set does not balance");

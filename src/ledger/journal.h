@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "ledger/cents.h"
 #include "ledger/receiptseries.h"
 
 #include <QDateTime>
@@ -52,22 +53,17 @@ struct JournalEntry {
     QString name;         // the patient's (or payer's) name as the document shows it
     QString company;      // the patient category
     QString userId;       // the user who saves the document
-    std::vector<double> amounts;
+    std::vector<Cents> amounts;
     QStringList accounts;
     QDateTime postedAt;   // when the lines are written
 };
-
-// Money is posted in whole cents: the value as "####0.00" shows it.
-double toCents(double amount);
-// The same value counted in cents, for exact sums and comparisons.
-long long wholeCents(double amount);
 
 // How a set's lines are numbered (their Icode): after the journal's highest
 // line, or each by its own offset (a set of fixed line numbers).
 enum class LineNumbers { AfterJournal, Own };
 
 // Writes the set's lines, in its order, with the series' receipt number and
-// line numbers; each amount goes to cents first. Runs inside the document's
+// line numbers, each amount as its cents. Runs inside the document's
 // save transaction on an open connection. Throws db::DbError on a failing
 // statement or a text that its column cannot hold (nothing is then kept,
 // the transaction rolling back), and std::invalid_argument when the set's

@@ -112,19 +112,19 @@ PostingSet voucherPostings(const QString& mode, const QString& narration, const 
     PostingSet set{QStringLiteral("SPECIAL"), {}};
     for (size_t i = 0; i < legs.size(); ++i) {
         const int debit = int(2 * i), credit = debit + 1;
-        const bool cr = legs[i].creditCents > 0;
+        const bool cr = legs[i].credit > Cents();
         set.lines.push_back({2, cr ? DrCr::Cr : DrCr::Dr, Account::named(mode), legs[i].section.trimmed(), narration,
                              cr ? credit : debit, cr ? debit : credit});
     }
     return set;
 }
 
-std::vector<double> voucherAmounts(const std::vector<VoucherLeg>& legs)
+std::vector<Cents> voucherAmounts(const std::vector<VoucherLeg>& legs)
 {
-    std::vector<double> out;
+    std::vector<Cents> out;
     for (const VoucherLeg& l : legs) {
-        out.push_back(double(l.debitCents) / 100);
-        out.push_back(double(l.creditCents) / 100);
+        out.push_back(l.debit);
+        out.push_back(l.credit);
     }
     return out;
 }

@@ -50,11 +50,11 @@ const PostingSet& docVisitCashPostings();
 // line carries its own number.
 PostingSet wardIssuePostings(const QString& ward);
 
-// One line of a journal voucher that names a section, its two cells in cents.
+// One line of a journal voucher that names a section, and its two cells.
 struct VoucherLeg {
     QString section;  // as the grid holds it
-    long long debitCents = 0;
-    long long creditCents = 0;
+    Cents debit;
+    Cents credit;
 };
 // The journal voucher ("SPECIAL"): one line per leg, all on the journal's
 // highest line plus 2, the voucher's mode as the account, the section
@@ -63,6 +63,6 @@ struct VoucherLeg {
 // cells: line i carries amounts 2i (its debit) and 2i + 1 (its credit), as
 // voucherAmounts gives them.
 PostingSet voucherPostings(const QString& mode, const QString& narration, const std::vector<VoucherLeg>& legs);
-std::vector<double> voucherAmounts(const std::vector<VoucherLeg>& legs);
+std::vector<Cents> voucherAmounts(const std::vector<VoucherLeg>& legs);
 
 }  // namespace ledger

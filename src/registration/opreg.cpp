@@ -466,14 +466,15 @@ bool OPReg::save()
     v.doctor = shown(FDoctor);
     v.department = shown(FDepartment);
     v.ailment = FAilment->text();
-    v.regFee = rt::val(FRegFee->text());
-    v.consult = rt::val(FConsult->text());
     v.ageText = FAge->text();
     v.credit = FCredit->isChecked();
     v.userId = Session::userId();
     OPSaved saved;
     const bool ok = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(busy_, true);
+        // Made here, so that a fee too large to count in cents is reported as a failure.
+        v.regFee = ledger::Cents::ofText(FRegFee->text());
+        v.consult = ledger::Cents::ofText(FConsult->text());
         saved = saveOPVisit(r, v, Clock::now());
     });
     if (!ok)

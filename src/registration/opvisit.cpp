@@ -14,8 +14,6 @@ namespace registration {
 
 OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
 {
-    const double regFee = ledger::toCents(v.regFee);
-    const double consult = ledger::toCents(v.consult);
     const int age = rt::toInt32(rt::val(v.ageText));
 
     db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("RegD")});
@@ -25,13 +23,13 @@ OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
     entry.name = v.name;
     entry.company = v.company;
     entry.userId = v.userId;
-    entry.amounts = {regFee, consult};
+    entry.amounts = {v.regFee, v.consult};
     entry.accounts = {v.doctor};
     entry.postedAt = at;
     ledger::post(c, series, v.credit ? ledger::opCreditPostings() : ledger::opCashPostings(), entry);
 
     const int episode = db::nextNumber(c, QStringLiteral("RegD"), QStringLiteral("ICode"));
-    const double amount = ledger::toCents(regFee + consult);
+    const double amount = (v.regFee + v.consult).value();
     db::insertRow(c, schema::table(QStringLiteral("RegD")),
                   {QStringLiteral("T"), QStringLiteral("REG"), episode, v.patient, v.name, at.date(), at, at.date(), at,
                    amount, amount, v.company, v.ward, QStringLiteral(" "), QStringLiteral("D"), v.ailment,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "ledger/cents.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,7 +17,7 @@ namespace registration {
 struct OPVisit {
     int patient = 0;
     QString name, company, ward, doctor, department, ailment;
-    double regFee = 0, consult = 0;
+    ledger::Cents regFee, consult;  // the fee boxes' amounts
     QString ageText;  // read by its leading number
     bool credit = false;
     QString userId;
@@ -28,8 +29,8 @@ struct OPSaved {
 };
 
 // Records a visit: in one transaction that locks LedgerM and then RegD, it
-// takes the next receipt number, posts the four journal lines (each fee in
-// whole cents) and writes the visit's episode row (its amount the sum of
+// takes the next receipt number, posts the four journal lines (one per fee
+// and side) and writes the visit's episode row (its amount the sum of
 // the posted fees), dated `at`. Runs on an open connection; a failure rolls
 // everything back and throws.
 OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at);

@@ -43,7 +43,7 @@ billing::ServiceBill bill(int patient, bool credit, std::vector<billing::Service
     b.credit = credit;
     b.userId = QStringLiteral("clerk1");
     b.lines = std::move(lines);
-    std::vector<double> amounts;
+    std::vector<ledger::Cents> amounts;
     std::vector<QString> types;
     for (const auto& l : b.lines) {
         amounts.push_back(l.amount);
@@ -68,15 +68,18 @@ TEST(ServiceTotals, SplitByTypeInCentsWithTheEvenWholeNet)
         {{-37.5, 100}, {"Service", "LAB"}, 100, -37.5, 0.5, 62},
     };
     for (const Case& c : cases) {
-        const billing::ServiceTotals t = billing::serviceTotals(c.amounts, c.types);
-        EXPECT_DOUBLE_EQ(t.lab, c.lab);
-        EXPECT_DOUBLE_EQ(t.service, c.service);
-        EXPECT_DOUBLE_EQ(t.total, c.lab + c.service);
-        EXPECT_NEAR(t.concession, c.concession, 1e-9) << t.total;
-        EXPECT_DOUBLE_EQ(t.net, c.net);
+        std::vector<ledger::Cents> amounts;
+        for (double a : c.amounts)
+            amounts.push_back(ledger::Cents::of(a));
+        const billing::ServiceTotals t = billing::serviceTotals(amounts, c.types);
+        EXPECT_DOUBLE_EQ(t.lab.value(), c.lab);
+        EXPECT_DOUBLE_EQ(t.service.value(), c.service);
+        EXPECT_DOUBLE_EQ(t.total.value(), c.lab + c.service);
+        EXPECT_NEAR(t.concession.value(), c.concession, 1e-9) << t.total.value();
+        EXPECT_DOUBLE_EQ(t.net.value(), c.net);
     }
-    EXPECT_DOUBLE_EQ(billing::lineAmount(3, 12.5), 37.5);
-    EXPECT_DOUBLE_EQ(billing::lineAmount(1.005, 1), 1.01);
+    EXPECT_DOUBLE_EQ(billing::lineAmount(3, 12.5).value(), 37.5);
+    EXPECT_DOUBLE_EQ(billing::lineAmount(1.005, 1).value(), 1.01);
 }
 
 class ServiceBillSave : public tst::SchemaDbTest {};
@@ -155,8 +158,8 @@ TEST(ServiceBillWorker, SavesBills)
             v.patient = patient;
             v.name = QStringLiteral("P%1").arg(patient);
             v.company = QStringLiteral("General");
-            v.regFee = 10;
-            v.consult = 100.25;
+            v.regFee = ledger::Cents::of(10);
+            v.consult = ledger::Cents::of(100.25);
             v.credit = i % 2;
             v.userId = QStringLiteral("clerk1");
             registration::saveOPVisit(*r, v, QDateTime::currentDateTime());

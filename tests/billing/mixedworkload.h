@@ -45,7 +45,7 @@ inline billing::PharmacyBill pharmacyBill(int seed, int i)
     b.ipop = QStringLiteral("OUT Patient");
     const double qtys[] = {double(i % 4 + 1), 0.5 * (seed % 3 + 1), i % 5 == 0 ? -1.0 : 2.0};
     const double rates[] = {3.25, 1.10, 12.35};
-    double total = 0;
+    ledger::Cents total;
     for (int k = 0; k < 3; ++k) {
         b.lines.push_back(phatest::line(k + 1, pharmacyItem(k), qtys[k], rates[k]));
         total += billing::pharmacyLineAmount(qtys[k], rates[k]);
@@ -66,7 +66,7 @@ inline billing::ServiceBill serviceBill(int seed, int i)
     b.ward = QStringLiteral("General Ward");
     b.credit = i % 2 == 1;
     b.userId = QStringLiteral("clerk%1").arg(seed);
-    std::vector<double> amounts;
+    std::vector<ledger::Cents> amounts;
     std::vector<QString> types;
     for (int k = 1; k <= 12; ++k) {
         billing::ServiceLine l;

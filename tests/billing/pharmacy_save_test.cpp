@@ -69,7 +69,7 @@ TEST_P(PharmacySave, LinesWithoutAQuantityAreSkippedAndReturnsLowerTheIssue)
     b.lines = {phatest::line(1, QStringLiteral("Paracetamol 500"), 2, 3.25),
                phatest::line(2, QStringLiteral("ORS Sachet"), 0, 1.00),
                phatest::line(3, QStringLiteral("Cough Syrup"), -1, 10)};
-    b.concession = 0;
+    b.concession = ledger::Cents();
     save(b);
     EXPECT_EQ(rowsOf(QStringLiteral("select slno, itemname, qty, amount from PharmacyD order by slno")),
               (QStringList{"1|Paracetamol 500|2|6.5", "3|Cough Syrup|-1|-10"}));
@@ -84,7 +84,7 @@ TEST_P(PharmacySave, AmountsArePostedInWholeCentsFromTheLinesNotFromTheBoxes)
     billing::PharmacyBill b = phatest::workedBill(false);
     b.lines = {phatest::line(1, QStringLiteral("Paracetamol 500"), 0.5, 12.25),   // 6.125 shows 6.13
                phatest::line(2, QStringLiteral("ORS Sachet"), 0.333, 1.00)};      // 0.333 shows 0.33
-    b.concession = 0.4649;  // typed; posted as 0.46
+    b.concession = ledger::Cents::of(0.4649);  // typed; posted as 0.46
     save(b);
     EXPECT_EQ(rowsOf(QStringLiteral("select Icode, DrAmount, CrAmount from LedgerM where Code = 'PHA' order by Icode")),
               (QStringList{"3|0.46|0", "4|6|0", "5|0|6.46"}));
@@ -151,7 +151,7 @@ TEST(PharmacyTotals, AutomaticConcessionMakesTheNetWhole)
     const Case cases[] = {{12.50, 0.50, 12.00}, {13.50, -0.50, 14.00}, {7.25, 0.25, 7.00}, {7.75, -0.25, 8.00},
                           {0, 0, 0}, {-3.5, 0.5, -4}};
     for (const Case& c : cases) {
-        const double concession = billing::automaticConcession(c.total);
+        const double concession = billing::automaticConcession(ledger::Cents::of(c.total)).value();
         EXPECT_EQ(rt::amountText(concession), rt::amountText(c.concession)) << c.total;
         EXPECT_EQ(rt::amountText(c.total - concession), rt::amountText(c.net)) << c.total;
     }

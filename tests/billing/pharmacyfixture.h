@@ -75,7 +75,7 @@ inline billing::PharmacyBill workedBill(bool credit)
     b.age = 36;
     b.sex = QStringLiteral("F");
     b.company = QStringLiteral("General");
-    b.concession = -0.5;
+    b.concession = ledger::Cents::of(-0.5);
     b.credit = credit;
     b.userId = QStringLiteral("clerk1");
     b.lines = {line(1, QStringLiteral("Paracetamol 500"), 2, 3.25, QStringLiteral("PB12"), QStringLiteral("31/12/2026")),

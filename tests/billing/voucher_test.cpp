@@ -215,8 +215,8 @@ TEST(VoucherWorker, PostsVouchersAndVisits)
             visit.patient = 1002 + seed;
             visit.name = QStringLiteral("Worker %1").arg(seed);
             visit.doctor = QStringLiteral("Rao");
-            visit.regFee = 10;
-            visit.consult = 100.25 + i;
+            visit.regFee = ledger::Cents::of(10);
+            visit.consult = ledger::Cents::of(100.25 + i);
             visit.credit = i % 2 == 1;
             registration::saveOPVisit(*r, visit, QDateTime::currentDateTime());
         } else {

@@ -54,7 +54,7 @@ TEST_P(DocVisitSave, TwoFirstVisitsOnCreditAndInCash)
 {
     const inpatient::DoctorVisitSaved s = save(docvisittest::bill(1002, 1, true, {raoFirstVisits(2)}));
     EXPECT_EQ(s.receiptNo, 10002);
-    EXPECT_DOUBLE_EQ(s.total, 300);
+    EXPECT_DOUBLE_EQ(s.total.value(), 300);
     EXPECT_EQ(rowsOf(QStringLiteral("select Active, Code, Icode, RFCode, DrCr, Name, GLedger, Particulars, "
                                     "'[' || Narration, DrAmount, CrAmount, ReceiptNo, Company, Type, UserID, Dateup, "
                                     "TimeUp from LedgerM where Code = 'DOCVISIT' order by Icode")),
@@ -91,7 +91,7 @@ TEST_P(DocVisitSave, AmountsAreRecomputedInCentsAndEveryLineIsWritten)
     };
     const inpatient::DoctorVisitSaved s = save(docvisittest::bill(1002, 1, true, lines));
     // 100.00 + 0 + 0.02 + 0.11: each line in cents, the total their sum.
-    EXPECT_DOUBLE_EQ(s.total, 100.13);
+    EXPECT_DOUBLE_EQ(s.total.value(), 100.13);
     EXPECT_EQ(rowsOf(QStringLiteral("select Slno, Doctor, NoVisits, VisitType, Amount, DocAmount from DoctorVisitD "
                                     "order by Slno")),
               (QStringList{"1|Dr Rao|3|First Visit|100|0.38", "2|Dr Iyer|0|First Visit|0|0", "3|Dr Bose|1.5||0.02|0",

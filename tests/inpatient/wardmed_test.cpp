@@ -358,7 +358,7 @@ TEST_P(WardIssueSave, AmountsInCentsEmptyExpiryNullAndAFailureLeavesNothing)
                            {3, QStringLiteral("Saline"), 45, -1, QStringLiteral("S7"), QStringLiteral("30/06/2027")}}),
             tst::fixedNow());
         EXPECT_EQ(s.receiptNo, 10002);
-        EXPECT_DOUBLE_EQ(s.total, -44.62);
+        EXPECT_DOUBLE_EQ(s.total.value(), -44.62);
         EXPECT_FALSE(s.print);
     }
     EXPECT_EQ(rowsOf(QStringLiteral("select slno, amount, expirydate from PharmacyD order by slno")),
@@ -402,7 +402,7 @@ TEST_P(WardIssueSave, JournalRowsOfAWorkedExample)
         db::OpenScope r(R());
         const inpatient::WardIssueSaved s = inpatient::saveWardIssue(*r, issue, tst::fixedNow());
         EXPECT_EQ(s.receiptNo, 10002);
-        EXPECT_DOUBLE_EQ(s.total, 87.88);
+        EXPECT_DOUBLE_EQ(s.total.value(), 87.88);
     }
     EXPECT_EQ(tst::journalRows(QStringLiteral("WMed")),
               (QStringList{"T|WMed|2|1002|Dr|D'Souza, Anil|Sundary Debtors|Pharmacy|"

@@ -28,14 +28,16 @@ const ledger::PostingSet Sample{QStringLiteral("TEST"),
                                   {3, DrCr::Dr, Account::named(QStringLiteral("CASH")), QStringLiteral("Total"),
                                    QStringLiteral("Being received"), 2}}};
 
-ledger::JournalEntry entry(std::vector<double> amounts)
+// The document's amounts as it computed them, each made cents as a document makes them.
+ledger::JournalEntry entry(const std::vector<double>& amounts)
 {
     ledger::JournalEntry e;
     e.patient = 1002;
     e.name = QStringLiteral("Asha Rao");
     e.company = QStringLiteral("General");
     e.userId = QStringLiteral("clerk1");
-    e.amounts = std::move(amounts);
+    for (double a : amounts)
+        e.amounts.push_back(ledger::Cents::of(a));
     e.accounts = {QStringLiteral("Dr. Rao")};
     e.postedAt = QDateTime(QDate(2026, 12, 14), QTime(9, 15, 30));
     return e;

@@ -125,10 +125,11 @@ TEST(PostingSets, WardIssueDebitsTheDebtorsAndCreditsTheIssuingWard)
 
 TEST(PostingSets, VoucherLinesAreBuiltPerVoucher)
 {
-    const std::vector<ledger::VoucherLeg> legs = {{QStringLiteral(" Rent "), 0, 0},
-                                                  {QStringLiteral("CASH"), 700, 700},
-                                                  {QStringLiteral("Donations"), 1, -200},
-                                                  {QStringLiteral("Bank"), -200, 1}};
+    const auto cents = [](long long n) { return ledger::Cents::fromCount(n); };
+    const std::vector<ledger::VoucherLeg> legs = {{QStringLiteral(" Rent "), cents(0), cents(0)},
+                                                  {QStringLiteral("CASH"), cents(700), cents(700)},
+                                                  {QStringLiteral("Donations"), cents(1), cents(-200)},
+                                                  {QStringLiteral("Bank"), cents(-200), cents(1)}};
     // A leg is a credit line only when its credit is above 0; either way it
     // keeps both of its cells, its debit at 2i and its credit at 2i + 1.
     expectLines(ledger::voucherPostings(QStringLiteral("In Patient"), QStringLiteral("Being adjusted"), legs), "SPECIAL",
@@ -136,7 +137,10 @@ TEST(PostingSets, VoucherLinesAreBuiltPerVoucher)
                  {2, DrCr::Cr, "In Patient", "CASH", "Being adjusted", 3, 2},
                  {2, DrCr::Dr, "In Patient", "Donations", "Being adjusted", 4, 5},
                  {2, DrCr::Cr, "In Patient", "Bank", "Being adjusted", 7, 6}});
-    EXPECT_EQ(ledger::voucherAmounts(legs), (std::vector<double>{0, 0, 7, 7, 0.01, -2, -2, 0.01}));
+    std::vector<double> amounts;
+    for (ledger::Cents c : ledger::voucherAmounts(legs))
+        amounts.push_back(c.value());
+    EXPECT_EQ(amounts, (std::vector<double>{0, 0, 7, 7, 0.01, -2, -2, 0.01}));
     EXPECT_TRUE(ledger::voucherPostings(QStringLiteral("ALL"), QString(), {}).lines.empty());
 }
 

@@ -33,8 +33,8 @@ registration::OPVisit visit(int patient, bool credit, double regFee, double cons
     v.doctor = QStringLiteral("Rao");
     v.department = QStringLiteral("Cardiology");
     v.ailment = QStringLiteral("Fever");
-    v.regFee = regFee;
-    v.consult = consult;
+    v.regFee = ledger::Cents::of(regFee);
+    v.consult = ledger::Cents::of(consult);
     v.ageText = QStringLiteral("37 years");
     v.credit = credit;
     v.userId = QStringLiteral("clerk1");

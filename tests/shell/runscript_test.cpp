@@ -262,8 +262,8 @@ TEST_F(NewMachine, CheckThenFirstDayThenAReceiptWithTheHospitalsHeading)
         v.ward = QStringLiteral("OP");
         v.doctor = QStringLiteral("Dr Ravi Kumar");
         v.department = QStringLiteral("Medicine");
-        v.regFee = 50;
-        v.consult = 200;
+        v.regFee = ledger::Cents::of(50);
+        v.consult = ledger::Cents::of(200);
         v.userId = QStringLiteral("clerk1");
         db::OpenScope r(db::D().R());
         receipt = registration::saveOPVisit(*r, v, Clock::now()).receiptNo;

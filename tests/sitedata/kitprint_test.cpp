@@ -75,8 +75,8 @@ TEST_P(KitPrinting, EveryOutPatientAndCounterDocument)
     v.doctor = QStringLiteral("Dr Ravi Kumar");
     v.department = QStringLiteral("Medicine");
     v.ailment = QStringLiteral("Fever and cough");
-    v.regFee = 50;
-    v.consult = 200;
+    v.regFee = ledger::Cents::of(50);
+    v.consult = ledger::Cents::of(200);
     v.ageText = QStringLiteral("36");
     v.userId = QStringLiteral("clerk1");
     int opReceipt = 0;
@@ -119,7 +119,7 @@ TEST_P(KitPrinting, EveryOutPatientAndCounterDocument)
                  billing::lineAmount(1, 250), QStringLiteral("LAB")},
                 {2, QStringLiteral("DRESSING"), QString(), QString(), 2, 60.25, billing::lineAmount(2, 60.25),
                  QStringLiteral("Service")}};
-    sb.concession = 0.5;
+    sb.concession = ledger::Cents::of(0.5);
     int serviceReceipt = 0;
     {
         db::OpenScope r(c);
@@ -180,7 +180,7 @@ TEST_P(KitPrinting, EveryInPatientDocumentAndTheBillTypes)
     // A cash bill of the same admission, which the bills leave out.
     ph.credit = false;
     ph.lines = {{1, QStringLiteral("Vitamin C 500 mg"), 10, 2, QStringLiteral("VC1"), QString()}};
-    ph.concession = 0;
+    ph.concession = ledger::Cents();
     {
         db::OpenScope r(c);
         billing::savePharmacyBill(*r, ph, Clock::now());
@@ -339,7 +339,7 @@ TEST_P(KitPrinting, LongNamesArePrintedWhole)
     ph.userId = QStringLiteral("pharm1");
     ph.lines = {{1, item, 3, 70.25, batch, QStringLiteral("01/03/2027")}};
     ph.concession = billing::automaticConcession(billing::pharmacyTotals(ph).total);
-    ASSERT_DOUBLE_EQ(ph.concession, -0.25);
+    ASSERT_DOUBLE_EQ(ph.concession.value(), -0.25);
     int pharmacyBill = 0;
     {
         db::OpenScope r(c);
