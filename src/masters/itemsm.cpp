@@ -12,7 +12,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/numbers.h"
-#include "masters/items.h"
+#include "masters/stockitems.h"
 
 #include <QComboBox>
 #include <QFrame>

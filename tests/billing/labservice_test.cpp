@@ -5,9 +5,9 @@
 #include "mixedworkload.h"
 #include "support/schemadb.h"
 
-#include "billing/labservice.h"
+#include "billing/serbill_data.h"
 #include "common/db/dataenv.h"
-#include "registration/opvisit.h"
+#include "registration/opreg_data.h"
 
 #include <QProcess>
 #include <QThread>

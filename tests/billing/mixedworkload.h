@@ -6,7 +6,7 @@
 // bill and every services bill came out whole.
 #include "pharmacyfixture.h"
 
-#include "billing/labservice.h"
+#include "billing/serbill_data.h"
 
 #include <QCoreApplication>
 #include <QProcess>

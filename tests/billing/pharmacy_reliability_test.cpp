@@ -5,7 +5,7 @@
 #include "mixedworkload.h"
 
 #include "common/db/dataenv.h"
-#include "registration/opvisit.h"
+#include "registration/opreg_data.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

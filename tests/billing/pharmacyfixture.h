@@ -6,7 +6,7 @@
 #include "support/schemadb.h"
 #include "support/seeds.h"
 
-#include "billing/pharmacybill.h"
+#include "billing/pharmacybilling_data.h"
 
 #include <QDate>
 #include <QDateTime>

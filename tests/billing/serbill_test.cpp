@@ -9,7 +9,7 @@
 #include "common/db/dataenv.h"
 #include "common/ui/captions.h"
 #include "common/ui/msgbox.h"
-#include "registration/patientsearch.h"
+#include "registration/searchcallers.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -15,7 +15,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "ledger/receiptseries.h"
-#include "registration/patientquery.h"
+#include "registration/psearch_data.h"
 #include "reports/engine/enginefixture.h"
 
 #include <QApplication>

@@ -4,10 +4,10 @@
 #include "mixedworkload.h"
 #include "support/schemadb.h"
 
-#include "billing/voucher.h"
+#include "billing/payments_data_voucher.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "registration/opvisit.h"
+#include "registration/opreg_data.h"
 
 #include <QProcess>
 

@@ -12,7 +12,7 @@
 #include "common/ui/scaling.h"
 #include "common/ui/twips.h"
 #include "doctor/docmod.h"
-#include "doctor/prescriptions.h"
+#include "doctor/docmod_data.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "admissionsupport.h"
 
 #include "common/db/dataenv.h"
-#include "inpatient/admission.h"
 #include "inpatient/admitted.h"
+#include "inpatient/ipreg_data.h"
 
 #include <QCoreApplication>
 #include <QProcess>

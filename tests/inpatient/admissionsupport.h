@@ -67,7 +67,7 @@ inline void standardSite()
 }  // namespace iptest
 
 #include "common/db/dataenv.h"
-#include "inpatient/admission.h"
+#include "inpatient/ipreg_data.h"
 
 namespace iptest {
 

@@ -4,7 +4,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
-#include "inpatient/bedcalculate.h"
+#include "inpatient/bedcharges.h"
 
 using tst::scalar;
 

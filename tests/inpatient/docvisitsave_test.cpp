@@ -9,8 +9,8 @@
 #include "common/db/dberror.h"
 #include "common/db/transaction.h"
 #include "inpatient/admitted.h"
-#include "inpatient/ipdischarge_save.h"
-#include "inpatient/wardmedsave.h"
+#include "inpatient/ipdischarge_data.h"
+#include "inpatient/wardmed_data.h"
 #include "masters/lookups.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // of those types per category, ward and visit type, and admitted patients.
 #include "admissionsupport.h"
 
-#include "inpatient/docvisitsave.h"
+#include "inpatient/docvisit_data.h"
 
 namespace docvisittest {
 

@@ -11,8 +11,8 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "inpatient/wardmed.h"
-#include "inpatient/wardmedlines.h"
-#include "inpatient/wardmedsave.h"
+#include "inpatient/wardmed_data.h"
+#include "inpatient/wardmedcells.h"
 
 #include <QApplication>
 #include <QComboBox>

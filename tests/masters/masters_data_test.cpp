@@ -10,8 +10,8 @@
 #include "masters/departmentm_data.h"
 #include "masters/doctorm_data.h"
 #include "masters/doctortype_data.h"
-#include "masters/items.h"
 #include "masters/lookups.h"
+#include "masters/stockitems.h"
 #include "masters/wardm_data.h"
 
 #include <functional>

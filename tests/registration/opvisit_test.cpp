@@ -7,8 +7,8 @@
 #include "common/db/storedsql.h"
 #include "common/settings.h"
 #include "registration/opfees.h"
-#include "registration/opvisit.h"
-#include "registration/patientquery.h"
+#include "registration/opreg_data.h"
+#include "registration/psearch_data.h"
 
 #include <QCoreApplication>
 #include <QProcess>

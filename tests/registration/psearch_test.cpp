@@ -11,8 +11,8 @@
 #include "common/ui/registry.h"
 #include "common/ui/twips.h"
 #include "registration/opreg.h"
-#include "registration/patientsearch.h"
 #include "registration/psearch.h"
+#include "registration/searchcallers.h"
 #include "support/busy.h"
 
 #include <QApplication>

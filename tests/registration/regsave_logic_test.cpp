@@ -4,7 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/session.h"
 #include "registration/patient.h"
-#include "registration/regsave.h"
+#include "registration/regnew_data.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // engines.
 #include "kitfixture.h"
 
-#include "billing/voucher.h"
+#include "billing/payments_data_voucher.h"
 #include "common/runtime.h"
 #include "reports/engine/systemreport.h"
 #include "reports/store/outputfile.h"

@@ -1,4 +1,4 @@
-#include "masters/items.h"
+#include "masters/stockitems.h"
 
 #include "common/db/names.h"
 #include "common/db/rows.h"

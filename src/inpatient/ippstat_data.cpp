@@ -1,4 +1,4 @@
-#include "inpatient/ippstat_reads.h"
+#include "inpatient/ippstat_data.h"
 
 #include "common/runtime.h"
 

@@ -1,4 +1,4 @@
-#include "billing/voucher.h"
+#include "billing/payments_data_voucher.h"
 
 #include "common/db/names.h"
 #include "common/db/rows.h"

@@ -1,4 +1,4 @@
-#include "inpatient/iptransfer_save.h"
+#include "inpatient/iptransfer_data.h"
 
 #include "common/db/rows.h"
 #include "common/db/transaction.h"

@@ -1,4 +1,4 @@
-#include "inpatient/docvisitsave.h"
+#include "inpatient/docvisit_data.h"
 
 #include "common/db/rows.h"
 #include "common/db/transaction.h"

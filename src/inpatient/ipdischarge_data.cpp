@@ -1,9 +1,9 @@
-#include "inpatient/ipdischarge_save.h"
+#include "inpatient/ipdischarge_data.h"
 
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
-#include "inpatient/iptransfer_save.h"
+#include "inpatient/iptransfer_data.h"
 
 #include <QDateTime>
 

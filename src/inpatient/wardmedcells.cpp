@@ -1,4 +1,4 @@
-#include "inpatient/wardmedlines.h"
+#include "inpatient/wardmedcells.h"
 
 #include "common/runtime.h"
 #include "common/ui/celltyping.h"

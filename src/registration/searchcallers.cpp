@@ -1,4 +1,4 @@
-#include "registration/patientsearch.h"
+#include "registration/searchcallers.h"
 
 #include "common/ui/registry.h"
 

@@ -8,7 +8,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
-#include "lab/labreport.h"
+#include "lab/labrep_data.h"
 #include "registration/patient.h"
 #include "reports/engine/systemreport.h"
 

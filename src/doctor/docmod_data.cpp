@@ -1,4 +1,4 @@
-#include "doctor/prescriptions.h"
+#include "doctor/docmod_data.h"
 
 #include "common/db/rows.h"
 #include "common/db/transaction.h"

@@ -1,4 +1,4 @@
-#include "registration/opvisit.h"
+#include "registration/opreg_data.h"
 
 #include "common/db/rows.h"
 #include "common/db/transaction.h"

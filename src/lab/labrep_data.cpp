@@ -1,4 +1,4 @@
-#include "lab/labreport.h"
+#include "lab/labrep_data.h"
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"

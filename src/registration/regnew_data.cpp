@@ -1,4 +1,4 @@
-#include "registration/regsave.h"
+#include "registration/regnew_data.h"
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"

@@ -1,7 +1,7 @@
 // The middle and foot of the services and laboratory bill: the tariff lists,
 // the bill lines, the totals, the save and the quick tariff add.
-#include "billing/labservice.h"
 #include "billing/serbill.h"
+#include "billing/serbill_data.h"
 
 #include "common/clock.h"
 #include "common/db/connection.h"

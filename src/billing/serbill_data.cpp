@@ -1,4 +1,4 @@
-#include "billing/labservice.h"
+#include "billing/serbill_data.h"
 
 #include "common/db/rows.h"
 #include "common/db/transaction.h"

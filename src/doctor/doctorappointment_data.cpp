@@ -1,4 +1,4 @@
-#include "doctor/appointments.h"
+#include "doctor/doctorappointment_data.h"
 
 #include "common/db/dberror.h"
 #include "common/db/rows.h"

@@ -1,4 +1,4 @@
-#include "inpatient/bedcalculate.h"
+#include "inpatient/bedcharges.h"
 
 #include "common/db/connection.h"
 #include "common/db/storedsql.h"

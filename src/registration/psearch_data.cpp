@@ -1,4 +1,4 @@
-#include "registration/patientquery.h"
+#include "registration/psearch_data.h"
 
 #include "common/runtime.h"
 #include "registration/patient.h"

@@ -1,4 +1,4 @@
-#include "inpatient/admission.h"
+#include "inpatient/ipreg_data.h"
 
 #include "common/db/rows.h"
 #include "common/db/transaction.h"

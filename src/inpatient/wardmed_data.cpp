@@ -1,4 +1,4 @@
-#include "inpatient/wardmedsave.h"
+#include "inpatient/wardmed_data.h"
 
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
@@ -7,7 +7,7 @@
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
-#include "masters/items.h"
+#include "masters/stockitems.h"
 #include "schema/tables.h"
 
 namespace inpatient {
