@@ -4,7 +4,7 @@
 // fails with its message, leaves nothing half-written and takes no number,
 // the receipt series keeps no gap, and a commit whose outcome is unknown
 // says so and names the receipt to look up.
-#include "pharmacyfixture.h"
+#include "pharmacybilling_fixture.h"
 #include "support/printed.h"
 
 #include "billing/pharmacybilling.h"

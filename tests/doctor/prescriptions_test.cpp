@@ -1,6 +1,6 @@
 // Prescriptions: written, revised and reopened through the doctor's
 // window, and the save itself on both engines, also from several processes.
-#include "seeds.h"
+#include "doctor_fixture.h"
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"

@@ -1,7 +1,7 @@
 // The ward medicine issue: the form driven as a ward clerk would (lookup,
 // lines, the Qty editor, Remove Item, Clear, Save), the save without a
 // window on both engines, and many workstations issuing at once.
-#include "admissionsupport.h"
+#include "admission_fixture.h"
 #include "support/printed.h"
 
 #include "common/db/dataenv.h"

@@ -1,7 +1,7 @@
 // The master lists and the masters' loads and saves without a window, on
 // both engines: what each list offers, what a save writes, and the
 // refusals that write nothing.
-#include "bedsupport.h"
+#include "beds_fixture.h"
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"

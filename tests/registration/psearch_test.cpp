@@ -1,7 +1,7 @@
 // The patient search driven as a clerk would: its defaults, the filters
 // typed and ticked, the grid it fills, and the number handed back to the
 // form that opened it.
-#include "opfixture.h"
+#include "opreg_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/session.h"

@@ -1,6 +1,6 @@
 // The out-patient visit's save and fee calculation without a window, on
 // both engines, and many workstations saving visits at the same moment.
-#include "opfixture.h"
+#include "opreg_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"

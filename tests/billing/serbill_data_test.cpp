@@ -2,7 +2,7 @@
 // engines: the "LABSC" journal lines, the header and line rows, texts cut
 // to their columns, and many workstations saving services bills, pharmacy
 // bills and out-patient visits at once, one of them killed in the middle.
-#include "mixedworkload.h"
+#include "mixedworkload_fixture.h"
 #include "support/schemadb.h"
 
 #include "billing/serbill_data.h"

@@ -4,7 +4,7 @@
 // money documents: the items a pharmacy bill issues from, a pharmacy bill
 // and a services bill of fixed shape, and the checks that every pharmacy
 // bill and every services bill came out whole.
-#include "pharmacyfixture.h"
+#include "pharmacybilling_fixture.h"
 
 #include "billing/serbill_data.h"
 

@@ -1,7 +1,7 @@
 // The journal voucher's save and its accounts without a window, on both
 // engines, and many workstations posting vouchers, pharmacy bills, services
 // bills and out-patient visits at the same moment.
-#include "mixedworkload.h"
+#include "mixedworkload_fixture.h"
 #include "support/schemadb.h"
 
 #include "billing/payments_data_voucher.h"

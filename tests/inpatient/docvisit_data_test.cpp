@@ -3,7 +3,7 @@
 // nothing, a statement failing in mid-save, a discharge under way while a
 // bill is saved, and workstations saving bills and ward medicine issues at
 // once.
-#include "docvisitsupport.h"
+#include "docvisit_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"

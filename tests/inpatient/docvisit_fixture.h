@@ -2,7 +2,7 @@
 
 // The site of the doctors' visits tests: doctors with their types, the fees
 // of those types per category, ward and visit type, and admitted patients.
-#include "admissionsupport.h"
+#include "admission_fixture.h"
 
 #include "inpatient/docvisit_data.h"
 

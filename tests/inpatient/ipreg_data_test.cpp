@@ -1,7 +1,7 @@
 // The admission save without a window, on both engines: the rows of a new
 // admission, the refusals that write nothing, and many workstations
 // admitting at once.
-#include "admissionsupport.h"
+#include "admission_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "inpatient/admitted.h"

@@ -1,7 +1,7 @@
 // The pharmacy bill's save without a window, on both engines: the "PHA"
 // journal lines, the header and line rows, the issued quantities, the cents
 // rule, and a failing save that keeps nothing.
-#include "pharmacyfixture.h"
+#include "pharmacybilling_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"

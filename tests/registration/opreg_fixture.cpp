@@ -1,4 +1,4 @@
-#include "opfixture.h"
+#include "opreg_fixture.h"
 
 #include "common/ui/registry.h"
 #include "registration/opreg.h"
