@@ -15,7 +15,6 @@
 #include "registration/opfees.h"
 #include "registration/opreg_data.h"
 #include "registration/patient.h"
-#include "registration/regnew_data.h"
 #include "registration/searchcallers.h"
 #include "reports/engine/systemreport.h"
 

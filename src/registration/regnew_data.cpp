@@ -59,14 +59,6 @@ int nextPatientNumber(db::Connection& c)
 
 }  // namespace
 
-QDate dateOfBirthForAge(double age, const QDate& today)
-{
-    if (!(age > 0) || age > 9000)
-        return {};
-    const QDate d = today.addDays(-qint64(rt::roundHalfEven(age * 365.25)));
-    return d.isValid() && d.year() >= 1000 && d.year() <= 9999 ? d : QDate();
-}
-
 int saveRegistration(db::Connection& c, const RegistrationValues& v)
 {
     const int typed = typedNumber(

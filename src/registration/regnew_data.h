@@ -67,9 +67,4 @@ inline const QString RegistrationRight = QStringLiteral("Patient Registration");
 // and db::DbError when the database fails (everything is rolled back).
 int saveRegistration(db::Connection& c, const RegistrationValues& v);
 
-// The date of birth of an age in years: today minus age x 365.25 days,
-// rounded half to even; an invalid date when it would fall outside the
-// years 1000 to 9999 that the date box shows.
-QDate dateOfBirthForAge(double age, const QDate& today);
-
 }  // namespace registration
