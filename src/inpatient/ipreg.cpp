@@ -10,7 +10,6 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "inpatient/admissionlists.h"
 #include "inpatient/admitted.h"
 #include "inpatient/ipreg_data.h"
 #include "masters/lookups.h"

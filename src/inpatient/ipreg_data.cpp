@@ -1,5 +1,6 @@
 #include "inpatient/ipreg_data.h"
 
+#include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -81,6 +82,13 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
                        nowText});
     tx.commit();
     return saved;
+}
+
+QStringList freeBeds(db::Connection& c, const QString& ward)
+{
+    return db::sortedIgnoringCase(db::firstColumn(c.execute(
+        QStringLiteral("select bedNo from BedM where Active = 'T' and trim(Ward) = ? and Occupied = 'F' order by Company"),
+        {rt::trimBlanks(ward)})));
 }
 
 }  // namespace inpatient

@@ -2,7 +2,8 @@
 
 // The admission of a registered patient to a bed, as the admission form's
 // Save records it: a new episode, the patient marked admitted, the bed
-// occupied in every category, the first bed stay and the additional doctors.
+// occupied in every category, the first bed stay and the additional doctors;
+// and the free beds the form offers.
 
 #include "common/db/connection.h"
 
@@ -60,5 +61,11 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
 
 // The admission time as typed: "hh:mm" (or "hh:mm:ss") of a valid time of day.
 QTime admissionTime(const QString& text);
+
+// The free bed numbers of a ward, one entry per current bed row whatever its
+// category, so a number the ward has in two categories is listed twice,
+// sorted as such a list sorts (letter case ignored). The form's other lists
+// (categories, wards, doctors) are the masters' (masters/lookups.h).
+QStringList freeBeds(db::Connection& c, const QString& ward);
 
 }  // namespace inpatient
