@@ -11,6 +11,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/itemsm_data.h"
 #include "masters/numbers.h"
 #include "masters/stockitems.h"
 
