@@ -1,6 +1,6 @@
 #include "billing/payments.h"
 
-#include "billing/voucher.h"
+#include "billing/payments_data_voucher.h"
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"
@@ -13,7 +13,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "registration/patient.h"
-#include "registration/patientsearch.h"
+#include "registration/searchcallers.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "billing/pharmacybilling.h"
 
-#include "billing/pharmacybill.h"
+#include "billing/pharmacybilling_data.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
@@ -15,10 +15,10 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "masters/items.h"
 #include "masters/lookups.h"
+#include "masters/stockitems.h"
 #include "registration/patient.h"
-#include "registration/patientsearch.h"
+#include "registration/searchcallers.h"
 #include "reports/window/systemreport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "billing/serbill.h"
 
-#include "billing/labservice.h"
+#include "billing/serbill_data.h"
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"
@@ -14,7 +14,7 @@
 #include "common/ui/twips.h"
 #include "masters/lookups.h"
 #include "registration/patient.h"
-#include "registration/patientsearch.h"
+#include "registration/searchcallers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

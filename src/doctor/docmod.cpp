@@ -11,10 +11,10 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "doctor/docmod_data.h"
 #include "doctor/historyviews.h"
-#include "doctor/prescriptions.h"
 #include "registration/patient.h"
-#include "registration/patientsearch.h"
+#include "registration/searchcallers.h"
 #include "reports/window/systemreport.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "doctor/appointments.h"
+#include "doctor/doctorappointment_data.h"
 #include "doctor/historyviews.h"
 #include "masters/lookups.h"
 

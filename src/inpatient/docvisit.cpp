@@ -14,7 +14,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "inpatient/admitted.h"
-#include "inpatient/docvisitsave.h"
+#include "inpatient/docvisit_data.h"
 #include "masters/lookups.h"
 #include "registration/patient.h"
 #include "reports/window/systemreport.h"

@@ -8,8 +8,8 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "inpatient/bedcalculate.h"
-#include "inpatient/ipdischarge_save.h"
+#include "inpatient/bedcharges.h"
+#include "inpatient/ipdischarge_data.h"
 #include "registration/patient.h"
 #include "reports/window/systemreport.h"
 

@@ -14,7 +14,7 @@
 #include "inpatient/admitted.h"
 #include "inpatient/docvisit.h"
 #include "inpatient/ipdischarge.h"
-#include "inpatient/ippstat_reads.h"
+#include "inpatient/ippstat_data.h"
 #include "masters/lookups.h"
 #include "inpatient/iptransfer.h"
 #include "registration/patient.h"

@@ -10,12 +10,11 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "inpatient/admission.h"
-#include "inpatient/admissionlists.h"
 #include "inpatient/admitted.h"
+#include "inpatient/ipreg_data.h"
 #include "masters/lookups.h"
 #include "registration/patient.h"
-#include "registration/patientsearch.h"
+#include "registration/searchcallers.h"
 #include "reports/window/systemreport.h"
 
 #include <QComboBox>

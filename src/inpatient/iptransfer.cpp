@@ -8,8 +8,8 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "inpatient/bedcalculate.h"
-#include "inpatient/iptransfer_save.h"
+#include "inpatient/bedcharges.h"
+#include "inpatient/iptransfer_data.h"
 #include "masters/lookups.h"
 #include "registration/patient.h"
 

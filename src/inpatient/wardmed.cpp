@@ -13,10 +13,10 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "inpatient/admitted.h"
-#include "inpatient/wardmedlines.h"
-#include "inpatient/wardmedsave.h"
-#include "masters/items.h"
+#include "inpatient/wardmed_data.h"
+#include "inpatient/wardmedcells.h"
 #include "masters/lookups.h"
+#include "masters/stockitems.h"
 #include "registration/patient.h"
 #include "reports/window/systemreport.h"
 

@@ -11,9 +11,9 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "lab/composition.h"
-#include "lab/labreport.h"
+#include "lab/labrep_data.h"
 #include "registration/patient.h"
-#include "registration/patientsearch.h"
+#include "registration/searchcallers.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -11,8 +11,9 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/itemsm_data.h"
 #include "masters/numbers.h"
-#include "masters/items.h"
+#include "masters/stockitems.h"
 
 #include <QComboBox>
 #include <QFrame>

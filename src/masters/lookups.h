@@ -8,7 +8,7 @@
 // order the database returns them, which is by name, or sorted as a sorted
 // list box keeps them.
 //
-// The stock items' names are read in masters/items.h.
+// The stock items' names are read in masters/stockitems.h.
 
 #include "common/db/connection.h"
 #include "common/db/names.h"

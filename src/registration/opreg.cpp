@@ -13,10 +13,9 @@
 #include "common/ui/twips.h"
 #include "masters/lookups.h"
 #include "registration/opfees.h"
-#include "registration/opvisit.h"
+#include "registration/opreg_data.h"
 #include "registration/patient.h"
-#include "registration/patientsearch.h"
-#include "registration/regsave.h"
+#include "registration/searchcallers.h"
 #include "reports/window/systemreport.h"
 
 #include <QCheckBox>

@@ -34,6 +34,14 @@ int ageInYears(const QDate& dob, const QDate& today)
     return int(rt::roundHalfEven(double(dob.daysTo(today)) / 365.0));
 }
 
+QDate dateOfBirthForAge(double age, const QDate& today)
+{
+    if (!(age > 0) || age > 9000)
+        return {};
+    const QDate d = today.addDays(-qint64(rt::roundHalfEven(age * 365.25)));
+    return d.isValid() && d.year() >= 1000 && d.year() <= 9999 ? d : QDate();
+}
+
 int PatientRow::ageOn(const QDate& today) const
 {
     return ageInYears(dob, today);

@@ -80,6 +80,11 @@ std::optional<int> patientNumberOrNone(const QString& text);
 // divided by 365, rounded half to even (negative for a date in the future).
 int ageInYears(const QDate& dob, const QDate& today);
 
+// The date of birth of an age in years: today minus age x 365.25 days,
+// rounded half to even; an invalid date when it would fall outside the
+// years 1000 to 9999 that the date box shows.
+QDate dateOfBirthForAge(double age, const QDate& today);
+
 // The current RegSpecialD row of a patient: the four site-defined fields'
 // captions and values as they were saved with his registration (trimmed).
 struct SpecialFieldsRow {

@@ -9,8 +9,8 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "registration/patientquery.h"
-#include "registration/patientsearch.h"
+#include "registration/psearch_data.h"
+#include "registration/searchcallers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -11,8 +11,8 @@
 #include "common/ui/twips.h"
 #include "masters/lookups.h"
 #include "registration/patient.h"
-#include "registration/patientsearch.h"
-#include "registration/regsave.h"
+#include "registration/regnew_data.h"
+#include "registration/searchcallers.h"
 #include "reports/window/systemreport.h"
 #include "schema/config.h"
 

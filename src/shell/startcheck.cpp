@@ -5,7 +5,7 @@
 #include "common/db/readerrole.h"
 #include "common/password.h"
 #include "common/settings.h"
-#include "inpatient/bedcalculate.h"
+#include "inpatient/bedcharges.h"
 #include "reports/store/documents.h"
 #include "schema/hospitaldetails_data.h"
 #include "schema/maintenance.h"

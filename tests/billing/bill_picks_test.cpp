@@ -3,8 +3,8 @@
 // current entry until one is picked, the first Down takes the first entry
 // and Enter with nothing highlighted adds nothing; a ward picked from its
 // drop-down loads the tariff lists. What is saved is checked on both engines.
-#include "pharmacyfixture.h"
-#include "serbillsupport.h"
+#include "pharmacybilling_fixture.h"
+#include "serbill_fixture.h"
 #include "support/dropdown.h"
 #include "support/printed.h"
 

@@ -4,7 +4,7 @@
 // lost; a workstation that finds only the standby refuses saves, naming it,
 // until it is promoted; reports may read from the standby while the
 // primary takes the saves.
-#include "mixedworkload.h"
+#include "mixedworkload_fixture.h"
 #include "support/printed.h"
 
 #include "billing/pharmacybilling.h"
@@ -17,7 +17,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/scaling.h"
-#include "registration/opvisit.h"
+#include "registration/opreg_data.h"
 #include "reports/engine/enginefixture.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/twips.h"
-#include "registration/patientsearch.h"
 #include "registration/psearch.h"
+#include "registration/searchcallers.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // added from the list, quantities typed into the grid, the totals, Save,
 // Clear and the status board's credit opening; and what lands in the
 // database and on the printout.
-#include "pharmacyfixture.h"
+#include "pharmacybilling_fixture.h"
 #include "support/printed.h"
 
 #include "billing/pharmacybilling.h"

@@ -2,10 +2,10 @@
 // same moment, on both engines, and a workstation killed in the middle of
 // a save: the receipt series stays unique and gap-free, every bill whole,
 // and the issued quantities equal the quantities billed.
-#include "mixedworkload.h"
+#include "mixedworkload_fixture.h"
 
 #include "common/db/dataenv.h"
-#include "registration/opvisit.h"
+#include "registration/opreg_data.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -2,14 +2,14 @@
 // forms: the patient looked up, lines picked from the tariff lists and
 // priced, the totals, the save with what lands in the journal, the bill
 // tables and the printout, and the quick tariff add.
-#include "serbillsupport.h"
+#include "serbill_fixture.h"
 #include "support/printed.h"
 #include "support/realbox.h"
 
 #include "common/db/dataenv.h"
 #include "common/ui/captions.h"
 #include "common/ui/msgbox.h"
-#include "registration/patientsearch.h"
+#include "registration/searchcallers.h"
 
 #include <QCheckBox>
 #include <QFrame>

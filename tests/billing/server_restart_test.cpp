@@ -4,7 +4,7 @@
 // fails with its message, leaves nothing half-written and takes no number,
 // the receipt series keeps no gap, and a commit whose outcome is unknown
 // says so and names the receipt to look up.
-#include "pharmacyfixture.h"
+#include "pharmacybilling_fixture.h"
 #include "support/printed.h"
 
 #include "billing/pharmacybilling.h"
@@ -15,7 +15,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "ledger/receiptseries.h"
-#include "registration/patientquery.h"
+#include "registration/psearch_data.h"
 #include "reports/engine/enginefixture.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The appointment book driven as a receptionist would: choosing a doctor,
 // putting patients on, typing, adding and removing rows, and saving.
-#include "seeds.h"
+#include "doctor_fixture.h"
 
 #include "common/session.h"
 #include "common/ui/flexgrid.h"

@@ -1,6 +1,6 @@
 // The doctor's desk driven as a doctor would: loading a patient, the
 // history views, the heading sort and the buttons that open other screens.
-#include "seeds.h"
+#include "doctor_fixture.h"
 
 #include "common/session.h"
 #include "common/ui/flexgrid.h"

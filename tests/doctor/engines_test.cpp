@@ -1,6 +1,6 @@
 // The doctor's desk reads and writes the same on both engines: every view
 // of one patient, and an appointment list saved and loaded again.
-#include "seeds.h"
+#include "doctor_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/session.h"

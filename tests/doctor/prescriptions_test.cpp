@@ -1,6 +1,6 @@
 // Prescriptions: written, revised and reopened through the doctor's
 // window, and the save itself on both engines, also from several processes.
-#include "seeds.h"
+#include "doctor_fixture.h"
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
@@ -12,7 +12,7 @@
 #include "common/ui/scaling.h"
 #include "common/ui/twips.h"
 #include "doctor/docmod.h"
-#include "doctor/prescriptions.h"
+#include "doctor/docmod_data.h"
 
 #include <QApplication>
 #include <QCoreApplication>

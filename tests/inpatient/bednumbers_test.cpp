@@ -3,7 +3,7 @@
 // the bed the screens show as "7" in the admission, the transfer, the
 // discharge and the status board, and the bed master stores new numbers
 // without the blanks.
-#include "admissionsupport.h"
+#include "admission_fixture.h"
 #include "iptransfer_fixture.h"
 #include "support/printed.h"
 

@@ -2,7 +2,7 @@
 // number, lines added from the doctor list, the grid's cells typed key by
 // key, visit types chosen, lines removed, the form cleared, the bill saved,
 // and what lands in the journal, the header and the lines, and what prints.
-#include "docvisitsupport.h"
+#include "docvisit_fixture.h"
 #include "support/printed.h"
 
 #include "common/session.h"

@@ -9,7 +9,7 @@
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "inpatient/bedcalculate.h"
+#include "inpatient/bedcharges.h"
 #include "inpatient/ipdischarge.h"
 #include "inpatient/iptransfer.h"
 

@@ -17,7 +17,7 @@
 #include "inpatient/docvisit.h"
 #include "inpatient/ipdischarge.h"
 #include "inpatient/ippstat.h"
-#include "inpatient/ippstat_reads.h"
+#include "inpatient/ippstat_data.h"
 #include "masters/lookups.h"
 #include "inpatient/iptransfer.h"
 

@@ -1,6 +1,6 @@
 // The admission form driven as a ward clerk would: lists and refreshes,
 // the patient lookup, the focus rules, Save and Clear.
-#include "admissionsupport.h"
+#include "admission_fixture.h"
 #include "support/printed.h"
 
 #include "common/session.h"

@@ -6,8 +6,8 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/transaction.h"
-#include "inpatient/ipdischarge_save.h"
-#include "inpatient/iptransfer_save.h"
+#include "inpatient/ipdischarge_data.h"
+#include "inpatient/iptransfer_data.h"
 
 #include <QCoreApplication>
 #include <QProcess>

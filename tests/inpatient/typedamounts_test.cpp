@@ -2,8 +2,8 @@
 // amount typed as 10.125 into the screen reaches the journal as 10.13, the
 // cents it has always posted (halves away from zero), and the document's
 // other lines follow from it in whole cents; on both engines.
-#include "admissionsupport.h"
-#include "docvisitsupport.h"
+#include "admission_fixture.h"
+#include "docvisit_fixture.h"
 #include "support/printed.h"
 
 #include "billing/payments.h"

@@ -1,7 +1,7 @@
 // The ward medicine issue: the form driven as a ward clerk would (lookup,
 // lines, the Qty editor, Remove Item, Clear, Save), the save without a
 // window on both engines, and many workstations issuing at once.
-#include "admissionsupport.h"
+#include "admission_fixture.h"
 #include "support/printed.h"
 
 #include "common/db/dataenv.h"
@@ -11,8 +11,8 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "inpatient/wardmed.h"
-#include "inpatient/wardmedlines.h"
-#include "inpatient/wardmedsave.h"
+#include "inpatient/wardmed_data.h"
+#include "inpatient/wardmedcells.h"
 
 #include <QApplication>
 #include <QComboBox>

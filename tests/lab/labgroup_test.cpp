@@ -1,6 +1,6 @@
 // The test composition form driven as the laboratory would: choosing a
 // charge, moving rows through the editor and saving the list.
-#include "labsupport.h"
+#include "lab_fixture.h"
 
 #include "common/ui/msgbox.h"
 

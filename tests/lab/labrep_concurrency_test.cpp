@@ -4,7 +4,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/session.h"
-#include "lab/labreport.h"
+#include "lab/labrep_data.h"
 
 #include <QCoreApplication>
 #include <QProcess>

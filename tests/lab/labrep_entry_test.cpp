@@ -1,7 +1,7 @@
 // The laboratory report form's entry side driven as the laboratory would:
 // a bill's tests, a walk-in patient's charges, the result editor, Remove
 // Row and Clear.
-#include "labsupport.h"
+#include "lab_fixture.h"
 #include "support/realbox.h"
 
 #include "common/ui/captions.h"

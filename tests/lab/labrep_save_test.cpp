@@ -1,6 +1,6 @@
 // Saving, printing, recalling and correcting laboratory reports, driven
 // through the report form.
-#include "labsupport.h"
+#include "lab_fixture.h"
 #include "support/printed.h"
 
 #include "common/ui/msgbox.h"

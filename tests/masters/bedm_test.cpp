@@ -1,7 +1,7 @@
 // The bed master driven as an administrator would: the beds of a category
 // and ward, their charges in parallel lists, and the save that replaces the
 // pair's rows without ever presenting an occupied bed as free.
-#include "bedsupport.h"
+#include "beds_fixture.h"
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"

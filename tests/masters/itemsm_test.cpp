@@ -10,8 +10,8 @@
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "masters/items.h"
 #include "masters/itemsm.h"
+#include "masters/stockitems.h"
 
 #include <QApplication>
 #include <QComboBox>

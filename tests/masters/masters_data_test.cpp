@@ -1,7 +1,7 @@
 // The master lists and the masters' loads and saves without a window, on
 // both engines: what each list offers, what a save writes, and the
 // refusals that write nothing.
-#include "bedsupport.h"
+#include "beds_fixture.h"
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
@@ -10,8 +10,8 @@
 #include "masters/departmentm_data.h"
 #include "masters/doctorm_data.h"
 #include "masters/doctortype_data.h"
-#include "masters/items.h"
 #include "masters/lookups.h"
+#include "masters/stockitems.h"
 #include "masters/wardm_data.h"
 
 #include <functional>

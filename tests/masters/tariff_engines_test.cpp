@@ -12,7 +12,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "masters/items.h"
+#include "masters/stockitems.h"
 #include "masters/itemsm.h"
 #include "masters/ratemaster.h"
 #include "masters/tariffs.h"

@@ -1,7 +1,7 @@
 // The out-patient visit driven as a clerk would: the patient loaded by
 // number, the doctor looked up, the visit priced and saved, and what lands
 // in the journal and the episode table.
-#include "opfixture.h"
+#include "opreg_fixture.h"
 
 #include "common/runtime.h"
 #include "common/session.h"

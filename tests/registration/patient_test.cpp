@@ -1,5 +1,5 @@
 // The one-row lookups of registration data that every patient-facing form uses.
-#include "regfixture.h"
+#include "regnew_fixture.h"
 #include "support/schemadb.h"
 #include "support/seeds.h"
 

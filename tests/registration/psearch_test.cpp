@@ -1,7 +1,7 @@
 // The patient search driven as a clerk would: its defaults, the filters
 // typed and ticked, the grid it fills, and the number handed back to the
 // form that opened it.
-#include "opfixture.h"
+#include "opreg_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/session.h"
@@ -11,8 +11,8 @@
 #include "common/ui/registry.h"
 #include "common/ui/twips.h"
 #include "registration/opreg.h"
-#include "registration/patientsearch.h"
 #include "registration/psearch.h"
+#include "registration/searchcallers.h"
 #include "support/busy.h"
 
 #include <QApplication>

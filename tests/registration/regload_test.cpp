@@ -1,6 +1,6 @@
 // Calling up a registered patient by his number, and starting a baby's
 // registration from the mother's record.
-#include "regfixture.h"
+#include "regnew_fixture.h"
 #include "support/seeds.h"
 
 namespace regtest {

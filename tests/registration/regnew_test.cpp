@@ -1,6 +1,6 @@
 // The registration screen: its controls, the load and Clear, the age and
 // date-of-birth conversions, Enter moves and the buttons that open other screens.
-#include "regfixture.h"
+#include "regnew_fixture.h"
 
 #include "common/ui/controls.h"
 

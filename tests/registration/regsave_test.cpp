@@ -1,7 +1,7 @@
 // Saving a registration from the form: the number, the register row, the
 // special fields, the message, the Clear and the print, and every save the
 // form refuses.
-#include "regfixture.h"
+#include "regnew_fixture.h"
 #include "support/printed.h"
 
 #include <iterator>

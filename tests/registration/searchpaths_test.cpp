@@ -11,8 +11,8 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "registration/patientquery.h"
 #include "registration/psearch.h"
+#include "registration/psearch_data.h"
 
 #include <QCheckBox>
 #include <QComboBox>

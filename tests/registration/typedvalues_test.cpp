@@ -2,7 +2,7 @@
 // puts it: the out-patient fee queries and a report's query and header
 // statements select, for each value, exactly what the plain value selects,
 // on each engine, or refuse the value where it cannot stand.
-#include "opfixture.h"
+#include "opreg_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "registration/opfees.h"

@@ -5,7 +5,7 @@
 #include "support/seeds.h"
 
 #include "common/db/dataenv.h"
-#include "registration/patientquery.h"
+#include "registration/psearch_data.h"
 #include "schema/indexes.h"
 #include "schema/maintenance.h"
 #include "schema/statements.h"

@@ -6,7 +6,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/readerrole.h"
 #include "common/password.h"
-#include "inpatient/bedcalculate.h"
+#include "inpatient/bedcharges.h"
 #include "reports/store/documents.h"
 #include "schema/hospitaldetails_data.h"
 #include "schema/maintenance.h"

@@ -10,7 +10,7 @@
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "registration/opvisit.h"
+#include "registration/opreg_data.h"
 #include "reports/store/outputfile.h"
 #include "reports/window/systemreport.h"
 

@@ -1,6 +1,6 @@
 // The kit's bed-charge statements: the bed-days and nursing-days they give
 // each stay of an admission, and what the in-patient bill then charges.
-#include "kitfixture.h"
+#include "kit_fixture.h"
 
 #include "common/runtime.h"
 #include "reports/window/systemreport.h"

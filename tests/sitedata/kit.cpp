@@ -1,6 +1,6 @@
 #include "kit.h"
 
-#include "doctor/prescriptions.h"
+#include "doctor/docmod_data.h"
 #include "reports/store/script.h"
 
 namespace sitedata {

@@ -3,9 +3,9 @@
 // and each report run through the public printing entry. The output file is
 // compared with the golden file of the paper, which is the same on both
 // engines.
-#include "kitfixture.h"
+#include "kit_fixture.h"
 
-#include "billing/voucher.h"
+#include "billing/payments_data_voucher.h"
 #include "common/runtime.h"
 #include "reports/store/outputfile.h"
 #include "reports/window/systemreport.h"

@@ -8,7 +8,7 @@
 #include "common/db/dataenv.h"
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
-#include "inpatient/wardmedsave.h"
+#include "inpatient/wardmed_data.h"
 #include "reports/designer/definitionsaves.h"
 #include "reports/store/script.h"
 #include "reports/window/definitionloads.h"

@@ -4,7 +4,7 @@
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
 #include "common/session.h"
-#include "registration/regsave.h"
+#include "registration/regnew_data.h"
 
 #include <QCoreApplication>
 

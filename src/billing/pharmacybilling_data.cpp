@@ -1,0 +1,92 @@
+#include "billing/pharmacybilling_data.h"
+
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "ledger/journal.h"
+#include "ledger/postingsets.h"
+#include "ledger/receiptseries.h"
+#include "masters/stockitems.h"
+#include "schema/tables.h"
+
+namespace billing {
+
+ledger::Cents pharmacyLineAmount(double qty, double rate)
+{
+    return ledger::Cents::of(qty * rate);
+}
+
+ledger::Cents automaticConcession(ledger::Cents total)
+{
+    const double amount = total.value();
+    return ledger::Cents::of(amount - rt::roundHalfEven(amount));
+}
+
+PharmacyTotals pharmacyTotals(const PharmacyBill& bill)
+{
+    PharmacyTotals t;
+    for (const PharmacyLine& l : bill.lines)
+        t.total += pharmacyLineAmount(l.qty, l.rate);
+    t.concession = bill.concession;
+    t.net = t.total - t.concession;
+    return t;
+}
+
+int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTime& at)
+{
+    const PharmacyTotals t = pharmacyTotals(bill);
+    const QDate today = at.date();
+    const QString time = rt::timeText(at.time());
+
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("ItemsM")});
+    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
+    const int receiptNo = series.receiptNo();
+
+    ledger::JournalEntry entry;
+    entry.patient = bill.patient;
+    entry.name = bill.name;
+    entry.company = bill.company;
+    entry.userId = bill.userId;
+    entry.amounts = {t.concession, t.net, t.total};
+    entry.postedAt = at;
+    const ledger::PostingSet& set = bill.credit ? ledger::pharmacyCreditPostings() : ledger::pharmacyCashPostings();
+    ledger::postNumberedLines(c, series, set, entry);
+
+    db::insertRow(c, schema::table(QStringLiteral("PharmacyM")),
+                  {QStringLiteral("T"), time, 1, QStringLiteral("Pharmacy"), receiptNo, bill.outside ? 1 : 0, bill.ipop,
+                   bill.patient, bill.episode, bill.name, bill.age, bill.sex, bill.doctor, bill.company, t.total.value(),
+                   t.concession.value(), bill.authorised, t.net.value(), bill.userId, today});
+
+    const db::TableDef& lines = schema::table(QStringLiteral("PharmacyD"));
+    for (const PharmacyLine& l : bill.lines) {
+        if (l.qty == 0)
+            continue;
+        const QDate expiry = rt::parseDate(l.expiry.trimmed());
+        db::insertRow(c, lines,
+                      {QStringLiteral("T"), time, 1, receiptNo, bill.patient, l.slno, l.itemName, l.rate, l.qty,
+                       pharmacyLineAmount(l.qty, l.rate).value(), l.batch, expiry.isValid() ? QVariant(expiry) : QVariant(),
+                       bill.userId, today});
+        masters::items::addIssued(c, l.itemName, l.qty);
+    }
+    tx.commit();
+    return receiptNo;
+}
+
+std::optional<QString> openEpisodeDoctor(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select Doctor from RegD where Active = 'T' and RFIcode = ? and Status = 'A' order by ICode"),
+        {patient});
+    if (rs.eof())
+        return std::nullopt;
+    return rt::trimBlanks(rs.textOr(0));
+}
+
+int latestAdmission(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select coalesce(max(RDICode), 0) from IPPatientD where Active = 'T' and RFIcode = ?"), {patient});
+    return rs.eof() ? 0 : rt::toInt32(rs.number(0));
+}
+
+}  // namespace billing

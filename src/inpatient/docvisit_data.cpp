@@ -1,0 +1,105 @@
+#include "inpatient/docvisit_data.h"
+
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "inpatient/admitted.h"
+#include "ledger/journal.h"
+#include "ledger/postingsets.h"
+#include "ledger/receiptseries.h"
+#include "masters/lookups.h"
+#include "schema/tables.h"
+
+namespace inpatient {
+
+std::optional<QString> doctorTypeOf(db::Connection& c, const QString& doctor)
+{
+    if (const std::optional<masters::DoctorInfo> d = masters::doctorByName(c, doctor))
+        return d->doctorType;
+    return std::nullopt;
+}
+
+std::optional<VisitFee> visitFee(db::Connection& c, const QString& doctorType, const QString& category,
+                                 const QString& ward, const QString& visitType)
+{
+    const masters::DoctorTypeFees fees = masters::doctorTypeFees(c, doctorType, category, ward, visitType);
+    if (!fees.found)
+        return std::nullopt;
+    // A fee left empty in the master counts as 0.
+    return VisitFee{fees.amount.value_or(0.0), fees.share.value_or(0.0)};
+}
+
+ledger::Cents visitAmount(const DoctorVisitLine& l)
+{
+    return ledger::Cents::of(l.visits * l.rate);
+}
+
+ledger::Cents visitDocAmount(const DoctorVisitLine& l)
+{
+    return ledger::Cents::of(l.visits * l.share);
+}
+
+DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill, const QDateTime& now)
+{
+    if (bill.patient <= 0)
+        throw DoctorVisitRefused(QStringLiteral("Press Enter in the patient number to load the patient"));
+    if (bill.lines.empty())
+        throw DoctorVisitRefused(QStringLiteral("No Doctor Visit to Save"));
+
+    ledger::Cents total;
+    for (const DoctorVisitLine& l : bill.lines)
+        total += visitAmount(l);
+
+    const QDate today = now.date();
+    const QString time = rt::timeText(now.time());
+    const ledger::PostingSet& set = bill.credit ? ledger::docVisitCreditPostings() : ledger::docVisitCashPostings();
+
+    // Every row as it will be written, the receipt number still to come: a
+    // text too long for its column is refused before any statement runs.
+    const auto header = [&](int receipt) -> QVariantList {
+        return {QStringLiteral("T"), QStringLiteral("INS"), receipt, receipt, bill.patient, bill.episode, bill.name,
+                bill.category, bill.ward, total.value(), bill.credit ? 1 : 0, bill.userId, today, time};
+    };
+    const auto lineRow = [&](int receipt, int slno, const DoctorVisitLine& l) -> QVariantList {
+        return {QStringLiteral("T"), QStringLiteral("INS"), receipt, receipt, bill.patient, slno, l.doctor, l.visits,
+                l.visitType, l.rate, visitAmount(l).value(), l.doctorType, l.share, visitDocAmount(l).value(), bill.userId,
+                today, time};
+    };
+    ledger::JournalEntry entry;
+    entry.patient = bill.patient;
+    entry.name = bill.name;
+    entry.company = bill.category;
+    entry.userId = bill.userId;
+    entry.amounts = {total};
+    entry.postedAt = now;
+    const db::TableDef& visitM = schema::table(QStringLiteral("DoctorVisitM"));
+    const db::TableDef& visitD = schema::table(QStringLiteral("DoctorVisitD"));
+    ledger::checkPosting(set, entry);
+    db::checkRow(visitM, header(0));
+    for (size_t i = 0; i < bill.lines.size(); ++i)
+        db::checkRow(visitD, lineRow(0, int(i) + 1, bill.lines[i]));
+
+    // The stays are locked with the journal, in the global lock order
+    // (LedgerM before IPPatientD; the transaction locks in the order given):
+    // a discharge, transfer or admission, which lock IPPatientD, then either
+    // commits before the check below or waits until the bill is in. None of
+    // them locks LedgerM, and the saves that do (the bills, the ward issue)
+    // take it first, so no two saves wait for each other in a circle.
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("IPPatientD")});
+    // The stay may have ended (or another begun) since the screen loaded it.
+    const std::optional<AdmittedStay> stay = currentStay(c, bill.patient);
+    if (!stay || stay->episode != bill.episode)
+        throw DoctorVisitRefused(QStringLiteral("Patient Not Admitted"));
+    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
+    const int receipt = series.receiptNo();
+
+    ledger::postNumberedLines(c, series, set, entry);
+
+    db::insertRow(c, visitM, header(receipt));
+    for (size_t i = 0; i < bill.lines.size(); ++i)
+        db::insertRow(c, visitD, lineRow(receipt, int(i) + 1, bill.lines[i]));
+    tx.commit();
+    return {receipt, total};
+}
+
+}  // namespace inpatient

@@ -1,0 +1,121 @@
+#include "inpatient/ipdischarge_data.h"
+
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "inpatient/admitted.h"
+#include "inpatient/iptransfer_data.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace inpatient {
+
+namespace {
+
+// The current stay of the patient's loaded episode: its number, ward and bed.
+struct CurrentStay {
+    int stay = 0;
+    QString ward, bedNo;
+};
+
+std::optional<CurrentStay> currentStayOf(db::Connection& c, int patient, int episode)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select ICode, Ward, Bedno from IPPatientD where Active = 'T' and Status = 'ADMITTED' "
+                       "and RFIcode = ? and RDICode = ? order by ICode"),
+        {patient, episode});
+    if (!rs.rowCount())
+        return std::nullopt;
+    return CurrentStay{int(std::lround(rs.number(0))), rs.textOr(1).trimmed(), rs.textOr(2).trimmed()};
+}
+
+// IPPatientD.TOD is text; RegD.TOD a timestamp on the discharge date.
+QVariantList stamps(const DischargeMoment& at)
+{
+    return {at.date, rt::timeText(at.time)};
+}
+
+void stampEpisode(db::Connection& c, int patient, int episode, const DischargeMoment& at, bool close)
+{
+    const QString set = close ? QStringLiteral("Status = 'D', Pstatus = 'IP Discharged', DOD = ?, TOD = ?")
+                              : QStringLiteral("DOD = ?, TOD = ?");
+    c.execute(QStringLiteral("update RegD set %1 where Active = 'T' and Status = 'A' and RFIcode = ? and ICode = ?")
+                  .arg(set),
+              {at.date, QDateTime(at.date, at.time), patient, episode});
+}
+
+}  // namespace
+
+std::optional<DischargeView> dischargeView(db::Connection& c, int patient)
+{
+    const std::optional<TransferStay> stay = transferStay(c, patient);
+    if (!stay)
+        return std::nullopt;
+    db::Recordset ep = c.execute(QStringLiteral("select Company, Ward, Bed, Age from RegD where Active = 'T' and "
+                                                "Status = 'A' and RFIcode = ? and ICode = ?"),
+                                 {patient, stay->episode});
+    if (!ep.rowCount())
+        return std::nullopt;
+    DischargeView v;
+    v.episode = stay->episode;
+    v.company = ep.textOr(0).trimmed();
+    v.ward = ep.textOr(1).trimmed();
+    v.bed = ep.textOr(2).trimmed();
+    v.age = rt::valueText(ep.value(3));
+    db::Recordset p = c.execute(QStringLiteral("select Name, Add1, Add2, city, pin from RegM where Active = 'T' and "
+                                               "Status = 'A' and Icode = ?"),
+                                {patient});
+    if (p.rowCount()) {
+        v.registered = true;
+        v.name = p.textOr(0).trimmed();
+        v.add1 = p.textOr(1).trimmed();
+        v.add2 = p.textOr(2).trimmed();
+        v.add3 = p.textOr(3).trimmed() + QStringLiteral(" - ") + p.textOr(4).trimmed();
+    }
+    return v;
+}
+
+std::optional<DischargeMoment> dischargeMoment(const QString& date, const QString& time)
+{
+    const std::optional<QDate> d = typedDate(date);
+    const std::optional<QTime> t = typedTime(time);
+    if (!d || !t)
+        return std::nullopt;
+    return DischargeMoment{*d, *t};
+}
+
+DischargeOutcome stampDischarge(db::Connection& c, int patient, int episode, const DischargeMoment& at)
+{
+    db::SaveTransaction tx(c, {QStringLiteral("IPPatientD"), QStringLiteral("RegD")});
+    if (!currentStayOf(c, patient, episode))
+        return DischargeOutcome::NotFound;
+    c.execute(QStringLiteral("update IPPatientD set DOD = ?, TOD = ? where Active = 'T' and Status = 'ADMITTED' "
+                             "and RFIcode = ? and RDICode = ?"),
+              stamps(at) + QVariantList{patient, episode});
+    stampEpisode(c, patient, episode, at, false);
+    tx.commit();
+    return DischargeOutcome::Done;
+}
+
+DischargeOutcome dischargePatient(db::Connection& c, int patient, int episode, const DischargeMoment& at)
+{
+    db::SaveTransaction tx(c, inpatientLockTables());
+    const std::optional<CurrentStay> stay = currentStayOf(c, patient, episode);
+    if (!stay)
+        return DischargeOutcome::NotFound;
+    // Only the current bed rows: earlier rows of the bed are its history.
+    if (!bedHasAdmittedStay(c, stay->ward, stay->bedNo, stay->stay))
+        freeBed(c, stay->ward, stay->bedNo);
+    c.execute(QStringLiteral("update RegM set Status = 'D' where Active = 'T' and Status = 'A' and Icode = ?"),
+              {patient});
+    c.execute(QStringLiteral("update IPPatientD set Code = 'OUT' where Active = 'T' and RDICode = ?"), {episode});
+    c.execute(QStringLiteral("update IPPatientD set Status = 'DISCHARGE', DOD = ?, TOD = ? where Active = 'T' "
+                             "and Status = 'ADMITTED' and RFIcode = ? and RDICode = ?"),
+              stamps(at) + QVariantList{patient, episode});
+    stampEpisode(c, patient, episode, at, true);
+    tx.commit();
+    return DischargeOutcome::Done;
+}
+
+}  // namespace inpatient

@@ -1,0 +1,71 @@
+#pragma once
+
+// The admission of a registered patient to a bed, as the admission form's
+// Save records it: a new episode, the patient marked admitted, the bed
+// occupied in every category, the first bed stay and the additional doctors;
+// and the free beds the form offers.
+
+#include "common/db/connection.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace inpatient {
+
+// What the admission form hands to the save: the loaded patient and the
+// choices as the form shows them.
+struct Admission {
+    int patient = 0;          // the loaded patient's number
+    QString name;
+    QString dateText;         // the admission date as typed, dd/MM/yyyy
+    QString timeText;         // the admission time as typed, hh:mm
+    QString company, ward, bedNo;
+    QString ailment;
+    QString motherIdText;     // read as a patient number; 0 for none
+    QString ageText;          // read by its leading number
+    QString doctor, department;
+    QStringList extraDoctors; // the ticked additional doctors, in list order
+};
+
+struct AdmissionSaved {
+    int episode = 0;
+    int stay = 0;
+    bool hasRates = false;    // the chosen category's bed row was found
+    double charges = 0, nCharges = 0, others = 0;
+};
+
+// A save refused before or inside its transaction; what() is the message
+// the clerk sees. Nothing has been written.
+class AdmissionRefused : public std::runtime_error {
+public:
+    enum class Kind { NoWardOrBed, BadDateTime, NotAdmissible, BedOccupied };
+    AdmissionRefused(Kind kind, const QString& message)
+        : std::runtime_error(message.toStdString()), kind_(kind) {}
+    Kind kind() const { return kind_; }
+    QString message() const { return QString::fromStdString(what()); }
+
+private:
+    Kind kind_;
+};
+
+// Records the admission in one transaction locking BedM, IPPatientD, RegD
+// and RegM: the patient's register row and the bed are checked again inside
+// it, the episode and stay numbers are taken inside it, and the stay's rates
+// are those of the bed row of the chosen category (0 when it has none).
+// `now` stamps the episode's and stay's DOD/TOD and the doctors' rows.
+// Throws AdmissionRefused (nothing written) or db::DbError (rolled back).
+AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateTime& now);
+
+// The admission time as typed: "hh:mm" (or "hh:mm:ss") of a valid time of day.
+QTime admissionTime(const QString& text);
+
+// The free bed numbers of a ward, one entry per current bed row whatever its
+// category, so a number the ward has in two categories is listed twice,
+// sorted as such a list sorts (letter case ignored). The form's other lists
+// (categories, wards, doctors) are the masters' (masters/lookups.h).
+QStringList freeBeds(db::Connection& c, const QString& ward);
+
+}  // namespace inpatient

@@ -1,0 +1,162 @@
+#include "inpatient/iptransfer_data.h"
+
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "inpatient/admitted.h"
+#include "schema/tables.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace inpatient {
+
+namespace {
+
+int intOf(const db::Recordset& rs, int field)
+{
+    return rs.isNull(field) ? 0 : int(std::lround(rs.number(field)));
+}
+
+double numberOf(const db::Recordset& rs, int field)
+{
+    return rs.isNull(field) ? 0.0 : rs.number(field);
+}
+
+}  // namespace
+
+std::optional<TransferStay> transferStay(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select ICode, RDICode, Name, Company, Ward, Bedno, MotherICode, DOA, TOA from IPPatientD "
+                       "where Active = 'T' and Status = 'ADMITTED' and RFIcode = ? order by ICode"),
+        {patient});
+    if (!rs.rowCount())
+        return std::nullopt;
+    TransferStay s;
+    s.stay = intOf(rs, 0);
+    s.episode = intOf(rs, 1);
+    s.name = rs.textOr(2).trimmed();
+    s.company = rs.textOr(3).trimmed();
+    s.ward = rs.textOr(4).trimmed();
+    s.bedNo = rs.textOr(5).trimmed();
+    s.motherICode = intOf(rs, 6);
+    if (!rs.isNull(7))
+        s.doa = rs.date(7);
+    s.toa = rs.textOr(8).trimmed();
+    return s;
+}
+
+QString BedOffer::toolTip() const
+{
+    return QStringLiteral("Rates : ") + charges + QStringLiteral("+") + nCharges + QStringLiteral(" , ") + ailment;
+}
+
+std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, const QString& ward)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select trim(bedNo), Ailgnment, Charges, NCharges, Occupied from BedM "
+                                                "where Active = 'T' and trim(Company) = ? and trim(Ward) = ? order by 1"),
+                                 {rt::trimBlanks(company), rt::trimBlanks(ward)});
+    std::vector<BedOffer> out;
+    for (; !rs.eof(); rs.next())
+        out.push_back({rs.textOr(0).trimmed(), rs.textOr(1).trimmed(), rt::valueText(rs.value(2)),
+                       rt::valueText(rs.value(3)), rs.textOr(4).trimmed()});
+    return out;
+}
+
+QString TransferResult::message() const
+{
+    switch (outcome) {
+    case TransferOutcome::Done:
+        return {};
+    case TransferOutcome::BadDateTime:
+        return QStringLiteral("Invalid Date or Time");
+    case TransferOutcome::NotFound:
+        return QStringLiteral("Patient is not an IP Patient or patient Not Found ");
+    case TransferOutcome::BedNotFound:
+        return QStringLiteral("Bed not found in the Ward");
+    case TransferOutcome::BedOccupied:
+        return QStringLiteral("Bed already Occupied. Select another Bed");
+    }
+    return {};
+}
+
+std::optional<QDate> typedDate(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
+    if (!shape.match(text.trimmed()).hasMatch())
+        return std::nullopt;
+    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+std::optional<QTime> typedTime(const QString& text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d\\d:\\d\\d$"));
+    if (!shape.match(text.trimmed()).hasMatch())
+        return std::nullopt;
+    const QTime t = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm"));
+    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+}
+
+TransferResult transferPatient(db::Connection& c, const TransferRequest& r, const QDateTime& now)
+{
+    const std::optional<QDate> date = typedDate(r.date);
+    if (!date || !typedTime(r.time))
+        return {TransferOutcome::BadDateTime};
+
+    db::SaveTransaction tx(c, {QStringLiteral("BedM"), QStringLiteral("IPPatientD")});
+    // The stay as it stands now, not as the screen read it: another
+    // workstation may have moved or discharged the patient meanwhile.
+    db::Recordset cur = c.execute(
+        QStringLiteral("select ICode, Ward, Bedno from IPPatientD where Active = 'T' and Status = 'ADMITTED' "
+                       "and RFIcode = ? and RDICode = ? order by ICode"),
+        {r.patient, r.episode});
+    if (!cur.rowCount())
+        return {TransferOutcome::NotFound};
+    const int oldStay = intOf(cur, 0);
+    const QString fromWard = cur.textOr(1).trimmed();
+    const QString fromBed = cur.textOr(2).trimmed();
+
+    const QString toWard = rt::trimBlanks(r.toWard);
+    const QString toBed = rt::trimBlanks(r.toBed);
+    db::Recordset bed = c.execute(
+        QStringLiteral("select Company, Occupied, Charges, NCharges, Others from BedM "
+                       "where Active = 'T' and trim(Ward) = ? and trim(bedNo) = ?"),
+        {toWard, toBed});
+    if (!bed.rowCount())
+        return {TransferOutcome::BedNotFound};
+    const bool ownBed = toWard == fromWard && toBed == fromBed;
+    double charges = 0, nCharges = 0, others = 0;
+    bool occupied = false;
+    for (; !bed.eof(); bed.next()) {
+        if (bed.textOr(1).trimmed() == QLatin1String("T"))
+            occupied = true;
+        if (bed.textOr(0).trimmed() == r.company.trimmed()) {
+            charges = numberOf(bed, 2);
+            nCharges = numberOf(bed, 3);
+            others = numberOf(bed, 4);
+        }
+    }
+    // A bed someone else lies in is taken even where its rows say it is free.
+    if (!ownBed && (occupied || bedHasAdmittedStay(c, toWard, toBed, oldStay)) && r.motherICode <= 0)
+        return {TransferOutcome::BedOccupied};
+
+    // A mother and her baby may share a bed: it stays occupied while one is in it.
+    if (!bedHasAdmittedStay(c, fromWard, fromBed, oldStay))
+        setBedOccupied(c, fromWard, fromBed, false);
+    c.execute(QStringLiteral("update IPPatientD set Status = 'TRANSFER', DOD = ? where Active = 'T' and "
+                             "Status = 'ADMITTED' and RFIcode = ? and RDICode = ?"),
+              {*date, r.patient, r.episode});
+    const int stay = nextStayNumber(c);
+    db::insertRow(c, schema::table(QStringLiteral("IPPatientD")),
+                  {QStringLiteral("T"), QStringLiteral("IP"), stay, r.patient, r.episode, r.name, r.company, r.toWard,
+                   r.toBed, *date, r.time.trimmed(), now.date(), rt::timeText(now.time()), 0.0,
+                   QStringLiteral("ADMITTED"), charges, nCharges, others, 0.0, r.motherICode});
+    setBedOccupied(c, toWard, toBed, true);
+    tx.commit();
+    return {TransferOutcome::Done, stay};
+}
+
+}  // namespace inpatient

@@ -1,0 +1,85 @@
+#include "inpatient/wardmed_data.h"
+
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "inpatient/admitted.h"
+#include "ledger/journal.h"
+#include "ledger/postingsets.h"
+#include "ledger/receiptseries.h"
+#include "masters/stockitems.h"
+#include "schema/tables.h"
+
+namespace inpatient {
+
+int wardMedicinePrintSwitch(db::Connection& c)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select CRC from HospitalM where Name = ?"),
+                                 {QStringLiteral("Ward Medicine")});
+    if (!rs.rowCount() || rs.isNull(0))
+        return 0;
+    return int(rt::roundHalfEven(rs.number(0)));
+}
+
+WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QDateTime& now)
+{
+    if (issue.patient <= 0)
+        throw WardIssueRefused(QStringLiteral("Press Enter in the patient number to load the patient"));
+    if (issue.ward.trimmed().isEmpty())
+        throw WardIssueRefused(QStringLiteral("Select the Ward Name"));
+
+    // Amounts are computed here, never taken from the screen.
+    struct Line {
+        const WardIssueLine* in;
+        ledger::Cents amount;
+        QVariant expiry;
+    };
+    std::vector<Line> lines;
+    ledger::Cents total;
+    for (const WardIssueLine& l : issue.lines) {
+        if (l.qty == 0)
+            continue;
+        const ledger::Cents amount = ledger::Cents::of(l.qty * l.rate);
+        total += amount;
+        const QDate expiry = rt::parseDate(l.expiryText);
+        lines.push_back({&l, amount, expiry.isValid() ? QVariant(expiry) : QVariant()});
+    }
+    if (lines.empty())
+        throw WardIssueRefused(QStringLiteral("No Item to Issue"));
+
+    const QDate today = now.date();
+    const QString time = rt::timeText(now.time());
+    ledger::JournalEntry entry;
+    entry.patient = issue.patient;
+    entry.name = issue.name;
+    entry.company = issue.company;
+    entry.userId = issue.userId;
+    entry.amounts = {total};
+    entry.postedAt = now;
+
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("ItemsM")});
+    if (!currentStay(c, issue.patient))
+        throw WardIssueRefused(QStringLiteral("Patient Not Admitted"));
+    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
+    const int receipt = series.receiptNo();
+    ledger::postNumberedLines(c, series, ledger::wardIssuePostings(issue.ward), entry);
+    db::insertRow(c, schema::table(QStringLiteral("PharmacyM")),
+                  {QStringLiteral("T"), time, 1, issue.ward, receipt, 0, QStringLiteral("OT Med"), issue.patient,
+                   issue.episode, issue.name, issue.age, QStringLiteral("X"), issue.doctor, issue.company, total.value(),
+                   0.0, QStringLiteral("OT Med"), total.value(), issue.userId, today});
+    const db::TableDef& pharmacyD = schema::table(QStringLiteral("PharmacyD"));
+    for (const Line& l : lines) {
+        db::insertRow(c, pharmacyD,
+                      {QStringLiteral("T"), time, 1, receipt, issue.patient, l.in->slno, l.in->item, l.in->rate,
+                       l.in->qty, l.amount.value(), l.in->batch, l.expiry, issue.userId, today});
+        masters::items::addIssued(c, l.in->item, l.in->qty);
+    }
+    WardIssueSaved saved;
+    saved.receiptNo = receipt;
+    saved.total = total;
+    saved.print = wardMedicinePrintSwitch(c) == 1;
+    tx.commit();
+    return saved;
+}
+
+}  // namespace inpatient

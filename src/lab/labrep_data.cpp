@@ -1,0 +1,202 @@
+#include "lab/labrep_data.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/db/names.h"
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "common/session.h"
+#include "registration/patient.h"
+#include "schema/tables.h"
+
+#include <algorithm>
+
+namespace lab {
+
+namespace {
+
+// A number from a box or a cell, as its column stores it: a value too
+// large for the column is an error, never a wrapped number.
+int number(const QString& text)
+{
+    return rt::toInt32(rt::val(text));
+}
+
+}  // namespace
+
+const QStringList& resultHeadings()
+{
+    static const QStringList headings{
+        QStringLiteral("SL"),       QStringLiteral("Test"),        QStringLiteral("Name"),
+        QStringLiteral("Result"),   QStringLiteral("Observation"), QStringLiteral("Lab Type"),
+        QStringLiteral("Type"),     QStringLiteral("Name"),        QStringLiteral("Normal Value"),
+        QStringLiteral("Normal Result"), QStringLiteral("Priority")};
+    return headings;
+}
+
+QStringList placedRow(int sl, const QString& charge, const ComponentTest& t)
+{
+    return {QString::number(sl), charge, t.name, QString(), QString(), t.labType,
+            t.type, t.name, t.normalValue, t.normalResult, t.priority};
+}
+
+std::optional<Bill> findBill(int receiptNo)
+{
+    db::OpenScope r(db::D().R());
+    db::Recordset rs = r->execute(
+        QStringLiteral("select RFCode, RDICode, name, age, sex, doctor from LabServiceM where Active = 'T' and Receiptno = ?"),
+        {receiptNo});
+    if (rs.rowCount() == 0)
+        return std::nullopt;
+    Bill b;
+    b.rfCode = rs.textOr(0);
+    b.patient = number(b.rfCode);
+    b.rdiCode = rs.textOr(1);
+    b.name = rs.textOr(2);
+    b.age = rs.textOr(3);
+    b.sex = rs.textOr(4).left(1);
+    b.doctor = rs.textOr(5);
+    return b;
+}
+
+QStringList billLines(int receiptNo)
+{
+    db::OpenScope r(db::D().R());
+    return db::firstColumn(
+        r->execute(QStringLiteral("select particular from LabServD1 where Active = 'T' and Receiptno = ?"), {receiptNo}));
+}
+
+std::optional<Patient> findPatient(int patientNo)
+{
+    db::OpenScope r(db::D().R());
+    db::Recordset rs =
+        r->execute(QStringLiteral("select Name, DOB, Sex from RegM where Active = 'T' and Icode = ?"), {patientNo});
+    if (rs.rowCount() == 0)
+        return std::nullopt;
+    Patient p;
+    p.name = rs.textOr(0);
+    if (!rs.isNull(1))
+        p.age = QString::number(registration::ageInYears(rs.date(1), Clock::today()));
+    p.sex = rs.textOr(2);
+    return p;
+}
+
+int saveReport(const ReportEntry& e)
+{
+    const db::TableDef& header = schema::table(QStringLiteral("LabReportM"));
+    const db::TableDef& results = schema::table(QStringLiteral("LabReportD"));
+    const QString user = Session::userId();
+    const QDate today = Clock::today();
+    const QString time = rt::timeText(Clock::time());
+    const int receiptNo = number(e.receiptNo);
+    const int patient = number(e.rfCode);
+    const int age = number(e.age);
+    const int refnum = number(e.labNo);
+    const int corrected = number(e.modIcode);
+
+    // Every row is built and checked before the connection opens; the
+    // report number goes in once it is taken.
+    QVariantList head{QStringLiteral("T"), QStringLiteral("INS"), 0,           receiptNo, patient,
+                      number(e.rdiCode),   e.name,                age,         e.sex,     e.refDoctor,
+                      e.refDoctor,         e.labNo,               user,        today,     time};
+    db::checkRow(header, head);
+    QList<QVariantList> lines;
+    for (const QStringList& cells : e.rows) {
+        const auto cell = [&](int c) { return c < cells.size() ? cells[c] : QString(); };
+        const int sl = number(cell(ColSl));
+        if (sl <= 0)
+            continue;  // only numbered rows are results
+        QVariantList line{QStringLiteral("T"),   QStringLiteral("INS"), 0,
+                          refnum,                receiptNo,             patient,
+                          e.name,                age,                   e.sex,
+                          sl,                    cell(ColCharge),       cell(ColTestName),
+                          cell(ColResult),       cell(ColObservation),  cell(ColLabType),
+                          cell(ColType),         cell(ColTest),         cell(ColNormalValue),
+                          cell(ColNormalResult), number(cell(ColPriority)), user,
+                          today,                 time};
+        db::checkRow(results, line);
+        lines << line;
+    }
+
+    db::OpenScope r(db::D().R());
+    db::SaveTransaction tx(*r, {header.name, results.name});
+    // A header saved without result rows holds its number too.
+    const int n = std::max(db::nextNumber(*r, header.name, QStringLiteral("ICode")),
+                           db::nextNumber(*r, results.name, QStringLiteral("ICode")));
+    r->noteNumber(QStringLiteral("Lab Report No"), n);
+    head[2] = n;
+    for (QVariantList& line : lines)
+        line[2] = n;
+    if (corrected > 0) {
+        // The correction's rows go in, then every row of the report it replaces is retired.
+        const auto replace = [&](const db::TableDef& table, const QList<QVariantList>& rows) {
+            db::RowReplacement rep;
+            rep.table = &table;
+            rep.variant = db::Replace::InsertMarkF;
+            rep.where = QStringLiteral("ICode = ?");
+            rep.whereParams = {corrected};
+            rep.rows = rows;
+            db::replaceRows(*r, rep);
+        };
+        replace(results, lines);
+        replace(header, {head});
+    } else {
+        db::insertRow(*r, header, head);
+        for (const QVariantList& line : lines)
+            db::insertRow(*r, results, line);
+    }
+    tx.commit();
+    return n;
+}
+
+std::vector<RecallLine> listReports(int receiptNo, int patientNo)
+{
+    const bool byBill = receiptNo > 0;
+    db::OpenScope r(db::D().R());
+    db::Recordset rs = r->execute(
+        QStringLiteral("select distinct Dateup, Refnum, ICode from LabReportD where Active = 'T' and %1 = ? "
+                       "order by ICode desc")
+            .arg(byBill ? QStringLiteral("ReceiptNo") : QStringLiteral("FRFICode")),
+        {byBill ? receiptNo : patientNo});
+    std::vector<RecallLine> lines;
+    for (; !rs.eof(); rs.next())
+        lines.push_back({rs.isNull(0) ? QString() : rt::dateText(rs.date(0)), rs.textOr(1), rs.textOr(2)});
+    return lines;
+}
+
+std::optional<SavedReport> loadReport(int n)
+{
+    db::OpenScope r(db::D().R());
+    db::Recordset rs = r->execute(
+        QStringLiteral("select Refnum, ReceiptNo, FRFICode, name, age, sex, Slno, ChargeName, TestName, TestValue, "
+                       "Observation, LabType, Type, Test, NormalValue, NormalResult, priority "
+                       "from LabReportD where Active = 'T' and ICode = ? order by Slno"),
+        {n});
+    if (rs.rowCount() == 0)
+        return std::nullopt;
+    SavedReport s;
+    s.labNo = rs.textOr(0);
+    s.receiptNo = rs.textOr(1);
+    s.rfCode = rs.textOr(2);
+    s.name = rs.textOr(3);
+    s.age = rs.isNull(4) ? QString() : rt::plainNumber(rs.number(4));
+    s.sex = rs.textOr(5);
+    for (; !rs.eof(); rs.next()) {
+        QStringList cells{rs.isNull(6) ? QString() : rt::plainNumber(rs.number(6))};
+        for (int f = 7; f <= 16; ++f)
+            cells << rs.textOr(f);
+        s.rows.push_back(cells);
+    }
+    db::Recordset h = r->execute(
+        QStringLiteral("select LabNo, FRDICode, RefDoctor from LabReportM where Active = 'T' and ICode = ?"), {n});
+    if (h.rowCount()) {
+        s.hasHeader = true;
+        s.labNo = h.textOr(0);
+        s.rdiCode = h.textOr(1);
+        s.refDoctor = h.textOr(2);
+    }
+    return s;
+}
+
+}  // namespace lab

@@ -1,0 +1,52 @@
+#pragma once
+
+// The loads and the saves of the stock items master ("ItemsM",
+// masters/itemsm.h): an item's current row, its replacement, and the quick
+// adds of units and categories (each save in its own save transaction
+// locking its table; on failure nothing is written and db::DbError is
+// thrown). The item names it lists are the stock items' (masters/stockitems.h).
+
+#include "common/db/connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace masters::items {
+
+// What the item form saves.
+struct Item {
+    QString name;  // the key, saved as typed
+    QString batchNo;
+    double sellingPrice = 0;
+    double purchasePrice = 0;
+    double stock = 0;  // quantity purchased
+    double issue = 0;  // quantity issued, as the box holds it
+    QDate expiry;
+    QString units;
+    QString category;
+};
+
+// The current row of an item of that name as stored (numbers stored
+// without a value as 0, an expiry without a value invalid); nothing when
+// there is none.
+std::optional<Item> storedItem(db::Connection& c, const QString& name);
+
+// Replaces the item's current row. `loadedIssue` is the issued quantity the
+// form showed when it loaded this item (nothing for an item typed, not
+// loaded): the row then keeps the issues made since, its Issue being the
+// stored Issue read again under the lock plus what the user changed.
+// `timeText` becomes Code (the time of the save).
+void saveItem(db::Connection& c, const Item& item, std::optional<double> loadedIssue, const QString& timeText,
+              const QString& user, const QDate& today);
+
+// The quick adds of a unit (UnitsM) and a category (CategoryM): earlier rows
+// of the name are marked 'M' for good and a current row is inserted.
+enum class Lookup { Units, Category };
+constexpr int LookupNameWidth = 10;  // what an item's Units and Category hold
+void addLookupName(db::Connection& c, Lookup which, const QString& name);
+QStringList lookupNames(db::Connection& c, Lookup which);
+
+}  // namespace masters::items

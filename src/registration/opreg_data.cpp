@@ -1,0 +1,58 @@
+#include "registration/opreg_data.h"
+
+#include "common/db/rows.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+#include "ledger/journal.h"
+#include "ledger/postingsets.h"
+#include "ledger/receiptseries.h"
+#include "schema/tables.h"
+
+#include <algorithm>
+
+namespace registration {
+
+OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
+{
+    const int age = rt::toInt32(rt::val(v.ageText));
+
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("RegD")});
+    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
+    ledger::JournalEntry entry;
+    entry.patient = v.patient;
+    entry.name = v.name;
+    entry.company = v.company;
+    entry.userId = v.userId;
+    entry.amounts = {v.regFee, v.consult};
+    entry.accounts = {v.doctor};
+    entry.postedAt = at;
+    ledger::post(c, series, v.credit ? ledger::opCreditPostings() : ledger::opCashPostings(), entry);
+
+    const int episode = db::nextNumber(c, QStringLiteral("RegD"), QStringLiteral("ICode"));
+    const double amount = (v.regFee + v.consult).value();
+    db::insertRow(c, schema::table(QStringLiteral("RegD")),
+                  {QStringLiteral("T"), QStringLiteral("REG"), episode, v.patient, v.name, at.date(), at, at.date(), at,
+                   amount, amount, v.company, v.ward, QStringLiteral(" "), QStringLiteral("D"), v.ailment,
+                   QStringLiteral("OP"), QStringLiteral("F"), 0, age, v.doctor, v.department});
+    tx.commit();
+    return {series.receiptNo(), episode};
+}
+
+std::vector<OPPastVisit> pastOPVisits(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select Company, Ward, Doctor, Department, DOA, Ailgment from RegD "
+                       "where Active = 'T' and Pstatus = 'OP' and RFIcode = ? order by ICode desc"),
+        {patient});
+    std::vector<OPPastVisit> out;
+    for (; !rs.eof(); rs.next())
+        out.push_back({rs.textOr(0), rs.textOr(1), rs.textOr(2), rs.textOr(3), rs.textOr(5), rs.dateOr(4)});
+    return out;
+}
+
+QString pastVisitLine(const OPPastVisit& v)
+{
+    return rt::dateText(v.doa) + QStringLiteral(" Dr.") + v.doctor + QStringLiteral(" - ") + v.ailment;
+}
+
+}  // namespace registration

@@ -1,0 +1,79 @@
+// The site's bed-charge statements: which rows run, in which order, and what
+// a failing statement leaves behind.
+#include "iptransfer_fixture.h"
+
+#include "common/db/dataenv.h"
+#include "common/ui/msgbox.h"
+#include "inpatient/bedcharges.h"
+
+using tst::scalar;
+
+namespace {
+
+class BedCalculate : public tst::SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        transfertest::standardSite();
+    }
+    static double days() { return scalar(QStringLiteral("select NoofDays from IPPatientD where ICode = 1")).toDouble(); }
+    static std::optional<inpatient::RunBedCalculate::Failure> run()
+    {
+        db::OpenScope r(db::D().R());
+        return inpatient::RunBedCalculate::run(*r);
+    }
+};
+
+TEST_P(BedCalculate, RunsOnlyCurrentRowsOfItsNameByOrderAsStored)
+{
+    // Inserted out of order: 1 then 2 gives 12, the other way 21.
+    transfertest::bedCalc(2, QStringLiteral("   update IPPatientD set NoofDays = NoofDays * 10 + 2   "));
+    transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = NoofDays * 10 + 1"));
+    transfertest::bedCalc(3, QStringLiteral("update IPPatientD set NoofDays = 999"), QStringLiteral("F"));
+    tst::exec(QStringLiteral("insert into QueryM values ('T', 'QRY', 9, 'OTHER LIST', "
+                             "'update IPPatientD set NoofDays = 555', '', 0)"));
+    transfertest::bedCalc(4, QString());  // an empty statement is skipped
+    EXPECT_FALSE(run());
+    EXPECT_EQ(days(), 12);
+    EXPECT_FALSE(run());  // every trigger runs the whole list again
+    EXPECT_EQ(days(), 1212);
+}
+
+TEST_P(BedCalculate, NoStatementsRunsNothing)
+{
+    const QStringList before = transfertest::snapshot();
+    EXPECT_FALSE(run());
+    EXPECT_EQ(transfertest::snapshot(), before);
+    EXPECT_TRUE(inpatient::RunBedCalculate::runAndReport());
+    EXPECT_TRUE(ui::script::shown().isEmpty());
+}
+
+TEST_P(BedCalculate, AFailingStatementRollsTheRunBackAndIsNamed)
+{
+    transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 7"));
+    transfertest::bedCalc(2, QStringLiteral("update NoSuchTable set x = 1"));
+    transfertest::bedCalc(3, QStringLiteral("update IPPatientD set NNoofdays = 7"));
+    const auto failure = run();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->order, 2);
+    EXPECT_EQ(failure->text, QStringLiteral("update NoSuchTable set x = 1"));
+    EXPECT_FALSE(failure->message.isEmpty());
+    EXPECT_EQ(days(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select NNoofdays from IPPatientD where ICode = 1")).toDouble(), 0);
+
+    EXPECT_FALSE(inpatient::RunBedCalculate::runAndReport());
+    ASSERT_EQ(ui::script::shown().size(), 1);
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("BED CALCULATE statement 2 failed:\nupdate NoSuchTable")))
+        << ui::script::last().toStdString();
+    // The connection is usable again afterwards.
+    tst::exec(QStringLiteral("delete from QueryM where QryOrder = 2"));
+    EXPECT_FALSE(run());
+    EXPECT_EQ(days(), 7);
+}
+
+TEST_ON_BOTH_ENGINES(BedCalculate);
+
+}  // namespace
