@@ -61,8 +61,8 @@ registration::OPVisit workerVisit(int seed, int i)
     v.company = QStringLiteral("General");
     v.ward = QStringLiteral("OPD-A");
     v.doctor = QStringLiteral("Dr. Menon");
-    v.regFee = 10 + seed;
-    v.consult = 100.25;
+    v.regFee = ledger::Cents::of(10 + seed);
+    v.consult = ledger::Cents::of(100.25);
     v.credit = i % 2 == 0;
     v.userId = QStringLiteral("clerk%1").arg(seed);
     return v;
