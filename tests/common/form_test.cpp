@@ -11,6 +11,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -387,6 +388,14 @@ TEST(FlexGrid, ShownRowsActAsCells)
 
     shown.setTextMatrix(2, 2, QStringLiteral("41"));
     EXPECT_EQ(shown.textMatrix(2, 2), QStringLiteral("41"));
+    // Assistive tools read the same texts, shown rows and cells alike.
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&shown)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(3, 1)->text(QAccessible::Name), QStringLiteral("Zoya"));
+    EXPECT_EQ(table->cellAt(2, 2)->text(QAccessible::Name), QStringLiteral("41"));
+    EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Name"));
+    EXPECT_EQ(table->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("2*"));
+    EXPECT_EQ(table->cellAt(4, 0), nullptr);
     shown.setRows(3);  // the last row goes, texts and all
     shown.setRows(5);
     EXPECT_EQ(shown.textMatrix(3, 1), QString());

@@ -1,5 +1,6 @@
 #include "common/ui/flexgrid.h"
 
+#include "common/ui/accessiblegrid.h"
 #include "common/ui/captions.h"
 #include "common/ui/twips.h"
 
@@ -45,6 +46,9 @@ private:
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 {
+    // Read by assistive tools through the grid's own texts: the rows that
+    // showRows fills have no cell objects for the toolkit's reading.
+    readGridsByText();
     setItemDelegate(new ShownRowsDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
