@@ -9,7 +9,16 @@
 // on the same indexes. A search through the layer chooses its path first (a
 // bounded look into the indexes); its bare twin runs only the statement of
 // the chosen path. Search/Form times the patient search screen from the
-// Search button to its grid filled, offscreen.
+// Search button to its grid filled and drawn, offscreen, for the common
+// name in each order, and prints where the time goes: the plan (the
+// bounded looks into the indexes), the statement with its rows fetched,
+// their conversion into the grid's texts, the grid's fill and its drawing;
+// first_ms is its first search on a connection made afresh with the screen
+// opened anew. The bare statements print their execution and their fetch
+// apart. Search/Repeat runs each common-name order ten times on a new
+// connection and prints the first and the last run: a server left to
+// itself turns a statement kept prepared to one plan for any values after
+// a few runs.
 //
 // The names are "Patient <n> <surname>", one surname in seven "Menon", and
 // one patient, half-way up, a "Zachariah"; the phones "0484<n>", the
@@ -31,6 +40,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -157,27 +167,66 @@ void bareSearch(benchmark::State& state, const Target& t, const registration::Pa
                        : plan.path == registration::SearchPath::Range ? "range"
                                                                        : "trigram");
     }
+    double execMs = 0, fetchMs = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         QSqlQuery query(db);
         query.setForwardOnly(true);
         query.prepare(q.sql);
         for (const QVariant& v : q.params)
             query.addBindValue(v);
         query.exec();
+        execMs += clock.nsecsElapsed() / 1e6;
+        clock.restart();
         int n = 0;
         while (query.next()) {
             for (int i = 0; i < 9; ++i)  // every value read, as any caller must
                 benchmark::DoNotOptimize(query.value(i));
             ++n;
         }
+        fetchMs += clock.nsecsElapsed() / 1e6;
         benchmark::DoNotOptimize(n);
     }
+    state.counters["exec_ms"] = execMs / double(state.iterations());
+    state.counters["fetch_ms"] = fetchMs / double(state.iterations());
 }
 
-// The screen: Search pressed, the grid filled and drawn (offscreen).
+// The same search ten times on a session of its own: the first run and the
+// last.
+void repeatedSearch(benchmark::State& state, const Target& t, const registration::PatientFilter& f)
+{
+    db::D().configure(t.connection);
+    double first = 0, last = 0;
+    for (auto _ : state) {
+        // A session of its own, connected before, as a workstation's is.
+        db::D().R().disconnect();
+        {
+            db::OpenScope r(db::D().R());
+        }
+        for (int i = 0; i < 10; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            db::OpenScope r(db::D().R());
+            benchmark::DoNotOptimize(registration::searchPatients(*r, f, QDate(2026, 12, 14)).patients.size());
+            const double ms = clock.nsecsElapsed() / 1e6;
+            if (i == 0)
+                first += ms;
+            if (i == 9)
+                last += ms;
+        }
+    }
+    state.counters["first_ms"] = first / double(state.iterations());
+    state.counters["last_ms"] = last / double(state.iterations());
+    state.counters["last/first"] = last / first;
+}
+
+// The screen: Search pressed, the grid filled and drawn (offscreen). Each
+// iteration then takes the same search apart, untimed, to print the shares.
 void searchForm(benchmark::State& state, const Target& t, const registration::PatientFilter& f)
 {
     db::D().configure(t.connection);
+    db::D().R().disconnect();
     ui::forms().unloadAll();
     auto* s = dynamic_cast<registration::PSearch*>(ui::forms().show(QStringLiteral("PSearch")));
     s->CVisit->setChecked(f.byRange);
@@ -187,12 +236,53 @@ void searchForm(benchmark::State& state, const Target& t, const registration::Pa
     s->FName->setText(f.name);
     s->FOrderBy->setCurrentText(f.orderBy);
     QApplication::processEvents();
+    double first = -1;
+    double plan = 0, statement = 0, conversion = 0, fill = 0, draw = 0;
+    const auto ms = [](QElapsedTimer& clock) {
+        const double v = clock.nsecsElapsed() / 1e6;
+        clock.restart();
+        return v;
+    };
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         s->BSearch->click();
         QApplication::processEvents();
         benchmark::DoNotOptimize(s->LDetails->rows());
+        if (first < 0)
+            first = ms(clock);
+
+        state.PauseTiming();
+        clock.restart();
+        registration::PatientSearchResult result;
+        {
+            db::OpenScope r(db::D().R());
+            const registration::SearchPlan p = registration::planPatientSearch(*r, f);
+            plan += ms(clock);
+            const registration::BoundQuery q = registration::patientSearchQuery(f, r->dialect(), p);
+            db::Recordset rs = r->execute(q.sql, q.params);
+            statement += ms(clock);
+            result = registration::listedPatients(rs, QDate(2026, 12, 14));
+            conversion += ms(clock);
+        }
+        s->LDetails->setRows(13);
+        s->LDetails->clearCells();
+        QApplication::processEvents();
+        clock.restart();
+        s->showResult(std::move(result));
+        fill += ms(clock);
+        QApplication::processEvents();
+        draw += ms(clock);
+        state.ResumeTiming();
     }
+    const double n = double(state.iterations());
     state.counters["rows"] = s->LDetails->rows() - 1;
+    state.counters["first_ms"] = first;
+    state.counters["plan_ms"] = plan / n;
+    state.counters["stmt+fetch_ms"] = statement / n;
+    state.counters["convert_ms"] = conversion / n;
+    state.counters["fill_ms"] = fill / n;
+    state.counters["draw_ms"] = draw / n;
     ui::forms().unloadAll();
 }
 
@@ -334,14 +424,21 @@ int main(int argc, char** argv)
             // search that can answer at once.
             {"Search/NameAndWidePhone/List16k", withPhone(byName("Menon", false), "04845")},
         };
-        for (const QString& order : registration::orderChoices())
+        for (const QString& order : registration::orderChoices()) {
             searches.push_back({"Search/CommonName/" + order.toStdString(), byName("Menon", false, order)});
+            benchmark::RegisterBenchmark(("Search/Repeat/CommonName/" + order.toStdString() + "/" + t.name).c_str(), repeatedSearch,
+                                         t, byName("Menon", false, order))
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+        }
         for (const auto& [name, f] : searches) {
             benchmark::RegisterBenchmark((name + "/" + t.name).c_str(), search, t, f)->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((name + "/bare/" + t.name).c_str(), bareSearch, t, f)->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(("Search/Form/CommonName/" + t.name).c_str(), searchForm, t, byName("Menon", false))
-            ->Unit(benchmark::kMillisecond);
+        for (const QString& order : registration::orderChoices())
+            benchmark::RegisterBenchmark(("Search/Form/CommonName/" + order.toStdString() + "/" + t.name).c_str(), searchForm, t,
+                                         byName("Menon", false, order))
+                ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OPPatientLoad/" + t.name).c_str(), patientLoad, t)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OPPatientLoad/bare/" + t.name).c_str(), barePatientLoad, t)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OPVisitSave/" + t.name).c_str(), visitSave, t)->Unit(benchmark::kMillisecond);

@@ -362,7 +362,19 @@ QString valueText(const QVariant& v)
 
 QString dateText(const QDate& d)
 {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!d.isValid())
+        return {};
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    // Written digit by digit: a list of thousands of dates reads its format
+    // once per date otherwise.
+    const char16_t text[10] = {char16_t(u'0' + day / 10),   char16_t(u'0' + day % 10),         u'/',
+                               char16_t(u'0' + month / 10), char16_t(u'0' + month % 10),       u'/',
+                               char16_t(u'0' + year / 1000), char16_t(u'0' + year / 100 % 10), char16_t(u'0' + year / 10 % 10),
+                               char16_t(u'0' + year % 10)};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 
 QString timeText(const QTime& t)

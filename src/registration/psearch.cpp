@@ -216,17 +216,25 @@ void PSearch::searchPatients()
         ui::msgBox(QStringLiteral("The search was cancelled."));
         return;
     }
-    // One data row per result, the grid grown once to hold them all.
-    if (int(result.patients.size()) > DataRows)
-        LDetails->setRows(int(result.patients.size()) + 1);
+    showResult(std::move(result));
+}
+
+void PSearch::showResult(PatientSearchResult result)
+{
+    // The texts go to the grid as they are, a row of them per patient, with
+    // no cell object each: a list of 32,767 patients fills at once.
+    std::vector<QString> cells;
+    cells.reserve(result.patients.size() * GridCols);
     int row = 0;
-    for (const FoundPatient& p : result.patients) {
+    for (FoundPatient& p : result.patients) {
         ++row;
-        const QString cells[GridCols] = {QString::number(row) + (p.admitted ? QStringLiteral("*") : QString()),
-                                         p.icode, p.name, p.age, p.address, p.city, p.company, p.admission, p.phone};
-        for (int c = 0; c < GridCols; ++c)
-            LDetails->setTextMatrix(row, c, cells[c]);
+        cells.push_back(QString::number(row) + (p.admitted ? QStringLiteral("*") : QString()));
+        for (QString* text : {&p.icode, &p.name, &p.age, &p.address, &p.city, &p.company, &p.admission, &p.phone})
+            cells.push_back(std::move(*text));
     }
+    LDetails->showRows(1, std::move(cells));
+    if (LDetails->rows() < DataRows + 1)
+        LDetails->setRows(DataRows + 1);
     if (result.cut)
         ui::msgBox(QStringLiteral("More than %1 patients match: only the first %1 are listed. "
                                   "Narrow the search to see the others.")

@@ -14,6 +14,7 @@ class FlexGrid;
 namespace registration {
 
 struct PatientFilter;
+struct PatientSearchResult;
 
 // "Patient Search ": lists the current patients that pass the ticked
 // filters, in the order chosen, and hands the number of the patient picked
@@ -45,6 +46,9 @@ public:
     void searchPatients();  // "S&earch", or Enter in a filter box
     void pick();            // a click or a key in the grid
     void ok();              // "&OK": the call-back, then closes
+    // Fills the grid, prepared by a search, with its result (one row per
+    // patient, numbered), and says when the list was cut.
+    void showResult(PatientSearchResult result);
 
 protected:
     void onLoad() override;

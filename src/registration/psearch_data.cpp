@@ -202,6 +202,11 @@ PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, co
 {
     const BoundQuery q = patientSearchQuery(f, c.dialect(), planPatientSearch(c, f));
     db::Recordset rs = c.execute(q.sql, q.params);
+    return listedPatients(rs, today);
+}
+
+PatientSearchResult listedPatients(db::Recordset& rs, const QDate& today)
+{
     PatientSearchResult out;
     out.patients.reserve(size_t(std::min(rs.rowCount(), MaxListed)));
     for (; !rs.eof(); rs.next()) {

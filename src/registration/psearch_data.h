@@ -76,6 +76,10 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
 // Plans and runs the search on an open connection; ages are computed against `today`.
 PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, const QDate& today);
 
+// The patients of a search's rows (from the first, as the statement of
+// patientSearchQuery selects them), ready for the grid.
+PatientSearchResult listedPatients(db::Recordset& rs, const QDate& today);
+
 // Whole years from a date of birth: whole days / 365, to the nearest.
 QString ageText(const QDate& dob, const QDate& today);
 

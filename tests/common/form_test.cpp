@@ -11,6 +11,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -347,6 +348,73 @@ TEST(FlexGrid, FixedRowsAreNeverCurrent)
     QTest::mouseMove(g.viewport(), centre(0, 1));
     QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, centre(0, 1));
     EXPECT_EQ(g.currentRow(), 3);
+}
+
+// Rows shown from a table of texts read, change, draw and take part in
+// the grid's changes as rows of cells do, without a cell object per value.
+TEST(FlexGrid, ShownRowsActAsCells)
+{
+    const auto grid = [](ui::FlexGrid& g) {
+        g.setCols(3);
+        g.setRows(6);
+        g.setFixedRows(1);
+        g.setFixedCols(1);
+        g.setTextMatrix(0, 1, QStringLiteral("Name"));
+        g.setTextMatrix(0, 2, QStringLiteral("Age"));
+        g.resize(300, 200);
+    };
+    const std::vector<QString> texts{QStringLiteral("1"), QStringLiteral("Asha"), QStringLiteral("30"),
+                                     QStringLiteral("2*"), QStringLiteral("Ravi"), QString(),
+                                     QStringLiteral("3"), QStringLiteral("Zoya"), QStringLiteral("7")};
+    ui::FlexGrid cells, shown;
+    grid(cells);
+    grid(shown);
+    for (int i = 0; i < 9; ++i)
+        cells.setTextMatrix(1 + i / 3, i % 3, texts[size_t(i)]);
+    cells.setRows(4);
+    shown.showRows(1, texts);
+
+    EXPECT_EQ(shown.rows(), 4);
+    EXPECT_EQ(shown.item(2, 1), nullptr);  // no cell object
+    EXPECT_EQ(shown.textMatrix(0, 1), QStringLiteral("Name"));
+    EXPECT_EQ(shown.textMatrix(2, 0), QStringLiteral("2*"));
+    EXPECT_EQ(shown.textMatrix(3, 1), QStringLiteral("Zoya"));
+    EXPECT_EQ(shown.textMatrix(2, 2), QString());
+    EXPECT_THROW(shown.textMatrix(4, 0), std::out_of_range);
+    // Drawn exactly as the same texts in cells, the fixed column's colour included.
+    cells.show();
+    shown.show();
+    EXPECT_EQ(shown.grab().toImage(), cells.grab().toImage());
+
+    shown.setTextMatrix(2, 2, QStringLiteral("41"));
+    EXPECT_EQ(shown.textMatrix(2, 2), QStringLiteral("41"));
+    // Assistive tools read the same texts, shown rows and cells alike.
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&shown)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(3, 1)->text(QAccessible::Name), QStringLiteral("Zoya"));
+    EXPECT_EQ(table->cellAt(2, 2)->text(QAccessible::Name), QStringLiteral("41"));
+    EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Name"));
+    EXPECT_EQ(table->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("2*"));
+    EXPECT_EQ(table->cellAt(4, 0), nullptr);
+    shown.setRows(3);  // the last row goes, texts and all
+    shown.setRows(5);
+    EXPECT_EQ(shown.textMatrix(3, 1), QString());
+    EXPECT_EQ(shown.textMatrix(2, 1), QStringLiteral("Ravi"));
+    shown.addItem(QStringLiteral("9\tMala\t12"), 1);  // a change of shape gives each shown text its cell
+    EXPECT_EQ(shown.textMatrix(1, 1), QStringLiteral("Mala"));
+    EXPECT_EQ(shown.textMatrix(3, 1), QStringLiteral("Ravi"));
+    ASSERT_NE(shown.item(3, 1), nullptr);
+    shown.sortRows(1, false);
+    EXPECT_EQ(shown.textMatrix(1, 1), QString());
+    EXPECT_EQ(shown.textMatrix(3, 1), QStringLiteral("Asha"));
+
+    // A second list replaces the first whole; emptying empties them all.
+    shown.showRows(1, {QStringLiteral("1"), QStringLiteral("Bina"), QStringLiteral("50")});
+    EXPECT_EQ(shown.rows(), 2);
+    EXPECT_EQ(shown.textMatrix(1, 1), QStringLiteral("Bina"));
+    shown.clearCells();
+    EXPECT_EQ(shown.textMatrix(1, 1), QString());
+    EXPECT_EQ(shown.textMatrix(0, 1), QString());
 }
 
 TEST(Twips, FifteenToAPixel)

@@ -109,6 +109,10 @@ TEST(Formatting, PlainDecimalTextAndReportKeys)
 TEST(Texts, DatesTimesAndFixedWidthText)
 {
     EXPECT_EQ(rt::dateText(QDate(2026, 3, 7)), QStringLiteral("07/03/2026"));
+    EXPECT_EQ(rt::dateText(QDate()), QString());
+    // Every year as the toolkit's own format writes it, the short and the far ones too.
+    for (const QDate& d : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(1900, 2, 28), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-5, 6, 15)})
+        EXPECT_EQ(rt::dateText(d), d.toString(QStringLiteral("dd/MM/yyyy"))) << d.toJulianDay();
     EXPECT_EQ(rt::timeText(QTime(18, 5, 9)), QStringLiteral("18:05:09"));
     EXPECT_EQ(rt::parseDate(QStringLiteral("31/12/2026")), QDate(2026, 12, 31));
     EXPECT_FALSE(rt::parseDate(QStringLiteral("31/02/2026")).isValid());

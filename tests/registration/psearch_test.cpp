@@ -15,6 +15,7 @@
 #include "registration/searchcallers.h"
 #include "support/busy.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -387,6 +388,29 @@ TEST_F(PatientSearch, ASearchListsAtMost32767AndSaysSo)
     EXPECT_EQ(s->LDetails->rows(), 32768);
     EXPECT_EQ(s->LDetails->textMatrix(32767, 0), QStringLiteral("32767"));
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("More than 32767 patients match")));
+
+    // A screen reader hears every row of the long list: a cell far down,
+    // its column's heading, and the cell the keys move to.
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(s->LDetails);
+    ASSERT_NE(grid, nullptr);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 32768);
+    EXPECT_EQ(table->cellAt(30000, 2)->text(QAccessible::Name), QStringLiteral("P30000"));
+    EXPECT_EQ(table->cellAt(30000, 0)->text(QAccessible::Name), QStringLiteral("30000"));
+    EXPECT_EQ(table->columnDescription(2), QStringLiteral("Name"));
+    EXPECT_EQ(table->cellAt(30000, 2)->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name),
+              QStringLiteral("Name"));
+    const QRect cell = s->LDetails->visualRect(s->LDetails->model()->index(1, 2));
+    QTest::mouseClick(s->LDetails->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClick(s->LDetails, Qt::Key_End, Qt::ControlModifier);  // the last row's last column
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(s->LDetails, Qt::Key_Left);
+    ASSERT_NE(grid->focusChild(), nullptr);
+    EXPECT_EQ(grid->focusChild()->text(QAccessible::Name), QStringLiteral("P32767"));
+    ASSERT_EQ(table->selectedCellCount(), 1);
+    EXPECT_EQ(table->selectedCells().value(0)->text(QAccessible::Name), QStringLiteral("P32767"));
+    EXPECT_EQ(grid->indexOfChild(grid->focusChild()), 32767 * 9 + 2);
 }
 
 // A click on the heading row picks nobody: no heading cell becomes the

@@ -233,6 +233,12 @@ T load(const unsigned char* p)
 
 }  // namespace
 
+QString Column::unpaddedText(std::size_t row) const
+{
+    const std::size_t start = row == 0 ? 0 : ends_[row - 1];
+    return QString::fromUtf8(text_.data() + start, qsizetype(ends_[row] - start));
+}
+
 QVariant Column::value(std::size_t row) const
 {
     if (kind_ == Kind::Variant)

@@ -173,6 +173,9 @@ public:
 
     bool isNull(std::size_t row) const { return row < 64 * nulls_.size() && (nulls_[row / 64] >> (row % 64)) & 1; }
     QVariant value(std::size_t row) const;
+    // A Text value without the blanks that padded it to its char(n) width,
+    // for a reader that trims them anyway (a long list read as texts).
+    QString unpaddedText(std::size_t row) const;
     // The date of a date or timestamp value, as the driver wrote it; an
     // invalid date for a null or a value of another kind.
     QDate date(std::size_t row) const;

@@ -1,8 +1,10 @@
 #include "common/db/dialect.h"
 
 #include <QRegularExpression>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <langinfo.h>
 #include <limits>
 
 namespace db {
@@ -45,6 +47,14 @@ QString Dialect::createTable(const TableDef& table) const
         cols << name + QLatin1Char(' ') + typeName(c);
     }
     return QStringLiteral("create table %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")));
+}
+
+bool Dialect::textFetchedAsUtf8() const
+{
+    if (engine == Engine::SQLite)
+        return true;
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (qstricmp(codeset, "UTF-8") == 0 || qstricmp(codeset, "utf8") == 0);
 }
 
 QStringList Dialect::sessionStatements() const

@@ -62,9 +62,13 @@ struct Dialect {
     // costs ranges and orders from its statistics and needs no steering.
     QString unindexed(const QString& column) const;
 
-    // Results carry their texts as UTF-8 (the SQLite driver's own form,
-    // handed over without conversion); other drivers are read in UTF-16.
-    bool textFetchedAsUtf8() const { return engine == Engine::SQLite; }
+    // Results carry their texts as UTF-8 where the driver hands them over
+    // so without conversion: the SQLite driver always, the PostgreSQL driver
+    // (whose client encoding is UTF-8) where the program's locale is UTF-8,
+    // as it converts 8-bit texts to the locale. Elsewhere they are read in
+    // UTF-16, which the PostgreSQL driver makes value by value: a long list
+    // spent a fifth of its fetch on that.
+    bool textFetchedAsUtf8() const;
 
     // The SQLite driver knows no type for a computed column (an expression:
     // Qty * Rate, sum, coalesce, case) and describes it by its first value:

@@ -133,6 +133,14 @@ QString Recordset::text(int field) const
 
 QString Recordset::textOr(int field, const QString& fallback) const
 {
+    // A text read straight from its column: no value made on the way, and no
+    // padding put back only to be trimmed again.
+    checkCell(field);
+    if (!table_->columns.empty()) {
+        const detail::Column& c = table_->columns[size_t(field)];
+        if (c.kind() == detail::Kind::Text)
+            return c.isNull(size_t(pos_)) ? fallback : rt::trimBlanks(c.unpaddedText(size_t(pos_)));
+    }
     const QVariant v = cell(field);
     return v.isValid() ? rt::valueText(v) : fallback;
 }

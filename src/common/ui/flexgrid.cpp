@@ -1,11 +1,13 @@
 #include "common/ui/flexgrid.h"
 
+#include "common/ui/accessiblegrid.h"
 #include "common/ui/captions.h"
 #include "common/ui/twips.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +15,41 @@
 
 namespace ui {
 
+namespace {
+
+// Draws the cells of the rows that showRows fills, which have no cell
+// object for the view to read: their text, and the fixed columns' colour.
+class ShownRowsDelegate : public QStyledItemDelegate {
+public:
+    explicit ShownRowsDelegate(FlexGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(o, index);
+        const QString* text = grid_->shownText(index.row(), index.column());
+        if (!text)
+            return;
+        o->text = *text;
+        o->features |= QStyleOptionViewItem::HasDisplay;
+        if (index.column() < grid_->fixedCols()) {
+            o->backgroundBrush = grid_->palette().button();
+            o->state &= ~QStyle::State_Selected;
+        }
+    }
+
+private:
+    FlexGrid* grid_;
+};
+
+}  // namespace
+
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 {
+    // Read by assistive tools through the grid's own texts: the rows that
+    // showRows fills have no cell objects for the toolkit's reading.
+    readGridsByText();
+    setItemDelegate(new ShownRowsDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(px(240));
@@ -36,6 +71,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 
 void FlexGrid::setRows(int n)
 {
+    // Shown rows cut off go with the rows.
+    if (shownCols_ > 0 && shownFirst_ + shownRows() > n)
+        shown_.resize(size_t(std::max(0, n - shownFirst_)) * size_t(shownCols_));
     setRowCount(std::max(0, n));
     if (row_ >= n)
         row_ = std::max(0, n - 1);
@@ -44,6 +82,7 @@ void FlexGrid::setRows(int n)
 
 void FlexGrid::setCols(int n)
 {
+    settleShown();
     setColumnCount(std::max(0, n));
     if (designWidths_.size() > size_t(std::max(0, n)))
         designWidths_.resize(size_t(std::max(0, n)));
@@ -54,6 +93,7 @@ void FlexGrid::setCols(int n)
 
 void FlexGrid::setFixedRows(int n)
 {
+    settleShown();
     for (int r = std::max(0, n); r < std::min(fixedRows_, rowCount()); ++r)
         for (int c = fixedCols_; c < columnCount(); ++c)
             unfix(r, c);
@@ -63,6 +103,7 @@ void FlexGrid::setFixedRows(int n)
 
 void FlexGrid::setFixedCols(int n)
 {
+    settleShown();
     for (int c = std::max(0, n); c < std::min(fixedCols_, columnCount()); ++c)
         for (int r = fixedRows_; r < rowCount(); ++r)
             unfix(r, c);
@@ -82,7 +123,8 @@ QTableWidgetItem* FlexGrid::cell(int row, int col)
 {
     if (QTableWidgetItem* it = item(row, col))
         return it;
-    return newCell(row, col, QString());
+    const QString* shown = shownText(row, col);
+    return newCell(row, col, shown ? *shown : QString());
 }
 
 QTableWidgetItem* FlexGrid::newCell(int row, int col, const QString& text)
@@ -103,17 +145,67 @@ void FlexGrid::styleFixed()
     for (int r = 0; r < std::min(fixedRows_, rowCount()); ++r)
         for (int c = 0; c < columnCount(); ++c)
             cell(r, c);
-    for (int r = fixedRows_; r < rowCount(); ++r)
+    // Shown rows are drawn as fixed in their fixed columns without a cell each.
+    const int shownEnd = shownFirst_ + shownRows();
+    for (int r = fixedRows_; r < rowCount(); ++r) {
+        if (r >= shownFirst_ && r < shownEnd)
+            continue;
         for (int c = 0; c < std::min(fixedCols_, columnCount()); ++c)
             cell(r, c);
+    }
+}
+
+const QString* FlexGrid::shownText(int row, int col) const
+{
+    if (row < shownFirst_ || row >= shownFirst_ + shownRows() || col < 0 || col >= shownCols_)
+        return nullptr;
+    return &shown_[size_t(row - shownFirst_) * size_t(shownCols_) + size_t(col)];
+}
+
+void FlexGrid::showRows(int firstRow, std::vector<QString> texts)
+{
+    const int cols = columnCount();
+    const int n = cols > 0 ? int(texts.size()) / cols : 0;
+    texts.resize(size_t(n) * size_t(cols));
+    // The rows from firstRow on go with their cells (and any texts shown
+    // there before), then come back empty, all at once, to show the texts;
+    // rows shown before above them keep theirs in cells.
+    firstRow = std::clamp(firstRow, 0, rowCount());
+    setRows(firstRow);
+    settleShown();
+    shownFirst_ = firstRow;
+    shownCols_ = cols;
+    shown_ = std::move(texts);
+    setRowCount(firstRow + n);
+    if (row_ >= rowCount())
+        row_ = std::max(0, rowCount() - 1);
+    styleFixed();
+    viewport()->update();
+}
+
+void FlexGrid::settleShown()
+{
+    if (shown_.empty())
+        return;
+    std::vector<QString> texts = std::move(shown_);
+    shown_.clear();
+    const int first = shownFirst_, cols = shownCols_;
+    const int n = int(texts.size()) / cols;
+    for (int i = 0; i < n && first + i < rowCount(); ++i)
+        for (int c = 0; c < cols && c < columnCount(); ++c)
+            if (QString& t = texts[size_t(i) * size_t(cols) + size_t(c)]; !item(first + i, c) && !t.isEmpty())
+                newCell(first + i, c, t);
+    styleFixed();
 }
 
 QString FlexGrid::textMatrix(int row, int col) const
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         throw std::out_of_range("Subscript out of range");
-    const QTableWidgetItem* it = item(row, col);
-    return it ? it->text() : QString();
+    if (const QTableWidgetItem* it = item(row, col))
+        return it->text();
+    const QString* shown = shownText(row, col);
+    return shown ? *shown : QString();
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text)
@@ -124,6 +216,11 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
         headingsChanged();
     if (QTableWidgetItem* it = item(row, col)) {
         it->setText(text);
+        return;
+    }
+    if (shownText(row, col)) {
+        shown_[size_t(row - shownFirst_) * size_t(shownCols_) + size_t(col)] = text;
+        viewport()->update(visualRect(model()->index(row, col)));
         return;
     }
     if (!text.isEmpty())  // an empty cell reads as empty without an item
@@ -259,6 +356,10 @@ void FlexGrid::setCellForeColor(const QColor& c)
 
 void FlexGrid::clearCells()
 {
+    if (!shown_.empty()) {
+        std::fill(shown_.begin(), shown_.end(), QString());
+        viewport()->update();
+    }
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
             if (QTableWidgetItem* it = item(r, c))
@@ -267,6 +368,7 @@ void FlexGrid::clearCells()
 
 void FlexGrid::addItem(const QString& tabbedText, int index)
 {
+    settleShown();
     const int r = index < 0 || index > rowCount() ? rowCount() : index;
     insertRow(r);
     const QStringList parts = tabbedText.split(QLatin1Char('\t'));
@@ -281,6 +383,7 @@ void FlexGrid::removeItem(int row)
 {
     if (row < 0 || row >= rowCount())
         throw std::out_of_range("Subscript out of range");
+    settleShown();
     // The remembered row follows the row the grid shows as current: one up
     // when a row above it goes.
     const int current = row_;
@@ -338,6 +441,7 @@ void FlexGrid::sortRows(int col, bool descending)
     const int n = rowCount() - first;
     if (n < 2)
         return;
+    settleShown();
     std::vector<QString> keys(n);
     std::vector<int> order(n);
     for (int i = 0; i < n; ++i) {

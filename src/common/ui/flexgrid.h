@@ -58,6 +58,16 @@ public:
 
     // Empties every cell, the fixed ones included.
     void clearCells();
+    // Shows `texts` (row by row, cols() of them to a row) from `firstRow`
+    // down, the grid ending with them, without a cell object per value, so
+    // that a list of tens of thousands of rows is filled at once. Its cells
+    // read, change and empty as any others; a change of the grid's shape
+    // (columns, fixed rows or columns, rows added, removed or sorted) first
+    // gives each of them its own cell.
+    void showRows(int firstRow, std::vector<QString> texts);
+    // The text shown in a cell of those rows that has no cell of its own;
+    // null elsewhere.
+    const QString* shownText(int row, int col) const;
     // Appends a row (or inserts it at `index`) with tab-separated cell texts.
     void addItem(const QString& tabbedText, int index = -1);
     void removeItem(int row);
@@ -96,6 +106,8 @@ private:
     // The headings shown whole (see fitHeadings) once the grid is laid out.
     void headingsChanged();
     int designWidth(int col) const;
+    int shownRows() const { return shownCols_ > 0 ? int(shown_.size()) / shownCols_ : 0; }
+    void settleShown();  // gives each shown cell its own cell
 
     int fixedRows_ = 1;
     int fixedCols_ = 1;
@@ -107,6 +119,10 @@ private:
     double scale_ = 1.0;
     std::vector<int> designWidths_;  // pixels at design size; -1 where never set
     bool pressOnFixedRow_ = false;
+    // The rows shown by showRows: from shownFirst_ on, shownCols_ texts a row.
+    int shownFirst_ = 0;
+    int shownCols_ = 0;
+    std::vector<QString> shown_;
 };
 
 }  // namespace ui
