@@ -3,7 +3,7 @@
 // fonts. A PDF is read back with pdftotext and compared, page by page and
 // line by line, with the output file.
 #include "pdftext.h"
-#include "reportwindowfixture.h"
+#include "reportwindow_fixture.h"
 
 #include "common/ui/msgbox.h"
 #include "common/ui/scaling.h"

@@ -2,7 +2,7 @@
 // fixed-pitch font for a plain-text paper, shrunk alike on every sheet where
 // a page does not fit the paper.
 #include "pdftext.h"
-#include "reports/engine/enginefixture.h"
+#include "reports/engine/engine_fixture.h"
 
 #include "reports/engine/formatplan.h"
 #include "reports/engine/pagelayout.h"
