@@ -11,16 +11,6 @@
 
 namespace messaging {
 
-namespace {
-
-// What an empty list says: nothing while nobody is logged in, whose list it would be.
-QString nothingText(const QString& text)
-{
-    return Session::userId().isEmpty() ? QString() : text;
-}
-
-}  // namespace
-
 MTrash::MTrash() : ui::Form(QStringLiteral("MTrash"))
 {
     setWindowTitle(QStringLiteral("Message box - Trash"));
@@ -52,7 +42,7 @@ void MTrash::loadTrash()
         [&] { showMails(Ginbox, {}); },
         [&] {
             showMailList(Ginbox, mailsFor(Session::userId(), MailBox::Trash), Party::Sender,
-                         nothingText(QStringLiteral("No mail in the trash")));
+                         emptyListText(QStringLiteral("No mail in the trash")));
         },
     });
 }
@@ -88,7 +78,7 @@ void MSent::loadSent()
         [&] { showMails(Gsent, {}); },
         [&] {
             showMailList(Gsent, mailsFor(Session::userId(), MailBox::Sent), Party::Recipient,
-                         nothingText(QStringLiteral("No mail sent")));
+                         emptyListText(QStringLiteral("No mail sent")));
         },
     });
 }
