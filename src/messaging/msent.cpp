@@ -1,4 +1,4 @@
-#include "messaging/mailviews.h"
+#include "messaging/msent.h"
 
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
@@ -10,42 +10,6 @@
 #include <QLabel>
 
 namespace messaging {
-
-MTrash::MTrash() : ui::Form(QStringLiteral("MTrash"))
-{
-    setWindowTitle(QStringLiteral("Message box - Trash"));
-    setTwipsSize(8415, 5745);
-    setTeal(this);
-    Label1 = label(QStringLiteral("Label1"), QStringLiteral("TRASH"), 480, 360, 1500, 330);
-    Label1->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 14.25, true));
-    Ginbox = placed<ui::FlexGrid>(480, 840, 7335, 4575, QStringLiteral("Ginbox"));
-    prepareMailGrid(Ginbox);
-    pairCaptions({{"Label1", Ginbox}});
-    connect(Session::events(), &SessionEvents::userChanged, this, [this] {
-        if (!Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box")))
-            close();
-        else
-            loadTrash();
-    });
-}
-
-void MTrash::onLoad()
-{
-    centreOnScreen();
-    loadTrash();
-}
-
-void MTrash::loadTrash()
-{
-    ui::runLoadSteps({
-        [&] { loadBackground(this); },
-        [&] { showMails(Ginbox, {}); },
-        [&] {
-            showMailList(Ginbox, mailsFor(Session::userId(), MailBox::Trash), Party::Sender,
-                         emptyListText(QStringLiteral("No mail in the trash")));
-        },
-    });
-}
 
 MSent::MSent() : ui::Form(QStringLiteral("MSent"))
 {
@@ -81,11 +45,6 @@ void MSent::loadSent()
                          emptyListText(QStringLiteral("No mail sent")));
         },
     });
-}
-
-MRead::MRead() : ui::Form(QStringLiteral("MRead"))
-{
-    setWindowTitle(QStringLiteral("Message box - Read"));
 }
 
 }  // namespace messaging
