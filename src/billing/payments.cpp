@@ -1,6 +1,6 @@
 #include "billing/payments.h"
 
-#include "billing/payments_data_voucher.h"
+#include "billing/payments_data.h"
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"

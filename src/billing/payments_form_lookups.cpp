@@ -2,7 +2,6 @@
 #include "billing/payments.h"
 
 #include "billing/payments_data.h"
-#include "billing/payments_data_voucher.h"
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"
