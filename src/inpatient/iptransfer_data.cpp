@@ -26,28 +26,6 @@ double numberOf(const db::Recordset& rs, int field)
 
 }  // namespace
 
-std::optional<TransferStay> transferStay(db::Connection& c, int patient)
-{
-    db::Recordset rs = c.execute(
-        QStringLiteral("select ICode, RDICode, Name, Company, Ward, Bedno, MotherICode, DOA, TOA from IPPatientD "
-                       "where Active = 'T' and Status = 'ADMITTED' and RFIcode = ? order by ICode"),
-        {patient});
-    if (!rs.rowCount())
-        return std::nullopt;
-    TransferStay s;
-    s.stay = intOf(rs, 0);
-    s.episode = intOf(rs, 1);
-    s.name = rs.textOr(2).trimmed();
-    s.company = rs.textOr(3).trimmed();
-    s.ward = rs.textOr(4).trimmed();
-    s.bedNo = rs.textOr(5).trimmed();
-    s.motherICode = intOf(rs, 6);
-    if (!rs.isNull(7))
-        s.doa = rs.date(7);
-    s.toa = rs.textOr(8).trimmed();
-    return s;
-}
-
 QString BedOffer::toolTip() const
 {
     return QStringLiteral("Rates : ") + charges + QStringLiteral("+") + nCharges + QStringLiteral(" , ") + ailment;

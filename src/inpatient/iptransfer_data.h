@@ -12,20 +12,6 @@
 
 namespace inpatient {
 
-// The current bed stay of a patient as the transfer screen shows it: his
-// IPPatientD row with Active 'T' and Status 'ADMITTED' (the lowest stay
-// number should there be several). Texts trimmed.
-struct TransferStay {
-    int stay = 0;
-    int episode = 0;
-    QString name, company, ward, bedNo;
-    int motherICode = 0;
-    QDate doa;
-    QString toa;
-};
-std::optional<TransferStay> transferStay(db::Connection& c, int patient);
-
-
 // One bed of the picker: the current BedM rows of a category and ward, by
 // bed number as text.
 struct BedOffer {
