@@ -1,7 +1,7 @@
 // The report as it prints: cut into the run's own pages, one a sheet, in a
 // fixed-pitch font for a plain-text paper, shrunk alike on every sheet where
 // a page does not fit the paper.
-#include "pdftext.h"
+#include "pdftext_fixture.h"
 #include "reports/engine/engine_fixture.h"
 
 #include "reports/engine/formatplan.h"
