@@ -3,7 +3,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
-#include "inpatient/iptransfer_data.h"
+#include "inpatient/typeddatetime.h"
 
 #include <QDateTime>
 

@@ -4,9 +4,8 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "inpatient/typeddatetime.h"
 #include "schema/tables.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -58,24 +57,6 @@ QString TransferResult::message() const
         return QStringLiteral("Bed already Occupied. Select another Bed");
     }
     return {};
-}
-
-std::optional<QDate> typedDate(const QString& text)
-{
-    static const QRegularExpression shape(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
-    if (!shape.match(text.trimmed()).hasMatch())
-        return std::nullopt;
-    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
-
-std::optional<QTime> typedTime(const QString& text)
-{
-    static const QRegularExpression shape(QStringLiteral("^\\d\\d:\\d\\d$"));
-    if (!shape.match(text.trimmed()).hasMatch())
-        return std::nullopt;
-    const QTime t = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm"));
-    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
 }
 
 TransferResult transferPatient(db::Connection& c, const TransferRequest& r, const QDateTime& now)

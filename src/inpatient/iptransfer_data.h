@@ -51,9 +51,4 @@ struct TransferResult {
 // connection; the bed-charge statements are the caller's, after this.
 TransferResult transferPatient(db::Connection& c, const TransferRequest& r, const QDateTime& now);
 
-// Whether the screen's date and time texts are a real dd/mm/yyyy date and
-// hh:mm time.
-std::optional<QDate> typedDate(const QString& text);
-std::optional<QTime> typedTime(const QString& text);
-
 }  // namespace inpatient
