@@ -1,15 +1,19 @@
 #pragma once
 
-// What the voucher screen ("Payments", billing/payments.h) looks up about a
-// patient's admissions. Each runs on an open connection; a database
-// failure throws db::DbError.
+// What the voucher screen ("Payments", billing/payments.h) loads and saves:
+// a patient's admissions, the voucher's check and save, and its sections.
+// Each runs on an open connection; a database failure throws db::DbError.
 
 #include "common/db/connection.h"
+#include "ledger/cents.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace billing {
 
@@ -20,5 +24,65 @@ QStringList admissionNumbers(db::Connection& c, int patient);
 // The status of one admission (the first in status order); nothing when it
 // has no current row.
 std::optional<QString> admissionStatus(db::Connection& c, int patient, int episode);
+
+// A journal voucher: a payment or receipt that no bill produces, posted as
+// one "SPECIAL" journal line and one PaymentD row per voucher line, all on
+// one line number under the next receipt number.
+
+// The three modes of a voucher, which are also the three section types.
+extern const QString ModeAll;         // "ALL": no patient
+extern const QString ModeInPatient;   // "In Patient"
+extern const QString ModeOutPatient;  // "Out Patient"
+
+// An amount cell's value is the number its text begins with, in cents
+// (ledger::Cents::ofText), so that sums and the tally never drift.
+QString centsText(ledger::Cents amount);  // the amount's plain decimal text
+
+struct VoucherLine {
+    QString section;  // as the grid holds it, untrimmed
+    QString debit;    // cell texts
+    QString credit;
+};
+
+// The checks of a voucher before it is saved.
+struct VoucherCheck {
+    std::vector<int> unnamed;  // lines (0-based) with an amount other than 0 and no section
+    ledger::Cents debits;
+    ledger::Cents credits;
+    bool balanced() const { return debits == credits; }
+    bool ok() const { return unnamed.empty() && balanced(); }
+};
+VoucherCheck checkVoucher(const std::vector<VoucherLine>& lines);
+
+struct Voucher {
+    QString mode;
+    QDate date;       // the voucher's date (Dt)
+    QString time;     // the voucher's time text (Tm)
+    QString regno;    // patient number box, as registration::patientNumberOrNone reads it
+    QString refNo;    // chosen admission, read by its leading number
+    QString invoiceNo, name, add1, add2, city, pin;
+    QString narration;
+    QString userId;
+    std::vector<VoucherLine> lines;
+};
+
+// Saves a checked voucher in one transaction that locks LedgerM and then
+// PaymentD: takes the next receipt number and the line number (the highest
+// Icode plus 2) inside it, and writes one journal line and one PaymentD row
+// for every line with a section. Returns the receipt number, or 0 when no
+// line has a section (nothing is then written and no number taken). Throws
+// std::invalid_argument for a voucher that fails its checks or whose patient
+// box holds no patient number, db::DbError on a failing statement or a text
+// its column cannot hold; nothing is then kept.
+int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at);
+
+// The voucher accounts: the names of the current sections of one type, trimmed.
+QStringList sectionsOfType(db::Connection& c, const QString& type);
+
+enum class SectionAdded { Added, Exists };
+// Adds a section unless one of that name and type exists in any row state;
+// the check and the insert run in one transaction that locks SectionM.
+SectionAdded addSection(db::Connection& c, const QString& name, const QString& type, const QString& remarks,
+                        const QString& userId, const QDateTime& at);
 
 }  // namespace billing

@@ -3,7 +3,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
-#include "inpatient/iptransfer_data.h"
+#include "inpatient/typeddatetime.h"
 
 #include <QDateTime>
 
@@ -49,7 +49,7 @@ void stampEpisode(db::Connection& c, int patient, int episode, const DischargeMo
 
 std::optional<DischargeView> dischargeView(db::Connection& c, int patient)
 {
-    const std::optional<TransferStay> stay = transferStay(c, patient);
+    const std::optional<AdmittedStay> stay = currentStay(c, patient);
     if (!stay)
         return std::nullopt;
     db::Recordset ep = c.execute(QStringLiteral("select Company, Ward, Bed, Age from RegD where Active = 'T' and "

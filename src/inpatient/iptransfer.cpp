@@ -8,6 +8,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "inpatient/admitted.h"
 #include "inpatient/bedcharges.h"
 #include "inpatient/iptransfer_data.h"
 #include "masters/lookups.h"
@@ -157,10 +158,10 @@ void IPTransfer::lookup()
         return;
     }
     forget();
-    std::optional<TransferStay> stay;
+    std::optional<AdmittedStay> stay;
     QStringList wards;
     const bool ran = ui::runOnR([&](db::Connection& r) {
-        stay = transferStay(r, patient);
+        stay = currentStay(r, patient);
         wards = masters::inpatientWards(r, stay ? stay->company : FCompany->text(), db::Listed::AsReturned);
     });
     if (!ran)

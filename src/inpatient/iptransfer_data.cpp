@@ -4,9 +4,8 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "inpatient/typeddatetime.h"
 #include "schema/tables.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -25,28 +24,6 @@ double numberOf(const db::Recordset& rs, int field)
 }
 
 }  // namespace
-
-std::optional<TransferStay> transferStay(db::Connection& c, int patient)
-{
-    db::Recordset rs = c.execute(
-        QStringLiteral("select ICode, RDICode, Name, Company, Ward, Bedno, MotherICode, DOA, TOA from IPPatientD "
-                       "where Active = 'T' and Status = 'ADMITTED' and RFIcode = ? order by ICode"),
-        {patient});
-    if (!rs.rowCount())
-        return std::nullopt;
-    TransferStay s;
-    s.stay = intOf(rs, 0);
-    s.episode = intOf(rs, 1);
-    s.name = rs.textOr(2).trimmed();
-    s.company = rs.textOr(3).trimmed();
-    s.ward = rs.textOr(4).trimmed();
-    s.bedNo = rs.textOr(5).trimmed();
-    s.motherICode = intOf(rs, 6);
-    if (!rs.isNull(7))
-        s.doa = rs.date(7);
-    s.toa = rs.textOr(8).trimmed();
-    return s;
-}
 
 QString BedOffer::toolTip() const
 {
@@ -80,24 +57,6 @@ QString TransferResult::message() const
         return QStringLiteral("Bed already Occupied. Select another Bed");
     }
     return {};
-}
-
-std::optional<QDate> typedDate(const QString& text)
-{
-    static const QRegularExpression shape(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d\\d\\d$"));
-    if (!shape.match(text.trimmed()).hasMatch())
-        return std::nullopt;
-    const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
-
-std::optional<QTime> typedTime(const QString& text)
-{
-    static const QRegularExpression shape(QStringLiteral("^\\d\\d:\\d\\d$"));
-    if (!shape.match(text.trimmed()).hasMatch())
-        return std::nullopt;
-    const QTime t = QTime::fromString(text.trimmed(), QStringLiteral("HH:mm"));
-    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
 }
 
 TransferResult transferPatient(db::Connection& c, const TransferRequest& r, const QDateTime& now)

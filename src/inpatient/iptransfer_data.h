@@ -12,20 +12,6 @@
 
 namespace inpatient {
 
-// The current bed stay of a patient as the transfer screen shows it: his
-// IPPatientD row with Active 'T' and Status 'ADMITTED' (the lowest stay
-// number should there be several). Texts trimmed.
-struct TransferStay {
-    int stay = 0;
-    int episode = 0;
-    QString name, company, ward, bedNo;
-    int motherICode = 0;
-    QDate doa;
-    QString toa;
-};
-std::optional<TransferStay> transferStay(db::Connection& c, int patient);
-
-
 // One bed of the picker: the current BedM rows of a category and ward, by
 // bed number as text.
 struct BedOffer {
@@ -64,10 +50,5 @@ struct TransferResult {
 // writes nothing; a database failure rolls back and throws. Runs on an open
 // connection; the bed-charge statements are the caller's, after this.
 TransferResult transferPatient(db::Connection& c, const TransferRequest& r, const QDateTime& now);
-
-// Whether the screen's date and time texts are a real dd/mm/yyyy date and
-// hh:mm time.
-std::optional<QDate> typedDate(const QString& text);
-std::optional<QTime> typedTime(const QString& text);
 
 }  // namespace inpatient

@@ -1,5 +1,6 @@
 #include "messaging/mailgrid.h"
 
+#include "common/session.h"
 #include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 
@@ -56,6 +57,11 @@ void showMailList(ui::FlexGrid* grid, const QList<Mail>& mails, Party party, con
         for (int c = 0; c < int(std::size(cells)); ++c)
             grid->setTextMatrix(row, c, cells[c]);
     }
+}
+
+QString emptyListText(const QString& text)
+{
+    return Session::userId().isEmpty() ? QString() : text;
 }
 
 void showMails(ui::FlexGrid* grid, const QList<Mail>& mails)

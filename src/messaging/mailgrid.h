@@ -25,4 +25,8 @@ void showMails(ui::FlexGrid* grid, const QList<Mail>& mails);
 enum class Party { Sender, Recipient };
 void showMailList(ui::FlexGrid* grid, const QList<Mail>& mails, Party party, const QString& emptyText);
 
+// What an empty list of the logged-in user's mail says (`text`), or nothing
+// while nobody is logged in, whose list it would be.
+QString emptyListText(const QString& text);
+
 }  // namespace messaging

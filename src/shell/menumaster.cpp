@@ -9,7 +9,8 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/masterpassword.h"
-#include "shell/usermaster_data.h"
+#include "shell/menumaster_data.h"
+#include "shell/rightcatalogue.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -14,6 +14,7 @@
 #include "common/ui/twips.h"
 #include "common/userdirectory.h"
 #include "masters/lookups.h"
+#include "shell/rightcatalogue.h"
 #include "shell/usermaster_data.h"
 
 #include <QComboBox>

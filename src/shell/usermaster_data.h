@@ -1,10 +1,10 @@
 #pragma once
 
 // The loads and the saves of the user master ("User Master",
-// shell/usermaster.h) and of the right-name catalogue ("Menu Master",
-// shell/menumaster.h). Each runs on an open connection; a database failure
+// shell/usermaster.h). Each runs on an open connection; a database failure
 // throws db::DbError. The user names are the user directory's
-// (common/userdirectory.h).
+// (common/userdirectory.h), the right names it offers the catalogue's
+// (shell/rightcatalogue.h).
 
 #include "common/db/connection.h"
 
@@ -14,13 +14,6 @@
 #include <optional>
 
 namespace shell {
-
-// The right names of the catalogue (MenuM), in the order the table returns them.
-QStringList rightCatalogue(db::Connection& c);
-// Adds a right name to the catalogue.
-void addRightName(db::Connection& c, const QString& name, const QString& remarks);
-// Retires every current catalogue row of the name (blanks around it ignored).
-void removeRightName(db::Connection& c, const QString& name);
 
 // The department of a current user; nothing when no current row has the name.
 std::optional<QString> userDepartment(db::Connection& c, const QString& name);

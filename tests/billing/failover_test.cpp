@@ -18,7 +18,7 @@
 #include "common/ui/registry.h"
 #include "common/ui/scaling.h"
 #include "registration/opreg_data.h"
-#include "reports/engine/enginefixture.h"
+#include "reports/engine/engine_fixture.h"
 
 #include <QApplication>
 #include <QDateTime>

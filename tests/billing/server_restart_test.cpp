@@ -16,7 +16,7 @@
 #include "common/ui/registry.h"
 #include "ledger/receiptseries.h"
 #include "registration/psearch_data.h"
-#include "reports/engine/enginefixture.h"
+#include "reports/engine/engine_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

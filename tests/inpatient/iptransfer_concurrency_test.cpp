@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/transaction.h"
+#include "inpatient/admitted.h"
 #include "inpatient/ipdischarge_data.h"
 #include "inpatient/iptransfer_data.h"
 
@@ -83,7 +84,7 @@ TEST(InpatientWorker, RunsOneJob)
         if (job[0] == QLatin1String("admit")) {
             outcome = admitNow(*r, patient, job.value(2), job.value(3)) ? QStringLiteral("done") : QStringLiteral("refused");
         } else {
-            const auto stay = inpatient::transferStay(*r, patient);
+            const auto stay = inpatient::currentStay(*r, patient);
             if (!stay) {
                 outcome = QStringLiteral("notfound");
             } else if (job[0] == QLatin1String("transfer")) {

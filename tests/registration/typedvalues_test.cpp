@@ -6,7 +6,7 @@
 
 #include "common/db/dataenv.h"
 #include "registration/opfees.h"
-#include "reports/window/reportwindowfixture.h"
+#include "reports/window/reportwindow_fixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>

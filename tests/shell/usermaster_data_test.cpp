@@ -1,5 +1,5 @@
-// The user master's and the right catalogue's loads and saves without a
-// window, on both engines, with the user directory they list users from.
+// The user master's loads and saves without a window, on both engines, with
+// the user directory it lists users from.
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
@@ -7,7 +7,6 @@
 #include "common/userdirectory.h"
 #include "shell/usermaster_data.h"
 
-using tst::rowsOf;
 using tst::scalar;
 
 namespace {
@@ -46,7 +45,7 @@ TEST_P(UserMasterData, UsersAreSavedRefusedAndListed)
     EXPECT_FALSE(users::exists(*r, QString()));
 }
 
-TEST_P(UserMasterData, RightsKeepTheirOrderAndTheCatalogueGrowsAndShrinks)
+TEST_P(UserMasterData, RightsKeepTheirOrder)
 {
     db::OpenScope r(db::D().R());
     shell::saveUserRights(*r, QStringLiteral("nurse1"),
@@ -54,15 +53,6 @@ TEST_P(UserMasterData, RightsKeepTheirOrderAndTheCatalogueGrowsAndShrinks)
     EXPECT_EQ(shell::userRights(*r, QStringLiteral("nurse1")), (QStringList{"Ward Master", "Bed Master"}));
     shell::saveUserRights(*r, QStringLiteral("nurse1"), {QStringLiteral("Login")});
     EXPECT_EQ(shell::userRights(*r, QStringLiteral("nurse1")), QStringList{"Login"});
-
-    const qsizetype before = shell::rightCatalogue(*r).size();
-    shell::addRightName(*r, QStringLiteral("Night Round"), QStringLiteral("added"));
-    EXPECT_EQ(shell::rightCatalogue(*r).size(), before + 1);
-    EXPECT_TRUE(shell::rightCatalogue(*r).contains(QStringLiteral("Night Round")));
-    shell::removeRightName(*r, QStringLiteral("Night Round"));
-    EXPECT_FALSE(shell::rightCatalogue(*r).contains(QStringLiteral("Night Round")));
-    r->close();
-    EXPECT_EQ(rowsOf(QStringLiteral("select Active from MenuM where Name = 'Night Round'")), QStringList{"F"});
 }
 
 TEST_ON_BOTH_ENGINES(UserMasterData);

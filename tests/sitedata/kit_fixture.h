@@ -6,7 +6,7 @@
 // functions that the program's forms call.
 #include "kit.h"
 
-#include "reports/window/reportwindowfixture.h"
+#include "reports/window/reportwindow_fixture.h"
 
 #include "billing/pharmacybilling_data.h"
 #include "billing/serbill_data.h"

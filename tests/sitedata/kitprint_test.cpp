@@ -5,7 +5,7 @@
 // engines.
 #include "kit_fixture.h"
 
-#include "billing/payments_data_voucher.h"
+#include "billing/payments_data.h"
 #include "common/runtime.h"
 #include "reports/store/outputfile.h"
 #include "reports/window/systemreport.h"

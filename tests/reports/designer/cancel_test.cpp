@@ -1,6 +1,6 @@
 // The designer's Check and Execute of a query that runs long: the user
 // stops it with Cancel on the busy indicator, is told so, and works on.
-#include "workbenchfixture.h"
+#include "workbench_fixture.h"
 
 #include "support/busy.h"
 

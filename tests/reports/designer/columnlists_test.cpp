@@ -1,5 +1,5 @@
 // The seven column lists read as one table, their editors and switches.
-#include "workbenchfixture.h"
+#include "workbench_fixture.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 // The designer frame: its place, how it is moved and parked, its buttons,
 // and a definition built on screen that travels by script into another
 // database and comes back the same.
-#include "workbenchfixture.h"
+#include "workbench_fixture.h"
 
 #include "common/password.h"
 #include "reports/store/loading.h"

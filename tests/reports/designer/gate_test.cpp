@@ -1,7 +1,7 @@
 // Who opens the report designer: only the holder of the installation's
 // master report password, checked by the keys of the password box and again
 // at every press of "E&dit Report".
-#include "workbenchfixture.h"
+#include "workbench_fixture.h"
 
 #include "common/settings.h"
 #include "common/ui/scaling.h"

@@ -1,7 +1,7 @@
 // The page-format frame: its boxes and switches, typed and clicked as a
 // user does, written into the window's definition and shown from it; and a
 // definition with statements and page format saved and loaded back.
-#include "reports/window/reportwindowfixture.h"
+#include "reports/window/reportwindow_fixture.h"
 
 #include "common/ui/twips.h"
 #include "reports/window/definitionloads.h"

@@ -1,6 +1,6 @@
 // The parameter lists: rebuilt from the placeholders of the template, with
 // their types, lookup queries and auto flags.
-#include "workbenchfixture.h"
+#include "workbench_fixture.h"
 
 using namespace workbenchtest;
 using reports::ReportWriter;

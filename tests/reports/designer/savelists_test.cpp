@@ -1,7 +1,7 @@
 // "&Save report" in the designer as a user presses it: a saved report is
 // listed at once in the selection bar, chosen, ready for "&Report"; a save
 // that is refused or fails keeps the designer open with its work.
-#include "workbenchfixture.h"
+#include "workbench_fixture.h"
 
 #include <QComboBox>
 

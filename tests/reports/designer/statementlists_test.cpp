@@ -1,7 +1,7 @@
 // The designer's header and footer statement lists with their font and size
 // lists, driven with the keys and clicks of a user; what lands in the
 // window's definition and what the lists show.
-#include "reports/window/reportwindowfixture.h"
+#include "reports/window/reportwindow_fixture.h"
 
 #include "common/ui/twips.h"
 

@@ -1,7 +1,7 @@
 // Statement lines, their fonts and the page format as an administrator
 // edits them on screen, and what the trial run then shows: the edits reach
 // the run without a save in between.
-#include "workbenchfixture.h"
+#include "workbench_fixture.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The query workbench as an administrator uses it: the check that fills the
 // column lists, the row browser, the conditions and columns written into
 // the template from the field list, and the trial run.
-#include "workbenchfixture.h"
+#include "workbench_fixture.h"
 
 #include "reports/store/saving.h"
 #include "support/traps.h"

@@ -1,6 +1,6 @@
 // A definition run into its output file: pages, heading, serial numbers,
 // groups and totals.
-#include "enginefixture.h"
+#include "engine_fixture.h"
 
 using namespace enginetest;
 

@@ -1,6 +1,6 @@
 // A grouped report run over the report window's connection, on both engines:
 // the same definition gives the same file.
-#include "enginefixture.h"
+#include "engine_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/readerrole.h"

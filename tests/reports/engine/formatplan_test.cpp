@@ -1,6 +1,6 @@
 // Statement spans, the formatting plan and its application to the viewer's
 // document.
-#include "enginefixture.h"
+#include "engine_fixture.h"
 
 #include "reports/engine/formatplan.h"
 

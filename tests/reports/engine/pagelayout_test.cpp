@@ -1,6 +1,6 @@
 // The page layout operations on their own: cutting at the page width, line
 // spacing, the footer size and the page-number line.
-#include "enginefixture.h"
+#include "engine_fixture.h"
 
 #include "reports/engine/pagelayout.h"
 

@@ -1,5 +1,5 @@
 // Header statements and the footer statement language.
-#include "enginefixture.h"
+#include "engine_fixture.h"
 
 using namespace enginetest;
 

@@ -1,7 +1,7 @@
 // Two processes save one name 50 times each while this one reads the
 // current rows: a read never finds a half-written or mixed version, and
 // the end leaves one current version.
-#include "storefixture.h"
+#include "store_fixture.h"
 
 #include "common/db/dberror.h"
 #include "reports/store/storedrows.h"

@@ -1,7 +1,7 @@
 // Export and import of definitions as SQL scripts: the exact lines, the
 // script's number, literals that stay literals, how scripts are split and
 // run in one transaction, and whole round trips into fresh databases.
-#include "storefixture.h"
+#include "store_fixture.h"
 
 #include "common/password.h"
 #include "common/ui/msgbox.h"

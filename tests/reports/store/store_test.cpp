@@ -2,7 +2,7 @@
 // writes, the overwrite question, refusals, a failure in mid-save, the
 // loader's conversions and its password gate, the section and name lists,
 // and failures given back by the store without a box.
-#include "storefixture.h"
+#include "store_fixture.h"
 
 #include "common/db/dberror.h"
 #include "common/password.h"

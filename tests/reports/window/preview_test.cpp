@@ -2,8 +2,8 @@
 // "Save as PDF", for a plain-text paper and for a report in the system's
 // fonts. A PDF is read back with pdftotext and compared, page by page and
 // line by line, with the output file.
-#include "pdftext.h"
-#include "reportwindowfixture.h"
+#include "pdftext_fixture.h"
+#include "reportwindow_fixture.h"
 
 #include "common/ui/msgbox.h"
 #include "common/ui/scaling.h"

@@ -1,8 +1,8 @@
 // The report as it prints: cut into the run's own pages, one a sheet, in a
 // fixed-pitch font for a plain-text paper, shrunk alike on every sheet where
 // a page does not fit the paper.
-#include "pdftext.h"
-#include "reports/engine/enginefixture.h"
+#include "pdftext_fixture.h"
+#include "reports/engine/engine_fixture.h"
 
 #include "reports/engine/formatplan.h"
 #include "reports/engine/pagelayout.h"

@@ -1,7 +1,7 @@
 // "Print" on the viewer: through the print dialog (a PDF file among its
 // choices) when the report prints in the system's fonts, through the
 // installation's print command otherwise.
-#include "reportwindowfixture.h"
+#include "reportwindow_fixture.h"
 #include "support/realbox.h"
 
 #include "common/settings.h"

@@ -1,7 +1,7 @@
 // A report whose query runs long shows that it is working and stops when
 // the user presses Cancel on the indicator; the connection is usable at
 // once afterwards and holds no lock.
-#include "reportwindowfixture.h"
+#include "reportwindow_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "support/busy.h"

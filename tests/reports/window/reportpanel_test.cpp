@@ -1,6 +1,6 @@
 // The parameter panel and the designer frame moved with the mouse, and the
 // "?" buttons of the lookup rows, driven with real mouse and key events.
-#include "reportwindowfixture.h"
+#include "reportwindow_fixture.h"
 
 #include "common/ui/twips.h"
 

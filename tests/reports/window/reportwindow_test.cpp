@@ -1,6 +1,6 @@
 // The report window driven as a user drives it: the selection bar, the
 // parameter panel and its values, the viewer and the ways out.
-#include "reportwindowfixture.h"
+#include "reportwindow_fixture.h"
 
 #include "common/clock.h"
 #include "common/db/storedsql.h"

@@ -1,7 +1,7 @@
 // The public printing entry: a document form names a report of the section
 // "SYSTEM" and gives its key; the report runs into the output file and the
 // window shows it.
-#include "reportwindowfixture.h"
+#include "reportwindow_fixture.h"
 #include "support/printed.h"
 
 #include "reports/window/systemreport.h"

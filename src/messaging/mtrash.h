@@ -27,28 +27,4 @@ protected:
     void onLoad() override;
 };
 
-// The sent view: the mail the logged-in user sent, to whom, wherever its
-// recipient keeps it now (inbox or trash), listed as the trash lists its
-// mail; "No mail sent" when there is none. It follows the logged-in user.
-class MSent : public ui::Form {
-    Q_OBJECT
-public:
-    MSent();
-
-    QLabel* Label1;
-    ui::FlexGrid* Gsent;
-
-    void loadSent();
-
-protected:
-    void onLoad() override;
-};
-
-// A reading window that no screen opens.
-class MRead : public ui::Form {
-    Q_OBJECT
-public:
-    MRead();
-};
-
 }  // namespace messaging

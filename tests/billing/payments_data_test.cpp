@@ -4,7 +4,7 @@
 #include "mixedworkload_fixture.h"
 #include "support/schemadb.h"
 
-#include "billing/payments_data_voucher.h"
+#include "billing/payments_data.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "registration/opreg_data.h"

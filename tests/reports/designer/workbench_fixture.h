@@ -3,7 +3,7 @@
 // The report window with two active doctors and one inactive, the
 // installation's master password, an output folder of the test's own, and
 // the designer opened as an administrator opens it.
-#include "reports/window/reportwindowfixture.h"
+#include "reports/window/reportwindow_fixture.h"
 
 #include "common/ui/twips.h"
 

@@ -1,0 +1,50 @@
+#include "messaging/mtrash.h"
+
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/steps.h"
+#include "messaging/mail.h"
+#include "messaging/mailgrid.h"
+#include "messaging/mailwindow.h"
+
+#include <QLabel>
+
+namespace messaging {
+
+MTrash::MTrash() : ui::Form(QStringLiteral("MTrash"))
+{
+    setWindowTitle(QStringLiteral("Message box - Trash"));
+    setTwipsSize(8415, 5745);
+    setTeal(this);
+    Label1 = label(QStringLiteral("Label1"), QStringLiteral("TRASH"), 480, 360, 1500, 330);
+    Label1->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 14.25, true));
+    Ginbox = placed<ui::FlexGrid>(480, 840, 7335, 4575, QStringLiteral("Ginbox"));
+    prepareMailGrid(Ginbox);
+    pairCaptions({{"Label1", Ginbox}});
+    connect(Session::events(), &SessionEvents::userChanged, this, [this] {
+        if (!Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box")))
+            close();
+        else
+            loadTrash();
+    });
+}
+
+void MTrash::onLoad()
+{
+    centreOnScreen();
+    loadTrash();
+}
+
+void MTrash::loadTrash()
+{
+    ui::runLoadSteps({
+        [&] { loadBackground(this); },
+        [&] { showMails(Ginbox, {}); },
+        [&] {
+            showMailList(Ginbox, mailsFor(Session::userId(), MailBox::Trash), Party::Sender,
+                         emptyListText(QStringLiteral("No mail in the trash")));
+        },
+    });
+}
+
+}  // namespace messaging
