@@ -3,6 +3,8 @@
 #include "common/session.h"
 #include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/steps.h"
+#include "messaging/mailwindow.h"
 
 #include <QHeaderView>
 
@@ -59,9 +61,21 @@ void showMailList(ui::FlexGrid* grid, const QList<Mail>& mails, Party party, con
     }
 }
 
-QString emptyListText(const QString& text)
+void loadMailList(QWidget* window, ui::FlexGrid* grid, MailBox box, Party party, const QString& emptyText)
 {
-    return Session::userId().isEmpty() ? QString() : text;
+    ui::runLoadSteps({
+        [&] { loadBackground(window); },
+        [&] { showMails(grid, {}); },
+        [&] {
+            showMailList(grid, mailsFor(Session::userId(), box), party,
+                         Session::userId().isEmpty() ? QString() : emptyText);
+        },
+    });
+}
+
+bool mailBoxRefused()
+{
+    return !Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box"));
 }
 
 void showMails(ui::FlexGrid* grid, const QList<Mail>& mails)

@@ -2,6 +2,8 @@
 
 #include "messaging/mail.h"
 
+class QWidget;
+
 namespace ui {
 class FlexGrid;
 }
@@ -25,8 +27,13 @@ void showMails(ui::FlexGrid* grid, const QList<Mail>& mails);
 enum class Party { Sender, Recipient };
 void showMailList(ui::FlexGrid* grid, const QList<Mail>& mails, Party party, const QString& emptyText);
 
-// What an empty list of the logged-in user's mail says (`text`), or nothing
-// while nobody is logged in, whose list it would be.
-QString emptyListText(const QString& text);
+// Loads a window that only shows the logged-in user's mail of one box (the
+// trash, the sent view): its picture, then the list. An empty list says
+// `emptyText`, or nothing while nobody is logged in, whose list it would be.
+void loadMailList(QWidget* window, ui::FlexGrid* grid, MailBox box, Party party, const QString& emptyText);
+
+// Whether the user now logged in may not see mail: every mail window then
+// closes (nobody logged in keeps it open, empty).
+bool mailBoxRefused();
 
 }  // namespace messaging

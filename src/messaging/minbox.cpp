@@ -149,7 +149,7 @@ void MInbox::userChanged()
     FFUserID->clear();
     FFSubject->clear();
     FFMessage->clear();
-    if (!Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box"))) {
+    if (mailBoxRefused()) {
         close();
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
-#include "common/ui/steps.h"
 #include "messaging/mail.h"
 #include "messaging/mailgrid.h"
 #include "messaging/mailwindow.h"
@@ -22,7 +21,7 @@ MSent::MSent() : ui::Form(QStringLiteral("MSent"))
     prepareMailGrid(Gsent);
     pairCaptions({{"Label1", Gsent}});
     connect(Session::events(), &SessionEvents::userChanged, this, [this] {
-        if (!Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box")))
+        if (mailBoxRefused())
             close();
         else
             loadSent();
@@ -37,14 +36,7 @@ void MSent::onLoad()
 
 void MSent::loadSent()
 {
-    ui::runLoadSteps({
-        [&] { loadBackground(this); },
-        [&] { showMails(Gsent, {}); },
-        [&] {
-            showMailList(Gsent, mailsFor(Session::userId(), MailBox::Sent), Party::Recipient,
-                         emptyListText(QStringLiteral("No mail sent")));
-        },
-    });
+    loadMailList(this, Gsent, MailBox::Sent, Party::Recipient, QStringLiteral("No mail sent"));
 }
 
 }  // namespace messaging

@@ -2,7 +2,6 @@
 
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
-#include "common/ui/steps.h"
 #include "messaging/mail.h"
 #include "messaging/mailgrid.h"
 #include "messaging/mailwindow.h"
@@ -22,7 +21,7 @@ MTrash::MTrash() : ui::Form(QStringLiteral("MTrash"))
     prepareMailGrid(Ginbox);
     pairCaptions({{"Label1", Ginbox}});
     connect(Session::events(), &SessionEvents::userChanged, this, [this] {
-        if (!Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box")))
+        if (mailBoxRefused())
             close();
         else
             loadTrash();
@@ -37,14 +36,7 @@ void MTrash::onLoad()
 
 void MTrash::loadTrash()
 {
-    ui::runLoadSteps({
-        [&] { loadBackground(this); },
-        [&] { showMails(Ginbox, {}); },
-        [&] {
-            showMailList(Ginbox, mailsFor(Session::userId(), MailBox::Trash), Party::Sender,
-                         emptyListText(QStringLiteral("No mail in the trash")));
-        },
-    });
+    loadMailList(this, Ginbox, MailBox::Trash, Party::Sender, QStringLiteral("No mail in the trash"));
 }
 
 }  // namespace messaging
