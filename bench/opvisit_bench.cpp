@@ -25,6 +25,7 @@
 // addresses "House <n>".
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
+#include "common/ui/application.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -262,7 +263,7 @@ void searchForm(benchmark::State& state, const Target& t, const registration::Pa
             const registration::BoundQuery q = registration::patientSearchQuery(f, r->dialect(), p);
             db::Recordset rs = r->execute(q.sql, q.params);
             statement += ms(clock);
-            result = registration::listedPatients(rs, QDate(2026, 12, 14));
+            result = registration::listedPatients(std::move(rs), QDate(2026, 12, 14));
             conversion += ms(clock);
         }
         s->LDetails->setRows(13);
@@ -382,7 +383,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);  // the program's own, with its fonts and its memory settings
     ui::script::begin();  // the screen's "More than 32767 patients match" is answered at once
     ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
     if (const int n = qEnvironmentVariableIntValue("CORVALENTA_BENCH_PATIENTS"); n > 0)

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace registration {
 
 namespace {
@@ -26,6 +28,7 @@ constexpr int GridCols = 9;
 constexpr int DataRows = 12;
 const char* const Headings[GridCols] = {"Sl.", "ID", "Name", "Age", "Address", "City", "Company", "Admission", "Phone"};
 const int Widths[GridCols - 1] = {500, 900, 2500, 800, 3000, 1300, 1500, 1200};
+constexpr int AddressCol = 4;
 
 bool isTypedKey(const QKeyEvent* k)
 {
@@ -36,6 +39,23 @@ bool isTypedKey(const QKeyEvent* k)
 }
 
 using ui::isEnter;
+
+// The grid's rows of a search: the line number (with a star for an
+// in-patient) and the patient's texts, made as the grid reads them.
+class ListedRows : public ui::RowTexts {
+public:
+    explicit ListedRows(PatientList patients) : patients_(std::move(patients)) {}
+    int rows() const override { return patients_.size(); }
+    QString text(int row, int col) const override
+    {
+        if (col == 0)
+            return QString::number(row + 1) + (patients_.admitted(row) ? QStringLiteral("*") : QString());
+        return col < GridCols ? patients_.text(row, PatientText(col - 1)) : QString();
+    }
+
+private:
+    PatientList patients_;
+};
 
 }  // namespace
 
@@ -221,18 +241,19 @@ void PSearch::searchPatients()
 
 void PSearch::showResult(PatientSearchResult result)
 {
-    // The texts go to the grid as they are, a row of them per patient, with
-    // no cell object each: a list of 32,767 patients fills at once.
-    std::vector<QString> cells;
-    cells.reserve(result.patients.size() * GridCols);
-    int row = 0;
-    for (FoundPatient& p : result.patients) {
-        ++row;
-        cells.push_back(QString::number(row) + (p.admitted ? QStringLiteral("*") : QString()));
-        for (QString* text : {&p.icode, &p.name, &p.age, &p.address, &p.city, &p.company, &p.admission, &p.phone})
-            cells.push_back(std::move(*text));
-    }
-    LDetails->showRows(1, std::move(cells));
+    // The patients go to the grid as they were fetched, with no cell object
+    // each, their texts made as the grid shows them: a list of 32,767
+    // patients fills at once.
+    const int listed = result.patients.size();
+    LDetails->showRows(1, std::make_shared<ListedRows>(std::move(result.patients)));
+    // The line numbers of a long list, with the star of an in-patient, are
+    // wider than the column was drawn for: it widens to show them whole, and
+    // the address column, the widest, gives up as much, so that the list
+    // still fits across the grid.
+    const int numberPx = LDetails->fontMetrics().horizontalAdvance(QString::number(listed) + QLatin1Char('*')) + 8;
+    const int numberWidth = std::max(Widths[0], ui::twips(qRound(numberPx / LDetails->scale())));
+    LDetails->setColWidth(0, numberWidth);
+    LDetails->setColWidth(AddressCol, Widths[AddressCol] - (numberWidth - Widths[0]));
     if (LDetails->rows() < DataRows + 1)
         LDetails->setRows(DataRows + 1);
     if (result.cut)

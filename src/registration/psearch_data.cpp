@@ -3,6 +3,7 @@
 #include "common/runtime.h"
 #include "registration/patient.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -201,34 +202,67 @@ QString ageText(const QDate& dob, const QDate& today)
 PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, const QDate& today)
 {
     const BoundQuery q = patientSearchQuery(f, c.dialect(), planPatientSearch(c, f));
-    db::Recordset rs = c.execute(q.sql, q.params);
-    return listedPatients(rs, today);
+    return listedPatients(c.execute(q.sql, q.params), today);
 }
 
-PatientSearchResult listedPatients(db::Recordset& rs, const QDate& today)
+PatientSearchResult listedPatients(db::Recordset rs, const QDate& today)
 {
     PatientSearchResult out;
-    out.patients.reserve(size_t(std::min(rs.rowCount(), MaxListed)));
-    for (; !rs.eof(); rs.next()) {
-        if (int(out.patients.size()) == MaxListed) {
-            out.cut = true;
-            break;
-        }
-        FoundPatient p;
-        p.icode = rs.isNull(0) ? QString() : rt::plainNumber(rs.number(0));
-        p.name = rs.textOr(1);
-        // A date of birth that is empty or cannot be read leaves the age empty.
-        p.age = ageText(rs.dateOr(2), today);
-        p.address = rs.textOr(3);
-        p.city = rs.textOr(4);
-        p.company = rs.textOr(5);
-        if (const QDate doa = rs.dateOr(6); doa.isValid())
-            p.admission = rt::dateText(doa);
-        p.admitted = rs.textOr(7) == QLatin1String("A");
-        p.phone = rs.textOr(8);
-        out.patients.push_back(std::move(p));
-    }
+    const int rows = rs.rowCount();
+    out.cut = rows > MaxListed;
+    out.patients = PatientList(std::move(rs), std::min(rows, MaxListed), today);
     return out;
+}
+
+PatientList::PatientList(db::Recordset rows, int count, const QDate& today)
+    : rows_(std::move(rows)), count_(std::clamp(count, 0, rows_.rowCount())), today_(today)
+{
+}
+
+void PatientList::at(int i) const
+{
+    rows_.moveFirst();
+    rows_.move(i);
+}
+
+QString PatientList::text(int i, PatientText t) const
+{
+    at(i);
+    switch (t) {
+    case PatientText::ICode:
+        return rows_.isNull(0) ? QString() : rt::plainNumber(rows_.number(0));
+    case PatientText::Name:
+        return rows_.textOr(1);
+    case PatientText::Age:
+        // A date of birth that is empty or cannot be read leaves the age empty.
+        return ageText(rows_.dateOr(2), today_);
+    case PatientText::Address:
+        return rows_.textOr(3);
+    case PatientText::City:
+        return rows_.textOr(4);
+    case PatientText::Company:
+        return rows_.textOr(5);
+    case PatientText::Admission: {
+        const QDate doa = rows_.dateOr(6);
+        return doa.isValid() ? rt::dateText(doa) : QString();
+    }
+    case PatientText::Phone:
+        return rows_.textOr(8);
+    }
+    return {};
+}
+
+bool PatientList::admitted(int i) const
+{
+    at(i);
+    return rows_.textOr(7) == QLatin1String("A");
+}
+
+FoundPatient PatientList::operator[](int i) const
+{
+    return {text(i, PatientText::ICode),   text(i, PatientText::Name),    text(i, PatientText::Age),
+            text(i, PatientText::Address), text(i, PatientText::City),    text(i, PatientText::Company),
+            text(i, PatientText::Admission), text(i, PatientText::Phone), admitted(i)};
 }
 
 QString highestPatientNumber(db::Connection& c)

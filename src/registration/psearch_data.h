@@ -36,8 +36,54 @@ struct FoundPatient {
     bool admitted = false;
 };
 
+// The texts of a listed patient, in the grid's order.
+enum class PatientText { ICode, Name, Age, Address, City, Company, Admission, Phone };
+
+// The patients a search listed, read from its rows as they were fetched:
+// a patient's texts are made when they are asked for, so that a list of
+// 32,767 costs no more than its values, and only the patients on the
+// screen are ever made into texts.
+class PatientList {
+public:
+    PatientList() = default;
+    // The first `count` rows of `rows` (as patientSearchQuery selects them);
+    // ages are counted to `today`.
+    PatientList(db::Recordset rows, int count, const QDate& today);
+
+    int size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    QString text(int i, PatientText t) const;
+    bool admitted(int i) const;
+    FoundPatient operator[](int i) const;
+
+    class Iterator {
+    public:
+        Iterator(const PatientList* list, int i) : list_(list), i_(i) {}
+        FoundPatient operator*() const { return (*list_)[i_]; }
+        Iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return i_ == o.i_; }
+
+    private:
+        const PatientList* list_;
+        int i_;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, count_}; }
+
+private:
+    void at(int i) const;  // stands on row i
+
+    mutable db::Recordset rows_;
+    int count_ = 0;
+    QDate today_;
+};
+
 struct PatientSearchResult {
-    std::vector<FoundPatient> patients;
+    PatientList patients;
     bool cut = false;  // more patients matched than one search lists
 };
 
@@ -76,9 +122,9 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
 // Plans and runs the search on an open connection; ages are computed against `today`.
 PatientSearchResult searchPatients(db::Connection& c, const PatientFilter& f, const QDate& today);
 
-// The patients of a search's rows (from the first, as the statement of
-// patientSearchQuery selects them), ready for the grid.
-PatientSearchResult listedPatients(db::Recordset& rs, const QDate& today);
+// The patients of a search's rows (as the statement of patientSearchQuery
+// selects them), from the first, at most MaxListed of them.
+PatientSearchResult listedPatients(db::Recordset rs, const QDate& today);
 
 // Whole years from a date of birth: whole days / 365, to the nearest.
 QString ageText(const QDate& dob, const QDate& today);

@@ -417,6 +417,49 @@ TEST(FlexGrid, ShownRowsActAsCells)
     EXPECT_EQ(shown.textMatrix(0, 1), QString());
 }
 
+// Rows shown from a source are made into texts only as they are read: a
+// list of a hundred thousand rows costs, when shown and drawn, the rows on
+// the screen; a far row reads when asked; a change keeps to its cell.
+TEST(FlexGrid, ShownRowsFromASourceAreReadWhenShown)
+{
+    struct Numbers : ui::RowTexts {
+        mutable int asked = 0;
+        int rows() const override { return 100000; }
+        QString text(int row, int col) const override
+        {
+            ++asked;
+            return QStringLiteral("%1/%2").arg(row).arg(col);
+        }
+    };
+    ui::FlexGrid g;
+    g.setCols(3);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.resize(300, 200);
+    auto source = std::make_shared<Numbers>();
+    g.showRows(1, source);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    g.grab();
+    EXPECT_EQ(g.rows(), 100001);
+    EXPECT_GT(source->asked, 0);
+    EXPECT_LT(source->asked, 300);
+    EXPECT_EQ(g.textMatrix(100000, 2), QStringLiteral("99999/2"));
+    EXPECT_EQ(g.item(100000, 2), nullptr);
+    g.setTextMatrix(5, 1, QStringLiteral("changed"));
+    EXPECT_EQ(g.textMatrix(5, 1), QStringLiteral("changed"));
+    EXPECT_EQ(g.textMatrix(5, 2), QStringLiteral("4/2"));
+    g.setTextMatrix(6, 1, QString());
+    EXPECT_EQ(g.textMatrix(6, 1), QString());
+    g.clearCells();
+    EXPECT_EQ(g.rows(), 100001);
+    EXPECT_EQ(g.textMatrix(5, 1), QString());
+    EXPECT_EQ(g.textMatrix(7, 2), QString());
+    g.setRows(3);
+    g.setRows(9);
+    EXPECT_EQ(g.textMatrix(8, 2), QString());
+}
+
 TEST(Twips, FifteenToAPixel)
 {
     EXPECT_EQ(ui::px(15), 1);

@@ -388,6 +388,8 @@ TEST_F(PatientSearch, ASearchListsAtMost32767AndSaysSo)
     EXPECT_EQ(s->LDetails->rows(), 32768);
     EXPECT_EQ(s->LDetails->textMatrix(32767, 0), QStringLiteral("32767"));
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("More than 32767 patients match")));
+    // The long list's line numbers, an in-patient's star and all, are not cut.
+    EXPECT_GT(s->LDetails->columnWidth(0), s->LDetails->fontMetrics().horizontalAdvance(QStringLiteral("32767*")) + 4);
 
     // A screen reader hears every row of the long list: a cell far down,
     // its column's heading, and the cell the keys move to.

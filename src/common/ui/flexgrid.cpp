@@ -27,10 +27,10 @@ protected:
     void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(o, index);
-        const QString* text = grid_->shownText(index.row(), index.column());
+        std::optional<QString> text = grid_->shownText(index.row(), index.column());
         if (!text)
             return;
-        o->text = *text;
+        o->text = std::move(*text);
         o->features |= QStyleOptionViewItem::HasDisplay;
         if (index.column() < grid_->fixedCols()) {
             o->backgroundBrush = grid_->palette().button();
@@ -72,8 +72,7 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 void FlexGrid::setRows(int n)
 {
     // Shown rows cut off go with the rows.
-    if (shownCols_ > 0 && shownFirst_ + shownRows() > n)
-        shown_.resize(size_t(std::max(0, n - shownFirst_)) * size_t(shownCols_));
+    shownRows_ = std::clamp(n - shownFirst_, 0, shownRows_);
     setRowCount(std::max(0, n));
     if (row_ >= n)
         row_ = std::max(0, n - 1);
@@ -123,8 +122,7 @@ QTableWidgetItem* FlexGrid::cell(int row, int col)
 {
     if (QTableWidgetItem* it = item(row, col))
         return it;
-    const QString* shown = shownText(row, col);
-    return newCell(row, col, shown ? *shown : QString());
+    return newCell(row, col, shownText(row, col).value_or(QString()));
 }
 
 QTableWidgetItem* FlexGrid::newCell(int row, int col, const QString& text)
@@ -146,7 +144,7 @@ void FlexGrid::styleFixed()
         for (int c = 0; c < columnCount(); ++c)
             cell(r, c);
     // Shown rows are drawn as fixed in their fixed columns without a cell each.
-    const int shownEnd = shownFirst_ + shownRows();
+    const int shownEnd = shownFirst_ + shownRows_;
     for (int r = fixedRows_; r < rowCount(); ++r) {
         if (r >= shownFirst_ && r < shownEnd)
             continue;
@@ -155,26 +153,45 @@ void FlexGrid::styleFixed()
     }
 }
 
-const QString* FlexGrid::shownText(int row, int col) const
+std::optional<QString> FlexGrid::shownText(int row, int col) const
 {
-    if (row < shownFirst_ || row >= shownFirst_ + shownRows() || col < 0 || col >= shownCols_)
-        return nullptr;
-    return &shown_[size_t(row - shownFirst_) * size_t(shownCols_) + size_t(col)];
+    if (row < shownFirst_ || row >= shownFirst_ + shownRows_ || col < 0 || col >= columnCount())
+        return std::nullopt;
+    return shown_ ? shown_->text(row - shownFirst_, col) : QString();
 }
+
+namespace {
+
+// Texts given whole, a row of `cols` after another.
+class GivenTexts : public RowTexts {
+public:
+    GivenTexts(std::vector<QString> texts, int cols) : texts_(std::move(texts)), cols_(cols) {}
+    int rows() const override { return cols_ > 0 ? int(texts_.size()) / cols_ : 0; }
+    QString text(int row, int col) const override { return texts_[size_t(row) * size_t(cols_) + size_t(col)]; }
+
+private:
+    std::vector<QString> texts_;
+    int cols_;
+};
+
+}  // namespace
 
 void FlexGrid::showRows(int firstRow, std::vector<QString> texts)
 {
-    const int cols = columnCount();
-    const int n = cols > 0 ? int(texts.size()) / cols : 0;
-    texts.resize(size_t(n) * size_t(cols));
+    showRows(firstRow, std::make_shared<GivenTexts>(std::move(texts), columnCount()));
+}
+
+void FlexGrid::showRows(int firstRow, std::shared_ptr<const RowTexts> texts)
+{
     // The rows from firstRow on go with their cells (and any texts shown
     // there before), then come back empty, all at once, to show the texts;
     // rows shown before above them keep theirs in cells.
     firstRow = std::clamp(firstRow, 0, rowCount());
     setRows(firstRow);
     settleShown();
+    const int n = texts ? texts->rows() : 0;
     shownFirst_ = firstRow;
-    shownCols_ = cols;
+    shownRows_ = n;
     shown_ = std::move(texts);
     setRowCount(firstRow + n);
     if (row_ >= rowCount())
@@ -185,16 +202,19 @@ void FlexGrid::showRows(int firstRow, std::vector<QString> texts)
 
 void FlexGrid::settleShown()
 {
-    if (shown_.empty())
+    if (shownRows_ == 0) {
+        shown_.reset();
         return;
-    std::vector<QString> texts = std::move(shown_);
-    shown_.clear();
-    const int first = shownFirst_, cols = shownCols_;
-    const int n = int(texts.size()) / cols;
-    for (int i = 0; i < n && first + i < rowCount(); ++i)
-        for (int c = 0; c < cols && c < columnCount(); ++c)
-            if (QString& t = texts[size_t(i) * size_t(cols) + size_t(c)]; !item(first + i, c) && !t.isEmpty())
-                newCell(first + i, c, t);
+    }
+    const std::shared_ptr<const RowTexts> texts = std::move(shown_);
+    const int first = shownFirst_, n = shownRows_;
+    shownRows_ = 0;
+    if (texts)
+        for (int i = 0; i < n && first + i < rowCount(); ++i)
+            for (int c = 0; c < columnCount(); ++c)
+                if (!item(first + i, c))
+                    if (const QString t = texts->text(i, c); !t.isEmpty())
+                        newCell(first + i, c, t);
     styleFixed();
 }
 
@@ -204,8 +224,7 @@ QString FlexGrid::textMatrix(int row, int col) const
         throw std::out_of_range("Subscript out of range");
     if (const QTableWidgetItem* it = item(row, col))
         return it->text();
-    const QString* shown = shownText(row, col);
-    return shown ? *shown : QString();
+    return shownText(row, col).value_or(QString());
 }
 
 void FlexGrid::setTextMatrix(int row, int col, const QString& text)
@@ -218,12 +237,9 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
         it->setText(text);
         return;
     }
-    if (shownText(row, col)) {
-        shown_[size_t(row - shownFirst_) * size_t(shownCols_) + size_t(col)] = text;
-        viewport()->update(visualRect(model()->index(row, col)));
-        return;
-    }
-    if (!text.isEmpty())  // an empty cell reads as empty without an item
+    // A shown cell changed gets a cell of its own, which is read before the
+    // shown text; an empty cell reads as empty without an item.
+    if (!text.isEmpty() || shownText(row, col))
         newCell(row, col, text);
 }
 
@@ -356,8 +372,8 @@ void FlexGrid::setCellForeColor(const QColor& c)
 
 void FlexGrid::clearCells()
 {
-    if (!shown_.empty()) {
-        std::fill(shown_.begin(), shown_.end(), QString());
+    if (shown_) {
+        shown_.reset();  // the shown rows stay, empty
         viewport()->update();
     }
     for (int r = 0; r < rowCount(); ++r)

@@ -3,9 +3,22 @@
 #include <QColor>
 #include <QTableWidget>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace ui {
+
+// The texts of rows that a grid shows without a cell object each (see
+// FlexGrid::showRows), made when the grid reads them: a long list costs what
+// its source holds, and only the rows on the screen are made into texts.
+class RowTexts {
+public:
+    virtual ~RowTexts() = default;
+    virtual int rows() const = 0;
+    // The text of a cell: `row` counted from the first shown row, `col` the grid's column.
+    virtual QString text(int row, int col) const = 0;
+};
 
 // The flex grid of the screens: a table of text cells whose first rows and
 // columns may be fixed (headings, line numbers). Cells are addressed as
@@ -58,16 +71,18 @@ public:
 
     // Empties every cell, the fixed ones included.
     void clearCells();
-    // Shows `texts` (row by row, cols() of them to a row) from `firstRow`
-    // down, the grid ending with them, without a cell object per value, so
-    // that a list of tens of thousands of rows is filled at once. Its cells
-    // read, change and empty as any others; a change of the grid's shape
-    // (columns, fixed rows or columns, rows added, removed or sorted) first
-    // gives each of them its own cell.
+    // Shows the rows of `texts` from `firstRow` down, the grid ending with
+    // them, without a cell object per value, so that a list of tens of
+    // thousands of rows is filled at once. Their cells read, change and
+    // empty as any others; a change of the grid's shape (columns, fixed rows
+    // or columns, rows added, removed or sorted) first gives each of them
+    // its own cell.
+    void showRows(int firstRow, std::shared_ptr<const RowTexts> texts);
+    // The same for texts given whole, row by row, cols() of them to a row.
     void showRows(int firstRow, std::vector<QString> texts);
     // The text shown in a cell of those rows that has no cell of its own;
-    // null elsewhere.
-    const QString* shownText(int row, int col) const;
+    // nothing elsewhere.
+    std::optional<QString> shownText(int row, int col) const;
     // Appends a row (or inserts it at `index`) with tab-separated cell texts.
     void addItem(const QString& tabbedText, int index = -1);
     void removeItem(int row);
@@ -106,7 +121,6 @@ private:
     // The headings shown whole (see fitHeadings) once the grid is laid out.
     void headingsChanged();
     int designWidth(int col) const;
-    int shownRows() const { return shownCols_ > 0 ? int(shown_.size()) / shownCols_ : 0; }
     void settleShown();  // gives each shown cell its own cell
 
     int fixedRows_ = 1;
@@ -119,10 +133,11 @@ private:
     double scale_ = 1.0;
     std::vector<int> designWidths_;  // pixels at design size; -1 where never set
     bool pressOnFixedRow_ = false;
-    // The rows shown by showRows: from shownFirst_ on, shownCols_ texts a row.
+    // The rows shown by showRows: shownRows_ of them from shownFirst_ on,
+    // their texts read from shown_ (none once they were emptied).
     int shownFirst_ = 0;
-    int shownCols_ = 0;
-    std::vector<QString> shown_;
+    int shownRows_ = 0;
+    std::shared_ptr<const RowTexts> shown_;
 };
 
 }  // namespace ui
