@@ -12,7 +12,8 @@
 // Search button to its grid filled and drawn, offscreen, for the common
 // name in each order, and prints where the time goes: the plan (the
 // bounded looks into the indexes), the statement with its rows fetched,
-// their conversion into the grid's texts, the grid's fill and its drawing;
+// the list made of them (convert: the texts themselves are made only as the
+// grid draws its rows), the grid's fill and its drawing;
 // first_ms is its first search on a connection made afresh with the screen
 // opened anew. The bare statements print their execution and their fetch
 // apart. Search/Repeat runs each common-name order ten times on a new
