@@ -358,20 +358,23 @@ void Payments::gridKey(QChar key)
     recomputeSums();
 }
 
-void Payments::recomputeSums()
+bool Payments::recomputeSums()
 {
     // Every amount counts at its whole cents, so the tally is exact; an
-    // amount too large to count in cents is reported and leaves the sums out.
+    // amount too large to count in cents is reported and leaves the sums as they were.
     ledger::Cents dr, cr;
-    ui::runHandler([&] {
+    const bool counted = ui::runHandler([&] {
         for (int r = 1; r < Fgrid->rows(); ++r) {
             dr += ledger::Cents::ofText(Fgrid->textMatrix(r, 1));
             cr += ledger::Cents::ofText(Fgrid->textMatrix(r, 2));
         }
     });
-    LDr->setText(centsText(dr));
-    LCr->setText(centsText(cr));
-    LBalance->setText(centsText(dr - cr));
+    if (counted) {
+        LDr->setText(centsText(dr));
+        LCr->setText(centsText(cr));
+        LBalance->setText(centsText(dr - cr));
+    }
+    return counted;
 }
 
 bool Payments::save()
@@ -381,7 +384,8 @@ bool Payments::save()
     // The right is checked again at the save: a later login may lack it.
     if (!ui::rightAssigned(RightName))
         return false;
-    recomputeSums();
+    if (!recomputeSums())
+        return false;  // the amount that cannot be counted is reported once
     Voucher v;
     for (int r = 1; r < Fgrid->rows(); ++r)
         v.lines.push_back({Fgrid->textMatrix(r, 0), Fgrid->textMatrix(r, 1), Fgrid->textMatrix(r, 2)});

@@ -77,7 +77,7 @@ public:
     void openPicker();                   // floats FLoad over column 0
     void pickerLeft();                   // FLoad loses the focus
     void gridKey(QChar key);             // a key in the grid
-    void recomputeSums();
+    bool recomputeSums();  // false when an amount cannot be counted (reported)
     bool save();                         // "&Save": true when the voucher was posted
     void searchPatient();                // "<P"
     void addSection();                   // "Add Section"

@@ -385,7 +385,11 @@ void PharmacyBilling::totalChanged()
 
 void PharmacyBilling::concessionChanged()
 {
-    FNetAmt->setText(rt::amountText(rt::val(FTotal->text()) - rt::val(FConcess->text())));
+    // The net amount as the save posts it, in whole cents; a concession too
+    // large to count in cents is reported and the net amount stays as it was.
+    ui::runHandler([&] {
+        FNetAmt->setText((ledger::Cents::ofText(FTotal->text()) - ledger::Cents::ofText(FConcess->text())).text());
+    });
 }
 
 void PharmacyBilling::clear()

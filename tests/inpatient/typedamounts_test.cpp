@@ -95,6 +95,7 @@ void pharmacyBill()
     QTest::keyClicks(f->Fgrid, QStringLiteral("10"));
     EXPECT_EQ(f->FTotal->text(), QStringLiteral("25.00"));
     typeOver(f->FConcess, QStringLiteral("10.125"));
+    EXPECT_EQ(f->FNetAmt->text(), QStringLiteral("14.87"));  // as the journal's cash line below
     QTest::mouseClick(f->BSave, Qt::LeftButton);
 }
 
