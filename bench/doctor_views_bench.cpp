@@ -2,11 +2,10 @@
 // 1,000,000 rows of the viewed table, on SQLite, the grid filled as the
 // window fills it, with the indexes a site adds on the patient columns.
 // Printed, never asserted; the target is 300 ms a view.
+#include "benchtables.h"
 #include "common/db/dataenv.h"
 #include "common/ui/flexgrid.h"
 #include "doctor/historyviews.h"
-#include "schema/maintenance.h"
-#include "schema/statements.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -108,8 +107,7 @@ int main(int argc, char** argv)
     db::D().configure(QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath(QStringLiteral("views.db"))));
     {
         db::OpenScope r(db::D().R());
-        if (!schema::updateDatabase(*r, schema::statementList(r->dialect(), schema::currentSeeds())).ok)
-            return 1;
+        bench::makeTables(*r);
         fill(*r);
     }
     using doctor::View;

@@ -24,6 +24,7 @@
 // The names are "Patient <n> <surname>", one surname in seven "Menon", and
 // one patient, half-way up, a "Zachariah"; the phones "0484<n>", the
 // addresses "House <n>".
+#include "benchtables.h"
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "common/ui/application.h"
@@ -35,8 +36,6 @@
 #include "registration/psearch.h"
 #include "registration/psearch_data.h"
 #include "schema/indexes.h"
-#include "schema/maintenance.h"
-#include "schema/statements.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,9 +72,7 @@ void fill(const Target& t)
     db::Connection c(QStringLiteral("R"));
     c.setDataSource(t.connection);
     c.open();
-    const schema::UpdateResult res = schema::updateDatabase(c, schema::statementList(c.dialect(), schema::currentSeeds()));
-    if (!res.ok)
-        std::fprintf(stderr, "schema: %s\n", qPrintable(res.error));
+    bench::makeTables(c);
     const int episodes = patients + patients / 2;
     // Patients 1002 .., names "Patient <n> <surname>", every tenth admitted.
     const QString series = t.postgres

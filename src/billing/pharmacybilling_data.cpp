@@ -18,8 +18,7 @@ ledger::Cents pharmacyLineAmount(double qty, double rate)
 
 ledger::Cents automaticConcession(ledger::Cents total)
 {
-    const double amount = total.value();
-    return ledger::Cents::of(amount - rt::roundHalfEven(amount));
+    return total - total.wholeHalfEven();
 }
 
 PharmacyTotals pharmacyTotals(const PharmacyBill& bill)

@@ -8,7 +8,6 @@
 #include "ledger/receiptseries.h"
 #include "schema/tables.h"
 
-#include <cmath>
 
 namespace billing {
 
@@ -61,7 +60,7 @@ ServiceTotals serviceTotals(const std::vector<ledger::Cents>& amounts, const std
     for (size_t i = 0; i < amounts.size(); ++i)
         (i < types.size() && types[i] == QLatin1String("LAB") ? t.lab : t.service) += amounts[i];
     t.total = t.lab + t.service;
-    t.net = ledger::Cents::fromCount(std::llround(rt::roundHalfEven(t.total.value())) * 100);
+    t.net = t.total.wholeHalfEven();
     t.concession = t.total - t.net;
     return t;
 }

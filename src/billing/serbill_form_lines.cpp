@@ -37,16 +37,6 @@ namespace {
 
 enum Col { SlNo, Particulars, Doctor, Qty, Rate, Amount, Type, PrintName };
 
-QString totalText(ledger::Cents v)
-{
-    return rt::formatNumber(v.value(), QStringLiteral("######0.00"));
-}
-
-QString concessionText(ledger::Cents v)
-{
-    return rt::formatNumber(v.value(), QStringLiteral("#####0.00"));
-}
-
 }  // namespace
 
 void SerNlab::buildLines()
@@ -317,9 +307,9 @@ ServiceTotals SerNlab::gridTotals() const
 void SerNlab::recalcServiceTotals()
 {
     const ServiceTotals t = gridTotals();
-    FTotal->setText(totalText(t.total));
-    FConcess->setText(concessionText(t.concession));
-    FNetAmt->setText(totalText(t.net));
+    FTotal->setText(t.total.text());
+    FConcess->setText(t.concession.text());
+    FNetAmt->setText(t.net.text());
     FLabTotal->setText(rt::plainNumber(t.lab.value()));
     FServiceTotal->setText(rt::plainNumber(t.service.value()));
     FTotal->setReadOnly(true);
@@ -329,7 +319,7 @@ void SerNlab::recalcServiceTotals()
 void SerNlab::concessionEdited()
 {
     // A concession too large to count in cents is reported; the net amount then stays as it was.
-    ui::runHandler([&] { FNetAmt->setText(totalText(gridTotals().total - ledger::Cents::ofText(FConcess->text()))); });
+    ui::runHandler([&] { FNetAmt->setText((gridTotals().total - ledger::Cents::ofText(FConcess->text())).text()); });
 }
 
 bool SerNlab::readBill(ServiceBill& bill)

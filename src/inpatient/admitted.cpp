@@ -68,6 +68,17 @@ std::optional<AdmittedStay> currentStay(db::Connection& c, int patient)
     return s;
 }
 
+std::optional<EpisodeStay> episodeStay(db::Connection& c, int patient, int episode)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select ICode, Ward, Bedno from IPPatientD where Active = 'T' and Status = 'ADMITTED' "
+                       "and RFIcode = ? and RDICode = ? order by ICode"),
+        {patient, episode});
+    if (!rs.rowCount())
+        return std::nullopt;
+    return EpisodeStay{intOr(rs, 0), rs.textOr(1).trimmed(), rs.textOr(2).trimmed()};
+}
+
 std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient)
 {
     db::Recordset rs = c.execute(

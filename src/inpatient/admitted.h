@@ -44,6 +44,14 @@ struct AdmittedStay {
 };
 std::optional<AdmittedStay> currentStay(db::Connection& c, int patient);
 
+// The current bed stay of one episode, as a transfer or discharge finds it
+// inside its save: the stay's number and where it lies (trimmed).
+struct EpisodeStay {
+    int stay = 0;
+    QString ward, bedNo;
+};
+std::optional<EpisodeStay> episodeStay(db::Connection& c, int patient, int episode);
+
 // The open in-patient episode: the patient's current RegD row with Status
 // 'A' and Pstatus 'IP' (the first by episode number). Texts trimmed.
 struct OpenEpisode {

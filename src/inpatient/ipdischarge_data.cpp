@@ -7,28 +7,9 @@
 
 #include <QDateTime>
 
-#include <cmath>
-
 namespace inpatient {
 
 namespace {
-
-// The current stay of the patient's loaded episode: its number, ward and bed.
-struct CurrentStay {
-    int stay = 0;
-    QString ward, bedNo;
-};
-
-std::optional<CurrentStay> currentStayOf(db::Connection& c, int patient, int episode)
-{
-    db::Recordset rs = c.execute(
-        QStringLiteral("select ICode, Ward, Bedno from IPPatientD where Active = 'T' and Status = 'ADMITTED' "
-                       "and RFIcode = ? and RDICode = ? order by ICode"),
-        {patient, episode});
-    if (!rs.rowCount())
-        return std::nullopt;
-    return CurrentStay{int(std::lround(rs.number(0))), rs.textOr(1).trimmed(), rs.textOr(2).trimmed()};
-}
 
 // IPPatientD.TOD is text; RegD.TOD a timestamp on the discharge date.
 QVariantList stamps(const DischargeMoment& at)
@@ -88,7 +69,7 @@ std::optional<DischargeMoment> dischargeMoment(const QString& date, const QStrin
 DischargeOutcome stampDischarge(db::Connection& c, int patient, int episode, const DischargeMoment& at)
 {
     db::SaveTransaction tx(c, {QStringLiteral("IPPatientD"), QStringLiteral("RegD")});
-    if (!currentStayOf(c, patient, episode))
+    if (!episodeStay(c, patient, episode))
         return DischargeOutcome::NotFound;
     c.execute(QStringLiteral("update IPPatientD set DOD = ?, TOD = ? where Active = 'T' and Status = 'ADMITTED' "
                              "and RFIcode = ? and RDICode = ?"),
@@ -101,7 +82,7 @@ DischargeOutcome stampDischarge(db::Connection& c, int patient, int episode, con
 DischargeOutcome dischargePatient(db::Connection& c, int patient, int episode, const DischargeMoment& at)
 {
     db::SaveTransaction tx(c, inpatientLockTables());
-    const std::optional<CurrentStay> stay = currentStayOf(c, patient, episode);
+    const std::optional<EpisodeStay> stay = episodeStay(c, patient, episode);
     if (!stay)
         return DischargeOutcome::NotFound;
     // Only the current bed rows: earlier rows of the bed are its history.

@@ -7,16 +7,9 @@
 #include "inpatient/typeddatetime.h"
 #include "schema/tables.h"
 
-#include <cmath>
-
 namespace inpatient {
 
 namespace {
-
-int intOf(const db::Recordset& rs, int field)
-{
-    return rs.isNull(field) ? 0 : int(std::lround(rs.number(field)));
-}
 
 double numberOf(const db::Recordset& rs, int field)
 {
@@ -68,15 +61,12 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     db::SaveTransaction tx(c, {QStringLiteral("BedM"), QStringLiteral("IPPatientD")});
     // The stay as it stands now, not as the screen read it: another
     // workstation may have moved or discharged the patient meanwhile.
-    db::Recordset cur = c.execute(
-        QStringLiteral("select ICode, Ward, Bedno from IPPatientD where Active = 'T' and Status = 'ADMITTED' "
-                       "and RFIcode = ? and RDICode = ? order by ICode"),
-        {r.patient, r.episode});
-    if (!cur.rowCount())
+    const std::optional<EpisodeStay> current = episodeStay(c, r.patient, r.episode);
+    if (!current)
         return {TransferOutcome::NotFound};
-    const int oldStay = intOf(cur, 0);
-    const QString fromWard = cur.textOr(1).trimmed();
-    const QString fromBed = cur.textOr(2).trimmed();
+    const int oldStay = current->stay;
+    const QString fromWard = current->ward;
+    const QString fromBed = current->bedNo;
 
     const QString toWard = rt::trimBlanks(r.toWard);
     const QString toBed = rt::trimBlanks(r.toBed);

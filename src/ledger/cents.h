@@ -31,6 +31,19 @@ public:
     double value() const { return double(n_) / 100; }
     // "####0.00".
     QString text() const;
+    // The amount rounded to whole units, a half to the even one (12.50 is
+    // 12.00, 13.50 is 14.00): what a bill rounds its total to.
+    constexpr Cents wholeHalfEven() const
+    {
+        long long units = n_ / 100, rest = n_ % 100;
+        if (rest < 0) {
+            rest += 100;
+            --units;
+        }
+        if (rest > 50 || (rest == 50 && units % 2 != 0))
+            ++units;
+        return Cents(units * 100);
+    }
 
     constexpr Cents operator-() const { return Cents(-n_); }
     constexpr Cents& operator+=(Cents o)

@@ -4,6 +4,7 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/busy.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
 
 namespace registration {
 
@@ -250,10 +250,9 @@ void PSearch::showResult(PatientSearchResult result)
     // wider than the column was drawn for: it widens to show them whole, and
     // the address column, the widest, gives up as much, so that the list
     // still fits across the grid.
-    const int numberPx = LDetails->fontMetrics().horizontalAdvance(QString::number(listed) + QLatin1Char('*')) + 8;
-    const int numberWidth = std::max(Widths[0], ui::twips(qRound(numberPx / LDetails->scale())));
-    LDetails->setColWidth(0, numberWidth);
-    LDetails->setColWidth(AddressCol, Widths[AddressCol] - (numberWidth - Widths[0]));
+    LDetails->setColWidth(0, Widths[0]);
+    ui::fitColumn(LDetails, 0, QString::number(listed) + QLatin1Char('*'));
+    LDetails->setColWidth(AddressCol, Widths[AddressCol] - (LDetails->colWidth(0) - Widths[0]));
     if (LDetails->rows() < DataRows + 1)
         LDetails->setRows(DataRows + 1);
     if (result.cut)

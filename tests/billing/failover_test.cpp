@@ -371,8 +371,6 @@ TEST_F(Failover, ReportsReadOnTheStandbyWhileSavesGoToThePrimary)
     db::D().configure(dataSource_);
     ASSERT_EQ(savePharmacyBill(), 10002);
 
-    std::atomic<bool> saving{true};
-    std::atomic<int> savedDuring{0};
     std::string failure;
     std::thread saver([&] {
         try {
@@ -381,12 +379,10 @@ TEST_F(Failover, ReportsReadOnTheStandbyWhileSavesGoToThePrimary)
             for (int i = 0; i < 5; ++i) {
                 db::OpenScope o(c);
                 billing::savePharmacyBill(*o, phatest::workedBill(false), phatest::savedAt());
-                ++savedDuring;
             }
         } catch (const db::DbError& e) {
             failure = e.description().toStdString();
         }
-        saving = false;
     });
     QStringList messages;
     const QStringList during = billReport(&messages);

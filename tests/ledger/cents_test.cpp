@@ -106,4 +106,17 @@ TEST(Cents, TextIsReadByItsLeadingNumberAndSumsStayExact)
     EXPECT_LT(Cents::of(-0.01), Cents());
 }
 
+// A bill's total rounded to whole units, halves to the even unit, counted
+// exactly; the same as rounding the amount as a number did.
+TEST(Cents, WholeUnitsTakeTheirHalvesToTheEvenOne)
+{
+    const std::pair<long long, long long> cases[] = {{1250, 1200}, {1350, 1400}, {1251, 1300}, {1249, 1200}, {50, 0},
+                                                     {150, 200},   {0, 0},       {-1250, -1200}, {-1350, -1400},
+                                                     {-1251, -1300}, {-1249, -1200}, {-50, 0}};
+    for (const auto& [cents, whole] : cases)
+        EXPECT_EQ(Cents::fromCount(cents).wholeHalfEven().count(), whole) << cents;
+    for (long long n = -100000; n <= 100000; ++n)
+        ASSERT_EQ(Cents::fromCount(n).wholeHalfEven().value(), rt::roundHalfEven(Cents::fromCount(n).value())) << n;
+}
+
 }  // namespace

@@ -270,8 +270,7 @@ QVariant Column::value(std::size_t row) const
         return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
     }
     case Kind::Text: {
-        const std::size_t start = row == 0 ? 0 : ends_[row - 1];
-        QString s = QString::fromUtf8(text_.data() + start, qsizetype(ends_[row] - start));
+        QString s = unpaddedText(row);
         if (row < 64 * padded_.size() && (padded_[row / 64] >> (row % 64)) & 1)
             s.resize(padWidth_, QLatin1Char(' '));
         return s;

@@ -338,7 +338,7 @@ void Connection::learnServer()
                            "current_setting('port')"),
             {});
         onStandby_ = rs.value(0).toBool();
-        server_ = QStringLiteral("%1 (port %2)").arg(rs.textOr(1).trimmed(), rs.textOr(2).trimmed());
+        server_ = QStringLiteral("%1 (port %2)").arg(rs.textOr(1), rs.textOr(2));
     } catch (const DbError&) {
         // A server that cannot say so is taken as it answers: its refusals
         // of writes come from the server itself.
@@ -351,8 +351,6 @@ void Connection::connectWith(const QString& whole)
     {
         QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
                                                           : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), qtName_);
-        if (db.isOpen())
-            return;
         if (!db.isValid()) {
             failure.emplace(QStringLiteral("-1"), QStringLiteral("The ODBC database driver of Qt is not installed"));
         } else {

@@ -39,8 +39,9 @@ namespace db {
 // one). While no server is writable (the primary is lost and the standby
 // not yet promoted), R reads from a standby, refuses every statement that
 // would write there with a message that names it, and looks for the
-// writable server again before each such statement and at each open, at
-// most once a second: a promotion is followed without a restart.
+// writable server again before each such statement (where connecting
+// afresh loses nothing) and at each open, there at most once a second: a
+// promotion is followed without a restart.
 class Connection {
 public:
     explicit Connection(QString name);

@@ -53,6 +53,8 @@ bool Dialect::textFetchedAsUtf8() const
 {
     if (engine == Engine::SQLite)
         return true;
+    if (engine != Engine::PostgreSQL)
+        return false;  // another driver's 8-bit texts are in its own character set
     const char* codeset = nl_langinfo(CODESET);
     return codeset && (qstricmp(codeset, "UTF-8") == 0 || qstricmp(codeset, "utf8") == 0);
 }

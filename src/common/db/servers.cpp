@@ -35,8 +35,7 @@ QString pqoptWithTarget(const QString& pqopt, const QString& target)
         inner = inner.mid(1, inner.size() - 2);
     QStringList options;
     for (const QString& o : inner.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (o.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("target_session_attrs"),
-                                                                 Qt::CaseInsensitive) != 0)
+        if (!isKey(o, "target_session_attrs"))
             options << o;
     options << QStringLiteral("target_session_attrs=") + target;
     return options.join(QLatin1Char(' '));

@@ -359,17 +359,19 @@ void gridFaults(const QTableWidget* grid, QStringList& faults)
         if (grid->isColumnHidden(c) || grid->columnWidth(c) <= 0)
             continue;
         for (int r = 0; r < grid->rowCount(); ++r) {
+            // A flex grid's rows shown without cell objects are read through its texts.
             const QTableWidgetItem* it = grid->item(r, c);
-            if (!it || it->text().isEmpty() || grid->isRowHidden(r))
+            const QString text = flex ? flex->textMatrix(r, c) : it ? it->text() : QString();
+            if (text.isEmpty() || grid->isRowHidden(r))
                 continue;
-            const int need = cellNeed(grid, it->text(), itemFont(grid, it));
+            const int need = cellNeed(grid, text, itemFont(grid, it));
             if (need > grid->columnWidth(c)) {
                 const bool heading = flex ? r < flex->fixedRows() : false;
                 faults << QStringLiteral("%1 %2 (%3, %4) \"%5\": cut (%6 px in %7)")
                               .arg(describe(grid), heading ? QStringLiteral("heading") : QStringLiteral("cell"))
                               .arg(r)
                               .arg(c)
-                              .arg(it->text())
+                              .arg(text)
                               .arg(need)
                               .arg(grid->columnWidth(c));
             }

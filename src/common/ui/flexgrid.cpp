@@ -73,6 +73,8 @@ void FlexGrid::setRows(int n)
 {
     // Shown rows cut off go with the rows.
     shownRows_ = std::clamp(n - shownFirst_, 0, shownRows_);
+    if (shownRows_ == 0)
+        shown_.reset();
     setRowCount(std::max(0, n));
     if (row_ >= n)
         row_ = std::max(0, n - 1);
