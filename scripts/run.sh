@@ -5,7 +5,10 @@
 # starts the program.
 #   run.sh --check   does the same, but instead of the window runs the
 #                    start check: what the program would find, and whether
-#                    it is ready to print (exit code 0 when it is).
+#                    it is ready to print (exit code 0 when it is, 2 when
+#                    the database is empty).
+# Whenever the database is empty, run.sh offers in a terminal to make it
+# ready (corvalenta --first-day) before the window opens.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 check=0
@@ -14,7 +17,26 @@ if [ "${1:-}" = "--check" ]; then
     shift
 fi
 "$here/scripts/install-deps.sh"
-"$here/scripts/build.sh"
+# Only the program and what it needs: the tests and the benchmarks are
+# built by scripts/test.sh.
+if [ ! -x "$here/build/corvalenta" ]; then
+    echo "Building the program for the first time: this takes some minutes (about 4 on 8 cores, longer on fewer or busy"
+    echo "ones); the build shows its progress as [done/all] steps."
+fi
+"$here/scripts/build.sh" corvalenta
+
+# The program by its name: a link on the PATH, where root may make one and
+# nothing else of that name is there.
+bindir="${CORVALENTA_BIN_DIR:-/usr/local/bin}"
+if [ "$(id -u)" = 0 ] && [ -d "$bindir" ]; then
+    if [ ! -e "$bindir/corvalenta" ] || [ -L "$bindir/corvalenta" ]; then
+        ln -sfn "$here/build/corvalenta" "$bindir/corvalenta"
+    fi
+fi
+prog="$here/build/corvalenta"
+if [ "$(readlink -f "$(command -v corvalenta 2>/dev/null || true)" 2>/dev/null || true)" = "$(readlink -f "$prog")" ]; then
+    prog=corvalenta
+fi
 
 # The settings file, the data-source file and the database hold secrets or
 # patients' data: everything made from here on is readable by its owner only.
@@ -33,7 +55,6 @@ private() {
     chmod 600 "$1" 2>/dev/null || echo "Could not make $1 readable by its owner only: it is not yours." >&2
 }
 private "$settings"
-created=0
 if ! odbcinst -q -s -n Corvalenta >/dev/null 2>&1; then
     data="${XDG_DATA_HOME:-$HOME/.local/share}/corvalenta"
     mkdir -p "$data"
@@ -51,7 +72,6 @@ if ! odbcinst -q -s -n Corvalenta >/dev/null 2>&1; then
     rm -f "$dsn"
     trap - EXIT
     echo "Registered the data source Corvalenta: $data/corvalenta.db"
-    created=1
 fi
 # The database file of the data source, and SQLite's journals beside it.
 database="$(odbcinst -q -s -n Corvalenta 2>/dev/null | sed -n 's/^[[:space:]]*Database[[:space:]]*=[[:space:]]*//p' | head -n 1 || true)"
@@ -64,21 +84,32 @@ cd "$here/build"
 if [ "$check" = 1 ]; then
     exec ./corvalenta --check
 fi
-if [ "$created" = 1 ]; then
-    # A new database is empty: offer to make it ready before the window opens.
-    later="$here/build/corvalenta --first-day"
+# The start check says whether the database is empty (exit code 2); an
+# empty one is offered its first day whenever the program starts, not only
+# the first time the data source is made.
+state=0
+./corvalenta --check >/dev/null 2>&1 || state=$?
+if [ "$state" = 2 ]; then
     if [ -t 0 ] && [ -t 1 ]; then
-        read -r -p "Make the new database ready now (its tables, two passwords, the hospital's details and the papers)? [Y/n] " answer
+        read -r -p "The database is empty. Make it ready now (its tables, two passwords, the hospital's details and the papers)? [Y/n] " answer
         case "$answer" in
-            [nN]*) echo "Later: $later (or \"Initialise Database\" in the program)." ;;
-            *) ./corvalenta --first-day || echo "Not finished: run $later again." ;;
+            [nN]*) echo "Later: $prog --first-day (or \"Initialise Database\" in the program)." ;;
+            *) ./corvalenta --first-day || echo "Not finished: run $prog --first-day again." ;;
         esac
+        state=0
+        ./corvalenta --check >/dev/null 2>&1 || state=$?
     else
-        echo "The new database is empty: make it ready with $later (or \"Initialise Database\" in the program)."
+        echo "The database is empty: make it ready with $prog --first-day (or \"Initialise Database\" in the program)."
     fi
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "No desktop display here: starting the program on a virtual screen (xvfb-run)."
+    if [ "$state" = 2 ]; then
+        # A window on a virtual screen would offer "Initialise Database" to nobody.
+        echo "No desktop display here, and the database is empty: the program does not start on a screen nobody sees."
+        echo "Make the database ready in a terminal with $prog --first-day, then run this again."
+        exit 1
+    fi
+    echo "No desktop display here: starting the program on a virtual screen (xvfb-run), where nobody sees it."
     exec xvfb-run -a -s "-screen 0 1280x1024x24" ./corvalenta "$@"
 fi
 exec ./corvalenta "$@"

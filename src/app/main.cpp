@@ -7,6 +7,7 @@
 #include "shell/formlist.h"
 #include "shell/masterpasswordchange.h"
 #include "shell/startcheck.h"
+#include "shell/supassword.h"
 
 #include "common/ui/application.h"
 
@@ -28,8 +29,8 @@ namespace {
 // input has ended.
 QString askOnTerminal(const QString& prompt, bool secret)
 {
-    std::fputs(prompt.toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
+    // The echo goes off before the question shows, so that nothing typed
+    // after it is shown, or thrown away by the switch.
     termios before{};
     const bool quiet = secret && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &before) == 0;
     if (quiet) {
@@ -37,10 +38,12 @@ QString askOnTerminal(const QString& prompt, bool secret)
         noEcho.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho);
     }
+    std::fputs(prompt.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
     std::string line;
     const bool got = bool(std::getline(std::cin, line));
     if (quiet) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+        tcsetattr(STDIN_FILENO, TCSANOW, &before);
     }
     if (quiet || !isatty(STDIN_FILENO))
         std::fputs("\n", stdout);  // the answer's line end was not shown
@@ -67,6 +70,8 @@ int command(int argc, char** argv, const char* name)
         code = shell::startCheck(sayOnTerminal);
     else if (std::strcmp(name, "--first-day") == 0)
         code = shell::firstDayDialogue(askOnTerminal, sayOnTerminal, shell::siteDataFolder());
+    else if (std::strcmp(name, "--su-password") == 0)
+        code = shell::suPasswordDialogue(askOnTerminal, sayOnTerminal);
     else
         code = shell::masterPasswordDialogue(askOnTerminal, sayOnTerminal);
     // The kept connections go while the driver that made them is still there.
@@ -80,7 +85,7 @@ int command(int argc, char** argv, const char* name)
 int main(int argc, char** argv)
 {
     if (argc > 1) {
-        for (const char* name : {"--check", "--first-day", "--master-password"})
+        for (const char* name : {"--check", "--first-day", "--master-password", "--su-password"})
             if (std::strcmp(argv[1], name) == 0)
                 return command(argc, argv, name);
     }

@@ -31,20 +31,40 @@ int waitAfter(int failures)
     return std::min(wait, LongestWaitSeconds);
 }
 
+namespace {
+
+// The failures in a row of a name and the time of the last one.
+std::pair<int, QDateTime> counted(db::Connection& open, Kind kind, const QString& name)
+{
+    db::Recordset rs = open.execute(
+        QStringLiteral("select Icode, Menu from UserMasterD where Active = 'T' and Code = ? and Name = ?"),
+        {code(kind), name});
+    int failures = 0;
+    QDateTime last;
+    for (; !rs.eof(); rs.next()) {
+        failures = std::max(failures, int(rs.number(0)));
+        const QDateTime at = QDateTime::fromString(rs.textOr(1).trimmed(), TimeFormat);
+        if (at.isValid() && (!last.isValid() || at > last))
+            last = at;
+    }
+    return {failures, last};
+}
+
+}  // namespace
+
+int failures(db::Connection& open, Kind kind, const QString& name)
+{
+    try {
+        return counted(open, kind, name).first;
+    } catch (const db::DbError&) {
+        return 0;
+    }
+}
+
 int secondsToWait(db::Connection& open, Kind kind, const QString& name)
 {
     try {
-        db::Recordset rs = open.execute(
-            QStringLiteral("select Icode, Menu from UserMasterD where Active = 'T' and Code = ? and Name = ?"),
-            {code(kind), name});
-        int failures = 0;
-        QDateTime last;
-        for (; !rs.eof(); rs.next()) {
-            failures = std::max(failures, int(rs.number(0)));
-            const QDateTime at = QDateTime::fromString(rs.textOr(1).trimmed(), TimeFormat);
-            if (at.isValid() && (!last.isValid() || at > last))
-                last = at;
-        }
+        const auto [failures, last] = counted(open, kind, name);
         const int wait = waitAfter(failures);
         if (wait == 0 || !last.isValid())
             return 0;

@@ -39,6 +39,10 @@ int waitAfter(int failures);
 // not yet updated, for instance) makes no one wait.
 int secondsToWait(db::Connection& open, Kind kind, const QString& name);
 
+// The failures in a row of the name (0 when none, or when the database
+// cannot be asked).
+int failures(db::Connection& open, Kind kind, const QString& name);
+
 // Counts one more failure of the name, at the clock's now. Never throws: a
 // count that cannot be written must not stop the refusal being shown.
 void recordFailure(db::Connection& open, Kind kind, const QString& name);

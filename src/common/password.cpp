@@ -38,6 +38,15 @@ bool sameBytes(const QByteArray& a, const QByteArray& b)
 
 }  // namespace
 
+QString loginLengthRefusal(const QString& password)
+{
+    if (password.size() <= LoginLength)
+        return {};
+    return QStringLiteral("At most %1 characters: the login's Password box holds no more, so a longer password "
+                          "could never be typed there.")
+        .arg(LoginLength);
+}
+
 QString hash(const QString& password)
 {
     QByteArray salt(SaltBytes, Qt::Uninitialized);

@@ -14,6 +14,14 @@
 // successful use.
 namespace password {
 
+// The login box's Password holds this many characters: a longer password
+// could never be typed there, so nothing that sets a user's password takes
+// one.
+inline constexpr int LoginLength = 10;
+// What a person is told of a password longer than the login box holds;
+// empty when it fits.
+QString loginLengthRefusal(const QString& password);
+
 // The stored form of a new password.
 QString hash(const QString& password);
 // Whether a typed password, whole, matches its stored form (either kind).

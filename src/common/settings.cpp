@@ -1,11 +1,13 @@
 #include "common/settings.h"
 
 #include "common/db/connection.h"
+#include "common/inifile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -29,37 +31,28 @@ bool isPasswordAttribute(const QString& attribute)
            name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
 }
 
-QVariant storedValue(const QString& key, const QVariant& fallback)
+IniFile readFile()
 {
-    QSettings s(InstallSettings::filePath(), QSettings::IniFormat);
-    return s.value(key, fallback);
+    QFile f(InstallSettings::filePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return IniFile::fromText(f.readAll());
 }
 
-// The data source as the file spells it. An INI reader takes ";" for the
-// start of a comment unless the value is quoted, and a connection string
-// written by hand is full of them: its line is read whole instead.
+QVariant storedValue(const QString& key, const QVariant& fallback)
+{
+    return readFile().value(key).value_or(fallback);
+}
+
+// The data source as the file spells it, quoted or not, read whole.
 QString storedDataSource()
 {
-    const QString read = storedValue(QStringLiteral("DataSourceName"), DefaultDataSource).toString();
-    QFile f(InstallSettings::filePath());
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return read;
-    while (!f.atEnd()) {
-        const QString line = QString::fromUtf8(f.readLine()).trimmed();
-        if (!line.startsWith(QLatin1String("DataSourceName"), Qt::CaseSensitive))
-            continue;
-        const QString raw = line.section(QLatin1Char('='), 1).trimmed();
-        if (line.section(QLatin1Char('='), 0, 0).trimmed() == QLatin1String("DataSourceName") &&
-            !raw.startsWith(QLatin1Char('"')) && raw.contains(QLatin1Char(';')))
-            return raw;
-    }
-    return read;
+    return storedValue(QStringLiteral("DataSourceName"), DefaultDataSource).toString();
 }
 
 bool holdsKey(const QString& key)
 {
-    QSettings s(InstallSettings::filePath(), QSettings::IniFormat);
-    return s.contains(key);
+    return readFile().contains(key);
 }
 
 // "a", "a and b", "a, b and c".
@@ -106,22 +99,55 @@ QVariant InstallSettings::value(const QString& key, const QVariant& fallback)
     return storedValue(key, fallback);
 }
 
-void InstallSettings::setValue(const QString& key, const QVariant& value)
+bool InstallSettings::setValue(const QString& key, const QVariant& value)
+{
+    return change([&](IniFile& f) { f.setValue(key, value); });
+}
+
+bool InstallSettings::removeGroup(const QString& group)
+{
+    return change([&](IniFile& f) { f.removeGroup(group); });
+}
+
+bool InstallSettings::change(const std::function<void(IniFile&)>& edit)
 {
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!QFile::exists(path)) {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly, Private))  // never readable by others, not even for a moment
-            f.close();
-    }
-    QFile::setPermissions(path, Private);
+    // Two programs of the same user writing at once each keep the other's change.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(5000))
+        return false;
+    IniFile file;
     {
-        QSettings s(path, QSettings::IniFormat);
-        s.setValue(key, value);
-        s.sync();
+        QFile f(path);
+        if (!f.exists()) {
+            // Made private before anything is written into it.
+            if (!f.open(QIODevice::WriteOnly, Private))
+                return false;
+            f.close();
+        } else if (!f.open(QIODevice::ReadOnly)) {
+            return false;  // never written over without having been read
+        } else {
+            file = IniFile::fromText(f.readAll());
+        }
     }
     QFile::setPermissions(path, Private);
+    edit(file);
+    // Written whole into a new file that replaces the old one only once
+    // complete, never readable by others, not even for a moment.
+    QSaveFile out(path);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.setPermissions(Private);
+    const QByteArray text = file.text();
+    if (out.write(text) != text.size())
+        return false;
+    if (!out.commit())
+        return false;
+    QFile::setPermissions(path, Private);
+    return true;
 }
 
 QString InstallSettings::printCommandRefusal()

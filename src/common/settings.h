@@ -3,6 +3,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+class IniFile;
+
 // The settings of one installation, kept in an INI file. It may hold
 // secrets, so it is created readable by its owner only; while others can
 // read it, the secrets in it are ignored (exposureWarning() says so). While
@@ -18,9 +22,13 @@ public:
     // A secret key (SuPassword, MasterReportPassword) reads as the fallback
     // while the file can be read or changed by others.
     static QVariant value(const QString& key, const QVariant& fallback = {});
-    // Writes the key; the file is created, or made again, readable by its
-    // owner only.
-    static void setValue(const QString& key, const QVariant& value);
+    // Writes the key (a null value removes it), changing nothing else of
+    // the file: every other line, comments and order included, stays as it
+    // was written. The file is created, or made again, readable by its
+    // owner only. False when the file could not be read or written.
+    static bool setValue(const QString& key, const QVariant& value);
+    // Removes the keys of a group ("Screens"), as setValue changes one.
+    static bool removeGroup(const QString& group);
 
     // The command that prints the plain output file of a report when the
     // report does not print through the system's printer dialog; it runs in
@@ -48,6 +56,9 @@ public:
     // others and holds something that is then ignored: it names the file,
     // what is ignored and the command that makes it private. Empty otherwise.
     static QString exposureWarning();
+
+private:
+    static bool change(const std::function<void(IniFile&)>& edit);
 };
 
 // A connection string without its password attribute (PWD or Password).

@@ -3,6 +3,7 @@
 #include "common/db/connection.h"
 #include "common/db/storedsql.h"
 #include "common/db/transaction.h"
+#include "common/programname.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 
@@ -47,9 +48,12 @@ std::optional<RunBedCalculate::Failure> RunBedCalculate::run(db::Connection& c)
     return std::nullopt;
 }
 
-const QString RunBedCalculate::NotSetUp = QStringLiteral(
-    "Bed charges are not set up: no \"BED CALCULATE\" statement is stored, so this bill carries no bed or "
-    "nursing charges. The administrator loads them with the starter kit (corvalenta --first-day).");
+QString RunBedCalculate::notSetUp()
+{
+    return QStringLiteral("Bed charges are not set up: no \"BED CALCULATE\" statement is stored, so this bill carries "
+                          "no bed or nursing charges. The administrator loads them with the starter kit (%1).")
+        .arg(programCommand(QStringLiteral("--first-day")));
+}
 
 int RunBedCalculate::storedStatements(db::Connection& c)
 {

@@ -35,7 +35,7 @@ public:
     // carry no bed or nursing charges.
     static int storedStatements(db::Connection& c);
     // What the discharge screen says when the list is empty.
-    static const QString NotSetUp;
+    static QString notSetUp();
 };
 
 }  // namespace inpatient

@@ -207,7 +207,7 @@ bool IPDischarge::processBill()
     int statements = 0;
     ui::runOnR([&](db::Connection& r) { statements = RunBedCalculate::storedStatements(r); });
     if (statements == 0)
-        ui::msgBox(RunBedCalculate::NotSetUp);
+        ui::msgBox(RunBedCalculate::notSetUp());
     reports::printDocument(BType->currentText(), rt::reportKeyText(episode_));
     return true;
 }

@@ -160,14 +160,18 @@ bool F_InitialSetup::chooseSuPassword(QString& hash)
         return false;
     if (from >= SuSeedPosition)
         return true;  // su is there already
-    // A new database never gets a user that anybody can log in as.
+    if (!seeds_.suSettingRefusal.isEmpty())
+        ui::msgBox(seeds_.suSettingRefusal);
+    // A new database never gets a user that anybody can log in as, nor one
+    // whose password does not fit the login box. Cancel stops the Update.
     const auto ask = [this](const QString& prompt, bool) {
         return ui::passwordBox(QStringLiteral("The new database's first user, su, gives every other user their "
                                               "rights.\n") + prompt,
                                windowTitle());
     };
-    const auto say = [](const QString& line) { ui::msgBox(line + QStringLiteral("\nNothing was changed.")); };
-    const std::optional<QString> chosen = dialogue::newPassword(ask, say, QStringLiteral("Password of su"));
+    const auto say = [](const QString& line) { ui::msgBox(line); };
+    const std::optional<QString> chosen =
+        dialogue::newPassword(ask, say, QStringLiteral("Password of su"), password::loginLengthRefusal);
     if (!chosen)
         return false;
     hash = password::hash(*chosen);
@@ -201,6 +205,11 @@ void F_InitialSetup::runUpdate()
         FVer->setText(QStringLiteral("Latest Version is : ") + rt::plainNumber(res.toVersion));
         FVer->adjustSize();
         ui::msgBox(QStringLiteral("Current Version ") + rt::plainNumber(res.toVersion));
+        if (res.fromVersion < SuSeedPosition)
+            ui::msgBox(QStringLiteral("The new database is ready. Leave the program and start it again, log in as su "
+                                      "with the password just chosen, and enter the hospital's name and address in "
+                                      "\"Hospital Details\" (under Tools): they head every printed paper. In \"User "
+                                      "Master\" su gives himself and the other users the rights of the screens."));
     });
 }
 

@@ -76,7 +76,13 @@ SeedValues currentSeeds()
     s.now = Clock::time();
     s.currentUser = Session::userId();
     s.masterPasswordHash = password::hash(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString());
-    const QString su = InstallSettings::value(QStringLiteral("SuPassword")).toString();
+    QString su = InstallSettings::value(QStringLiteral("SuPassword")).toString();
+    if (const QString refused = password::loginLengthRefusal(su); !refused.isEmpty()) {
+        // su could never log in with it: the database's creator chooses another.
+        s.suSettingRefusal = QStringLiteral("The setting SuPassword of %1 is not used. ").arg(InstallSettings::filePath()) +
+                             refused;
+        su.clear();
+    }
     s.suPasswordHash = password::hash(su);
     s.suPasswordChosen = !su.isEmpty();
     return s;

@@ -31,6 +31,7 @@ struct SeedValues {
     QString masterPasswordHash; // stored form of the setting MasterReportPassword
     QString suPasswordHash;     // stored form of su's first password
     bool suPasswordChosen = false;  // the setting SuPassword gave one (not empty, not ignored)
+    QString suSettingRefusal;   // why the setting SuPassword is not used: it is too long to type at the login
 };
 
 // The seeds of this moment: today, now, the current user, the stored forms

@@ -3,12 +3,15 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/password.h"
+#include "common/programname.h"
 #include "reports/store/script.h"
 #include "schema/hospitaldetails_data.h"
 #include "schema/maintenance.h"
 #include "schema/statements.h"
 #include "schema/tables.h"
+#include "shell/rightcatalogue.h"
 #include "shell/startcheck.h"
+#include "shell/usermaster_data.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,13 +34,13 @@ QString answer(const dialogue::Ask& ask, const QString& prompt, bool secret = fa
     return a;
 }
 
-// A new password asked twice, again until one is given.
-QString password(const dialogue::Ask& ask, const dialogue::Say& say, const QString& what)
+// A new password asked twice, again until one is given that may be taken.
+QString password(const dialogue::Ask& ask, const dialogue::Say& say, const QString& what,
+                 const dialogue::Refusal& refusal = {})
 {
-    const auto asked = [&](const QString& prompt, bool secret) { return answer(ask, prompt, secret); };
-    for (;;)
-        if (const std::optional<QString> p = dialogue::newPassword(asked, say, what))
-            return *p;
+    if (const std::optional<QString> p = dialogue::newPassword(ask, say, what, refusal))
+        return *p;
+    throw NoAnswer{};
 }
 
 // A line of the hospital's details, within the width of its column.
@@ -60,6 +63,15 @@ bool yes(const QString& a)
 {
     return a.trimmed().startsWith(QLatin1Char('y'), Qt::CaseInsensitive);
 }
+
+bool no(const QString& a)
+{
+    return a.trimmed().startsWith(QLatin1Char('n'), Qt::CaseInsensitive);
+}
+
+// The rights every new database gives su.
+const QStringList SeededRights = {QStringLiteral("Hospital Details"), QStringLiteral("Initial Setup"),
+                                  QStringLiteral("User Master")};
 
 }  // namespace
 
@@ -132,7 +144,11 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
                            "and the starter kit of papers.")
                 .arg(found.engine, found.dataSource));
         say(QStringLiteral("The user su logs in first and gives every other user their rights."));
-        const QString su = password(ask, say, QStringLiteral("Password of su"));
+        const QString su = password(ask, say, QStringLiteral("Password of su"), password::loginLengthRefusal);
+        const bool everyRight =
+            !no(answer(ask, QStringLiteral("Give su every right, so that su can open every screen at once? "
+                                           "(Otherwise su opens only Hospital Details, Initial Setup and User "
+                                           "Master until rights are given there.) [Y/n] ")));
         say(QStringLiteral("The master password opens the report designer and every report definition."));
         const QString master = password(ask, say, QStringLiteral("Master password"));
         say(QStringLiteral("The hospital's name and address head every printed paper."));
@@ -155,16 +171,34 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
         say(QStringLiteral("The tables are made (version %1).").arg(res.toVersion));
         schema::saveHospitalIdentity(*r, h);
         say(QStringLiteral("The hospital's details are stored."));
+        QStringList rights = SeededRights;
+        if (everyRight) {
+            rights.clear();
+            for (const QString& name : rightCatalogue(*r))
+                if (!rights.contains(name.trimmed()))
+                    rights << name.trimmed();
+            saveUserRights(*r, QStringLiteral("su"), rights);
+        }
         const QString failed = loadStarterKit(*r, kitFolder);
         if (!failed.isEmpty()) {
             say(failed);
-            say(QStringLiteral("The database is set up without the starter kit: \"corvalenta --first-day\" loads it again."));
+            say(QStringLiteral("The database is set up without the starter kit: \"%1\" loads it again.")
+                    .arg(programCommand(QStringLiteral("--first-day"))));
             return 1;
         }
         say(QStringLiteral("The starter kit is loaded: every paper prints, and in-patient bills charge beds by the "
                            "statements of %1.")
                 .arg(found.engine));
-        say(QStringLiteral("Ready: start the program and log in as su."));
+        if (everyRight)
+            say(QStringLiteral("su holds every right (%1 screens): after logging in, su opens every screen of the "
+                               "menu.")
+                    .arg(rights.size()));
+        else
+            say(QStringLiteral("su opens only %1 until rights are given: in \"User Master\" (under Tools) choose the "
+                               "user, \"Add >>>\" and \"Save Rights\"; they take effect at the next login.")
+                    .arg(rights.join(QStringLiteral(", "))));
+        say(QStringLiteral("Ready: start the program (%1) and log in as su with the password just chosen.")
+                .arg(programCommand()));
         return 0;
     } catch (const NoAnswer&) {
         say(QStringLiteral("No answer: the input ended. ") + NothingChanged);

@@ -5,6 +5,7 @@
 #include "common/db/dberror.h"
 #include "common/db/names.h"
 #include "common/db/readerrole.h"
+#include "common/password.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/settings.h"
@@ -352,7 +353,7 @@ void Form1::buildLoginBox()
     Login = control<QLineEdit>(QStringLiteral("Login"));
     Login->setMaxLength(20);
     Password = control<QLineEdit>(QStringLiteral("Password"));
-    Password->setMaxLength(10);
+    Password->setMaxLength(password::LoginLength);
     Password->setEchoMode(QLineEdit::Password);
     for (QLineEdit* e : {Login, Password}) {
         e->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 12, true));
@@ -763,7 +764,29 @@ void Form1::runLogin()
         ui::runLoadSteps({[&] { login::recordLogin(name); }});
         showLoginBox(false);
         BMenu->setFocus();
+        offerHospitalDetails();
     }
+}
+
+void Form1::offerHospitalDetails()
+{
+    const QString right = QStringLiteral("Hospital Details");
+    if (startState_ != StartState::Normal || !Session::hasRight(right))
+        return;
+    bool named = true;
+    ui::runLoadSteps({ui::onR([&](db::Connection& r) { named = schema::hospitalName(r).has_value(); })});
+    if (named)
+        return;
+    if (ui::msgBox(QStringLiteral("The hospital's name and address are not entered yet: they head every printed paper, "
+                                  "and the main window shows the name from its next start. Enter them now in "
+                                  "\"Hospital Details\"?"),
+                   ui::Buttons::YesNo) != ui::Answer::Yes)
+        return;
+    for (int i = 0; i < int(BB.size()); ++i)
+        if (BB[size_t(i)]->text() == right) {
+            pressSubMenu(i);
+            return;
+        }
 }
 
 void Form1::animateBanner()

@@ -137,6 +137,9 @@ private:
     void loadStep();
     void startupChecks();
     void animateBanner();
+    // After a login: while the database holds no hospital's name, a user
+    // who may enter it is offered "Hospital Details".
+    void offerHospitalDetails();
     void showLoginBox(bool visible);
     void sendMessageKey(int key);
     void addToFastMenu(const QString& name);

@@ -50,16 +50,13 @@ QString changeMasterPassword(const MasterPasswordChange& change)
 
 int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
 {
+    if (!databaseHolds(say, QStringLiteral("SUPwdM")))
+        return 1;
     bool set = false;
     try {
         db::OpenScope r(db::D().R());
-        if (!schema::tableExists(*r, QStringLiteral("SUPwdM"))) {
-            say(emptyDatabaseAdvice());
-            return 1;
-        }
         set = schema::hasMasterPassword(*r);
     } catch (const db::DbError& e) {
-        say(QStringLiteral("Database not connected. Check - corvalenta"));
         say(QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()));
         return 1;
     }
@@ -71,11 +68,16 @@ int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
         change.userName = ask(QStringLiteral("User name: "), false);
         change.userPassword = ask(QStringLiteral("Password: "), true);
     }
-    change.newPassword = ask(QStringLiteral("New master password: "), true);
-    if (ask(QStringLiteral("New master password again: "), true) != change.newPassword) {
-        say(QStringLiteral("The two new passwords differ.") + NothingChanged);
+    if (set ? change.current.isNull() : change.userPassword.isNull()) {
+        say(QStringLiteral("No answer: the input ended.") + NothingChanged);
         return 1;
     }
+    const std::optional<QString> chosen = dialogue::newPassword(ask, say, QStringLiteral("New master password"));
+    if (!chosen) {
+        say(QStringLiteral("No answer: the input ended.") + NothingChanged);
+        return 1;
+    }
+    change.newPassword = *chosen;
     const QString refused = changeMasterPassword(change);
     if (!refused.isEmpty()) {
         say(refused);

@@ -3,7 +3,9 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/readerrole.h"
+#include "common/attempts.h"
 #include "common/password.h"
+#include "common/programname.h"
 #include "common/settings.h"
 #include "inpatient/bedcharges.h"
 #include "reports/store/documents.h"
@@ -30,30 +32,57 @@ QString engineName(const db::Dialect& d)
     return QStringLiteral("an engine the program was not tested on");
 }
 
-StartFindings::Su suState(db::Connection& r)
+void readSu(db::Connection& r, StartFindings& f)
 {
     const db::Recordset rs =
-        r.execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = 'su'"));
+        r.execute(QStringLiteral("select Password, Code from UserMaster where Active = 'T' and Name = 'su'"));
+    f.su = StartFindings::Su::Missing;
     if (rs.rowCount() == 0)
-        return StartFindings::Su::Missing;
-    for (db::Recordset row = rs; !row.eof(); row.next())
-        if (password::verify(row.textOr(0), QString()))
-            return StartFindings::Su::WithoutPassword;
-    return StartFindings::Su::WithPassword;
+        return;
+    bool loggedIn = false;
+    for (db::Recordset row = rs; !row.eof(); row.next()) {
+        if (password::verify(row.textOr(0), QString())) {
+            f.su = StartFindings::Su::WithoutPassword;
+            return;
+        }
+        // A login writes its time into Code; a save of the user (or the
+        // seed) leaves "UPD" there until the next login.
+        loggedIn = loggedIn || row.textOr(1).trimmed() != QLatin1String("UPD");
+    }
+    f.su = StartFindings::Su::WithPassword;
+    // The stored digest cannot say how long its password is; a su who has
+    // been refused and never got in may have one the login box cannot take.
+    if (!loggedIn)
+        f.suRefusedLogins = attempts::failures(r, attempts::Kind::Login, QStringLiteral("su"));
 }
 
 }  // namespace
 
 bool StartFindings::ready() const
 {
-    return startsNormally() && !standby && hospitalName && su != Su::WithoutPassword && masterPassword &&
-           undefinedDocuments.isEmpty() && bedStatements > 0;
+    return startsNormally() && !standby && hospitalName && su != Su::WithoutPassword && suRefusedLogins == 0 &&
+           masterPassword && undefinedDocuments.isEmpty() && bedStatements > 0;
 }
 
 QString emptyDatabaseAdvice()
 {
     return QStringLiteral("The database is empty: it holds none of the program's tables. Set it up in one step with "
-                          "\"corvalenta --first-day\", or start the program and press \"Initialise Database\".");
+                          "\"%1\", or start the program and press \"Initialise Database\".")
+        .arg(programCommand(QStringLiteral("--first-day")));
+}
+
+bool databaseHolds(const dialogue::Say& say, const QString& table)
+{
+    try {
+        db::OpenScope r(db::D().R());
+        if (schema::tableExists(*r, table))
+            return true;
+        say(emptyDatabaseAdvice());
+    } catch (const db::DbError& e) {
+        say(QStringLiteral("Database not connected. Check - corvalenta"));
+        say(QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()));
+    }
+    return false;
 }
 
 StartFindings examineDatabase()
@@ -61,6 +90,7 @@ StartFindings examineDatabase()
     StartFindings f;
     f.dataSource = withoutPassword(db::D().dataSource());
     f.programVersion = schema::SchemaVersion;
+    f.suSettingRefusal = schema::currentSeeds().suSettingRefusal;
     try {
         db::OpenScope r(db::D().R());
         f.connected = true;
@@ -79,7 +109,7 @@ StartFindings examineDatabase()
         if (!f.startsNormally())
             return f;
         f.hospitalName = schema::hospitalName(*r);
-        f.su = suState(*r);
+        readSu(*r, f);
         f.masterPassword = schema::hasMasterPassword(*r);
         f.undefinedDocuments = reports::undefinedDocuments(*r);
         f.bedStatements = inpatient::RunBedCalculate::storedStatements(*r);
@@ -108,6 +138,8 @@ QStringList checkLines(const StartFindings& f)
     if (!f.superuserRole.isEmpty())
         out << QStringLiteral("Warning: ") + db::reader::superuserWarning(f.superuserRole);
     out << QStringLiteral("Schema version: %1 (the program's: %2)").arg(f.storedVersion).arg(f.programVersion);
+    if (f.storedVersion < schema::SuSeedPosition && !f.suSettingRefusal.isEmpty())
+        out << QStringLiteral("Warning: ") + f.suSettingRefusal;
     if (f.empty) {
         out << emptyDatabaseAdvice() << QStringLiteral("Not ready: the start-up offers \"Initialise Database\".");
         return out;
@@ -139,13 +171,24 @@ QStringList checkLines(const StartFindings& f)
         lacking << QStringLiteral("a password for su");
         break;
     case StartFindings::Su::WithPassword:
-        out << QStringLiteral("User su: has a password");
+        if (f.suRefusedLogins == 0) {
+            out << QStringLiteral("User su: has a password");
+            break;
+        }
+        out << QStringLiteral("User su: has a password, but has not logged in since it was set, and %1 login(s) were "
+                              "refused since. A password longer than %2 characters cannot be typed into the login "
+                              "box: give su a new one with %3")
+                   .arg(f.suRefusedLogins)
+                   .arg(password::LoginLength)
+                   .arg(programCommand(QStringLiteral("--su-password")));
+        lacking << QStringLiteral("a password that su can log in with");
         break;
     }
     if (f.masterPassword) {
         out << QStringLiteral("Master password: set");
     } else {
-        out << QStringLiteral("Master password: not set (corvalenta --master-password): the report designer stays closed");
+        out << QStringLiteral("Master password: not set (%1): the report designer stays closed")
+                   .arg(programCommand(QStringLiteral("--master-password")));
         lacking << QStringLiteral("a master password");
     }
     const int papers = int(reports::printedDocuments().size());
@@ -156,14 +199,16 @@ QStringList checkLines(const StartFindings& f)
                    .arg(f.undefinedDocuments.size())
                    .arg(papers)
                    .arg(f.undefinedDocuments.join(QStringLiteral(", ")))
-            << QStringLiteral("  (the starter kit has them all: corvalenta --first-day loads it again)");
+            << QStringLiteral("  (the starter kit has them all: %1 loads it again)")
+                   .arg(programCommand(QStringLiteral("--first-day")));
         lacking << QStringLiteral("report definitions");
     }
     if (f.bedStatements > 0) {
         out << QStringLiteral("Bed-charge statements: %1 stored").arg(f.bedStatements);
     } else {
         out << QStringLiteral("Bed-charge statements: none stored: in-patient bills carry no bed or nursing charges")
-            << QStringLiteral("  (the starter kit has those of this engine: corvalenta --first-day loads it again)");
+            << QStringLiteral("  (the starter kit has those of this engine: %1 loads it again)")
+                   .arg(programCommand(QStringLiteral("--first-day")));
         lacking << QStringLiteral("bed-charge statements");
     }
     if (lacking.isEmpty())
@@ -179,6 +224,8 @@ int startCheck(const dialogue::Say& say)
     const StartFindings f = examineDatabase();
     for (const QString& line : checkLines(f))
         say(line);
+    if (f.connected && f.empty)
+        return EmptyDatabaseExit;
     return f.ready() ? 0 : 1;
 }
 

@@ -25,6 +25,11 @@ struct StartFindings {
     int programVersion = 0;
     std::optional<QString> hospitalName;
     enum class Su { Missing, WithoutPassword, WithPassword } su = Su::Missing;
+    // su has not logged in since the password was set, and logins of su have
+    // been refused since: perhaps a password longer than the login box holds.
+    int suRefusedLogins = 0;
+    // Why the setting SuPassword would not seed a new database's su.
+    QString suSettingRefusal;
     bool masterPassword = false;
     QStringList undefinedDocuments;  // printed documents without a definition
     int bedStatements = 0;
@@ -44,10 +49,17 @@ StartFindings examineDatabase();
 // verdict: the start-up notice's own text when the window would show it.
 QStringList checkLines(const StartFindings& f);
 
-// Runs the check and says its lines; 0 when ready, 1 otherwise.
+// Runs the check and says its lines; 0 when ready, 2 when the database is
+// empty (none of the program's tables), 1 otherwise.
 int startCheck(const dialogue::Say& say);
+inline constexpr int EmptyDatabaseExit = 2;
 
 // What a command-line path says of an empty database: how to set it up.
 QString emptyDatabaseAdvice();
+
+// Whether a terminal command can go on: the database answers and holds
+// `table`. Otherwise it says why (the connection's error, or the advice for
+// an empty database) and the command ends with exit code 1.
+bool databaseHolds(const dialogue::Say& say, const QString& table);
 
 }  // namespace shell

@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/names.h"
+#include "common/password.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/keys.h"
@@ -61,7 +62,7 @@ UserMaster::UserMaster() : ui::Form(QStringLiteral("UserMaster"))
     Label3 = label(QStringLiteral("Label3"), QStringLiteral("Retype Password"), 360, 1720, 1500, 300);
     FRePassword = placed<QLineEdit>(1920, 1680, 1800, 315, QStringLiteral("FRePassword"));
     for (QLineEdit* box : {FPassword, FRePassword}) {
-        box->setMaxLength(10);
+        box->setMaxLength(password::LoginLength);
         box->setEchoMode(QLineEdit::Password);
         box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // "*"
     }
@@ -309,8 +310,8 @@ bool UserMaster::saveUser()
         reload();
         return false;
     }
-    if (outcome == UserSave::BlankPassword) {
-        ui::msgBox(BlankNewPassword);
+    if (outcome == UserSave::BlankPassword || outcome == UserSave::TooLong) {
+        ui::msgBox(outcome == UserSave::TooLong ? password::loginLengthRefusal(typed) : BlankNewPassword);
         FPassword->setFocus();
         return false;
     }

@@ -29,6 +29,9 @@ QStringList userRights(db::Connection& c, const QString& name)
 UserSave saveUser(db::Connection& c, const QString& name, const QString& typedPassword, const QString& department,
                   bool isNew)
 {
+    // The user could never type it at the login.
+    if (!password::loginLengthRefusal(typedPassword).isEmpty())
+        return UserSave::TooLong;
     db::SaveTransaction tx(c, {QStringLiteral("UserMaster")});
     db::Recordset current =
         c.execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});

@@ -20,11 +20,13 @@ std::optional<QString> userDepartment(db::Connection& c, const QString& name);
 // The rights granted to a user, trimmed, each once, in the order they were granted.
 QStringList userRights(db::Connection& c, const QString& name);
 
-enum class UserSave { Saved, Duplicate, BlankPassword };
+enum class UserSave { Saved, Duplicate, BlankPassword, TooLong };
 // Replaces a user's current row: the password typed, stored as its hash, or
 // the stored one when none is typed. In one transaction with the checks
 // that a new user's name is not taken (Duplicate) and that a user without a
-// stored password types one (BlankPassword); a refusal writes nothing.
+// stored password types one (BlankPassword); a password longer than the
+// login box holds is refused before anything is read (TooLong). A refusal
+// writes nothing.
 UserSave saveUser(db::Connection& c, const QString& name, const QString& typedPassword, const QString& department,
                   bool isNew);
 

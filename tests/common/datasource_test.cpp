@@ -83,6 +83,51 @@ TEST(DataSourceText, EachConnectionNamesTheServerItNeedsToTheDriver)
     EXPECT_EQ(db::sessionTarget(db::ServerChoice::PreferStandby), QStringLiteral("prefer-standby"));
 }
 
+// The PostgreSQL driver's options (its logs, libpq's server choice) go to
+// its own connections only: the SQLite driver took a string of them, left
+// without its database, for the name of a new database file.
+TEST(DataSourceText, OnlyThePostgreSqlDriverIsGivenItsOptions)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const QByteArray& text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("odbc.ini", "[Lite]\nDriver = SQLite3\nDatabase=/srv/h.db\n[Pg]\nDriver=PostgreSQL Unicode\n"
+                      "[SitePg]\nDriver={Ward Server}\n[ByPath]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\n"
+                      "[NoDriver]\nDatabase=/srv/h.db\n");
+    write("odbcinst.ini", "[Ward Server]\nDriver=psqlodbcw.so\n[SQLite3]\nDriver=libsqlite3odbc.so\n");
+    const QByteArray odbcIni = qgetenv("ODBCINI");
+    const bool hadSysIni = qEnvironmentVariableIsSet("ODBCSYSINI");
+    const QByteArray sysIni = qgetenv("ODBCSYSINI");
+    qputenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("odbc.ini"))));
+    qputenv("ODBCSYSINI", QFile::encodeName(dir.path()));
+    const std::pair<const char*, bool> cases[] = {
+        {"Driver=SQLite3;Database=/srv/h.db;Timeout=30000;", false},
+        {"Driver=SQLite3", false},
+        {"Driver={SQLite3};Database=/srv/h.db", false},
+        {"Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=/srv/h.db", false},
+        {"Driver=PostgreSQL Unicode;Servername=db1;", true},
+        {"driver={PostgreSQL ANSI};Servername=db1;", true},
+        {"Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so;Servername=db1", true},
+        {"Driver=Ward Server;Servername=db1", true},
+        {"DSN=Lite;", false},
+        {"DSN=Pg;", true},
+        {"DSN=SitePg;UID=clerk", true},
+        {"DSN=ByPath;", true},
+        {"DSN=NoDriver;", false},
+        {"DSN=NoSuchSource;", false},
+    };
+    for (const auto& [cs, postgres] : cases)
+        EXPECT_EQ(db::namesPostgresDriver(QString::fromLatin1(cs)), postgres) << cs;
+    qputenv("ODBCINI", odbcIni);
+    if (hadSysIni)
+        qputenv("ODBCSYSINI", sysIni);
+    else
+        qunsetenv("ODBCSYSINI");  // an empty one hides the drivers of /etc
+}
+
 TEST(DataSourceText, AStandbyIsSpokenToOnlyByStatementsThatRead)
 {
     const std::pair<const char*, bool> cases[] = {
@@ -113,15 +158,10 @@ protected:
         tst::DbTest::SetUp();
         if (IsSkipped())
             return;
-        QFile ini(dir_.filePath(QStringLiteral("odbc.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[CorvTest]\n");
-        for (const QString& a : db::connectionAttributes(connectionString()))
-            if (!a.trimmed().isEmpty())
-                ini.write(a.toUtf8() + "\n");
-        ini.close();
+        const QString ini = dir_.filePath(QStringLiteral("odbc.ini"));
+        tst::writeDataSource(ini, QStringLiteral("CorvTest"), connectionString());
         before_ = qgetenv("ODBCINI");
-        qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
+        qputenv("ODBCINI", QFile::encodeName(ini));
     }
     void TearDown() override
     {

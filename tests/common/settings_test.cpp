@@ -1,9 +1,16 @@
 // The installation settings file: made readable by its owner only whenever
 // the program writes it, and its secrets ignored, with a message, while
 // other users can read it.
-#include "common/settings.h"
+#include "support/testdb.h"
 
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/settings.h"
+#include "common/ui/scaling.h"
+
+#include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -210,5 +217,93 @@ TEST(ConnectionString, PasswordAttributesAreLeftOut)
     for (const auto& c : cases)
         EXPECT_EQ(withoutPassword(QString::fromLatin1(c.given)), QString::fromLatin1(c.expected)) << c.given;
 }
+
+// A workstation's settings file, as an administrator writes it, names the
+// database; the places that the screens remember in it change nothing of
+// that, however the connection string is written, and nothing the program
+// adds to a connection string ever becomes the name of a file.
+class SettingsOnEngines : public tst::DbTest {
+protected:
+    void SetUp() override
+    {
+        tst::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        // A name of its own: the driver manager keeps what it read of a
+        // name, and other tests register theirs in other files.
+        static int serial = 0;
+        dsn_ = QStringLiteral("CorvSettings%1").arg(++serial);
+        const QString ini = dir_.filePath(QStringLiteral("odbc.ini"));
+        tst::writeDataSource(ini, dsn_, connectionString(), "; the hospital's data source\n");
+        odbcIni_ = qgetenv("ODBCINI");
+        settings_ = qgetenv("CORVALENTA_SETTINGS");
+        qputenv("ODBCINI", QFile::encodeName(ini));
+        qputenv("CORVALENTA_SETTINGS", QFile::encodeName(dir_.filePath(QStringLiteral("corvalenta.ini"))));
+        cwd_ = QDir::currentPath();
+        QDir::setCurrent(work_.path());
+        db::OpenScope r(R());
+        r->execute(QStringLiteral("create table SettingsMark (A integer)"));
+        r->execute(QStringLiteral("insert into SettingsMark values (7)"));
+    }
+    void TearDown() override
+    {
+        QDir::setCurrent(cwd_);
+        qputenv("ODBCINI", odbcIni_);
+        qputenv("CORVALENTA_SETTINGS", settings_);
+        db::D().configure(connectionString());
+        tst::DbTest::TearDown();
+    }
+
+    QTemporaryDir dir_, work_;
+    QByteArray odbcIni_, settings_;
+    QString cwd_, dsn_;
+};
+
+TEST_P(SettingsOnEngines, TheDatabaseStaysTheSameAfterAScreensPlaceIsKept)
+{
+    const QString cs = connectionString();
+    const struct {
+        const char* name;
+        QString file;
+        QString dataSource;
+    } cases[] = {
+        {"unquoted", QStringLiteral("[General]\nDataSourceName=%1\n").arg(cs), cs},
+        {"quoted", QStringLiteral("[General]\nDataSourceName=\"%1\"\n").arg(cs), cs},
+        {"commented and spaced",
+         QStringLiteral("; ward 3\n# by IT\nDataSourceName = %1\nPrintCommand=lp -d w#3 -o a=b t.prn\n").arg(cs), cs},
+        {"by name", QStringLiteral("[General]\nDataSourceName=%1\n").arg(dsn_), dsn_},
+        {"by name in a string", QStringLiteral("[General]\nDataSourceName=DSN=%1;\n").arg(dsn_),
+         QStringLiteral("DSN=%1;").arg(dsn_)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(InstallSettings::filePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.file.toUtf8());
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(InstallSettings::dataSourceName(), c.dataSource);
+            db::D().configure(InstallSettings::dataSourceName());
+            try {
+                db::OpenScope r(db::D().R());
+                EXPECT_EQ(r->execute(QStringLiteral("select A from SettingsMark")).number(0), 7);
+            } catch (const db::DbError& e) {
+                ADD_FAILURE() << e.description().toStdString();
+            }
+            // A screen closed: its place is kept.
+            ui::rememberPlace(QStringLiteral("WardM"), QRect(10 + round, 20, 600, 400));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString now = QString::fromUtf8(f.readAll());
+            f.close();
+            for (const QString& line : c.file.split(QLatin1Char('\n')))
+                EXPECT_TRUE(now.contains(line)) << now.toStdString();
+            EXPECT_EQ(ui::rememberedPlace(QStringLiteral("WardM")), QRect(10 + round, 20, 600, 400));
+        }
+        EXPECT_EQ(QDir(work_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+TEST_ON_BOTH_ENGINES(SettingsOnEngines);
 
 }  // namespace

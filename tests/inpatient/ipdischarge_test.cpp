@@ -235,7 +235,7 @@ TEST_F(DischargeForm, ABillWithoutBedChargeStatementsSaysSoAndStillPrints)
     load(f, QStringLiteral("1002"));
     when(f, QStringLiteral("20/03/2025"), QStringLiteral("11:45"));
     QTest::mouseClick(f->BBill, Qt::LeftButton);
-    EXPECT_EQ(ui::script::shown(), QStringList{inpatient::RunBedCalculate::NotSetUp});
+    EXPECT_EQ(ui::script::shown(), QStringList{inpatient::RunBedCalculate::notSetUp()});
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Bed charges are not set up")));
     EXPECT_EQ(prints.calls(), QStringList{QStringLiteral("IP BILL1| 1")});
 

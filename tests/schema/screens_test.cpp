@@ -78,7 +78,9 @@ TEST_F(SetupOnEmptyDatabase, UpdateCreatesTheDatabaseWithTheTypedStartingNumbers
     ui::script::input(QStringLiteral("Su#First1"));
     ui::script::input(QStringLiteral("Su#First1"));
     f->TestTables->click();
-    EXPECT_EQ(ui::script::last(), QStringLiteral("Current Version 112"));
+    // A new database: the version, then what to do next.
+    EXPECT_EQ(ui::script::shown().value(ui::script::shown().size() - 2), QStringLiteral("Current Version 112"));
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("The new database is ready.")));
     EXPECT_EQ(f->FVer->text(), QStringLiteral("Latest Version is : 112"));
     EXPECT_EQ(f->FReceiptNo->text(), QStringLiteral("20000"));
     EXPECT_EQ(f->FUpdate->currentRow(), 111);
@@ -99,6 +101,13 @@ TEST_F(SetupOnEmptyDatabase, SuIsNeverSeededWithoutAPassword)
         "The new database's first user, su, gives every other user their rights.\nPassword of su: ");
     const QString Again = QStringLiteral(
         "The new database's first user, su, gives every other user their rights.\nPassword of su again: ");
+    const QString Ready = QStringLiteral(
+        "The new database is ready. Leave the program and start it again, log in as su with the password just "
+        "chosen, and enter the hospital's name and address in \"Hospital Details\" (under Tools): they head every "
+        "printed paper. In \"User Master\" su gives himself and the other users the rights of the screens.");
+    const QString TooLong = QStringLiteral("At most 10 characters: the login's Password box holds no more, so a "
+                                           "longer password could never be typed there.");
+    const QString Cancel;  // a null answer: the box's Cancel
     const struct {
         const char* what;
         const char* setting;  // SuPassword
@@ -106,10 +115,19 @@ TEST_F(SetupOnEmptyDatabase, SuIsNeverSeededWithoutAPassword)
         QStringList shown;    // the boxes, in order
         const char* su;       // the password su then has; empty: the database stays empty
     } cases[] = {
-        {"nothing typed (or Cancel)", "", {""}, {Asked, "Password of su cannot be empty.\nNothing was changed."}, ""},
-        {"two different passwords", "", {"Su#1", "Su#2"}, {Asked, Again, "The two passwords differ.\nNothing was changed."}, ""},
-        {"the same password twice", "", {"Su#1", "Su#1"}, {Asked, Again, "Current Version 112"}, "Su#1"},
-        {"the setting gives it", "su-first", {}, {"Current Version 112"}, "su-first"},
+        {"Cancel", "", {Cancel}, {Asked}, ""},
+        {"nothing typed, then Cancel", "", {"", Cancel}, {Asked, "Password of su cannot be empty.", Asked}, ""},
+        {"two different passwords, then Cancel", "", {"Su#1", "Su#2", Cancel},
+         {Asked, Again, "The two passwords differ.", Asked}, ""},
+        {"two different passwords, then the same twice", "", {"Su#1", "Su#2", "Su#1", "Su#1"},
+         {Asked, Again, "The two passwords differ.", Asked, Again, "Current Version 112", Ready}, "Su#1"},
+        {"11 characters, then 10", "", {"Su-First-26", "Su-First-2", "Su-First-2"},
+         {Asked, TooLong, Asked, Again, "Current Version 112", Ready}, "Su-First-2"},
+        {"the setting gives it", "su-first", {}, {"Current Version 112", Ready}, "su-first"},
+        {"the setting is too long to type", "Su-First-2026", {"Su-First-2", "Su-First-2"},
+         {QStringLiteral("The setting SuPassword of %1 is not used. ").arg(InstallSettings::filePath()) + TooLong, Asked,
+          Again, "Current Version 112", Ready},
+         "Su-First-2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,7 +280,9 @@ TEST_F(Maintenance, DropKeepsReportsAndSettingsAndAnUpdateRebuildsTheRest)
     ui::script::input(QStringLiteral("Su#1"));
     ui::script::input(QStringLiteral("Su#1"));
     f->TestTables->click();
-    EXPECT_EQ(ui::script::last(), QStringLiteral("Current Version 112"));
+    // A new database: the version, then what to do next.
+    EXPECT_EQ(ui::script::shown().value(ui::script::shown().size() - 2), QStringLiteral("Current Version 112"));
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("The new database is ready.")));
     // The drop took the search's trigram indexes with RegM; the update made them anew.
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where name like 'RegM_%' and type in ('table', 'trigger')")).toInt(), 24);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name not like 'RegM_%'")).toInt(), 60);

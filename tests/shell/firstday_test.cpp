@@ -3,6 +3,7 @@
 // whether a workstation would start and print.
 #include "support/schemadb.h"
 
+#include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/db/readerrole.h"
 #include "common/password.h"
@@ -15,6 +16,7 @@
 #include "schema/tables.h"
 #include "shell/firstday.h"
 #include "shell/startcheck.h"
+#include "common/programname.h"
 
 #include <QRegularExpression>
 
@@ -46,8 +48,19 @@ struct Terminal {
     int firstDay() { return shell::firstDayDialogue(ask(), say(), QStringLiteral(SITE_DATA_DIR)); }
 };
 
-const QStringList NewHospital = {"Su#pass1", "Su#pass1", "Master#9", "Master#9", "City General Hospital",
+// su's password twice, every right for su (the default), the master
+// password twice, the hospital's details.
+const QStringList NewHospital = {"Su#pass1", "Su#pass1", "", "Master#9", "Master#9", "City General Hospital",
                                  "12 Main Road", "Chennai 600040", "care@citygeneral.example"};
+
+const QString RightsAsked = QStringLiteral(
+    "Give su every right, so that su can open every screen at once? (Otherwise su opens only Hospital Details, Initial "
+    "Setup and User Master until rights are given there.) [Y/n] ");
+
+QStringList suRights()
+{
+    return tst::rowsOf(QStringLiteral("select Name from UserMenuM where Active = 'T' and UserName = 'su' order by ICode"));
+}
 
 int tableCount()
 {
@@ -65,11 +78,18 @@ TEST_P(FirstDay, MakesAnEmptyDatabaseReadyToStartAndPrint)
     EXPECT_FALSE(shell::examineDatabase().ready());
     Terminal t(NewHospital);
     ASSERT_EQ(t.firstDay(), 0) << t.said.join(QLatin1Char('\n')).toStdString();
-    EXPECT_THAT(t.asked, testing::ElementsAre("Password of su:  (hidden)", "Password of su again:  (hidden)",
+    EXPECT_THAT(t.asked, testing::ElementsAre("Password of su:  (hidden)", "Password of su again:  (hidden)", RightsAsked,
                                               "Master password:  (hidden)", "Master password again:  (hidden)",
                                               "Hospital's name: ", "Address, first line: ", "Address, second line: ",
                                               "E-mail: "));
-    EXPECT_EQ(t.said.last(), QStringLiteral("Ready: start the program and log in as su."));
+    EXPECT_EQ(t.said.last(), QStringLiteral("Ready: start the program (%1) and log in as su with the password just chosen.")
+                                 .arg(programCommand()));
+    // Every right of the catalogue, each once, so that su can work at once.
+    QStringList catalogue = tst::rowsOf(QStringLiteral("select Name from MenuM where Active = 'T'"));
+    EXPECT_EQ(catalogue.size(), 32);
+    EXPECT_EQ(suRights(), catalogue);
+    EXPECT_THAT(t.said, Contains(QStringLiteral("su holds every right (32 screens): after logging in, su opens every "
+                                                "screen of the menu.")));
 
     const shell::StartFindings f = shell::examineDatabase();
     EXPECT_TRUE(f.ready()) << shell::checkLines(f).join(QLatin1Char('\n')).toStdString();
@@ -108,13 +128,32 @@ TEST_P(FirstDay, MakesAnEmptyDatabaseReadyToStartAndPrint)
     EXPECT_EQ(shell::examineDatabase().bedStatements, 4);
 }
 
+// Answered "n", su keeps the three rights every new database gives it and
+// is told where the others are given.
+TEST_P(FirstDay, SuMayStartWithTheSeededRightsOnly)
+{
+    QStringList answers = NewHospital;
+    answers[2] = QStringLiteral("n");
+    Terminal t(answers);
+    ASSERT_EQ(t.firstDay(), 0) << t.said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(suRights(), (QStringList{"Hospital Details", "Initial Setup", "User Master"}));
+    EXPECT_THAT(t.said, Contains(QStringLiteral(
+                            "su opens only Hospital Details, Initial Setup, User Master until rights are given: in \"User "
+                            "Master\" (under Tools) choose the user, \"Add >>>\" and \"Save Rights\"; they take effect "
+                            "at the next login.")));
+}
+
 TEST_P(FirstDay, RefusedAnswersAreAskedAgainAndAnEndedInputChangesNothing)
 {
-    // An empty password, two that differ, an empty name and one too long for
-    // its column are each asked again; then the input ends.
-    Terminal t({"", "Su#1", "Su#2", "Su#1", "Su#1", "M#1", "M#1", "", QString(41, QLatin1Char('H'))});
+    // An empty password, one longer than the login box holds, two that
+    // differ, an empty name and one too long for its column are each asked
+    // again; then the input ends.
+    Terminal t({"", "Su-First-2026", "Su#1", "Su#2", "Su#1", "Su#1", "y", "M#1", "M#1", "",
+                QString(41, QLatin1Char('H'))});
     EXPECT_EQ(t.firstDay(), 1);
     EXPECT_THAT(t.said, Contains(QStringLiteral("Password of su cannot be empty.")));
+    EXPECT_THAT(t.said, Contains(QStringLiteral("At most 10 characters: the login's Password box holds no more, so a "
+                                                "longer password could never be typed there.")));
     EXPECT_THAT(t.said, Contains(QStringLiteral("The two passwords differ.")));
     EXPECT_THAT(t.said, Contains(QStringLiteral("It cannot be empty.")));
     EXPECT_THAT(t.said, Contains(QStringLiteral("At most 40 characters, please.")));
@@ -147,7 +186,7 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         const char* last;  // the verdict, the last line
     };
     const Case cases[] = {
-        {"an empty database", [] {}, 1, "Not ready: the start-up offers \"Initialise Database\"."},
+        {"an empty database", [] {}, shell::EmptyDatabaseExit, "Not ready: the start-up offers \"Initialise Database\"."},
         {"an older database",
          [] {
              tst::createSchema();
@@ -169,6 +208,18 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
              ASSERT_EQ(t.firstDay(), 0) << t.said.join(QLatin1Char('\n')).toStdString();
          },
          0, "Ready: the program starts normally and prints every paper."},
+        // A su refused at the login who never got in since the password was
+        // set may hold one the login box cannot take.
+        {"su refused and never logged in",
+         [] {
+             db::OpenScope r(db::D().R());
+             attempts::recordFailure(*r, attempts::Kind::Login, QStringLiteral("su"));
+             attempts::recordFailure(*r, attempts::Kind::Login, QStringLiteral("su"));
+         },
+         1, "Not ready to print: the program starts, but lacks a password that su can log in with."},
+        {"su logged in since",
+         [] { tst::exec(QStringLiteral("update UserMaster set Code = '09:15:30', Icode = 1 where Name = 'su'")); }, 0,
+         "Ready: the program starts normally and prints every paper."},
         {"the connection refused",
          [] { db::D().configure(QStringLiteral("NoSuchSource")); }, 1, nullptr},
     };
@@ -178,10 +229,18 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         QStringList said;
         EXPECT_EQ(shell::startCheck([&](const QString& line) { said << line; }), c.code);
         EXPECT_TRUE(said.first().startsWith(QStringLiteral("Data source: "))) << said.first().toStdString();
-        if (c.last)
+        if (c.last) {
             EXPECT_EQ(said.last(), QString::fromLatin1(c.last)) << said.join(QLatin1Char('\n')).toStdString();
-        else
+        } else {
             EXPECT_THAT(said, Contains(QStringLiteral("Database not connected. Check - corvalenta")));
+        }
+        if (QString::fromLatin1(c.what) == QLatin1String("su refused and never logged in")) {
+            EXPECT_THAT(said, Contains(QStringLiteral(
+                                  "User su: has a password, but has not logged in since it was set, and 2 login(s) "
+                                  "were refused since. A password longer than 10 characters cannot be typed into the "
+                                  "login box: give su a new one with %1")
+                                  .arg(programCommand(QStringLiteral("--su-password")))));
+        }
     }
 }
 

@@ -361,11 +361,18 @@ TEST_F(MainWindow, HeadingStaysInSightBesideEveryOpenGroup)
 
 // ---- login ----
 
+const QString HospitalPrompt =
+    QStringLiteral("The hospital's name and address are not entered yet: they head every printed paper, and the main "
+                   "window shows the name from its next start. Enter them now in \"Hospital Details\"?");
+
 TEST_F(MainWindow, SuLogsInWithTheSeededRights)
 {
     shell::Form1* f = startMainWindow();
+    ui::script::answer(ui::Answer::No);
     logIn(f, QStringLiteral("su"), QString());
-    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    // A new database: su, who may enter the hospital's name, is offered to.
+    EXPECT_EQ(ui::script::shown(), QStringList{HospitalPrompt});
+    EXPECT_EQ(ui::forms().find(QStringLiteral("HospitalDetails")), nullptr);
     EXPECT_EQ(enabledButtons(f), (QList<int>{60, 61, 63}));
     EXPECT_EQ(fastMenu(f), (QStringList{"Hospital Details", "Initial Setup", "Login", "User Master"}));
     EXPECT_EQ(f->UserID->text(), QStringLiteral("su"));
@@ -480,8 +487,43 @@ TEST_F(MainWindow, ClosingTheWindowRecordsTheLogoutAndWorkingFormsStayOpen)
     EXPECT_NE(ui::forms().find(QStringLiteral("HospitalDetails")), nullptr);
 }
 
+// Until the hospital's name is stored, each login of a user who may enter
+// it offers "Hospital Details"; nobody else is asked.
+TEST_F(MainWindow, ALoginOffersHospitalDetailsUntilTheNameIsStored)
+{
+    addUser(QStringLiteral("clerk1"), QStringLiteral("Clerk#1"), {QStringLiteral("Patient Registration")});
+    const struct {
+        const char* user;
+        const char* pw;
+        bool named;
+        ui::Answer answer;
+        bool asked;
+        bool opened;
+    } cases[] = {
+        {"su", "", false, ui::Answer::Yes, true, true},
+        {"su", "", false, ui::Answer::No, true, false},
+        {"clerk1", "Clerk#1", false, ui::Answer::Yes, false, false},
+        {"su", "", true, ui::Answer::Yes, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.named ? " named" : "") + (c.answer == ui::Answer::Yes ? " yes" : " no"));
+        if (c.named)
+            exec(QStringLiteral("insert into HospitalM (Active, Name, CRC) values ('T', 'City General', 11)"));
+        shell::Form1* f = startMainWindow();
+        ui::script::clearShown();
+        ui::script::answer(c.answer);
+        logIn(f, QString::fromLatin1(c.user), QString::fromLatin1(c.pw));
+        EXPECT_EQ(ui::script::shown().contains(HospitalPrompt), c.asked);
+        EXPECT_EQ(ui::forms().find(QStringLiteral("HospitalDetails")) != nullptr, c.opened);
+        ui::forms().unloadAll();
+        ui::script::end();
+        ui::script::begin();
+    }
+}
+
 TEST_F(MainWindow, ExitRecordsTheLogoutOfTheLastAcceptedLogin)
 {
+    exec(QStringLiteral("insert into HospitalM (Active, Name, CRC) values ('T', 'City General', 11)"));
     exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, 'su', '', '', '', ?, ?, ?)"),
          {QDate(2026, 1, 1), QDate(2026, 1, 1), QDate(2026, 1, 1)});  // a second current row of the name
     shell::Form1* f = startMainWindow();

@@ -97,12 +97,21 @@ TEST_P(MasterPasswordChange, TheTerminalAsksForWhatTheChangeNeeds)
 
     asked.clear();
     said.clear();
+    // Two new passwords that differ are asked again; the input then ends.
     answers = {QStringLiteral("Open9"), QStringLiteral("Next#2"), QStringLiteral("Next#3")};
     EXPECT_EQ(shell::masterPasswordDialogue(ask, say), 1);
     EXPECT_THAT(asked, ElementsAre("Current master password:  (hidden)", "New master password:  (hidden)",
-                                   "New master password again:  (hidden)"));
-    EXPECT_THAT(said, ElementsAre("The two new passwords differ. Nothing was changed."));
+                                   "New master password again:  (hidden)", "New master password:  (hidden)"));
+    EXPECT_THAT(said, ElementsAre("The two passwords differ.", "No answer: the input ended. Nothing was changed."));
     EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
+
+    asked.clear();
+    said.clear();
+    answers = {QStringLiteral("Open9"), QStringLiteral("Next#2"), QStringLiteral("Next#3"), QStringLiteral("Next#3"),
+               QStringLiteral("Next#3")};
+    EXPECT_EQ(shell::masterPasswordDialogue(ask, say), 0);
+    EXPECT_THAT(said, ElementsAre("The two passwords differ.", "The master password is changed."));
+    EXPECT_TRUE(isMaster(QStringLiteral("Next#3")));
 }
 
 TEST_ON_BOTH_ENGINES(MasterPasswordChange);

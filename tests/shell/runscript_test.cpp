@@ -47,7 +47,7 @@ TEST(RunScript, FirstStartMakesEveryFileItWritesPrivate)
 {
     QTemporaryDir root;
     const QDir r(root.path());
-    for (const char* d : {"scripts", "build", "bin", "home"})
+    for (const char* d : {"scripts", "build", "bin", "home", "pathbin"})
         ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
     ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
     // Installing and building are done elsewhere; the program only says how it was started.
@@ -70,6 +70,7 @@ TEST(RunScript, FirstStartMakesEveryFileItWritesPrivate)
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
     env.insert(QStringLiteral("PATH"), r.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("FAKE_LOG"), r.filePath(QStringLiteral("log")));
+    env.insert(QStringLiteral("CORVALENTA_BIN_DIR"), r.filePath(QStringLiteral("pathbin")));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -132,6 +133,7 @@ TEST(RunScript, EveryRunMakesTheSettingsAndTheDatabasePrivate)
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
     env.insert(QStringLiteral("PATH"), r.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("FAKE_DB"), database);
+    env.insert(QStringLiteral("CORVALENTA_BIN_DIR"), r.filePath(QStringLiteral("bin")));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -182,24 +184,32 @@ TEST(ProgramOnPostgres, LeavesNoDriverLogInTmp)
 
 // A copy of the run command whose install and build steps are done, with
 // the program built beside the tests, on a machine whose user has no data
-// source, no settings file and no database yet.
+// source, no settings file and no database yet. The window itself is not
+// opened: in its place the program's stand-in says that it would open.
 class NewMachine : public ::testing::Test {
 protected:
     void SetUp() override
     {
         const QDir r(root_.path());
-        for (const char* d : {"scripts", "build", "home"})
+        for (const char* d : {"scripts", "build", "home", "pathbin"})
             ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
         ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
         writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
-        writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
-        ASSERT_TRUE(QFile::link(QStringLiteral(PROGRAM), r.filePath(QStringLiteral("build/corvalenta"))));
+        writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "echo \"built: $*\"\n");
+        writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                    "case \"${1:-}\" in --check|--first-day|--su-password|--master-password) exec \"" PROGRAM
+                    "\" \"$@\";; esac\necho \"The window opens.\"\n");
         home_ = r.filePath(QStringLiteral("home"));
         env_ = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"CORVALENTA_SETTINGS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "CORVALENTA_TEST_PG"})
             env_.remove(QString::fromLatin1(name));
         env_.insert(QStringLiteral("HOME"), home_);
         env_.insert(QStringLiteral("ODBCINI"), home_ + QStringLiteral("/.odbc.ini"));
+        env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+        // The link that run.sh makes goes on this PATH, not the machine's.
+        env_.insert(QStringLiteral("CORVALENTA_BIN_DIR"), r.filePath(QStringLiteral("pathbin")));
+        env_.insert(QStringLiteral("PATH"),
+                    r.filePath(QStringLiteral("pathbin")) + QLatin1Char(':') + env_.value(QStringLiteral("PATH")));
     }
 
     struct Run {
@@ -218,23 +228,69 @@ protected:
             return {};
         return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
     }
-    Run check() { return run(QStringLiteral("bash"), {QDir(root_.path()).filePath(QStringLiteral("scripts/run.sh")), QStringLiteral("--check")}); }
+    QString runScript() const { return QDir(root_.path()).filePath(QStringLiteral("scripts/run.sh")); }
+    Run check() { return run(QStringLiteral("bash"), {runScript(), QStringLiteral("--check")}); }
+
+    // run.sh in a terminal (a pseudo-terminal of `script`): each answer is
+    // typed once its question has been asked, as a person types it.
+    Run inTerminal(const std::vector<std::pair<QString, QString>>& conversation)
+    {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.setWorkingDirectory(root_.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("script"), {QStringLiteral("-qec"), QStringLiteral("bash ") + runScript(),
+                                           QStringLiteral("/dev/null")});
+        QString out;
+        qsizetype from = 0;
+        for (const auto& [question, answer] : conversation) {
+            for (;;) {
+                const qsizetype at = out.indexOf(question, from);
+                if (at >= 0) {
+                    from = at + question.size();
+                    break;
+                }
+                if (!p.waitForReadyRead(60000))
+                    return {-1, out + QStringLiteral("\n[no question: ") + question + QLatin1Char(']')};
+                out += QString::fromLocal8Bit(p.readAll());
+            }
+            p.write((answer + QLatin1Char('\n')).toLocal8Bit());
+        }
+        p.waitForFinished(60000);
+        out += QString::fromLocal8Bit(p.readAll());
+        return {p.exitCode(), out};
+    }
 
     QTemporaryDir root_;
     QString home_;
     QProcessEnvironment env_;
 };
 
+// The answers of a new hospital's first day, in the order they are asked.
+const std::vector<std::pair<QString, QString>> FirstDayAnswers = {
+    {"Password of su: ", "Su#pass1"},
+    {"Password of su again: ", "Su#pass1"},
+    {"[Y/n] ", ""},
+    {"Master password: ", "Master#9"},
+    {"Master password again: ", "Master#9"},
+    {"Hospital's name: ", "CITY GENERAL HOSPITAL"},
+    {"Address, first line: ", "12 Main Road"},
+    {"Address, second line: ", "Chennai 600040"},
+    {"E-mail: ", "care@citygeneral.example"},
+};
+
 TEST_F(NewMachine, CheckThenFirstDayThenAReceiptWithTheHospitalsHeading)
 {
     Run first = check();
-    EXPECT_EQ(first.code, 1) << first.out.toStdString();
+    EXPECT_EQ(first.code, 2) << first.out.toStdString();  // an empty database
     EXPECT_TRUE(first.out.contains(QStringLiteral("Registered the data source Corvalenta"))) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("Data source: Corvalenta (SQLite)"))) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("Not ready: the start-up offers \"Initialise Database\"."))) << first.out.toStdString();
+    // run.sh builds the program alone; the tests are test.sh's.
+    EXPECT_TRUE(first.out.contains(QStringLiteral("built: corvalenta\n"))) << first.out.toStdString();
 
     const Run ready = run(QDir(root_.path()).filePath(QStringLiteral("build/corvalenta")), {QStringLiteral("--first-day")},
-                          "Su#pass1\nSu#pass1\nMaster#9\nMaster#9\nCITY GENERAL HOSPITAL\n12 Main Road\nChennai 600040\n"
+                          "Su#pass1\nSu#pass1\n\nMaster#9\nMaster#9\nCITY GENERAL HOSPITAL\n12 Main Road\nChennai 600040\n"
                           "care@citygeneral.example\n");
     ASSERT_EQ(ready.code, 0) << ready.out.toStdString();
 
@@ -284,6 +340,50 @@ TEST_F(NewMachine, CheckThenFirstDayThenAReceiptWithTheHospitalsHeading)
     db::D().C().disconnect();
     qputenv("ODBCINI", odbcIni);
     qputenv("CORVALENTA_SETTINGS", settings);
+}
+
+// A careful newcomer checks first: the data source is registered then, and
+// the run that follows still offers the first day, because the database is
+// empty, not because the data source is new. Answered "n", the offer comes
+// again at the next run.
+TEST_F(NewMachine, TheFirstDayIsOfferedWhileTheDatabaseIsEmpty)
+{
+    ASSERT_EQ(check().code, 2);
+    const QString offer = QStringLiteral("The database is empty. Make it ready now");
+
+    const Run declined = inTerminal({{offer, "n"}});
+    EXPECT_EQ(declined.code, 0) << declined.out.toStdString();
+    // run.sh linked the program onto the PATH, and names it so.
+    EXPECT_TRUE(declined.out.contains(QStringLiteral("Later: corvalenta --first-day"))) << declined.out.toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(root_.path()).filePath(QStringLiteral("pathbin/corvalenta"))).isSymLink());
+    EXPECT_TRUE(declined.out.contains(QStringLiteral("The window opens."))) << declined.out.toStdString();
+
+    std::vector<std::pair<QString, QString>> accepted = {{offer, ""}};
+    accepted.insert(accepted.end(), FirstDayAnswers.begin(), FirstDayAnswers.end());
+    const Run made = inTerminal(accepted);
+    EXPECT_EQ(made.code, 0) << made.out.toStdString();
+    EXPECT_TRUE(made.out.contains(QStringLiteral("su holds every right"))) << made.out.toStdString();
+    EXPECT_TRUE(made.out.contains(QStringLiteral("The window opens."))) << made.out.toStdString();
+
+    const Run later = check();
+    EXPECT_EQ(later.code, 0) << later.out.toStdString();
+    // A database that holds its tables is not offered again.
+    const Run plain = run(QStringLiteral("bash"), {runScript()});
+    EXPECT_FALSE(plain.out.contains(offer)) << plain.out.toStdString();
+}
+
+// Without a display and without a terminal to answer in, an empty
+// database is not shown on a virtual screen that nobody sees: run.sh says
+// what to do instead.
+TEST_F(NewMachine, WithoutADisplayAnEmptyDatabaseIsNotStartedUnseen)
+{
+    env_.remove(QStringLiteral("DISPLAY"));
+    env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const Run r = run(QStringLiteral("bash"), {runScript()});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("The window opens."))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("No desktop display here, and the database is empty"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("corvalenta --first-day, then run this again."))) << r.out.toStdString();
 }
 
 }  // namespace

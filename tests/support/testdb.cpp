@@ -7,6 +7,7 @@
 #include "common/ui/scaling.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -112,6 +113,16 @@ db::Connection& DbTestBase::R()
 std::string engineName(const ::testing::TestParamInfo<Engine>& info)
 {
     return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+void writeDataSource(const QString& path, const QString& name, const QString& connectionString, const QByteArray& before)
+{
+    QFile ini(path);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(before + "[" + name.toUtf8() + "]\n");
+    for (const QString& a : db::connectionAttributes(connectionString))
+        if (!a.trimmed().isEmpty())
+            ini.write(a.toUtf8() + "\n");
 }
 
 }  // namespace tst

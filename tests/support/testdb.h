@@ -76,6 +76,12 @@ protected:
 };
 
 std::string engineName(const ::testing::TestParamInfo<Engine>& info);
+
+// Writes the ini file `path` with one user data source `name` that reaches
+// the database of `connectionString` (one attribute a line), as the run
+// command registers "Corvalenta"; `before` goes first (comments, say).
+void writeDataSource(const QString& path, const QString& name, const QString& connectionString,
+                     const QByteArray& before = {});
 inline void PrintTo(Engine e, std::ostream* os) { *os << (e == Engine::SQLite ? "SQLite" : "PostgreSQL"); }
 
 }  // namespace tst

@@ -306,7 +306,13 @@ void Connection::connectPhysical()
 {
     if (QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen())
         return;
-    const QString whole = withDriverLogsOff(connectionString(dataSource_));
+    const QString plain = connectionString(dataSource_);
+    if (!namesPostgresDriver(plain)) {
+        connectWith(plain);
+        learnServer();
+        return;
+    }
+    const QString whole = withDriverLogsOff(plain);
     try {
         connectWith(withSessionTarget(whole, sessionTarget(choice_)));
     } catch (const DbError& first) {

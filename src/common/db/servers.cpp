@@ -41,15 +41,14 @@ QString pqoptWithTarget(const QString& pqopt, const QString& target)
     return options.join(QLatin1Char(' '));
 }
 
-QString dataSourceValue(const QString& dataSource, const QString& key)
+namespace {
+
+// A value of a section in the first of `files` that has the section, read
+// as plain text: asking unixODBC's own reader would fill its cache of the
+// files, which the driver manager then trusts even after ODBCINI changes.
+// The user's section hides the system's of the same name.
+QString sectionValue(const QStringList& files, const QString& section, const QString& key)
 {
-    // Where unixODBC looks for a data source: the user's file (ODBCINI, or
-    // ~/.odbc.ini), then the system's (in ODBCSYSINI, or /etc). Read here as
-    // plain text: asking unixODBC's own reader would fill its cache of the
-    // files, which the driver manager then trusts even after ODBCINI changes.
-    const QString sysDir = qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc"));
-    const QStringList files{qEnvironmentVariable("ODBCINI", QDir::homePath() + QStringLiteral("/.odbc.ini")),
-                            sysDir + QStringLiteral("/odbc.ini")};
     for (const QString& path : files) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -58,8 +57,8 @@ QString dataSourceValue(const QString& dataSource, const QString& key)
         for (const QString& raw : QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'))) {
             const QString line = raw.trimmed();
             if (line.startsWith(QLatin1Char('['))) {
-                inSection = line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed().compare(dataSource,
-                                                                                       Qt::CaseInsensitive) == 0;
+                inSection =
+                    line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed().compare(section, Qt::CaseInsensitive) == 0;
                 found = found || inSection;
                 continue;
             }
@@ -67,9 +66,63 @@ QString dataSourceValue(const QString& dataSource, const QString& key)
                 return line.section(QLatin1Char('='), 1).trimmed();
         }
         if (found)
-            return {};  // the user's data source hides the system's of the same name
+            return {};
     }
     return {};
+}
+
+QString systemIniFolder()
+{
+    return qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc"));
+}
+
+QString unbraced(QString value)
+{
+    value = value.trimmed();
+    if (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}')))
+        value = value.mid(1, value.size() - 2).trimmed();
+    return value;
+}
+
+bool isPostgresName(const QString& driver)
+{
+    return driver.contains(QLatin1String("postgres"), Qt::CaseInsensitive) ||
+           driver.section(QLatin1Char('/'), -1).contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString dataSourceValue(const QString& dataSource, const QString& key)
+{
+    // Where unixODBC looks for a data source: the user's file (ODBCINI, or
+    // ~/.odbc.ini), then the system's (in ODBCSYSINI, or /etc).
+    return sectionValue({qEnvironmentVariable("ODBCINI", QDir::homePath() + QStringLiteral("/.odbc.ini")),
+                         systemIniFolder() + QStringLiteral("/odbc.ini")},
+                        dataSource, key);
+}
+
+bool namesPostgresDriver(const QString& connectionString)
+{
+    QString driver, dsn;
+    for (const QString& a : connectionAttributes(connectionString)) {
+        if (isKey(a, "Driver") && driver.isNull())
+            driver = unbraced(a.section(QLatin1Char('='), 1));
+        else if (isKey(a, "DSN") && dsn.isNull())
+            dsn = unbraced(a.section(QLatin1Char('='), 1));
+    }
+    if (driver.isEmpty() && !dsn.isEmpty())
+        driver = unbraced(dataSourceValue(dsn, QStringLiteral("Driver")));
+    if (driver.isEmpty())
+        return false;
+    if (isPostgresName(driver))
+        return true;
+    // A driver registered under a name of the site's own: its library says.
+    const QString instIni = qEnvironmentVariable("ODBCINSTINI", QStringLiteral("odbcinst.ini"));
+    const QString library =
+        sectionValue({QDir::homePath() + QStringLiteral("/.odbcinst.ini"),
+                      instIni.startsWith(QLatin1Char('/')) ? instIni : systemIniFolder() + QLatin1Char('/') + instIni},
+                     driver, QStringLiteral("Driver"));
+    return isPostgresName(library);
 }
 
 QString withSessionTarget(const QString& connectionString, const QString& target)

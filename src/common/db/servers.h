@@ -35,6 +35,13 @@ QString pqoptWithTarget(const QString& pqopt, const QString& target);
 // data sources); empty when there is none.
 QString dataSourceValue(const QString& dataSource, const QString& key);
 
+// Whether a connection string reaches the PostgreSQL driver: its Driver, or
+// its data source's, names it or a driver whose library is psqlODBC's. The
+// driver's own options (its logs, libpq's `pqopt`) go into such strings
+// only: another driver may read an attribute it does not know as part of
+// its database's name.
+bool namesPostgresDriver(const QString& connectionString);
+
 // Whether a statement changes the database, so that a server that only
 // reads (a standby) refuses it: past blanks and comments it begins with
 // one of the verbs that write or lock. A select, SET, SHOW or a stored

@@ -116,7 +116,8 @@ QString textBox(const QString& prompt, const QString& title, const QString& defa
         return {};
     const QString t = box->textValue();
     delete box.data();
-    return ok ? t : QString();
+    // OK on an empty box is an answer, unlike Cancel.
+    return ok ? (t.isNull() ? QStringLiteral("") : t) : QString();
 }
 }  // namespace
 

@@ -14,7 +14,8 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 Answer msgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = {});
-// The text typed, or an empty text when the user cancels.
+// The text typed, or a null text when the user cancels (an empty box
+// answered with OK gives an empty text that is not null).
 QString inputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
 // The same for a secret: what is typed shows as dots. Scripted like inputBox.
 QString passwordBox(const QString& prompt, const QString& title = {});

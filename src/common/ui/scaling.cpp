@@ -15,7 +15,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
-#include <QSettings>
 #include <QTabBar>
 #include <QUrl>
 #include <QWidget>
@@ -168,8 +167,7 @@ void rememberPlace(const QString& formName, const QRect& place)
 
 void forgetPlaces()
 {
-    QSettings s(InstallSettings::filePath(), QSettings::IniFormat);
-    s.remove(placeGroup());
+    InstallSettings::removeGroup(placeGroup());
 }
 
 // ---- Scaling ----

@@ -127,6 +127,19 @@ QString SaveAsPdf(QWidget* parent, const PrintedReport& report, const QString& r
     return {};
 }
 
+namespace {
+
+// What to do when the print command fails: most often there is no printer
+// yet, or the command names another.
+QString printCommandAdvice()
+{
+    return QStringLiteral("\nSet up a printer in CUPS (lpadmin, or the desktop's printer settings), or name the command "
+                          "that prints as PrintCommand in the settings file %1.")
+        .arg(InstallSettings::filePath());
+}
+
+}  // namespace
+
 QString RunPrintCommand(const QString& folder, int waitMs)
 {
     // A command that another user could have written is never run as ours.
@@ -151,7 +164,7 @@ QString RunPrintCommand(const QString& folder, int waitMs)
     process->start(QIODevice::ReadOnly);
     if (!process->waitForStarted()) {
         delete process;
-        return QStringLiteral("The print command could not be started: ") + command;
+        return QStringLiteral("The print command could not be started: ") + command + printCommandAdvice();
     }
     process->closeWriteChannel();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -168,7 +181,7 @@ QString RunPrintCommand(const QString& folder, int waitMs)
         said = process->exitStatus() == QProcess::NormalExit
                    ? QStringLiteral("it ended with exit code %1.").arg(process->exitCode())
                    : QStringLiteral("it stopped abnormally.");
-    return QStringLiteral("The print command failed: ") + said;
+    return QStringLiteral("The print command failed: ") + said + printCommandAdvice();
 }
 
 }  // namespace reports

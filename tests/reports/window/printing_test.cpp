@@ -194,13 +194,41 @@ TEST_F(Printing, AFailingPrintCommandSaysWhy)
         {"sh -c \"kill -KILL $$\"", {"The print command failed: it stopped abnormally."}},
         {"no-such-print-command-here t.prn", {"The print command could not be started: no-such-print-command-here t.prn"}},
     };
+    // Each failure also says what to do about it.
+    const QString advice = QStringLiteral("\nSet up a printer in CUPS (lpadmin, or the desktop's printer settings), or "
+                                          "name the command that prints as PrintCommand in the settings file %1.")
+                               .arg(InstallSettings::filePath());
     ReportWriter* w = runReceipt(false);
     for (const Case& c : cases) {
         InstallSettings::setValue(QStringLiteral("PrintCommand"), QString::fromUtf8(c.command));
         ui::script::clearShown();
         w->RBPrint->click();
-        EXPECT_EQ(ui::script::shown(), c.told) << c.command;
+        QStringList told;
+        for (const QString& t : c.told)
+            told << t + advice;
+        EXPECT_EQ(ui::script::shown(), told) << c.command;
     }
+}
+
+// A new machine: the default command, and no printer set up in CUPS.
+TEST_F(Printing, WithoutAPrinterTheDefaultCommandSaysWhatToDo)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("lp")).isEmpty())
+        GTEST_SKIP() << "lp is not installed (cups-client)";
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-d")});
+    lpstat.waitForFinished();
+    if (!QString::fromLocal8Bit(lpstat.readAll()).contains(QStringLiteral("no system default destination")))
+        GTEST_SKIP() << "this machine has a default printer";
+    InstallSettings::setValue(QStringLiteral("PrintCommand"), QVariant());
+    ReportWriter* w = runReceipt(false);
+    w->RBPrint->click();
+    ASSERT_EQ(ui::script::shown().size(), 1);
+    const QString told = ui::script::last();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The print command failed: "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("No default destination"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("PrintCommand in the settings file ") + InstallSettings::filePath()))
+        << told.toStdString();
 }
 
 // The CUPS client that the install script puts on every machine, asked for
