@@ -20,7 +20,7 @@ fi
 # Only the program and what it needs: the tests and the benchmarks are
 # built by scripts/test.sh.
 if [ ! -x "$here/build/corvalenta" ]; then
-    echo "Building the program for the first time: this takes some minutes (about 4 on 8 cores, longer on fewer or busy"
+    echo "Building the program for the first time: this takes some minutes (about 3 on 8 cores, longer on fewer or busy"
     echo "ones); the build shows its progress as [done/all] steps."
 fi
 "$here/scripts/build.sh" corvalenta

@@ -166,7 +166,10 @@ bool F_InitialSetup::chooseSuPassword(QString& hash)
     // whose password does not fit the login box. Cancel stops the Update.
     const auto ask = [this](const QString& prompt, bool) {
         return ui::passwordBox(QStringLiteral("The new database's first user, su, gives every other user their "
-                                              "rights.\n") + prompt,
+                                              "rights. Its password has at most %1 characters, as many as the "
+                                              "login box holds.\n")
+                                       .arg(password::LoginLength) +
+                                   prompt,
                                windowTitle());
     };
     const auto say = [](const QString& line) { ui::msgBox(line); };

@@ -143,7 +143,9 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
         say(QStringLiteral("A new database on %1 (data source %2): its tables, two passwords, the hospital's details "
                            "and the starter kit of papers.")
                 .arg(found.engine, found.dataSource));
-        say(QStringLiteral("The user su logs in first and gives every other user their rights."));
+        say(QStringLiteral("The user su logs in first and gives every other user their rights. su's password has at "
+                           "most %1 characters, as many as the login box holds.")
+                .arg(password::LoginLength));
         const QString su = password(ask, say, QStringLiteral("Password of su"), password::loginLengthRefusal);
         const bool everyRight =
             !no(answer(ask, QStringLiteral("Give su every right, so that su can open every screen at once? "

@@ -97,10 +97,10 @@ TEST_F(SetupOnEmptyDatabase, UpdateCreatesTheDatabaseWithTheTypedStartingNumbers
 
 TEST_F(SetupOnEmptyDatabase, SuIsNeverSeededWithoutAPassword)
 {
-    const QString Asked = QStringLiteral(
-        "The new database's first user, su, gives every other user their rights.\nPassword of su: ");
-    const QString Again = QStringLiteral(
-        "The new database's first user, su, gives every other user their rights.\nPassword of su again: ");
+    const QString Intro = QStringLiteral("The new database's first user, su, gives every other user their rights. "
+                                         "Its password has at most 10 characters, as many as the login box holds.\n");
+    const QString Asked = Intro + QStringLiteral("Password of su: ");
+    const QString Again = Intro + QStringLiteral("Password of su again: ");
     const QString Ready = QStringLiteral(
         "The new database is ready. Leave the program and start it again, log in as su with the password just "
         "chosen, and enter the hospital's name and address in \"Hospital Details\" (under Tools): they head every "
