@@ -39,7 +39,7 @@ std::optional<RunBedCalculate::Failure> RunBedCalculate::run(db::Connection& c)
         if (s.text.isEmpty())
             continue;
         try {
-            db::executeStoredStatement(c, s.text);
+            db::executeStoredChange(c, s.text);
         } catch (const std::exception& e) {
             return Failure{s.order, s.text, ui::failureText(e)};
         }

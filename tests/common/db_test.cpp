@@ -710,7 +710,7 @@ TEST_P(Database, AStoredTextReachesNoFileNoCodeAndNoOtherSession)
             QStringLiteral("vacuum into '%1'").arg(traps.exportPath()),
             QStringLiteral("insert into People (Name) select load_extension('%1')").arg(tst::Traps::library())};
         for (const QString& text : anywhere) {
-            EXPECT_THROW(db::executeStoredStatement(*r, text), DbError) << text.toStdString();
+            EXPECT_THROW(db::executeStoredChange(*r, text), DbError) << text.toStdString();
             EXPECT_THROW(o->execute(text), DbError) << text.toStdString();
         }
         EXPECT_FALSE(traps.wentOff());

@@ -390,12 +390,13 @@ void endStrayTransaction(Connection& c)
     }
 }
 
-void executeStoredStatement(Connection& c, const QString& sql)
+void executeStoredChange(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
+    (void)limit;
     const QString text = sql.trimmed();
     if (text.isEmpty())
         throw DbError(errors::BadArgument, QStringLiteral("An empty stored statement cannot be run."));
-    c.execute(text);
+    c.execute(text, params);
 }
 
 }  // namespace db

@@ -76,12 +76,15 @@ Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& par
 // operation does not run inside it.
 void endStrayTransaction(Connection& c);
 
-// Runs an administrator's stored statement that changes rows (an update,
-// insert or delete kept as site data) exactly as it is stored, with nothing
-// bound or substituted; its result is not read. Blanks around it are cut
-// off. Runs inside the caller's transaction when one is open, so that a
-// list of such statements stands or falls together. On SQLite it too can
-// neither touch a file nor load code (sqliteguard).
-void executeStoredStatement(Connection& c, const QString& sql);
+// Runs an administrator's stored statement that changes rows (a line of a
+// report's statement lists, a "BED CALCULATE" statement) as it is stored,
+// with `params` bound to its "?" markers; its result is not read. Blanks
+// around it are cut off. Runs inside the caller's transaction when one is
+// open, so that a list of such statements stands or falls together. It may
+// read and change the program's tables and make and alter tables of its
+// own beside them, and nothing else (db::secrets: no password, no user or
+// right), and it stops at its time limit.
+void executeStoredChange(Connection& c, const QString& sql, const QVariantList& params = {},
+                         TimeLimit limit = TimeLimit::Report);
 
 }  // namespace db

@@ -18,9 +18,9 @@ db::Recordset ConnectionSql::execute(const QString& sql, const QVariantList& val
     // back at once, so that no lock of it outlives the statement.
     return through([&] {
         try {
-            db::Recordset rs = c_.execute(sql, values);
+            db::executeStoredChange(c_, sql, values);
             db::endStrayTransaction(c_);
-            return rs;
+            return db::Recordset();
         } catch (...) {
             db::endStrayTransaction(c_);
             throw;
