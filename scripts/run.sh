@@ -27,8 +27,9 @@ fi
 
 # The program by its name: a link on the PATH, where root may make one and
 # nothing else of that name is there.
+# Not when others may replace the program: root would then run theirs.
 bindir="${CORVALENTA_BIN_DIR:-/usr/local/bin}"
-if [ "$(id -u)" = 0 ] && [ -d "$bindir" ]; then
+if [ "$(id -u)" = 0 ] && [ -d "$bindir" ] && [ -z "$(find "$here/build/corvalenta" "$here/build" -maxdepth 0 -perm /022 2>/dev/null)" ]; then
     if [ ! -e "$bindir/corvalenta" ] || [ -L "$bindir/corvalenta" ]; then
         ln -sfn "$here/build/corvalenta" "$bindir/corvalenta"
     fi
@@ -91,7 +92,8 @@ state=0
 ./corvalenta --check >/dev/null 2>&1 || state=$?
 if [ "$state" = 2 ]; then
     if [ -t 0 ] && [ -t 1 ]; then
-        read -r -p "The database is empty. Make it ready now (its tables, two passwords, the hospital's details and the papers)? [Y/n] " answer
+        # Ctrl-D (no answer) is taken as "not now".
+        read -r -p "The database is empty. Make it ready now (its tables, two passwords, the hospital's details and the papers)? [Y/n] " answer || { answer=n; echo; }
         case "$answer" in
             [nN]*) echo "Later: $prog --first-day (or \"Initialise Database\" in the program)." ;;
             *) ./corvalenta --first-day || echo "Not finished: run $prog --first-day again." ;;

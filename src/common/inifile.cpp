@@ -6,6 +6,7 @@
 namespace {
 
 const QString General = QStringLiteral("General");
+const QByteArray ByteOrderMark("\xEF\xBB\xBF");
 
 bool isHexDigit(QChar c)
 {
@@ -54,14 +55,16 @@ QString escapedKey(const QString& key)
     return out;
 }
 
-QString unquoted(const QString& written)
+// The escapes that QSettings writes, read back: \" \\ \n \t \xHH and the like.
+// Returns the text up to `stop` (a closing quote) or to its end, and where
+// it stopped.
+std::pair<QString, qsizetype> unescaped(const QString& written, qsizetype from, QChar stop)
 {
-    // The text between the quotes; anything after the closing quote is a
-    // remark of the writer's.
     QString out;
-    for (qsizetype i = 1; i < written.size(); ++i) {
+    qsizetype i = from;
+    for (; i < written.size(); ++i) {
         const QChar c = written[i];
-        if (c == QLatin1Char('"'))
+        if (c == stop)
             break;
         if (c != QLatin1Char('\\') || i + 1 >= written.size()) {
             out += c;
@@ -88,18 +91,17 @@ QString unquoted(const QString& written)
         default: out += e; break;  // \" \\ \' \?
         }
     }
-    return out;
+    return {out, i};
 }
 
 bool needsQuotes(const QString& text)
 {
     if (text.isEmpty())
         return false;
-    if (text.front().isSpace() || text.back().isSpace() || text.front() == QLatin1Char('"') ||
-        text.front() == QLatin1Char('@'))
+    if (text.front().isSpace() || text.back().isSpace() || text.front() == QLatin1Char('"'))
         return true;
     for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('\\'))
             return true;
     return false;
 }
@@ -135,32 +137,49 @@ QString quoted(const QString& text)
     return out + QLatin1Char('"');
 }
 
+// The text after a line's first '=', blanks cut off.
+QString writtenValue(const QByteArray& line)
+{
+    return QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
+}
+
 }  // namespace
 
 IniFile IniFile::fromText(const QByteArray& text)
 {
     IniFile f;
-    QString all = QString::fromUtf8(text);
-    f.crlf_ = all.contains(QStringLiteral("\r\n"));
-    if (all.isEmpty())
-        return f;
-    if (all.endsWith(QLatin1Char('\n')))
-        all.chop(1);
+    QByteArray all = text;
+    if (all.startsWith(ByteOrderMark)) {
+        f.byteOrderMark_ = true;
+        all.remove(0, ByteOrderMark.size());
+    }
     QString section = General;
-    for (QString raw : all.split(QLatin1Char('\n'))) {
-        if (raw.endsWith(QLatin1Char('\r')))
-            raw.chop(1);
-        Line line{raw, section, {}};
-        const QString t = raw.trimmed();
+    for (qsizetype at = 0; at < all.size();) {
+        qsizetype next = all.indexOf('\n', at);
+        Line line;
+        if (next < 0) {
+            line.bytes = all.mid(at);
+            next = all.size();
+        } else {
+            line.bytes = all.mid(at, next - at);
+            line.end = "\n";
+            ++next;
+        }
+        if (line.bytes.endsWith('\r')) {
+            line.bytes.chop(1);
+            line.end.prepend('\r');
+        }
+        at = next;
+        const QString t = QString::fromUtf8(line.bytes).trimmed();
         if (t.startsWith(QLatin1Char('[')) && t.contains(QLatin1Char(']'))) {
             section = unescapedKey(t.mid(1, t.indexOf(QLatin1Char(']')) - 1).trimmed());
             if (section.isEmpty())
                 section = General;
-            line.section = section;
         } else if (!t.isEmpty() && !t.startsWith(QLatin1Char(';')) && !t.startsWith(QLatin1Char('#')) &&
                    t.contains(QLatin1Char('='))) {
-            line.key = t.section(QLatin1Char('='), 0, 0).trimmed();
+            line.key = unescapedKey(t.section(QLatin1Char('='), 0, 0).trimmed());
         }
+        line.section = section;
         f.lines_.append(line);
     }
     return f;
@@ -178,7 +197,7 @@ int IniFile::lastLineOf(const QString& section, const QString& key) const
 {
     // The last line of a key counts, as QSettings reads the file.
     for (int i = int(lines_.size()) - 1; i >= 0; --i)
-        if (!lines_[i].key.isEmpty() && lines_[i].section == section && unescapedKey(lines_[i].key) == key)
+        if (!lines_[i].key.isEmpty() && lines_[i].section == section && lines_[i].key == key)
             return i;
     return -1;
 }
@@ -189,22 +208,31 @@ std::optional<QVariant> IniFile::value(const QString& key) const
     const int i = lastLineOf(section, name);
     if (i < 0)
         return std::nullopt;
-    const QString& raw = lines_[i].raw;
-    return decodeValue(raw.mid(raw.indexOf(QLatin1Char('=')) + 1).trimmed());
+    const QVariant v = decodeValue(writtenValue(lines_[i].bytes));
+    if (!v.isValid())
+        return std::nullopt;  // "@Invalid()": none
+    return v;
 }
 
 QVariant IniFile::decodeValue(const QString& written)
 {
-    if (written.startsWith(QLatin1Char('"')))
-        return unquoted(written);
-    if (written.startsWith(QLatin1String("@@")))
-        return written.mid(1);
+    QString text;
+    const auto [inQuotes, end] = written.startsWith(QLatin1Char('"')) ? unescaped(written, 1, QLatin1Char('"'))
+                                                                        : std::pair<QString, qsizetype>{};
+    if (written.startsWith(QLatin1Char('"')) && end == written.size() - 1)
+        text = inQuotes;  // wholly quoted
+    else
+        text = unescaped(written, 0, QChar(0xFFFF)).first;
+    // QSettings marks a text that begins with '@' by doubling it, and writes
+    // other types as "@Type(...)".
+    if (text.startsWith(QLatin1String("@@")))
+        return text.mid(1);
     static const QRegularExpression rect(QStringLiteral("^@Rect\\((-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)\\)$"));
-    if (const QRegularExpressionMatch m = rect.match(written); m.hasMatch())
+    if (const QRegularExpressionMatch m = rect.match(text); m.hasMatch())
         return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-    if (written == QLatin1String("@Invalid()"))
+    if (text == QLatin1String("@Invalid()"))
         return {};
-    return written;
+    return text;
 }
 
 QString IniFile::encodeValue(const QVariant& value)
@@ -213,8 +241,15 @@ QString IniFile::encodeValue(const QVariant& value)
         const QRect r = value.toRect();
         return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
-    const QString text = value.toString();
+    QString text = value.toString();
+    if (text.startsWith(QLatin1Char('@')))
+        text.prepend(QLatin1Char('@'));
     return needsQuotes(text) ? quoted(text) : text;
+}
+
+QByteArray IniFile::newLineEnd() const
+{
+    return !lines_.isEmpty() && lines_.first().end == "\r\n" ? QByteArray("\r\n") : QByteArray("\n");
 }
 
 void IniFile::setValue(const QString& key, const QVariant& value)
@@ -222,29 +257,31 @@ void IniFile::setValue(const QString& key, const QVariant& value)
     const auto [section, name] = place(key);
     if (!value.isValid()) {
         for (int i = int(lines_.size()) - 1; i >= 0; --i)
-            if (!lines_[i].key.isEmpty() && lines_[i].section == section && unescapedKey(lines_[i].key) == name)
+            if (!lines_[i].key.isEmpty() && lines_[i].section == section && lines_[i].key == name)
                 lines_.removeAt(i);
         return;
     }
-    const QString encoded = encodeValue(value);
+    const QByteArray encoded = encodeValue(value).toUtf8();
     if (const int i = lastLineOf(section, name); i >= 0) {
         // The key, its spacing and the '=' stay as they were written.
-        QString& raw = lines_[i].raw;
-        qsizetype at = raw.indexOf(QLatin1Char('=')) + 1;
-        while (at < raw.size() && (raw[at] == QLatin1Char(' ') || raw[at] == QLatin1Char('\t')))
+        QByteArray& bytes = lines_[i].bytes;
+        qsizetype at = bytes.indexOf('=') + 1;
+        while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t'))
             ++at;
-        raw = raw.left(at) + encoded;
+        bytes = bytes.left(at) + encoded;
         return;
     }
-    const QString keyText = escapedKey(name);
-    const Line added{keyText + QLatin1Char('=') + encoded, section, keyText};
+    const QByteArray end = newLineEnd();
+    // A last line without its line end gets one before anything follows it.
+    if (!lines_.isEmpty() && lines_.last().end.isEmpty())
+        lines_.last().end = end;
+    const Line added{escapedKey(name).toUtf8() + '=' + encoded, end, section, name};
     // After the section's last key (or its header).
     int after = -1;
     for (int i = 0; i < lines_.size(); ++i) {
         if (lines_[i].section != section)
             continue;
-        const QString t = lines_[i].raw.trimmed();
-        if (!lines_[i].key.isEmpty() || t.startsWith(QLatin1Char('[')))
+        if (!lines_[i].key.isEmpty() || lines_[i].bytes.trimmed().startsWith('['))
             after = i;
     }
     if (after >= 0) {
@@ -255,26 +292,24 @@ void IniFile::setValue(const QString& key, const QVariant& value)
         // [General] first, as QSettings writes it; a file of bare keys needs no header.
         bool sections = false;
         for (const Line& l : lines_)
-            sections = sections || l.raw.trimmed().startsWith(QLatin1Char('['));
+            sections = sections || l.bytes.trimmed().startsWith('[');
         if (!sections) {
             lines_.append(added);
             return;
         }
-        lines_.insert(0, Line{QStringLiteral("[General]"), General, {}});
+        lines_.insert(0, Line{QByteArray("[General]"), end, General, {}});
         lines_.insert(1, added);
-        lines_.insert(2, Line{QString(), General, {}});
+        lines_.insert(2, Line{QByteArray(), end, General, {}});
         return;
     }
-    if (!lines_.isEmpty() && !lines_.last().raw.trimmed().isEmpty())
-        lines_.append(Line{QString(), lines_.last().section, {}});
-    lines_.append(Line{QLatin1Char('[') + escapedKey(section) + QLatin1Char(']'), section, {}});
+    if (!lines_.isEmpty() && !lines_.last().bytes.trimmed().isEmpty())
+        lines_.append(Line{QByteArray(), end, lines_.last().section, {}});
+    lines_.append(Line{'[' + escapedKey(section).toUtf8() + ']', end, section, {}});
     lines_.append(added);
 }
 
 void IniFile::removeGroup(const QString& group)
 {
-    // "Screens" is the section [Screens] (and a key of that name in
-    // [General]); "Screens/su" the keys of [Screens] that begin with "su\".
     const bool wholeSection = !group.contains(QLatin1Char('/'));
     const auto [section, name] = place(group);
     const QString prefix = name + QLatin1Char('/');
@@ -282,9 +317,8 @@ void IniFile::removeGroup(const QString& group)
         const Line& l = lines_[i];
         if (l.key.isEmpty())
             continue;
-        const QString k = unescapedKey(l.key);
-        const bool inGroup = wholeSection ? (l.section == group || (l.section == General && k == group))
-                                          : (l.section == section && (k == name || k.startsWith(prefix)));
+        const bool inGroup = wholeSection ? (l.section == group || (l.section == General && l.key == group))
+                                          : (l.section == section && (l.key == name || l.key.startsWith(prefix)));
         if (inGroup)
             lines_.removeAt(i);
     }
@@ -292,9 +326,8 @@ void IniFile::removeGroup(const QString& group)
 
 QByteArray IniFile::text() const
 {
-    QStringList raw;
+    QByteArray out = byteOrderMark_ ? ByteOrderMark : QByteArray();
     for (const Line& l : lines_)
-        raw << l.raw;
-    const QString end = crlf_ ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    return lines_.isEmpty() ? QByteArray() : (raw.join(end) + end).toUtf8();
+        out += l.bytes + l.end;
+    return out;
 }

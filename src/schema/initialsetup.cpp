@@ -210,9 +210,11 @@ void F_InitialSetup::runUpdate()
         ui::msgBox(QStringLiteral("Current Version ") + rt::plainNumber(res.toVersion));
         if (res.fromVersion < SuSeedPosition)
             ui::msgBox(QStringLiteral("The new database is ready. Leave the program and start it again, log in as su "
-                                      "with the password just chosen, and enter the hospital's name and address in "
-                                      "\"Hospital Details\" (under Tools): they head every printed paper. In \"User "
-                                      "Master\" su gives himself and the other users the rights of the screens."));
+                                      "with %1, and enter the hospital's name and address in \"Hospital Details\" "
+                                      "(under Tools): they head every printed paper. In \"User Master\" su gives "
+                                      "himself and the other users the rights of the screens.")
+                           .arg(suPasswordHash.isEmpty() ? QStringLiteral("the password of the setting SuPassword")
+                                                         : QStringLiteral("the password just chosen")));
     });
 }
 

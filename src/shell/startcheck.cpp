@@ -175,9 +175,9 @@ QStringList checkLines(const StartFindings& f)
             out << QStringLiteral("User su: has a password");
             break;
         }
-        out << QStringLiteral("User su: has a password, but has not logged in since it was set, and %1 login(s) were "
-                              "refused since. A password longer than %2 characters cannot be typed into the login "
-                              "box: give su a new one with %3")
+        out << QStringLiteral("User su: has a password, but has not logged in since su was set up or last saved in "
+                              "\"User Master\", and %1 login(s) were refused since. A password longer than %2 "
+                              "characters cannot be typed into the login box: give su a new one with %3")
                    .arg(f.suRefusedLogins)
                    .arg(password::LoginLength)
                    .arg(programCommand(QStringLiteral("--su-password")));

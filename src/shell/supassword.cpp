@@ -22,19 +22,21 @@ QString changeSuPassword(const SuPasswordChange& change)
     if (change.newPassword.isEmpty())
         return QStringLiteral("The new password is empty.") + NothingChanged;
     try {
-        const login::Attempt a = login::check(Su, change.proof);
-        if (a.outcome == login::Outcome::Waiting)
-            return login::message(a) + NothingChanged;
-        if (a.outcome == login::Outcome::UnknownUser)
-            return QStringLiteral("There is no user su in this database.") + NothingChanged;
-        if (a.outcome == login::Outcome::WrongPassword) {
+        // The master password first: a su whose refused logins make him
+        // wait is the very case this is for.
+        bool proven = false;
+        {
             db::OpenScope r(db::D().R());
-            if (!schema::isMasterPassword(*r, change.proof)) {
-                const QString wait = schema::masterPasswordWait(*r);
-                return (wait.isEmpty() ? QStringLiteral("That is neither su's password nor the master password.")
-                                       : wait) +
-                       NothingChanged;
-            }
+            if (!userDepartment(*r, Su))
+                return QStringLiteral("There is no user su in this database.") + NothingChanged;
+            proven = schema::hasMasterPassword(*r) && schema::isMasterPassword(*r, change.proof);
+        }
+        if (!proven) {
+            const login::Attempt a = login::check(Su, change.proof);
+            if (a.outcome == login::Outcome::Waiting)
+                return login::message(a) + NothingChanged;
+            if (a.outcome != login::Outcome::Accepted && a.outcome != login::Outcome::NoRights)
+                return QStringLiteral("That is neither su's password nor the master password.") + NothingChanged;
         }
         db::OpenScope r(db::D().R());
         const QString department = userDepartment(*r, Su).value_or(QString());

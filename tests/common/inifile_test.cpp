@@ -56,6 +56,13 @@ TEST(IniFile, AChangedPlaceLeavesEveryOtherLineAsWritten)
          QStringLiteral("DSN=Hospital;UID=clerk;"), {}},
         {"no line end at the end", QStringLiteral("DataSourceName=Driver=SQLite3;Database=/a;b.db"),
          QStringLiteral("Driver=SQLite3;Database=/a;b.db"), {}},
+        // Quotes that do not hold the whole value are part of it: the print
+        // command is split as a command line is.
+        {"quotes inside a value",
+         QStringLiteral("[General]\nDataSourceName=Hospital\nPrintCommand=\"/opt/ward tools/print.sh\" -d \"Ward 3\" t.prn\n"),
+         QStringLiteral("Hospital"), QStringLiteral("\"/opt/ward tools/print.sh\" -d \"Ward 3\" t.prn")},
+        {"a byte order mark first", QString(QChar(0xFEFF)) + QStringLiteral("DataSourceName=Hospital\n"),
+         QStringLiteral("Hospital"), {}},
     };
     const QString place = QStringLiteral("Screens/su/BedM/Place");
     for (const auto& c : cases) {
@@ -68,7 +75,7 @@ TEST(IniFile, AChangedPlaceLeavesEveryOtherLineAsWritten)
 
         f.setValue(place, QRect(5, 6, 700, 500));
         const QString once = text(f);
-        const QString original = QString(c.file).remove(QLatin1Char('\r'));
+        const QString original = QString(c.file).remove(QLatin1Char('\r')).remove(QChar(0xFEFF));
         EXPECT_TRUE(keepsEveryLine(original.endsWith(QLatin1Char('\n')) ? original.chopped(1) : original,
                                    QString(once).remove(QLatin1Char('\r'))))
             << once.toStdString();
@@ -140,6 +147,10 @@ TEST(IniFile, FilesWrittenByQSettingsReadTheSame)
         {QStringLiteral("PrintCommand"), QStringLiteral("lp -o raw,fit t.prn")},
         {QStringLiteral("MasterReportPassword"), QStringLiteral(" Open \"9\" ")},
         {QStringLiteral("SuPassword"), QStringLiteral("@first")},
+        {QStringLiteral("Other/A"), QStringLiteral("@first;x")},
+        {QStringLiteral("Other/B"), QStringLiteral("back\\slash \"q\"")},
+        {QStringLiteral("Other/C"), QStringLiteral("lp -d \"Ward 3\" t.prn")},
+        {QStringLiteral("Other/D"), QStringLiteral("C:\\print\\tab\tline")},
         {QStringLiteral("Screens/%41n%20a/WardM/Place"), QRect(-8, 30, 900, 700)},
         {QStringLiteral("Screens/su/RegNew/Place"), QRect(0, 0, 1, 1)},
         {QStringLiteral("QueryTimeLimit"), 7},
@@ -160,6 +171,23 @@ TEST(IniFile, FilesWrittenByQSettingsReadTheSame)
         else
             EXPECT_EQ(read.toString(), value.toString());
     }
+}
+
+// What the file holds besides its keys goes back exactly as it came: a
+// byte order mark, bytes that are not UTF-8, each line's own line end.
+TEST(IniFile, EveryOtherByteStaysAsItWas)
+{
+    const QByteArray before = QByteArray("\xEF\xBB\xBF; caf\xE9 (Latin-1)\r\nPrintCommand=lp t.prn\n# unix end\n"
+                                         "QueryTimeLimit=7\r\n[Screens]\nsu\\WardM\\Place=@Rect(1 2 3 4)");
+    IniFile f = IniFile::fromText(before);
+    EXPECT_EQ(f.value(QStringLiteral("PrintCommand")), QVariant(QStringLiteral("lp t.prn")));
+    f.setValue(QStringLiteral("QueryTimeLimit"), 9);
+    f.setValue(QStringLiteral("Screens/clerk/BedM/Place"), QRect(0, 0, 5, 5));
+    EXPECT_EQ(f.text(), QByteArray("\xEF\xBB\xBF; caf\xE9 (Latin-1)\r\nPrintCommand=lp t.prn\n# unix end\n"
+                                   "QueryTimeLimit=9\r\n[Screens]\nsu\\WardM\\Place=@Rect(1 2 3 4)\r\n"
+                                   "clerk\\BedM\\Place=@Rect(0 0 5 5)\r\n"));
+    // A value that QSettings wrote for "none" is none.
+    EXPECT_FALSE(IniFile::fromText("PrintCommand=@Invalid()\n").contains(QStringLiteral("PrintCommand")));
 }
 
 }  // namespace

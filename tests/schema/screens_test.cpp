@@ -101,10 +101,11 @@ TEST_F(SetupOnEmptyDatabase, SuIsNeverSeededWithoutAPassword)
                                          "Its password has at most 10 characters, as many as the login box holds.\n");
     const QString Asked = Intro + QStringLiteral("Password of su: ");
     const QString Again = Intro + QStringLiteral("Password of su again: ");
-    const QString Ready = QStringLiteral(
-        "The new database is ready. Leave the program and start it again, log in as su with the password just "
-        "chosen, and enter the hospital's name and address in \"Hospital Details\" (under Tools): they head every "
-        "printed paper. In \"User Master\" su gives himself and the other users the rights of the screens.");
+    const QString ReadyWith = QStringLiteral(
+        "The new database is ready. Leave the program and start it again, log in as su with %1, and enter the "
+        "hospital's name and address in \"Hospital Details\" (under Tools): they head every printed paper. In \"User "
+        "Master\" su gives himself and the other users the rights of the screens.");
+    const QString Ready = ReadyWith.arg(QStringLiteral("the password just chosen"));
     const QString TooLong = QStringLiteral("At most 10 characters: the login's Password box holds no more, so a "
                                            "longer password could never be typed there.");
     const QString Cancel;  // a null answer: the box's Cancel
@@ -123,7 +124,8 @@ TEST_F(SetupOnEmptyDatabase, SuIsNeverSeededWithoutAPassword)
          {Asked, Again, "The two passwords differ.", Asked, Again, "Current Version 112", Ready}, "Su#1"},
         {"11 characters, then 10", "", {"Su-First-26", "Su-First-2", "Su-First-2"},
          {Asked, TooLong, Asked, Again, "Current Version 112", Ready}, "Su-First-2"},
-        {"the setting gives it", "su-first", {}, {"Current Version 112", Ready}, "su-first"},
+        {"the setting gives it", "su-first", {},
+         {"Current Version 112", ReadyWith.arg(QStringLiteral("the password of the setting SuPassword"))}, "su-first"},
         {"the setting is too long to type", "Su-First-2026", {"Su-First-2", "Su-First-2"},
          {QStringLiteral("The setting SuPassword of %1 is not used. ").arg(InstallSettings::filePath()) + TooLong, Asked,
           Again, "Current Version 112", Ready},

@@ -236,9 +236,9 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         }
         if (QString::fromLatin1(c.what) == QLatin1String("su refused and never logged in")) {
             EXPECT_THAT(said, Contains(QStringLiteral(
-                                  "User su: has a password, but has not logged in since it was set, and 2 login(s) "
-                                  "were refused since. A password longer than 10 characters cannot be typed into the "
-                                  "login box: give su a new one with %1")
+                                  "User su: has a password, but has not logged in since su was set up or last saved "
+                                  "in \"User Master\", and 2 login(s) were refused since. A password longer than 10 "
+                                  "characters cannot be typed into the login box: give su a new one with %1")
                                   .arg(programCommand(QStringLiteral("--su-password")))));
         }
     }

@@ -4,6 +4,7 @@
 // longer one (as the program once allowed) is mended from a terminal.
 #include "support/schemadb.h"
 
+#include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/password.h"
 #include "common/session.h"
@@ -197,11 +198,25 @@ TEST_P(SuPasswordMend, TakesSusPasswordOrTheMasterPassword)
         EXPECT_EQ(t.said.last(), QString::fromLatin1(c.said));
     }
     EXPECT_EQ(login::check(QStringLiteral("su"), QStringLiteral("Su-New-4")).outcome, login::Outcome::Accepted);
+    // A su locked out by refused logins is mended with the master password;
+    // su's own password waits as any login does.
+    {
+        db::OpenScope r(db::D().R());
+        for (int i = 0; i < 25; ++i)
+            attempts::recordFailure(*r, attempts::Kind::Login, QStringLiteral("su"));
+    }
+    Terminal locked({"Su-New-4", "Su-New-5", "Su-New-5"});
+    EXPECT_EQ(shell::suPasswordDialogue(locked.ask(), locked.say()), 1);
+    EXPECT_THAT(locked.said.last().toStdString(), testing::HasSubstr("Too many failed password attempts"));
+    Terminal master({"Master#9", "Su-New-5", "Su-New-5"});
+    EXPECT_EQ(shell::suPasswordDialogue(master.ask(), master.say()), 0) << master.said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(login::check(QStringLiteral("su"), QStringLiteral("Su-New-5")).outcome, login::Outcome::Accepted);
+
     // The input ending before the new password changes nothing.
-    Terminal ended({"Su-New-4"});
+    Terminal ended({"Su-New-5"});
     EXPECT_EQ(shell::suPasswordDialogue(ended.ask(), ended.say()), 1);
     EXPECT_EQ(ended.said.last(), QStringLiteral("No answer: the input ended. Nothing was changed."));
-    EXPECT_EQ(login::check(QStringLiteral("su"), QStringLiteral("Su-New-4")).outcome, login::Outcome::Accepted);
+    EXPECT_EQ(login::check(QStringLiteral("su"), QStringLiteral("Su-New-5")).outcome, login::Outcome::Accepted);
 }
 
 TEST_ON_BOTH_ENGINES(SuPasswordMend);

@@ -350,11 +350,12 @@ int timeLimitDefault(TimeLimit limit) { return limit == TimeLimit::Lookup ? 5 : 
 
 std::chrono::milliseconds timeLimit(TimeLimit limit)
 {
-    bool ok = false;
-    int seconds = InstallSettings::value(timeLimitKey(limit), timeLimitDefault(limit)).toInt(&ok);
-    if (!ok || seconds < 0)
-        seconds = timeLimitDefault(limit);
-    return std::chrono::seconds(seconds);
+    // The whole seconds the value begins with, so that a remark written
+    // after them ("10 ; seconds") does not undo the setting.
+    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d{1,9})"));
+    const QRegularExpressionMatch m =
+        leading.match(InstallSettings::value(timeLimitKey(limit), timeLimitDefault(limit)).toString());
+    return std::chrono::seconds(m.hasMatch() ? m.captured(1).toInt() : timeLimitDefault(limit));
 }
 
 Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
