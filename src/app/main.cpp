@@ -72,6 +72,8 @@ int command(int argc, char** argv, const char* name)
         code = shell::firstDayDialogue(askOnTerminal, sayOnTerminal, shell::siteDataFolder());
     else if (std::strcmp(name, "--su-password") == 0)
         code = shell::suPasswordDialogue(askOnTerminal, sayOnTerminal);
+    else if (std::strcmp(name, "--guard-sql") == 0)
+        code = shell::guardStatements(sayOnTerminal);
     else
         code = shell::masterPasswordDialogue(askOnTerminal, sayOnTerminal);
     // The kept connections go while the driver that made them is still there.
@@ -85,7 +87,7 @@ int command(int argc, char** argv, const char* name)
 int main(int argc, char** argv)
 {
     if (argc > 1) {
-        for (const char* name : {"--check", "--first-day", "--master-password", "--su-password"})
+        for (const char* name : {"--check", "--first-day", "--master-password", "--su-password", "--guard-sql"})
             if (std::strcmp(argv[1], name) == 0)
                 return command(argc, argv, name);
     }

@@ -1,7 +1,7 @@
 #include "schema/maintenance.h"
 
 #include "common/db/dberror.h"
-#include "common/db/readerrole.h"
+#include "common/db/pgguard.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "schema/indexes.h"
@@ -80,16 +80,16 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
     }
     result.ok = true;
     ensureIndexes(c);
-    ensureReader(c);
+    ensureGuard(c);
     return result;
 }
 
-QStringList ensureReader(db::Connection& c)
+QStringList ensureGuard(db::Connection& c)
 {
     QStringList names;
     for (const db::TableDef& t : tables())
         names << t.name;
-    return db::reader::prepare(c, names);
+    return db::guard::prepare(c, names);
 }
 
 void purgeTable(db::Connection& c, const QString& table)

@@ -39,17 +39,17 @@ struct UpdateResult {
 // there is passed over. On any failure the whole run is undone and the
 // stored version stays as it was. After a run that succeeds the search
 // indexes are made where missing (schema::ensureIndexes), and on
-// PostgreSQL what stored queries run as (ensureReader). `onPosition` is
+// PostgreSQL what stored queries run as (ensureGuard). `onPosition` is
 // told each position (from 1) as it is reached.
 UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
                             const std::function<void(int)>& onPosition = {});
 
-// On PostgreSQL: the role that administrators' stored queries run as, made
-// when missing and the connecting role may make roles, its functions in
-// this database, and SELECT on every table of the program
-// (db::reader::prepare). What the server refuses is passed over; the
+// On PostgreSQL: what administrators' stored texts run under (the roles,
+// functions and event triggers of db::guard, made when connected as a
+// superuser) and the grants on the program's tables that their owner makes
+// (db::guard::prepare). What the server refuses is passed over; the
 // messages come back. Runs on an open connection that holds no transaction.
-QStringList ensureReader(db::Connection& c);
+QStringList ensureGuard(db::Connection& c);
 
 // Removes the superseded rows ('F') of one of the program's own tables.
 void purgeTable(db::Connection& c, const QString& table);

@@ -4,7 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
-#include "common/db/readerrole.h"
+#include "common/db/pgguard.h"
 #include "common/password.h"
 #include "common/runtime.h"
 #include "common/session.h"
@@ -411,8 +411,8 @@ void Form1::startupChecks()
         [&] {
             try {
                 db::OpenScope r(db::D().R());
-                if (db::reader::connectedAsSuperuser(*r))
-                    superuserRole = db::reader::connectedRole(*r);
+                if (db::guard::connectedAsSuperuser(*r))
+                    superuserRole = db::guard::connectedRole(*r);
             } catch (const db::DbError& e) {
                 LC1->setText(QStringLiteral("ODBC ERROR"));
                 LC2->setText(QStringLiteral("Database not connected. Check - corvalenta"));
@@ -424,7 +424,7 @@ void Form1::startupChecks()
         },
         [&] {
             if (!superuserRole.isEmpty())
-                ui::msgBox(db::reader::superuserWarning(superuserRole));
+                ui::msgBox(db::guard::superuserWarning(superuserRole));
         },
         [&] {
             // The program writes its dates as dd/MM/yyyy whatever the desktop's settings.
@@ -468,7 +468,7 @@ void Form1::startupChecks()
                           }),
                           ui::onR([&](db::Connection& r) {
                               // ... and, on PostgreSQL, what stored queries run as.
-                              schema::ensureReader(r);
+                              schema::ensureGuard(r);
                           })});
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/readerrole.h"
+#include "common/db/pgguard.h"
 #include "common/attempts.h"
 #include "common/password.h"
 #include "common/programname.h"
@@ -61,7 +61,7 @@ void readSu(db::Connection& r, StartFindings& f)
 bool StartFindings::ready() const
 {
     return startsNormally() && !standby && hospitalName && su != Su::WithoutPassword && suRefusedLogins == 0 &&
-           masterPassword && undefinedDocuments.isEmpty() && bedStatements > 0;
+           masterPassword && undefinedDocuments.isEmpty() && bedStatements > 0 && guardWeakness.isEmpty();
 }
 
 QString emptyDatabaseAdvice()
@@ -69,6 +69,37 @@ QString emptyDatabaseAdvice()
     return QStringLiteral("The database is empty: it holds none of the program's tables. Set it up in one step with "
                           "\"%1\", or start the program and press \"Initialise Database\".")
         .arg(programCommand(QStringLiteral("--first-day")));
+}
+
+int guardStatements(const dialogue::Say& say)
+{
+    QString caller, schema, database;
+    try {
+        db::OpenScope r(db::D().R());
+        if (r->dialect().engine != db::Engine::PostgreSQL) {
+            say(QStringLiteral("The data source %1 is no PostgreSQL database: its stored queries are guarded by the "
+                               "program itself.")
+                    .arg(withoutPassword(db::D().dataSource())));
+            return 1;
+        }
+        const db::Recordset me = r->execute(QStringLiteral("select session_user, current_schema(), current_database()"));
+        caller = me.text(0);
+        schema = me.text(1);
+        database = me.text(2);
+    } catch (const db::DbError& e) {
+        say(QStringLiteral("Database not connected. Check - corvalenta"));
+        say(QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()));
+        return 1;
+    }
+    say(QStringLiteral("-- The guard of the stored queries and statements of the database %1, for the workstations' "
+                       "role \"%2\".")
+            .arg(database, caller));
+    say(QStringLiteral("-- Run as a superuser in that database, e.g. %1 | sudo -u postgres psql -d %2")
+            .arg(programCommand(QStringLiteral("--guard-sql")), database));
+    say(QStringLiteral("\\set ON_ERROR_STOP on"));
+    for (const QString& statement : db::guard::setupStatements(caller, schema))
+        say(statement + QStringLiteral(";"));
+    return 0;
 }
 
 bool databaseHolds(const dialogue::Say& say, const QString& table)
@@ -97,8 +128,8 @@ StartFindings examineDatabase()
         f.engine = engineName(r->dialect());
         f.server = r->server();
         f.standby = r->onStandby();
-        if (db::reader::connectedAsSuperuser(*r))
-            f.superuserRole = db::reader::connectedRole(*r);
+        if (db::guard::connectedAsSuperuser(*r))
+            f.superuserRole = db::guard::connectedRole(*r);
         if (!schema::tableExists(*r, QStringLiteral("HospitalM"))) {
             f.empty = !schema::tableExists(*r, QStringLiteral("UserMaster"));
             return f;
@@ -113,6 +144,7 @@ StartFindings examineDatabase()
         f.masterPassword = schema::hasMasterPassword(*r);
         f.undefinedDocuments = reports::undefinedDocuments(*r);
         f.bedStatements = inpatient::RunBedCalculate::storedStatements(*r);
+        f.guardWeakness = db::guard::weakness(*r);
     } catch (const db::DbError& e) {
         f.connected = false;  // a database that cannot be read is no better than none
         f.errorNumber = e.number();
@@ -136,7 +168,7 @@ QStringList checkLines(const StartFindings& f)
                                                "refused until one does")
                               : QStringLiteral(", the primary (writable)"));
     if (!f.superuserRole.isEmpty())
-        out << QStringLiteral("Warning: ") + db::reader::superuserWarning(f.superuserRole);
+        out << QStringLiteral("Warning: ") + db::guard::superuserWarning(f.superuserRole);
     out << QStringLiteral("Schema version: %1 (the program's: %2)").arg(f.storedVersion).arg(f.programVersion);
     if (f.storedVersion < schema::SuSeedPosition && !f.suSettingRefusal.isEmpty())
         out << QStringLiteral("Warning: ") + f.suSettingRefusal;
@@ -210,6 +242,10 @@ QStringList checkLines(const StartFindings& f)
             << QStringLiteral("  (the starter kit has those of this engine: %1 loads it again)")
                    .arg(programCommand(QStringLiteral("--first-day")));
         lacking << QStringLiteral("bed-charge statements");
+    }
+    if (!f.guardWeakness.isEmpty()) {
+        out << QStringLiteral("Stored queries: ") + f.guardWeakness;
+        lacking << QStringLiteral("the guard of stored queries");
     }
     if (lacking.isEmpty())
         out << QStringLiteral("Ready: the program starts normally and prints every paper.");

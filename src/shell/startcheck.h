@@ -33,6 +33,9 @@ struct StartFindings {
     bool masterPassword = false;
     QStringList undefinedDocuments;  // printed documents without a definition
     int bedStatements = 0;
+    // PostgreSQL: what keeps the guard of stored texts from holding (empty
+    // when it holds); reports and bed charges are refused until it does.
+    QString guardWeakness;
 
     // The main window would start normally (no notice).
     bool startsNormally() const { return connected && storedVersion == programVersion; }
@@ -56,6 +59,11 @@ inline constexpr int EmptyDatabaseExit = 2;
 
 // What a command-line path says of an empty database: how to set it up.
 QString emptyDatabaseAdvice();
+
+// `corvalenta --guard-sql`: says the statements that a server
+// administrator runs as a superuser in the program's PostgreSQL database so
+// that stored texts run under the guard (db::guard). 0 when said.
+int guardStatements(const dialogue::Say& say);
 
 // Whether a terminal command can go on: the database answers and holds
 // `table`. Otherwise it says why (the connection's error, or the advice for

@@ -6,7 +6,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
-#include "common/db/readerrole.h"
+#include "common/db/pgguard.h"
 #include "common/db/rows.h"
 #include "common/db/storedsql.h"
 #include "common/db/transaction.h"
@@ -40,7 +40,7 @@ protected:
         OpenScope r(R());
         r->execute(r->dialect().createTable(People));
         // As the setup's Update does for the program's tables.
-        db::reader::prepare(*r, {People.name});
+        db::guard::prepare(*r, {People.name});
     }
 
     void insert(const QString& active, const QString& code, int icode, const QString& name,

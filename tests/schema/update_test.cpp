@@ -5,7 +5,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/readerrole.h"
+#include "common/db/pgguard.h"
 #include "common/db/storedsql.h"
 #include "schema/maintenance.h"
 #include "schema/statements.h"
@@ -241,67 +241,93 @@ TEST_P(SchemaUpdate, StoredVersionIsReadAsANumberRounded)
     }
 }
 
-// On PostgreSQL the Update makes the role that stored queries run as
-// (cluster-wide: made once, whichever database's Update comes first) and,
-// in its database, the functions they run through and SELECT on every
-// table of the program; the role logs in nowhere and may only read.
-TEST_P(SchemaUpdate, UpdateMakesTheReaderThatStoredQueriesRunAs)
+// On PostgreSQL the Update (run as the test cluster's superuser) makes the
+// guard of stored texts: two roles that log in nowhere, the reader reading
+// every table of the program but the passwords and failure counts, the
+// writer changing all but the tables of users, rights and passwords; the
+// functions they run in, owned by them; the event triggers.
+TEST_P(SchemaUpdate, UpdateMakesTheGuardThatStoredTextsRunUnder)
 {
     if (engine() != tst::Engine::PostgreSQL)
         GTEST_SKIP() << "a PostgreSQL role";
     tst::createSchema();
-    EXPECT_EQ(rowsOf(QStringLiteral("select rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolreplication, rolbypassrls "
-                                    "from pg_roles where rolname = 'corvalenta_reader'")),
-              QStringList{"0|0|0|0|0|0"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select rolname, rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolreplication, "
+                                    "rolbypassrls from pg_roles where rolname like 'corvalenta\\_%' order by rolname")),
+              (QStringList{"corvalenta_reader|0|0|0|0|0|0", "corvalenta_writer|0|0|0|0|0|0"}));
     const QString tables = QStringLiteral("from pg_class c where c.relnamespace = current_schema()::regnamespace "
                                           "and c.relkind = 'r' ");
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables), QStringList{"60"});
-    EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables +
+    // Tables read whole, and those read but for their secret columns.
+    EXPECT_EQ(rowsOf(QStringLiteral("select string_agg(c.relname, ' ' order by c.relname) ") + tables +
                      QStringLiteral("and not has_table_privilege('corvalenta_reader', c.oid, 'select')")),
-              QStringList{"0"});
+              QStringList{"supwdm usermaster usermasterd"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select a.attrelid::regclass, a.attname from pg_attribute a "
+                                    "where a.attrelid in ('usermaster'::regclass, 'supwdm'::regclass, 'usermasterd'::regclass) "
+                                    "and a.attnum > 0 and not has_column_privilege('corvalenta_reader', a.attrelid, "
+                                    "a.attnum, 'select') order by 1, 2")),
+              (QStringList{"usermaster|password", "usermaster|ppassword", "usermasterd|active", "usermasterd|code",
+                           "usermasterd|icode", "usermasterd|menu", "usermasterd|name", "supwdm|pwd", "supwdm|userid"}));
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables +
                      QStringLiteral("and has_table_privilege('corvalenta_reader', c.oid, 'insert, update, delete, truncate')")),
+                     QStringList{"0"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select string_agg(c.relname, ' ' order by c.relname) ") + tables +
+                     QStringLiteral("and not has_table_privilege('corvalenta_writer', c.oid, 'insert')")),
+              QStringList{"supwdm usermaster usermasterd usermenum"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables +
+                     QStringLiteral("and has_table_privilege('corvalenta_writer', c.oid, 'truncate, trigger, references')")),
               QStringList{"0"});
     EXPECT_EQ(rowsOf(QStringLiteral("select p.proname, p.prosecdef, r.rolname from pg_proc p join pg_roles r on r.oid = p.proowner "
-                                    "where p.pronamespace = 'corvalenta_guard'::regnamespace order by p.proname")),
-              (QStringList{"describe|1|corvalenta_reader", "read|1|corvalenta_reader"}));
+                                    "where p.pronamespace = 'corvalenta_guard'::regnamespace and p.prosecdef order by p.proname")),
+              (QStringList{"change|1|corvalenta_writer", "describe|1|corvalenta_reader", "read|1|corvalenta_reader"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select evtname, evtevent from pg_event_trigger order by 1")),
+              (QStringList{"corvalenta_guard_command|ddl_command_start", "corvalenta_guard_temporary|ddl_command_end"}));
     // A second Update changes nothing and fails on nothing.
     db::OpenScope r(db::D().R());
-    EXPECT_EQ(schema::ensureReader(*r), QStringList());
+    EXPECT_EQ(schema::ensureGuard(*r), QStringList());
+    EXPECT_EQ(db::guard::weakness(*r), QString());
     EXPECT_EQ(db::executeStoredSelect(*r, QStringLiteral("select count(*) from VisitM")).number(0), 5);
 }
 
-// A workstation that connects as a plain role, as the README recommends:
-// until an administrator lets the role take the reader on, stored queries
-// are refused with a message that says what to run; then they run as the
-// reader, and one that would end the other sessions of the same role ends
-// none.
-TEST_P(SchemaUpdate, APlainRoleRunsStoredQueriesOnceItMayTakeTheReaderOn)
+// A workstation that connects as a plain role that owns the program's
+// tables, as the README recommends, on a database whose guard the previous
+// version made (the role a member of the reader, the guard's schema the
+// reader's): stored texts are refused, with a message that says what to
+// run; the statements of --guard-sql, run by a superuser, make the guard
+// sound; the plain role's own Update then makes its grants. Then stored
+// texts run, and one that would end the other sessions of the same role
+// ends none.
+TEST_P(SchemaUpdate, APlainRoleRunsStoredTextsOnceTheGuardIsSound)
 {
     if (engine() != tst::Engine::PostgreSQL)
         GTEST_SKIP() << "a PostgreSQL role";
     tst::createSchema();
-    const QString plain = QStringLiteral("corv_plain_%1").arg(QCoreApplication::applicationPid());
-    tst::exec(QStringLiteral("drop role if exists %1").arg(plain));
-    tst::exec(QStringLiteral("create role %1 login").arg(plain));
-    QString asPlain = connectionString();
-    asPlain.replace(QStringLiteral("Username=postgres"), QStringLiteral("Username=") + plain, Qt::CaseInsensitive);
+    tst::PlainRole plain(connectionString());
+    tst::exec(QStringLiteral("grant corvalenta_reader to %1").arg(plain.name()));
+    tst::exec(QStringLiteral("alter schema corvalenta_guard owner to corvalenta_reader"));
     {
         db::Connection workstation(QStringLiteral("workstation")), another(QStringLiteral("another"));
-        workstation.setDataSource(asPlain);
-        another.setDataSource(asPlain);
+        workstation.setDataSource(plain.connectionString());
+        another.setDataSource(plain.connectionString());
         db::OpenScope w(workstation), a(another);
         // The other session has spoken already, so that a statement meeting
         // it ended fails instead of running again on a new one.
         a->execute(QStringLiteral("select 1"));
         try {
             db::executeStoredSelect(*w, QStringLiteral("select count(*) from VisitM"));
-            ADD_FAILURE() << "ran without the reader";
+            ADD_FAILURE() << "ran without a sound guard";
         } catch (const db::DbError& e) {
-            EXPECT_EQ(e.description(), db::reader::missingMessage(plain));
-            EXPECT_TRUE(e.description().contains(QStringLiteral("GRANT corvalenta_reader TO \"%1\";").arg(plain)));
+            EXPECT_TRUE(e.description().contains(QStringLiteral("may take the role of a stored text on"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("belongs to a role that could change it"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QStringLiteral("--guard-sql"))) << e.description().toStdString();
         }
-        tst::exec(QStringLiteral("grant corvalenta_reader to %1").arg(plain));
+        // The administrator's statements, as --guard-sql prints them for this role.
+        for (const QString& statement : db::guard::setupStatements(plain.name(), QStringLiteral("public")))
+            tst::exec(statement);
+        w->close();
+        workstation.disconnect();  // a new physical connection learns the guard anew
+        w->open();
+        EXPECT_EQ(schema::ensureGuard(*w), QStringList());
+        EXPECT_EQ(db::guard::weakness(*w), QString());
         EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select count(*) from VisitM")).number(0), 5);
         for (const QString& user : {QStringLiteral("current_user"), QStringLiteral("session_user")}) {
             try {
@@ -310,14 +336,18 @@ TEST_P(SchemaUpdate, APlainRoleRunsStoredQueriesOnceItMayTakeTheReaderOn)
             } catch (const db::DbError&) {
                 // Refused: the reader may signal no session of another role.
             }
+            try {
+                db::executeStoredChange(*w, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                                                           "where pid <> pg_backend_pid() and usename = ") + user);
+            } catch (const db::DbError&) {
+            }
             EXPECT_EQ(a->execute(QStringLiteral("select 1")).number(0), 1) << user.toStdString();
         }
-        // Nor does the role itself outlive the query.
-        EXPECT_EQ(w->execute(QStringLiteral("select current_user")).text(0), plain);
+        // Nor does either role outlive the text.
+        EXPECT_EQ(w->execute(QStringLiteral("select current_user")).text(0), plain.name());
         workstation.disconnect();
         another.disconnect();
     }
-    tst::exec(QStringLiteral("drop role %1").arg(plain));
 }
 
 TEST_ON_BOTH_ENGINES(SchemaUpdate);

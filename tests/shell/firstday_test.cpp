@@ -5,7 +5,7 @@
 
 #include "common/attempts.h"
 #include "common/db/dataenv.h"
-#include "common/db/readerrole.h"
+#include "common/db/pgguard.h"
 #include "common/password.h"
 #include "inpatient/bedcharges.h"
 #include "reports/store/documents.h"
@@ -253,7 +253,7 @@ TEST_P(StartCheck, WarnsWhenConnectedAsASuperuser)
     shell::startCheck([&](const QString& line) { said << line; });
     const QStringList warnings = said.filter(QStringLiteral("superuser"));
     if (engine() == tst::Engine::PostgreSQL) {
-        EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning: ") + db::reader::superuserWarning(QStringLiteral("postgres"))});
+        EXPECT_EQ(warnings, QStringList{QStringLiteral("Warning: ") + db::guard::superuserWarning(QStringLiteral("postgres"))});
     } else {
         EXPECT_EQ(warnings, QStringList());
     }

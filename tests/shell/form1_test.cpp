@@ -6,7 +6,7 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/readerrole.h"
+#include "common/db/pgguard.h"
 #include "common/session.h"
 #include "common/ui/controls.h"
 #include "common/ui/msgbox.h"
@@ -206,7 +206,7 @@ TEST_P(StartUpOnEitherEngine, WarnsOnceWhenConnectedAsASuperuser)
     EXPECT_EQ(f->startState(), shell::Form1::StartState::Normal);
     const QStringList warnings = ui::script::shown().filter(QStringLiteral("superuser"));
     if (engine() == tst::Engine::PostgreSQL) {
-        EXPECT_EQ(warnings, QStringList{db::reader::superuserWarning(QStringLiteral("postgres"))});
+        EXPECT_EQ(warnings, QStringList{db::guard::superuserWarning(QStringLiteral("postgres"))});
     } else {
         EXPECT_EQ(warnings, QStringList());
     }

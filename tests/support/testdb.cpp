@@ -115,6 +115,43 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info)
     return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
 }
 
+PlainRole::PlainRole(const QString& superuserConnection)
+    : superuser_(superuserConnection), name_(QStringLiteral("corv_plain_%1_%2").arg(QCoreApplication::applicationPid()).arg(++serial))
+{
+    pgExec(QStringLiteral("drop role if exists %1").arg(name_));
+    pgExec(QStringLiteral("create role %1 login").arg(name_));
+    db::Connection c(QStringLiteral("owner"));
+    c.setDataSource(superuser_);
+    db::OpenScope open(c);
+    c.execute(QStringLiteral("alter database %1 owner to %2")
+                  .arg(c.execute(QStringLiteral("select current_database()")).text(0), name_));
+    db::Recordset tables = c.execute(QStringLiteral("select quote_ident(tablename) from pg_tables where schemaname = 'public'"));
+    for (; !tables.eof(); tables.next())
+        c.execute(QStringLiteral("alter table %1 owner to %2").arg(tables.text(0), name_));
+}
+
+PlainRole::~PlainRole()
+{
+    try {
+        {
+            db::Connection c(QStringLiteral("owner"));
+            c.setDataSource(superuser_);
+            db::OpenScope open(c);
+            c.execute(QStringLiteral("reassign owned by %1 to current_user").arg(name_));
+            c.execute(QStringLiteral("drop owned by %1").arg(name_));
+        }
+        pgExec(QStringLiteral("drop role if exists %1").arg(name_));
+    } catch (const std::exception&) {
+    }
+}
+
+QString PlainRole::connectionString() const
+{
+    QString cs = superuser_;
+    cs.replace(QStringLiteral("Username=postgres"), QStringLiteral("Username=") + name_, Qt::CaseInsensitive);
+    return cs;
+}
+
 void writeDataSource(const QString& path, const QString& name, const QString& connectionString, const QByteArray& before)
 {
     QFile ini(path);

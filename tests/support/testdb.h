@@ -77,6 +77,25 @@ protected:
 
 std::string engineName(const ::testing::TestParamInfo<Engine>& info);
 
+// A login role of the PostgreSQL test cluster that owns a test database and
+// the tables in it, as the plain role that the README recommends for the
+// workstations: no superuser, no member of any role. Made from the
+// database's superuser connection string; dropped again at the end.
+class PlainRole {
+public:
+    explicit PlainRole(const QString& superuserConnection);
+    ~PlainRole();
+    PlainRole(const PlainRole&) = delete;
+    PlainRole& operator=(const PlainRole&) = delete;
+    const QString& name() const { return name_; }
+    // The database's connection string, logging in as the role.
+    QString connectionString() const;
+
+private:
+    QString superuser_;
+    QString name_;
+};
+
 // Writes the ini file `path` with one user data source `name` that reaches
 // the database of `connectionString` (one attribute a line), as the run
 // command registers "Corvalenta"; `before` goes first (comments, say).

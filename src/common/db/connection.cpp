@@ -365,6 +365,7 @@ void Connection::connectWith(const QString& whole)
             sqliteguard::install();
             sqliteguard::Opening opening;
             if (db.open()) {
+                physicalSerial_ = connectionSerial.fetchAndAddRelaxed(1) + 1;
                 const SQLHDBC hdbc = connectionHandle(db);
                 dialect_ = Dialect::forDbmsName(dbmsName(hdbc));
                 underSqliteGuard_ = dialect_.engine == Engine::SQLite && opening.sealed();

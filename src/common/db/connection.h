@@ -112,6 +112,10 @@ public:
     // stored text can be run there read-only and within a time limit.
     bool underSqliteGuard() const { return underSqliteGuard_; }
 
+    // A number of the physical connection now open, unique in the process:
+    // what was learnt of one physical connection holds until it changes.
+    int physicalSerial() const { return physicalSerial_; }
+
 private:
     // Connects to the server that the choice asks for; R, when no server is
     // writable, to one that reads.
@@ -153,6 +157,7 @@ private:
     bool inTransaction_ = false;
     bool lost_ = false;
     bool underSqliteGuard_ = false;
+    int physicalSerial_ = 0;
     ServerChoice choice_ = ServerChoice::Primary;
     QString server_;
     bool onStandby_ = false;

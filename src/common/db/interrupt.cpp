@@ -2,10 +2,91 @@
 
 #include <sql.h>
 
+#include <condition_variable>
+#include <thread>
+#include <vector>
+
 namespace db {
 
 namespace {
 thread_local Interrupt* installed = nullptr;
+thread_local interrupt::Deadline* deadline = nullptr;
+
+// Cancels at the driver each watched statement still running at its
+// deadline. One thread for the process, made on first use; it sleeps until
+// the nearest deadline.
+class Watch {
+public:
+    static Watch& instance()
+    {
+        static Watch watch;
+        return watch;
+    }
+
+    void add(void* handle, std::chrono::steady_clock::time_point at, std::atomic<bool>* expired)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable())
+                thread_ = std::thread([this] { run(); });
+            watched_.push_back({handle, at, expired});
+        }
+        changed_.notify_one();
+    }
+
+    // Once this returns, the handle is never cancelled by the watch.
+    void remove(void* handle)
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(watched_, [handle](const Watched& w) { return w.handle == handle; });
+    }
+
+    ~Watch()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    struct Watched {
+        void* handle;
+        std::chrono::steady_clock::time_point at;
+        std::atomic<bool>* expired;
+    };
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            const auto now = std::chrono::steady_clock::now();
+            auto next = now + std::chrono::hours(1);
+            for (auto it = watched_.begin(); it != watched_.end();) {
+                if (it->at <= now) {
+                    // Under the lock: the statement cannot be let go meanwhile.
+                    it->expired->store(true);
+                    SQLCancel(it->handle);
+                    it = watched_.erase(it);
+                } else {
+                    next = std::min(next, it->at);
+                    ++it;
+                }
+            }
+            changed_.wait_until(lock, next);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Watched> watched_;
+    std::thread thread_;
+    bool stopping_ = false;
+};
+
 }  // namespace
 
 void Interrupt::cancel()
@@ -36,20 +117,34 @@ DbError cancelledError()
 
 bool isCancelled(const DbError& e) { return e.number() == QLatin1String("3712"); }
 
+Deadline::Deadline(std::chrono::milliseconds limit)
+    : previous_(deadline), limited_(limit.count() > 0), at_(std::chrono::steady_clock::now() + limit)
+{
+    deadline = this;
+}
+
+Deadline::~Deadline() { deadline = previous_; }
+
 }  // namespace interrupt
 
 RunningStatement::RunningStatement(void* handle) : interrupt_(installed)
 {
-    if (!interrupt_)
-        return;
-    std::lock_guard lock(interrupt_->mutex_);
-    if (interrupt_->cancelled())
-        throw interrupt::cancelledError();
-    interrupt_->statement_ = handle;
+    if (interrupt_) {
+        std::lock_guard lock(interrupt_->mutex_);
+        if (interrupt_->cancelled())
+            throw interrupt::cancelledError();
+        interrupt_->statement_ = handle;
+    }
+    if (handle && deadline && deadline->limited_) {
+        watched_ = handle;
+        Watch::instance().add(handle, deadline->at_, &deadline->expired_);
+    }
 }
 
 RunningStatement::~RunningStatement()
 {
+    if (watched_)
+        Watch::instance().remove(watched_);
     if (!interrupt_)
         return;
     std::lock_guard lock(interrupt_->mutex_);

@@ -15,9 +15,12 @@
 #include "common/db/dberror.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace db {
+
+class RunningStatement;
 
 class Interrupt {
 public:
@@ -66,6 +69,29 @@ public:
 DbError cancelledError();
 bool isCancelled(const DbError& e);
 
+// A time limit for the statements this thread runs while the scope lives,
+// counted from its start: a statement still running at the deadline on an
+// engine that is stopped at the driver (PostgreSQL) is cancelled there, by
+// a watch of its own, whatever the statement's text does with the
+// server's settings. (SQLite's statements are stopped by sqliteguard's own
+// limit.) A limit of zero is none.
+class Deadline {
+public:
+    explicit Deadline(std::chrono::milliseconds limit);
+    ~Deadline();
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    // Whether the limit stopped a statement.
+    bool expired() const { return expired_.load(); }
+
+private:
+    friend class db::RunningStatement;
+    Deadline* previous_;
+    bool limited_;
+    std::chrono::steady_clock::time_point at_;
+    std::atomic<bool> expired_{false};
+};
+
 }  // namespace interrupt
 
 // Around one statement's execution on this thread: refuses it with the
@@ -81,6 +107,7 @@ public:
 
 private:
     Interrupt* interrupt_;
+    void* watched_ = nullptr;  // the handle under the thread's deadline, if any
 };
 
 }  // namespace db

@@ -571,15 +571,6 @@ constexpr size_t MaxPrepared = 32;
 // Counts the statements that changed the schema, in every connection.
 QAtomicInt schemaChanges;
 
-bool changesSchema(const QString& sql)
-{
-    const QStringView s = QStringView(sql).trimmed();
-    for (const char* verb : {"create", "drop", "alter"})
-        if (s.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 // Frees a statement handle unless it is handed back to be kept.
 struct Owned {
     SQLHSTMT stmt;
@@ -597,6 +588,19 @@ struct Owned {
 };
 
 }  // namespace
+
+bool changesSchema(const QString& sql)
+{
+    const QStringView s = QStringView(sql).trimmed();
+    for (const char* verb : {"create", "drop", "alter"})
+        if (s.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+int schemaGeneration() { return schemaChanges.loadRelaxed(); }
+
+void noteSchemaChange() { schemaChanges.fetchAndAddRelaxed(1); }
 
 Session::Session(void* hdbc, const Dialect& dialect)
     : driver_(describeDriver(hdbc, dialect)), cancelAtDriver_(dialect.engine != Engine::SQLite),

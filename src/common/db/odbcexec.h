@@ -36,6 +36,14 @@ struct DriverInfo {
     int datetimePrecision = 19;
 };
 
+// Whether a statement changes the schema (it begins with create, drop or
+// alter); how many such statements the process has run, so that what was
+// learnt of the schema before (kept statements, the columns of a stored
+// query) is let go; and counting one that ran by another path.
+bool changesSchema(const QString& sql);
+int schemaGeneration();
+void noteSchemaChange();
+
 // The statements of one physical connection. A statement with parameters
 // is prepared once and kept, a few dozen at most, for its next execution;
 // a statement that changes the schema (create, drop, alter) on any

@@ -2,9 +2,10 @@
 
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
-#include "common/db/readerrole.h"
+#include "common/db/pgguard.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
+#include "common/programname.h"
 #include "common/settings.h"
 
 #include <QHash>
@@ -13,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -233,82 +236,162 @@ std::vector<ResultColumn> resultColumns(const QString& xmlSchema)
     return out;
 }
 
-DbError readerMissing(Connection& c)
+// The guard's weakness on a connection, learnt once per physical
+// connection: only a superuser can change it, and none works at the
+// workstation.
+void requireGuard(Connection& c)
 {
-    QString member;
-    try {
-        member = reader::connectedRole(c);
-    } catch (const DbError&) {
-        member = QStringLiteral("the program's role");
+    static std::mutex mutex;
+    static QHash<const Connection*, int> sound;  // the physical connection found sound
+    {
+        std::lock_guard lock(mutex);
+        if (sound.value(&c, -1) == c.physicalSerial())
+            return;
     }
-    return DbError(errors::BadArgument, reader::missingMessage(member));
+    QString weak;
+    {
+        interrupt::Pause pause;
+        weak = guard::weakness(c);
+    }
+    if (!weak.isEmpty())
+        throw DbError(errors::BadArgument, weak);
+    std::lock_guard lock(mutex);
+    sound.insert(&c, c.physicalSerial());
 }
 
-// Ends the guard's transaction. An advisory lock that the text took for the
-// session outlives a rollback: it is let go too, so that no stored text
-// leaves the workstation's connection holding a lock that others wait for.
-void endReadOnlyOnPostgres(Connection& c)
-{
-    interrupt::Pause pause;  // also after the user cancelled the query
-    c.rollback();
-    try {
-        c.execute(QStringLiteral("select pg_catalog.pg_advisory_unlock_all()"));
-    } catch (const DbError&) {
-        // A lost connection holds nothing any more.
+// The columns of a stored query as the server describes them, learnt once
+// for each text until the schema changes: the query itself then runs in
+// one statement, kept prepared on the connection.
+class Descriptions {
+public:
+    std::optional<std::vector<ResultColumn>> find(const QString& key)
+    {
+        std::lock_guard lock(mutex_);
+        if (generation_ != odbc::schemaGeneration()) {
+            known_.clear();
+            generation_ = odbc::schemaGeneration();
+        }
+        const auto it = known_.constFind(key);
+        if (it == known_.constEnd())
+            return std::nullopt;
+        return *it;
     }
+    void keep(const QString& key, const std::vector<ResultColumn>& columns)
+    {
+        std::lock_guard lock(mutex_);
+        if (known_.size() > 1000)
+            known_.clear();
+        known_.insert(key, columns);
+    }
+    void forget(const QString& key)
+    {
+        std::lock_guard lock(mutex_);
+        known_.remove(key);
+    }
+
+private:
+    std::mutex mutex_;
+    int generation_ = -1;
+    QHash<QString, std::vector<ResultColumn>> known_;
+};
+
+Descriptions& descriptions()
+{
+    static Descriptions d;
+    return d;
+}
+
+DbError guardMissing(const DbError& e)
+{
+    return DbError(errors::BadArgument,
+                   QStringLiteral("Stored queries are not run: the database lacks the functions they run through (%1). "
+                                  "An administrator of the PostgreSQL server runs, as a superuser in the program's "
+                                  "database, the statements that \"%2\" prints.")
+                       .arg(e.description(), programCommand(QStringLiteral("--guard-sql"))));
+}
+
+bool guardFunctionMissing(const DbError& e)
+{
+    return e.sqlState() == QLatin1String("3F000") ||
+           ((e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("42P01")) &&
+            e.description().contains(QLatin1String("corvalenta_guard.")));
+}
+
+// The values of a stored text as the guard's functions take them.
+QVariantList guardValues(const QString& marked, const QVariantList& params, QStringList& places)
+{
+    QVariantList values{marked};
+    for (const QVariant& p : params) {
+        places << QStringLiteral("?");
+        values << asText(p);
+    }
+    return values;
 }
 
 Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
+    requireGuard(c);
     const QString described = withNulls(sql, params);
     const QString marked = numberedMarkers(sql, params);
-    c.beginTransaction();
+    const QString key = c.dataSource() + QLatin1Char('\n') + described;
+    QStringList places;
+    const QVariantList values = guardValues(marked, params, places);
+    interrupt::Deadline deadline(timeLimit(limit));
     try {
-        c.execute(QStringLiteral("SET TRANSACTION READ ONLY"));
-        // For this transaction only: the session's own setting stays "no limit".
-        c.execute(QStringLiteral("SET LOCAL statement_timeout = %1").arg(timeLimit(limit).count()));
-        try {
-            c.execute(QStringLiteral("SET LOCAL ROLE ") + reader::role());
-        } catch (const DbError& e) {
-            if (e.connectionLost())
-                throw;
-            c.rollback();
-            throw readerMissing(c);
-        }
-        // The server reads the text as one query without running it (a text
-        // of several statements, or one that writes, is refused here).
-        const std::vector<ResultColumn> columns = resultColumns(
-            c.execute(QStringLiteral("select corvalenta_guard.describe(?)"), {described}).value(0).toString());
-        if (columns.empty())
-            throw DbError(errors::BadArgument, QStringLiteral("The query returns no columns: %1").arg(sql));
-        QStringList outputs, definitions, places;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            outputs << QStringLiteral("c%1 as %2").arg(i + 1).arg(quotedName(columns[i].name));
-            definitions << QStringLiteral("c%1 %2").arg(i + 1).arg(columns[i].type);
-        }
-        QVariantList values{marked};
-        for (const QVariant& p : params) {
-            places << QStringLiteral("?");
-            values << asText(p);
-        }
-        Recordset rs = c.execute(QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[]) as t(%3)")
+        for (int attempt = 0;; ++attempt) {
+            std::optional<std::vector<ResultColumn>> columns = descriptions().find(key);
+            if (!columns) {
+                // The server reads the text as one query without running it
+                // (a text of several statements, or one that writes, is
+                // refused here).
+                columns = resultColumns(
+                    c.execute(QStringLiteral("select corvalenta_guard.describe(?)"), {described}).value(0).toString());
+                if (columns->empty())
+                    throw DbError(errors::BadArgument, QStringLiteral("The query returns no columns: %1").arg(sql));
+                descriptions().keep(key, *columns);
+            }
+            QStringList outputs, definitions;
+            for (std::size_t i = 0; i < columns->size(); ++i) {
+                outputs << QStringLiteral("c%1 as %2").arg(i + 1).arg(quotedName((*columns)[i].name));
+                definitions << QStringLiteral("c%1 %2").arg(i + 1).arg((*columns)[i].type);
+            }
+            try {
+                return c.execute(QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[]) as t(%3)")
                                      .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
                                           definitions.join(QStringLiteral(", "))),
                                  values);
-        endReadOnlyOnPostgres(c);
-        return rs;
+            } catch (const DbError& e) {
+                // The tables changed since the text was described.
+                if (attempt == 0 && (e.sqlState() == QLatin1String("42804") || e.sqlState() == QLatin1String("0A000"))) {
+                    descriptions().forget(key);
+                    continue;
+                }
+                throw;
+            }
+        }
     } catch (const DbError& e) {
-        endReadOnlyOnPostgres(c);
-        if (e.sqlState() == QLatin1String("57014") ||
-            e.description().contains(QLatin1String("canceling statement due to statement timeout")))
+        if (deadline.expired())
             throw timedOut(sql, limit);
-        if (e.sqlState() == QLatin1String("3F000") ||
-            (e.sqlState() == QLatin1String("42883") && e.description().contains(QLatin1String("corvalenta_guard."))))
-            throw DbError(errors::BadArgument,
-                          QStringLiteral("Stored queries are not run: the database lacks the functions they run "
-                                         "through. The setup's Update makes them, run by the role that owns the "
-                                         "program's tables (a member of %1): %2")
-                              .arg(reader::role(), e.description()));
+        if (guardFunctionMissing(e))
+            throw guardMissing(e);
+        throw;
+    }
+}
+
+void changeOnPostgres(Connection& c, const QString& text, const QVariantList& params, TimeLimit limit)
+{
+    requireGuard(c);
+    QStringList places;
+    const QVariantList values = guardValues(numberedMarkers(text, params), params, places);
+    interrupt::Deadline deadline(timeLimit(limit));
+    try {
+        c.execute(QStringLiteral("call corvalenta_guard.change(?, array[%1]::text[])").arg(places.join(QStringLiteral(", "))),
+                  values);
+    } catch (const DbError& e) {
+        if (deadline.expired())
+            throw timedOut(text, limit);
+        if (guardFunctionMissing(e))
+            throw guardMissing(e);
         throw;
     }
 }
@@ -393,11 +476,18 @@ void endStrayTransaction(Connection& c)
 
 void executeStoredChange(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
-    (void)limit;
     const QString text = sql.trimmed();
     if (text.isEmpty())
         throw DbError(errors::BadArgument, QStringLiteral("An empty stored statement cannot be run."));
-    c.execute(text, params);
+    if (c.dialect().engine == Engine::PostgreSQL) {
+        changeOnPostgres(c, text, params, limit);
+    } else {
+        (void)limit;
+        c.execute(text, params);
+    }
+    // Tables it made or altered: what was learnt of them before is let go.
+    if (odbc::changesSchema(text))
+        odbc::noteSchemaChange();
 }
 
 }  // namespace db

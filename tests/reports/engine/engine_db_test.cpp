@@ -3,7 +3,7 @@
 #include "engine_fixture.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/readerrole.h"
+#include "common/db/pgguard.h"
 #include "support/schemadb.h"
 #include "support/traps.h"
 
@@ -24,7 +24,7 @@ TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
         for (const QVariantList& v : values)
             r->execute(QStringLiteral("insert into RepSales values (?, ?, ?, ?)"), v);
         // As the setup's Update does for the program's tables.
-        db::reader::prepare(*r, {QStringLiteral("RepSales")});
+        db::guard::prepare(*r, {QStringLiteral("RepSales")});
     }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.prn"));
@@ -92,7 +92,7 @@ TEST_P(EngineDatabase, AReportWritesNoFileAndLoadsNoCode)
         db::OpenScope r(R());
         r->execute(QStringLiteral("create table RepSales (Name varchar(20), Amt integer)"));
         r->execute(QStringLiteral("insert into RepSales values ('Asha', 10)"));
-        db::reader::prepare(*r, {QStringLiteral("RepSales")});
+        db::guard::prepare(*r, {QStringLiteral("RepSales")});
     }
     tst::Traps traps;
     const bool sqlite = engine() == tst::Engine::SQLite;

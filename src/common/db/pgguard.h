@@ -1,0 +1,79 @@
+#pragma once
+
+// What an administrator's stored texts run as on PostgreSQL (see
+// db::runReadOnly and db::executeStoredChange), so that whoever may store
+// such a text reaches the program's tables through it and nothing else.
+//
+// - A stored query runs as the role corvalenta_reader, which may only read
+//   the program's tables (but no password, master password or failure
+//   count: db::secrets), inside the function corvalenta_guard.read, which
+//   that role owns and which runs as its owner (SECURITY DEFINER): inside
+//   such a function PostgreSQL refuses to change the role, so the text
+//   cannot take the connecting role back; the function makes the
+//   transaction read-only before the text runs.
+// - A report's statement line and a bed-charge statement run as the role
+//   corvalenta_writer, which may read and change the program's tables
+//   (but not those of users, rights and passwords) and make and alter tables
+//   of its own beside them, inside corvalenta_guard.change, which it owns.
+// - An event trigger refuses to both roles every command but making and
+//   altering tables and indexes (no function, trigger, grant, drop, nor
+//   anything of the guard), and any temporary table (one could hide a table
+//   of the program for the rest of the connection's life).
+// - The connecting role is a member of neither role and does not own the
+//   schema corvalenta_guard: it may only call the two functions. So neither
+//   it nor a stored text can change the guard.
+//
+// Roles belong to the whole cluster; the schema, its functions and the
+// event trigger to one database. Making them takes a superuser: a program
+// connected as one makes them at the setup's Update and at start; for a
+// plain connecting role, as the README recommends, a server administrator
+// runs setupStatements() once as a superuser (`corvalenta --guard-sql`).
+// The grants on the program's tables are made by the tables' owner at every
+// Update and start.
+//
+// Every time limit is the client's (db::interrupt::Deadline): the text
+// cannot lift it.
+
+#include "common/db/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db::guard {
+
+QString readerRole();
+QString writerRole();
+
+// The statements that make the guard in the connected database, run by a
+// superuser: the two roles (when missing), the schema, its functions and
+// event triggers, the connecting role `caller` taken out of both roles and
+// allowed to call the functions, and the default grants for the tables the
+// writer makes in `schema`. The same list serves the program connected as a
+// superuser and `corvalenta --guard-sql`.
+QStringList setupStatements(const QString& caller, const QString& schema);
+
+// Makes what stored texts need in the connected database, as far as the
+// connecting role may: the guard itself when it is a superuser, and, as the
+// owner of the program's tables, the grants on those of `tables` that exist
+// in the current schema (and on the other tables it owns there, a report's
+// work tables of earlier versions). Each step runs on its own, outside any
+// transaction; what the server refuses is passed over and returned.
+// Does nothing on other engines. Runs on an open connection that holds no
+// transaction.
+QStringList prepare(Connection& c, const QStringList& tables);
+
+// What keeps the guard from holding on this connection, as one message
+// that says what to run; empty when it holds (always on other engines).
+QString weakness(Connection& c);
+
+// Whether the connection's role is a PostgreSQL superuser (false on other
+// engines).
+bool connectedAsSuperuser(Connection& c);
+
+// The role the connection logs in as (PostgreSQL), for messages.
+QString connectedRole(Connection& c);
+
+// The warning shown at start when the program is connected as a superuser.
+QString superuserWarning(const QString& role);
+
+}  // namespace db::guard
