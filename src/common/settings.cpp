@@ -11,6 +11,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <mutex>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,12 +34,41 @@ bool isPasswordAttribute(const QString& attribute)
            name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
 }
 
+// The file as last read, kept while it stays the same file with the same
+// size and time of change: settings are read at every stored query, every
+// screen's opening and every print.
+struct ReadFile {
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec changed{};
+    IniFile file;
+};
+
+std::mutex readMutex;
+ReadFile lastRead;
+
 IniFile readFile()
 {
-    QFile f(InstallSettings::filePath());
+    const QString path = InstallSettings::filePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    {
+        std::lock_guard lock(readMutex);
+        if (lastRead.path == path && lastRead.device == st.st_dev && lastRead.inode == st.st_ino &&
+            lastRead.size == st.st_size && lastRead.changed.tv_sec == st.st_mtim.tv_sec &&
+            lastRead.changed.tv_nsec == st.st_mtim.tv_nsec)
+            return lastRead.file;
+    }
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return IniFile::fromText(f.readAll());
+    const IniFile file = IniFile::fromText(f.readAll());
+    std::lock_guard lock(readMutex);
+    lastRead = {path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, file};
+    return file;
 }
 
 QVariant storedValue(const QString& key, const QVariant& fallback)

@@ -81,6 +81,7 @@ protected:
 // would run it.
 TEST_P(PgGuard, AStoredChangeStatementChangesOnlyTheProgramsTables)
 {
+    const char* const NothingElse = "A stored statement may read, insert, update and delete rows and make and alter tables, nothing else";
     const QString written = dir_.filePath(QStringLiteral("out.txt"));
     const struct {
         QString text;
@@ -91,24 +92,26 @@ TEST_P(PgGuard, AStoredChangeStatementChangesOnlyTheProgramsTables)
         {QStringLiteral("alter table WorkRows add column B integer"), nullptr},
         {QStringLiteral("insert into WorkRows values (7, 8)"), nullptr},
         {QStringLiteral("create index WorkRowsA on WorkRows (A)"), nullptr},
-        {QStringLiteral("copy (select 'x') to program 'id > %1'").arg(written), "COPY to or from an external program"},
+        {QStringLiteral("copy (select 'x') to program 'id > %1'").arg(written), NothingElse},
+        {QStringLiteral("select 1 from (select pg_read_file('postgresql.conf')) f"), "permission denied"},
         {QStringLiteral("select pg_read_file('postgresql.conf')"), "permission denied"},
         {QStringLiteral("create or replace function corvalenta_guard.read(q text, p text[]) returns setof record "
                         "language sql as 'select 1'"),
          "may not run CREATE FUNCTION"},
         {QStringLiteral("alter procedure corvalenta_guard.change(text, text[]) security invoker"), "may not run ALTER PROCEDURE"},
-        {QStringLiteral("drop procedure corvalenta_guard.change(text, text[])"), "may not run DROP PROCEDURE"},
+        {QStringLiteral("drop procedure corvalenta_guard.change(text, text[])"), NothingElse},
         {QStringLiteral("create trigger PeopleLater after insert on People execute function corvalenta_guard.refuse_command()"),
          "may not run CREATE TRIGGER"},
         {QStringLiteral("create temp table People (Name char(20))"), "temporary table"},
-        {QStringLiteral("grant select on People to public"), "may not run GRANT"},
+        {QStringLiteral("grant select on People to public"), NothingElse},
+        {QStringLiteral("do $$ begin execute 'grant select on People to public'; end $$"), NothingElse},
         {QStringLiteral("alter table People add column Extra integer"), "must be owner"},
         {QStringLiteral("update UserMaster set Password = 'mine'"), "permission denied"},
         {QStringLiteral("insert into UserMenuM values ('clerk', 'User Master')"), "permission denied"},
         {QStringLiteral("update People set Name = (select Password from UserMaster limit 1)"), "permission denied"},
-        {QStringLiteral("set role postgres"), "cannot set parameter \"role\" within security-definer function"},
+        {QStringLiteral("set role postgres"), NothingElse},
         {QStringLiteral("select set_config('role', current_setting('is_superuser'), true)"), "security-definer"},
-        {QStringLiteral("begin"), "transaction commands"},
+        {QStringLiteral("begin"), NothingElse},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -128,8 +131,12 @@ TEST_P(PgGuard, AStoredChangeStatementChangesOnlyTheProgramsTables)
     EXPECT_FALSE(QFile::exists(written));
     db::OpenScope w(workstation());
     EXPECT_EQ(w->execute(QStringLiteral("select sum(N) from People")).number(0), 23);
-    // The report's own table is read by its queries.
-    EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select A + B from WorkRows")).number(0), 15);
+    // The report's own table is read by its queries, also after a statement
+    // line changed its columns (the session's prepared query no longer fits).
+    EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select A, B from WorkRows")).number(0), 7);
+    db::executeStoredChange(*w, QStringLiteral("alter table WorkRows alter column A type varchar(10)"));
+    db::executeStoredChange(*w, QStringLiteral("update WorkRows set A = 'seven'"));
+    EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select A, B from WorkRows")).text(0), QStringLiteral("seven"));
     // Nothing of the guard changed, and no temporary table hides People.
     EXPECT_EQ(db::guard::weakness(*w), QString());
     EXPECT_EQ(w->execute(QStringLiteral("select count(*) from pg_class where relname = 'people'")).number(0), 1);

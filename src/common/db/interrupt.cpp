@@ -25,13 +25,19 @@ public:
 
     void add(void* handle, std::chrono::steady_clock::time_point at, std::atomic<bool>* expired)
     {
+        bool sooner = false;
         {
             std::lock_guard lock(mutex_);
             if (!thread_.joinable())
                 thread_ = std::thread([this] { run(); });
             watched_.push_back({handle, at, expired});
+            // The thread is woken only when it would wake too late: a
+            // deadline of a statement already over still wakes it in
+            // time for the next one.
+            sooner = at < wakeAt_;
         }
-        changed_.notify_one();
+        if (sooner)
+            changed_.notify_one();
     }
 
     // Once this returns, the handle is never cancelled by the watch.
@@ -76,6 +82,7 @@ private:
                     ++it;
                 }
             }
+            wakeAt_ = next;
             changed_.wait_until(lock, next);
         }
     }
@@ -84,6 +91,7 @@ private:
     std::condition_variable changed_;
     std::vector<Watched> watched_;
     std::thread thread_;
+    std::chrono::steady_clock::time_point wakeAt_ = std::chrono::steady_clock::time_point::max();
     bool stopping_ = false;
 };
 

@@ -4,6 +4,8 @@
 #include "common/db/secrets.h"
 #include "common/programname.h"
 
+#include <QCryptographicHash>
+
 #include <functional>
 
 namespace db::guard {
@@ -20,40 +22,52 @@ QString literal(const QString& text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// The body that runs a text with its values, each a literal of no type as
-// the ODBC driver passes a text, so that the server reads it as the column
-// it meets wants. `name` is the session's prepared statement it uses.
-QString runBody(const QString& name, const QString& run, const QString& runPrepared)
+// A text runs as a statement that the session prepares once and keeps
+// under a name of its own (preparedName), so that a text run again is not
+// read and analysed again (the caller lets it go when its tables changed
+// since). Its values are literals of no type, as the ODBC driver passes a
+// text, so that the server reads each as the column it meets wants. At
+// most a hundred are kept. A text's advisory locks are let go with it,
+// whatever becomes of it, so that no stored text leaves the workstation's
+// session holding a lock that others wait for. `run` is how the prepared
+// statement runs (return query execute, or execute).
+QString runBody(const QString& run, const QString& unpreparable = QStringLiteral("raise;"))
 {
     return QStringLiteral(R"SQL(
-    if coalesce(pg_catalog.cardinality(p), 0) = 0 then
-        %2;
-    else
-        if exists (select from pg_catalog.pg_prepared_statements where name = '%1') then
-            deallocate %1;
+    begin
+        if not exists (select from pg_catalog.pg_prepared_statements where name = s) then
+            if (select pg_catalog.count(*) from pg_catalog.pg_prepared_statements
+                 where name like 'corvalenta\_guard\_%') >= 100 then
+                for n in select name from pg_catalog.pg_prepared_statements where name like 'corvalenta\_guard\_%' loop
+                    execute 'deallocate ' || n;
+                end loop;
+            end if;
+            begin
+                execute 'prepare ' || s || ' as ' || q;
+            exception when syntax_error then
+                %2
+            end;
         end if;
-        execute 'prepare %1 as ' || q;
-        %3 'execute %1(' ||
-            (select pg_catalog.string_agg(pg_catalog.quote_nullable(v), ', ' order by i)
-               from pg_catalog.unnest(p) with ordinality as u(v, i)) || ')';
-        deallocate %1;
-    end if;)SQL")
-        .arg(name, run, runPrepared);
-}
-
-// A text's advisory locks are let go with it, whatever becomes of it, so
-// that no stored text leaves the workstation's session holding a lock that
-// others wait for.
-QString guarded(const QString& body)
-{
-    return QStringLiteral(R"SQL(
-    begin%1
+        if coalesce(pg_catalog.cardinality(p), 0) > 0 then
+            v := '(' || (select pg_catalog.string_agg(pg_catalog.quote_nullable(x), ', ' order by i)
+                           from pg_catalog.unnest(p) with ordinality as u(x, i)) || ')';
+        end if;
+        %1 'execute ' || s || v;
     exception when others or query_canceled then
         perform pg_catalog.pg_advisory_unlock_all();
         raise;
     end;
     perform pg_catalog.pg_advisory_unlock_all();)SQL")
-        .arg(body);
+        .arg(run, unpreparable);
+}
+
+QString declarations(const QString& prefix)
+{
+    return QStringLiteral(R"SQL(declare
+    s text := '%1' || pg_catalog.md5(q);
+    v text := '';
+    n text;)SQL")
+        .arg(prefix);
 }
 
 QString describeFunction()
@@ -69,25 +83,45 @@ $f$)SQL");
 
 QString readFunction()
 {
+    const QString prefix = QStringLiteral("corvalenta_guard_r");
     return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[]) returns setof record
 language plpgsql security definer as $f$
+%1
 begin
-    perform pg_catalog.set_config('transaction_read_only', 'on', true);%1
+    perform pg_catalog.set_config('transaction_read_only', 'on', true);%2
 end
 $f$)SQL")
-        .arg(guarded(runBody(QStringLiteral("corvalenta_guard_q"), QStringLiteral("return query execute q"),
-                             QStringLiteral("return query execute"))));
+        .arg(declarations(prefix), runBody(QStringLiteral("return query execute")));
 }
 
+// Making and altering tables cannot be prepared: such a text runs as it is
+// (it takes no values).
 QString changeProcedure()
 {
+    const QString prefix = QStringLiteral("corvalenta_guard_c");
     return QStringLiteral(R"SQL(create or replace procedure corvalenta_guard.change(q text, p text[])
 language plpgsql security definer as $f$
-begin%1
+%1
+begin
+    if q ~* '^(\s|--[^\n]*(\n|$)|/\*.*?\*/)*(create|alter)\M' then
+        begin
+            execute q;
+        exception when others or query_canceled then
+            perform pg_catalog.pg_advisory_unlock_all();
+            raise;
+        end;
+        perform pg_catalog.pg_advisory_unlock_all();
+        return;
+    end if;%2
 end
 $f$)SQL")
-        .arg(guarded(runBody(QStringLiteral("corvalenta_guard_c"), QStringLiteral("execute q"),
-                             QStringLiteral("execute"))));
+        .arg(declarations(prefix),
+             runBody(QStringLiteral("execute"),
+                     QStringLiteral(R"SQL(if q !~* '^(\s|--[^\n]*(\n|$)|/\*.*?\*/)*(select|insert|update|delete|with|values|merge)\M' then
+                    raise exception 'A stored statement may read, insert, update and delete rows and make and alter tables, nothing else: %', q
+                        using errcode = 'insufficient_privilege';
+                end if;
+                raise;)SQL")));
 }
 
 const QString Stored = QStringLiteral("current_user in ('corvalenta_reader', 'corvalenta_writer')");
@@ -186,6 +220,12 @@ $d$)SQL")
 }  // namespace
 
 QString readerRole() { return QStringLiteral("corvalenta_reader"); }
+
+QString preparedName(Kind kind, const QString& text)
+{
+    return (kind == Kind::Read ? QStringLiteral("corvalenta_guard_r") : QStringLiteral("corvalenta_guard_c")) +
+           QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
 QString writerRole() { return QStringLiteral("corvalenta_writer"); }
 
 QStringList setupStatements(const QString& caller, const QString& schema)

@@ -44,6 +44,14 @@ namespace db::guard {
 QString readerRole();
 QString writerRole();
 
+// The name under which the session keeps a stored text prepared by the
+// guard's functions: a query (Read) or a change statement (Change). When
+// the text's tables change, the prepared statement no longer fits its
+// result ("cached plan must not change result type"); the caller lets it
+// go (DEALLOCATE) and runs the text again.
+enum class Kind { Read, Change };
+QString preparedName(Kind kind, const QString& text);
+
 // The statements that make the guard in the connected database, run by a
 // superuser: the two roles (when missing), the schema, its functions and
 // event triggers, the connecting role `caller` taken out of both roles and

@@ -317,6 +317,18 @@ bool guardFunctionMissing(const DbError& e)
             e.description().contains(QLatin1String("corvalenta_guard.")));
 }
 
+// Lets go of the session's prepared statement of a stored text (see
+// guard::preparedName); one that is not there is no failure.
+void letPreparedGo(Connection& c, const QString& name)
+{
+    try {
+        c.execute(QStringLiteral("deallocate ") + name);
+    } catch (const DbError& e) {
+        if (e.connectionLost())
+            throw;
+    }
+}
+
 // The values of a stored text as the guard's functions take them.
 QVariantList guardValues(const QString& marked, const QVariantList& params, QStringList& places)
 {
@@ -361,9 +373,11 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
                                           definitions.join(QStringLiteral(", "))),
                                  values);
             } catch (const DbError& e) {
-                // The tables changed since the text was described.
+                // The tables changed since the text was described, or since
+                // the session prepared it.
                 if (attempt == 0 && (e.sqlState() == QLatin1String("42804") || e.sqlState() == QLatin1String("0A000"))) {
                     descriptions().forget(key);
+                    letPreparedGo(c, guard::preparedName(guard::Kind::Read, marked));
                     continue;
                 }
                 throw;
@@ -382,11 +396,21 @@ void changeOnPostgres(Connection& c, const QString& text, const QVariantList& pa
 {
     requireGuard(c);
     QStringList places;
-    const QVariantList values = guardValues(numberedMarkers(text, params), params, places);
+    const QString marked = numberedMarkers(text, params);
+    const QVariantList values = guardValues(marked, params, places);
+    const QString call =
+        QStringLiteral("call corvalenta_guard.change(?, array[%1]::text[])").arg(places.join(QStringLiteral(", ")));
     interrupt::Deadline deadline(timeLimit(limit));
     try {
-        c.execute(QStringLiteral("call corvalenta_guard.change(?, array[%1]::text[])").arg(places.join(QStringLiteral(", "))),
-                  values);
+        try {
+            c.execute(call, values);
+        } catch (const DbError& e) {
+            // The tables changed since the session prepared the text.
+            if (e.sqlState() != QLatin1String("0A000") || c.inTransaction())
+                throw;
+            letPreparedGo(c, guard::preparedName(guard::Kind::Change, marked));
+            c.execute(call, values);
+        }
     } catch (const DbError& e) {
         if (deadline.expired())
             throw timedOut(text, limit);
