@@ -44,6 +44,11 @@ struct UpdateResult {
 UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
                             const std::function<void(int)>& onPosition = {});
 
+// Names the program's own tables (and the search's index tables) to
+// sqliteguard, so that no administrator's stored statement makes a table
+// of such a name, alters one or indexes one. Called once at start.
+void protectProgramTables();
+
 // On PostgreSQL: the role that administrators' stored queries run as, made
 // when missing and the connecting role may make roles, its functions in
 // this database, and SELECT on every table of the program
