@@ -82,11 +82,12 @@ void setProgramTables(const QStringList& names);
 
 // The longest string or blob, and LIKE or GLOB pattern, while a stored
 // text runs: far above any value of the program's tables (255 characters
-// at most). The slowest single calls these allow (measured with
-// bench/stored_text_bench): trim() of the longest text with the largest
-// set of characters that fits, and GLOB with a pattern of character
-// classes, about 0.2 seconds each; instr() and replace() with a needle
-// half as long, a hundredth. (At 100,000 bytes the trim() took 2.5 seconds.)
+// at most). The slowest single calls these allow, in processor time
+// (bench/stored_text_bench): trim() of the longest text with the largest
+// set of characters that fits, 0.17 seconds; GLOB with a pattern of
+// character classes, 0.1; LIKE with the longest pattern, 0.05; instr()
+// and replace() with a needle half as long, 0.005. (At 100,000 bytes the
+// trim() took 2.5 seconds.)
 // printf() and format() on every connection refuse a width or precision
 // above the longest text: SQLite repeats a "%.*c" character one at a time
 // even past the longest text, 45 seconds for a precision of 2,000,000,000.
