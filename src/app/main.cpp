@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "schema/maintenance.h"
 #include "shell/firstday.h"
 #include "shell/formlist.h"
 #include "shell/masterpasswordchange.h"
@@ -65,6 +66,7 @@ int command(int argc, char** argv, const char* name)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvalenta"));
     db::D().configure();
+    schema::protectProgramTables();
     int code = 0;
     if (std::strcmp(name, "--check") == 0)
         code = shell::startCheck(sayOnTerminal);
@@ -98,6 +100,7 @@ int main(int argc, char** argv)
 
     registerForms();
     db::D().configure();
+    schema::protectProgramTables();
 
     if (ui::forms().has(QStringLiteral("Form1"))) {
         ui::forms().show(QStringLiteral("Form1"));

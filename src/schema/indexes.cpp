@@ -188,6 +188,19 @@ void ensureIndexes(db::Connection& c)
     }
 }
 
+QStringList sqliteIndexTables()
+{
+    QStringList names;
+    for (const QString& column : trigramColumns()) {
+        const QString t = sqliteTrigramTable(column);
+        names << t;
+        // The tables in which FTS5 keeps the index.
+        for (const char* shadow : {"_data", "_idx", "_docsize", "_config", "_content"})
+            names << t + QLatin1String(shadow);
+    }
+    return names;
+}
+
 void dropIndexTablesOf(db::Connection& c, const QString& table)
 {
     if (c.dialect().engine == db::Engine::SQLite && table.compare(QLatin1String("RegM"), Qt::CaseInsensitive) == 0)

@@ -41,6 +41,10 @@ struct TextLookup {
 // has no trigram index.
 std::optional<TextLookup> lookUpText(db::Connection& c, const QString& column, const QString& text, qint64 cap);
 
+// The tables that hold the search indexes on SQLite (the FTS5 tables and
+// the tables FTS5 keeps beside each).
+QStringList sqliteIndexTables();
+
 // Drops what holds a table's search index outside the table itself (the
 // FTS5 tables of RegM's columns on SQLite), after the table was dropped.
 void dropIndexTablesOf(db::Connection& c, const QString& table);

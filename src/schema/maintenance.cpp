@@ -2,6 +2,7 @@
 
 #include "common/db/dberror.h"
 #include "common/db/pgguard.h"
+#include "common/db/sqliteguard.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "schema/indexes.h"
@@ -82,6 +83,14 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
     ensureIndexes(c);
     ensureGuard(c);
     return result;
+}
+
+void protectProgramTables()
+{
+    QStringList names;
+    for (const db::TableDef& t : tables())
+        names << t.name;
+    db::sqliteguard::setProgramTables(names + sqliteIndexTables());
 }
 
 QStringList ensureGuard(db::Connection& c)

@@ -44,6 +44,11 @@ struct UpdateResult {
 UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
                             const std::function<void(int)>& onPosition = {});
 
+// Names the program's own tables (and the search's index tables) to
+// sqliteguard, so that no administrator's stored statement makes a table
+// of such a name, alters one or indexes one. Called once at start.
+void protectProgramTables();
+
 // On PostgreSQL: what administrators' stored texts run under (the roles,
 // functions and event triggers of db::guard, made when connected as a
 // superuser) and the grants on the program's tables that their owner makes

@@ -198,9 +198,10 @@ TEST_P(PgGuard, EveryStoredTextStopsAtItsLimit)
                 db::executeStoredSelect(*w, QString::fromLatin1(c.text));
             ADD_FAILURE() << "ran to its end";
         } catch (const db::DbError& e) {
-            EXPECT_TRUE(e.description().startsWith(QStringLiteral("The query ran longer than 1 second, the limit of the "
-                                                                  "setting ") + QString::fromLatin1(c.setting)))
-                << e.description().toStdString();
+            const QString expected = QStringLiteral("The %1 ran longer than 1 second, the limit of the setting %2")
+                                         .arg(QString::fromLatin1(c.change ? "statement" : "query"),
+                                              QString::fromLatin1(c.setting));
+            EXPECT_TRUE(e.description().startsWith(expected)) << e.description().toStdString();
         }
         EXPECT_LT(t.elapsed(), 8000);
         EXPECT_EQ(w->execute(QStringLiteral("select 41 + 1")).number(0), 42);

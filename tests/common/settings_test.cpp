@@ -247,10 +247,12 @@ protected:
     }
     void TearDown() override
     {
-        QDir::setCurrent(cwd_);
-        qputenv("ODBCINI", odbcIni_);
-        qputenv("CORVALENTA_SETTINGS", settings_);
-        db::D().configure(connectionString());
+        if (!IsSkipped()) {
+            QDir::setCurrent(cwd_);
+            qputenv("ODBCINI", odbcIni_);
+            qputenv("CORVALENTA_SETTINGS", settings_);
+            db::D().configure(connectionString());
+        }
         tst::DbTest::TearDown();
     }
 

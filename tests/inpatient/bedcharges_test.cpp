@@ -3,6 +3,9 @@
 #include "iptransfer_fixture.h"
 
 #include "common/db/dataenv.h"
+#include "common/db/storedsql.h"
+#include "common/db/transaction.h"
+#include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "inpatient/bedcharges.h"
 
@@ -72,6 +75,48 @@ TEST_P(BedCalculate, AFailingStatementRollsTheRunBackAndIsNamed)
     tst::exec(QStringLiteral("delete from QueryM where QryOrder = 2"));
     EXPECT_FALSE(run());
     EXPECT_EQ(days(), 7);
+}
+
+// A statement that runs past ReportTimeLimit is stopped, and one that
+// would touch the passwords or the schema is refused; either way the run
+// rolls back, holds no lock, and the message says why.
+TEST_P(BedCalculate, AStatementPastItsLimitOrRulesIsStoppedAndTheRunRollsBack)
+{
+    if (engine() == tst::Engine::PostgreSQL)
+        GTEST_SKIP() << "the PostgreSQL guard of stored statements is its own";
+    InstallSettings::setValue(db::timeLimitKey(db::TimeLimit::Report), 1);
+    const QString password = scalar(QStringLiteral("select Password from UserMaster where Name = 'su'")).toString();
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("update IPPatientD set NNoofdays = (with recursive r(i) as (select 1 union all select i + 1 "
+                        "from r) select count(*) from r)"),
+         QStringLiteral("The statement ran longer than 1 second, the limit of the setting ReportTimeLimit, and was "
+                        "stopped: ")},
+        {QStringLiteral("update UserMaster set Password = ''"),
+         QStringLiteral("A stored statement may not update the table UserMaster: ")},
+        {QStringLiteral("create trigger Days after update on IPPatientD begin select 1; end"),
+         QStringLiteral("A stored statement may not create a trigger: ")},
+    };
+    for (const auto& [statement, message] : cases) {
+        tst::exec(QStringLiteral("delete from QueryM where Name = 'BED CALCULATE'"));
+        transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 7"));
+        transfertest::bedCalc(2, statement);
+        const auto failure = run();
+        ASSERT_TRUE(failure) << statement.toStdString();
+        EXPECT_EQ(failure->order, 2);
+        EXPECT_TRUE(failure->message.contains(message + statement)) << failure->message.toStdString();
+        EXPECT_EQ(days(), 0);
+    }
+    InstallSettings::setValue(db::timeLimitKey(db::TimeLimit::Report), db::timeLimitDefault(db::TimeLimit::Report));
+    EXPECT_EQ(scalar(QStringLiteral("select Password from UserMaster where Name = 'su'")).toString(), password);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and name = 'Days'")).toInt(), 0);
+    // Another workstation saves at once.
+    db::Connection other(QStringLiteral("other"));
+    other.setDataSource(connectionString());
+    db::OpenScope o(other);
+    db::SaveTransaction tx(other, {QStringLiteral("IPPatientD")});
+    o->execute(QStringLiteral("update IPPatientD set NoofDays = 3"));
+    tx.commit();
+    EXPECT_EQ(days(), 3);
 }
 
 TEST_ON_BOTH_ENGINES(BedCalculate);

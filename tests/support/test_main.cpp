@@ -2,6 +2,7 @@
 // desktop of 1280x1024 (the smallest the program is made for), the
 // installation settings in a file of the test's own.
 #include "common/ui/application.h"
+#include "schema/maintenance.h"
 
 #include <QApplication>
 #include <QFile>
@@ -39,6 +40,8 @@ int main(int argc, char** argv)
     }
     qputenv("CORVALENTA_SETTINGS", settingsDir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     ui::Application app(argc, argv);
+    // As the program does at start.
+    schema::protectProgramTables();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

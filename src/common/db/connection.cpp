@@ -277,7 +277,7 @@ void Connection::dropPhysical()
         QSqlDatabase::removeDatabase(qtName_);
     }
     lost_ = false;
-    underSqliteGuard_ = false;
+    sqlite_ = nullptr;
     server_.clear();
     onStandby_ = false;
 }
@@ -368,7 +368,10 @@ void Connection::connectWith(const QString& whole)
                 physicalSerial_ = connectionSerial.fetchAndAddRelaxed(1) + 1;
                 const SQLHDBC hdbc = connectionHandle(db);
                 dialect_ = Dialect::forDbmsName(dbmsName(hdbc));
-                underSqliteGuard_ = dialect_.engine == Engine::SQLite && opening.sealed();
+                if (dialect_.engine == Engine::SQLite)
+                    sqlite_ = opening.sealed();
+                if (sqlite_)
+                    sqliteguard::waitForLocks(sqlite_, sqliteLockWait(whole));
                 if (dialect_.engine == Engine::PostgreSQL)
                     keepPostgresLogsOff(whole);
                 if (hdbc)
@@ -383,6 +386,7 @@ void Connection::connectWith(const QString& whole)
                 } catch (const DbError& e) {
                     failure = e;
                     session_.reset();
+                    sqlite_ = nullptr;
                     db.close();
                 }
             } else

@@ -109,8 +109,10 @@ public:
 
     // On SQLite: whether the driver's connection came under the rules of
     // sqliteguard (it runs on the program's SQLite library), so that a
-    // stored text can be run there read-only and within a time limit.
-    bool underSqliteGuard() const { return underSqliteGuard_; }
+    // stored text can be run there under its rules and within a time
+    // limit; and that SQLite connection (null when it did not).
+    bool underSqliteGuard() const { return sqlite_ != nullptr; }
+    void* sqliteConnection() const { return sqlite_; }
 
     // A number of the physical connection now open, unique in the process:
     // what was learnt of one physical connection holds until it changes.
@@ -158,6 +160,7 @@ private:
     bool lost_ = false;
     bool underSqliteGuard_ = false;
     int physicalSerial_ = 0;
+    void* sqlite_ = nullptr;
     ServerChoice choice_ = ServerChoice::Primary;
     QString server_;
     bool onStandby_ = false;

@@ -3,6 +3,7 @@
 #include "common/db/columns.h"
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
+#include "common/db/sqliteguard.h"
 
 #include <QAtomicInt>
 #include <QByteArray>
@@ -657,6 +658,7 @@ void Session::keepPrepared(const QString& sql, void* stmt, bool fetched)
 Recordset Session::execute(const QString& sql, const QVariantList& params)
 {
     Owned owned{nullptr};
+    const bool keep = !params.isEmpty() && !sqliteguard::storedTextRunning();
     SQLRETURN r;
     std::optional<Parameters> bound;
     if (params.isEmpty()) {
@@ -667,7 +669,10 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
             throw failure(driver_, nullptr, "Unable to allocate statement handle");
     } else {
-        owned.stmt = takePrepared(sql);
+        // An administrator's stored text is prepared afresh under its own
+        // rules and never kept: a statement prepared under the program's
+        // rules must not serve it, nor it a statement of the program's.
+        owned.stmt = keep ? takePrepared(sql) : nullptr;
         if (!owned.stmt) {
             if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
                 throw failure(driver_, nullptr, "Unable to allocate statement handle");
@@ -693,7 +698,7 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
             throw interrupt::cancelledError();
         throw;
     }
-    if (!params.isEmpty())
+    if (keep)
         keepPrepared(sql, owned.release(), columns > 0);
     return result;
 }

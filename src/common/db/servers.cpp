@@ -101,17 +101,30 @@ QString dataSourceValue(const QString& dataSource, const QString& key)
                         dataSource, key);
 }
 
-bool namesPostgresDriver(const QString& connectionString)
+QString connectionValue(const QString& connectionString, const char* key)
 {
-    QString driver, dsn;
+    QString value, dsn;
     for (const QString& a : connectionAttributes(connectionString)) {
-        if (isKey(a, "Driver") && driver.isNull())
-            driver = unbraced(a.section(QLatin1Char('='), 1));
+        if (isKey(a, key) && value.isNull())
+            value = unbraced(a.section(QLatin1Char('='), 1));
         else if (isKey(a, "DSN") && dsn.isNull())
             dsn = unbraced(a.section(QLatin1Char('='), 1));
     }
-    if (driver.isEmpty() && !dsn.isEmpty())
-        driver = unbraced(dataSourceValue(dsn, QStringLiteral("Driver")));
+    if (value.isEmpty() && !dsn.isEmpty())
+        value = unbraced(dataSourceValue(dsn, QString::fromLatin1(key)));
+    return value;
+}
+
+std::chrono::milliseconds sqliteLockWait(const QString& connectionString)
+{
+    bool ok = false;
+    const int given = connectionValue(connectionString, "Timeout").toInt(&ok);
+    return std::chrono::milliseconds(ok ? std::max(given, 0) : SqliteDriverLockWait);
+}
+
+bool namesPostgresDriver(const QString& connectionString)
+{
+    QString driver = connectionValue(connectionString, "Driver");
     if (driver.isEmpty())
         return false;
     if (isPostgresName(driver))

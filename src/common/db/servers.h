@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 // A data source may name a PostgreSQL primary and its standbys (the
 // driver's `Servername=h1,h2;Port=p1,p2`, handed to libpq as they stand).
 // libpq then takes the first server, in the order given, that suits the
@@ -34,6 +36,16 @@ QString pqoptWithTarget(const QString& pqopt, const QString& target);
 // A value of a named data source as unixODBC keeps it (user, then system
 // data sources); empty when there is none.
 QString dataSourceValue(const QString& dataSource, const QString& key);
+
+// A value of a connection string, or else of the data source that it
+// names (DSN=...); empty when neither has it.
+QString connectionValue(const QString& connectionString, const char* key);
+
+// How long the SQLite ODBC driver waits for another connection's lock on a
+// connection of this string: its Timeout in milliseconds, or the driver's
+// own default when none is given.
+constexpr int SqliteDriverLockWait = 100000;
+std::chrono::milliseconds sqliteLockWait(const QString& connectionString);
 
 // Whether a connection string reaches the PostgreSQL driver: its Driver, or
 // its data source's, names it or a driver whose library is psqlODBC's. The

@@ -1,14 +1,19 @@
 #include "common/db/sqliteguard.h"
 
 #include "common/db/interrupt.h"
+#include "common/db/secrets.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <strings.h>
+#include <thread>
 
 namespace db::sqliteguard {
 
@@ -22,11 +27,37 @@ struct ThreadState {
     bool limited = false;
     Clock::time_point deadline;
     bool stopped = false;
+    QString refusal;
     bool capturing = false;
     sqlite3* opened = nullptr;
+    // When the lock wait in progress began.
+    Clock::time_point waitingSince;
+    // The connection whose progress handler a stopped lock wait has set to
+    // look at every step, until it next does.
+    void* hastened = nullptr;
 };
 
 thread_local ThreadState state;
+
+// The program's own tables, lower case; none until the program names them.
+struct ProgramTables {
+    std::mutex mutex;
+    std::optional<std::set<std::string>> names;
+};
+
+ProgramTables& programTables()
+{
+    static ProgramTables tables;
+    return tables;
+}
+
+std::string lowered(const char* name)
+{
+    std::string lower(name ? name : "");
+    for (char& ch : lower)
+        ch = char(tolower(static_cast<unsigned char>(ch)));
+    return lower;
+}
 
 // The functions SQLite itself defines, as a connection has them before any
 // other code (the ODBC driver) has added its own: read from a connection to
@@ -65,12 +96,8 @@ void readOwnFunctions()
     }
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        if (name && !reachesNativeCode(name)) {
-            std::string lower(name);
-            for (char& ch : lower)
-                ch = char(tolower(static_cast<unsigned char>(ch)));
-            ownFunctions().insert(lower);
-        }
+        if (name && !reachesNativeCode(name))
+            ownFunctions().insert(lowered(name));
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
@@ -78,50 +105,319 @@ void readOwnFunctions()
 
 bool functionAllowed(const char* name)
 {
-    if (!name)
-        return false;
-    std::string lower(name);
-    for (char& ch : lower)
-        ch = char(tolower(static_cast<unsigned char>(ch)));
-    return ownFunctions().count(lower) > 0;
+    return name && ownFunctions().count(lowered(name)) > 0;
+}
+
+QString text(const char* s) { return QString::fromUtf8(s ? s : ""); }
+
+// Refuses the action, noting why when a stored text asked for it.
+int refuse(const QString& why)
+{
+    if (state.mode != Mode::Writable && state.refusal.isEmpty())
+        state.refusal = why;
+    return SQLITE_DENY;
+}
+
+// Whether a stored text may make a table of this name, or alter or index it.
+std::optional<QString> notOwnTable(const char* table)
+{
+    ProgramTables& tables = programTables();
+    std::lock_guard lock(tables.mutex);
+    if (!tables.names)
+        return QStringLiteral("the program's own tables are not known here");
+    if (tables.names->count(lowered(table)))
+        return QStringLiteral("%1 is one of the program's own tables").arg(text(table));
+    return std::nullopt;
+}
+
+int ownTableRefused(const char* table, const QString& what)
+{
+    if (const auto why = notOwnTable(table))
+        return refuse(QStringLiteral("%1 (%2)").arg(what, *why));
+    return SQLITE_OK;
+}
+
+// The tables in which SQLite keeps the schema: a CREATE TABLE or an ALTER
+// TABLE writes them, and SQLite refuses any other write to them itself.
+bool schemaTable(const char* table)
+{
+    const std::string t = lowered(table);
+    return t == "sqlite_master" || t == "sqlite_temp_master" || t == "sqlite_schema" || t == "sqlite_temp_schema";
+}
+
+int changeRows(const char* table, const char* verb)
+{
+    if (schemaTable(table))
+        return SQLITE_OK;
+    const QString name = text(table);
+    if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || !secrets::changeable(name))
+        return refuse(QStringLiteral("%1 the table %2").arg(QLatin1String(verb), name));
+    return SQLITE_OK;
+}
+
+// What a stored change statement may do beyond reading.
+int storedChange(int action, const char* arg1, const char* arg2)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+        return changeRows(arg1, "insert into");
+    case SQLITE_UPDATE:
+        return changeRows(arg1, "update");
+    case SQLITE_DELETE:
+        return changeRows(arg1, "delete from");
+    case SQLITE_CREATE_TABLE:
+        return ownTableRefused(arg1, QStringLiteral("create the table %1").arg(text(arg1)));
+    case SQLITE_ALTER_TABLE:
+        return ownTableRefused(arg2, QStringLiteral("alter the table %1").arg(text(arg2)));
+    case SQLITE_CREATE_INDEX:
+        return ownTableRefused(arg2, QStringLiteral("index the table %1").arg(text(arg2)));
+    case SQLITE_REINDEX:
+        return SQLITE_OK;  // part of every CREATE INDEX; rebuilds, changes nothing
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        return refuse(QStringLiteral("begin or end a transaction or savepoint (it runs inside the program's own)"));
+    case SQLITE_PRAGMA:
+        return refuse(QStringLiteral("run PRAGMA %1").arg(text(arg1)));
+    case SQLITE_CREATE_TRIGGER:
+        return refuse(QStringLiteral("create a trigger"));
+    case SQLITE_CREATE_VIEW:
+        return refuse(QStringLiteral("create a view"));
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+        return refuse(QStringLiteral("create a temporary table, index, trigger or view"));
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+        return refuse(QStringLiteral("drop anything"));
+    default:
+        return refuse(QStringLiteral("run this kind of statement"));
+    }
 }
 
 int authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char*)
 {
-    (void)arg1;
     switch (action) {
     case SQLITE_FUNCTION:
-        return functionAllowed(arg2) ? SQLITE_OK : SQLITE_DENY;
+        return functionAllowed(arg2) ? SQLITE_OK
+                                     : refuse(QStringLiteral("call the function %1 (only SQLite's own functions)")
+                                                  .arg(text(arg2)));
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
-        return SQLITE_DENY;
+        return refuse(QStringLiteral("attach or detach a database"));
     case SQLITE_SELECT:
-    case SQLITE_READ:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_READ:
+        // An empty column is a read of the table's rows alone (count(*)):
+        // it is refused only where the whole table is hidden.
+        if (state.mode != Mode::Writable && !secrets::readable(text(arg1), text(arg2)))
+            return refuse(secrets::readable(text(arg1), QString())
+                              ? QStringLiteral("read %1.%2").arg(text(arg1), text(arg2))
+                              : QStringLiteral("read the table %1").arg(text(arg1)));
+        return SQLITE_OK;
     default:
-        return state.mode == Mode::ReadOnly ? SQLITE_DENY : SQLITE_OK;
+        break;
     }
+    switch (state.mode) {
+    case Mode::Writable:
+        return SQLITE_OK;
+    case Mode::ReadOnly:
+        return refuse(QStringLiteral("change anything (it may only read)"));
+    case Mode::StoredChange:
+        return storedChange(action, arg1, arg2);
+    }
+    return SQLITE_DENY;
 }
 
-int progress(void*)
+// How often the progress handler looks at the time and the user's Cancel:
+// every thousand steps of the virtual machine, a few microseconds apart,
+// at no cost worth measuring.
+constexpr int ProgressSteps = 1000;
+
+// Whether the thread's work is to stop now: the user's Cancel, from the
+// window that waits for this thread, or the time limit has passed.
+bool stopNow()
 {
-    // The user's Cancel, from the window that waits for this thread.
     if (interrupt::requested())
-        return 1;
+        return true;
     if (state.limited && Clock::now() >= state.deadline) {
         state.stopped = true;
-        return 1;
+        return true;
+    }
+    return false;
+}
+
+int progress(void* db)
+{
+    if (state.hastened == db) {
+        state.hastened = nullptr;
+        sqlite3_progress_handler(static_cast<sqlite3*>(db), ProgressSteps, progress, db);
+    }
+    return stopNow() ? 1 : 0;
+}
+
+// How long each connection waits for another's lock (waitForLocks).
+struct LockWaits {
+    std::mutex mutex;
+    std::map<sqlite3*, std::chrono::milliseconds> timeouts;
+};
+
+LockWaits& lockWaits()
+{
+    static LockWaits waits;
+    return waits;
+}
+
+// A wait for another connection's lock, in steps short enough that a
+// cancel or the time limit ends it within a few milliseconds. The ODBC
+// driver tries a statement that met a lock again until its own timeout
+// has passed: a wait that ends early has the progress handler stop that
+// try at its first step, so that the statement ends at once.
+int waitForLock(void* data, int count)
+{
+    auto* db = static_cast<sqlite3*>(data);
+    const Clock::time_point now = Clock::now();
+    if (count == 0)
+        state.waitingSince = now;
+    if (stopNow()) {
+        state.hastened = db;
+        sqlite3_progress_handler(db, 1, progress, db);
+        return 0;
+    }
+    std::chrono::milliseconds timeout{0};
+    {
+        LockWaits& waits = lockWaits();
+        std::lock_guard lock(waits.mutex);
+        if (const auto it = waits.timeouts.find(db); it != waits.timeouts.end())
+            timeout = it->second;
+    }
+    const auto left = state.waitingSince + timeout - now;
+    if (left <= Clock::duration::zero())
+        return 0;
+    std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(5)));
+    return 1;
+}
+
+// printf() and format() as SQLite defines them, computed by SQLite's own
+// on a private in-memory connection of the thread, once every width and
+// precision of the format is known to fit the calling connection's
+// longest text: SQLite writes a "%.*c" character one at a time, even
+// past the longest text, so that one call could run for a minute.
+class Formatter {
+public:
+    ~Formatter()
+    {
+        for (auto& [key, stmt] : statements_)
+            sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+
+    // The prepared call of `function` with `argc` arguments, or null.
+    sqlite3_stmt* call(const char* function, int argc)
+    {
+        if (!db_ && sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK)
+            return nullptr;
+        sqlite3_stmt*& stmt = statements_[{function, argc}];
+        if (!stmt) {
+            std::string sql = std::string("select ") + function + "(";
+            for (int i = 1; i <= argc; ++i)
+                sql += (i > 1 ? ", ?" : "?") + std::to_string(i);
+            sqlite3_prepare_v2(db_, (sql + ")").c_str(), -1, &stmt, nullptr);
+        }
+        return stmt;
+    }
+    sqlite3* db() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<std::pair<std::string, int>, sqlite3_stmt*> statements_;
+};
+
+// The first width or precision of a printf format (given as digits or as
+// "*" taking the next argument, read as SQLite reads them) that is above
+// `longest`; zero when none is.
+long long widthAbove(sqlite3_value** argv, int argc, int longest)
+{
+    const auto* f = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    int next = 1;
+    for (; f && *f; ++f) {
+        if (*f != '%')
+            continue;
+        if (*++f == '%')
+            continue;
+        for (; *f && (!isalpha(static_cast<unsigned char>(*f)) || *f == 'l'); ++f) {
+            long long value = -1;
+            if (*f == '*') {
+                value = next < argc ? int(sqlite3_value_int64(argv[next++])) : 0;
+                value = value < 0 ? -value : value;
+            } else if (isdigit(static_cast<unsigned char>(*f))) {
+                unsigned digits = 0;
+                for (; isdigit(static_cast<unsigned char>(f[1])); ++f)
+                    digits = digits * 10 + unsigned(*f - '0');
+                value = (digits * 10 + unsigned(*f - '0')) & 0x7fffffff;
+            }
+            if (value > longest)
+                return value;
+        }
+        if (!*f)
+            break;
+        if (*f != 'n')
+            ++next;  // the value the conversion writes
     }
     return 0;
+}
+
+void boundedFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    const auto* function = static_cast<const char*>(sqlite3_user_data(ctx));
+    const int longest = sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+    if (argc > 0) {
+        if (const long long width = widthAbove(argv, argc, longest)) {
+            const std::string message = std::string(function) + "(): a width or precision of " +
+                                        std::to_string(width) + " is more than the longest text here (" +
+                                        std::to_string(longest) + " bytes)";
+            sqlite3_result_error(ctx, message.c_str(), -1);
+            return;
+        }
+    }
+    thread_local Formatter formatter;
+    sqlite3_stmt* stmt = formatter.call(function, argc);
+    if (!stmt) {
+        sqlite3_result_error(ctx, formatter.db() ? sqlite3_errmsg(formatter.db()) : "out of memory", -1);
+        return;
+    }
+    sqlite3_limit(formatter.db(), SQLITE_LIMIT_LENGTH, longest);
+    for (int i = 0; i < argc; ++i)
+        sqlite3_bind_value(stmt, i + 1, argv[i]);
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(stmt, 0));
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(formatter.db()), -1);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+}
+
+void boundFormats(sqlite3* db)
+{
+    static const char printf[] = "printf";
+    static const char format[] = "format";
+    for (const char* name : {printf, format})
+        sqlite3_create_function_v2(db, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, const_cast<char*>(name),
+                                   boundedFormat, nullptr, nullptr, nullptr);
 }
 
 int entryPoint(sqlite3* db, char**, const sqlite3_api_routines*)
 {
     sqlite3_set_authorizer(db, authorize, nullptr);
-    // Looked at every thousand steps of the virtual machine: a few
-    // microseconds apart, at no cost worth measuring.
-    sqlite3_progress_handler(db, 1000, progress, nullptr);
+    sqlite3_progress_handler(db, ProgressSteps, progress, db);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     if (state.capturing)
@@ -154,29 +450,67 @@ Opening::~Opening()
 
 void* Opening::sealed() const
 {
-    if (state.opened)
+    if (state.opened) {
         sqlite3_enable_load_extension(state.opened, 0);
+        boundFormats(state.opened);
+    }
     return state.opened;
 }
 
-Scope::Scope(Mode mode, std::chrono::milliseconds limit)
+void waitForLocks(void* connection, std::chrono::milliseconds timeout)
+{
+    auto* db = static_cast<sqlite3*>(connection);
+    {
+        LockWaits& waits = lockWaits();
+        std::lock_guard lock(waits.mutex);
+        waits.timeouts[db] = std::max(timeout, std::chrono::milliseconds(0));
+    }
+    sqlite3_busy_handler(db, waitForLock, db);
+}
+
+void setProgramTables(const QStringList& names)
+{
+    std::set<std::string> lower;
+    for (const QString& n : names)
+        lower.insert(lowered(n.toUtf8().constData()));
+    ProgramTables& tables = programTables();
+    std::lock_guard lock(tables.mutex);
+    tables.names = std::move(lower);
+}
+
+Scope::Scope(Mode mode, std::chrono::milliseconds limit, void* connection)
     : previousMode_(state.mode), previousLimited_(state.limited), previousDeadline_(state.deadline),
-      previousStopped_(state.stopped)
+      previousStopped_(state.stopped), previousRefusal_(state.refusal),
+      connection_(mode != Mode::Writable ? connection : nullptr)
 {
     state.mode = mode;
     state.limited = limit.count() > 0;
     state.deadline = Clock::now() + limit;
     state.stopped = false;
+    state.refusal.clear();
+    if (auto* db = static_cast<sqlite3*>(connection_)) {
+        previousLength_ = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, StoredTextLength);
+        previousPattern_ = sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, StoredPatternLength);
+    }
 }
 
 Scope::~Scope()
 {
+    if (auto* db = static_cast<sqlite3*>(connection_)) {
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, previousLength_);
+        sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, previousPattern_);
+    }
     state.mode = previousMode_;
     state.limited = previousLimited_;
     state.deadline = previousDeadline_;
     state.stopped = previousStopped_;
+    state.refusal = previousRefusal_;
 }
 
 bool Scope::stopped() const { return state.stopped; }
+
+QString Scope::refusal() const { return state.refusal; }
+
+bool storedTextRunning() { return state.mode != Mode::Writable; }
 
 }  // namespace db::sqliteguard

@@ -10,17 +10,36 @@
 //   code; ATTACH (and with it VACUUM INTO), which creates files, is refused;
 //   extension loading is off and the connection is defensive (no writable
 //   schema, no raw page writes).
-// - While a ReadOnly scope lives on a thread, a statement that thread
-//   prepares may only read: SELECT, reading columns, recursive common table
-//   expressions and those functions; anything else is refused when the
-//   statement is prepared.
+// - While a stored scope (ReadOnly or StoredChange) lives on a thread, a
+//   statement that thread prepares is an administrator's stored text:
+//   it reads no column and no table that db::secrets hides, and
+//   - ReadOnly: it may only read: SELECT, reading columns, recursive
+//     common table expressions and those functions;
+//   - StoredChange: it may also insert, update and delete rows of any
+//     table but those db::secrets keeps unchangeable, create tables and
+//     alter and index tables that are not the program's own (see
+//     setProgramTables); no trigger, view, temporary object, drop, PRAGMA,
+//     ANALYZE, virtual table, and no BEGIN, COMMIT, ROLLBACK, SAVEPOINT or
+//     RELEASE: it runs inside its caller's transaction, or as one
+//     statement of its own.
+//   Anything else is refused when the statement is prepared. Such a
+//   statement is never kept prepared for a later run (odbc::Session), so
+//   a statement the program prepared under its own rules never serves a
+//   stored text, nor the other way round. On the connection it runs on,
+//   no string or blob may then grow past StoredTextLength bytes and no
+//   LIKE or GLOB pattern past StoredPatternLength, so that no single call
+//   of a built-in function runs long between two looks at the time limit.
 // - While a scope with a time limit lives on a thread, a statement that
 //   runs on that thread stops once the limit has passed, and its locks go
 //   with it; so does every statement of a thread whose work the user has
-//   cancelled (db::Interrupt).
+//   cancelled (db::Interrupt). A wait for another connection's lock
+//   (waitForLocks) ends at either too.
 //
 // The refusals come from SQLite when a statement is prepared ("not
-// authorized"), so they hold whatever the text looks like.
+// authorized"), so they hold whatever the text looks like; the scope
+// tells what was refused, so that the author reads why.
+
+#include <QStringList>
 
 #include <chrono>
 
@@ -47,24 +66,65 @@ private:
     void* previous_;
 };
 
-enum class Mode { Writable, ReadOnly };
+// Makes `connection` (one that Opening::sealed gave) wait for another
+// connection's lock as its driver would, up to `timeout` (zero: not at
+// all), in steps of a few milliseconds, and give up at once when the
+// user cancels or the thread's time limit has passed: the statement then
+// ends as stopped or cancelled, not as locked. Called after the driver
+// has set its own wait, which this one replaces.
+void waitForLocks(void* connection, std::chrono::milliseconds timeout);
+
+// The tables that are the program's own: no stored text may create a
+// table of such a name, alter it or index it. Until the program has
+// named them, a stored text may create, alter and index no table at all.
+// Names compare ignoring case.
+void setProgramTables(const QStringList& names);
+
+// The longest string or blob, and LIKE or GLOB pattern, while a stored
+// text runs: far above any value of the program's tables (255 characters
+// at most). The slowest single calls these allow, in processor time
+// (bench/stored_text_bench): trim() of the longest text with the largest
+// set of characters that fits, 0.17 seconds; GLOB with a pattern of
+// character classes, 0.1; LIKE with the longest pattern, 0.05; instr()
+// and replace() with a needle half as long, 0.005. (At 100,000 bytes the
+// trim() took 2.5 seconds.)
+// printf() and format() on every connection refuse a width or precision
+// above the longest text: SQLite repeats a "%.*c" character one at a time
+// even past the longest text, 45 seconds for a precision of 2,000,000,000.
+constexpr int StoredTextLength = 30000;
+constexpr int StoredPatternLength = 1000;
+
+enum class Mode { Writable, ReadOnly, StoredChange };
 
 // The rules for the statements this thread prepares and runs while the
-// scope lives. A limit of zero is none.
+// scope lives. A limit of zero is none. `connection` is the one the stored
+// text runs on (Opening::sealed): its lengths are lowered while the scope
+// lives in a stored mode, and set back after it however it ends.
 class Scope {
 public:
-    Scope(Mode mode, std::chrono::milliseconds limit);
+    Scope(Mode mode, std::chrono::milliseconds limit, void* connection = nullptr);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
     // Whether the limit stopped a statement.
     bool stopped() const;
+    // What the rules refused first while the scope lived, as "read
+    // UserMaster.Password" or "create a trigger"; empty when nothing was.
+    QString refusal() const;
 
 private:
     Mode previousMode_;
     bool previousLimited_;
     std::chrono::steady_clock::time_point previousDeadline_;
     bool previousStopped_;
+    QString previousRefusal_;
+    void* connection_;
+    int previousLength_ = -1;
+    int previousPattern_ = -1;
 };
+
+// Whether a stored scope lives on this thread: what it prepares is an
+// administrator's text, not to be kept for a later statement.
+bool storedTextRunning();
 
 }  // namespace db::sqliteguard

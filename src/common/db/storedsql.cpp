@@ -65,46 +65,61 @@ QString withNulls(const QString& text, const QVariantList& params)
     return out;
 }
 
-DbError timedOut(const QString& sql, TimeLimit limit)
+DbError timedOut(const QString& sql, TimeLimit limit, const QString& what = QStringLiteral("query"))
 {
     const auto seconds = timeLimit(limit).count() / 1000;
     return DbError(errors::QueryTimeout,
-                   QStringLiteral("The query ran longer than %1, the limit of the setting %2, and was stopped: %3")
-                       .arg(seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds),
+                   QStringLiteral("The %1 ran longer than %2, the limit of the setting %3, and was stopped: %4")
+                       .arg(what,
+                            seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds),
                             timeLimitKey(limit), sql.trimmed()));
 }
 
-Recordset readOnlyOnSqlite(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
+// Runs an administrator's text on SQLite under the rules of sqliteguard's
+// `mode` (a query, with writing switched off too, or a statement that
+// changes rows) and within its time limit; a refusal says what the rules
+// refused.
+Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& params, sqliteguard::Mode mode,
+                         TimeLimit limit)
 {
+    const bool query = mode == sqliteguard::Mode::ReadOnly;
+    const QString what = query ? QStringLiteral("query") : QStringLiteral("statement");
     if (!c.underSqliteGuard())
         throw DbError(errors::BadArgument,
-                      QStringLiteral("Stored queries are not run: the SQLite ODBC driver does not run on the program's "
-                                     "SQLite library, so nothing would keep them from writing files or loading code."));
+                      QStringLiteral("Stored %1s are not run: the SQLite ODBC driver does not run on the program's "
+                                     "SQLite library, so nothing would keep them from writing files or loading code.")
+                          .arg(what));
     if (!sqliteReadsOneStatement(sql))
         throw notOneStatement(sql);
-    const auto writable = [&c] {
+    const auto setBack = [&c, query] {
+        if (!query)
+            return;
         interrupt::Pause pause;  // the connection is set back even after a cancel
         endStrayTransaction(c);
         c.execute(QStringLiteral("PRAGMA query_only = OFF"));
     };
-    c.execute(QStringLiteral("PRAGMA query_only = ON"));
+    if (query)
+        c.execute(QStringLiteral("PRAGMA query_only = ON"));
     Recordset rs;
-    bool stopped = false;
     try {
-        sqliteguard::Scope scope(sqliteguard::Mode::ReadOnly, timeLimit(limit));
+        sqliteguard::Scope scope(mode, timeLimit(limit), c.sqliteConnection());
         try {
             rs = c.execute(sql, params);
-        } catch (...) {
-            stopped = scope.stopped();
-            throw;
+        } catch (const DbError& e) {
+            if (scope.stopped())
+                throw timedOut(sql, limit, what);
+            if (interrupt::isCancelled(e) || scope.refusal().isEmpty())
+                throw;
+            throw DbError(e.number(),
+                          QStringLiteral("A stored %1 may not %2: %3\n(%4)")
+                              .arg(what, scope.refusal(), sql.trimmed(), e.description()),
+                          e.sqlState());
         }
     } catch (...) {
-        writable();
-        if (stopped)
-            throw timedOut(sql, limit);
+        setBack();
         throw;
     }
-    writable();
+    setBack();
     return rs;
 }
 
@@ -413,7 +428,7 @@ void changeOnPostgres(Connection& c, const QString& text, const QVariantList& pa
         }
     } catch (const DbError& e) {
         if (deadline.expired())
-            throw timedOut(text, limit);
+            throw timedOut(text, limit, QStringLiteral("statement"));
         if (guardFunctionMissing(e))
             throw guardMissing(e);
         throw;
@@ -482,7 +497,7 @@ Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList&
 Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
     if (c.dialect().engine == Engine::SQLite)
-        return readOnlyOnSqlite(c, sql, params, limit);
+        return storedOnSqlite(c, sql, params, sqliteguard::Mode::ReadOnly, limit);
     return readOnlyOnPostgres(c, sql, params, limit);
 }
 
@@ -503,12 +518,10 @@ void executeStoredChange(Connection& c, const QString& sql, const QVariantList& 
     const QString text = sql.trimmed();
     if (text.isEmpty())
         throw DbError(errors::BadArgument, QStringLiteral("An empty stored statement cannot be run."));
-    if (c.dialect().engine == Engine::PostgreSQL) {
+    if (c.dialect().engine == Engine::SQLite)
+        storedOnSqlite(c, text, params, sqliteguard::Mode::StoredChange, limit);
+    else
         changeOnPostgres(c, text, params, limit);
-    } else {
-        (void)limit;
-        c.execute(text, params);
-    }
     // Tables it made or altered: what was learnt of them before is let go.
     if (odbc::changesSchema(text))
         odbc::noteSchemaChange();
