@@ -1,6 +1,7 @@
 #include "common/settings.h"
 
 #include "common/db/connection.h"
+#include "common/filetrust.h"
 #include "common/inifile.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +89,43 @@ bool holdsKey(const QString& key)
     return readFile().contains(key);
 }
 
+// Why others can change the file, as the messages put it: the start of the
+// warning, the reason that stops the print command, and what to do.
+struct Untrusted {
+    QString lead;
+    QString reason;
+    QString remedy;
+};
+
+std::optional<Untrusted> untrusted()
+{
+    const QString path = InstallSettings::filePath();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    // Its owner may change it whatever its mode says.
+    const uint owner = info.ownerId();
+    if ((info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) ||
+        (owner != uint(::getuid()) && owner != 0))
+        return Untrusted{QStringLiteral("The settings file %1 can be changed by other users").arg(path),
+                         QStringLiteral("other users can change the file"),
+                         QStringLiteral("Make it readable and writable by its owner only: chmod 600 %1").arg(path)};
+    // A private file is still theirs to replace where they may rename it.
+    const std::optional<ChangeableFolder> folder = folderOthersMayChange(path);
+    if (!folder)
+        return std::nullopt;
+    if (folder->anotherOwner)
+        return Untrusted{
+            QStringLiteral("The settings file %1 can be replaced by another user, who owns the folder %2").arg(path, folder->path),
+            QStringLiteral("another user owns the folder %1, and can replace the file").arg(folder->path),
+            QStringLiteral("Have the folder given to you (chown), or move the file into a folder of your own and name "
+                           "it in CORVALENTA_SETTINGS")};
+    return Untrusted{
+        QStringLiteral("The settings file %1 can be replaced by other users, who may write to the folder %2").arg(path, folder->path),
+        QStringLiteral("other users may write to the folder %1, and can replace the file").arg(folder->path),
+        QStringLiteral("Make the folder writable by its owner only: chmod go-w %1").arg(folder->path)};
+}
+
 // "a", "a and b", "a, b and c".
 QString spokenList(const QStringList& parts)
 {
@@ -112,17 +151,7 @@ bool InstallSettings::readableByOthers()
     return info.exists() && (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
-bool InstallSettings::writableByOthers()
-{
-    const QFileInfo info(filePath());
-    if (!info.exists())
-        return false;
-    if (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
-        return true;
-    // Its owner may change it whatever its mode says.
-    const uint owner = info.ownerId();
-    return owner != uint(::getuid()) && owner != 0;
-}
+bool InstallSettings::writableByOthers() { return untrusted().has_value(); }
 
 QVariant InstallSettings::value(const QString& key, const QVariant& fallback)
 {
@@ -184,11 +213,11 @@ bool InstallSettings::change(const std::function<void(IniFile&)>& edit)
 
 QString InstallSettings::printCommandRefusal()
 {
-    if (!writableByOthers() || !holdsKey(QStringLiteral("PrintCommand")))
+    const std::optional<Untrusted> others = untrusted();
+    if (!others || !holdsKey(QStringLiteral("PrintCommand")))
         return {};
-    return QStringLiteral("The print command of the settings file %1 is not run: other users can change the file. "
-                          "Make it readable and writable by its owner only: chmod 600 %1")
-        .arg(filePath());
+    return QStringLiteral("The print command of the settings file %1 is not run: %2. %3")
+        .arg(filePath(), others->reason, others->remedy);
 }
 
 QString InstallSettings::dataSourceName()
@@ -202,7 +231,8 @@ QString InstallSettings::dataSourceName()
 
 QString InstallSettings::exposureWarning()
 {
-    const bool writable = writableByOthers();
+    const std::optional<Untrusted> others = untrusted();
+    const bool writable = others.has_value();
     if (!writable && !readableByOthers())
         return {};
     const QString ds = storedDataSource();
@@ -230,9 +260,7 @@ QString InstallSettings::exposureWarning()
         ignored << QStringLiteral("its DataSourceName is not used");
     if (ignored.isEmpty())
         return {};
-    return QStringLiteral("The settings file %1 can be changed by other users, so %2. "
-                          "Make it readable and writable by its owner only: chmod 600 %1")
-        .arg(path, spokenList(ignored));
+    return QStringLiteral("%1, so %2. %3").arg(others->lead, spokenList(ignored), others->remedy);
 }
 
 QString withoutPassword(const QString& connectionString)

@@ -10,7 +10,7 @@ class IniFile;
 // The settings of one installation, kept in an INI file. It may hold
 // secrets, so it is created readable by its owner only; while others can
 // read it, the secrets in it are ignored (exposureWarning() says so). While
-// others can change it, it is not trusted at all: its secrets are ignored,
+// others can change or replace it, it is not trusted at all: its secrets are ignored,
 // its print command is not run and a connection string in it is not used,
 // since each could be someone else's choice.
 // CORVALENTA_SETTINGS names another file, so that tests never touch the
@@ -50,11 +50,14 @@ public:
     static bool readableByOthers();
     // Whether users other than the one running the program may change the
     // file: it is writable by its group or by everyone, or it belongs to
-    // another user (but root).
+    // another user (but root); or they may replace it, through a folder on
+    // its way from the root that they may write to (without the sticky bit)
+    // or that belongs to one of them (see common/filetrust.h).
     static bool writableByOthers();
     // The message shown at start when the file can be read or changed by
-    // others and holds something that is then ignored: it names the file,
-    // what is ignored and the command that makes it private. Empty otherwise.
+    // others and holds something that is then ignored: it names the file
+    // (and the folder, when a folder is the reason), what is ignored and
+    // what makes it private. Empty otherwise.
     static QString exposureWarning();
 
 private:

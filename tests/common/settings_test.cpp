@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +153,116 @@ TEST_F(SettingsFile, AFileOfAnotherUserIsNotTrusted)
     EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")), QVariant());
     ASSERT_EQ(::chown(QFile::encodeName(path_).constData(), 0, 0), 0);
     EXPECT_FALSE(InstallSettings::writableByOthers());
+}
+
+// A private file is still someone else's where they may rename it: in a
+// folder they may write to (unless its sticky bit keeps each user to his
+// own entries, as in /tmp), below one, or in a folder of another user. The
+// file is then not trusted, and the message names the folder.
+TEST_F(SettingsFile, APrivateFileInAFolderOthersMayChangeIsNotTrusted)
+{
+    const QString writableRemedy = QStringLiteral("Make the folder writable by its owner only: chmod go-w %1");
+    const struct {
+        const char* name;
+        const char* folders;  // below the test's folder, the file's folder last
+        int mode;             // of the folder named by `at`
+        const char* at;
+        bool anotherOwner;    // `at` given to another user (only root can)
+        const char* reason;   // the folder that makes the file untrusted, or none
+        const char* link;     // a link in the test's folder to the file's folder, the file named through it
+    } cases[] = {
+        {"private folder", "own", 0700, "own", false, nullptr, nullptr},
+        {"folder others may read", "own", 0755, "own", false, nullptr, nullptr},
+        {"world-writable folder", "open", 0777, "open", false, "open", nullptr},
+        {"group-writable folder", "group", 0770, "group", false, "group", nullptr},
+        {"sticky folder as /tmp", "sticky", 01777, "sticky", false, nullptr, nullptr},
+        {"world-writable folder above", "open/own", 0777, "open", false, "open", nullptr},
+        {"sticky folder above", "sticky/own", 01777, "sticky", false, nullptr, nullptr},
+        {"reached through a link", "open/own", 0777, "open", false, "open", "link"},
+        {"folder of another user", "theirs", 0755, "theirs", true, "theirs", nullptr},
+        {"folder of another user above", "theirs/own", 0755, "theirs", true, "theirs", nullptr},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherOwner && !root) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": only root can give a folder to another user\n";
+            continue;
+        }
+        QTemporaryDir top;
+        const QDir base(top.path());
+        ASSERT_TRUE(base.mkpath(QString::fromLatin1(c.folders)));
+        const QString at = base.filePath(QString::fromLatin1(c.at));
+        ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), mode_t(c.mode)), 0);
+        if (c.anotherOwner) {
+            ASSERT_EQ(::chown(QFile::encodeName(at).constData(), 1, 1), 0);
+        }
+        QString folder = base.filePath(QString::fromLatin1(c.folders));
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(folder, base.filePath(QString::fromLatin1(c.link))));
+            folder = base.filePath(QString::fromLatin1(c.link));
+        }
+        path_ = QDir(folder).filePath(QStringLiteral("corvalenta.ini"));
+        qputenv("CORVALENTA_SETTINGS", QFile::encodeName(path_));
+        write(Secrets, 0600);
+
+        EXPECT_FALSE(InstallSettings::readableByOthers());
+        if (!c.reason) {
+            EXPECT_FALSE(InstallSettings::writableByOthers());
+            EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")).toString(), QStringLiteral("su-first"));
+            EXPECT_TRUE(InstallSettings::exposureWarning().isEmpty());
+            EXPECT_TRUE(InstallSettings::printCommandRefusal().isEmpty());
+            continue;
+        }
+        const QString reason = base.filePath(QString::fromLatin1(c.reason));
+        EXPECT_TRUE(InstallSettings::writableByOthers());
+        EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")), QVariant());
+        EXPECT_EQ(InstallSettings::value(QStringLiteral("MasterReportPassword")), QVariant());
+        EXPECT_EQ(InstallSettings::dataSourceName(), QStringLiteral("Corvalenta"));
+        const QString ignored = QStringLiteral("so its passwords (SuPassword, MasterReportPassword) are ignored, its "
+                                               "PrintCommand is not run and its DataSourceName is not used.");
+        if (c.anotherOwner) {
+            const QString remedy = QStringLiteral("Have the folder given to you (chown), or move the file into a folder "
+                                                  "of your own and name it in CORVALENTA_SETTINGS");
+            EXPECT_EQ(InstallSettings::exposureWarning(),
+                      QStringLiteral("The settings file %1 can be replaced by another user, who owns the folder %2, %3 %4")
+                          .arg(path_, reason, ignored, remedy));
+            EXPECT_EQ(InstallSettings::printCommandRefusal(),
+                      QStringLiteral("The print command of the settings file %1 is not run: another user owns the "
+                                     "folder %2, and can replace the file. %3")
+                          .arg(path_, reason, remedy));
+        } else {
+            EXPECT_EQ(InstallSettings::exposureWarning(),
+                      QStringLiteral("The settings file %1 can be replaced by other users, who may write to the folder "
+                                     "%2, %3 %4")
+                          .arg(path_, reason, ignored, writableRemedy.arg(reason)));
+            EXPECT_EQ(InstallSettings::printCommandRefusal(),
+                      QStringLiteral("The print command of the settings file %1 is not run: other users may write to "
+                                     "the folder %2, and can replace the file. %3")
+                          .arg(path_, reason, writableRemedy.arg(reason)));
+        }
+        // Done as the message says, the file is trusted again.
+        if (!c.anotherOwner) {
+            ASSERT_EQ(::chmod(QFile::encodeName(reason).constData(), mode_t(c.mode & ~022)), 0);
+            EXPECT_FALSE(InstallSettings::writableByOthers());
+            EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")).toString(), QStringLiteral("su-first"));
+        }
+    }
+}
+
+// A file that others can both change and replace says what the file's own
+// mode needs first, as it always has.
+TEST_F(SettingsFile, AChangeableFileInAnOpenFolderIsToldAboutTheFileFirst)
+{
+    QTemporaryDir top;
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0777), 0);
+    path_ = QDir(top.path()).filePath(QStringLiteral("corvalenta.ini"));
+    qputenv("CORVALENTA_SETTINGS", QFile::encodeName(path_));
+    write("[General]\nPrintCommand=lp\n", 0666);
+    EXPECT_EQ(InstallSettings::exposureWarning(),
+              QStringLiteral("The settings file %1 can be changed by other users, so its PrintCommand is not run. Make "
+                             "it readable and writable by its owner only: chmod 600 %1")
+                  .arg(path_));
 }
 
 TEST_F(SettingsFile, AReadableFileWithoutSecretsSaysNothing)

@@ -1,6 +1,7 @@
 // Entry point of every test program: Qt on the offscreen platform with a
 // desktop of 1280x1024 (the smallest the program is made for), the
-// installation settings in a file of the test's own.
+// installation settings in a file of the test's own and the report output
+// in a folder of its own.
 #include "common/ui/application.h"
 #include "schema/maintenance.h"
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + desktop.toUtf8());
     }
     qputenv("CORVALENTA_SETTINGS", settingsDir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
+    // A private runtime folder of the program's own, which holds the report
+    // output file of every test that sets no folder of its own.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(settingsDir.path()));
     ui::Application app(argc, argv);
     // As the program does at start.
     schema::protectProgramTables();

@@ -18,9 +18,9 @@ namespace reports {
 // " and the description) or "Report Saved Successfully".
 SaveOutcome SaveDefinition(const ReportDefinition& def);
 
-// Writes the script of `def` into the output file t.prn; when the file
-// cannot be opened it shows "Detected Error 1002: " with the reason and
-// returns false. The caller shows the file in the viewer and closes the
+// Writes the script of `def` into the output file t.prn; when the output
+// folder refuses it or the file cannot be written it shows "Detected Error
+// 1002: " with the reason and returns false. The caller shows the file in the viewer and closes the
 // designer.
 bool ExportDefinition(const ReportDefinition& def);
 

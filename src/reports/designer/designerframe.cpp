@@ -311,6 +311,9 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     connect(LparaFmt, &QListWidget::itemDoubleClicked, this, [this] { toggleType(); });
     connect(LparaDisp, &QListWidget::itemDoubleClicked, this, [this] { toggleAuto(); });
 
+    // Where the program was started: beside the starter kit when run.sh
+    // starts it. Exports are written elsewhere, to the private output
+    // folder, from which a user copies what he carries to another site.
     importFolder = QDir::currentPath();
     buildStatementLists();
     // A heading is not the frame's background: a press or a double-click

@@ -1,10 +1,5 @@
 #include "reports/engine/outputwriter.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-
 namespace reports {
 
 namespace {
@@ -38,9 +33,8 @@ bool OutputWriter::open(const QString& path)
     close();
     error_.clear();
     failed_ = false;
-    file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file_) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
+    if (!file_.open(path)) {
+        error_ = file_.error();
         return false;
     }
     buffer_.reserve(FlushAt + 4096);
@@ -49,7 +43,7 @@ bool OutputWriter::open(const QString& path)
 
 void OutputWriter::writeLine(int indent, const QString& text)
 {
-    if (!file_)
+    if (!file_.isOpen())
         return;
     if (indent > 0)
         buffer_.append(size_t(indent), ' ');
@@ -61,23 +55,25 @@ void OutputWriter::writeLine(int indent, const QString& text)
 
 void OutputWriter::flush()
 {
-    if (!file_ || buffer_.empty())
+    if (!file_.isOpen() || buffer_.empty())
         return;
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    if (!file_.write(buffer_.data(), qsizetype(buffer_.size()))) {
         failed_ = true;
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        error_ = file_.error();
     }
     buffer_.clear();
 }
 
 bool OutputWriter::close()
 {
-    if (!file_)
+    if (!file_.isOpen())
         return !failed_;
     flush();
-    if (std::fclose(file_) != 0)
+    if (!failed_ && !file_.commit()) {
         failed_ = true;
-    file_ = nullptr;
+        error_ = file_.error();
+    }
+    file_.discard();
     return !failed_;
 }
 

@@ -6,6 +6,7 @@
 #include "reports/store/outputfile.h"
 #include "reports/store/storedrows.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringDecoder>
 
@@ -50,9 +51,11 @@ QStringList scriptLines(const ReportDefinition& def, int icode, const QString& t
 
 std::optional<QString> exportScript(const ReportDefinition& def)
 {
-    QFile file(outputFilePath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return file.errorString();
+    if (const QString refused = prepareOutputFolder(); !refused.isEmpty())
+        return refused;
+    OutputFile file;
+    if (!file.open(outputFilePath()))
+        return file.error();
     int icode = 1;
     try {
         db::OpenScope c(db::D().C());
@@ -60,9 +63,12 @@ std::optional<QString> exportScript(const ReportDefinition& def)
     } catch (const db::DbError&) {
         icode = 1;  // an unreadable database still gives a script
     }
+    QBuffer text;
+    text.open(QIODevice::WriteOnly);
     for (const QString& line : scriptLines(def, icode, saveTimeText()))
-        WriteRawLine(file, line);
-    file.close();
+        WriteRawLine(text, line);
+    if (!file.write(text.data()) || !file.commit())
+        return file.error();
     return std::nullopt;
 }
 

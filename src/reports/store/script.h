@@ -30,10 +30,11 @@ void WriteRawLine(QIODevice& file, const QString& text);
 // time of day.
 QStringList scriptLines(const ReportDefinition& def, int icode, const QString& time);
 
-// Writes the script of `def` into the output file t.prn, replacing it. The
-// ICode is the highest stored one (0 on an empty table, 1 when it cannot be
-// read or does not fit in 16 bits). Gives the reason when the file cannot
-// be opened, and shows nothing: the designer tells the user
+// Writes the script of `def` into the output file t.prn, replacing it (see
+// OutputFile). The ICode is the highest stored one (0 on an empty table, 1
+// when it cannot be read or does not fit in 16 bits). Gives the reason when
+// the output folder refuses the file or the file cannot be written, and
+// shows nothing: the designer tells the user
 // (reports/designer/definitionsaves.h).
 std::optional<QString> exportScript(const ReportDefinition& def);
 

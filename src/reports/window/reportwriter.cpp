@@ -288,6 +288,13 @@ bool ReportWriter::view()
     RBPrint->setEnabled(false);
     printed_.reset();
     setViewerButtons(false);
+    // Nothing of the report runs (its statements may write) while its
+    // output would be written where others could read or replace it.
+    if (const QString refused = prepareOutputFolder(); !refused.isEmpty()) {
+        ui::msgBox(refused);
+        Frame1->showDefinition();
+        return false;
+    }
     if (def.FWindows != 0) {
         QFont f = ui::makeFont(def.FFont1.trimmed(), def.FSize1.trimmed().toDouble(), def.FBold1 != 0,
                                def.FItalic1 != 0, def.FUnderline1 != 0);
