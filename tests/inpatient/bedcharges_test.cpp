@@ -9,6 +9,9 @@
 #include "common/ui/msgbox.h"
 #include "inpatient/bedcharges.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using tst::scalar;
 
 namespace {
@@ -82,20 +85,31 @@ TEST_P(BedCalculate, AFailingStatementRollsTheRunBackAndIsNamed)
 // rolls back, holds no lock, and the message says why.
 TEST_P(BedCalculate, AStatementPastItsLimitOrRulesIsStoppedAndTheRunRollsBack)
 {
-    if (engine() == tst::Engine::PostgreSQL)
-        GTEST_SKIP() << "the PostgreSQL guard of stored statements is its own";
     InstallSettings::setValue(db::timeLimitKey(db::TimeLimit::Report), 1);
     const QString password = scalar(QStringLiteral("select Password from UserMaster where Name = 'su'")).toString();
-    const std::pair<QString, QString> cases[] = {
-        {QStringLiteral("update IPPatientD set NNoofdays = (with recursive r(i) as (select 1 union all select i + 1 "
-                        "from r) select count(*) from r)"),
+    const bool sqlite = engine() == tst::Engine::SQLite;
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("out.txt"));
+    // The statement, and the message (followed by the statement on SQLite).
+    std::vector<std::pair<QString, QString>> cases = {
+        {sqlite ? QStringLiteral("update IPPatientD set NNoofdays = (with recursive r(i) as (select 1 union all select "
+                                 "i + 1 from r) select count(*) from r)")
+                : QStringLiteral("update IPPatientD set NNoofdays = (select count(*) from pg_sleep(12))"),
          QStringLiteral("The statement ran longer than 1 second, the limit of the setting ReportTimeLimit, and was "
                         "stopped: ")},
         {QStringLiteral("update UserMaster set Password = ''"),
-         QStringLiteral("A stored statement may not update the table UserMaster: ")},
-        {QStringLiteral("create trigger Days after update on IPPatientD begin select 1; end"),
-         QStringLiteral("A stored statement may not create a trigger: ")},
+         sqlite ? QStringLiteral("A stored statement may not update the table UserMaster: ")
+                : QStringLiteral("permission denied for table usermaster")},
+        {sqlite ? QStringLiteral("create trigger Days after update on IPPatientD begin select 1; end")
+                : QStringLiteral("create trigger Days after update on IPPatientD execute function "
+                                 "corvalenta_guard.refuse_command()"),
+         sqlite ? QStringLiteral("A stored statement may not create a trigger: ")
+                : QStringLiteral("A stored statement may not run CREATE TRIGGER")},
     };
+    if (!sqlite)
+        cases.push_back({QStringLiteral("copy (select 'x') to program 'id > %1'").arg(written),
+                         QStringLiteral("A stored statement may read, insert, update and delete rows and make and "
+                                        "alter tables, nothing else")});
     for (const auto& [statement, message] : cases) {
         tst::exec(QStringLiteral("delete from QueryM where Name = 'BED CALCULATE'"));
         transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 7"));
@@ -103,12 +117,16 @@ TEST_P(BedCalculate, AStatementPastItsLimitOrRulesIsStoppedAndTheRunRollsBack)
         const auto failure = run();
         ASSERT_TRUE(failure) << statement.toStdString();
         EXPECT_EQ(failure->order, 2);
-        EXPECT_TRUE(failure->message.contains(message + statement)) << failure->message.toStdString();
+        EXPECT_TRUE(failure->message.contains(sqlite ? message + statement : message)) << failure->message.toStdString();
         EXPECT_EQ(days(), 0);
     }
     InstallSettings::setValue(db::timeLimitKey(db::TimeLimit::Report), db::timeLimitDefault(db::TimeLimit::Report));
     EXPECT_EQ(scalar(QStringLiteral("select Password from UserMaster where Name = 'su'")).toString(), password);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and name = 'Days'")).toInt(), 0);
+    EXPECT_EQ(scalar(sqlite ? QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and name = 'Days'")
+                            : QStringLiteral("select count(*) from pg_trigger where tgname = 'days'"))
+                  .toInt(),
+              0);
+    EXPECT_FALSE(QFile::exists(written));
     // Another workstation saves at once.
     db::Connection other(QStringLiteral("other"));
     other.setDataSource(connectionString());
