@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/pgguard.h"
 #include "common/password.h"
 #include "common/programname.h"
 #include "reports/store/script.h"
@@ -199,6 +200,14 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
             say(QStringLiteral("su opens only %1 until rights are given: in \"User Master\" (under Tools) choose the "
                                "user, \"Add >>>\" and \"Save Rights\"; they take effect at the next login.")
                     .arg(rights.join(QStringLiteral(", "))));
+        // On a PostgreSQL server the guard of stored texts takes a superuser:
+        // until it is there, no paper prints.
+        if (const QString weak = db::guard::weakness(*r); !weak.isEmpty()) {
+            say(weak);
+            say(QStringLiteral("Then: start the program (%1) and log in as su with the password just chosen.")
+                    .arg(programCommand()));
+            return 0;
+        }
         say(QStringLiteral("Ready: start the program (%1) and log in as su with the password just chosen.")
                 .arg(programCommand()));
         return 0;
