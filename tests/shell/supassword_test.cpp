@@ -155,7 +155,7 @@ TEST_F(SuPasswordLength, ADatabaseWithALongerOneIsMendedFromATerminal)
 {
     tst::createSchema();
     tst::exec(QStringLiteral("update UserMaster set Password = ? where Name = 'su'"),
-              {password::hash(QStringLiteral("Su-First-2026"))});
+              {tst::digestOf(QStringLiteral("Su-First-2026"))});
     LoginResult r = logInByKeys(QStringLiteral("Su-First-2026"));
     EXPECT_EQ(r.boxHeld, QStringLiteral("Su-First-2"));
     EXPECT_FALSE(r.accepted);
@@ -177,7 +177,7 @@ class SuPasswordMend : public tst::SchemaDbTest {};
 TEST_P(SuPasswordMend, TakesSusPasswordOrTheMasterPassword)
 {
     tst::exec(QStringLiteral("update UserMaster set Password = ? where Name = 'su'"),
-              {password::hash(QStringLiteral("Su-First-2026"))});
+              {tst::digestOf(QStringLiteral("Su-First-2026"))});
     tst::setMasterPassword(QStringLiteral("Master#9"));
     const struct {
         const char* proof;
