@@ -6,6 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-odbc libgl-dev
     unixodbc unixodbc-dev odbcinst libsqliteodbc libsqlite3-dev odbc-postgresql
+    libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     postgresql
     xvfb xauth

@@ -1,8 +1,8 @@
 #include "common/attempts.h"
 
-#include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
+#include "common/db/transaction.h"
 
 #include <algorithm>
 
@@ -10,11 +10,80 @@ namespace attempts {
 
 namespace {
 
-const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString EarlierStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// UserMasterD.Name is char(20): a longer name, which no user can have, is
+// counted under its first 20 characters.
+constexpr int NameWidth = 20;
 
 QString code(Kind kind)
 {
     return kind == Kind::Login ? QStringLiteral("LOGIN") : QStringLiteral("MASTER");
+}
+
+// What the database holds of a name.
+struct Count {
+    bool counted = false;  // a row exists
+    int failures = 0;      // in a row
+    QDateTime last;        // the time of the last one
+};
+
+Count counted(db::Connection& open, Kind kind, const QString& name)
+{
+    db::Recordset rs = open.execute(
+        QStringLiteral("select Icode, Menu from UserMasterD where Active = 'T' and Code = ? and Name = ?"),
+        {code(kind), name.left(NameWidth)});
+    Count c;
+    for (; !rs.eof(); rs.next()) {
+        c.counted = true;
+        c.failures = std::max(c.failures, int(rs.number(0)));
+        const QDateTime at = stampTime(rs.textOr(1));
+        if (at.isValid() && (!c.last.isValid() || at > c.last))
+            c.last = at;
+    }
+    return c;
+}
+
+QDateTime databaseNow(db::Connection& open)
+{
+    return stampTime(open.execute(QStringLiteral("select ") + open.dialect().clockText()).textOr(0));
+}
+
+int secondsLeft(const Count& c, const QDateTime& now)
+{
+    const int wait = waitAfter(c.failures);
+    if (wait == 0 || !c.last.isValid() || !now.isValid())
+        return 0;
+    // Whole seconds, rounded up: a wait with a moment left is not over. A
+    // last failure that lies ahead of the clock (written by a server whose
+    // clock was ahead) makes the name wait no longer than its wait.
+    const qint64 ms = now.msecsTo(c.last.addSecs(wait));
+    return int(std::clamp<qint64>(ms > 0 ? (ms + 999) / 1000 : 0, 0, wait));
+}
+
+void countFailure(db::Connection& open, Kind kind, const QString& name, const Count& c, const QDateTime& now)
+{
+    const QString at = stampText(now);
+    if (c.counted)
+        open.execute(QStringLiteral("update UserMasterD set Icode = ?, Menu = ? where Active = 'T' and Code = ? and Name = ?"),
+                     {c.failures + 1, at, code(kind), name.left(NameWidth)});
+    else
+        open.execute(QStringLiteral("insert into UserMasterD (Active, Code, Icode, Name, Menu) values ('T', ?, 1, ?, ?)"),
+                     {code(kind), name.left(NameWidth), at});
+}
+
+// Names that are no current user's are counted too (so that the answer
+// does not tell which names exist), but once their lock-out is over their
+// count matters to nobody: without this, every name ever typed would stay.
+// Rows of earlier versions compare by the local time they hold.
+void forgetUnknownNames(db::Connection& open, const QDateTime& now)
+{
+    const QDateTime over = now.addSecs(-LockOutSeconds);
+    open.execute(QStringLiteral("delete from UserMasterD where Code in ('LOGIN', 'MASTER') "
+                                "and Name not in (select Name from UserMaster where Active = 'T' and Name is not null) "
+                                "and ((substr(Menu, 11, 1) = 'T' and Menu < ?) or "
+                                "(substr(Menu, 11, 1) <> 'T' and Menu < ?) or Menu is null)"),
+                 {stampText(over), over.toLocalTime().toString(EarlierStampFormat)});
 }
 
 }  // namespace
@@ -31,75 +100,56 @@ int waitAfter(int failures)
     return std::min(wait, LongestWaitSeconds);
 }
 
-namespace {
-
-// The failures in a row of a name and the time of the last one.
-std::pair<int, QDateTime> counted(db::Connection& open, Kind kind, const QString& name)
+Guarded guard(db::Connection& open, Kind kind, const QString& name, const std::function<bool()>& isRight)
 {
-    db::Recordset rs = open.execute(
-        QStringLiteral("select Icode, Menu from UserMasterD where Active = 'T' and Code = ? and Name = ?"),
-        {code(kind), name});
-    int failures = 0;
-    QDateTime last;
-    for (; !rs.eof(); rs.next()) {
-        failures = std::max(failures, int(rs.number(0)));
-        const QDateTime at = QDateTime::fromString(rs.textOr(1).trimmed(), TimeFormat);
-        if (at.isValid() && (!last.isValid() || at > last))
-            last = at;
-    }
-    return {failures, last};
-}
-
-}  // namespace
-
-int failures(db::Connection& open, Kind kind, const QString& name)
-{
+    Guarded g;
+    QString uncounted;
     try {
-        return counted(open, kind, name).first;
-    } catch (const db::DbError&) {
-        return 0;
+        db::SaveTransaction tx(open, {QStringLiteral("UserMasterD")});
+        const QDateTime now = databaseNow(open);
+        const Count c = counted(open, kind, name);
+        if ((g.waitSeconds = secondsLeft(c, now)) > 0)
+            return g;
+        countFailure(open, kind, name, c, now);
+        forgetUnknownNames(open, now);
+        tx.commit();
+    } catch (const db::DbError& e) {
+        // A standby, say: nothing can be counted, but what the database
+        // holds still makes the name wait.
+        uncounted = e.description();
+        if ((g.waitSeconds = secondsToWait(open, kind, name)) > 0)
+            return g;
     }
+    g.accepted = isRight();
+    if (g.accepted)
+        clear(open, kind, name);
+    else
+        g.uncounted = uncounted;
+    return g;
 }
 
 int secondsToWait(db::Connection& open, Kind kind, const QString& name)
 {
     try {
-        const auto [failures, last] = counted(open, kind, name);
-        const int wait = waitAfter(failures);
-        if (wait == 0 || !last.isValid())
-            return 0;
-        const qint64 left = Clock::now().secsTo(last.addSecs(wait));
-        return int(std::clamp<qint64>(left, 0, wait));
+        return secondsLeft(counted(open, kind, name), databaseNow(open));
     } catch (const db::DbError&) {
         return 0;
     }
 }
 
-void recordFailure(db::Connection& open, Kind kind, const QString& name)
+int failures(db::Connection& open, Kind kind, const QString& name)
 {
-    const QString at = Clock::now().toString(TimeFormat);
     try {
-        const bool counted =
-            open.execute(QStringLiteral("select count(*) from UserMasterD where Active = 'T' and Code = ? and Name = ?"),
-                         {code(kind), name})
-                .number(0) > 0;
-        // One statement adds the failure, so that two workstations failing
-        // at once both count.
-        if (counted)
-            open.execute(QStringLiteral("update UserMasterD set Icode = Icode + 1, Menu = ? "
-                                        "where Active = 'T' and Code = ? and Name = ?"),
-                         {at, code(kind), name});
-        else
-            open.execute(QStringLiteral("insert into UserMasterD (Active, Code, Icode, Name, Menu) values ('T', ?, 1, ?, ?)"),
-                         {code(kind), name, at});
+        return counted(open, kind, name).failures;
     } catch (const db::DbError&) {
+        return 0;
     }
 }
 
 void clear(db::Connection& open, Kind kind, const QString& name)
 {
     try {
-        open.execute(QStringLiteral("delete from UserMasterD where Code = ? and Name = ?"), {code(kind), name});
+        open.execute(QStringLiteral("delete from UserMasterD where Code = ? and Name = ?"), {code(kind), name.left(NameWidth)});
     } catch (const db::DbError&) {
     }
 }
@@ -112,9 +162,24 @@ void clearAll(db::Connection& open, const QString& name)
 
 QString waitMessage(int seconds)
 {
-    const QString wait = seconds <= 90 ? QStringLiteral("%1 seconds").arg(seconds)
-                                       : QStringLiteral("%1 minutes").arg((seconds + 59) / 60);
+    const auto count = [](int n, const char* unit) {
+        return QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(unit)).arg(n == 1 ? QString() : QStringLiteral("s"));
+    };
+    const QString wait = seconds <= 90 ? count(seconds, "second") : count((seconds + 59) / 60, "minute");
     return QStringLiteral("Too many failed password attempts for this user name: wait %1 before trying again.").arg(wait);
+}
+
+QString stampText(const QDateTime& at)
+{
+    return at.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime stampTime(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    if (text.size() > 10 && text[10] == QLatin1Char('T'))
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    return QDateTime::fromString(text, EarlierStampFormat);
 }
 
 }  // namespace attempts

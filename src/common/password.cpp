@@ -3,8 +3,11 @@
 #include "common/runtime.h"
 
 #include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
 
 namespace password {
 
@@ -12,17 +15,43 @@ namespace {
 
 constexpr int LegacyOffset = 111;
 constexpr int LegacyLength = 6;
-constexpr int Iterations = 20000;
 constexpr int SaltBytes = 6;    // 8 characters of base64
 constexpr int DigestBytes = 8;  // 11 characters of base64, unpadded
-const QChar Marker = QLatin1Char('$');
+constexpr int StoredLength = 20;
+
+// The digest forms by their first character; the first is the one made now.
+struct Form {
+    char marker;
+    int rounds;
+};
+constexpr Form Forms[] = {{'*', CurrentRounds}, {'$', 20000}};
 
 const auto B64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
 
-QByteArray digest(const QString& password, const QByteArray& salt)
+// The digest form that a stored value starts with; none for the reversible
+// form and for plain values.
+const Form* formOf(const QString& stored)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, Iterations,
-                                              DigestBytes);
+    if (stored.isEmpty())
+        return nullptr;
+    for (const Form& f : Forms)
+        if (stored.front() == QLatin1Char(f.marker))
+            return &f;
+    return nullptr;
+}
+
+// PBKDF2-HMAC-SHA256 by OpenSSL: several times faster per round than Qt's
+// QPasswordDigestor, so that the same wait at the login buys that many more
+// rounds (bench/password_bench compares the two). The digest is the same.
+QByteArray digest(const QString& password, const QByteArray& salt, int rounds)
+{
+    const QByteArray text = password.toUtf8();
+    QByteArray out(DigestBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(text.constData(), int(text.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), rounds, EVP_sha256(), DigestBytes,
+                          reinterpret_cast<unsigned char*>(out.data())) != 1)
+        throw std::runtime_error("the password digest could not be computed");
+    return out;
 }
 
 bool sameBytes(const QByteArray& a, const QByteArray& b)
@@ -52,24 +81,32 @@ QString hash(const QString& password)
     QByteArray salt(SaltBytes, Qt::Uninitialized);
     for (char& c : salt)
         c = char(QRandomGenerator::system()->bounded(256));
-    return Marker + QString::fromLatin1(salt.toBase64(B64)) + QString::fromLatin1(digest(password, salt).toBase64(B64));
+    const Form& current = Forms[0];
+    return QLatin1Char(current.marker) + QString::fromLatin1(salt.toBase64(B64)) +
+           QString::fromLatin1(digest(password, salt, current.rounds).toBase64(B64));
 }
 
 bool isLegacy(const QString& stored)
 {
-    return !rt::trimBlanks(stored).startsWith(Marker);
+    return !formOf(rt::trimBlanks(stored));
+}
+
+bool isCurrentDigest(const QString& stored)
+{
+    return isDigest(stored) && formOf(rt::trimBlanks(stored)) == &Forms[0];
 }
 
 bool verify(const QString& stored, const QString& typed)
 {
     const QString s = rt::trimBlanks(stored);
+    const Form* form = formOf(s);
     // The older form kept six characters only: a longer typed password
     // cannot be the one it holds, and is refused rather than cut to fit.
-    if (isLegacy(s))
+    if (!form)
         return typed.size() <= LegacyLength && decodeLegacy(s) == typed;
     const QByteArray salt = QByteArray::fromBase64(s.mid(1, 8).toLatin1());
     const QByteArray expected = QByteArray::fromBase64(s.mid(9).toLatin1());
-    return salt.size() == SaltBytes && sameBytes(digest(typed, salt), expected);
+    return salt.size() == SaltBytes && sameBytes(digest(typed, salt, form->rounds), expected);
 }
 
 QString encodeLegacy(const QString& password)
@@ -102,7 +139,7 @@ bool sameSecret(const QString& typed, const QString& secret)
 bool isDigest(const QString& stored)
 {
     const QString s = rt::trimBlanks(stored);
-    if (s.size() != 20 || !s.startsWith(Marker))
+    if (s.size() != StoredLength || !formOf(s))
         return false;
     const auto strict = QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors;
     const auto salt = QByteArray::fromBase64Encoding(s.mid(1, 8).toLatin1(), strict);

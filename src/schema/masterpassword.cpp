@@ -34,28 +34,32 @@ bool isMasterPassword(db::Connection& open, const QString& typed)
 {
     if (typed.isEmpty())
         return false;
-    const QString who = Session::userId();
-    if (attempts::secondsToWait(open, attempts::Kind::MasterPassword, who) > 0)
-        return false;
-    for (const QString& stored : storedValues(open)) {
-        if (!holdsPassword(stored) || !password::matchesStoredForm(stored, typed))
-            continue;
-        attempts::clear(open, attempts::Kind::MasterPassword, who);
-        if (!password::isDigest(stored)) {
-            // A plain value is readable by anyone who reads the table: once
-            // typed, its digest takes its place (in both columns that held it).
-            // A failure to write it changes nothing of the answer.
-            const QString digest = password::hash(typed);
-            try {
-                open.execute(QStringLiteral("update SUPwdM set UserId = ? where Active = 'T' and UserId = ?"), {digest, stored});
-                open.execute(QStringLiteral("update SUPwdM set pwd = ? where Active = 'T' and pwd = ?"), {digest, stored});
-            } catch (const db::DbError&) {
+    QString matched;
+    // A typed text that is not empty never matches a value that holds no
+    // password (empty, or the digest of an empty text).
+    const attempts::Guarded g = attempts::guard(open, attempts::Kind::MasterPassword, Session::userId(), [&] {
+        for (const QString& stored : storedValues(open))
+            if (!stored.isEmpty() && password::matchesStoredForm(stored, typed)) {
+                matched = stored;
+                return true;
             }
+        return false;
+    });
+    if (!g.accepted)
+        return false;
+    if (!password::isCurrentDigest(matched)) {
+        // A plain value is readable by anyone who reads the table, and an
+        // earlier digest cheaper to guess: once typed, the current digest
+        // takes its place (in both columns that held it). A failure to
+        // write it changes nothing of the answer.
+        const QString digest = password::hash(typed);
+        try {
+            open.execute(QStringLiteral("update SUPwdM set UserId = ? where Active = 'T' and UserId = ?"), {digest, matched});
+            open.execute(QStringLiteral("update SUPwdM set pwd = ? where Active = 'T' and pwd = ?"), {digest, matched});
+        } catch (const db::DbError&) {
         }
-        return true;
     }
-    attempts::recordFailure(open, attempts::Kind::MasterPassword, who);
-    return false;
+    return true;
 }
 
 QString masterPasswordWait(db::Connection& open)

@@ -69,21 +69,31 @@ private:
 
 }  // namespace
 
+QString suSettingRefusal()
+{
+    const QString refused = password::loginLengthRefusal(InstallSettings::value(QStringLiteral("SuPassword")).toString());
+    if (refused.isEmpty())
+        return {};
+    // su could never log in with it: the database's creator chooses another.
+    return QStringLiteral("The setting SuPassword of %1 is not used. ").arg(InstallSettings::filePath()) + refused;
+}
+
 SeedValues currentSeeds()
+{
+    return currentSeeds(password::hash);
+}
+
+SeedValues currentSeeds(const std::function<QString(const QString&)>& digest)
 {
     SeedValues s;
     s.today = Clock::today();
     s.now = Clock::time();
     s.currentUser = Session::userId();
-    s.masterPasswordHash = password::hash(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString());
-    QString su = InstallSettings::value(QStringLiteral("SuPassword")).toString();
-    if (const QString refused = password::loginLengthRefusal(su); !refused.isEmpty()) {
-        // su could never log in with it: the database's creator chooses another.
-        s.suSettingRefusal = QStringLiteral("The setting SuPassword of %1 is not used. ").arg(InstallSettings::filePath()) +
-                             refused;
-        su.clear();
-    }
-    s.suPasswordHash = password::hash(su);
+    s.masterPasswordHash = digest(InstallSettings::value(QStringLiteral("MasterReportPassword")).toString());
+    s.suSettingRefusal = suSettingRefusal();
+    const QString su =
+        s.suSettingRefusal.isEmpty() ? InstallSettings::value(QStringLiteral("SuPassword")).toString() : QString();
+    s.suPasswordHash = digest(su);
     s.suPasswordChosen = !su.isEmpty();
     return s;
 }

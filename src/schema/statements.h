@@ -7,6 +7,7 @@
 #include <QTime>
 #include <QVariantList>
 
+#include <functional>
 #include <vector>
 
 namespace schema {
@@ -36,8 +37,14 @@ struct SeedValues {
 
 // The seeds of this moment: today, now, the current user, the stored forms
 // of the master password and of su's first password from the installation
-// settings, and the default starting numbers.
+// settings (password::hash, or made by `digest`), and the default starting
+// numbers.
 SeedValues currentSeeds();
+SeedValues currentSeeds(const std::function<QString(const QString&)>& digest);
+
+// Why the setting SuPassword is not used (it is too long to type at the
+// login); empty when it is used or empty.
+QString suSettingRefusal();
 
 // The program's schema version: the length of the statement list.
 constexpr int SchemaVersion = 112;

@@ -162,7 +162,8 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
         h.email = detail(ask, say, QStringLiteral("E-mail: "), QStringLiteral("Email"), false);
 
         db::OpenScope r(db::D().R());
-        schema::SeedValues seeds = schema::currentSeeds();
+        // The two passwords are the ones just typed, not the settings'.
+        schema::SeedValues seeds = schema::currentSeeds([](const QString&) { return QString(); });
         seeds.suPasswordHash = password::hash(su);
         seeds.masterPasswordHash = password::hash(master);
         const schema::UpdateResult res = schema::updateDatabase(*r, schema::statementList(r->dialect(), seeds));

@@ -17,25 +17,29 @@ Attempt check(const QString& name, const QString& typedPassword)
         db::OpenScope r(db::D().R());
         // Unknown names are counted too, so that the answer tells nobody
         // which names exist.
-        if ((a.waitSeconds = attempts::secondsToWait(*r, attempts::Kind::Login, name)) > 0) {
+        bool known = false;
+        QString stored;
+        const attempts::Guarded g = attempts::guard(*r, attempts::Kind::Login, name, [&] {
+            db::Recordset rs =
+                r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});
+            known = rs.rowCount() > 0;
+            stored = known ? rs.textOr(0) : QString();
+            return known && password::verify(stored, typedPassword);
+        });
+        if (g.waitSeconds > 0) {
             a.outcome = Outcome::Waiting;
+            a.waitSeconds = g.waitSeconds;
             return a;
         }
-        db::Recordset rs = r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});
-        if (rs.rowCount() == 0) {
-            attempts::recordFailure(*r, attempts::Kind::Login, name);
+        if (!g.accepted) {
+            a.outcome = known ? Outcome::WrongPassword : Outcome::UnknownUser;
+            a.uncounted = g.uncounted;
             return a;
         }
-        const QString stored = rs.textOr(0);
-        if (!password::verify(stored, typedPassword)) {
-            attempts::recordFailure(*r, attempts::Kind::Login, name);
-            a.outcome = Outcome::WrongPassword;
-            return a;
-        }
-        attempts::clear(*r, attempts::Kind::Login, name);
-        if (password::isLegacy(stored)) {
-            // The older form is readable by anyone who reads the table; once
-            // its password has been typed, the digest takes its place.
+        if (!password::isCurrentDigest(stored)) {
+            // The older reversible form is readable by anyone who reads the
+            // table, and an earlier digest cheaper to guess: once its
+            // password has been typed, the current digest takes its place.
             try {
                 r->execute(QStringLiteral("update UserMaster set Password = ? where Active = 'T' and Name = ? and Password = ?"),
                            {password::hash(typedPassword), name, stored});
@@ -72,6 +76,9 @@ void recordLogout(const QString& name)
 
 QString message(const Attempt& attempt)
 {
+    if (!attempt.uncounted.isEmpty() &&
+        (attempt.outcome == Outcome::UnknownUser || attempt.outcome == Outcome::WrongPassword))
+        return attempt.uncounted;
     switch (attempt.outcome) {
     case Outcome::Waiting:
         return attempts::waitMessage(attempt.waitSeconds);

@@ -19,6 +19,10 @@ struct Attempt {
     Outcome outcome = Outcome::UnknownUser;
     QStringList rights;  // the granted right names, trimmed, in the order the database returns them
     int waitSeconds = 0; // Waiting: how long before the name may try again
+    // UnknownUser, WrongPassword: the database's message when the failure
+    // could not be counted (a workstation that reaches only a standby),
+    // which the refusal shows instead of its own.
+    QString uncounted;
 };
 
 // Checks a typed name (as typed, untrimmed) and password against the current
@@ -26,8 +30,9 @@ struct Attempt {
 // failure while looking the user up counts as an unknown user; while reading
 // the rights, as no rights. A refused password counts against the name in
 // the database; while the name must wait, the password is not checked at
-// all. An accepted password clears the count, and a password stored in an
-// older form is replaced by its digest.
+// all (see attempts::guard). An accepted password clears the count, and a
+// password stored in an older form (reversible, or an earlier digest) is
+// replaced by the current digest.
 Attempt check(const QString& name, const QString& password);
 
 // On every current row of the name: Code the time of day, DateLogin today, Icode 1.

@@ -121,7 +121,7 @@ StartFindings examineDatabase()
     StartFindings f;
     f.dataSource = withoutPassword(db::D().dataSource());
     f.programVersion = schema::SchemaVersion;
-    f.suSettingRefusal = schema::currentSeeds().suSettingRefusal;
+    f.suSettingRefusal = schema::suSettingRefusal();
     try {
         db::OpenScope r(db::D().R());
         f.connected = true;

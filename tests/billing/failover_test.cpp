@@ -5,6 +5,7 @@
 // until it is promoted; reports may read from the standby while the
 // primary takes the saves.
 #include "mixedworkload_fixture.h"
+#include "support/pgcluster.h"
 #include "support/printed.h"
 
 #include "billing/pharmacybilling.h"
@@ -35,23 +36,12 @@
 #include <atomic>
 #include <thread>
 
-#include <unistd.h>
-
+using tst::clusterScript;
 using tst::rowsOf;
 
 namespace {
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
-// Runs the test cluster script; its output lines, or none when it failed.
-std::optional<QStringList> clusterScript(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(PG_TEST_CLUSTER), args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
 
 registration::OPVisit workerVisit(int seed, int i)
 {
@@ -140,17 +130,12 @@ class Failover : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!tst::FreshDatabase::available(tst::Engine::PostgreSQL))
-            GTEST_SKIP() << "CORVALENTA_TEST_PG names no PostgreSQL test cluster";
-        if (geteuid() != 0)
-            GTEST_SKIP() << "the pair is started as root for the postgres user";
-        const std::optional<QStringList> dirs = clusterScript({QStringLiteral("pair")});
-        ASSERT_TRUE(dirs && dirs->size() == 2) << "the pair did not start";
-        primary_ = dirs->at(0);
-        standby_ = dirs->at(1);
-        dataSource_ = QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1,%2;Port=5432;Username=postgres;"
-                                     "Database=postgres;")
-                          .arg(primary_, standby_);
+        pair_.start();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        primary_ = pair_.primary;
+        standby_ = pair_.standby;
+        dataSource_ = pair_.dataSource();
         db::D().configure(dataSource_);
         Clock::set(tst::fixedNow());
         ui::script::begin();
@@ -169,9 +154,7 @@ protected:
         InstallSettings::setValue(QStringLiteral("ReportServer"), QString());
         db::D().R().disconnect();
         db::D().C().disconnect();
-        for (const QString& dir : {primary_, standby_})
-            if (!dir.isEmpty())
-                clusterScript({QStringLiteral("stop"), dir});
+        pair_.stop();
     }
 
     void script(const QStringList& args) { ASSERT_TRUE(clusterScript(args)) << args.join(' ').toStdString(); }
@@ -185,8 +168,9 @@ protected:
         return billing::savePharmacyBill(*r, phatest::workedBill(false), phatest::savedAt());
     }
 
-    static QString serverOf(const QString& dir) { return dir + QStringLiteral(" (port 5432)"); }
+    static QString serverOf(const QString& dir) { return tst::StandbyPair::serverOf(dir); }
 
+    tst::StandbyPair pair_;
     QString primary_, standby_, dataSource_;
 };
 

@@ -5,6 +5,7 @@
 // the receipt series keeps no gap, and a commit whose outcome is unknown
 // says so and names the receipt to look up.
 #include "pharmacybilling_fixture.h"
+#include "support/pgcluster.h"
 #include "support/printed.h"
 
 #include "billing/pharmacybilling.h"
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -31,20 +31,11 @@
 
 #include <unistd.h>
 
+using tst::clusterScript;
 using tst::exec;
 using tst::rowsOf;
 
 namespace {
-
-// Runs the test cluster script; its output, or nothing when it failed.
-std::optional<QString> clusterScript(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(PG_TEST_CLUSTER), args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
 
 int savePharmacyBill()
 {
@@ -144,9 +135,9 @@ protected:
             GTEST_SKIP() << "CORVALENTA_TEST_PG names no PostgreSQL test cluster";
         if (geteuid() != 0)
             GTEST_SKIP() << "a cluster of the test's own is started as root for the postgres user";
-        const std::optional<QString> dir = clusterScript({QStringLiteral("start")});
-        ASSERT_TRUE(dir && !dir->isEmpty()) << "the test cluster did not start";
-        dir_ = *dir;
+        const std::optional<QStringList> dir = clusterScript({QStringLiteral("start")});
+        ASSERT_TRUE(dir && dir->size() == 1) << "the test cluster did not start";
+        dir_ = dir->first();
         db::D().configure(QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1;Port=5432;Username=postgres;"
                                          "Database=postgres;")
                               .arg(dir_));

@@ -15,7 +15,10 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <ctime>
 
 using db::DbError;
 using db::OpenScope;
@@ -432,6 +435,35 @@ TEST_P(Database, ProcessesTakingNumbersAtOnceGetDistinctNumbers)
     EXPECT_EQ(rs.number(1), 400);
     EXPECT_EQ(rs.number(2), 1);
     EXPECT_EQ(rs.number(3), 400);
+}
+
+// Times that several workstations compare (failed passwords) come from the
+// database's clock as UTC text, whatever the time zone of the program or of
+// the database session.
+TEST_P(Database, TheDatabaseClockIsReadAsUtcWhateverTheTimeZone)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "<+14>-14");
+    tzset();
+    QString text;
+    {
+        OpenScope r(R());
+        if (engine() == tst::Engine::PostgreSQL)
+            r->execute(QStringLiteral("set time zone 'Pacific/Kiritimati'"));
+        text = r->execute(QStringLiteral("select ") + r->dialect().clockText()).textOr(0);
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z$"))
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+    const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    EXPECT_EQ(at.timeSpec(), Qt::UTC);
+    EXPECT_LT(std::abs(at.secsTo(QDateTime::currentDateTimeUtc())), 60) << text.toStdString();
 }
 
 TEST(LockOrder, SavesLockTablesInOneGlobalOrderWhateverTheCallersOrder)

@@ -10,9 +10,10 @@ TEST(StoredPassword, DigestFitsTheColumnAndChecksTheWholePassword)
 {
     const QString stored = password::hash(QStringLiteral("Secret#20"));
     EXPECT_EQ(stored.size(), 20);
-    EXPECT_TRUE(stored.startsWith(QLatin1Char('$')));
+    EXPECT_TRUE(stored.startsWith(QLatin1Char('*')));
     EXPECT_FALSE(stored.contains(QStringLiteral("Secret")));
     EXPECT_FALSE(password::isLegacy(stored));
+    EXPECT_TRUE(password::isCurrentDigest(stored));
     const struct {
         const char* typed;
         bool accepted;
@@ -25,6 +26,37 @@ TEST(StoredPassword, DigestFitsTheColumnAndChecksTheWholePassword)
     EXPECT_NE(password::hash(QStringLiteral("Secret#20")), stored);
     EXPECT_TRUE(password::verify(password::hash(QString()), QString()));
     EXPECT_FALSE(password::verify(password::hash(QString()), QStringLiteral("x")));
+}
+
+// Digests of the earlier form ("$", 20,000 rounds), as earlier versions
+// stored them, are still read; they are no current digest.
+TEST(StoredPassword, EarlierDigestsAreStillRead)
+{
+    const struct {
+        const char* stored;
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {"$kQJ/4xBVIN3UMpJ9+K8", "Secret#20", true},
+        {"$kQJ/4xBVIN3UMpJ9+K8", "secret#20", false},
+        {"$kQJ/4xBVIN3UMpJ9+K8", "Secret#2", false},
+        {"$kQJ/4xBVtnlqGEtt5M4", "Open9", true},
+        {"$kQJ/4xBVPPT/rbuucTs", "", true},
+        {"$kQJ/4xBVPPT/rbuucTs", " ", false},
+        // The same salt and digest under the current marker: other rounds.
+        {"*kQJ/4xBVIN3UMpJ9+K8", "Secret#20", false},
+    };
+    for (const auto& c : cases) {
+        const QString stored = QString::fromLatin1(c.stored);
+        EXPECT_EQ(password::verify(stored, QString::fromUtf8(c.typed)), c.accepted) << c.stored << " / " << c.typed;
+        EXPECT_EQ(password::matchesStoredForm(stored, QString::fromUtf8(c.typed)), c.accepted) << c.stored;
+        EXPECT_TRUE(password::isDigest(stored)) << c.stored;
+        EXPECT_FALSE(password::isLegacy(stored)) << c.stored;
+        EXPECT_EQ(password::storedForm(stored), stored) << c.stored;
+    }
+    EXPECT_FALSE(password::isCurrentDigest(QStringLiteral("$kQJ/4xBVIN3UMpJ9+K8")));
+    EXPECT_FALSE(password::isCurrentDigest(password::encodeLegacy(QStringLiteral("abc"))));
+    EXPECT_FALSE(password::isCurrentDigest(QStringLiteral("Open9")));
 }
 
 TEST(StoredPassword, OldReversibleFormIsStillRead)
@@ -69,6 +101,8 @@ TEST(StoredPassword, ReportFormKeepsDigestsAndReadsOlderPlainValues)
     EXPECT_TRUE(password::matchesStoredForm(digest + QStringLiteral("  "), QStringLiteral("abc")));
     EXPECT_FALSE(password::matchesStoredForm(digest, QStringLiteral("abc ")));
     EXPECT_FALSE(password::isDigest(QStringLiteral("$plain")));
+    EXPECT_FALSE(password::isDigest(QStringLiteral("*plain")));
+    EXPECT_FALSE(password::isDigest(QStringLiteral("*kQJ/4xBVIN3UMpJ9+K")));  // one short
     EXPECT_FALSE(password::isDigest(password::encodeLegacy(QStringLiteral("abc"))));
     EXPECT_TRUE(password::matchesStoredForm(QStringLiteral(" $plain "), QStringLiteral("$plain")));
     EXPECT_FALSE(password::matchesStoredForm(QStringLiteral("Plain"), QStringLiteral("plain")));

@@ -18,7 +18,6 @@
 #include "masters/tariffs.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
-#include "common/password.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -419,7 +418,7 @@ TEST_F(LabMasterButton, OpensLabM1OnlyWithTheRight)
     for (const auto& c : cases) {
         const QString user = QString::fromLatin1(c.user);
         exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, ?, ?, '', 'Nursing', ?, ?, ?)"),
-             {user, password::hash(QStringLiteral("pw")), QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 1)});
+             {user, tst::digestOf(QStringLiteral("pw")), QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 1)});
         exec(QStringLiteral("insert into UserMenuM values ('T', 'USR', 0, ?, ?, ?, 'T', 'T', ?)"),
              {user, QString::fromLatin1(c.right), QString::fromLatin1(c.right), QDate(2026, 12, 1)});
         auto* main = ui::forms().access<shell::Form1>(QStringLiteral("Form1"));

@@ -8,7 +8,6 @@
 #include "messaging/quickmessages.h"
 #include "messaging/recipients.h"
 #include "schema/maintenance.h"
-#include "common/password.h"
 
 using tst::exec;
 using tst::rowsOf;
@@ -19,7 +18,7 @@ namespace {
 void addUser(const QString& name, const char* active = "T")
 {
     exec(QStringLiteral("insert into UserMaster values (?, 'UPD', 2, ?, ?, '', 'Nursing', ?, ?, ?)"),
-         {QString::fromLatin1(active), name, password::hash(QStringLiteral("pw")), QDate(2026, 12, 1), QDate(2026, 12, 1),
+         {QString::fromLatin1(active), name, tst::digestOf(QStringLiteral("pw")), QDate(2026, 12, 1), QDate(2026, 12, 1),
           QDate(2026, 12, 1)});
 }
 

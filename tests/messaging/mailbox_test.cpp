@@ -15,7 +15,6 @@
 #include "messaging/mtrash.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
-#include "common/password.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,7 +39,7 @@ const QString MailBoxRight = QStringLiteral("Mail Box");
 void addUser(const QString& name, const QStringList& rights)
 {
     exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, ?, ?, '', 'Nursing', ?, ?, ?)"),
-         {name, password::hash(QStringLiteral("pw")), QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 1)});
+         {name, tst::digestOf(QStringLiteral("pw")), QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 1)});
     int i = 0;
     for (const QString& r : rights)
         exec(QStringLiteral("insert into UserMenuM values ('T', 'USR', ?, ?, ?, ?, 'T', 'T', ?)"),

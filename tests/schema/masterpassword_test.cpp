@@ -3,7 +3,6 @@
 // replaced only through the database.
 #include "support/schemadb.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/password.h"
 #include "common/session.h"
@@ -103,22 +102,32 @@ TEST_P(MasterPassword, ANewOneRetiresTheOld)
     EXPECT_TRUE(password::verify(stored, QStringLiteral("Next#2")));
 }
 
-// A plain value of an older installation is accepted once, and its digest
-// takes its place wherever the row held it.
-TEST_P(MasterPassword, APlainValueIsReplacedByItsDigestAtItsFirstUse)
+// A plain value of an older installation, or a digest of the earlier form,
+// is accepted once, and the current digest takes its place wherever the row
+// held it.
+TEST_P(MasterPassword, AnOlderFormIsReplacedByTheCurrentDigestAtItsFirstUse)
 {
     tst::createSchema();
-    exec(QStringLiteral("delete from SUPwdM"));
-    exec(QStringLiteral("insert into SUPwdM values ('T', 'RR1', 1, 'SYSTEM', 'Open9', 'Open9', ?)"), {QDate(2026, 1, 5)});
-    EXPECT_FALSE(isMaster(QStringLiteral("open9")));
-    EXPECT_EQ(scalar(QStringLiteral("select pwd from SUPwdM")).toString().trimmed(), QStringLiteral("Open9"));
-    EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
-    const QStringList rows = rowsOf(QStringLiteral("select pwd, UserId from SUPwdM"));
-    ASSERT_EQ(rows.size(), 1);
-    const QString stored = rows.first().section(QLatin1Char('|'), 0, 0);
-    EXPECT_TRUE(password::isDigest(stored));
-    EXPECT_EQ(rows.first().section(QLatin1Char('|'), 1), stored);
-    EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
+    const struct {
+        const char* what;
+        const char* stored;
+    } cases[] = {{"a plain value", "Open9"}, {"the earlier digest", "$kQJ/4xBVtnlqGEtt5M4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("delete from SUPwdM"));
+        exec(QStringLiteral("insert into SUPwdM values ('T', 'RR1', 1, 'SYSTEM', ?, ?, ?)"),
+             {QString::fromLatin1(c.stored), QString::fromLatin1(c.stored), QDate(2026, 1, 5)});
+        EXPECT_FALSE(isMaster(QStringLiteral("open9")));
+        EXPECT_EQ(scalar(QStringLiteral("select pwd from SUPwdM")).toString().trimmed(), QString::fromLatin1(c.stored));
+        EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
+        const QStringList rows = rowsOf(QStringLiteral("select pwd, UserId from SUPwdM"));
+        ASSERT_EQ(rows.size(), 1);
+        const QString stored = rows.first().section(QLatin1Char('|'), 0, 0);
+        EXPECT_TRUE(password::isCurrentDigest(stored)) << stored.toStdString();
+        EXPECT_EQ(rows.first().section(QLatin1Char('|'), 1), stored);
+        EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
+        EXPECT_EQ(scalar(QStringLiteral("select pwd from SUPwdM")).toString().trimmed(), stored);
+    }
 }
 
 // Wrong master passwords slow the user who types them, on every
@@ -140,7 +149,7 @@ TEST_P(MasterPassword, FailuresMakeTheUserWait)
     EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
 
     tst::logIn(QStringLiteral("clerk"), {});
-    Clock::set(Clock::now().addSecs(5));
+    tst::ageFailures(5);
     EXPECT_TRUE(isMaster(QStringLiteral("Open9")));
     {
         db::OpenScope r(db::D().R());

@@ -27,8 +27,8 @@ std::vector<schema::Statement> programList(db::Connection& c, double receipt = 1
     s.currentUser = QStringLiteral("admin");
     s.receiptStart = receipt;
     s.patientStart = patient;
-    s.masterPasswordHash = password::hash(QStringLiteral("master"));
-    s.suPasswordHash = password::hash(QString());
+    s.masterPasswordHash = tst::digestOf(QStringLiteral("master"));
+    s.suPasswordHash = tst::digestOf(QString());
     return schema::statementList(c.dialect(), s);
 }
 
@@ -120,7 +120,7 @@ TEST_P(SchemaUpdate, EmptyDatabaseGetsEveryTableAndTheSeeds)
 
     // No password is kept in the clear: the master password's stored form is a digest.
     const QString pwd = scalar(QStringLiteral("select pwd from SUPwdM")).toString().trimmed();
-    EXPECT_TRUE(pwd.startsWith(QLatin1Char('$')));
+    EXPECT_TRUE(password::isCurrentDigest(pwd)) << pwd.toStdString();
     EXPECT_TRUE(password::verify(pwd, QStringLiteral("master")));
     EXPECT_FALSE(password::verify(pwd, QStringLiteral("Master")));
 }

@@ -213,8 +213,8 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         {"su refused and never logged in",
          [] {
              db::OpenScope r(db::D().R());
-             attempts::recordFailure(*r, attempts::Kind::Login, QStringLiteral("su"));
-             attempts::recordFailure(*r, attempts::Kind::Login, QStringLiteral("su"));
+             for (int i = 0; i < 2; ++i)
+                 attempts::guard(*r, attempts::Kind::Login, QStringLiteral("su"), [] { return false; });
          },
          1, "Not ready to print: the program starts, but lacks a password that su can log in with."},
         {"su logged in since",

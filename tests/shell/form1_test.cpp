@@ -4,7 +4,6 @@
 #include "support/realbox.h"
 #include "support/schemadb.h"
 
-#include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/pgguard.h"
 #include "common/session.h"
@@ -17,7 +16,6 @@
 #include "shell/layout.h"
 #include "shell/menumaster.h"
 #include "shell/menus.h"
-#include "common/password.h"
 #include "shell/startup.h"
 #include "shell/usermaster.h"
 #include "common/settings.h"
@@ -49,7 +47,7 @@ using tst::exec;
 void addUser(const QString& name, const QString& pw, const QStringList& rights)
 {
     exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, ?, ?, '', 'Nursing', ?, ?, ?)"),
-         {name, password::hash(pw), QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 1)});
+         {name, tst::digestOf(pw), QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 1)});
     int i = 0;
     for (const QString& r : rights)
         exec(QStringLiteral("insert into UserMenuM values ('T', 'USR', ?, ?, ?, ?, 'T', 'T', ?)"),
@@ -610,7 +608,7 @@ TEST_F(MainWindow, RepeatedFailuresMakeTheNameWait)
     EXPECT_TRUE(enabledButtons(f).isEmpty());
     EXPECT_FALSE(f->Login->isHidden());
 
-    Clock::set(Clock::now().addSecs(5));
+    tst::ageFailures(5);
     ui::script::clearShown();
     logIn(f, QStringLiteral("nurse1"), QStringLiteral("Secret#20"));
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();

@@ -4,7 +4,6 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
-#include "common/password.h"
 #include "schema/masterpassword.h"
 #include "shell/masterpasswordchange.h"
 
@@ -24,7 +23,7 @@ bool isMaster(const QString& typed)
 void addUser(const QString& name, const QString& pw, const QStringList& rights)
 {
     exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 1, ?, ?, '', '', ?, ?, ?)"),
-         {name, password::hash(pw), QDate(2026, 1, 5), QDate(2026, 1, 5), QDate(2026, 1, 5)});
+         {name, tst::digestOf(pw), QDate(2026, 1, 5), QDate(2026, 1, 5), QDate(2026, 1, 5)});
     for (const QString& r : rights)
         exec(QStringLiteral("insert into UserMenuM values ('T', 'USR', 0, ?, ?, ?, 'T', 'T', ?)"), {name, r, r, QDate(2026, 1, 5)});
 }

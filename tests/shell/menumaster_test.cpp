@@ -9,7 +9,6 @@
 #include "common/ui/registry.h"
 #include "shell/login.h"
 #include "shell/menumaster.h"
-#include "common/password.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -154,7 +153,7 @@ TEST_F(MenuMasterTest, DeleteRetiresEveryRowOfTheNameButNotTheRightsGranted)
 {
     exec(QStringLiteral("insert into MenuM values ('T', 'INS', 1, 'Doctor List', 'T', 'T', 'again', ?)"), {QDate(2026, 1, 1)});
     exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, 'nurse1', ?, '', '', ?, ?, ?)"),
-         {password::hash(QStringLiteral("pw")), QDate(2026, 1, 1), QDate(2026, 1, 1), QDate(2026, 1, 1)});
+         {tst::digestOf(QStringLiteral("pw")), QDate(2026, 1, 1), QDate(2026, 1, 1), QDate(2026, 1, 1)});
     exec(QStringLiteral("insert into UserMenuM values ('T', 'USR', 0, 'nurse1', 'Doctor List', 'Doctor List', 'T', 'T', ?)"),
          {QDate(2026, 1, 1)});
     shell::MenuMaster* f = open();

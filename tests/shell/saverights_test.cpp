@@ -7,7 +7,6 @@
 #include "support/seeds.h"
 
 #include "common/db/dataenv.h"
-#include "common/password.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
@@ -235,7 +234,7 @@ const std::vector<SaveCase>& cases()
 void seedRows()
 {
     exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 1, 'clerk', ?, '', '', ?, ?, ?)"),
-         {password::hash(QStringLiteral("Clk#1")), Earlier, Earlier, Earlier});
+         {tst::digestOf(QStringLiteral("Clk#1")), Earlier, Earlier, Earlier});
     tst::setMasterPassword(QStringLiteral("Open9"));
     exec(QStringLiteral("insert into WardM values ('T', 'Zem', 0, 'Staff', 'W', 'Private', 2, 0, 0, 0, 0, 0, 0, ?, 'su')"),
          {Earlier});

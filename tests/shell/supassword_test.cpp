@@ -156,7 +156,7 @@ TEST_F(SuPasswordLength, ADatabaseWithALongerOneIsMendedFromATerminal)
 {
     tst::createSchema();
     tst::exec(QStringLiteral("update UserMaster set Password = ? where Name = 'su'"),
-              {password::hash(QStringLiteral("Su-First-2026"))});
+              {tst::digestOf(QStringLiteral("Su-First-2026"))});
     LoginResult r = logInByKeys(QStringLiteral("Su-First-2026"));
     EXPECT_EQ(r.boxHeld, QStringLiteral("Su-First-2"));
     EXPECT_FALSE(r.accepted);
@@ -178,7 +178,7 @@ class SuPasswordMend : public tst::SchemaDbTest {};
 TEST_P(SuPasswordMend, TakesSusPasswordOrTheMasterPassword)
 {
     tst::exec(QStringLiteral("update UserMaster set Password = ? where Name = 'su'"),
-              {password::hash(QStringLiteral("Su-First-2026"))});
+              {tst::digestOf(QStringLiteral("Su-First-2026"))});
     tst::setMasterPassword(QStringLiteral("Master#9"));
     const struct {
         const char* proof;
@@ -200,11 +200,8 @@ TEST_P(SuPasswordMend, TakesSusPasswordOrTheMasterPassword)
     EXPECT_EQ(login::check(QStringLiteral("su"), QStringLiteral("Su-New-4")).outcome, login::Outcome::Accepted);
     // A su locked out by refused logins is mended with the master password;
     // su's own password waits as any login does.
-    {
-        db::OpenScope r(db::D().R());
-        for (int i = 0; i < 25; ++i)
-            attempts::recordFailure(*r, attempts::Kind::Login, QStringLiteral("su"));
-    }
+    tst::exec(QStringLiteral("insert into UserMasterD (Active, Code, Icode, Name, Menu) values ('T', 'LOGIN', 25, 'su', ?)"),
+              {attempts::stampText(QDateTime::currentDateTimeUtc())});
     Terminal locked({"Su-New-4", "Su-New-5", "Su-New-5"});
     EXPECT_EQ(shell::suPasswordDialogue(locked.ask(), locked.say()), 1);
     EXPECT_THAT(locked.said.last().toStdString(), testing::HasSubstr("Too many failed password attempts"));

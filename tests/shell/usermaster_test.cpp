@@ -142,7 +142,7 @@ protected:
 
 TEST_F(UserMasterTest, LoadListsUsersDepartmentsAndTheLockedCatalogue)
 {
-    addUser(QStringLiteral("anil"), password::hash(QStringLiteral("x")), QString(), {});
+    addUser(QStringLiteral("anil"), tst::digestOf(QStringLiteral("x")), QString(), {});
     exec(QStringLiteral("insert into DepartmentM values ('F', 'INS', 1, 'Old Ward', '', '', 0, 0, 'Doctor', ?)"), {earlier});
     shell::UserMaster* f = open();
     ASSERT_NE(f, nullptr);
@@ -247,7 +247,7 @@ TEST_F(UserMasterTest, ExitWhileSaveUserWaitsWritesTheUserOnceAndClosesAfterTheB
 
 TEST_F(UserMasterTest, SavedRightsAreExactlyWhatTheNextLoginGrants)
 {
-    addUser(QStringLiteral("nurse1"), password::hash(QStringLiteral("Secret#20")), QStringLiteral("Nursing"),
+    addUser(QStringLiteral("nurse1"), tst::digestOf(QStringLiteral("Secret#20")), QStringLiteral("Nursing"),
             {QStringLiteral("Mail Box")});
     const QStringList suRights = rowsOf(QStringLiteral("select * from UserMenuM where UserName = 'su' order by Active, Name"));
     shell::UserMaster* f = open();
@@ -294,7 +294,7 @@ TEST_F(UserMasterTest, SavedRightsAreExactlyWhatTheNextLoginGrants)
 
 TEST_F(UserMasterTest, EditingTheRightsList)
 {
-    addUser(QStringLiteral("nurse1"), password::hash(QStringLiteral("pw")), QString(), {});
+    addUser(QStringLiteral("nurse1"), tst::digestOf(QStringLiteral("pw")), QString(), {});
     shell::UserMaster* f = open();
     f->BAllMove->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("Select User Name to give Rights"));
@@ -331,35 +331,54 @@ TEST_F(UserMasterTest, EditingTheRightsList)
     EXPECT_THAT(tst::itemsOf(f->LUserMenu), ElementsAre("Ward Master", "Lab Master"));
 }
 
-// The older reversible form is compared whole and replaced by the digest at
-// its first accepted login; from then on only the digest is there.
+// An older stored form (the reversible one, compared whole, or the earlier
+// digest of fewer rounds) is replaced by the current digest at its first
+// accepted login; from then on only that digest is there.
 TEST_F(UserMasterTest, OldStoredFormIsReplacedByTheDigestAtItsFirstLogin)
 {
-    const QString old = password::encodeLegacy(QStringLiteral("abc"));
-    addUser(QStringLiteral("olduser"), old, QStringLiteral("Nursing"), {QStringLiteral("Ward Master")});
-    EXPECT_EQ(login::check(QStringLiteral("olduser"), QStringLiteral("abcx")).outcome, login::Outcome::WrongPassword);
-    EXPECT_EQ(storedPassword(QStringLiteral("olduser")), old);
+    const struct {
+        const char* what;
+        QString old;
+        const char* right;
+        const char* wrong;
+    } cases[] = {
+        {"the reversible form", password::encodeLegacy(QStringLiteral("abc")), "abc", "abcx"},
+        {"the earlier digest", QStringLiteral("$kQJ/4xBVtnlqGEtt5M4"), "Open9", "open9"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString user = QStringLiteral("olduser%1").arg(++n);
+        const QString right = QString::fromLatin1(c.right), wrong = QString::fromLatin1(c.wrong);
+        addUser(user, c.old, QStringLiteral("Nursing"), {QStringLiteral("Ward Master")});
+        EXPECT_EQ(login::check(user, wrong).outcome, login::Outcome::WrongPassword);
+        EXPECT_EQ(storedPassword(user), c.old);
 
-    EXPECT_EQ(login::check(QStringLiteral("olduser"), QStringLiteral("abc")).outcome, login::Outcome::Accepted);
-    const QString stored = storedPassword(QStringLiteral("olduser"));
-    EXPECT_FALSE(password::isLegacy(stored));
-    EXPECT_TRUE(password::verify(stored, QStringLiteral("abc")));
-    EXPECT_EQ(userRows(QStringLiteral("olduser")).size(), 1);  // the same row, its password replaced
-    EXPECT_EQ(login::check(QStringLiteral("olduser"), QStringLiteral("abc")).outcome, login::Outcome::Accepted);
-    EXPECT_EQ(login::check(QStringLiteral("olduser"), QStringLiteral("abcx")).outcome, login::Outcome::WrongPassword);
+        EXPECT_EQ(login::check(user, right).outcome, login::Outcome::Accepted);
+        const QString stored = storedPassword(user);
+        EXPECT_TRUE(password::isCurrentDigest(stored)) << stored.toStdString();
+        EXPECT_TRUE(password::verify(stored, right));
+        EXPECT_EQ(userRows(user).size(), 1);  // the same row, its password replaced
+        EXPECT_EQ(login::check(user, right).outcome, login::Outcome::Accepted);
+        EXPECT_EQ(login::check(user, wrong).outcome, login::Outcome::WrongPassword);
+        EXPECT_EQ(storedPassword(user), stored);
 
-    // A department change keeps the digest.
-    shell::UserMaster* f = open();
-    choose(f->FUserName, QStringLiteral("olduser"));
-    choose(f->FDepartment, QStringLiteral("Cardiology"));
-    EXPECT_TRUE(f->saveUser());
-    EXPECT_EQ(storedPassword(QStringLiteral("olduser")), stored);
-    EXPECT_THAT(userRows(QStringLiteral("olduser")).first().toStdString(), testing::StartsWith("T|UPD|2|olduser||Cardiology|"));
+        // A department change keeps the digest.
+        shell::UserMaster* f = open();
+        choose(f->FUserName, user);
+        choose(f->FDepartment, QStringLiteral("Cardiology"));
+        EXPECT_TRUE(f->saveUser());
+        EXPECT_EQ(storedPassword(user), stored);
+        EXPECT_THAT(userRows(user).first().toStdString(),
+                    testing::StartsWith(QStringLiteral("T|UPD|2|%1||Cardiology|").arg(user).toStdString()));
+        f->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(UserMasterTest, RefusedSavesWriteNothing)
 {
-    addUser(QStringLiteral("nurse1"), password::hash(QStringLiteral("Secret#20")), QStringLiteral("Nursing"), {});
+    addUser(QStringLiteral("nurse1"), tst::digestOf(QStringLiteral("Secret#20")), QStringLiteral("Nursing"), {});
     const QStringList before = everyStoredText();
     shell::UserMaster* f = open();
 
@@ -424,7 +443,7 @@ TEST_F(UserMasterTest, ANameDifferingInLetterCaseIsANewUser)
 
 TEST_F(UserMasterTest, AFailedSaveLeavesTheUsersRowsAsTheyWere)
 {
-    addUser(QStringLiteral("nurse1"), password::hash(QStringLiteral("Secret#20")), QStringLiteral("Nursing"),
+    addUser(QStringLiteral("nurse1"), tst::digestOf(QStringLiteral("Secret#20")), QStringLiteral("Nursing"),
             {QStringLiteral("Ward Master")});
     exec(QStringLiteral("create trigger refuse_user before insert on UserMaster begin select raise(abort, 'refused'); end"));
     exec(QStringLiteral("create trigger refuse_right before insert on UserMenuM begin select raise(abort, 'refused'); end"));
@@ -449,8 +468,8 @@ TEST_F(UserMasterTest, AFailedSaveLeavesTheUsersRowsAsTheyWere)
 
 TEST_F(UserMasterTest, SelectingAUserWithAnUnknownDepartmentClearsTheDepartment)
 {
-    addUser(QStringLiteral("anil"), password::hash(QStringLiteral("x")), QStringLiteral("Nursing"), {});
-    addUser(QStringLiteral("bina"), password::hash(QStringLiteral("y")), QStringLiteral("Closed Ward"), {});
+    addUser(QStringLiteral("anil"), tst::digestOf(QStringLiteral("x")), QStringLiteral("Nursing"), {});
+    addUser(QStringLiteral("bina"), tst::digestOf(QStringLiteral("y")), QStringLiteral("Closed Ward"), {});
     shell::UserMaster* f = open();
     choose(f->FUserName, QStringLiteral("anil"));
     EXPECT_EQ(f->FDepartment->currentText(), QStringLiteral("Nursing"));
@@ -489,7 +508,7 @@ namespace {
 
 TEST_F(UserMasterTest, ChoosingAnExistingUserLeavesNewUserMode)
 {
-    addUser(QStringLiteral("nurse1"), password::hash(QStringLiteral("Secret#20")), QStringLiteral("Nursing"), {});
+    addUser(QStringLiteral("nurse1"), tst::digestOf(QStringLiteral("Secret#20")), QStringLiteral("Nursing"), {});
     shell::UserMaster* f = open();
     f->newUser();
     ASSERT_TRUE(f->newUserMode());
@@ -510,7 +529,7 @@ namespace {
 // finds it closed, and reached again it refuses him both saves.
 TEST_F(UserMasterTest, AClerkLoggingInAfterSuCannotUseTheUserMaster)
 {
-    addUser(QStringLiteral("clerk"), password::hash(QStringLiteral("Clk#1")), QStringLiteral("Pharmacy"),
+    addUser(QStringLiteral("clerk"), tst::digestOf(QStringLiteral("Clk#1")), QStringLiteral("Pharmacy"),
             {QStringLiteral("Patient Search")});
     const QString suPassword = storedPassword(QStringLiteral("su"));
     const auto clerkRights = [] {

@@ -1,20 +1,34 @@
 #include "support/schemadb.h"
 
+#include "common/attempts.h"
 #include "common/db/dataenv.h"
+#include "common/password.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "schema/maintenance.h"
 #include "schema/masterpassword.h"
+#include "schema/statements.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QListWidget>
 
 namespace tst {
 
+QString digestOf(const QString& password)
+{
+    static QHash<QString, QString> made;
+    auto it = made.constFind(password);
+    if (it == made.cend())
+        it = made.insert(password, password::hash(password));
+    return *it;
+}
+
 void createSchema()
 {
     db::OpenScope r(db::D().R());
-    const schema::UpdateResult res = schema::updateDatabase(*r, schema::statementList(r->dialect(), schema::currentSeeds()));
+    const schema::UpdateResult res =
+        schema::updateDatabase(*r, schema::statementList(r->dialect(), schema::currentSeeds(digestOf)));
     if (!res.ok)
         throw std::runtime_error(QStringLiteral("schema not created: position %1: %2").arg(res.failedPosition).arg(res.error).toStdString());
 }
@@ -61,6 +75,17 @@ void logIn(const QString& user, const QStringList& rights)
         }
     }
     Session::login(user, rights);
+}
+
+void ageFailures(int seconds)
+{
+    db::OpenScope r(db::D().R());
+    const db::Recordset rs = r->execute(QStringLiteral("select distinct Code, Name, Menu from UserMasterD"));
+    for (db::Recordset row = rs; !row.eof(); row.next()) {
+        const QString menu = row.textOr(2);
+        r->execute(QStringLiteral("update UserMasterD set Menu = ? where Code = ? and Name = ? and Menu = ?"),
+                   {attempts::stampText(attempts::stampTime(menu).addSecs(-seconds)), row.textOr(0), row.textOr(1), menu});
+    }
 }
 
 void exec(const QString& sql, const QVariantList& params)

@@ -11,6 +11,11 @@ namespace tst {
 // default seeds (starting numbers 10001 and 1001, su with an empty password).
 void createSchema();
 
+// The stored form of a password (password::hash), made once per password
+// and test program: for rows a test sets up, where the cost of a new digest
+// (about 0.1 s) would buy nothing.
+QString digestOf(const QString& password);
+
 // A fresh database with every table and seed, on SQLite.
 class SchemaTest : public SqliteTest {
 protected:
@@ -33,6 +38,11 @@ void setMasterPassword(const QString& master);
 // alone), and the session names the user with that list. An empty user
 // logs out.
 void logIn(const QString& user, const QStringList& rights);
+
+// Moves every counted password failure (UserMasterD) this many seconds into
+// the past, as if that much time had gone by: the waits are measured on the
+// database's clock, which the test's clock does not move.
+void ageFailures(int seconds);
 
 // Runs one statement on R (test set-up rows).
 void exec(const QString& sql, const QVariantList& params = {});

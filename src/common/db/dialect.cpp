@@ -137,6 +137,13 @@ QStringList Dialect::lockStatements(const QStringList& tables) const
     return out;
 }
 
+QString Dialect::clockText() const
+{
+    if (engine == Engine::PostgreSQL)
+        return QStringLiteral("to_char(clock_timestamp() at time zone 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS\"Z\"')");
+    return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%fZ', 'now')");
+}
+
 QString Dialect::dateLiteral(const QDate& d) const
 {
     const QString text = QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');

@@ -77,6 +77,14 @@ struct Dialect {
     // taken as the number it spells; PostgreSQL types every column.
     bool typesComputedColumnsByFirstValue() const { return engine == Engine::SQLite; }
 
+    // An expression for the database's clock as UTC text with
+    // milliseconds, "yyyy-MM-ddTHH:mm:ss.zzzZ" (ISO 8601), so that times
+    // that several workstations compare come from one clock whatever each
+    // workstation's time zone: PostgreSQL's server clock at the moment the
+    // statement reads it; on SQLite the clock of the machine that runs the
+    // program, in UTC (a workstation's clock set wrong is beyond reach there).
+    QString clockText() const;
+
     // A date written into an administrator's SQL text as a literal: a typed
     // date on PostgreSQL, the stored text form on SQLite.
     QString dateLiteral(const QDate& d) const;

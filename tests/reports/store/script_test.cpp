@@ -111,7 +111,7 @@ TEST_P(Script, ExportKeepsStoredPasswordFormsAndLeavesOutBlankStatementLines)
     ReportDefinition d;
     d.FreportName = QStringLiteral("R");
     d.Pwd = QStringLiteral("TypedSecret");
-    d.SuPwd = password::hash(QStringLiteral("su"));
+    d.SuPwd = tst::digestOf(QStringLiteral("su"));
     d.LMultiLine0 = {QStringLiteral("a"), QStringLiteral("   "), QStringLiteral("c")};
     d.LMFont0 = {QStringLiteral("Arial"), QStringLiteral("Gone"), QStringLiteral("Times")};
     d.LMSize0 = {QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12")};

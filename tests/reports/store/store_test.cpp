@@ -285,7 +285,7 @@ TEST_P(Store, LoadingBAfterAReplacesTheListsAndKeepsValuesBHasNoRowFor)
 TEST_P(Store, PasswordGateIsExactAndARefusedLoadKeepsOnlyWhatStepOneLeaves)
 {
     insertM(QStringLiteral("Plain"), QStringLiteral("S"), QStringLiteral(" Secret "));
-    insertM(QStringLiteral("Hashed"), QStringLiteral("S"), password::hash(QStringLiteral("pw")));
+    insertM(QStringLiteral("Hashed"), QStringLiteral("S"), tst::digestOf(QStringLiteral("pw")));
     insertM(QStringLiteral("Open"), QStringLiteral("S"));
     insertD(QStringLiteral("Open"), QStringLiteral("f1"), 0, QStringLiteral("Id"));
     const struct {
@@ -327,7 +327,7 @@ TEST_P(Store, PasswordGateIsExactAndARefusedLoadKeepsOnlyWhatStepOneLeaves)
 TEST_P(Store, APasswordInTheUsersOwnSettingsFileOpensNothing)
 {
     insertM(QStringLiteral("Plain"), QStringLiteral("S"), QStringLiteral("Secret"));
-    insertM(QStringLiteral("Hashed"), QStringLiteral("S"), password::hash(QStringLiteral("pw")));
+    insertM(QStringLiteral("Hashed"), QStringLiteral("S"), tst::digestOf(QStringLiteral("pw")));
     // A clerk writes a master password of his own into his settings file.
     InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Mine1"));
     for (const char* name : {"Plain", "Hashed"}) {
@@ -366,7 +366,7 @@ TEST_P(Store, MissingNameShowsNothingAndFailuresShowTheirNumbers)
 // user to the designer and the window: no box is shown from below them.
 TEST_P(Store, StoreGivesFailuresBackAndShowsNothing)
 {
-    insertM(QStringLiteral("Plain"), QStringLiteral("S"), password::hash(QStringLiteral("Mine1")));
+    insertM(QStringLiteral("Plain"), QStringLiteral("S"), tst::digestOf(QStringLiteral("Mine1")));
     ReportDefinition d;
     EXPECT_EQ(reports::readDefinition(d, QStringLiteral("Plain"), QStringLiteral("no")).outcome, LoadOutcome::Refused);
     EXPECT_EQ(reports::writeDefinition(named(QString())), SaveOutcome::Blank);

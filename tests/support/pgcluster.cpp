@@ -1,0 +1,52 @@
+#include "support/pgcluster.h"
+
+#include "support/testdb.h"
+
+#include <QProcess>
+
+#include <unistd.h>
+
+namespace tst {
+
+std::optional<QStringList> clusterScript(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(PG_TEST_CLUSTER), args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void StandbyPair::start()
+{
+    if (!FreshDatabase::available(Engine::PostgreSQL))
+        GTEST_SKIP() << "CORVALENTA_TEST_PG names no PostgreSQL test cluster";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the pair is started as root for the postgres user";
+    const std::optional<QStringList> dirs = clusterScript({QStringLiteral("pair")});
+    ASSERT_TRUE(dirs && dirs->size() == 2) << "the pair did not start";
+    primary = dirs->at(0);
+    standby = dirs->at(1);
+}
+
+void StandbyPair::stop()
+{
+    for (QString* dir : {&primary, &standby})
+        if (!dir->isEmpty()) {
+            clusterScript({QStringLiteral("stop"), *dir});
+            dir->clear();
+        }
+}
+
+QString StandbyPair::dataSource() const
+{
+    return QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1,%2;Port=5432;Username=postgres;Database=postgres;")
+        .arg(primary, standby);
+}
+
+QString StandbyPair::serverOf(const QString& dir)
+{
+    return dir + QStringLiteral(" (port 5432)");
+}
+
+}  // namespace tst
