@@ -2,6 +2,8 @@
 # A throw-away PostgreSQL cluster for the tests: owned by the postgres user,
 # listening only on a unix socket in its own temporary folder (no TCP).
 #   pg-test-cluster.sh start                       prints the folder; the socket is in it
+#   pg-test-cluster.sh start-tcp                   prints the folder and the port at which the server
+#                                                  also listens on 127.0.0.1 (a free one from 55439 up)
 #   pg-test-cluster.sh stop DIR
 #   pg-test-cluster.sh restart DIR [fast|immediate] restarts the server, as an administrator would
 #   pg-test-cluster.sh halt DIR [fast|immediate]    stops the server and keeps the cluster
@@ -41,6 +43,24 @@ start)
     serve "$dir"
     echo "$dir"
     ;;
+start-tcp)
+    dir=$(new_folder)
+    as_postgres "'$bindir/initdb' -D '$dir/data' -A trust -U postgres -E UTF8 --no-locale" >"$dir/initdb.log" 2>&1
+    # Five-digit ports, so that two of them make a list longer than the
+    # PostgreSQL ODBC driver keeps.
+    for port in $(seq 55439 55638); do
+        echo "-p $port -c listen_addresses=127.0.0.1" >"$dir/options"
+        chown postgres: "$dir/options"
+        if serve "$dir" 2>/dev/null; then
+            echo "$dir"
+            echo "$port"
+            exit 0
+        fi
+    done
+    echo "no free port for the server" >&2
+    rm -rf "$dir"
+    exit 1
+    ;;
 pair)
     primary=$(new_folder)
     standby=$(new_folder)
@@ -52,10 +72,10 @@ pair)
     echo "-c synchronous_standby_names=standby1 -c synchronous_commit=remote_apply" >"$primary/options"
     chown postgres: "$primary/options"
     serve "$primary"
-    as_postgres "'$bindir/pg_basebackup' -h '$primary' -p 5432 -U postgres -D '$standby/data' -R -X stream" \
-        >"$standby/basebackup.log" 2>&1
-    as_postgres "echo \"primary_conninfo = 'host=$primary port=5432 user=postgres application_name=standby1'\" \
-        >>'$standby/data/postgresql.auto.conf'"
+    # -R writes the standby's primary_conninfo with the name the primary
+    # waits for.
+    as_postgres "'$bindir/pg_basebackup' -d 'host=$primary port=5432 user=postgres application_name=standby1' \
+        -D '$standby/data' -R -X stream" >"$standby/basebackup.log" 2>&1
     serve "$standby"
     # Until the standby streams as the synchronous one, a commit on the
     # primary would wait for it.
@@ -94,7 +114,7 @@ resume)
     serve "${2:?folder of the cluster}"
     ;;
 *)
-    echo "usage: $0 start | pair | promote DIR | stop DIR | restart DIR [fast|immediate] | halt DIR [fast|immediate] | resume DIR" >&2
+    echo "usage: $0 start | start-tcp | pair | promote DIR | stop DIR | restart DIR [fast|immediate] | halt DIR [fast|immediate] | resume DIR" >&2
     exit 2
     ;;
 esac

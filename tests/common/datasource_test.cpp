@@ -1,6 +1,7 @@
 // The installation reaches its database through a data source registered by
 // name (a user data source in the ODBC ini file, as the run command makes
 // it), or through a whole connection string.
+#include "support/pgcluster.h"
 #include "support/testdb.h"
 
 #include "common/db/dataenv.h"
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +84,68 @@ TEST(DataSourceText, EachConnectionNamesTheServerItNeedsToTheDriver)
     }
     EXPECT_EQ(db::sessionTarget(db::ServerChoice::Primary), QStringLiteral("read-write"));
     EXPECT_EQ(db::sessionTarget(db::ServerChoice::PreferStandby), QStringLiteral("prefer-standby"));
+}
+
+// The driver keeps only the first 9 characters of Port and 255 of
+// Servername: `Port=55439,55440` reached libpq as "55439,554". A longer
+// list, of the string or of its data source, goes to libpq whole through
+// `pqopt`, and the driver's own attribute is emptied (it refuses both).
+TEST(DataSourceText, ServerListsTheDriverWouldCutReachLibpqWhole)
+{
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Pair]\nDriver = PostgreSQL Unicode\nServername = 127.0.0.1,127.0.0.1\nPort = 55439,55440\n"
+              "pqopt = {keepalives_idle=30}\n"
+              "[Short]\nDriver = PostgreSQL Unicode\nServername = db1,db2\nPort = 5432\n");
+    ini.close();
+    const QByteArray before = qgetenv("ODBCINI");
+    qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
+    const QString longHosts = QStringLiteral("db.hospital.lan,").repeated(16) + QStringLiteral("db2");  // 259
+    const QString hosts255 = QStringLiteral("x").repeated(255);
+    struct Case {
+        QString whole;
+        QString handed;
+    };
+    const Case cases[] = {
+        // A list the driver keeps whole, and the one port for every server.
+        {QStringLiteral("Driver=PostgreSQL Unicode;Servername=db1,db2;Port=5432,5433;"),
+         QStringLiteral("Driver=PostgreSQL Unicode;Servername=db1,db2;Port=5432,5433;pqopt={target_session_attrs=read-write};")},
+        {QStringLiteral("DSN=Short;"), QStringLiteral("DSN=Short;pqopt={target_session_attrs=read-write};")},
+        {QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1;Port=5432").arg(hosts255),
+         QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1;Port=5432;pqopt={target_session_attrs=read-write};")
+             .arg(hosts255)},
+        // Ports the driver would cut, in the string, braced or with blanks.
+        {QStringLiteral("Driver=PostgreSQL Unicode;Servername=127.0.0.1,127.0.0.1;Port=55439,55440;Database=h;"),
+         QStringLiteral("Driver=PostgreSQL Unicode;Servername=127.0.0.1,127.0.0.1;Database=h;Port=;"
+                        "pqopt={port=55439,55440 target_session_attrs=read-write};")},
+        {QStringLiteral("Driver=PostgreSQL Unicode;Servername=db1,db2;port={5432, 55440};pqopt={sslmode=require}"),
+         QStringLiteral("Driver=PostgreSQL Unicode;Servername=db1,db2;Port=;"
+                        "pqopt={port=5432,55440 sslmode=require target_session_attrs=read-write};")},
+        // A port of its own in pqopt gives way to the Port that the driver
+        // would have refused it beside.
+        {QStringLiteral("Driver=PostgreSQL Unicode;Port=55439,55440;pqopt={port=1 keepalives_idle=9}"),
+         QStringLiteral("Driver=PostgreSQL Unicode;Port=;pqopt={port=55439,55440 keepalives_idle=9 "
+                        "target_session_attrs=read-write};")},
+        // A data source's list, with its own options; the string's own
+        // short Port hides it.
+        {QStringLiteral("DSN=Pair;UID=clerk"),
+         QStringLiteral("DSN=Pair;UID=clerk;Port=;pqopt={port=55439,55440 keepalives_idle=30 "
+                        "target_session_attrs=read-write};")},
+        {QStringLiteral("DSN=Pair;Port=5432"),
+         QStringLiteral("DSN=Pair;Port=5432;pqopt={keepalives_idle=30 target_session_attrs=read-write};")},
+        // A server list longer than the driver keeps, under either name.
+        {QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1;Port=5432;").arg(longHosts),
+         QStringLiteral("Driver=PostgreSQL Unicode;Port=5432;Servername=;pqopt={host=%1 target_session_attrs=read-write};")
+             .arg(longHosts)},
+        {QStringLiteral("Driver=PostgreSQL Unicode;Server=%1;Port=55439,55440;").arg(longHosts),
+         QStringLiteral("Driver=PostgreSQL Unicode;Port=;Servername=;"
+                        "pqopt={port=55439,55440 host=%1 target_session_attrs=read-write};")
+             .arg(longHosts)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db::withSessionTarget(c.whole, QStringLiteral("read-write")).toStdString(), c.handed.toStdString());
+    qputenv("ODBCINI", before);
 }
 
 // The PostgreSQL driver's options (its logs, libpq's server choice) go to
@@ -222,5 +287,60 @@ TEST_P(NamedDataSource, AnUnknownNameIsReportedByTheDriverManager)
 }
 
 TEST_ON_BOTH_ENGINES(NamedDataSource);
+
+// Two servers on loopback ports whose list the driver would cut, named in
+// a connection string or in a data source: the program reaches the first,
+// and the second once the first is down.
+TEST(ServerList, EachServerOfALongPortListIsReached)
+{
+    if (!tst::FreshDatabase::available(tst::Engine::PostgreSQL))
+        GTEST_SKIP() << "CORVALENTA_TEST_PG names no PostgreSQL test cluster";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the servers are started as root for the postgres user";
+    struct Servers {
+        QStringList dirs, ports;
+        ~Servers()
+        {
+            for (const QString& d : dirs)
+                tst::clusterScript({QStringLiteral("stop"), d});
+        }
+    } servers;
+    for (int i = 0; i < 2; ++i) {
+        const std::optional<QStringList> out = tst::clusterScript({QStringLiteral("start-tcp")});
+        ASSERT_TRUE(out && out->size() == 2) << "a server did not start";
+        servers.dirs << out->at(0);
+        servers.ports << out->at(1);
+    }
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("odbc.ini"));
+    const QString both = QStringLiteral("Driver=PostgreSQL Unicode;Servername=127.0.0.1,127.0.0.1;Port=%1;"
+                                        "Database=postgres;Username=postgres;")
+                             .arg(servers.ports.join(QLatin1Char(',')));
+    tst::writeDataSource(ini, QStringLiteral("TwoPorts"), both);
+    const QByteArray before = qgetenv("ODBCINI");
+    qputenv("ODBCINI", QFile::encodeName(ini));
+    const QString forms[] = {both, QStringLiteral("TwoPorts")};
+    for (const int up : {0, 1}) {
+        if (up == 1)
+            ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), servers.dirs.at(0)}));
+        for (const QString& form : forms) {
+            SCOPED_TRACE(form.toStdString() + " with server " + std::to_string(up + 1) + " first up");
+            db::D().configure(form);
+            db::Connection& r = db::D().R();
+            r.setPooling(false);
+            try {
+                db::OpenScope open(r);
+                EXPECT_EQ(r.server(), QStringLiteral("127.0.0.1 (port %1)").arg(servers.ports.at(up)));
+                const db::Recordset rs = r.execute(QStringLiteral("select current_setting('port')"));
+                ASSERT_EQ(rs.rowCount(), 1);
+                EXPECT_EQ(rs.textOr(0), servers.ports.at(up));
+            } catch (const db::DbError& e) {
+                ADD_FAILURE() << e.description().toStdString();
+            }
+            r.setPooling(true);
+        }
+    }
+    qputenv("ODBCINI", before);
+}
 
 }  // namespace

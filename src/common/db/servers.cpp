@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -138,12 +139,59 @@ bool namesPostgresDriver(const QString& connectionString)
     return isPostgresName(library);
 }
 
+namespace {
+
+// psqlODBC keeps Port and Servername in fixed buffers (10 and 256 bytes with
+// the terminating zero) and hands libpq what fits: `Port=55439,55440`
+// reached libpq as "55439,554". A longer list goes to libpq through `pqopt`
+// instead, and the driver's own attribute is left empty, since the driver
+// refuses a `port` or `host` in `pqopt` beside a Port or Servername of its
+// own. An empty attribute in the string also hides the data source's.
+struct DriverList {
+    const char* attribute;
+    const char* alias;  // another name the driver reads it under
+    const char* libpqKey;
+    int driverKeeps;
+};
+constexpr DriverList driverLists[] = {{"Port", "Port", "port", 9}, {"Servername", "Server", "host", 255}};
+
+// A list as libpq reads it: items separated by commas, without blanks.
+QString libpqList(const QString& value)
+{
+    QStringList items = value.split(QLatin1Char(','));
+    for (QString& item : items)
+        item = item.trimmed();
+    return items.join(QLatin1Char(','));
+}
+
+}  // namespace
+
 QString withSessionTarget(const QString& connectionString, const QString& target)
 {
+    // The lists, of the string or else of its data source, that the driver
+    // would cut.
+    QList<const DriverList*> moved;
+    QStringList libpqOptions;
+    for (const DriverList& l : driverLists) {
+        QString value = connectionValue(connectionString, l.attribute);
+        if (value.isEmpty())
+            value = connectionValue(connectionString, l.alias);
+        if (value.toLocal8Bit().size() > l.driverKeeps) {
+            moved << &l;
+            libpqOptions << QStringLiteral("%1=%2").arg(QLatin1String(l.libpqKey), libpqList(value));
+        }
+    }
+    const auto isMoved = [&](const QString& attributeOrOption, bool libpqSide) {
+        for (const DriverList* l : moved)
+            if (libpqSide ? isKey(attributeOrOption, l->libpqKey)
+                          : isKey(attributeOrOption, l->attribute) || isKey(attributeOrOption, l->alias))
+                return true;
+        return false;
+    };
     QStringList kept;
     QString pqopt, dsn;
     for (const QString& a : connectionAttributes(connectionString)) {
-        if (a.trimmed().isEmpty())
+        if (a.trimmed().isEmpty() || isMoved(a, false))
             continue;
         if (isKey(a, "pqopt")) {
             pqopt = a.section(QLatin1Char('='), 1);
@@ -153,11 +201,16 @@ QString withSessionTarget(const QString& connectionString, const QString& target
             dsn = a.section(QLatin1Char('='), 1).trimmed();
         kept << a;
     }
+    for (const DriverList* l : moved)
+        kept << QLatin1String(l->attribute) + QLatin1Char('=');
     // The string's own options take the place of its data source's, as the
     // driver reads them.
     if (pqopt.isNull() && !dsn.isEmpty())
         pqopt = dataSourceValue(dsn, QStringLiteral("pqopt"));
-    kept << QStringLiteral("pqopt={%1}").arg(pqoptWithTarget(pqopt, target));
+    for (const QString& o : pqoptWithTarget(pqopt, target).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (!isMoved(o, true))
+            libpqOptions << o;
+    kept << QStringLiteral("pqopt={%1}").arg(libpqOptions.join(QLatin1Char(' ')));
     return kept.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 

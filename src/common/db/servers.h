@@ -5,7 +5,8 @@
 #include <chrono>
 
 // A data source may name a PostgreSQL primary and its standbys (the
-// driver's `Servername=h1,h2;Port=p1,p2`, handed to libpq as they stand).
+// driver's `Servername=h1,h2;Port=p1,p2`, or one port for all, handed to
+// libpq whole).
 // libpq then takes the first server, in the order given, that suits the
 // connection (`target_session_attrs`, given through the driver's `pqopt`):
 // R wants the writable one, and C reads from a standby when the
@@ -26,7 +27,9 @@ inline QString anySessionTarget() { return QStringLiteral("any"); }
 // The connection string with `target_session_attrs=target` in its `pqopt`
 // (and the other libpq options that the string or its data source give
 // there kept). A target that the string or the data source set itself is
-// replaced: the program decides which server each connection needs.
+// replaced: the program decides which server each connection needs. A
+// Port or Servername list longer than the driver keeps goes into `pqopt`
+// as libpq's `port` or `host`, and the driver's own attribute is emptied.
 QString withSessionTarget(const QString& connectionString, const QString& target);
 
 // The libpq options of a `pqopt` value ("{a=1 b=2}" or "a=1 b=2") with
