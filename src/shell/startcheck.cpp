@@ -60,7 +60,7 @@ void readSu(db::Connection& r, StartFindings& f)
 
 bool StartFindings::ready() const
 {
-    return startsNormally() && !standby && hospitalName && su != Su::WithoutPassword && suRefusedLogins == 0 &&
+    return startsNormally() && !standby && writeRefusal.isEmpty() && hospitalName && su != Su::WithoutPassword && suRefusedLogins == 0 &&
            masterPassword && undefinedDocuments.isEmpty() && bedStatements > 0 && guardWeakness.isEmpty();
 }
 
@@ -128,6 +128,7 @@ StartFindings examineDatabase()
         f.engine = engineName(r->dialect());
         f.server = r->server();
         f.standby = r->onStandby();
+        f.writeRefusal = r->writeRefusal();
         if (db::guard::connectedAsSuperuser(*r))
             f.superuserRole = db::guard::connectedRole(*r);
         if (!schema::tableExists(*r, QStringLiteral("HospitalM"))) {
@@ -167,6 +168,8 @@ QStringList checkLines(const StartFindings& f)
                    (f.standby ? QStringLiteral(", a standby that only reads: no writable server answered, and saves are "
                                                "refused until one does")
                               : QStringLiteral(", the primary (writable)"));
+    if (!f.writeRefusal.isEmpty())
+        out << QStringLiteral("Warning: ") + f.writeRefusal;
     if (!f.superuserRole.isEmpty())
         out << QStringLiteral("Warning: ") + db::guard::superuserWarning(f.superuserRole);
     out << QStringLiteral("Schema version: %1 (the program's: %2)").arg(f.storedVersion).arg(f.programVersion);
@@ -188,6 +191,8 @@ QStringList checkLines(const StartFindings& f)
     QStringList lacking;
     if (f.standby)
         lacking << QStringLiteral("a writable database server");
+    if (!f.writeRefusal.isEmpty())
+        lacking << QStringLiteral("one writable database server, not two");
     if (f.hospitalName) {
         out << QStringLiteral("Hospital: ") + *f.hospitalName;
     } else {

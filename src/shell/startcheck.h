@@ -20,6 +20,7 @@ struct StartFindings {
     QString superuserRole;      // the PostgreSQL role connected as, when it is a superuser
     QString server;             // the PostgreSQL server reached (of those the data source names)
     bool standby = false;       // ... a standby, which only reads: no writable server answered
+    QString writeRefusal;       // ... writable, but so is another server of the list, or it is an old primary
     bool empty = false;         // no table of the program at all
     int storedVersion = 0;
     int programVersion = 0;

@@ -12,6 +12,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/primarywatch.h"
 #include "common/db/servers.h"
 #include "common/session.h"
 #include "common/settings.h"
@@ -152,6 +153,7 @@ protected:
         Clock::reset();
         Session::logout();
         InstallSettings::setValue(QStringLiteral("ReportServer"), QString());
+        InstallSettings::setValue(QStringLiteral("StandbyWaitLimit"), QString());
         db::D().R().disconnect();
         db::D().C().disconnect();
         pair_.stop();
@@ -174,24 +176,30 @@ protected:
     QString primary_, standby_, dataSource_;
 };
 
+// A workstation of its own, saving into the file w<seed> of `dir` until the
+// file "stop" appears there.
+std::unique_ptr<QProcess> startWorker(const QString& dataSource, const QTemporaryDir& dir, int seed)
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVALENTA_FAILOVER_DB"), dataSource);
+    env.insert(QStringLiteral("CORVALENTA_FAILOVER_SEED"), QString::number(seed));
+    env.insert(QStringLiteral("CORVALENTA_FAILOVER_OUT"), dir.filePath(QStringLiteral("w%1").arg(seed)));
+    env.insert(QStringLiteral("CORVALENTA_FAILOVER_STOP"), dir.filePath(QStringLiteral("stop")));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FailoverWorker.SavesUntilTold")});
+    return p;
+}
+
 TEST_F(Failover, FourWorkstationsFollowThePromotionAndLoseNoSavedDocument)
 {
     QTemporaryDir dir;
     const QString stop = dir.filePath(QStringLiteral("stop"));
     const int workers = 4;
     std::vector<std::unique_ptr<QProcess>> procs;
-    for (int w = 0; w < workers; ++w) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CORVALENTA_FAILOVER_DB"), dataSource_);
-        env.insert(QStringLiteral("CORVALENTA_FAILOVER_SEED"), QString::number(w));
-        env.insert(QStringLiteral("CORVALENTA_FAILOVER_OUT"), dir.filePath(QStringLiteral("w%1").arg(w)));
-        env.insert(QStringLiteral("CORVALENTA_FAILOVER_STOP"), stop);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=FailoverWorker.SavesUntilTold")});
-        procs.push_back(std::move(p));
-    }
+    for (int w = 0; w < workers; ++w)
+        procs.push_back(startWorker(dataSource_, dir, w));
     const auto logs = [&] {
         std::vector<WorkerLog> out;
         for (int w = 0; w < workers; ++w)
@@ -398,6 +406,155 @@ TEST_F(Failover, ReportsReadOnTheStandbyWhileSavesGoToThePrimary)
     }
     sql.close();
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) from PharmacyM where Name = 'changed'")), QStringList{"0"});
+}
+
+// The receipts a server holds, read there alone (a standby or not).
+QList<int> receiptsOn(const QString& folder)
+{
+    db::Connection c(QStringLiteral("R"));
+    c.setDataSource(db::primary::probeString(
+        QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1;Port=5432;Username=postgres;Database=postgres;").arg(folder),
+        {folder, QStringLiteral("5432")}));
+    db::OpenScope o(c);
+    QList<int> out;
+    for (db::Recordset rs = o->execute(QStringLiteral("select distinct ReceiptNo from LedgerM order by 1")); !rs.eof(); rs.next())
+        out << int(rs.number(0));
+    return out;
+}
+
+// After a promotion the old primary is started again as a primary, the
+// mistake the set-up warns of, while workstations save: every workstation,
+// those started before and those started after, refuses every save with a
+// message that names both servers, until the administrator stops the old
+// one; then they save on the promoted server again. No receipt number is
+// taken on both.
+TEST_F(Failover, TwoWritableServersRefuseEverySaveUntilTheOldPrimaryIsStopped)
+{
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int w = 0; w < 4; ++w)
+        procs.push_back(startWorker(dataSource_, dir, w));
+    const auto logs = [&] {
+        std::vector<WorkerLog> out;
+        for (int w : {0, 1, 2, 3, 10, 11})
+            out.push_back(readLog(dir.filePath(QStringLiteral("w%1").arg(w))));
+        return out;
+    };
+    const auto allSavedAfter = [&](qint64 since, size_t count) {
+        const std::vector<WorkerLog> all = logs();
+        for (size_t i = 0; i < count; ++i)
+            if (std::none_of(all[i].saved.begin(), all[i].saved.end(), [&](const auto& s) { return s.first > since; }))
+                return false;
+        return true;
+    };
+    const auto waitUntil = [](const std::function<bool()>& done, int ms) {
+        for (const qint64 start = nowMs(); !done() && nowMs() - start < ms;)
+            QThread::msleep(50);
+        return done();
+    };
+    ASSERT_TRUE(waitUntil([&] { return allSavedAfter(0, 4); }, 60000)) << "the workstations did not save on the primary";
+    losePrimary();
+    promote();
+    const qint64 promoted = nowMs();
+    ASSERT_TRUE(waitUntil([&] { return allSavedAfter(promoted, 4); }, 20000)) << "no save on the promoted server";
+
+    // The old primary comes back as a primary, first in every workstation's list.
+    script({QStringLiteral("resume"), primary_});
+    const QList<int> onOldPrimary = receiptsOn(primary_);
+    for (int w : {10, 11})
+        procs.push_back(startWorker(dataSource_, dir, w));
+    // The workstations already running see it at their watch's next look.
+    QThread::msleep(1000 * (db::primary::LookInterval.count() + db::primary::ProbeLoginSeconds));
+    const qint64 refusing = nowMs();
+    QThread::msleep(3000);
+    for (const WorkerLog& log : logs()) {
+        for (const auto& [when, receipt] : log.saved)
+            EXPECT_LT(when, refusing) << "receipt " << receipt << " saved while two servers accept saves";
+        EXPECT_TRUE(std::any_of(log.failures.begin(), log.failures.end(), [](const QString& failure) {
+            return failure.contains(QLatin1String("Two database servers accept saves"));
+        })) << "a workstation did not refuse";
+    }
+    {
+        db::Connection late(QStringLiteral("R"));
+        late.setDataSource(dataSource_);
+        db::OpenScope o(late);
+        EXPECT_EQ(late.server(), serverOf(primary_)) << "a workstation started now reaches the old primary first";
+        const QString why = late.writeRefusal();
+        EXPECT_TRUE(why.contains(serverOf(primary_)) && why.contains(serverOf(standby_))) << why.toStdString();
+        EXPECT_TRUE(why.contains(QStringLiteral("stop %1").arg(serverOf(primary_)))) << "names the one to stop: " << why.toStdString();
+    }
+    EXPECT_EQ(receiptsOn(primary_), onOldPrimary) << "the old primary took a number";
+
+    // The administrator stops the old primary: saves go on, on the promoted server.
+    script({QStringLiteral("halt"), primary_, QStringLiteral("fast")});
+    const qint64 stopped = nowMs();
+    EXPECT_TRUE(waitUntil([&] { return allSavedAfter(stopped, 6); }, 30000)) << "a workstation did not save again: " << [&] {
+        QStringList last;
+        for (int w : {0, 1, 2, 3, 10, 11}) {
+            QFile f(dir.filePath(QStringLiteral("w%1").arg(w)));
+            f.open(QIODevice::ReadOnly);
+            const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            last << QStringLiteral("w%1 (halted at %2): ").arg(w).arg(stopped) + lines.mid(std::max<qsizetype>(0, lines.size() - 2)).join(QStringLiteral(" | ")).left(300);
+        }
+        return last.join(QStringLiteral("\n")).toStdString();
+    }();
+    QFile(dir.filePath(QStringLiteral("stop"))).open(QIODevice::WriteOnly);
+    for (auto& p : procs) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    QSet<int> reported;
+    for (const WorkerLog& log : logs())
+        for (const auto& [when, receipt] : log.saved) {
+            EXPECT_FALSE(reported.contains(receipt)) << "receipt " << receipt << " reported twice";
+            reported.insert(receipt);
+        }
+    const QList<int> onPromoted = receiptsOn(standby_);
+    for (int receipt : reported)
+        EXPECT_TRUE(onPromoted.contains(receipt)) << "receipt " << receipt << " reported saved is not on the promoted server";
+}
+
+// The synchronous standby is lost: a save waits StandbyWaitLimit for its
+// confirmation, is kept on the primary, and the clerk is told so once; the
+// form counts it saved, so pressing Save again makes no second bill.
+TEST_F(Failover, ASaveNoStandbyConfirmsIsKeptAndSaysSo)
+{
+    InstallSettings::setValue(QStringLiteral("StandbyWaitLimit"), QStringLiteral("2"));
+    tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
+    script({QStringLiteral("halt"), standby_, QStringLiteral("immediate")});
+
+    ui::forms().add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
+    auto* f = dynamic_cast<billing::PharmacyBilling*>(ui::forms().show(QStringLiteral("PharmacyBilling")));
+    QApplication::setActiveWindow(f);
+    tst::PrintedDocuments printed;
+    f->FRFCode->setFocus();
+    QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
+    QTest::keyClick(f->FRFCode, Qt::Key_Return);
+    const auto item = f->LItems->findItems(QStringLiteral("ORS Sachet"), Qt::MatchExactly);
+    ASSERT_EQ(item.size(), 1);
+    f->LItems->setFocus();
+    f->LItems->setCurrentItem(item.first());
+    QTest::keyClick(f->LItems, Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+
+    f->BSave->click();
+    ASSERT_EQ(ui::script::shown().size(), 1) << ui::script::shown().join('|').toStdString();
+    const QString said = ui::script::last();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The save")) && said.contains(serverOf(primary_)) &&
+                said.contains(QLatin1String("no standby confirmed it within 2 seconds")) &&
+                said.contains(QLatin1String("Do not save it again")))
+        << said.toStdString();
+    EXPECT_FALSE(f->BSave->isEnabled()) << "saved: one press, one receipt";
+    EXPECT_EQ(printed.calls().size(), 1);
+    f->BSave->click();
+    EXPECT_EQ(ui::script::shown().size(), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo from PharmacyM")), QStringList{"10002"});
+
+    // Back, the standby catches up and confirms again: no more waiting.
+    script({QStringLiteral("resume"), standby_});
+    for (const qint64 start = nowMs(); !receiptsOn(standby_).contains(10002) && nowMs() - start < 20000;)
+        QThread::msleep(100);
+    EXPECT_TRUE(receiptsOn(standby_).contains(10002));
 }
 
 }  // namespace

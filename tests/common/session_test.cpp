@@ -73,6 +73,7 @@ TEST_P(Sessions, ALostConnectionIsConnectedAfreshWhereNothingOfTheOperationCould
         std::function<void(db::Connection&, const End&)> run;
         bool succeeds;
         QStringList rows;  // what the table holds afterwards
+        const char* said = "";  // how a failure begins, when it says whether anything was saved
     } cases[] = {
         {"a read", [](db::Connection& c, const End& end) {
              end();
@@ -114,19 +115,28 @@ TEST_P(Sessions, ALostConnectionIsConnectedAfreshWhereNothingOfTheOperationCould
              end();
              c.execute(QStringLiteral("select count(*) from corv_lost where n > ?"), {0});
          }, false, {}},
+        // The driver sends its own savepoint before each statement of a
+        // transaction: the loss meets that first, in the driver's words.
         {"a transaction's statement after a write", [](db::Connection& c, const End& end) {
              db::SaveTransaction t(c, {QStringLiteral("corv_lost")});
              c.execute(QStringLiteral("insert into corv_lost values (?)"), {db::nextNumber(c, QStringLiteral("corv_lost"), QStringLiteral("n"))});
              end();
              c.execute(QStringLiteral("insert into corv_lost values (?)"), {2});
              t.commit();
-         }, false, {}},
+         }, false, {}, "The connection to the database was lost during the save, before it was committed: nothing of it was saved."},
+        {"a transaction's read after a write", [](db::Connection& c, const End& end) {
+             db::SaveTransaction t(c, {QStringLiteral("corv_lost")});
+             c.execute(QStringLiteral("insert into corv_lost values (?)"), {db::nextNumber(c, QStringLiteral("corv_lost"), QStringLiteral("n"))});
+             end();
+             c.execute(QStringLiteral("select count(*) from corv_lost"));
+             t.commit();
+         }, false, {}, "The connection to the database was lost during the save, before it was committed: nothing of it was saved."},
         {"a commit", [](db::Connection& c, const End& end) {
              db::SaveTransaction t(c, {QStringLiteral("corv_lost")});
              c.execute(QStringLiteral("insert into corv_lost values (?)"), {db::nextNumber(c, QStringLiteral("corv_lost"), QStringLiteral("n"))});
              end();
              t.commit();
-         }, false, {}},
+         }, false, {}, "The connection to the database was lost while the save was being committed: it is not known whether it was saved."},
     };
     for (db::Connection* c : {&db::D().R(), &db::D().C()}) {
         for (const auto& k : cases) {
@@ -151,6 +161,7 @@ TEST_P(Sessions, ALostConnectionIsConnectedAfreshWhereNothingOfTheOperationCould
                 EXPECT_FALSE(k.succeeds) << e.description().toStdString();
                 EXPECT_TRUE(e.connectionLost()) << e.sqlState().toStdString() << " " << e.description().toStdString();
                 EXPECT_FALSE(e.description().isEmpty());
+                EXPECT_TRUE(e.description().startsWith(QLatin1String(k.said))) << e.description().toStdString();
             }
             EXPECT_FALSE(c->isOpen());
             EXPECT_EQ(tst::rowsOf(QStringLiteral("select n from corv_lost order by n")), k.rows);

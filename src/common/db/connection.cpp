@@ -2,8 +2,10 @@
 
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
+#include "common/db/primarywatch.h"
 #include "common/db/servers.h"
 #include "common/db/sqliteguard.h"
+#include "common/settings.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -68,7 +70,73 @@ DbError refusedOnStandby(ServerChoice choice, const QString& server)
                    errors::ReadOnlyServer);
 }
 
+std::mutex noticesMutex;
+QStringList saveNotices;
+
+void addSaveNotice(const QString& text)
+{
+    std::lock_guard lock(noticesMutex);
+    saveNotices << text;
+}
+
+QString unconfirmedSave(const QString& server, const QStringList& numbersTaken, int seconds)
+{
+    const QString what = numbersTaken.isEmpty() ? QStringLiteral("The save")
+                                                : QStringLiteral("The save (%1)").arg(numbersTaken.join(QStringLiteral(", ")));
+    return QStringLiteral("%1 is stored on the database server %2, but no standby confirmed it within %3 seconds: "
+                          "were %2 lost now, the save could be lost with it. Do not save it again. Tell the "
+                          "administrator to check the standby: is it running, does it reach the primary, and is it "
+                          "the one that synchronous_standby_names names? Until one confirms, each save waits %3 "
+                          "seconds.")
+        .arg(what, server.isEmpty() ? QStringLiteral("(the primary)") : server)
+        .arg(seconds);
+}
+
+// A change outside a transaction stopped at StandbyWaitLimit before the
+// server had committed it.
+DbError stoppedChange(const DbError& e, int seconds)
+{
+    return DbError(e.number(),
+                   QStringLiteral("The database server did not finish this change within %1 seconds (StandbyWaitLimit), "
+                                  "and it was stopped: nothing of it was saved. Try again; if it happens again, tell "
+                                  "the administrator.\n%2")
+                       .arg(seconds)
+                       .arg(e.description()),
+                   e.sqlState());
+}
+
+// The message of a save whose connection was lost before its commit.
+QString lostBeforeCommit(const QString& description)
+{
+    return QStringLiteral("The connection to the database was lost during the save, before it was committed: nothing "
+                          "of it was saved. Save it again once the database answers.\n") +
+           description;
+}
+
+// Whether a failure's SQLSTATE comes from the driver itself (its own
+// "internal" failures) rather than from the server, which names its own.
+bool driverState(const QString& state)
+{
+    return state.isEmpty() || state.startsWith(QLatin1String("HY")) || state.startsWith(QLatin1String("S1")) ||
+           state.startsWith(QLatin1String("01"));
+}
+
 }  // namespace
+
+QStringList takeSaveNotices()
+{
+    std::lock_guard lock(noticesMutex);
+    QStringList out;
+    out.swap(saveNotices);
+    return out;
+}
+
+int standbyWaitLimit()
+{
+    bool ok = false;
+    const int seconds = InstallSettings::value(QStringLiteral("StandbyWaitLimit")).toString().trimmed().toInt(&ok);
+    return ok && seconds >= 0 ? seconds : 10;
+}
 
 QString withDriverLogsOff(const QString& connectionString)
 {
@@ -253,6 +321,7 @@ void Connection::setDataSource(const QString& dataSource)
     if (dataSource == dataSource_)
         return;
     disconnect();
+    watch_.reset();
     dataSource_ = dataSource;
 }
 
@@ -280,6 +349,8 @@ void Connection::dropPhysical()
     sqlite_ = nullptr;
     server_.clear();
     onStandby_ = false;
+    started_.clear();
+    timeline_ = 0;
 }
 
 void Connection::reconnect()
@@ -335,20 +406,92 @@ void Connection::learnServer()
 {
     server_.clear();
     onStandby_ = false;
+    started_.clear();
+    timeline_ = 0;
     if (dialect_.engine != Engine::PostgreSQL || !session_)
         return;
+    const QString plain = connectionString(dataSource_);
+    if (!watch_)
+        watch_ = primary::watchFor(plain);
+    // What the watch last saw may be from before a server changed its role:
+    // this connection's writes wait for a look of its own.
+    if (watch_)
+        lookRound_ = watch_->lookNow();
+    QString address, port;
     try {
-        const Recordset rs = session_->execute(
-            QStringLiteral("select pg_is_in_recovery(), coalesce(host(inet_server_addr()), "
-                           "split_part(current_setting('unix_socket_directories'), ',', 1)), "
-                           "current_setting('port')"),
-            {});
+        // Any role may ask this: a plain role is told primary from standby
+        // as a superuser is.
+        const Recordset rs = session_->execute(primary::stateQuery(), {});
         onStandby_ = rs.value(0).toBool();
-        server_ = QStringLiteral("%1 (port %2)").arg(rs.textOr(1), rs.textOr(2));
+        address = rs.textOr(1);
+        port = rs.textOr(2);
+        started_ = rs.textOr(3);
+        timeline_ = int(rs.number(4));
     } catch (const DbError&) {
         // A server that cannot say so is taken as it answers: its refusals
         // of writes come from the server itself.
+        return;
     }
+    if (!address.isEmpty()) {
+        server_ = QStringLiteral("%1 (port %2)").arg(address, port);
+        return;
+    }
+    // Over a unix socket the server has no address: the data source's
+    // own name for it, which one server is when the list holds several.
+    const QList<primary::Listed> listed = primary::listedServers(plain);
+    QString folder;
+    if (listed.size() == 1)
+        folder = listed.first().host;
+    else if (watch_)
+        server_ = watch_->nameOf(started_, lookRound_);
+    if (server_.isEmpty() && folder.isEmpty()) {
+        try {
+            // Only a role that may read the server's settings is told this.
+            folder = session_->execute(
+                QStringLiteral("select split_part(current_setting('unix_socket_directories'), ',', 1)"), {}).textOr(0);
+        } catch (const DbError&) {
+        }
+    }
+    if (server_.isEmpty())
+        server_ = QStringLiteral("%1 (port %2)").arg(folder.isEmpty() ? QStringLiteral("the local server") : folder, port);
+}
+
+QString Connection::writeRefusal()
+{
+    if (!watch_ || onStandby_ || started_.isEmpty())
+        return {};
+    return watch_->refusal(started_, timeline_, lookRound_);
+}
+
+void Connection::refuseWritesHere(const QString& sql)
+{
+    if (onStandby_ && writes(sql))
+        throw refusedOnStandby(choice_, server_);
+    if (!watch_ || onStandby_ || !writes(sql))
+        return;
+    QString why = writeRefusal();
+    if (why.isEmpty())
+        return;
+    // The server refused may have gone since this connection reached it (an
+    // administrator stopped the old primary): a select tells, and where
+    // nothing of the operation is lost by it, a connection made afresh
+    // stands on whichever server is writable now.
+    if (session_ && !reconnected_ && !mayHaveWritten_ && !(inTransaction_ && sentInTransaction_)) {
+        bool gone = false;
+        try {
+            session_->execute(QStringLiteral("select 1"), {});
+        } catch (const DbError& e) {
+            gone = e.connectionLost() || session_->dead();
+        }
+        if (gone) {
+            reconnect();
+            if (onStandby_)
+                throw refusedOnStandby(choice_, server_);
+            why = writeRefusal();
+        }
+    }
+    if (!why.isEmpty())
+        throw DbError(errors::ReadOnlyServer, why, errors::ReadOnlyServer);
 }
 
 void Connection::connectWith(const QString& whole)
@@ -439,8 +582,28 @@ void Connection::failed(DbError e)
 {
     if (!e.connectionLost() && session_ && session_->dead())
         e.setConnectionLost();
-    if (e.connectionLost())
+    // A failure that the driver reports in words of its own (its internal
+    // savepoint, say) may hide a lost connection: inside a save, a select
+    // tells, so that the clerk learns whether anything was saved.
+    if (!e.connectionLost() && inTransaction_ && session_ && dialect_.engine == Engine::PostgreSQL &&
+        driverState(e.sqlState()) && !interrupt::isCancelled(e)) {
+        interrupt::Pause pause;
+        try {
+            session_->execute(QStringLiteral("select 1"), {});
+        } catch (const DbError& probe) {
+            if (probe.connectionLost() || session_->dead())
+                e.setConnectionLost();
+        }
+    }
+    if (e.connectionLost()) {
         lost_ = true;
+        // Nothing of a transaction that was not committed stays.
+        if (inTransaction_) {
+            DbError lost(e.number(), lostBeforeCommit(e.description()), e.sqlState());
+            lost.setConnectionLost();
+            throw lost;
+        }
+    }
     throw e;
 }
 
@@ -475,6 +638,8 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     requireOpen();
     if (onStandby_ && writes(sql))
         leaveStandbyOrRefuse();
+    if (watch_)
+        refuseWritesHere(sql);
     // Nothing of the operation has reached the database before this
     // statement, and the statement itself can have written nothing that
     // stays: a select, or any statement of a transaction not yet committed.
@@ -495,13 +660,31 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
         sentInTransaction_ = true;
     else if (!select)
         mayHaveWritten_ = true;
-    return attempt(mayRepeat, [&] {
-        // A connection made afresh for the statement may have found only a
-        // standby: the write is refused here, not sent to be refused there.
-        if (onStandby_ && writes(sql))
-            throw refusedOnStandby(choice_, server_);
-        return run(sql, params);
-    });
+    // A change outside a transaction commits as it runs, and on a primary
+    // with a synchronous standby waits for the standby's confirmation: as a
+    // save's commit does, it waits StandbyWaitLimit at most.
+    const bool limited = !inTransaction_ && !select && dialect_.engine == Engine::PostgreSQL && !interrupt::Deadline::active() &&
+                         writes(sql);
+    const int seconds = limited ? standbyWaitLimit() : 0;
+    std::optional<interrupt::Deadline> deadline;
+    if (seconds > 0)
+        deadline.emplace(std::chrono::seconds(seconds));
+    try {
+        Recordset out = attempt(mayRepeat, [&] {
+            // A connection made afresh for the statement may have found only
+            // a standby or a server that must not write: the write is refused
+            // here, not sent there.
+            refuseWritesHere(sql);
+            return run(sql, params);
+        });
+        if (deadline && deadline->expired())
+            addSaveNotice(unconfirmedSave(server_, {}, seconds));
+        return out;
+    } catch (const DbError& e) {
+        if (deadline && deadline->expired() && !e.connectionLost())
+            throw stoppedChange(e, seconds);
+        throw;
+    }
 }
 
 Recordset Connection::run(const QString& sql, const QVariantList& params)
@@ -597,12 +780,33 @@ void Connection::commit()
     if (dialect_.beginsWithStatement()) {
         execute(QStringLiteral("COMMIT"));
     } else if (session_) {
+        // The commit waits for a synchronous standby's confirmation; past
+        // StandbyWaitLimit it is cancelled out of that wait, which keeps it
+        // committed on the primary, and the user is told. A cancel that
+        // comes before the server committed leaves nothing saved.
+        const int seconds = standbyWaitLimit();
+        interrupt::Pause noUserCancel;
+        // No limit (0) waits as long as the server does, under no other.
+        interrupt::Deadline deadline{std::chrono::seconds(seconds)};
         try {
-            session_->commit();
+            if (dialect_.engine == Engine::PostgreSQL)
+                session_->commitAsStatement();
+            else
+                session_->commit();
         } catch (const DbError& e) {
             inTransaction_ = false;  // a failed commit ends the transaction on this engine
+            if (deadline.expired() && !e.connectionLost())
+                failed(DbError(e.number(),
+                               QStringLiteral("The database server did not commit the save within %1 seconds "
+                                              "(StandbyWaitLimit), and it was stopped: nothing of it was saved. Save it "
+                                              "again; if it happens again, tell the administrator.\n%2")
+                                   .arg(seconds)
+                                   .arg(e.description()),
+                               e.sqlState()));
             failed(e);
         }
+        if (deadline.expired())
+            addSaveNotice(unconfirmedSave(server_, numbersTaken_, seconds));
     } else if (QSqlDatabase db = QSqlDatabase::database(qtName_, false); !db.commit()) {
         failed(toDbError(db.lastError()));
     }

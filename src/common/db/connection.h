@@ -16,6 +16,10 @@
 
 namespace db {
 
+namespace primary {
+class Watch;
+}
+
 // One named connection of the data environment. Every database operation
 // opens it, runs its statements and closes it; opening an open connection,
 // or executing on a closed one, is an error. The physical ODBC connection
@@ -67,6 +71,12 @@ public:
     // other engines; known once the connection has been opened.
     const QString& server() const { return server_; }
     bool onStandby() const { return onStandby_; }
+
+    // Why this connection must not write although its server accepts
+    // writes: another server of the data source accepts them too, or the
+    // server is an old primary (see primarywatch.h). Empty when it may, and
+    // on a standby. Waits for the first look at the data source's servers.
+    QString writeRefusal();
 
     // How statements run: straight on the ODBC driver's handles (the
     // default), or through Qt's SQL module, which is slower but kept as the
@@ -164,6 +174,15 @@ private:
     ServerChoice choice_ = ServerChoice::Primary;
     QString server_;
     bool onStandby_ = false;
+    // When the server started and its timeline, which tell it from the
+    // others of the data source; and the watch over them all (a data
+    // source of two servers or more), kept while the data source stays.
+    QString started_;
+    int timeline_ = 0;
+    std::shared_ptr<primary::Watch> watch_;
+    int lookRound_ = 0;  // the watch's look that this physical connection waits for
+    // Refuses a statement that writes on a server that must not take it.
+    void refuseWritesHere(const QString& sql);
     // When R, on a standby, last looked for a writable server.
     std::chrono::steady_clock::time_point lastLook_{};
     QStringList numbersTaken_;
@@ -176,6 +195,15 @@ private:
     bool mayHaveWritten_ = false;
     bool reconnected_ = false;
 };
+
+// Saves that were committed on the primary but that no synchronous standby
+// confirmed within StandbyWaitLimit seconds: what the user is to be told,
+// once, by whatever window ran the save. Taken from any thread.
+QStringList takeSaveNotices();
+
+// The seconds a commit on PostgreSQL waits for its standby's confirmation
+// (the setting StandbyWaitLimit, default 10; 0 waits as long as it takes).
+int standbyWaitLimit();
 
 // The ODBC connection string that a data source setting stands for: a bare
 // name is "DSN=name;", a value holding "=" is taken whole.

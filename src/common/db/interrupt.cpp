@@ -133,6 +133,8 @@ Deadline::Deadline(std::chrono::milliseconds limit)
 
 Deadline::~Deadline() { deadline = previous_; }
 
+bool Deadline::active() { return deadline && deadline->limited_; }
+
 }  // namespace interrupt
 
 RunningStatement::RunningStatement(void* handle) : interrupt_(installed)

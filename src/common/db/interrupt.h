@@ -83,6 +83,8 @@ public:
     Deadline& operator=(const Deadline&) = delete;
     // Whether the limit stopped a statement.
     bool expired() const { return expired_.load(); }
+    // Whether a limit holds for this thread's statements now.
+    static bool active();
 
 private:
     friend class db::RunningStatement;

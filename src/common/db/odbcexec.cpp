@@ -731,6 +731,19 @@ void Session::commit()
     endTransaction();
 }
 
+void Session::commitAsStatement()
+{
+    try {
+        execute(QStringLiteral("COMMIT"), {});
+    } catch (const DbError&) {
+        // Whatever the server made of it, nothing of the transaction is
+        // left open.
+        rollback();
+        throw;
+    }
+    endTransaction();
+}
+
 void Session::rollback()
 {
     SQLEndTran(SQL_HANDLE_DBC, driver_.hdbc, SQL_ROLLBACK);

@@ -68,6 +68,9 @@ public:
     // nothing left to roll back).
     void begin();
     void commit();
+    // The same commit sent as a statement, which a cancel (a time limit)
+    // reaches while the server waits to confirm it.
+    void commitAsStatement();
     void rollback();
 
     // Whether the connection can serve no more statements: the driver knows

@@ -1,5 +1,6 @@
 #include "common/ui/steps.h"
 
+#include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/runtime.h"
@@ -37,13 +38,27 @@ QString failureText(const std::exception& e)
     return QStringLiteral("ERROR No.: -1\n%1").arg(QString::fromUtf8(e.what()));
 }
 
+namespace {
+
+// A save committed but not confirmed by a standby is saved: the handler
+// goes on as after any save, and the user is told once it has ended.
+void showSaveNotices()
+{
+    for (const QString& notice : db::takeSaveNotices())
+        msgBox(notice);
+}
+
+}  // namespace
+
 bool runHandler(const Step& body)
 {
     try {
         body();
+        showSaveNotices();
         return true;
     } catch (const std::exception& e) {
         msgBox(failureText(e));
+        showSaveNotices();
         return false;
     }
 }

@@ -1,0 +1,364 @@
+#include "common/db/primarywatch.h"
+
+#include "common/db/connection.h"
+#include "common/db/servers.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace db::primary {
+
+namespace {
+
+QString keyOf(const QString& attribute)
+{
+    return attribute.section(QLatin1Char('='), 0, 0).trimmed();
+}
+
+bool keyIs(const QString& attribute, const char* key)
+{
+    return keyOf(attribute).compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+}
+
+// libpq's options in a pqopt value, braces taken off.
+QStringList pqoptOptions(QString pqopt)
+{
+    pqopt = pqopt.trimmed();
+    if (pqopt.startsWith(QLatin1Char('{')) && pqopt.endsWith(QLatin1Char('}')))
+        pqopt = pqopt.mid(1, pqopt.size() - 2);
+    return pqopt.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QString pqoptOf(const QString& connectionString)
+{
+    return connectionValue(connectionString, "pqopt");
+}
+
+QString optionValue(const QStringList& options, const char* key)
+{
+    QString value;
+    for (const QString& o : options)  // the last one counts, as libpq reads them
+        if (keyIs(o, key))
+            value = o.section(QLatin1Char('='), 1).trimmed();
+    return value;
+}
+
+QStringList listOf(const QString& value)
+{
+    QStringList out;
+    for (const QString& v : value.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << v.trimmed();
+    return out;
+}
+
+QString text(SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    char buf[256] = {};
+    SQLLEN len = 0;
+    if (!SQL_SUCCEEDED(SQLGetData(stmt, column, SQL_C_CHAR, buf, sizeof buf, &len)) || len == SQL_NULL_DATA)
+        return {};
+    return QString::fromUtf8(buf).trimmed();
+}
+
+}  // namespace
+
+// What the watch's thread and the connections share; the thread keeps it
+// alive until it has seen that it is to stop.
+struct Watch::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool stop = false;
+    bool looking = false;         // a look is under way
+    bool requested = false;       // a connection asks for a look at once
+    int rounds = 0;               // looks at every server done
+    QList<State> states;          // of the last look, one per listed server
+    int newestTimeline = 0;       // the highest timeline a writable server has shown
+    QHash<QString, QString> names;  // a server's start stamp -> its listed name
+
+    void stopLooking()
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        changed.notify_all();
+    }
+};
+
+namespace {
+
+// The watches' threads: the program's end stops them and waits for one
+// that is still asking a server (at most ProbeLoginSeconds) before the
+// ODBC driver goes away under it.
+struct Threads {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+    std::vector<std::weak_ptr<Watch::Shared>> watched;
+    ~Threads()
+    {
+        std::unique_lock lock(mutex);
+        for (const auto& w : watched)
+            if (const auto shared = w.lock())
+                shared->stopLooking();
+        done.wait_for(lock, std::chrono::seconds(ProbeLoginSeconds + 2), [&] { return running == 0; });
+    }
+};
+
+Threads& threads()
+{
+    static Threads t;
+    return t;
+}
+
+}  // namespace
+
+QString Listed::name() const
+{
+    return QStringLiteral("%1 (port %2)").arg(host, port.isEmpty() ? QStringLiteral("5432") : port);
+}
+
+QList<Listed> listedServers(const QString& connectionString)
+{
+    const QStringList options = pqoptOptions(pqoptOf(connectionString));
+    // libpq's own options come after the driver's in what libpq reads.
+    QStringList hosts = listOf(optionValue(options, "host"));
+    if (hosts.isEmpty())
+        hosts = listOf(connectionValue(connectionString, "Servername"));
+    if (hosts.isEmpty())
+        hosts = listOf(connectionValue(connectionString, "Server"));
+    QStringList ports = listOf(optionValue(options, "port"));
+    if (ports.isEmpty())
+        ports = listOf(connectionValue(connectionString, "Port"));
+    QList<Listed> out;
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        out.append({hosts[i], ports.isEmpty() ? QString() : ports.size() == 1 ? ports[0] : ports.value(i)});
+    return out;
+}
+
+QString probeString(const QString& connectionString, const Listed& server)
+{
+    QStringList kept;
+    for (const QString& a : connectionAttributes(connectionString)) {
+        if (a.trimmed().isEmpty() || keyIs(a, "Servername") || keyIs(a, "Server") || keyIs(a, "Port") ||
+            keyIs(a, "pqopt"))
+            continue;
+        kept << a;
+    }
+    QStringList options;
+    for (const QString& o : pqoptOptions(pqoptOf(connectionString)))
+        if (!keyIs(o, "host") && !keyIs(o, "hostaddr") && !keyIs(o, "port") && !keyIs(o, "target_session_attrs"))
+            options << o;
+    // The driver refuses host, port and connect_timeout in pqopt beside
+    // its own Servername, Port and login timeout (ask() sets that); one
+    // server's fit in those.
+    options << QStringLiteral("target_session_attrs=any");
+    kept << QStringLiteral("Servername=") + server.host;
+    if (!server.port.isEmpty())
+        kept << QStringLiteral("Port=") + server.port;
+    kept << QStringLiteral("pqopt={%1}").arg(options.join(QLatin1Char(' ')));
+    return kept.join(QLatin1Char(';')) + QLatin1Char(';');
+}
+
+QString stateQuery()
+{
+    // pg_walfile_name names the WAL file by its timeline first (8 hex
+    // digits); unlike pg_control_checkpoint it is up to date the moment a
+    // standby is promoted, and any role may call it.
+    return QStringLiteral(
+        "select pg_is_in_recovery(), coalesce(host(inet_server_addr()), ''), current_setting('port'), "
+        "to_char(pg_postmaster_start_time() at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS.US'), "
+        "case when pg_is_in_recovery() then 0 "
+        "else ('x' || substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8))::bit(32)::int end");
+}
+
+State ask(const QString& probeConnectionString)
+{
+    State s;
+    SQLHENV env = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return s;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLHDBC dbc = nullptr;
+    if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+        SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(ProbeLoginSeconds)), 0);
+        const QByteArray cs = withDriverLogsOff(probeConnectionString).toUtf8();
+        if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(cs.constData())),
+                                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+            SQLHSTMT stmt = nullptr;
+            const QByteArray q = stateQuery().toUtf8();
+            if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)) &&
+                SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(q.constData())), SQL_NTS)) &&
+                SQL_SUCCEEDED(SQLFetch(stmt))) {
+                s.answered = true;
+                const QString standby = text(stmt, 1);
+                s.standby = standby == QLatin1String("1") || standby.startsWith(QLatin1Char('t'), Qt::CaseInsensitive);
+                s.address = text(stmt, 2);
+                s.port = text(stmt, 3);
+                s.started = text(stmt, 4);
+                s.timeline = text(stmt, 5).toInt();
+            }
+            if (stmt)
+                SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return s;
+}
+
+QString twoWritersRefusal(const QString& here, int hereTimeline, const QString& other, int otherTimeline)
+{
+    const bool hereOlder = hereTimeline < otherTimeline;
+    const QString older = hereOlder ? here : other, newer = hereOlder ? other : here;
+    QString which;
+    if (hereTimeline != otherTimeline)
+        which = QStringLiteral(" %1 is on an older timeline (%2) than %3 (%4): it is the old primary, started "
+                               "again after the standby was promoted.")
+                    .arg(older)
+                    .arg(std::min(hereTimeline, otherTimeline))
+                    .arg(newer)
+                    .arg(std::max(hereTimeline, otherTimeline));
+    return QStringLiteral("Two database servers accept saves: %1 and %2. Saving on either would give two documents "
+                          "one receipt number, so nothing is saved until only one of them does.%3 Tell the "
+                          "administrator: stop %4 and rebuild it as a standby of %5 (pg_rewind or a new "
+                          "pg_basebackup); the workstations then save again without a restart.")
+        .arg(here, other, which, hereTimeline != otherTimeline ? older : QStringLiteral("the one that is not the newest primary"),
+             hereTimeline != otherTimeline ? newer : QStringLiteral("the other"));
+}
+
+Watch::Watch(QList<Listed> servers, QString connectionString)
+    : shared_(std::make_shared<Shared>()), servers_(std::move(servers))
+{
+    QStringList probes;
+    for (const Listed& s : servers_)
+        probes << probeString(connectionString, s);
+    Threads& all = threads();
+    {
+        std::lock_guard lock(all.mutex);
+        ++all.running;
+        std::erase_if(all.watched, [](const auto& w) { return w.expired(); });
+        all.watched.push_back(shared_);
+    }
+    std::thread([shared = shared_, probes, servers = servers_, &all] {
+        look(*shared, probes, servers);
+        std::lock_guard lock(all.mutex);
+        --all.running;
+        all.done.notify_all();
+    }).detach();
+}
+
+void Watch::look(Shared& shared, const QStringList& probes, const QList<Listed>& servers)
+{
+    {
+        for (;;) {
+            {
+                std::lock_guard lock(shared.mutex);
+                shared.looking = true;
+                shared.requested = false;
+            }
+            QList<State> states;
+            for (const QString& p : probes)
+                states << ask(p);
+            std::unique_lock lock(shared.mutex);
+            if (shared.stop)
+                return;
+            shared.states = states;
+            for (qsizetype i = 0; i < states.size(); ++i) {
+                if (!states[i].answered)
+                    continue;
+                shared.names.insert(states[i].started, servers[i].name());
+                if (!states[i].standby)
+                    shared.newestTimeline = std::max(shared.newestTimeline, states[i].timeline);
+            }
+            ++shared.rounds;
+            shared.looking = false;
+            shared.changed.notify_all();
+            shared.changed.wait_for(lock, LookInterval, [&] { return shared.stop || shared.requested; });
+            if (shared.stop)
+                return;
+        }
+    }
+}
+
+Watch::~Watch()
+{
+    shared_->stopLooking();
+}
+
+int Watch::lookNow()
+{
+    std::lock_guard lock(shared_->mutex);
+    shared_->requested = true;
+    shared_->changed.notify_all();
+    return shared_->rounds + (shared_->looking ? 2 : 1);
+}
+
+void Watch::waitFor(std::unique_lock<std::mutex>& lock, int round)
+{
+    // Each server is given ProbeLoginSeconds, one after the other, and a
+    // look under way may have to end first.
+    const auto longest = std::chrono::seconds(2 * ProbeLoginSeconds * servers_.size() + 2);
+    shared_->changed.wait_for(lock, longest, [&] { return shared_->rounds >= round; });
+}
+
+QString Watch::refusal(const QString& started, int timeline, int round)
+{
+    std::unique_lock lock(shared_->mutex);
+    waitFor(lock, round);
+    shared_->newestTimeline = std::max(shared_->newestTimeline, timeline);
+    const QString here = shared_->names.value(started, QStringLiteral("the server this workstation reached"));
+    // Only while this connection's own server was seen writable too: one
+    // that has gone since meets its loss at its next statement, and the
+    // connection made afresh then stands on whichever server is writable.
+    const bool hereWritable = std::any_of(shared_->states.begin(), shared_->states.end(), [&](const State& s) {
+        return s.answered && !s.standby && s.started == started;
+    });
+    for (qsizetype i = 0; hereWritable && i < shared_->states.size(); ++i) {
+        const State& s = shared_->states[i];
+        if (s.answered && !s.standby && s.started != started)
+            return twoWritersRefusal(here, timeline, servers_[i].name(), s.timeline);
+    }
+    if (timeline < shared_->newestTimeline)
+        return QStringLiteral("The database server %1 accepts saves, but it is on an older timeline (%2) than a "
+                              "primary this workstation has seen (%3): it is an old primary started again after its "
+                              "standby was promoted, and what was saved on the promoted server is not on it. Nothing "
+                              "is saved here. Tell the administrator: stop %1 and rebuild it as a standby of the "
+                              "promoted server (pg_rewind or a new pg_basebackup).")
+            .arg(here)
+            .arg(timeline)
+            .arg(shared_->newestTimeline);
+    return {};
+}
+
+QString Watch::nameOf(const QString& started, int round)
+{
+    std::unique_lock lock(shared_->mutex);
+    waitFor(lock, round);
+    return shared_->names.value(started);
+}
+
+std::shared_ptr<Watch> watchFor(const QString& connectionString)
+{
+    QList<Listed> servers = listedServers(connectionString);
+    if (servers.size() < 2)
+        return nullptr;
+    static std::mutex mutex;
+    static QHash<QString, std::weak_ptr<Watch>> watches;
+    std::lock_guard lock(mutex);
+    if (std::shared_ptr<Watch> w = watches.value(connectionString).lock())
+        return w;
+    auto w = std::make_shared<Watch>(std::move(servers), connectionString);
+    watches.insert(connectionString, w);
+    return w;
+}
+
+}  // namespace db::primary

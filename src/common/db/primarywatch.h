@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+// One writable server at a time. A data source that names a PostgreSQL
+// primary and its standbys lets libpq take the first writable server in
+// the list; after a promotion, an old primary started again as a primary
+// is writable too, and workstations that reach it would take the same
+// receipt numbers as those on the promoted server. So, while a connection
+// stands on a writable server of such a list, a watch of its own asks every
+// server of the list, in the background, whether it is writable and on
+// which timeline (each promotion starts a new one): when two servers
+// accept writes, or the server reached is on an older timeline than one
+// already seen, every write is refused before anything is written, naming
+// both servers. Nothing of it runs on a save: the first write of a
+// connection waits for the watch's first look, and later ones read what
+// the watch last saw.
+namespace db::primary {
+
+// A server as the data source lists it: the host (a name, an address or a
+// socket folder) and its port.
+struct Listed {
+    QString host;
+    QString port;
+    // As the program names it: "host (port 5432)".
+    QString name() const;
+};
+
+// The servers that a PostgreSQL connection string names, in order: its
+// Servername and Port (or its data source's), or libpq's host and port in
+// its pqopt. One port stands for every host, as libpq reads it.
+QList<Listed> listedServers(const QString& connectionString);
+
+// The same connection string reaching only `server`, whichever its role.
+QString probeString(const QString& connectionString, const Listed& server);
+
+// A statement that any role may run: whether the server is a standby, its
+// address (empty over a socket), its port, when it started (which tells one
+// server from another) and its timeline (0 on a standby).
+QString stateQuery();
+
+// What one server said of itself.
+struct State {
+    bool answered = false;
+    bool standby = false;
+    QString address;
+    QString port;
+    QString started;
+    int timeline = 0;
+};
+
+// How often the watch asks again, and how long it waits for a server that
+// does not answer at once.
+inline constexpr std::chrono::seconds LookInterval{5};
+inline constexpr int ProbeLoginSeconds = 3;
+
+class Watch;
+
+// The watch over the servers of a connection string; none when it names
+// fewer than two. Connections of one string share one watch, which stops
+// when the last of them lets it go.
+std::shared_ptr<Watch> watchFor(const QString& connectionString);
+
+class Watch {
+public:
+    explicit Watch(QList<Listed> servers, QString connectionString);
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    // Asks for a look at every server at once (a connection has just been
+    // made): the number of the look to wait for, one that begins after
+    // the call.
+    int lookNow();
+
+    // For a connection that stands on the writable server that started at
+    // `started`, on `timeline`: why it must not write, or empty when it may.
+    // Waits for the look numbered `round` (each server is given at most
+    // ProbeLoginSeconds).
+    QString refusal(const QString& started, int timeline, int round);
+
+    // The name of the listed server that started at `started`, as the look
+    // numbered `round` found it; empty when it did not.
+    QString nameOf(const QString& started, int round);
+
+    const QList<Listed>& servers() const { return servers_; }
+
+    struct Shared;
+
+private:
+    // The thread's loop: a look at every server each LookInterval until
+    // the watch stops.
+    static void look(Shared& shared, const QStringList& probes, const QList<Listed>& servers);
+    void waitFor(std::unique_lock<std::mutex>& lock, int round);
+    std::shared_ptr<Shared> shared_;
+    QList<Listed> servers_;
+};
+
+// What one server says when asked by `probeString`: not answered when it
+// could not be reached.
+State ask(const QString& probeConnectionString);
+
+// The message of two writable servers: `here` is the one the workstation
+// reached, `other` the other; the one on the older timeline is the one to
+// stop.
+QString twoWritersRefusal(const QString& here, int hereTimeline, const QString& other, int otherTimeline);
+
+}  // namespace db::primary

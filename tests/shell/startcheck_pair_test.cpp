@@ -1,0 +1,90 @@
+// `corvalenta --check` on a PostgreSQL primary and its standby, run as the
+// program is run, connected as a plain role over a unix socket (which may
+// read none of the server's settings): it names the server reached and
+// tells primary from standby, and a workstation that reaches only the
+// standby is not ready.
+#include "support/pgcluster.h"
+#include "support/schemadb.h"
+
+#include "common/db/dataenv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Checked {
+    int exitCode = -1;
+    QString said;
+};
+
+Checked runCheck(const QString& dataSource)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("corvalenta.ini"));
+    QFile f(settings);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("[General]\nDataSourceName=" + dataSource.toUtf8() + "\n");
+    f.close();
+    QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVALENTA_SETTINGS"), settings);
+    env.insert(QStringLiteral("HOME"), dir.path());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PROGRAM), {QStringLiteral("--check")});
+    if (!p.waitForFinished(120000))
+        return {};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput())};
+}
+
+class StartCheckOnAPair : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pair_.start();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db::D().configure(pair_.dataSource());
+        tst::createSchema();
+        tst::exec(QStringLiteral("create role corv_clerk login"));
+        tst::exec(QStringLiteral("grant select on all tables in schema public to corv_clerk"));
+        db::D().R().disconnect();
+        db::D().C().disconnect();
+    }
+    void TearDown() override
+    {
+        db::D().R().disconnect();
+        db::D().C().disconnect();
+        db::D().configure();
+        pair_.stop();
+    }
+
+    tst::StandbyPair pair_;
+};
+
+TEST_F(StartCheckOnAPair, APlainRoleOnASocketIsToldPrimaryFromStandby)
+{
+    QString asClerk = pair_.dataSource();
+    asClerk.replace(QStringLiteral("Username=postgres"), QStringLiteral("Username=corv_clerk"));
+
+    const Checked both = runCheck(asClerk);
+    EXPECT_TRUE(both.said.contains(QStringLiteral("Server: %1, the primary (writable)")
+                                       .arg(tst::StandbyPair::serverOf(pair_.primary))))
+        << both.said.toStdString();
+
+    ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), pair_.primary, QStringLiteral("immediate")}));
+    const Checked standby = runCheck(asClerk);
+    EXPECT_EQ(standby.exitCode, 1) << standby.said.toStdString();
+    EXPECT_TRUE(standby.said.contains(QStringLiteral("Server: %1, a standby that only reads")
+                                          .arg(tst::StandbyPair::serverOf(pair_.standby))))
+        << standby.said.toStdString();
+    EXPECT_FALSE(standby.said.contains(QStringLiteral("Ready"))) << standby.said.toStdString();
+}
+
+}  // namespace
