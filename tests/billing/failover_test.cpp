@@ -540,7 +540,7 @@ TEST_F(Failover, ASaveNoStandbyConfirmsIsKeptAndSaysSo)
     f->BSave->click();
     ASSERT_EQ(ui::script::shown().size(), 1) << ui::script::shown().join('|').toStdString();
     const QString said = ui::script::last();
-    EXPECT_TRUE(said.startsWith(QStringLiteral("The save")) && said.contains(serverOf(primary_)) &&
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The save (Receipt No 10002) is stored")) && said.contains(serverOf(primary_)) &&
                 said.contains(QLatin1String("no standby confirmed it within 2 seconds")) &&
                 said.contains(QLatin1String("Do not save it again")))
         << said.toStdString();

@@ -662,7 +662,8 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
         mayHaveWritten_ = true;
     // A change outside a transaction commits as it runs, and on a primary
     // with a synchronous standby waits for the standby's confirmation: as a
-    // save's commit does, it waits StandbyWaitLimit at most.
+    // save's commit does, it waits StandbyWaitLimit at most. It is no save
+    // of the user's (a login's stamp, say), so nothing is said of it.
     const bool limited = !inTransaction_ && !select && dialect_.engine == Engine::PostgreSQL && !interrupt::Deadline::active() &&
                          writes(sql);
     const int seconds = limited ? standbyWaitLimit() : 0;
@@ -677,8 +678,6 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
             refuseWritesHere(sql);
             return run(sql, params);
         });
-        if (deadline && deadline->expired())
-            addSaveNotice(unconfirmedSave(server_, {}, seconds));
         return out;
     } catch (const DbError& e) {
         if (deadline && deadline->expired() && !e.connectionLost())
