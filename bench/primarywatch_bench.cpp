@@ -69,6 +69,7 @@ int main(int argc, char** argv)
         c.setDataSource(source({folders.first()}));
         db::OpenScope open(c);
         c.execute(QStringLiteral("create table BenchSaves (n integer)"));
+        c.execute(QStringLiteral("create index BenchSavesN on BenchSaves (n)"));
     }
     const QString one = source({folders.first()}), two = source(folders);
     benchmark::RegisterBenchmark("Save/PrimaryAlone", save, one, false)->Unit(benchmark::kMicrosecond);

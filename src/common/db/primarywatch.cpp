@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -265,9 +266,14 @@ void Watch::look(Shared& shared, const QStringList& probes, const QList<Listed>&
                 shared.looking = true;
                 shared.requested = false;
             }
-            QList<State> states;
+            // The servers are asked at once: a connection's first save
+            // waits for the slowest of them, not for their sum.
+            std::vector<std::future<State>> asked;
             for (const QString& p : probes)
-                states << ask(p);
+                asked.push_back(std::async(std::launch::async, ask, p));
+            QList<State> states;
+            for (std::future<State>& a : asked)
+                states << a.get();
             std::unique_lock lock(shared.mutex);
             if (shared.stop)
                 return;
@@ -304,9 +310,9 @@ int Watch::lookNow()
 
 void Watch::waitFor(std::unique_lock<std::mutex>& lock, int round)
 {
-    // Each server is given ProbeLoginSeconds, one after the other, and a
-    // look under way may have to end first.
-    const auto longest = std::chrono::seconds(2 * ProbeLoginSeconds * servers_.size() + 2);
+    // Each server is given ProbeLoginSeconds, and a look under way may have
+    // to end first.
+    const auto longest = std::chrono::seconds(2 * ProbeLoginSeconds + 2);
     shared_->changed.wait_for(lock, longest, [&] { return shared_->rounds >= round; });
 }
 
