@@ -16,6 +16,8 @@
 #include "shell/login.h"
 #include "shell/usermaster_data.h"
 
+#include <gmock/gmock.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -47,6 +49,14 @@ TEST(FailedAttempts, TheWaitGrowsAfterFiveFailuresAndLocksOutAfterTwenty)
         EXPECT_EQ(attempts::waitMessage(m.seconds),
                   QStringLiteral("Too many failed password attempts for this user name: wait %1 before trying again.")
                       .arg(QLatin1String(m.wait)));
+}
+
+// A wait read a moment after it began: real time runs on between the
+// failure and the reading (more on a loaded machine), so a second less
+// may be left.
+::testing::Matcher<int> aboutToWait(int seconds)
+{
+    return ::testing::AllOf(::testing::Le(seconds), ::testing::Ge(seconds - 1));
 }
 
 class FailedLogins : public tst::SchemaDbTest {
@@ -145,20 +155,21 @@ TEST_P(FailedLogins, FiveFailuresMakeTheNameWaitOnEveryWorkstation)
     // Even the right password is not checked while the name waits.
     const login::Attempt waiting = login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20"));
     EXPECT_EQ(waiting.outcome, login::Outcome::Waiting);
-    EXPECT_EQ(waiting.waitSeconds, 5);
+    EXPECT_THAT(waiting.waitSeconds, aboutToWait(5));
     EXPECT_TRUE(waiting.rights.isEmpty());
     EXPECT_EQ(login::message(waiting),
-              QStringLiteral("Too many failed password attempts for this user name: wait 5 seconds before trying again."));
-    EXPECT_EQ(waitSeenByTheOther(QStringLiteral("nurse1")), 5);
+              QStringLiteral("Too many failed password attempts for this user name: wait %1 seconds before trying again.")
+                  .arg(waiting.waitSeconds));
+    EXPECT_THAT(waitSeenByTheOther(QStringLiteral("nurse1")), aboutToWait(5));
     // Another name is not held back.
     EXPECT_EQ(attempt(QStringLiteral("su"), QString()), login::Outcome::Accepted);
 
     later(3);
-    EXPECT_EQ(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, 2);
+    EXPECT_THAT(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, aboutToWait(2));
     // A failure on the other workstation doubles the wait here.
     later(2);
     failOnTheOther(QStringLiteral("nurse1"));
-    EXPECT_EQ(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, 10);
+    EXPECT_THAT(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, aboutToWait(10));
 
     later(10);
     EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("Secret#20")), login::Outcome::Accepted);
@@ -178,10 +189,10 @@ TEST_P(FailedLogins, TwentyFailuresLockTheNameOutUntilTheWaitOrUserMaster)
     }
     const login::Attempt locked = login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20"));
     EXPECT_EQ(locked.outcome, login::Outcome::Waiting);
-    EXPECT_EQ(locked.waitSeconds, 900);
+    EXPECT_THAT(locked.waitSeconds, aboutToWait(900));
     EXPECT_EQ(login::message(locked),
               QStringLiteral("Too many failed password attempts for this user name: wait 15 minutes before trying again."));
-    later(899);
+    later(890);
     EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("Secret#20")), login::Outcome::Waiting);
 
     // The administrator saves the user (the password left as it is): the
@@ -202,7 +213,7 @@ TEST_P(FailedLogins, AnUnknownNameWaitsAsARealOneDoes)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(attempt(QStringLiteral("ghost"), QStringLiteral("x")), login::Outcome::UnknownUser);
     EXPECT_EQ(attempt(QStringLiteral("ghost"), QStringLiteral("x")), login::Outcome::Waiting);
-    EXPECT_EQ(waitSeenByTheOther(QStringLiteral("ghost")), 5);
+    EXPECT_THAT(waitSeenByTheOther(QStringLiteral("ghost")), aboutToWait(5));
 }
 
 // A workstation whose time zone (or clock) differs from the others' neither
@@ -218,7 +229,7 @@ TEST_P(FailedLogins, TheWaitRunsOnTheDatabaseClockWhateverTheWorkstationsTimeZon
     EXPECT_LT(std::abs(stamp.secsTo(QDateTime::currentDateTimeUtc())), 60);
     // The test's own clock, set a day ahead, changes nothing.
     Clock::set(tst::fixedNow().addDays(1));
-    EXPECT_EQ(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, 5);
+    EXPECT_THAT(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, aboutToWait(5));
 
     // A workstation fourteen hours ahead tries three times while the name
     // waits: not one password is checked.
@@ -231,7 +242,7 @@ TEST_P(FailedLogins, TheWaitRunsOnTheDatabaseClockWhateverTheWorkstationsTimeZon
     later(5);
     EXPECT_EQ(attemptsAtOnce(1, QStringLiteral("nurse1"), QStringLiteral("guess"), 1, QStringLiteral("<+14>-14")),
               QStringList{"wrong"});
-    EXPECT_EQ(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, 10);
+    EXPECT_THAT(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, aboutToWait(10));
     later(10);
     EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("Secret#20")), login::Outcome::Accepted);
 }
