@@ -24,6 +24,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace reports {
@@ -40,7 +41,9 @@ constexpr int FrameHeight = 7215;
 
 void moveTwips(QWidget* w, int left, int top)
 {
-    ui::setTwipsGeometry(w, left, top, twips(w->width()), twips(w->height()));
+    // The size as designed: the frame shows it scaled.
+    const QRect design = ui::designRect(w);
+    ui::setTwipsGeometry(w, left, top, twips(design.width()), twips(design.height()));
 }
 
 // Shows a text in a box unless it already does (so that a cursor or a
@@ -321,7 +324,25 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     for (QLabel* l : findChildren<QLabel*>())
         l->setAttribute(Qt::WA_NoMousePropagation);
     buildPageFormat();
+    scaler_ = new ui::ControlScaler(this);
+    scaler_->start();
+    formatScaler_ = new ui::ControlScaler(FFormatReport);
+    formatScaler_->start();
     hide();
+}
+
+double DesignerFrame::factor() const { return scaler_->factor(); }
+
+// The panel lies over the frame: it is drawn as large as the frame where
+// the frame is larger, so that no control of the frame shows through.
+void DesignerFrame::coverWithPageFormat()
+{
+    QRect own(FFormatReport->pos(), ui::scaledSize(QSize(px(PageFormatWidth), px(PageFormatHeight)), factor()));
+    if (!isHidden()) {
+        own.setRight(std::max(own.right(), geometry().right()));
+        own.setBottom(std::max(own.bottom(), geometry().bottom()));
+    }
+    FFormatReport->setGeometry(own);
 }
 
 void DesignerFrame::windowLoaded()
@@ -437,7 +458,7 @@ void DesignerFrame::enlargeArea(QPushButton* which)
         place(header, 6480, 600, 4095, 1230);
         place(footer, 6480, 1800, 4095, 1230);
     } else {
-        place(header, 9400, header ? twips(header->y()) : 600, 1000, 1230);
+        place(header, 9400, header ? twips(ui::designRect(header).y()) : 600, 1000, 1230);
         place(footer, 1400, 600, 8000, 2500);
     }
     for (QPushButton* b : {BHeader, BBody, BFooter})
@@ -531,6 +552,7 @@ void DesignerFrame::formatPressed()
     if (!FFormatReport)
         return;
     moveTwips(FFormatReport, 10, 10);
+    coverWithPageFormat();
     FFormatReport->show();
     FFormatReport->raise();
 }

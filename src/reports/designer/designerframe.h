@@ -3,6 +3,8 @@
 #include "reports/designer/designerwidgets.h"
 #include "reports/store/reportdefinition.h"
 
+#include "common/ui/scaling.h"
+
 #include <QGroupBox>
 #include <QStringList>
 
@@ -41,6 +43,10 @@ protected:
 // the window's one definition `def` and write every change into it at once.
 // It lies on the report window (its object name "Frame1"); the page-format
 // frame and the log list lie on the window beside it.
+// The page-format panel's size at design scale, in twips.
+inline constexpr int PageFormatWidth = 10095;
+inline constexpr int PageFormatHeight = 7575;
+
 class DesignerFrame : public QGroupBox {
     Q_OBJECT
 public:
@@ -193,10 +199,15 @@ public:
     void showStatements();   // statementlists.cpp
     void showPageFormat();   // pageformat.cpp
 
+    // The factor at which the frame shows its design (its controls keep
+    // their design places, ui::designRect, whatever it is).
+    double factor() const;
+
 private:
     void buildStatementLists();
     void initStatementLists();   // the font pickers' entries
     void buildPageFormat();
+    void coverWithPageFormat();
 
     ReportDefinition& def;
     QListWidget* log_;
@@ -204,6 +215,8 @@ private:
     FrameDrag drag_;
     QListWidget* fontNamesBound_ = nullptr;
     QListWidget* fontSizeBound_ = nullptr;
+    ui::ControlScaler* scaler_ = nullptr;
+    ui::ControlScaler* formatScaler_ = nullptr;
 };
 
 }  // namespace reports

@@ -143,7 +143,7 @@ void DesignerFrame::buildPageFormat()
     // The frame lies on the window, over the designer frame: it is taller
     // than the designer frame and would lose its last rows inside it.
     FFormatReport = namedChild<QGroupBox>(parentWidget(), QStringLiteral("FFormatReport"), QStringLiteral("Format Report"));
-    ui::setTwipsGeometry(FFormatReport, 10, 10, 10095, 7575);
+    ui::setTwipsGeometry(FFormatReport, 10, 10, PageFormatWidth, PageFormatHeight);
     FFormatReport->setAutoFillBackground(true);
     FFormatReport->setFont(ui::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
     FFormatReport->installEventFilter(new RaiseOnShow(FFormatReport));

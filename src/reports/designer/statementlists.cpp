@@ -1,5 +1,7 @@
 #include "reports/designer/designerframe.h"
 
+#include "common/ui/scaling.h"
+
 #include "common/db/names.h"
 #include "common/ui/captions.h"
 #include "common/ui/keys.h"
@@ -296,7 +298,9 @@ void DesignerFrame::openLineEditor(QListWidget* lines, const QString& typed)
     showWhole(editor, text, LineLimit);
     editor->deselect();
     editor->setCursorPosition(int(text.size()));
-    editor->setGeometry(lines->x(), lines->y() + lines->height(), lines->width(), ui::px(EditorHeight));
+    // Placed by the list's design place: the frame shows both scaled.
+    const QRect list = ui::designRect(lines);
+    editor->setGeometry(list.x(), list.y() + list.height(), list.width(), ui::px(EditorHeight));
     editor->show();
     editor->raise();
     editor->setFocus();
@@ -363,7 +367,10 @@ void DesignerFrame::openFontPicker(QListWidget* fonts)
     QComboBox* picker = fonts == LMFont0 || fonts == LMFont ? CFontNames : CFontSize;
     (picker == CFontNames ? fontNamesBound_ : fontSizeBound_) = fonts;
     picker->setToolTip(fonts->objectName());
-    picker->move(picker->x(), fonts->y() + fonts->height() - picker->height());
+    // Its bottom on the list's bottom, in design units (the frame shows
+    // both scaled): the whole place, so that its size stays as designed.
+    const QRect list = ui::designRect(fonts), own = ui::designRect(picker);
+    picker->setGeometry(own.x(), list.y() + list.height() - own.height(), own.width(), own.height());
     picker->show();
     picker->raise();
     picker->setFocus();

@@ -73,7 +73,7 @@ public:
 
     // The report designer (src/reports/designer/), shown over the window
     // to the holder of the master password.
-    DesignerFrame* Frame1;
+    DesignerFrame* Frame1 = nullptr;
 
     // The password box holds the installation's master password.
     bool masterTyped() const override;
@@ -112,6 +112,8 @@ public:
 
     // Whether the designer frame is showing (a public call then uses a
     // window of its own).
+    // The window over the whole free area, as the designer opens it.
+    void fullScreen();
     bool designerShown() const;
 
     // The report of the last run as it prints, built on first use; the
@@ -139,7 +141,6 @@ private:
     void buildSelectionBar();
     void buildPanel();
     void setBarVisible(bool on);
-    void fullScreen();
     void setWindowTwips(int left, int top, int width, int height);
     void setSizeTwips(int width, int height);
     // The window's size in twips as last set (pixels lose the odd twips).

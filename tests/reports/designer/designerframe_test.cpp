@@ -6,6 +6,8 @@
 #include "common/password.h"
 #include "reports/store/loading.h"
 
+#include "common/ui/scaling.h"
+
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,14 +28,16 @@ TEST_F(DesignerFrame, FrameAndItsControlsStandWhereTheyBelong)
 {
     ReportWriter* w = window();
     w->show();
-    EXPECT_EQ(w->Frame1->geometry(), QRect(px(120), px(0), px(11775), px(7215)));
+    // At its design place, at the scale the window's room gives it.
+    EXPECT_EQ(w->Frame1->geometry(),
+              QRect(QPoint(px(120), px(0)), ui::scaledSize(QSize(px(11775), px(7215)), w->Frame1->factor())));
     EXPECT_EQ(w->Frame1->title(), QStringLiteral("Master Report Organiser"));
     EXPECT_TRUE(w->Frame1->isHidden());
-    EXPECT_EQ(w->Frame1->Q1->geometry(), QRect(px(360), px(600), px(6135), px(2415)));
-    EXPECT_EQ(w->Frame1->Q2->geometry(), QRect(px(120), px(5040), px(7215), px(1455)));
-    EXPECT_EQ(w->Frame1->LFormat->geometry(), QRect(px(5760), px(3360), px(615), px(1425)));
-    EXPECT_EQ(w->Frame1->LparaDisp->geometry(), QRect(px(9960), px(3360), px(735), px(1035)));
-    EXPECT_EQ(w->Frame1->FBClose->geometry(), QRect(px(5760), px(6600), px(1455), px(375)));
+    EXPECT_EQ(ui::designRect(w->Frame1->Q1), QRect(px(360), px(600), px(6135), px(2415)));
+    EXPECT_EQ(ui::designRect(w->Frame1->Q2), QRect(px(120), px(5040), px(7215), px(1455)));
+    EXPECT_EQ(ui::designRect(w->Frame1->LFormat), QRect(px(5760), px(3360), px(615), px(1425)));
+    EXPECT_EQ(ui::designRect(w->Frame1->LparaDisp), QRect(px(9960), px(3360), px(735), px(1035)));
+    EXPECT_EQ(ui::designRect(w->Frame1->FBClose), QRect(px(5760), px(6600), px(1455), px(375)));
     EXPECT_EQ(w->Frame1->Tpara->maxLength(), 250);
     EXPECT_EQ(w->Frame1->Pwd->maxLength(), 39);
     EXPECT_EQ(w->Frame1->Pwd->echoMode(), QLineEdit::Password);
@@ -76,7 +80,7 @@ TEST_F(DesignerFrame, BoxesUnderAFrameHeadingAreReadByWhatTheyHold)
 TEST_F(DesignerFrame, DoubleClickParksAndDragMovesTheFrame)
 {
     ReportWriter* w = openDesigner();
-    const QPoint background(px(11000), px(6900));
+    const QPoint background = ui::scaledRect(QRect(px(11000), px(6900), 1, 1), w->Frame1->factor()).topLeft();
     ASSERT_EQ(w->Frame1->childAt(background), nullptr);
     // A top of 20 twips or more goes to the top; below, the frame parks
     // (a pixel is 15 twips: 2 pixels are 30, 1 pixel is 15).
@@ -111,7 +115,7 @@ TEST_F(DesignerFrame, HeadingsDoNotMoveOrParkTheFrame)
         EXPECT_EQ(w->Frame1->pos(), QPoint(px(600), px(300))) << name;
     }
     // The background still does both.
-    const QPoint background(px(11000), px(6900));
+    const QPoint background = ui::scaledRect(QRect(px(11000), px(6900), 1, 1), w->Frame1->factor()).topLeft();
     QTest::mouseDClick(w->Frame1, Qt::LeftButton, {}, background);
     EXPECT_EQ(w->Frame1->pos(), QPoint(px(1), px(10)));
 }
@@ -159,9 +163,9 @@ TEST_F(DesignerFrame, ButtonsOfTheFrame)
     for (const Layout& l : layouts) {
         const std::string name = l.button->text().toStdString();
         QTest::mouseClick(l.button, Qt::LeftButton);
-        EXPECT_EQ(w->Frame1->Q1->geometry(), l.q1) << name;
-        EXPECT_EQ(w->Frame1->LMultiLine0->geometry(), l.header) << name;
-        EXPECT_EQ(w->Frame1->LMultiLine->geometry(), l.footer) << name;
+        EXPECT_EQ(ui::designRect(w->Frame1->Q1), l.q1) << name;
+        EXPECT_EQ(ui::designRect(w->Frame1->LMultiLine0), l.header) << name;
+        EXPECT_EQ(ui::designRect(w->Frame1->LMultiLine), l.footer) << name;
         for (QPushButton* b : {w->Frame1->BHeader, w->Frame1->BBody, w->Frame1->BFooter})
             EXPECT_EQ(b->isEnabled(), b != l.button) << name << " " << b->text().toStdString();
     }

@@ -140,7 +140,7 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
     ReportWriter* w = openFrame();
     EXPECT_TRUE(w->Frame1->FFormatReport->isHidden());
     EXPECT_EQ(w->Frame1->FFormatReport->title(), QStringLiteral("Format Report"));
-    EXPECT_EQ(w->Frame1->FFormatReport->size(), ui::twipsRect(0, 0, 10095, 7575).size());
+    EXPECT_EQ(w->Frame1->FFormatReport->size(), ui::scaledSize(ui::twipsRect(0, 0, 10095, 7575).size(), w->Frame1->factor()));
     for (const Box& b : boxes()) {
         QLineEdit* box = w->Frame1->formatBox(QString::fromLatin1(b.name));
         ASSERT_NE(box, nullptr) << b.name;
@@ -154,13 +154,13 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
         EXPECT_EQ(c->text(), QString::fromLatin1(s.caption)) << s.name;
     }
     for (int i = 1; i <= 6; ++i)
-        EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("L%1").arg(i))->width(), ui::px(3855)) << i;
+        EXPECT_EQ(ui::designRect(w->Frame1->formatBox(QStringLiteral("L%1").arg(i))).width(), ui::px(3855)) << i;
     for (int i = 1; i <= 9; ++i) {
-        EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("Text%1").arg(i))->width(), ui::px(4935)) << i;
-        EXPECT_EQ(w->Frame1->formatBox(QStringLiteral("FFontP%1").arg(i))->width(), ui::px(1815)) << i;
+        EXPECT_EQ(ui::designRect(w->Frame1->formatBox(QStringLiteral("Text%1").arg(i))).width(), ui::px(4935)) << i;
+        EXPECT_EQ(ui::designRect(w->Frame1->formatBox(QStringLiteral("FFontP%1").arg(i))).width(), ui::px(1815)) << i;
     }
     for (const char* name : {"TLineSpacing", "TPageLength", "TPageWidth", "TopMargin", "BottomMargin", "LeftMargin"})
-        EXPECT_EQ(w->Frame1->formatBox(QString::fromLatin1(name))->width(), ui::px(495)) << name;
+        EXPECT_EQ(ui::designRect(w->Frame1->formatBox(QString::fromLatin1(name))).width(), ui::px(495)) << name;
 
     QStringList captions;
     for (const QLabel* l : w->Frame1->FFormatReport->findChildren<QLabel*>())
@@ -180,7 +180,11 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
     w->Frame1->raise();
     w->Frame1->BRFormat->click();
     EXPECT_TRUE(w->Frame1->FFormatReport->isVisible());
-    EXPECT_EQ(w->Frame1->FFormatReport->geometry(), ui::twipsRect(10, 10, 10095, 7575));
+    // Over the frame, which it hides whole.
+    EXPECT_EQ(w->Frame1->FFormatReport->pos(), ui::twipsRect(10, 10, 0, 0).topLeft());
+    const QRect frame = w->Frame1->geometry(), panel = w->Frame1->FFormatReport->geometry();
+    EXPECT_GE(panel.right(), frame.right());
+    EXPECT_GE(panel.bottom(), frame.bottom());
     EXPECT_EQ(w->Frame1->FFormatReport->parentWidget(), w);
     EXPECT_GT(w->children().indexOf(w->Frame1->FFormatReport), w->children().indexOf(w->Frame1)) << "over the designer";
     EXPECT_EQ(w->Frame1->BFRExit->text(), QStringLiteral("&OK"));

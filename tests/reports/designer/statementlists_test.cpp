@@ -5,6 +5,8 @@
 
 #include "common/ui/twips.h"
 
+#include "common/ui/scaling.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -79,14 +81,14 @@ TEST_F(StatementLists, PlacedAsTheDesignerShowsThem)
 {
     ReportWriter* w = openFrame();
     using ui::twipsRect;
-    EXPECT_EQ(w->Frame1->LMultiLine0->geometry(), twipsRect(6480, 600, 4095, 1230));
-    EXPECT_EQ(w->Frame1->LMFont0->geometry(), twipsRect(10560, 600, 855, 1230));
-    EXPECT_EQ(w->Frame1->LMSize0->geometry(), twipsRect(11400, 600, 375, 1230));
-    EXPECT_EQ(w->Frame1->LMultiLine->geometry(), twipsRect(6480, 1800, 4095, 1230));
-    EXPECT_EQ(w->Frame1->LMFont->geometry(), twipsRect(10560, 1800, 855, 1230));
-    EXPECT_EQ(w->Frame1->LMSize->geometry(), twipsRect(11400, 1800, 375, 1230));
+    EXPECT_EQ(ui::designRect(w->Frame1->LMultiLine0), twipsRect(6480, 600, 4095, 1230));
+    EXPECT_EQ(ui::designRect(w->Frame1->LMFont0), twipsRect(10560, 600, 855, 1230));
+    EXPECT_EQ(ui::designRect(w->Frame1->LMSize0), twipsRect(11400, 600, 375, 1230));
+    EXPECT_EQ(ui::designRect(w->Frame1->LMultiLine), twipsRect(6480, 1800, 4095, 1230));
+    EXPECT_EQ(ui::designRect(w->Frame1->LMFont), twipsRect(10560, 1800, 855, 1230));
+    EXPECT_EQ(ui::designRect(w->Frame1->LMSize), twipsRect(11400, 1800, 375, 1230));
     EXPECT_EQ(w->Frame1->LMultiHead->text(), QStringLiteral("Multi Line Statements - Query"));
-    EXPECT_EQ(w->Frame1->LMultiHead->pos(), twipsRect(6480, 360, 0, 0).topLeft());
+    EXPECT_EQ(ui::designRect(w->Frame1->LMultiHead).topLeft(), twipsRect(6480, 360, 0, 0).topLeft());
     EXPECT_EQ(w->Frame1->LMFontHead->text(), QStringLiteral("Font"));
     EXPECT_EQ(w->Frame1->LMSizeHead->text(), QStringLiteral("Size"));
     for (QListWidget* l : {w->Frame1->LMultiLine0, w->Frame1->LMultiLine, w->Frame1->LMFont0, w->Frame1->LMFont})
@@ -95,10 +97,10 @@ TEST_F(StatementLists, PlacedAsTheDesignerShowsThem)
                                                       w->Frame1->CFontNames, w->Frame1->CFontSize})
         EXPECT_TRUE(c->isHidden()) << c->objectName().toStdString();
     EXPECT_EQ(w->Frame1->MultiText0->maxLength(), 254);
-    EXPECT_EQ(w->Frame1->CFontNames->x(), ui::px(10560));
-    EXPECT_EQ(w->Frame1->CFontSize->x(), ui::px(11280));
-    EXPECT_EQ(w->Frame1->CFontNames->width(), ui::px(855));
-    EXPECT_EQ(w->Frame1->CFontSize->width(), ui::px(630));
+    EXPECT_EQ(ui::designRect(w->Frame1->CFontNames).x(), ui::px(10560));
+    EXPECT_EQ(ui::designRect(w->Frame1->CFontSize).x(), ui::px(11280));
+    EXPECT_EQ(ui::designRect(w->Frame1->CFontNames).width(), ui::px(855));
+    EXPECT_EQ(ui::designRect(w->Frame1->CFontSize).width(), ui::px(630));
     EXPECT_EQ(tst::itemsOf(w->Frame1->CFontNames),
               (QStringList{"Arial", "Arial Black", "Bookman Old Style", "Magneto", "MS Sans Serif", "MS Sans Serif",
                            "MS Serif", "Roman", "Script", "Script MT Bold", "System", "Tahoma", "Times New Roman"}));
@@ -160,7 +162,7 @@ TEST_F(StatementLists, FontPickedFromAListGoesIntoThatListOnly)
     ASSERT_TRUE(w->Frame1->CFontNames->isVisible());
     EXPECT_EQ(w->Frame1->CFontNames->toolTip(), QStringLiteral("LMFont0"));
     EXPECT_EQ(w->Frame1->fontNamesBound(), w->Frame1->LMFont0);
-    EXPECT_EQ(w->Frame1->CFontNames->y() + w->Frame1->CFontNames->height(), w->Frame1->LMFont0->y() + w->Frame1->LMFont0->height());
+    EXPECT_NEAR(w->Frame1->CFontNames->geometry().bottom(), w->Frame1->LMFont0->geometry().bottom(), 1);
     EXPECT_EQ(QApplication::focusWidget(), w->Frame1->CFontNames);
     // Typing T moves the choice to "Tahoma", which is written at once.
     QTest::keyClick(w->Frame1->CFontNames, Qt::Key_T);
@@ -180,7 +182,7 @@ TEST_F(StatementLists, FontPickedFromAListGoesIntoThatListOnly)
     QTest::keyClick(w->Frame1->LMFont, Qt::Key_A);
     ASSERT_TRUE(w->Frame1->CFontNames->isVisible());
     EXPECT_EQ(w->Frame1->CFontNames->toolTip(), QStringLiteral("LMFont"));
-    EXPECT_EQ(w->Frame1->CFontNames->y() + w->Frame1->CFontNames->height(), w->Frame1->LMFont->y() + w->Frame1->LMFont->height());
+    EXPECT_NEAR(w->Frame1->CFontNames->geometry().bottom(), w->Frame1->LMFont->geometry().bottom(), 1);
     QTest::keyClick(w->Frame1->CFontNames, Qt::Key_Return);
     EXPECT_EQ(w->def.LMFont, (QStringList{"Tahoma", ""}));
     EXPECT_EQ(w->def.LMFont0, (QStringList{"", "Tahoma"}));
@@ -342,7 +344,8 @@ TEST_F(StatementLists, F2OnAnEmptyListThenEnterBuildsTheFirstLines)
         EXPECT_EQ(w->def.*b->lineData, QStringList{""}) << b->name;
         EXPECT_EQ(reports::DesignerFrame::selectedRow(lines), 0) << b->name;
         ASSERT_TRUE(editor->isVisible()) << b->name;
-        EXPECT_EQ(editor->geometry(), QRect(lines->x(), lines->y() + lines->height(), lines->width(), ui::px(285)))
+        const QRect list = ui::designRect(lines);
+        EXPECT_EQ(ui::designRect(editor), QRect(list.x(), list.y() + list.height(), list.width(), ui::px(285)))
             << b->name;
         EXPECT_EQ(QApplication::focusWidget(), editor) << b->name;
 
@@ -377,11 +380,11 @@ TEST_F(StatementLists, EditorOpensUnderTheListWhereverTheListStands)
     ReportWriter* w = openFrame();
     // The header list enlarged by "H".
     w->Frame1->BHeader->click();
-    ASSERT_EQ(w->Frame1->LMultiLine0->geometry(), ui::twipsRect(1400, 600, 8000, 2500));
+    ASSERT_EQ(ui::designRect(w->Frame1->LMultiLine0), ui::twipsRect(1400, 600, 8000, 2500));
     fill(w, header, {"Display a"}, {}, {});
     doubleClickRow(w->Frame1->LMultiLine0, 0);
     ASSERT_TRUE(w->Frame1->MultiText0->isVisible());
-    EXPECT_EQ(w->Frame1->MultiText0->geometry(), ui::twipsRect(1400, 3100, 8000, 285));
+    EXPECT_EQ(ui::designRect(w->Frame1->MultiText0), ui::twipsRect(1400, 3100, 8000, 285));
     EXPECT_EQ(w->Frame1->MultiText0->text(), QStringLiteral("Display a"));
 }
 

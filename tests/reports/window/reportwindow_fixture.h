@@ -128,6 +128,8 @@ protected:
         reports::ReportWriter* w = window();
         w->show();
         w->Frame1->show();
+        // As "Edit Report" opens it: the window takes the desktop.
+        w->fullScreen();
         QApplication::setActiveWindow(w);
         return w;
     }
