@@ -99,7 +99,10 @@ QString loadStarterKit(db::Connection& c, const QString& folder)
     const QString bed = bedCalculateScriptFor(c);
     if (bed.isEmpty())
         return QStringLiteral("The starter kit holds bed-charge statements for SQLite and PostgreSQL only.");
-    for (const QString& name : {QStringLiteral("all-reports.sql"), bed}) {
+    // The sections let a journal voucher in the mode "In Patient" take the
+    // payments that the in-patient bills count; the setup seeds none of
+    // that type.
+    for (const QString& name : {QStringLiteral("all-reports.sql"), QStringLiteral("in-patient-sections.sql"), bed}) {
         const QString path = QDir(folder).filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -123,8 +126,8 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
         if (found.startsNormally()) {
             say(QStringLiteral("The database already holds the program's tables (version %1): they stay as they are.")
                     .arg(found.storedVersion));
-            if (!yes(answer(ask, QStringLiteral("Load the starter kit again (every report definition and the bed-charge "
-                                                "statements)? [y/N] ")))) {
+            if (!yes(answer(ask, QStringLiteral("Load the starter kit again (every report definition, the sections of "
+                                                "payments against an admission and the bed-charge statements)? [y/N] ")))) {
                 say(NothingChanged);
                 return 0;
             }

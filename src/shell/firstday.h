@@ -12,7 +12,8 @@ class Connection;
 // on a terminal (or fed from standard input): the program's tables and
 // seeds as the setup's Update makes them, su's password and the master
 // password, the hospital's details as "Hospital Details" saves them, and the
-// starter kit of report definitions and bed-charge statements.
+// starter kit of report definitions, voucher sections and bed-charge
+// statements.
 namespace shell {
 
 // The starter kit beside the program: <program folder>/site-data.
@@ -22,9 +23,11 @@ QString siteDataFolder();
 // for an engine the kit has none for.
 QString bedCalculateScriptFor(const db::Connection& c);
 
-// Loads every report definition of the kit and the bed-charge statements of
-// the database's own engine, each script in one transaction, on the open
-// connection `c`. Empty when loaded; otherwise what failed.
+// Loads every report definition of the kit, the voucher sections of type
+// "In Patient" that payments against an admission take (where the database
+// lacks them) and the bed-charge statements of the database's own engine,
+// each script in one transaction, on the open connection `c`. Empty when
+// loaded; otherwise what failed.
 QString loadStarterKit(db::Connection& c, const QString& folder);
 
 // The questions and the work. Returns the exit code: 0 when the database

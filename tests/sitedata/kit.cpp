@@ -636,11 +636,18 @@ QString admissionCharges()
         + CreditVisits;
 }
 
+// The voucher sections of type "In Patient" that in-patient-sections.sql
+// seeds: the bills count the lines of the first, cash taken against an
+// admission; the second is the other side of such a payment.
+const QString CashSection = QStringLiteral("CASH");
+const QString SettlementSection = QStringLiteral("IP Bill Settlement");
+
 // What the patient has paid against the admission: the lines of its journal
 // vouchers (mode "In Patient", the admission chosen as their reference) that
 // take cash in, less those that pay cash back.
-const QString CashVouchers = QStringLiteral(
-    "from PaymentD where Active = 'T' and Type = 'In Patient' and RefNo = [IPNo] and trim(Particulars) = 'CASH'");
+const QString CashVouchers =
+    QStringLiteral("from PaymentD where Active = 'T' and Type = 'In Patient' and RefNo = [IPNo] and trim(Particulars) = '")
+    + CashSection + QLatin1Char('\'');
 
 // The total of the charges above, as one number.
 QString chargesTotal()
@@ -989,6 +996,46 @@ QStringList bedCalculateScript(Dialect d)
     return lines;
 }
 
+// ---- Voucher sections of payments against an admission ---------------------------------------
+
+// A journal voucher in the mode "In Patient" offers only the sections of
+// that type, and the setup seeds "CASH" under the type "ALL" alone. These
+// two give a payment against an admission its lines: cash taken in (a
+// debit; a credit pays it back), which the bills count, and the settlement
+// of the admission's account on the other side.
+struct VoucherSection {
+    QString name;
+    QString remarks;
+};
+
+std::vector<VoucherSection> inPatientSections()
+{
+    return {{CashSection, QStringLiteral("Cash taken in against an admission (a credit pays it back)")},
+            {SettlementSection, QStringLiteral("The admission's account, the other side of a payment")}};
+}
+
+// A section already there under that name and type, in any row state, is
+// left as it is, as the section frame leaves it.
+QStringList inPatientSectionsScript()
+{
+    QStringList lines = {
+        QStringLiteral("-- The voucher sections of type In Patient that take a payment against an admission."),
+        QStringLiteral("-- Load with the report designer: \"Load Report\", then this file. A section already there"),
+        QStringLiteral("-- under the same name and type stays as it is, so loading it again adds nothing."),
+        QStringLiteral("--"),
+        QStringLiteral("-- A payment is a journal voucher (\"Payments and Receipts\") in the mode In Patient, the"),
+        QStringLiteral("-- admission chosen as its Ref., that debits %1 and credits %2.").arg(CashSection, SettlementSection),
+        QStringLiteral("-- The in-patient bills count what the vouchers of the admission debit to %1, less what").arg(CashSection),
+        QStringLiteral("-- they credit to it (money paid back)."),
+    };
+    for (const VoucherSection& s : inPatientSections())
+        lines << QStringLiteral("insert into SectionM (Active, Code, Icode, Name, Type, Remarks, UserID, DateUp, TimeUp) "
+                                "select 'T', 'INS', 1, %1, 'In Patient', %2, 'SITE', current_date, '00:00:00' where not "
+                                "exists (select 1 from SectionM where trim(Name) = %1 and trim(Type) = 'In Patient')")
+                     .arg(quoted(s.name), quoted(s.remarks));
+    return lines;
+}
+
 // The ward medicine screen prints its issue only while this switch is on,
 // and no screen of the program changes it.
 QStringList wardIssuePrintingScript()
@@ -1031,6 +1078,7 @@ std::vector<KitFile> kitFiles()
         all << lines;
     }
     files.push_back({QStringLiteral("all-reports.sql"), all});
+    files.push_back({inPatientSectionsFile(), inPatientSectionsScript()});
     files.push_back({QStringLiteral("bed-calculate-sqlite.sql"), bedCalculateScript(Dialect::SQLite)});
     files.push_back({QStringLiteral("bed-calculate-postgresql.sql"), bedCalculateScript(Dialect::PostgreSQL)});
     files.push_back({wardIssuePrintingFile(), wardIssuePrintingScript()});
@@ -1050,6 +1098,8 @@ QString kitFolder() { return reportsFolder(); }
 QString allReportsFile() { return QStringLiteral("all-reports.sql"); }
 
 QString wardIssuePrintingFile() { return QStringLiteral("ward-issue-printing.sql"); }
+
+QString inPatientSectionsFile() { return QStringLiteral("in-patient-sections.sql"); }
 
 QString bedCalculateFile(Dialect d)
 {

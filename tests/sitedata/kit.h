@@ -38,8 +38,9 @@ struct KitFile {
 };
 
 // Every file of the kit: one script per report, the script of all reports,
-// the bed-charge script of each engine and the switch that prints ward
-// medicine issues.
+// the voucher sections that take payments against an admission, the
+// bed-charge script of each engine and the switch that prints ward medicine
+// issues.
 std::vector<KitFile> kitFiles();
 
 // A script's bytes as the export writes them: UTF-8, each line ended by CR LF.
@@ -50,5 +51,6 @@ QString kitFolder();
 QString allReportsFile();
 QString bedCalculateFile(Dialect d);
 QString wardIssuePrintingFile();
+QString inPatientSectionsFile();
 
 }  // namespace sitedata

@@ -5,6 +5,7 @@
 
 #include "support/schemadb.h"
 
+#include "billing/payments_data.h"
 #include "common/db/dataenv.h"
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
@@ -187,6 +188,49 @@ TEST_P(SiteDataImport, TheWardIssueScriptTurnsItsPrintingOn)
         << ui::script::shown().join(QLatin1Char('|')).toStdString();
     db::OpenScope r(db::D().R());
     EXPECT_EQ(inpatient::wardMedicinePrintSwitch(*r), 1);
+}
+
+// A voucher in the mode "In Patient" offers only sections of that type, and
+// the setup seeds none: the script adds the two that a payment against an
+// admission takes, and leaves every section a database already has alone.
+TEST_P(SiteDataImport, TheSectionsScriptAddsOnlyTheInPatientSectionsMissing)
+{
+    const QString sections =
+        QStringLiteral("select trim(Name), trim(Type), trim(Remarks) from SectionM where Active = 'T' order by 2, 1");
+    const QString cash = QStringLiteral("CASH|In Patient|Cash taken in against an admission (a credit pays it back)");
+    const QString settlement =
+        QStringLiteral("IP Bill Settlement|In Patient|The admission's account, the other side of a payment");
+    const QString seeded = QStringLiteral("CASH|ALL|Updated by System");
+    struct Case {
+        const char* what;
+        QStringList before;  // sections of type "In Patient" the database has: name|remarks
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"a new database", {}, {seeded, cash, settlement}},
+        {"a hospital's own cash section",
+         {QStringLiteral("CASH|Our counter")},
+         {seeded, QStringLiteral("CASH|In Patient|Our counter"), settlement}},
+        {"other sections of the type",
+         {QStringLiteral("Deposit|Advance at admission")},
+         {seeded, cash, QStringLiteral("Deposit|In Patient|Advance at admission"), settlement}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tst::exec(QStringLiteral("delete from SectionM where Type <> 'ALL'"));
+        for (const QString& s : c.before)
+            tst::exec(QStringLiteral("insert into SectionM (Active, Code, Icode, Name, Type, Remarks) values ('T', "
+                                     "'INS', 1, ?, 'In Patient', ?)"),
+                      {s.section(QLatin1Char('|'), 0, 0), s.section(QLatin1Char('|'), 1)});
+        QString buffer;
+        for (int twice = 0; twice < 2; ++twice)
+            ASSERT_TRUE(reports::ImportScript(kitFolder(), inPatientSectionsFile(), buffer))
+                << ui::script::shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(tst::rowsOf(sections), c.after);
+    }
+    // What the voucher's picker of the mode then offers.
+    db::OpenScope r(db::D().R());
+    EXPECT_EQ(billing::sectionsOfType(*r, billing::ModeInPatient), (QStringList{"CASH", "Deposit", "IP Bill Settlement"}));
 }
 
 TEST_ON_BOTH_ENGINES(SiteDataImport);
