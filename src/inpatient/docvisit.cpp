@@ -81,6 +81,9 @@ DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
     FTotalAmount = placed<QLineEdit>(8880, 6420, 2640, 375, QStringLiteral("FTotalAmount"));
     FTotalAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FTotalAmount->setText(QStringLiteral("0.0"));
+    // Save posts the sum of the lines, never this box: a figure typed over
+    // the total would be a bill that says one amount and posts another.
+    FTotalAmount->setReadOnly(true);
     BClear = placed<QPushButton>(2400, 7320, 1500, 495, QStringLiteral("BClear"), QStringLiteral("Clear"));
     BSave = placed<QPushButton>(4560, 7320, 1500, 495, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(6720, 7320, 1500, 495, QStringLiteral("BExit"), QStringLiteral("E&xit"));

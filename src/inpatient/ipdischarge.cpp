@@ -133,6 +133,7 @@ void IPDischarge::forget()
 {
     patient_ = 0;
     episode_ = 0;
+    toldNoBedCharges_ = 0;
     BBill->setEnabled(false);
     BDischarge->setEnabled(false);
 }
@@ -204,10 +205,17 @@ bool IPDischarge::processBill()
     }
     if (!RunBedCalculate::runAndReport())
         return false;  // a bill over half-computed charges is not printed
-    int statements = 0;
-    ui::runOnR([&](db::Connection& r) { statements = RunBedCalculate::storedStatements(r); });
-    if (statements == 0)
-        ui::msgBox(RunBedCalculate::notSetUp());
+    // Without statements the bill carries no bed or nursing charges. That is
+    // said once for the patient's bill, however often it is processed again
+    // (Discharge processes it once more before it discharges).
+    if (toldNoBedCharges_ != episode_) {
+        int statements = 0;
+        ui::runOnR([&](db::Connection& r) { statements = RunBedCalculate::storedStatements(r); });
+        if (statements == 0) {
+            ui::msgBox(RunBedCalculate::notSetUp());
+            toldNoBedCharges_ = episode_;
+        }
+    }
     reports::printDocument(BType->currentText(), rt::reportKeyText(episode_));
     return true;
 }

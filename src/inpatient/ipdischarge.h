@@ -57,6 +57,7 @@ private:
 
     int patient_ = 0;  // of the last successful lookup
     int episode_ = 0;
+    int toldNoBedCharges_ = 0;  // the episode whose bill was said to carry no bed charges
 };
 
 }  // namespace inpatient

@@ -85,6 +85,8 @@ IPReg::IPReg() : ui::Form(QStringLiteral("IPReg"))
     label(QStringLiteral("Label2"), QStringLiteral("Ward"), 120, 3780, 1095);
     FWard = list(QStringLiteral("FWard"), 1200, 3720, 2655);
     FBedno = list(QStringLiteral("FBedno"), 4080, 3720, 1455);
+    // No caption of its own: it stands in the ward's row, after the ward.
+    FBedno->setAccessibleName(QStringLiteral("Bed"));
     label(QStringLiteral("Label9"), QStringLiteral("Doctor"), 120, 4200, 1455, 375);
     FDoctor = list(QStringLiteral("FDoctor"), 1200, 4200, 4335);
     label(QStringLiteral("Label13"), QStringLiteral("Additional Specialist if any"), 5640, 600, 2295)

@@ -19,6 +19,8 @@
 
 namespace messaging {
 
+const QString MInbox::NoMailText = QStringLiteral("No mail in the inbox");
+
 MInbox::MInbox() : ui::Form(QStringLiteral("MInbox"))
 {
     setWindowTitle(QStringLiteral("Messages"));
@@ -90,8 +92,17 @@ void MInbox::loadInbox()
             for (QPushButton* b : {BMailBox, BCompose, BSent, BTrash})
                 loadButtonPicture(b, QStringLiteral("Button.jpg"));
         },
-        [&] { showMails(Ginbox, {}); },
-        [&] { showMails(Ginbox, mailsFor(Session::userId(), MailBox::Inbox)); },
+        [&] {
+            listed_ = 0;
+            showMails(Ginbox, {});
+        },
+        [&] {
+            const QString user = Session::userId();
+            const QList<Mail> mails = mailsFor(user, MailBox::Inbox);
+            // An empty inbox says so, unless nobody is logged in, whose inbox it would be.
+            showMailList(Ginbox, mails, Party::Sender, user.isEmpty() ? QString() : NoMailText);
+            listed_ = int(mails.size());
+        },
     });
     enableViews(true);
 }
@@ -99,8 +110,10 @@ void MInbox::loadInbox()
 void MInbox::readMail()
 {
     const int row = Ginbox->row();
-    if (row < Ginbox->fixedRows())
-        return;  // the heading is no mail
+    // The heading, the line that says the inbox is empty and the rows left
+    // below the list are no mail: there is nothing to read.
+    if (row < Ginbox->fixedRows() || row > listed_)
+        return;
     FFUserID->setText(Ginbox->textMatrix(row, 1));
     FFSubject->setText(Ginbox->textMatrix(row, 2));
     FFMessage->setPlainText(Ginbox->textMatrix(row, 5));

@@ -39,8 +39,11 @@ public:
     QPushButton* FFReply;
     QPushButton* FFClose;
 
+    // What the list says in its first row when the inbox holds no mail.
+    static const QString NoMailText;
+
     void loadInbox();   // load and "Mail Box"
-    void readMail();    // double-click on the list: the current row
+    void readMail();    // double-click on the list: the current row, if it holds a mail
     void closeMail();   // "Close"
     void deleteMail();  // "Delete"
     void reply();       // "Reply"
@@ -51,6 +54,8 @@ protected:
 private:
     void userChanged();
     void enableViews(bool on);
+
+    int listed_ = 0;  // mails in the list, from its first row below the heading
 };
 
 }  // namespace messaging

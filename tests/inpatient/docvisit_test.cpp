@@ -562,6 +562,31 @@ TEST_F(DocVisitForm, SavePostsDrRaosTwoFirstVisitsEmptiesTheFormAndPrints)
     EXPECT_FALSE(f->FCredit->isChecked());
 }
 
+// The total shows the sum of the lines, which is what Save posts: a clerk
+// who clicks into it and types another figure changes nothing, so the bill
+// never says one amount and posts another.
+TEST_F(DocVisitForm, TheTotalCannotBeTypedOverAndTheBillPostsItsLines)
+{
+    DocVisit* f = open();
+    raoTwoFirstVisits(f);
+    ASSERT_EQ(f->FTotalAmount->text(), "300");
+    QTest::mouseClick(f->FTotalAmount, Qt::LeftButton);
+    QTest::keyClick(f->FTotalAmount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f->FTotalAmount, Qt::Key_Delete);
+    QTest::keyClick(f->FTotalAmount, Qt::Key_End);
+    QTest::keyClick(f->FTotalAmount, Qt::Key_Backspace);
+    QTest::keyClicks(f->FTotalAmount, QStringLiteral("250"));
+    EXPECT_EQ(f->FTotalAmount->text(), "300");
+    EXPECT_TRUE(f->FTotalAmount->isVisible());
+
+    f->BSave->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select TotalAmount from DoctorVisitM")), QStringList{"300"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select sum(Amount) from DoctorVisitD")), QStringList{"300"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select sum(DrAmount), sum(CrAmount) from LedgerM where Code = 'DOCVISIT'")),
+              QStringList{"300|300"});
+}
+
 TEST_F(DocVisitForm, AReceiptNumberAbove32767IsWrittenAndPrintedUnchanged)
 {
     exec(QStringLiteral("update LedgerM set ReceiptNo = 40000 where Code = 'SETUP'"));

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <vector>
+
 using inpatient::IPDischarge;
 using transfertest::occupancy;
 using tst::rowsOf;
@@ -243,6 +245,49 @@ TEST_F(DischargeForm, ABillWithoutBedChargeStatementsSaysSoAndStillPrints)
     transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 1"));
     QTest::mouseClick(f->BBill, Qt::LeftButton);
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('/')).toStdString();
+}
+
+// With no bed statements stored, each patient's bill says so once, in one
+// message, and prints all the same: pressed again, and by Discharge, which
+// processes the bill once more before it discharges, it is not said again.
+TEST_F(DischargeForm, WithoutBedStatementsEachBillSaysSoOnceThenPrints)
+{
+    transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = 1"));
+    transfertest::bedCalc(2, QStringLiteral("update IPPatientD set NNoofdays = 1"));
+    tst::exec(QStringLiteral("delete from QueryM where Name = 'BED CALCULATE'"));
+    const struct {
+        const char* what;
+        std::vector<QPushButton* IPDischarge::*> presses;
+        int printed;
+        bool discharged;
+    } cases[] = {
+        {"Process IP Bill", {&IPDischarge::BBill}, 1, false},
+        {"Process IP Bill twice", {&IPDischarge::BBill, &IPDischarge::BBill}, 2, false},
+        {"Discharge", {&IPDischarge::BDischarge}, 1, true},
+        {"Process IP Bill, then Discharge", {&IPDischarge::BBill, &IPDischarge::BDischarge}, 2, true},
+    };
+    IPDischarge* f = open();
+    int number = 2001;
+    int episode = 11;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        transfertest::patient(number, QStringLiteral("Patient %1").arg(number));
+        // Beds "2" and "3" of Ward A, then "4" and "5" of Ward B.
+        const int bed = episode - 9;
+        transfertest::admit(number, episode, episode, bed < 4 ? QStringLiteral("Ward A") : QStringLiteral("Ward B"),
+                            QString::number(bed));
+        prints.clear();
+        ui::script::clearShown();
+        load(f, QString::number(number));
+        for (QPushButton* IPDischarge::*button : c.presses)
+            QTest::mouseClick(f->*button, Qt::LeftButton);
+        EXPECT_EQ(ui::script::shown(), QStringList{inpatient::RunBedCalculate::notSetUp()});
+        EXPECT_EQ(prints.calls(), QStringList(c.printed, QStringLiteral("IP BILL1| %1").arg(episode)));
+        EXPECT_EQ(scalar(QStringLiteral("select Status from RegD where ICode = ?"), {episode}).toString(),
+                  c.discharged ? QStringLiteral("D") : QStringLiteral("A"));
+        ++number;
+        ++episode;
+    }
 }
 
 TEST_F(DischargeForm, AMotherLeavingKeepsHerBabysBedOccupied)

@@ -12,6 +12,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/scaling.h"
 #include "common/ui/twips.h"
 #include "inpatient/admitted.h"
 #include "inpatient/docvisit.h"
@@ -724,6 +725,56 @@ TEST_F(IPPStatBoard, DischargeOpensForTheSelectedPatientAndTheListsReloadOnTheir
     EXPECT_EQ(itemsOf(f->FPatient1), QStringList{"Ravi Kumar"});
     QTest::mouseClick(f->BRefresh, Qt::LeftButton);
     EXPECT_EQ(itemsOf(f->FPatient1), (QStringList{"Ravi Kumar", "Zara Khan"}));
+}
+
+// A screen opened from the board stands beside it, or cascaded from it
+// where there is no room beside it: never centred over it, its own Exit
+// beside the board's and the board's boxes showing round its edges (a screen
+// shown maximised fills the free area). Opened from the menu, where no
+// screen is active, the same screen opens centred.
+TEST_F(IPPStatBoard, ScreensOpenedFromTheBoardStandBesideOrCascadedFromIt)
+{
+    IPPStat* f = open();
+    const struct {
+        QPushButton* IPPStat::*button;
+        const char* screen;
+    } cases[] = {{&IPPStat::BIPTransfer, "IPTransfer"},
+                 {&IPPStat::BIPService, "SerNlab"},
+                 {&IPPStat::BDoctorVisit, "DocVisit"},
+                 {&IPPStat::BPharmacy, "PharmacyBilling"},
+                 {&IPPStat::BDischarge, "IPDischarge"}};
+    const QRect area = ui::freeArea(f->screen());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        QApplication::setActiveWindow(f);
+        clickRow(f->FPatient1, QStringLiteral("Anita Das"));
+        QTest::mouseClick(f->*c.button, Qt::LeftButton);
+        ui::Form* opened = ui::forms().find(QString::fromLatin1(c.screen));
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(opened->isVisible());
+        const QRect board = f->frameGeometry();
+        const QRect at = opened->frameGeometry();
+        const bool beside = !at.intersects(board);
+        const QPoint from = at.topLeft() - board.topLeft();
+        const bool cascaded = from.x() >= ui::px(450) && from.y() >= ui::px(450);
+        // The services bill opens maximised: it fills the free area, over everything.
+        const bool fills = at == area;
+        EXPECT_TRUE(beside || cascaded || fills) << "board " << board.x() << "," << board.y() << " " << board.width() << "x"
+                                        << board.height() << "; screen " << at.x() << "," << at.y() << " "
+                                        << at.width() << "x" << at.height();
+        EXPECT_TRUE(area.contains(at));
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        opened->close();
+        QApplication::processEvents();
+    }
+
+    // From the menu: nothing of the board's is active.
+    ui::forgetPlaces();
+    QApplication::setActiveWindow(nullptr);
+    ui::Form* d = ui::forms().show(QStringLiteral("IPDischarge"));
+    ASSERT_TRUE(d);
+    const QPoint off = d->frameGeometry().center() - area.center();
+    EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
 }
 
 TEST_F(IPPStatBoard, PharmacyOpensInCreditModeForTheSelectedPatient)

@@ -9,6 +9,7 @@
 #include "inpatient/ipreg.h"
 #include "registration/psearch.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -85,6 +86,8 @@ TEST_F(IPRegForm, LoadsItsListsDateAndTime)
     EXPECT_EQ(f->FCompany->currentText(), "CASH");
     EXPECT_TRUE(itemsOf(f->FWard).isEmpty());
     EXPECT_TRUE(itemsOf(f->FBedno).isEmpty());
+    // The bed list has no caption of its own: assistive tools read it as the bed, not by its name.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f->FBedno)->text(QAccessible::Name), "Bed");
     EXPECT_EQ(itemsOf(f->FDoctor), (QStringList{"Dr Iyer", "Dr Rao"}));
     EXPECT_EQ(itemsOf(f->FAddlDoc), (QStringList{"Dr Iyer", "Dr Rao"}));
     EXPECT_EQ(f->FDepartment->text(), "Ortho");

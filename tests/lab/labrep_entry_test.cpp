@@ -153,6 +153,10 @@ TEST_F(LabRepEntry, ABillBringsItsPatientAndEachLaboratoryLinesTestsInPriorityOr
     // Each laboratory's name is shown whole in the "Lab Type" column.
     const QStringList labTypeCut = ui::captionFaults(f).filter(QRegularExpression(QStringLiteral("Fgrid cell \\(\\d+, 5\\)")));
     EXPECT_TRUE(labTypeCut.isEmpty()) << labTypeCut.join(QLatin1Char('\n')).toStdString();
+    // ... and inside the grid's visible width: the columns before it give way.
+    QApplication::processEvents();
+    EXPECT_LE(f->Fgrid->columnViewportPosition(5) + f->Fgrid->columnWidth(5), f->Fgrid->viewport()->width());
+    EXPECT_TRUE(ui::captionFaults(f).filter(QStringLiteral("Fgrid heading")).isEmpty());
 
     // The lab number's Enter goes to the results of a bill's report.
     typeEnter(f->FLabNo, QStringLiteral("L-77"));

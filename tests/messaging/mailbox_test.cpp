@@ -11,6 +11,7 @@
 #include "common/ui/twips.h"
 #include "messaging/mcomp.h"
 #include "messaging/minbox.h"
+#include "messaging/mread.h"
 #include "messaging/msent.h"
 #include "messaging/mtrash.h"
 #include "shell/form1.h"
@@ -142,7 +143,7 @@ TEST_F(MailBox, ButtonPicturesAreFoundWhateverTheirLetterCase)
         EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
 }
 
-TEST_F(MailBox, InboxOfAUserWithoutMailShowsTheHeadingAndOneEmptyRow)
+TEST_F(MailBox, InboxOfAUserWithoutMailSaysSoAndOffersNothingToRead)
 {
     logInAs(QStringLiteral("A"));
     auto* f = inbox();
@@ -162,7 +163,8 @@ TEST_F(MailBox, InboxOfAUserWithoutMailShowsTheHeadingAndOneEmptyRow)
         else
             EXPECT_EQ(f->Ginbox->colWidth(c), ui::twips(ui::px(widths[c]))) << c;
     EXPECT_TRUE(ui::captionFaults(f).filter(QStringLiteral("Ginbox ")).isEmpty());
-    EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("|||||"));
+    EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("||No mail in the inbox|||"));
+    EXPECT_EQ(f->Ginbox->rows(), 2);
     EXPECT_TRUE(f->FMessage->isHidden());
     EXPECT_EQ(f->FMessage->geometry(), f->Ginbox->geometry());
     EXPECT_TRUE(viewsEnabled(f));
@@ -170,14 +172,23 @@ TEST_F(MailBox, InboxOfAUserWithoutMailShowsTheHeadingAndOneEmptyRow)
     EXPECT_EQ(f->FFReply->text(), QStringLiteral("Reply"));
     EXPECT_EQ(f->FFClose->text(), QStringLiteral("Close"));
 
-    // An empty row opens the frame with empty boxes.
+    // The line that says so is no mail: a double-click opens no empty
+    // reading frame, and the buttons stay as they were.
     doubleClick(f->Ginbox, 1);
-    EXPECT_FALSE(f->FMessage->isHidden());
+    EXPECT_TRUE(f->FMessage->isHidden());
     EXPECT_TRUE(f->FFUserID->text().isEmpty());
     EXPECT_TRUE(f->FFSubject->text().isEmpty());
-    EXPECT_TRUE(f->FFMessage->toPlainText().isEmpty());
-    EXPECT_TRUE(viewsDisabled(f));
+    EXPECT_TRUE(viewsEnabled(f));
     EXPECT_TRUE(f->BMailBox->isEnabled());
+
+    // The reading window that no screen opens says where mail is read
+    // instead of standing empty.
+    auto* read = open<messaging::MRead>("MRead");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->windowTitle(), QStringLiteral("Message box - Read"));
+    EXPECT_EQ(read->Label1->text(), messaging::MRead::NothingToReadText);
+    EXPECT_TRUE(read->Label1->isVisible());
+    EXPECT_TRUE(ui::captionFaults(read).isEmpty()) << ui::captionFaults(read).join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MailBox, MailComposedByAReachesBsInboxOnly)
@@ -212,7 +223,7 @@ TEST_F(MailBox, MailComposedByAReachesBsInboxOnly)
     compose()->FSubject->setText(QStringLiteral("note"));
     compose()->FMessage->setPlainText(QStringLiteral("to self"));
     compose()->BSend->click();
-    EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("|||||"));  // no reload by itself
+    EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("||No mail in the inbox|||"));  // no reload by itself
     f->BMailBox->click();
     EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("L|A|note|14/12/2026|09:15:30|to self"));
     EXPECT_EQ(f->Ginbox->rows(), 2);
@@ -287,7 +298,13 @@ TEST_F(MailBox, DeleteMovesTheUsersMailsOfThatSubjectAndTimeToTheTrash)
     f->FFDelete->click();
     EXPECT_EQ(rowsOf(QStringLiteral("select Active from MessageD order by DateUp, ToUser")),
               (QStringList{"D", "D", "T", "D"}));
-    EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("|||||"));
+    EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("||No mail in the inbox|||"));
+    EXPECT_EQ(rowText(f->Ginbox, 2), QStringLiteral("|||||"));
+    // Rows left below an emptied list hold nothing to read.
+    for (int row : {1, 2}) {
+        doubleClick(f->Ginbox, row);
+        EXPECT_TRUE(f->FMessage->isHidden()) << row;
+    }
 
     // The trash is not reloaded while open, and a double-click does nothing.
     EXPECT_EQ(t->Ginbox->rows(), 3);
@@ -435,7 +452,7 @@ TEST_F(MailBox, WithNobodyLoggedInNothingIsSentTrashedOrAnswered)
     f->FFDelete->click();
     f->FFReply->click();
     EXPECT_EQ(compose(), nullptr);
-    EXPECT_FALSE(f->FMessage->isHidden());
+    EXPECT_TRUE(f->FMessage->isHidden());  // an empty row holds nothing to read
     f->BMailBox->click();
     f->BCompose->click();
     compose()->FTo->setEditText(QStringLiteral("B"));

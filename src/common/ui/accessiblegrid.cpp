@@ -14,12 +14,24 @@ namespace {
 
 class GridTable;
 
-// One cell of a grid, read through the grid's textMatrix.
+// One cell of a grid, read through the grid's textMatrix; or, at row or
+// column -1, a place of the view's own heading row or column, which the
+// grid keeps hidden (its headings are its fixed row): the view counts those
+// places when it tells of a cell, so the table gives them too, as invisible
+// headers without text.
 class GridCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     GridCell(FlexGrid* grid, int row, int col) : grid_(grid), row_(row), col_(col) {}
 
-    bool isValid() const override { return grid_ && row_ < grid_->rows() && col_ < grid_->cols(); }
+    const FlexGrid* grid() const { return grid_.data(); }
+    int row() const { return row_; }
+    int col() const { return col_; }
+    bool isHeading() const { return row_ < 0 || col_ < 0; }
+
+    bool isValid() const override
+    {
+        return grid_ && row_ >= -1 && col_ >= -1 && row_ < grid_->rows() && col_ < grid_->cols();
+    }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return grid_ ? QAccessible::queryAccessibleInterface(grid_) : nullptr; }
@@ -30,7 +42,7 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Name || !isValid())
+        if (t != QAccessible::Name || !isValid() || isHeading())
             return QString();
         return grid_->textMatrix(row_, col_);
     }
@@ -38,19 +50,28 @@ public:
 
     QRect rect() const override
     {
-        if (!isValid())
+        if (!isValid() || isHeading())
             return QRect();
         const QRect r = grid_->visualRect(grid_->model()->index(row_, col_));
         return r.isValid() ? QRect(grid_->viewport()->mapToGlobal(r.topLeft()), r.size()) : QRect();
     }
 
-    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::Role role() const override
+    {
+        if (row_ < 0)
+            return QAccessible::ColumnHeader;
+        return col_ < 0 ? QAccessible::RowHeader : QAccessible::Cell;
+    }
 
     QAccessible::State state() const override
     {
         QAccessible::State s;
         if (!isValid())
             return s;
+        if (isHeading()) {
+            s.invisible = true;
+            return s;
+        }
         const bool fixed = row_ < grid_->fixedRows() || col_ < grid_->fixedCols();
         s.selectable = !fixed;
         s.focusable = !fixed;
@@ -62,14 +83,15 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType t) override
     {
-        if (t == QAccessible::TableCellInterface)
+        if (t == QAccessible::TableCellInterface && !isHeading())
             return static_cast<QAccessibleTableCellInterface*>(this);
         return nullptr;
     }
 
     bool isSelected() const override
     {
-        return isValid() && grid_->selectionModel() && grid_->selectionModel()->isSelected(grid_->model()->index(row_, col_));
+        return isValid() && !isHeading() && grid_->selectionModel() &&
+               grid_->selectionModel()->isSelected(grid_->model()->index(row_, col_));
     }
     QList<QAccessibleInterface*> columnHeaderCells() const override;
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
@@ -85,8 +107,12 @@ private:
     int col_;
 };
 
-// The grid as a table of rows() x cols() cells, numbered row by row as the
-// item view numbers them when it tells of the current cell.
+// The grid as a table of rows() x cols() cells. Its children are numbered
+// as the item view numbers a cell when it tells of the current or selected
+// cell (QTableView counts a heading row and a heading column, hidden or
+// not): (row + 1) x (cols() + 1) + col + 1, the places of the view's hidden
+// headings included, so that every child it announces exists and is the
+// cell it means.
 class GridTable : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit GridTable(FlexGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
@@ -104,22 +130,22 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
-    int childCount() const override { return grid()->rows() * grid()->cols(); }
+    int childCount() const override { return (grid()->rows() + 1) * (grid()->cols() + 1); }
 
     QAccessibleInterface* child(int index) const override
     {
-        const int cols = grid()->cols();
-        if (index < 0 || cols <= 0 || index >= childCount())
+        const int across = grid()->cols() + 1;
+        if (index < 0 || index >= childCount())
             return nullptr;
-        return cellAt(index / cols, index % cols);
+        return place(index / across - 1, index % across - 1);
     }
 
     int indexOfChild(const QAccessibleInterface* c) const override
     {
-        if (!c || c->role() != QAccessible::Cell || c->parent() != this)
+        const auto* cell = dynamic_cast<const GridCell*>(c);
+        if (!cell || cell->grid() != grid() || !cell->isValid())
             return -1;
-        auto* cell = const_cast<QAccessibleInterface*>(c)->tableCellInterface();
-        return cell ? cell->rowIndex() * grid()->cols() + cell->columnIndex() : -1;
+        return (cell->row() + 1) * (grid()->cols() + 1) + cell->col() + 1;
     }
 
     QAccessibleInterface* childAt(int x, int y) const override
@@ -135,17 +161,11 @@ public:
         return i.isValid() ? cellAt(i.row(), i.column()) : nullptr;
     }
 
-    // Cells are made as they are asked for and kept, so that a tool holds
-    // one interface per cell however often it asks.
     QAccessibleInterface* cellAt(int row, int col) const override
     {
-        if (row < 0 || col < 0 || row >= grid()->rows() || col >= grid()->cols())
+        if (row < 0 || col < 0)
             return nullptr;
-        const quint64 key = (quint64(quint32(row)) << 32) | quint32(col);
-        auto it = cells_.constFind(key);
-        if (it == cells_.constEnd())
-            it = cells_.insert(key, QAccessible::registerAccessibleInterface(new GridCell(grid(), row, col)));
-        return QAccessible::accessibleInterface(*it);
+        return place(row, col);
     }
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
@@ -182,6 +202,20 @@ public:
 
 private:
     FlexGrid* grid() const { return static_cast<FlexGrid*>(widget()); }
+
+    // A cell, or a place of a hidden heading at row or column -1. Made as
+    // they are asked for and kept, so that a tool holds one interface per
+    // cell however often it asks.
+    QAccessibleInterface* place(int row, int col) const
+    {
+        if (row < -1 || col < -1 || row >= grid()->rows() || col >= grid()->cols())
+            return nullptr;
+        const quint64 key = (quint64(quint32(row + 1)) << 32) | quint32(col + 1);
+        auto it = cells_.constFind(key);
+        if (it == cells_.constEnd())
+            it = cells_.insert(key, QAccessible::registerAccessibleInterface(new GridCell(grid(), row, col)));
+        return QAccessible::accessibleInterface(*it);
+    }
     QModelIndexList selected() const
     {
         return grid()->selectionModel() ? grid()->selectionModel()->selectedIndexes() : QModelIndexList();

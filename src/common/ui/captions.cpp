@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ui {
 
@@ -674,13 +675,62 @@ QFont headingFont(const FlexGrid* grid, QFont f)
     return f;  // the narrowest
 }
 
+namespace {
+
+// The width a column needs for its heading and the texts of its first rows.
+int columnNeed(const FlexGrid* grid, int col)
+{
+    int need = 0;
+    for (int r = 0; r < std::min(grid->rows(), 200); ++r)
+        if (const QString text = grid->textMatrix(r, col); !text.isEmpty())
+            need = std::max(need, cellNeed(grid, text, itemFont(grid, grid->item(r, col))));
+    return need;
+}
+
+// A column that starts inside the grid's visible width ends inside it too:
+// the room it lacks is taken, a pixel at a time, from the widest columns
+// before it that hold more than their heading and texts need.
+void keepInView(FlexGrid* grid, int col)
+{
+    const int room = grid->isVisible() ? grid->viewport()->width() : grid->width() - 2 * grid->frameWidth();
+    int start = 0;
+    for (int c = 0; c < col; ++c)
+        if (!grid->isColumnHidden(c))
+            start += grid->columnWidth(c);
+    int over = start + grid->columnWidth(col) - room;
+    if (start >= room || over <= 0)
+        return;
+    std::vector<int> width(size_t(col), 0), floor(size_t(col), 0);
+    for (int c = grid->fixedCols(); c < col; ++c)
+        if (!grid->isColumnHidden(c)) {
+            width[size_t(c)] = grid->columnWidth(c);
+            floor[size_t(c)] = std::min(width[size_t(c)], columnNeed(grid, c));
+        }
+    for (; over > 0; --over) {
+        int widest = -1;
+        for (int c = 0; c < col; ++c)
+            if (width[size_t(c)] > floor[size_t(c)] && (widest < 0 || width[size_t(c)] > width[size_t(widest)]))
+                widest = c;
+        if (widest < 0)
+            break;
+        --width[size_t(widest)];
+    }
+    for (int c = grid->fixedCols(); c < col; ++c)
+        if (!grid->isColumnHidden(c) && width[size_t(c)] != grid->columnWidth(c))
+            grid->setColWidth(c, twips(int(std::floor(width[size_t(c)] / grid->scale()))));
+}
+
+}  // namespace
+
 void fitColumn(FlexGrid* grid, int col, const QString& sample)
 {
     if (grid->colWidth(col) == 0)
         return;
     const int need = cellNeed(grid, sample, grid->font());
-    if (need > grid->columnWidth(col))
+    if (need > grid->columnWidth(col)) {
         grid->setColWidth(col, twips(int(std::ceil(need / grid->scale()))) + TwipsPerPixel);
+        keepInView(grid, col);
+    }
 }
 
 void fitDateColumn(FlexGrid* grid, int col)

@@ -53,7 +53,9 @@ void fitCaptions(QWidget* root);
 // so that every heading shown is whole at its column's width.
 QFont headingFont(const FlexGrid* grid, QFont f);
 // Widens a column to show `sample` (the longest value it holds, as a date
-// "00/00/0000") whole in the grid's font; a wider column stays as it is.
+// "00/00/0000") whole in the grid's font; a wider column stays as it is. A
+// widened column that starts inside the grid's visible width is kept inside
+// it: the columns before it give up room they do not need.
 void fitColumn(FlexGrid* grid, int col, const QString& sample);
 // The same for a column of dates shown as dd/MM/yyyy.
 void fitDateColumn(FlexGrid* grid, int col);

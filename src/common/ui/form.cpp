@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -118,12 +119,39 @@ void Form::openOnDesktop()
     scaler_ = new ControlScaler(this);
     scaler_->start();
     const QMargins m = frameMargins(this);
-    if (const std::optional<QRect> last = rememberedPlace(formName()))
+    const std::optional<QRect> last = rememberedPlace(formName());
+    // A screen opened from another stands clear of it (its own buttons and
+    // boxes never drawn over the other's): at the size its user last left
+    // it, or its design size.
+    if (const Form* from = opener(); from && !fillFreeArea_)
+        placeInside(besideOrCascaded(from, (last ? last->size() : designSize_).grownBy(m)), false);
+    else if (last)
         placeInside(QRect(last->topLeft(), last->size().grownBy(m)), false);
     else if (fillFreeArea_)
         placeInside(freeArea(screen()), false);
     else
         placeInside(QRect(QPoint(), designSize_.grownBy(m)), true);
+}
+
+const Form* Form::opener() const
+{
+    const auto* from = qobject_cast<const Form*>(QApplication::activeWindow());
+    if (!from || from == this || from->ownLayout_ || !from->opened_ || !from->isVisible())
+        return nullptr;
+    return from;
+}
+
+QRect Form::besideOrCascaded(const Form* from, QSize outer) const
+{
+    const QRect area = freeArea(screen());
+    const QRect f = from->frameGeometry();
+    const int top = std::clamp(f.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    for (const QRect beside : {QRect(QPoint(f.right() + 1, top), outer), QRect(QPoint(f.left() - outer.width(), top), outer)})
+        if (area.contains(beside))
+            return beside;
+    // The opener's title bar and left edge stay in sight.
+    const int step = std::max(frameMargins(from).top(), px(450));
+    return QRect(f.topLeft() + QPoint(step, step), outer);
 }
 
 void Form::followWindowSize()

@@ -92,7 +92,9 @@ protected:
     void setTwipsSize(int width, int height);
     // Centres the form in the desktop's free area (see freeArea in
     // scaling.h), made smaller where it does not fit. A form opens so by
-    // itself, or where its user last left it.
+    // itself, or where its user last left it; a form opened from another
+    // screen (the active window when it is first shown) opens beside that
+    // screen, or cascaded from it where there is no room beside it.
     void centreOnScreen();
     // The main window and the report window lay themselves out by their
     // window: the form base neither places nor scales them.
@@ -112,6 +114,13 @@ protected:
 
 private:
     void openOnDesktop();
+    // The screen this one is opened from: the active window when it is
+    // first shown, if that is a screen laid out by the form base.
+    const Form* opener() const;
+    // Where a window of `outer` size opens from `from`: beside it, at its
+    // top, on its right or else on its left, where the free area has room;
+    // else cascaded, one title bar down and right of its top left corner.
+    QRect besideOrCascaded(const Form* from, QSize outer) const;
     void followWindowSize();
     // Brings a window of `frame` (outer) into the free area, smaller where
     // it does not fit: centred, or kept as near its place as it fits.
