@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <stdexcept>
@@ -163,7 +164,9 @@ void Form::keepCaptionsReadable()
         return;
     // Told by the captions as they are shown now: a factor that the fitting
     // of captions shrinks further raises the bound, and it never falls back.
-    const double least = scaler_->smallestFactor(8);
+    // A screen may always be shown as drawn: a caption under 8 points at
+    // its design is the screen's own fault, not a reason to grow it.
+    const double least = std::min(1.0, scaler_->smallestFactor(8));
     if (least <= 0)
         return;
     const QSize smallest(int(std::ceil(designSize_.width() * least - 1e-9)), int(std::ceil(designSize_.height() * least - 1e-9)));
