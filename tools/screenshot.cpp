@@ -6,6 +6,7 @@
 // "all" saves every registered screen, and the report designer, its page
 // format, the parameter panel, the viewer and the print preview, one after
 // another as DIR/FORM.png, for a person to look over.
+// With a GROUP, a FORM of that group is opened by its sub-menu button.
 // FORM "ReportDesigner" opens the report window's designer with the master
 // report password; "ReportFormat" also shows its page-format frame.
 // "ReportPanel" picks a small report of the visit types (saved here, the
@@ -37,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -183,7 +185,14 @@ int main(int argc, char** argv)
         main->topBar[size_t(group + 1)]->click();
     if (form == QStringLiteral("all"))
         return everyScreen(app, out, main);
-    if (!showScreen(form))
+    // A form of the open group is opened by its button, as a user opens it.
+    int button = -1;
+    for (int i = 10 * std::max(group, 0); group >= 0 && i < 10 * group + 10; ++i)
+        if (form == QString::fromLatin1(menus::subMenus()[size_t(i)].form))
+            button = i;
+    if (button >= 0)
+        main->pressSubMenu(button);
+    else if (!showScreen(form))
         return 1;
     QTimer::singleShot(1500, [&] {
         const bool ok = grab(out);

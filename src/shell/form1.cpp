@@ -575,6 +575,8 @@ void Form1::applyLayout()
     if (l.ruleY)
         menuBottom = std::max(menuBottom, Line8->geometry().bottom());
     ui::setMenuBottom(this, mapToGlobal(QPoint(0, menuBottom)).y());
+    // ... nor over the status row: the user, the clock and the messages stay in sight.
+    ui::setStatusTop(this, Fennelbay->mapToGlobal(QPoint()).y());
     placeHeading();
 }
 
@@ -632,7 +634,16 @@ void Form1::pressSubMenu(int index)
         BB[size_t(index)]->setEnabled(false);
         return;
     }
-    ui::forms().show(QString::fromLatin1(m.form));
+    ui::Form* form = ui::forms().show(QString::fromLatin1(m.form));
+    // The screen stands beside the column it was opened from where the
+    // desktop leaves room; where it does not, the column closes, as a menu
+    // does once its choice is made.
+    QRect column;
+    for (const QPushButton* b : BB)
+        if (!b->isHidden())
+            column |= QRect(b->mapToGlobal(QPoint()), b->size());
+    if (form && !column.isEmpty() && !form->keepClearOf(column))
+        hideSubMenus();
 }
 
 void Form1::mousePressEvent(QMouseEvent* e)

@@ -1,8 +1,11 @@
 // Every screen on a desktop of 1280x1024, as the test command runs it at
-// scale 1 and again at 1.5 (QT_SCALE_FACTOR): it opens inside the desktop's
-// free area, below the main window's menu rows, no caption is drawn under
-// 8 points and no two boxes lie over each other. Then a screen resized by
-// its user, and screens opened where their user left them.
+// scale 1 and again at 1.25, 1.5 and 1.75 (QT_SCALE_FACTOR): it opens inside
+// the desktop's free area, between the main window's menu rows and its
+// status row, no caption is drawn under 8 points, no two boxes lie over each
+// other and every border of a list, grid or frame is drawn whole. Made wider
+// or taller than drawn it keeps its controls in its middle, and made as
+// small as its user can it keeps its captions at 8 points. Then a screen
+// resized by its user, and screens opened where their user left them.
 #include "support/everyscreen.h"
 #include "support/schemadb.h"
 
@@ -15,8 +18,11 @@
 #include "shell/formlist.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
@@ -25,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -53,6 +60,11 @@ protected:
         for (const QPushButton* b : main_->topBar)
             bottom = std::max(bottom, b->mapToGlobal(QPoint(0, b->height() - 1)).y());
         return bottom;
+    }
+    // The main window's status row (user, clock, MSG, fast menu) on the desktop.
+    QRect statusRow() const
+    {
+        return QRect(main_->Fennelbay->mapToGlobal(QPoint()), main_->Fennelbay->size());
     }
     shell::Form1* main_ = nullptr;
 };
@@ -92,7 +104,148 @@ constexpr int BorderPx = 3;
 
 class EveryScreenFits : public OnTheDesktop, public ::testing::WithParamInterface<QString> {};
 
-TEST_P(EveryScreenFits, InsideTheFreeAreaWithCaptionsOfEightPointsAndNoBoxOverAnother)
+// Captions drawn under 8 points, each as "name \"caption\" points".
+QStringList smallCaptions(QWidget* form)
+{
+    QStringList small;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(form))
+            continue;
+        if (!captionOf(w).isEmpty() && drawnPoints(w, w->font()) < 8 - 0.01)
+            small << QStringLiteral("%1 \"%2\" %3 pt").arg(w->objectName(), captionOf(w)).arg(drawnPoints(w, w->font()));
+        if (auto* grid = qobject_cast<ui::FlexGrid*>(w))
+            for (int r = 0; r < std::min(grid->fixedRows(), grid->rows()); ++r)
+                for (int c = 0; c < grid->cols(); ++c)
+                    if (const QTableWidgetItem* it = grid->item(r, c);
+                        it && !it->text().isEmpty() && !grid->isColumnHidden(c) && drawnPoints(grid, it->font()) < 8 - 0.01)
+                        small << QStringLiteral("%1 heading \"%2\" %3 pt").arg(grid->objectName(), it->text()).arg(drawnPoints(grid, it->font()));
+    }
+    return small;
+}
+
+// A control that draws a border round its inside: a list, a grid, a text
+// area or a frame (not a part of another control, nor a line).
+bool bordered(const QWidget* form, const QWidget* w)
+{
+    const auto* f = qobject_cast<const QFrame*>(w);
+    if (!f || !w->isVisibleTo(form) || w->window() != form || w->width() <= 0 || w->height() <= 0 ||
+        f->frameWidth() <= 0 || f->frameShape() == QFrame::HLine || f->frameShape() == QFrame::VLine)
+        return false;
+    for (const QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p) || qobject_cast<const QComboBox*>(p))
+            return false;
+    return qobject_cast<const QAbstractScrollArea*>(w) || w->metaObject() == &QFrame::staticMetaObject;
+}
+
+// The borders of lists, grids and frames that the user does not see whole,
+// as "name: bottom cut". A border is seen where, across the middle of an
+// edge, a line of its own colour parts the control's inside from what lies
+// outside it (on a desktop drawn at 1.5 a control's inside may paint over
+// its border); a control reaching out of its frame or window has that edge
+// cut.
+QStringList cutBorders(QWidget* form)
+{
+    QApplication::processEvents();
+    const QImage shot = form->grab().toImage();
+    const double d = shot.width() / double(form->width());
+    const auto colour = [&](QPointF logical) {
+        const QPoint p(int(std::floor(logical.x() * d)), int(std::floor(logical.y() * d)));
+        return shot.rect().contains(p) ? std::optional<QRgb>(shot.pixel(p)) : std::nullopt;
+    };
+    QStringList cut;
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!bordered(form, w))
+            continue;
+        const QWidget* parent = w->parentWidget();
+        const QRect inParent = w->geometry();
+        const QRect room = parent == form ? form->rect() : parent->contentsRect();
+        const QRect r(w->mapTo(form, QPoint()), w->size());
+        struct Edge {
+            const char* name;
+            bool out;       // beyond its frame or window
+            QPointF inside;  // three pixels in from the edge, in the middle of it
+            QPointF step;    // outwards, one device pixel
+        };
+        const QPointF mid = QRectF(r).center();
+        const Edge edges[] = {
+            {"left", inParent.left() < room.left(), {r.left() + 3.0, mid.y()}, {-1 / d, 0}},
+            {"top", inParent.top() < room.top(), {mid.x(), r.top() + 3.0}, {0, -1 / d}},
+            {"right", inParent.right() > room.right(), {r.right() + 1 - 3.0, mid.y()}, {1 / d, 0}},
+            {"bottom", inParent.bottom() > room.bottom(), {mid.x(), r.bottom() + 1 - 3.0}, {0, 1 / d}},
+        };
+        for (const Edge& e : edges) {
+            if (e.out) {
+                cut << QStringLiteral("%1: %2 edge beyond its %3").arg(w->objectName(), QLatin1String(e.name),
+                                                                       parent == form ? QStringLiteral("window") : QStringLiteral("frame"));
+                continue;
+            }
+            // Only an edge in sight: the inside is the control's own, and
+            // beyond the edge lies what it stands on (next to another
+            // control, the two borders meet).
+            const QWidget* at = form->childAt(e.inside.toPoint());
+            if (!at || (at != w && !w->isAncestorOf(at)))
+                continue;
+            const QPointF edge = e.inside + e.step * d * 4;
+            if (const QWidget* beyond = form->childAt(edge.toPoint()); beyond && !beyond->isAncestorOf(w))
+                continue;
+            const std::optional<QRgb> inner = colour(e.inside);
+            // From the inside outwards to a device pixel beyond the edge.
+            std::vector<QRgb> line;
+            QPointF p = e.inside;
+            for (int i = 0; i < int(std::ceil(3 * d)) + 2; ++i, p += e.step)
+                if (const std::optional<QRgb> c = colour(p))
+                    line.push_back(*c);
+            if (!inner || line.size() < 2 || line.back() == *inner)
+                continue;  // nothing to tell the border from
+            const QRgb outer = line.back();
+            if (std::none_of(line.begin(), line.end(), [&](QRgb c) { return c != *inner && c != outer; }))
+                cut << QStringLiteral("%1: %2 border not drawn").arg(w->objectName(), QLatin1String(e.name));
+        }
+    }
+    return cut;
+}
+
+// How far the screen's controls lie from its middle: the room left of
+// them against the room right of them (and above against below), beyond
+// what the factor makes of the room they had as drawn. Labels and check
+// boxes are left out, since the fitting of captions widens them.
+QPoint offCentre(const QWidget* form, const QRect& drawn, QSize design, double factor)
+{
+    QRect shown;
+    for (const QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(form) && !qobject_cast<const QLabel*>(w) && !qobject_cast<const QCheckBox*>(w) &&
+            !qobject_cast<const QRadioButton*>(w))
+            shown |= w->geometry();
+    const auto off = [&](int before, int after, int drawnBefore, int drawnAfter) {
+        return int(std::lround((before - factor * drawnBefore) - (after - factor * drawnAfter)));
+    };
+    return QPoint(off(shown.left(), form->width() - 1 - shown.right(), drawn.left(), design.width() - 1 - drawn.right()),
+                  off(shown.top(), form->height() - 1 - shown.bottom(), drawn.top(), design.height() - 1 - drawn.bottom()));
+}
+
+// The place of a screen's controls at its design size, as offCentre counts them.
+QRect drawnPlace(const QWidget* form)
+{
+    QRect drawn;
+    for (const QWidget* w : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisibleTo(form) && !qobject_cast<const QLabel*>(w) && !qobject_cast<const QCheckBox*>(w) &&
+            !qobject_cast<const QRadioButton*>(w))
+            drawn |= ui::designRect(w);
+    return drawn;
+}
+
+// A band beside the controls wider than this is a fault: a pixel for the
+// rounding of each side.
+constexpr int BandPx = 3;
+
+// The main window and the report window lay themselves out by their
+// window's size; every other screen is resized by its user as a whole.
+bool scaledAsAWhole(const QString& screen)
+{
+    return screen != QLatin1String("ReportWriter") && screen != tst::DesignerScreen && screen != tst::PageFormatScreen;
+}
+
+TEST_P(EveryScreenFits, InsideTheFreeAreaWithCaptionsOfEightPointsNoBoxOverAnotherAndBordersWhole)
 {
     ui::Form* form = tst::openScreen(GetParam());
     ASSERT_NE(form, nullptr);
@@ -105,25 +258,15 @@ TEST_P(EveryScreenFits, InsideTheFreeAreaWithCaptionsOfEightPointsAndNoBoxOverAn
                                       << frame.width() << "x" << frame.height() << " outside " << area.x() << ","
                                       << area.y() << " " << area.width() << "x" << area.height();
     EXPECT_GT(frame.top(), menuBottom()) << name.toStdString() << " opens over the menu bar";
+    EXPECT_FALSE(frame.intersects(statusRow())) << name.toStdString() << " opens over the status row";
 
-    QStringList small;
-    QList<QWidget*> inputs;
-    for (QWidget* w : form->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(form))
-            continue;
-        if (!captionOf(w).isEmpty() && drawnPoints(w, w->font()) < 8 - 0.01)
-            small << QStringLiteral("%1 \"%2\" %3 pt").arg(w->objectName(), captionOf(w)).arg(drawnPoints(w, w->font()));
-        if (isInput(w) && w->window() == form && inSight(form, w))
-            inputs << w;
-        if (auto* grid = qobject_cast<ui::FlexGrid*>(w))
-            for (int r = 0; r < std::min(grid->fixedRows(), grid->rows()); ++r)
-                for (int c = 0; c < grid->cols(); ++c)
-                    if (const QTableWidgetItem* it = grid->item(r, c);
-                        it && !it->text().isEmpty() && !grid->isColumnHidden(c) && drawnPoints(grid, it->font()) < 8 - 0.01)
-                        small << QStringLiteral("%1 heading \"%2\" %3 pt").arg(grid->objectName(), it->text()).arg(drawnPoints(grid, it->font()));
-    }
+    const QStringList small = smallCaptions(form);
     EXPECT_TRUE(small.isEmpty()) << name.toStdString() << ":\n  " << small.join(QStringLiteral("\n  ")).toStdString();
 
+    QList<QWidget*> inputs;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (w->isVisibleTo(form) && isInput(w) && w->window() == form && inSight(form, w))
+            inputs << w;
     QStringList overlaps;
     for (qsizetype i = 0; i < inputs.size(); ++i)
         for (qsizetype j = i + 1; j < inputs.size(); ++j) {
@@ -138,6 +281,54 @@ TEST_P(EveryScreenFits, InsideTheFreeAreaWithCaptionsOfEightPointsAndNoBoxOverAn
             }
         }
     EXPECT_TRUE(overlaps.isEmpty()) << name.toStdString() << ":\n  " << overlaps.join(QStringLiteral("\n  ")).toStdString();
+
+    // The report designer places its lists in its frames itself.
+    if (scaledAsAWhole(name) || name == QLatin1String("ReportWriter")) {
+        const QStringList cut = cutBorders(form);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ":\n  " << cut.join(QStringLiteral("\n  ")).toStdString();
+    }
+}
+
+TEST_P(EveryScreenFits, ResizedItKeepsItsControlsInItsMiddleAndItsCaptionsAtEightPoints)
+{
+    const QString name = GetParam();
+    if (!scaledAsAWhole(name))
+        GTEST_SKIP() << name.toStdString() << " lays itself out by its window";
+    ui::Form* form = tst::openScreen(name);
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    const QSize design = form->designSize();
+    const QRect drawn = drawnPlace(form);
+
+    struct Size {
+        const char* what;
+        QSize size;
+    };
+    const Size sizes[] = {
+        {"wider than drawn", QSize(design.width() * 3 / 2, design.height())},
+        {"taller than drawn", QSize(design.width(), design.height() * 3 / 2)},
+        {"twice as wide, a third taller", QSize(design.width() * 2, design.height() * 4 / 3)},
+    };
+    for (const Size& s : sizes) {
+        form->resize(s.size);
+        QApplication::processEvents();
+        // (A screen of captions alone has nothing to centre but them.)
+        if (!drawn.isEmpty()) {
+            const QPoint off = offCentre(form, drawn, design, form->scale());
+            EXPECT_LE(std::abs(off.x()), BandPx) << name.toStdString() << " " << s.what << ": " << off.x() << " px off centre across";
+            EXPECT_LE(std::abs(off.y()), BandPx) << name.toStdString() << " " << s.what << ": " << off.y() << " px off centre down";
+        }
+        const QStringList cut = cutBorders(form);
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " " << s.what << ":\n  " << cut.join(QStringLiteral("\n  ")).toStdString();
+    }
+
+    // Dragged as small as it goes: no smaller than its captions allow.
+    form->resize(10, 10);
+    QApplication::processEvents();
+    EXPECT_GT(form->width(), 10) << name.toStdString();
+    const QStringList small = smallCaptions(form);
+    EXPECT_TRUE(small.isEmpty()) << name.toStdString() << " at its smallest, " << form->width() << "x" << form->height()
+                                 << ":\n  " << small.join(QStringLiteral("\n  ")).toStdString();
 }
 
 // Every screen but the main window, which is the desktop they open on.
@@ -150,18 +341,21 @@ std::vector<QString> screensOnTheMainWindow()
 
 INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenFits, ::testing::ValuesIn(screensOnTheMainWindow()), tst::screenTestName);
 
-// Where each control of a screen stands and the type it is drawn in.
+// Where each control of a screen stands, the type it is drawn in, and
+// whether it draws a border round its inside.
 struct Shown {
     QRect place;
     double points;
+    QRect design;
+    bool border;
 };
 
-std::map<QString, Shown> controlsOf(const QWidget* form)
+std::map<QString, Shown> controlsOf(QWidget* form)
 {
     std::map<QString, Shown> shown;
     for (const QWidget* w : form->findChildren<QWidget*>())
         if (w->parentWidget() == form && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
-            shown[w->objectName()] = {w->geometry(), w->font().pointSizeF()};
+            shown[w->objectName()] = {w->geometry(), w->font().pointSizeF(), ui::designRect(w), bordered(form, w)};
     return shown;
 }
 
@@ -187,7 +381,12 @@ TEST_F(ScreenSize, DoublingTheWindowDoublesEveryControlAndTypeAndTheGridKeepsIts
     EXPECT_DOUBLE_EQ(form->scale(), 2.0);
     for (const auto& [name, was] : controlsOf(form)) {
         const Shown& had = before.at(name);
-        EXPECT_EQ(was.place, QRect(had.place.topLeft() * 2, had.place.size() * 2)) << name.toStdString();
+        // On a desktop of part pixels a border stands on a whole device
+        // pixel, a pixel or two in (on a whole one, exactly doubled).
+        const QRect doubled = had.border ? ui::wholeBorders(QRect(had.design.topLeft() * 2, had.design.size() * 2),
+                                                            form->devicePixelRatioF())
+                                         : QRect(had.place.topLeft() * 2, had.place.size() * 2);
+        EXPECT_EQ(was.place, doubled) << name.toStdString();
         EXPECT_DOUBLE_EQ(was.points, had.points * 2) << name.toStdString();
     }
     for (int c = 0; c < grid->cols(); ++c)
@@ -216,7 +415,8 @@ TEST_F(ScreenSize, BoxesColouredByTheScreenTakeTheTypeOfTheScreenAtEverySize)
     auto* form = tst::openScreen(QStringLiteral("SerNlab"));
     ASSERT_NE(form, nullptr);
     QApplication::processEvents();
-    ASSERT_GT(form->scale(), 1.0);
+    // (Larger than drawn, or on a small desktop smaller: not as drawn.)
+    ASSERT_NE(form->scale(), 1.0);
     const QStringList boxes{QStringLiteral("FRFCode"), QStringLiteral("FName"),  QStringLiteral("FAge"),
                             QStringLiteral("FSex"),    QStringLiteral("FWard"),  QStringLiteral("FDoctor"),
                             QStringLiteral("FCompany")};
@@ -248,7 +448,9 @@ TEST_F(ScreenSize, AScreenOpensWhereItsUserLeftItAndEachUserHasHisOwn)
     EXPECT_LE(std::abs(form->frameGeometry().center().x() - area.center().x()), 1);
     EXPECT_LE(std::abs(form->frameGeometry().center().y() - area.center().y()), 1);
 
-    const QSize larger = ui::scaledSize(form->designSize(), 1.2);
+    // Larger, as far as the free area leaves room beside the place.
+    const QSize larger =
+        ui::scaledSize(form->designSize(), std::min(1.2, ui::fitScale(form->designSize(), area.size() - QSize(40, 60))));
     form->resize(larger);
     form->move(area.topLeft() + QPoint(20, 30));
     QApplication::processEvents();
@@ -286,6 +488,76 @@ TEST_F(ScreenSize, APlaceLeftOnALargerDesktopIsBroughtInsideAndScaledToFit)
     // As large as the free area allows, all of it at one factor.
     EXPECT_LT(form->scale(), 3.0);
     EXPECT_DOUBLE_EQ(form->scale(), ui::fitScale(design, form->size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenSize, AScreenOpenedFromAColumnStandsBesideItOrTheColumnCloses)
+{
+    struct Case {
+        int group;
+        int button;
+        const char* form;
+    };
+    // Columns near the left, in the middle and near the right of the bar;
+    // the services bill opens maximised and leaves no room beside any.
+    const Case cases[] = {
+        {0, 0, "DoctorAppointment"}, {5, 50, "WardM"}, {6, 61, "UserMaster"}, {1, 14, "SerNlab"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        tst::logIn(QStringLiteral("su"), tst::everyRight());
+        main_->topBar[size_t(c.group + 1)]->click();
+        QRect column;
+        for (const QPushButton* b : main_->BB)
+            if (!b->isHidden())
+                column |= QRect(b->mapToGlobal(QPoint()), b->size());
+        ASSERT_FALSE(column.isEmpty());
+        main_->pressSubMenu(c.button);
+        QApplication::processEvents();
+        ui::Form* form = ui::forms().find(QString::fromLatin1(c.form));
+        ASSERT_NE(form, nullptr);
+        const QRect frame = form->frameGeometry();
+        const QRect area = ui::freeArea(form->screen());
+        EXPECT_TRUE(area.contains(frame));
+        const bool room = column.left() - area.left() >= frame.width() || area.right() - column.right() >= frame.width();
+        // Open, the column is in sight; closed, there was no room beside it.
+        if (!main_->BB[size_t(c.button)]->isHidden()) {
+            EXPECT_FALSE(frame.intersects(column));
+        } else {
+            EXPECT_FALSE(room) << frame.width() << " px wide beside a column at " << column.left() << ".." << column.right();
+        }
+        form->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST(Scaling, BordersStandWhereTheDesktopDrawsThemWhole)
+{
+    struct Case {
+        double ratio;
+        QRect place;
+        QRect whole;
+    };
+    const Case cases[] = {
+        // Whole device pixels: every place is whole.
+        {1.0, QRect(11, 11, 101, 101), QRect(11, 11, 101, 101)},
+        {2.0, QRect(11, 11, 101, 101), QRect(11, 11, 101, 101)},
+        // At 1.5 a border row starts in the first half of a device pixel on
+        // even pixels: first and last rows move in to even ones.
+        {1.5, QRect(10, 10, 101, 101), QRect(10, 10, 101, 101)},
+        {1.5, QRect(11, 11, 100, 100), QRect(12, 12, 99, 99)},
+        {1.5, QRect(10, 10, 100, 100), QRect(10, 10, 99, 99)},
+        // At 1.25 on pixels 0 and 1 of every four, at 1.75 on 0 and 3.
+        {1.25, QRect(10, 12, 103, 101), QRect(12, 12, 101, 101)},
+        {1.75, QRect(10, 11, 100, 100), QRect(11, 11, 98, 98)},
+        // Too small to move in: as it was.
+        {1.5, QRect(11, 11, 2, 2), QRect(11, 11, 2, 2)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::wholeBorders(c.place, c.ratio), c.whole) << c.ratio << " " << c.place.x() << "," << c.place.y()
+                                                                << " " << c.place.width() << "x" << c.place.height();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace ui {
@@ -92,23 +93,50 @@ void Form::centreOnScreen()
     placeInside(frameGeometry(), true);
 }
 
-void Form::placeInside(QRect frame, bool centre)
+void Form::placeInside(QRect frame, bool centre, bool again)
 {
     const QRect area = freeArea(screen());
     const QMargins m = frameMargins(this);
     const QSize room = area.size().shrunkBy(m);
     QSize inside = frame.size().shrunkBy(m);
-    // Larger than the free area: the whole screen is shown smaller.
+    // Larger than the free area: the whole screen is shown smaller (but no
+    // smaller than its captions allow).
     if (inside.width() > room.width() || inside.height() > room.height())
         inside = scaledSize(inside, fitScale(inside, room));
-    const QSize outer = inside.grownBy(m);
-    const QRect at = centre ? centredIn(area, outer) : keptInside(QRect(frame.topLeft(), outer), area);
     const bool was = placing_;
     placing_ = true;
-    resize(inside);
+    resize(inside.expandedTo(minimumSize()));
+    const QSize outer = size().grownBy(m);
+    const QRect at = centre ? centredIn(area, outer) : keptInside(QRect(frame.topLeft(), outer), area);
     move(at.topLeft());
     placing_ = was;
-    followWindowSize();
+    followWindowSize(again);
+}
+
+bool Form::keepClearOf(const QRect& keep)
+{
+    const QRect frame = frameGeometry();
+    if (!isVisible() || !frame.intersects(keep))
+        return true;
+    const QRect area = freeArea(screen());
+    // The room left of `keep` and the room right of it, each a place.
+    const QRect sides[] = {QRect(QPoint(area.left(), area.top()), QPoint(keep.left() - 1, area.bottom())),
+                           QRect(QPoint(keep.right() + 1, area.top()), QPoint(area.right(), area.bottom()))};
+    std::optional<QPoint> best;
+    for (const QRect& side : sides) {
+        if (side.width() < frame.width() || side.height() < frame.height())
+            continue;
+        const QPoint at = keptInside(frame, side).topLeft();
+        if (!best || (at - frame.topLeft()).manhattanLength() < (*best - frame.topLeft()).manhattanLength())
+            best = at;
+    }
+    if (!best)
+        return false;
+    const bool was = placing_;
+    placing_ = true;
+    move(*best);
+    placing_ = was;
+    return true;
 }
 
 void Form::openOnDesktop()
@@ -118,19 +146,22 @@ void Form::openOnDesktop()
         designSize_ = size();
     scaler_ = new ControlScaler(this);
     scaler_->start();
+    keepCaptionsReadable();
+    // Placed once at its first factor even where that is its design: on a
+    // desktop of part pixels its borders want whole places.
     const QMargins m = frameMargins(this);
     const std::optional<QRect> last = rememberedPlace(formName());
     // A screen opened from another stands clear of it (its own buttons and
     // boxes never drawn over the other's): at the size its user last left
     // it, or its design size.
     if (const Form* from = opener(); from && !fillFreeArea_)
-        placeInside(besideOrCascaded(from, (last ? last->size() : designSize_).grownBy(m)), false);
+        placeInside(besideOrCascaded(from, (last ? last->size() : designSize_).grownBy(m)), false, true);
     else if (last)
-        placeInside(QRect(last->topLeft(), last->size().grownBy(m)), false);
+        placeInside(QRect(last->topLeft(), last->size().grownBy(m)), false, true);
     else if (fillFreeArea_)
-        placeInside(freeArea(screen()), false);
+        placeInside(freeArea(screen()), false, true);
     else
-        placeInside(QRect(QPoint(), designSize_.grownBy(m)), true);
+        placeInside(QRect(QPoint(), designSize_.grownBy(m)), true, true);
 }
 
 const Form* Form::opener() const
@@ -154,17 +185,42 @@ QRect Form::besideOrCascaded(const Form* from, QSize outer) const
     return QRect(f.topLeft() + QPoint(step, step), outer);
 }
 
-void Form::followWindowSize()
+void Form::keepCaptionsReadable()
+{
+    if (!scaler_ || !designSize_.isValid())
+        return;
+    // Told by the captions as they are shown now: a factor that the fitting
+    // of captions shrinks further raises the bound, and it never falls back.
+    // A screen may always be shown as drawn: a caption under 8 points at
+    // its design is the screen's own fault, not a reason to grow it.
+    const double least = std::min(1.0, scaler_->smallestFactor(8));
+    if (least <= 0)
+        return;
+    const QSize smallest(int(std::ceil(designSize_.width() * least - 1e-9)), int(std::ceil(designSize_.height() * least - 1e-9)));
+    if (smallest.width() > minimumWidth() || smallest.height() > minimumHeight())
+        setMinimumSize(smallest.expandedTo(minimumSize()));
+}
+
+void Form::followWindowSize(bool again)
 {
     if (!scaler_ || placing_)
         return;
+    double factor = scaler_->factor();
+    QPoint origin;
     // A size the factor already gives (a screen resizing itself to its
-    // design at this factor) keeps the factor.
-    if (scaledSize(designSize_, scaler_->factor()) == size())
-        return;
-    const double factor = fitScale(designSize_, size());
-    if (factor > 0 && std::abs(factor - scaler_->factor()) > 1e-9)
-        scaler_->apply(factor);
+    // design at this factor) keeps the factor. Any other shows the whole
+    // design as large as it fits, in the window's middle.
+    if (scaledSize(designSize_, factor) != size()) {
+        factor = fitScale(designSize_, size());
+        if (factor <= 0)
+            return;
+        const QSize shown = scaledSize(designSize_, factor);
+        origin = QPoint(std::max(0, (width() - shown.width()) / 2), std::max(0, (height() - shown.height()) / 2));
+    }
+    if (again || std::abs(factor - scaler_->factor()) > 1e-9 || origin != scaler_->origin()) {
+        scaler_->apply(factor, origin);
+        keepCaptionsReadable();
+    }
 }
 
 bool Form::event(QEvent* e)
@@ -174,6 +230,8 @@ bool Form::event(QEvent* e)
     if (e->type() == QEvent::Show) {
         if (!opened_ && !ownLayout_ && isWindow())
             openOnDesktop();
+        else
+            keepCaptionsReadable();
         for (QListView* list : findChildren<QListView*>())
             if (list->window() == window())
                 keepNoCurrentOnFocus(list);

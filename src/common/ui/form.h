@@ -32,9 +32,17 @@ public:
 
     // The size the screen was drawn at (its natural size) and the factor it
     // is shown at: its window's size over it, the smaller of the width and
-    // the height ratio. Every control and type follows that factor.
+    // the height ratio. Every control and type follows that factor, and a
+    // window of another shape shows them in its middle. The window cannot
+    // be made smaller than the factor at which its captions are drawn at
+    // 8 points.
     QSize designSize() const { return designSize_; }
     double scale() const;
+
+    // Moves the window off `keep` (a place on the desktop, such as the menu
+    // column it was opened from) into the free area beside it, at its size
+    // and as near its place as it goes; false when neither side has room.
+    bool keepClearOf(const QRect& keep);
 
 signals:
     // The form has been closed and is on its way out.
@@ -121,10 +129,14 @@ private:
     // top, on its right or else on its left, where the free area has room;
     // else cascaded, one title bar down and right of its top left corner.
     QRect besideOrCascaded(const Form* from, QSize outer) const;
-    void followWindowSize();
+    // Shows the controls at the factor of the window's size (`again`: also
+    // when that factor is the one shown).
+    void followWindowSize(bool again = false);
+    // Keeps the window from becoming smaller than its captions allow.
+    void keepCaptionsReadable();
     // Brings a window of `frame` (outer) into the free area, smaller where
     // it does not fit: centred, or kept as near its place as it fits.
-    void placeInside(QRect frame, bool centre);
+    void placeInside(QRect frame, bool centre, bool again = false);
 
     bool loaded_ = false;
     bool enterMovesFocus_ = true;

@@ -12,6 +12,9 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QTableWidgetItem>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
@@ -21,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -68,6 +73,41 @@ QRect centredIn(const QRect& area, QSize size)
     return QRect(at, size);
 }
 
+namespace {
+
+// Whether a row (or column) of pixels at `at` starts in the first half of a
+// device pixel, on a desktop of `ratio` device pixels to a pixel.
+bool startsEarly(int at, double ratio)
+{
+    const double device = at * ratio;
+    return device - std::floor(device + 1e-9) < 0.5 - 1e-9;
+}
+
+// The first and last row of a control, each moved in to a row that starts
+// early; as they were where that would leave no inside.
+std::pair<int, int> earlyRows(int first, int last, double ratio)
+{
+    int a = first, b = last;
+    for (int i = 0; i < 8 && !startsEarly(a, ratio); ++i)
+        ++a;
+    for (int i = 0; i < 8 && !startsEarly(b, ratio); ++i)
+        --b;
+    if (!startsEarly(a, ratio) || !startsEarly(b, ratio) || b - a < 2)
+        return {first, last};
+    return {a, b};
+}
+
+}  // namespace
+
+QRect wholeBorders(const QRect& r, double ratio)
+{
+    if (ratio <= 0 || ratio == std::floor(ratio) || r.width() < 3 || r.height() < 3)
+        return r;
+    const auto [left, right] = earlyRows(r.left(), r.right(), ratio);
+    const auto [top, bottom] = earlyRows(r.top(), r.bottom(), ratio);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 QRect keptInside(const QRect& place, const QRect& area)
 {
     QRect r(place.topLeft(), place.size().boundedTo(area.size()));
@@ -80,15 +120,24 @@ QRect keptInside(const QRect& place, const QRect& area)
 
 namespace {
 
-struct MenuRows {
+// A row of the main window that no screen opens over: where it ends (the
+// menu rows) or starts (the status row), while its window is shown.
+struct Row {
     QPointer<const QWidget> owner;
-    int bottom = 0;
+    int y = 0;
+    bool shown(const QScreen* screen) const { return owner && owner->isVisible() && owner->screen() == screen; }
 };
 
-MenuRows& menuRows()
+Row& menuRows()
 {
-    static MenuRows m;
+    static Row m;
     return m;
+}
+
+Row& statusRow()
+{
+    static Row s;
+    return s;
 }
 
 }  // namespace
@@ -98,6 +147,11 @@ void setMenuBottom(const QWidget* mainWindow, int bottom)
     menuRows() = {mainWindow, bottom};
 }
 
+void setStatusTop(const QWidget* mainWindow, int top)
+{
+    statusRow() = {mainWindow, top};
+}
+
 QRect freeArea(const QScreen* screen)
 {
     if (!screen)
@@ -105,9 +159,10 @@ QRect freeArea(const QScreen* screen)
     if (!screen)
         return QRect(0, 0, 1024, 768);
     QRect area = screen->availableGeometry();
-    const MenuRows& m = menuRows();
-    if (m.owner && m.owner->isVisible() && m.owner->screen() == screen && m.bottom > area.top())
-        area.setTop(std::min(m.bottom + 1, area.bottom()));
+    if (const Row& m = menuRows(); m.shown(screen) && m.y > area.top())
+        area.setTop(std::min(m.y + 1, area.bottom()));
+    if (const Row& s = statusRow(); s.shown(screen) && s.y <= area.bottom())
+        area.setBottom(std::max(s.y - 1, area.top()));
     return area;
 }
 
@@ -287,6 +342,70 @@ void ControlScaler::takeUp(QWidget* w, Control& c)
         showScaled(w, c);
 }
 
+namespace {
+
+// A control that draws a border round an inside of its own: a list, a
+// grid, a text area, a frame.
+bool hasBorder(const QWidget* w)
+{
+    const auto* f = qobject_cast<const QFrame*>(w);
+    return f && f->frameWidth() > 0 && f->frameShape() != QFrame::HLine && f->frameShape() != QFrame::VLine;
+}
+
+// How many parents lie between a control and the screen.
+int depthIn(const QWidget* form, const QWidget* w)
+{
+    int depth = 0;
+    for (const QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget())
+        ++depth;
+    return depth;
+}
+
+}  // namespace
+
+QRect ControlScaler::placeAt(const QWidget* w, const Control& c) const
+{
+    QRect r = scaledRect(c.design, factor_);
+    QWidget* parent = w->parentWidget();
+    if (parent == form_) {
+        r.translate(origin_);
+    } else if (const auto it = controls_.constFind(parent); it != controls_.constEnd() && hasBorder(parent)) {
+        // A control drawn inside its frame's border stays inside it at
+        // every factor: the border does not grow with the factor, and an
+        // edge rounded over it would hide both borders.
+        const QRect inside = parent->contentsRect();
+        const QMargins border(inside.left(), inside.top(), parent->width() - 1 - inside.right(),
+                              parent->height() - 1 - inside.bottom());
+        const QRect designInside = QRect(QPoint(), it->design.size()).marginsRemoved(border);
+        if (designInside.contains(c.design) && !inside.contains(r) && r.intersects(inside))
+            r = r.intersected(inside);
+    }
+    if (hasBorder(w)) {
+        const QPoint at = parent->mapTo(form_->window(), QPoint());
+        r = wholeBorders(r.translated(at), form_->devicePixelRatioF()).translated(-at);
+    }
+    return r;
+}
+
+void ControlScaler::showBordersInside(QWidget* w)
+{
+    // The controls inside keep their places in it, but their borders are
+    // whole only at whole places in the window.
+    std::vector<QWidget*> inside;
+    for (auto it = controls_.begin(); it != controls_.end(); ++it)
+        if (w->isAncestorOf(it.key()))
+            inside.push_back(it.key());
+    std::sort(inside.begin(), inside.end(),
+              [this](const QWidget* a, const QWidget* b) { return depthIn(form_, a) < depthIn(form_, b); });
+    for (QWidget* child : inside) {
+        Control& c = controls_[child];
+        const QRect r = placeAt(child, c);
+        if (child->geometry() != r)
+            child->setGeometry(r);
+        c.shown = r;
+    }
+}
+
 void ControlScaler::showScaled(QWidget* w, Control& c)
 {
     const bool was = adjusting_;
@@ -294,10 +413,13 @@ void ControlScaler::showScaled(QWidget* w, Control& c)
     // A grid keeps its columns' proportions: their widths scale with it.
     if (auto* grid = qobject_cast<FlexGrid*>(w))
         grid->setScale(factor_);
-    const QRect r = scaledRect(c.design, factor_);
-    if (w->geometry() != r)
+    const QRect r = placeAt(w, c);
+    const bool moved = w->geometry() != r;
+    if (moved)
         w->setGeometry(r);
     c.shown = r;
+    if (moved && !was)
+        showBordersInside(w);
     if (c.designPoints > 0) {
         const double points = c.designPoints * factor_;
         if (w->font().pointSizeF() != points) {
@@ -360,16 +482,24 @@ void ControlScaler::recordShown()
     }
 }
 
-void ControlScaler::apply(double factor)
+void ControlScaler::apply(double factor, QPoint origin)
 {
     start();
     sync();
     factor_ = factor;
+    origin_ = origin;
     adjusting([&] {
         if (form_->testAttribute(Qt::WA_SetFont) || factor_ != 1.0)
             scaleFormFont();
-        for (auto it = controls_.begin(); it != controls_.end(); ++it) {
-            QWidget* w = it.key();
+        // Frames before what lies in them: a border is whole only at a whole
+        // place in the window.
+        std::vector<QWidget*> order;
+        for (auto it = controls_.begin(); it != controls_.end(); ++it)
+            order.push_back(it.key());
+        std::stable_sort(order.begin(), order.end(),
+                         [this](const QWidget* a, const QWidget* b) { return depthIn(form_, a) < depthIn(form_, b); });
+        for (QWidget* w : order) {
+            const auto it = controls_.find(w);
             // A caption the fitting shrank or moved at the last factor is
             // fitted again from its own type at this one.
             if (w->property("ui_fittedPlace").isValid() || w->property("ui_fittedFont").isValid()) {
@@ -382,6 +512,43 @@ void ControlScaler::apply(double factor)
         }
         fitCaptions(form_);
     });
+}
+
+double ControlScaler::smallestFactor(double points) const
+{
+    const double ratio = form_->devicePixelRatioF();
+    const double factor = factor_ > 0 ? factor_ : 1.0;
+    double smallest = 0;
+    // The factor at which a caption shown at `shown` points now would be
+    // drawn at `points`. The fitting of captions shrinks them by half
+    // points: one fitted now may be half a point larger at another factor,
+    // unless it is already drawn too small at this one.
+    const auto need = [&](double shown, bool fitted = false) {
+        if (shown <= 0)
+            return;
+        if (fitted && shown * ratio >= points)
+            shown += 0.5;
+        smallest = std::max(smallest, factor * points / (shown * ratio));
+    };
+    // The screen's own type is that of the text in its boxes.
+    need(form_->font().pointSizeF());
+    for (const QWidget* w : form_->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(form_) || w->window() != form_->window())
+            continue;
+        if (const auto* l = qobject_cast<const QLabel*>(w); l && !l->text().isEmpty())
+            need(w->font().pointSizeF(), fittedFont(w));
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
+            need(w->font().pointSizeF(), fittedFont(w));
+        // A grid whose headings do not fit its columns shows them at 8
+        // points times the factor, at any factor.
+        if (const auto* grid = qobject_cast<const FlexGrid*>(w))
+            for (int r = 0; r < std::min(grid->fixedRows(), grid->rows()); ++r)
+                for (int c = 0; c < grid->cols(); ++c)
+                    if (const QTableWidgetItem* it = grid->item(r, c); it && !it->text().isEmpty() && !grid->isColumnHidden(c))
+                        need(std::min(8 * factor, it->data(Qt::FontRole).isValid() ? it->font().pointSizeF()
+                                                                                    : grid->font().pointSizeF()));
+    }
+    return smallest;
 }
 
 bool ControlScaler::eventFilter(QObject* o, QEvent* e)

@@ -31,13 +31,25 @@ QRect centredIn(const QRect& area, QSize size);
 // A window's place brought inside `area`: made no larger, then moved in.
 QRect keptInside(const QRect& place, const QRect& area);
 
+// A control that draws a one-pixel border round an inside of its own (a
+// list, a grid, a frame) at `place` in its window, on a desktop of `ratio`
+// device pixels to a pixel. Where a pixel is not a whole number of device
+// pixels, a border row that starts in the second half of a device pixel is
+// painted over by the control's inside: the edges are moved in (by a pixel
+// or two, never out) until each border row starts in the first half of one.
+QRect wholeBorders(const QRect& place, double ratio);
+
 // ---- The desktop ----
 
-// The main window's menu rows run across the top of the desktop: the main
-// window tells where they end (a y in desktop coordinates), and while it is
-// shown no screen opens over them.
+// The main window's menu rows run across the top of the desktop and its
+// status row (the user, the clock, messages and the fast menu) across the
+// bottom: the main window tells where the menu rows end and where the
+// status row starts (a y in desktop coordinates), and while it is shown no
+// screen opens over either.
 void setMenuBottom(const QWidget* mainWindow, int bottom);
-// What a screen may cover: the desktop's available area below the menu rows.
+void setStatusTop(const QWidget* mainWindow, int top);
+// What a screen may cover: the desktop's available area between the menu
+// rows and the status row.
 QRect freeArea(const QScreen* screen);
 // The room a window's frame takes around its inside on this desktop, as
 // far as a shown window tells (none before any is shown).
@@ -69,8 +81,14 @@ public:
     bool started() const { return started_; }
     // Takes every control as it stands for its design, then follows.
     void start();
-    // Shows every control at `factor` times its design.
-    void apply(double factor);
+    // Shows every control at `factor` times its design, the screen's own
+    // controls moved by `origin` (so that a window of another shape than
+    // the design shows them in its middle).
+    void apply(double factor, QPoint origin = {});
+    QPoint origin() const { return origin_; }
+    // The smallest factor at which every caption in sight, and the text of
+    // the screen's boxes, is still drawn at `points` on this desktop.
+    double smallestFactor(double points) const;
     // Takes up what the screen has placed or restyled since.
     void sync();
     // Runs `change` (the captions' fitting) as part of how the controls are
@@ -104,6 +122,10 @@ private:
     void track(QWidget* w);
     void takeUp(QWidget* w, Control& c);
     void showScaled(QWidget* w, Control& c);
+    // The place of a control at the factor: inside its frame's inside where
+    // it was designed so, and with its borders whole.
+    QRect placeAt(const QWidget* w, const Control& c) const;
+    void showBordersInside(QWidget* w);
     void scaleFormFont();
     void recordShown();
     void syncSoon();
@@ -113,6 +135,7 @@ private:
     QHash<QWidget*, Control> controls_;
     double formPoints_ = 0;
     double factor_ = 1.0;
+    QPoint origin_;
     bool started_ = false;
     bool adjusting_ = false;
     bool syncDue_ = false;
