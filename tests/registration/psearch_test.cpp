@@ -412,7 +412,9 @@ TEST_F(PatientSearch, ASearchListsAtMost32767AndSaysSo)
     EXPECT_EQ(grid->focusChild()->text(QAccessible::Name), QStringLiteral("P32767"));
     ASSERT_EQ(table->selectedCellCount(), 1);
     EXPECT_EQ(table->selectedCells().value(0)->text(QAccessible::Name), QStringLiteral("P32767"));
-    EXPECT_EQ(grid->indexOfChild(grid->focusChild()), 32767 * 9 + 2);
+    // Numbered as the view numbers its cells: after a heading row and a
+    // heading column, shown or not.
+    EXPECT_EQ(grid->indexOfChild(grid->focusChild()), (32767 + 1) * (9 + 1) + 2 + 1);
 }
 
 // A click on the heading row picks nobody: no heading cell becomes the

@@ -547,9 +547,13 @@ void nameBoxes(QWidget* root)
         // field) leaves its box to be read by its own name meanwhile.
         if (!isBox(w) || named.contains(w) || w->objectName().isEmpty())
             continue;
-        // A name given on purpose stays.
-        if (!w->accessibleName().isEmpty() && !w->property(AutoName).toBool())
+        // A name given on purpose stays; a drop-down so named is still read
+        // by that name and says its entry, as every other one is.
+        if (!w->accessibleName().isEmpty() && !w->property(AutoName).toBool()) {
+            if (auto* box = qobject_cast<QComboBox*>(w))
+                readByName(box);
             continue;
+        }
         // A box that stands in for a captioned one at its very place (a
         // text box shown over a list while a new entry is typed) is read by
         // the same caption.
