@@ -292,20 +292,9 @@ TEST_F(Failover, AWorkstationOnTheStandbyRefusesSavesUntilItIsPromoted)
     losePrimary();
     db::D().R().disconnect();
 
-    ui::forms().add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
-    auto* f = dynamic_cast<billing::PharmacyBilling*>(ui::forms().show(QStringLiteral("PharmacyBilling")));
-    QApplication::setActiveWindow(f);
     tst::PrintedDocuments printed;
-    f->FRFCode->setFocus();
-    QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
-    QTest::keyClick(f->FRFCode, Qt::Key_Return);
+    billing::PharmacyBilling* f = phatest::keyInOrsBill();
     EXPECT_EQ(f->FName->text(), QStringLiteral("Anita Rao")) << "read from the standby";
-    const auto item = f->LItems->findItems(QStringLiteral("ORS Sachet"), Qt::MatchExactly);
-    ASSERT_EQ(item.size(), 1);
-    f->LItems->setFocus();
-    f->LItems->setCurrentItem(item.first());
-    QTest::keyClick(f->LItems, Qt::Key_Return);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
 
     f->BSave->click();
     ASSERT_EQ(ui::script::shown().size(), 1) << ui::script::shown().join('|').toStdString();
@@ -523,19 +512,8 @@ TEST_F(Failover, ASaveNoStandbyConfirmsIsKeptAndSaysSo)
     tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Pharmacy Billing")});
     script({QStringLiteral("halt"), standby_, QStringLiteral("immediate")});
 
-    ui::forms().add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
-    auto* f = dynamic_cast<billing::PharmacyBilling*>(ui::forms().show(QStringLiteral("PharmacyBilling")));
-    QApplication::setActiveWindow(f);
     tst::PrintedDocuments printed;
-    f->FRFCode->setFocus();
-    QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
-    QTest::keyClick(f->FRFCode, Qt::Key_Return);
-    const auto item = f->LItems->findItems(QStringLiteral("ORS Sachet"), Qt::MatchExactly);
-    ASSERT_EQ(item.size(), 1);
-    f->LItems->setFocus();
-    f->LItems->setCurrentItem(item.first());
-    QTest::keyClick(f->LItems, Qt::Key_Return);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+    billing::PharmacyBilling* f = phatest::keyInOrsBill();
 
     f->BSave->click();
     ASSERT_EQ(ui::script::shown().size(), 1) << ui::script::shown().join('|').toStdString();

@@ -6,7 +6,14 @@
 #include "support/schemadb.h"
 #include "support/seeds.h"
 
+#include "billing/pharmacybilling.h"
 #include "billing/pharmacybilling_data.h"
+#include "common/ui/registry.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 
 #include <QDate>
 #include <QDateTime>
@@ -86,6 +93,28 @@ inline billing::PharmacyBill workedBill(bool credit)
 inline QDateTime savedAt()
 {
     return QDateTime(QDate(2026, 12, 14), QTime(9, 15, 30));
+}
+
+// The pharmacy bill screen opened, shown and active, with the worked
+// example's patient 1002 loaded and three "ORS Sachet" keyed in, as a clerk
+// keys them: ready for Save.
+inline billing::PharmacyBilling* keyInOrsBill()
+{
+    ui::forms().add<billing::PharmacyBilling>(QStringLiteral("PharmacyBilling"));
+    auto* f = dynamic_cast<billing::PharmacyBilling*>(ui::forms().show(QStringLiteral("PharmacyBilling")));
+    QApplication::setActiveWindow(f);
+    f->FRFCode->setFocus();
+    QTest::keyClicks(f->FRFCode, QStringLiteral("1002"));
+    QTest::keyClick(f->FRFCode, Qt::Key_Return);
+    const auto item = f->LItems->findItems(QStringLiteral("ORS Sachet"), Qt::MatchExactly);
+    EXPECT_EQ(item.size(), 1);
+    if (item.isEmpty())
+        return f;
+    f->LItems->setFocus();
+    f->LItems->setCurrentItem(item.first());
+    QTest::keyClick(f->LItems, Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3"));
+    return f;
 }
 
 }  // namespace phatest

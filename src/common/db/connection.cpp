@@ -639,7 +639,7 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     if (onStandby_ && writes(sql))
         leaveStandbyOrRefuse();
     if (watch_)
-        refuseWritesHere(sql);
+        refuseWritesHere(sql);  // before anything of the operation counts as written
     // Nothing of the operation has reached the database before this
     // statement, and the statement itself can have written nothing that
     // stays: a select, or any statement of a transaction not yet committed.
@@ -675,7 +675,8 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
             // A connection made afresh for the statement may have found only
             // a standby or a server that must not write: the write is refused
             // here, not sent there.
-            refuseWritesHere(sql);
+            if (reconnected_)
+                refuseWritesHere(sql);
             return run(sql, params);
         });
         return out;

@@ -180,6 +180,10 @@ QString stateQuery()
         "else ('x' || substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8))::bit(32)::int end");
 }
 
+namespace {
+
+// What one server says of itself when asked through `probeConnectionString`:
+// not answered when it could not be reached.
 State ask(const QString& probeConnectionString)
 {
     State s;
@@ -235,6 +239,8 @@ QString twoWritersRefusal(const QString& here, int hereTimeline, const QString& 
         .arg(here, other, which, hereTimeline != otherTimeline ? older : QStringLiteral("the one that is not the newest primary"),
              hereTimeline != otherTimeline ? newer : QStringLiteral("the other"));
 }
+
+}  // namespace
 
 Watch::Watch(QList<Listed> servers, QString connectionString)
     : shared_(std::make_shared<Shared>()), servers_(std::move(servers))

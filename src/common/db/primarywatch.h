@@ -89,8 +89,6 @@ public:
     // numbered `round` found it; empty when it did not.
     QString nameOf(const QString& started, int round);
 
-    const QList<Listed>& servers() const { return servers_; }
-
     struct Shared;
 
 private:
@@ -101,14 +99,5 @@ private:
     std::shared_ptr<Shared> shared_;
     QList<Listed> servers_;
 };
-
-// What one server says when asked by `probeString`: not answered when it
-// could not be reached.
-State ask(const QString& probeConnectionString);
-
-// The message of two writable servers: `here` is the one the workstation
-// reached, `other` the other; the one on the older timeline is the one to
-// stop.
-QString twoWritersRefusal(const QString& here, int hereTimeline, const QString& other, int otherTimeline);
 
 }  // namespace db::primary
