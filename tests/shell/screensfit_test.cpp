@@ -175,8 +175,11 @@ QStringList cutBorders(QWidget* form)
         };
         for (const Edge& e : edges) {
             if (e.out) {
-                cut << QStringLiteral("%1: %2 edge beyond its %3").arg(w->objectName(), QLatin1String(e.name),
-                                                                       parent == form ? QStringLiteral("window") : QStringLiteral("frame"));
+                cut << QStringLiteral("%1: %2 edge beyond its %3 (%4,%5 %6x%7 in %8,%9 %10x%11)")
+                           .arg(w->objectName(), QLatin1String(e.name),
+                                parent == form ? QStringLiteral("window") : QStringLiteral("frame"))
+                           .arg(inParent.x()).arg(inParent.y()).arg(inParent.width()).arg(inParent.height())
+                           .arg(room.x()).arg(room.y()).arg(room.width()).arg(room.height());
                 continue;
             }
             // Only an edge in sight: the inside is the control's own, and
@@ -282,10 +285,18 @@ TEST_P(EveryScreenFits, InsideTheFreeAreaWithCaptionsOfEightPointsNoBoxOverAnoth
         }
     EXPECT_TRUE(overlaps.isEmpty()) << name.toStdString() << ":\n  " << overlaps.join(QStringLiteral("\n  ")).toStdString();
 
-    // The report designer places its lists in its frames itself.
-    if (scaledAsAWhole(name) || name == QLatin1String("ReportWriter")) {
-        const QStringList cut = cutBorders(form);
-        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ":\n  " << cut.join(QStringLiteral("\n  ")).toStdString();
+    const QStringList cut = cutBorders(form);
+    EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << ":\n  " << cut.join(QStringLiteral("\n  ")).toStdString();
+
+    // The designer's frames leave the report window's own controls (its
+    // selection bar) in sight.
+    if (auto* w = qobject_cast<reports::ReportWriter*>(form); w && !w->Frame1->isHidden()) {
+        QRect frames = w->Frame1->geometry();
+        if (!w->Frame1->FFormatReport->isHidden())
+            frames |= w->Frame1->FFormatReport->geometry();
+        for (QWidget* c : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c != w->Frame1 && c != w->Frame1->FFormatReport && !c->isHidden() && c->geometry().intersects(frames))
+                ADD_FAILURE() << name.toStdString() << ": the designer lies over " << c->objectName().toStdString();
     }
 }
 

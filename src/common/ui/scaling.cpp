@@ -17,6 +17,7 @@
 #include <QTableWidgetItem>
 #include <QLayout>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QScreen>
 #include <QTabBar>
 #include <QUrl>
@@ -369,10 +370,12 @@ QRect ControlScaler::placeAt(const QWidget* w, const Control& c) const
     QWidget* parent = w->parentWidget();
     if (parent == form_) {
         r.translate(origin_);
-    } else if (const auto it = controls_.constFind(parent); it != controls_.constEnd() && hasBorder(parent)) {
+    } else if (const auto it = controls_.constFind(parent);
+               it != controls_.constEnd() && (hasBorder(parent) || qobject_cast<const QGroupBox*>(parent))) {
         // A control drawn inside its frame's border stays inside it at
-        // every factor: the border does not grow with the factor, and an
-        // edge rounded over it would hide both borders.
+        // every factor: the border (and a group box's margin round its
+        // inside) does not grow with the factor, and an edge rounded over
+        // it would hide both borders.
         const QRect inside = parent->contentsRect();
         const QMargins border(inside.left(), inside.top(), parent->width() - 1 - inside.right(),
                               parent->height() - 1 - inside.bottom());

@@ -38,13 +38,7 @@ constexpr int FrameLeft = 120;
 constexpr int FrameTop = 0;
 constexpr int FrameWidth = 11775;
 constexpr int FrameHeight = 7215;
-
-void moveTwips(QWidget* w, int left, int top)
-{
-    // The size as designed: the frame shows it scaled.
-    const QRect design = ui::designRect(w);
-    ui::setTwipsGeometry(w, left, top, twips(design.width()), twips(design.height()));
-}
+constexpr int QueryWidth = 6120;  // Q1 beside the statement lists at 6480
 
 // Shows a text in a box unless it already does (so that a cursor or a
 // selection in it stays where it is).
@@ -128,9 +122,11 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
         l->viewport()->installEventFilter(events);
         return l;
     };
-    const auto box = [this, events](const QString& name, int left, int top, int width) {
+    // The boxes stacked at 240 twips (and those over Q2) are as high as
+    // the step, so that none hides the bottom border of the one above.
+    const auto box = [this, events](const QString& name, int left, int top, int width, int height = 285) {
         auto* b = namedChild<QLineEdit>(this, name);
-        ui::setTwipsGeometry(b, left, top, width, 285);
+        ui::setTwipsGeometry(b, left, top, width, height);
         b->installEventFilter(events);
         return b;
     };
@@ -147,7 +143,8 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     // The query and the buttons that enlarge one area.
     LabelQuery = labelIn(QStringLiteral("LabelQuery"), QStringLiteral("Query"), 360, 360, 1215);
     Q1 = namedChild<QTextEdit>(this, QStringLiteral("Q1"));
-    ui::setTwipsGeometry(Q1, 360, 600, 6135, 2415);
+    // Up to the statement lists, not under their left border.
+    ui::setTwipsGeometry(Q1, 360, 600, QueryWidth, 2415);
     Q1->setAcceptRichText(false);
     Q1->installEventFilter(events);
     ui::pairCaption(LabelQuery, Q1);
@@ -187,11 +184,11 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     HS1->setRange(0, 0);
     // A row is read when the thumb is let go, not for every row it passes.
     HS1->setTracking(false);
-    Twidth = box(QStringLiteral("Twidth"), 3360, 4800, 735);
-    TSpace = box(QStringLiteral("TSpace"), 4080, 4800, 735);
+    Twidth = box(QStringLiteral("Twidth"), 3360, 4800, 735, 240);
+    TSpace = box(QStringLiteral("TSpace"), 4080, 4800, 735, 240);
     SLNo = namedChild<QCheckBox>(this, QStringLiteral("SLNo"), QStringLiteral("Serial No"));
     ui::setTwipsGeometry(SLNo, 4800, 4800, 975, 255);
-    TotalFormat = box(QStringLiteral("TotalFormat"), 5760, 4800, 615);
+    TotalFormat = box(QStringLiteral("TotalFormat"), 5760, 4800, 615, 240);
     labelIn(QStringLiteral("LabelFormatHint"), QStringLiteral("(##0.00)"), 6360, 4800, 615);
 
     // Parameter lists.
@@ -228,8 +225,9 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
 
     // Identity of the definition and the last call of the printing entry.
     const auto identity = [&](const QString& name, const QString& caption, int top) {
-        QLabel* l = labelIn(QStringLiteral("Label") + name, caption, 7800, top, 1215);
-        QLineEdit* b = box(name, 9000, top, 1815);
+        // The caption ends short of its box.
+        QLabel* l = labelIn(QStringLiteral("Label") + name, caption, 7800, top, 1140);
+        QLineEdit* b = box(name, 9000, top, 1815, 240);
         ui::pairCaption(l, b);
         return b;
     };
@@ -333,16 +331,73 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
 
 double DesignerFrame::factor() const { return scaler_->factor(); }
 
+double DesignerFrame::formatFactor() const { return formatScaler_->factor(); }
+
+namespace {
+
+// The room's edges keep a little of the window's background in sight round
+// a frame, as it was drawn (120 twips from the left).
+QRect withMargins(const QRect& room)
+{
+    return room.adjusted(px(60), 0, -px(60), -px(60));
+}
+
+}  // namespace
+
+void DesignerFrame::fitInto(const QRect& room, const QRect& formatRoom)
+{
+    const QSize design(px(FrameWidth), px(FrameHeight));
+    const QRect inside = withMargins(room);
+    // Its smallest type, and the page format's, is 8.25 points as drawn.
+    // (The captions as shown would tell less: one that the fitting has
+    // shrunk at this factor would push the bound up at every fit.)
+    const double readable = 8 / (8.25 * devicePixelRatioF());
+    const double f = std::max(ui::fitScale(design, inside.size()), readable);
+    const QSize size = ui::scaledSize(design, f);
+    fittedAt_ = QPoint(inside.x() + std::max(0, (inside.width() - size.width()) / 2), inside.y());
+    // Placed first: the lists' borders are whole at whole places in the window.
+    setGeometry(QRect(fittedAt_, size));
+    scaler_->apply(f);
+    const QSize format(px(PageFormatWidth), px(PageFormatHeight));
+    formatScaler_->apply(std::max(ui::fitScale(format, withMargins(formatRoom).size()), readable));
+    coverWithPageFormat();
+    if (!log_->isHidden())
+        sysInfoPlaced();
+}
+
+void DesignerFrame::moveEvent(QMoveEvent* e)
+{
+    QGroupBox::moveEvent(e);
+    // Where a pixel is part of a device pixel, a border is drawn whole only
+    // at some places: the lists are placed again for the frame's new one.
+    const double ratio = devicePixelRatioF();
+    if (scaler_ && scaler_->started() && std::abs(ratio - std::round(ratio)) > 1e-9)
+        scaler_->apply(scaler_->factor());
+}
+
+void DesignerFrame::moveTopTo(int top)
+{
+    move(x(), int(std::lround(px(top) * factor())));
+}
+
 // The panel lies over the frame: it is drawn as large as the frame where
 // the frame is larger, so that no control of the frame shows through.
 void DesignerFrame::coverWithPageFormat()
 {
-    QRect own(FFormatReport->pos(), ui::scaledSize(QSize(px(PageFormatWidth), px(PageFormatHeight)), factor()));
-    if (!isHidden()) {
-        own.setRight(std::max(own.right(), geometry().right()));
-        own.setBottom(std::max(own.bottom(), geometry().bottom()));
-    }
+    // At the window's top, in the middle of its width, and over the whole
+    // frame, so that nothing of the frame shows through; never past the
+    // window's edges.
+    const QWidget* window = parentWidget();
+    const QSize size = ui::scaledSize(QSize(px(PageFormatWidth), px(PageFormatHeight)), formatScaler_->factor());
+    QRect own(QPoint(std::max(0, (window->width() - size.width()) / 2), 0), size);
+    if (!isHidden())
+        own |= geometry();
+    own &= window->rect();
+    if (own == FFormatReport->geometry())
+        return;
     FFormatReport->setGeometry(own);
+    // Its boxes' borders are whole at whole places in the window.
+    formatScaler_->apply(formatScaler_->factor());
 }
 
 void DesignerFrame::windowLoaded()
@@ -433,12 +488,14 @@ bool DesignerFrame::rightStillHeld()
     return false;
 }
 
+// Parked low, the frame leaves the report the trial run shows above it in
+// sight; double-clicked again it goes back to where it opened.
 void DesignerFrame::frameDoubleClicked()
 {
-    if (twips(y()) >= 20)
-        moveTwips(this, 1, 10);
+    if (twips(y() - fittedAt_.y()) >= 20)
+        move(fittedAt_);
     else
-        moveTwips(this, twips(x()), 6000);
+        moveTopTo(6000);
 }
 
 void DesignerFrame::enlargeArea(QPushButton* which)
@@ -449,7 +506,7 @@ void DesignerFrame::enlargeArea(QPushButton* which)
         if (w)
             ui::setTwipsGeometry(w, left, top, width, height);
     };
-    const int q1Width = which == BBody ? 6135 : 1000;
+    const int q1Width = which == BBody ? QueryWidth : 1000;
     ui::setTwipsGeometry(Q1, 360, 600, q1Width, 2415);
     if (which == BHeader) {
         place(header, 1400, 600, 8000, 2500);
@@ -537,9 +594,17 @@ void DesignerFrame::importChosen()
     showDefinition();
 }
 
+// The log list stands over the frame's parameter lists, at the frame's
+// factor.
+void DesignerFrame::sysInfoPlaced()
+{
+    const QRect design(px(6600 - FrameLeft), px(120 + 500), px(3855), px(4740));
+    log_->setGeometry(ui::scaledRect(design, factor()).translated(pos()));
+}
+
 void DesignerFrame::sysInfoPressed()
 {
-    ui::setTwipsGeometry(log_, 6600, twips(y()) + 120 + 500, 3855, 4740);
+    sysInfoPlaced();
     log_->setVisible(log_->isHidden());
     if (!log_->isHidden())
         log_->raise();
@@ -551,7 +616,6 @@ void DesignerFrame::formatPressed()
 {
     if (!FFormatReport)
         return;
-    moveTwips(FFormatReport, 10, 10);
     coverWithPageFormat();
     FFormatReport->show();
     FFormatReport->raise();

@@ -32,6 +32,9 @@ public:
     virtual void showOutputFile() = 0;
     // After a save: the window's lists show the saved definition.
     virtual void definitionSaved() = 0;
+    // The page-format frame opened or closed: while it is open it has the
+    // window's whole height, the selection bar put away.
+    virtual void pageFormatOpen(bool open) = 0;
 
 protected:
     ~DesignerHost() = default;
@@ -202,12 +205,28 @@ public:
     // The factor at which the frame shows its design (its controls keep
     // their design places, ui::designRect, whatever it is).
     double factor() const;
+    double formatFactor() const;  // the page-format frame's
+    // Shows the frame as large as `room` (a place in the window: the room
+    // above the window's selection bar) holds it, in the middle of its
+    // width and at its top, its captions no smaller than 8 points; where
+    // the room is too small for that, at 8 points from the room's top. The
+    // log list follows its factor; the page-format frame, which lies over
+    // it, is shown as large as `formatRoom` (the whole window) holds it.
+    void fitInto(const QRect& room, const QRect& formatRoom);
+    // Moves the frame's top to `top` twips of its design (scaled), its
+    // left as it is: F5 in the password box puts it at 5000.
+    void moveTopTo(int top);
+
+protected:
+    // Moved by its user or parked, the frame's lists keep whole borders.
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     void buildStatementLists();
     void initStatementLists();   // the font pickers' entries
     void buildPageFormat();
     void coverWithPageFormat();
+    void sysInfoPlaced();
 
     ReportDefinition& def;
     QListWidget* log_;
@@ -217,6 +236,9 @@ private:
     QListWidget* fontSizeBound_ = nullptr;
     ui::ControlScaler* scaler_ = nullptr;
     ui::ControlScaler* formatScaler_ = nullptr;
+    // Where fitInto last put the frame: double-clicking the parked frame
+    // brings it back there.
+    QPoint fittedAt_;
 };
 
 }  // namespace reports

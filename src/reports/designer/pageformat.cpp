@@ -113,17 +113,26 @@ const std::vector<SwitchField>& switchFields()
 }
 
 // Raises the frame over the designer frame each time it is shown.
+// Shown, the frame lies over everything and the window puts its selection
+// bar away; hidden (by "&OK", or with the designer), the bar comes back.
 class RaiseOnShow : public QObject {
 public:
-    using QObject::QObject;
+    RaiseOnShow(QObject* parent, DesignerHost& host) : QObject(parent), host_(host) {}
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Show)
+        if (e->type() == QEvent::Show) {
             static_cast<QWidget*>(o)->raise();
+            host_.pageFormatOpen(true);
+        } else if (e->type() == QEvent::Hide) {
+            host_.pageFormatOpen(false);
+        }
         return false;
     }
+
+private:
+    DesignerHost& host_;
 };
 
 }  // namespace
@@ -146,7 +155,7 @@ void DesignerFrame::buildPageFormat()
     ui::setTwipsGeometry(FFormatReport, 10, 10, PageFormatWidth, PageFormatHeight);
     FFormatReport->setAutoFillBackground(true);
     FFormatReport->setFont(ui::makeFont(QStringLiteral("MS Sans Serif"), 8.25));
-    FFormatReport->installEventFilter(new RaiseOnShow(FFormatReport));
+    FFormatReport->installEventFilter(new RaiseOnShow(FFormatReport, host_));
     QWidget* f = FFormatReport;
 
     const auto text = [this, f](const QString& name, int left, int top, int width) {

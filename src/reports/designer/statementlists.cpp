@@ -98,7 +98,8 @@ void DesignerFrame::buildStatementLists()
     LMSizeHead = namedChild<QLabel>(this, QStringLiteral("LMSizeHead"), QStringLiteral("Size"));
     ui::setTwipsGeometry(LMultiHead, 6480, 360, 4095, 255);
     ui::setTwipsGeometry(LMFontHead, 10560, 360, 855, 255);
-    ui::setTwipsGeometry(LMSizeHead, 11400, 360, 375, 255);
+    // The size lists end inside the frame's border.
+    ui::setTwipsGeometry(LMSizeHead, 11400, 360, 300, 255);
 
     const auto list = [this](const char* name, int left, int top, int width) {
         auto* l = namedChild<QListWidget>(this, QString::fromLatin1(name));
@@ -108,10 +109,10 @@ void DesignerFrame::buildStatementLists()
     };
     LMultiLine0 = list("LMultiLine0", 6480, 600, 4095);
     LMFont0 = list("LMFont0", 10560, 600, 855);
-    LMSize0 = list("LMSize0", 11400, 600, 375);
+    LMSize0 = list("LMSize0", 11400, 600, 300);
     LMultiLine = list("LMultiLine", 6480, 1800, 4095);
     LMFont = list("LMFont", 10560, 1800, 855);
-    LMSize = list("LMSize", 11400, 1800, 375);
+    LMSize = list("LMSize", 11400, 1800, 300);
     ui::pairCaption(LMultiHead, LMultiLine0);
     ui::pairCaption(LMFontHead, LMFont0);
     ui::pairCaption(LMSizeHead, LMSize0);

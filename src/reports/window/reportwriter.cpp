@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -186,6 +187,16 @@ void ReportWriter::resizeEvent(QResizeEvent* e)
 {
     ui::Form::resizeEvent(e);
     layoutForm();
+    // A window of another size fits the designer anew; a run that leaves
+    // the size as it was leaves the frame where its user put it.
+    if (designerShown() && e->size() != e->oldSize())
+        Frame1->fitInto(designerRoom(), rect());
+}
+
+QRect ReportWriter::designerRoom() const
+{
+    const int H = heightTwips();
+    return QRect(0, 0, width(), H > 2500 ? px(H - 2500) : height());
 }
 
 void ReportWriter::layoutForm()
@@ -457,6 +468,7 @@ void ReportWriter::editPressed()
     Frame1->show();
     Frame1->raise();
     fullScreen();
+    Frame1->fitInto(designerRoom(), rect());
     Frame1->Q1->setFocus();
 }
 
@@ -470,7 +482,7 @@ void ReportWriter::passwordKey(int key)
     MBEdit->show();
     if (key == Qt::Key_F5) {
         editPressed();
-        ui::setTwipsGeometry(Frame1, twips(Frame1->x()), 5000, twips(Frame1->width()), twips(Frame1->height()));
+        Frame1->moveTopTo(5000);
     }
 }
 
@@ -527,6 +539,27 @@ void ReportWriter::showOutputFile()
 }
 
 void ReportWriter::definitionSaved() { listSaved(); }
+
+void ReportWriter::pageFormatOpen(bool open)
+{
+    if (open == formatHidBar_)
+        return;
+    if (open) {
+        // Already away (the parameter panel is shown): nothing to bring back.
+        if (UPassword->isHidden())
+            return;
+        formatHidBar_ = true;
+        editShownBeforeFormat_ = !MBEdit->isHidden();
+        setBarVisible(false);
+        MBEdit->hide();
+    } else {
+        formatHidBar_ = false;
+        if (FPara->isHidden()) {
+            setBarVisible(true);
+            MBEdit->setVisible(editShownBeforeFormat_);
+        }
+    }
+}
 
 bool ReportWriter::chooseExactly(QComboBox* box, const QString& text)
 {

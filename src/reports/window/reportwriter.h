@@ -114,6 +114,8 @@ public:
     // window of its own).
     // The window over the whole free area, as the designer opens it.
     void fullScreen();
+    // The room above the selection bar, where the designer frame opens.
+    QRect designerRoom() const;
     bool designerShown() const;
 
     // The report of the last run as it prints, built on first use; the
@@ -137,6 +139,7 @@ private:
     void trialRun() override;
     void showOutputFile() override;
     void definitionSaved() override;
+    void pageFormatOpen(bool open) override;
 
     void buildSelectionBar();
     void buildPanel();
@@ -158,6 +161,10 @@ private:
     FrameDrag panelDrag_;
     std::shared_ptr<const PrintedReport> printed_;
     QPointer<ReportPreview> preview_;
+    // The page-format frame put the selection bar (and "E&dit Report" as
+    // it stood) away; its closing brings them back.
+    bool formatHidBar_ = false;
+    bool editShownBeforeFormat_ = false;
 };
 
 // The four public entries of the report window.

@@ -9,6 +9,8 @@
 #include "common/ui/scaling.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <cmath>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -33,7 +35,7 @@ TEST_F(DesignerFrame, FrameAndItsControlsStandWhereTheyBelong)
               QRect(QPoint(px(120), px(0)), ui::scaledSize(QSize(px(11775), px(7215)), w->Frame1->factor())));
     EXPECT_EQ(w->Frame1->title(), QStringLiteral("Master Report Organiser"));
     EXPECT_TRUE(w->Frame1->isHidden());
-    EXPECT_EQ(ui::designRect(w->Frame1->Q1), QRect(px(360), px(600), px(6135), px(2415)));
+    EXPECT_EQ(ui::designRect(w->Frame1->Q1), QRect(px(360), px(600), px(6120), px(2415)));
     EXPECT_EQ(ui::designRect(w->Frame1->Q2), QRect(px(120), px(5040), px(7215), px(1455)));
     EXPECT_EQ(ui::designRect(w->Frame1->LFormat), QRect(px(5760), px(3360), px(615), px(1425)));
     EXPECT_EQ(ui::designRect(w->Frame1->LparaDisp), QRect(px(9960), px(3360), px(735), px(1035)));
@@ -59,6 +61,59 @@ TEST_F(DesignerFrame, FrameAndItsControlsStandWhereTheyBelong)
     EXPECT_EQ(w->Frame1->OK->text(), QStringLiteral("Vie&w report"));
 }
 
+// Opened, the frame fills the room above the selection bar at one factor,
+// in the middle of its width, whatever the window's size; nothing of the
+// bar lies under it, and the page format and the log list follow it.
+TEST_F(DesignerFrame, OpenedItFillsTheRoomAboveTheSelectionBar)
+{
+    ReportWriter* w = openDesigner();
+    const QSize full = w->size();
+    const QSize sizes[] = {full, QSize(full.width() / 2, full.height()), QSize(full.width(), full.height() * 3 / 4),
+                           QSize(px(9000), px(7000))};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        w->resize(size);
+        QApplication::processEvents();
+        const QRect room = w->designerRoom();
+        const QRect frame = w->Frame1->geometry();
+        const double f = w->Frame1->factor();
+        EXPECT_EQ(frame.size(), ui::scaledSize(QSize(px(11775), px(7215)), f));
+        const bool readable = f > ui::fitScale(QSize(px(11775), px(7215)), room.size()) + 1e-9;
+        if (!readable) {
+            EXPECT_TRUE(room.contains(frame));
+            // As large as the room holds it: one side reaches its margin.
+            EXPECT_TRUE(room.width() - frame.width() <= 2 * px(60) + 1 || room.height() - frame.height() <= px(60) + 1);
+            EXPECT_LE(std::abs((frame.left() - room.left()) - (room.right() - frame.right())), 1);
+            for (QWidget* bar : std::initializer_list<QWidget*>{w->UPassword, w->Section, w->ReportName, w->MBEdit,
+                                                                 w->MBView, w->MBExit, w->Label32, w->Label21})
+                EXPECT_FALSE(frame.intersects(bar->geometry())) << bar->objectName().toStdString();
+        }
+        // Its captions no smaller than 8 points.
+        for (const QLabel* l : w->Frame1->findChildren<QLabel*>())
+            if (l->isVisibleTo(w) && !l->text().isEmpty())
+                EXPECT_GE(l->font().pointSizeF() * l->devicePixelRatioF(), 8 - 0.01) << l->objectName().toStdString();
+
+        // The page format has the window's height, the selection bar put
+        // away until "&OK".
+        w->Frame1->BRFormat->click();
+        const QRect panel = w->Frame1->FFormatReport->geometry();
+        EXPECT_TRUE(w->rect().contains(panel));
+        EXPECT_EQ(panel.top(), 0);
+        if (!readable)
+            EXPECT_TRUE(panel.contains(frame));
+        EXPECT_TRUE(w->UPassword->isHidden());
+        EXPECT_TRUE(w->ReportName->isHidden());
+        EXPECT_TRUE(w->MBEdit->isHidden());
+        w->Frame1->BFRExit->click();
+        EXPECT_FALSE(w->UPassword->isHidden());
+        EXPECT_FALSE(w->ReportName->isHidden());
+        EXPECT_FALSE(w->MBEdit->isHidden());
+        w->Frame1->Bsysinfo->click();
+        EXPECT_TRUE(frame.contains(w->LSysInfo->geometry()));
+        w->Frame1->Bsysinfo->click();
+    }
+}
+
 // Boxes that only their frame's heading explains are read by what they
 // hold, not by their control names.
 TEST_F(DesignerFrame, BoxesUnderAFrameHeadingAreReadByWhatTheyHold)
@@ -80,22 +135,29 @@ TEST_F(DesignerFrame, BoxesUnderAFrameHeadingAreReadByWhatTheyHold)
 TEST_F(DesignerFrame, DoubleClickParksAndDragMovesTheFrame)
 {
     ReportWriter* w = openDesigner();
-    const QPoint background = ui::scaledRect(QRect(px(11000), px(6900), 1, 1), w->Frame1->factor()).topLeft();
+    const QPoint opened = w->Frame1->pos();
+    const double f = w->Frame1->factor();
+    // Near the frame's top, so that it stays in the window when parked.
+    const QPoint background = ui::scaledRect(QRect(px(11300), px(200), 1, 1), f).topLeft();
     ASSERT_EQ(w->Frame1->childAt(background), nullptr);
-    // A top of 20 twips or more goes to the top; below, the frame parks
-    // (a pixel is 15 twips: 2 pixels are 30, 1 pixel is 15).
-    w->Frame1->move(px(600), 2);
+    // 20 twips or more below where it opened, it goes back there; nearer,
+    // the frame parks at 6000 twips of its design (a pixel is 15 twips: 2
+    // pixels are 30, 1 pixel is 15).
+    w->Frame1->move(px(600), opened.y() + 2);
     QTest::mouseDClick(w->Frame1, Qt::LeftButton, {}, background);
-    EXPECT_EQ(w->Frame1->pos(), QPoint(px(1), px(10)));
+    EXPECT_EQ(w->Frame1->pos(), opened);
     QTest::mouseDClick(w->Frame1, Qt::LeftButton, {}, background);
-    EXPECT_EQ(w->Frame1->pos(), QPoint(px(1), px(6000)));
+    EXPECT_EQ(w->Frame1->pos(), QPoint(opened.x(), int(std::lround(px(6000) * f))));
     QTest::mouseDClick(w->Frame1, Qt::LeftButton, {}, background);
-    EXPECT_EQ(w->Frame1->pos(), QPoint(px(1), px(10)));
+    EXPECT_EQ(w->Frame1->pos(), opened);
+    w->Frame1->move(opened.x(), opened.y() + 1);
+    QTest::mouseDClick(w->Frame1, Qt::LeftButton, {}, background);
+    EXPECT_EQ(w->Frame1->pos(), QPoint(opened.x(), int(std::lround(px(6000) * f))));
 
-    w->Frame1->move(px(600), px(300));
+    w->Frame1->move(opened.x(), px(300));
     QTest::mousePress(w->Frame1, Qt::LeftButton, {}, background);
     QTest::mouseRelease(w->Frame1, Qt::LeftButton, {}, background + QPoint(-20, 10));
-    EXPECT_EQ(w->Frame1->pos(), QPoint(px(600) - 20, px(300) + 10));
+    EXPECT_EQ(w->Frame1->pos(), QPoint(opened.x() - 20, px(300) + 10));
 }
 
 // A caption is not the frame's background: double-clicking a heading or
@@ -103,6 +165,7 @@ TEST_F(DesignerFrame, DoubleClickParksAndDragMovesTheFrame)
 TEST_F(DesignerFrame, HeadingsDoNotMoveOrParkTheFrame)
 {
     ReportWriter* w = openDesigner();
+    const QPoint opened = w->Frame1->pos();
     w->Frame1->move(px(600), px(300));
     for (const char* name : {"LabelQuery", "Labelf1", "LabelLpara", "LabelFSection", "LabelFormatHint"}) {
         auto* heading = w->Frame1->findChild<QLabel*>(QString::fromLatin1(name));
@@ -117,7 +180,7 @@ TEST_F(DesignerFrame, HeadingsDoNotMoveOrParkTheFrame)
     // The background still does both.
     const QPoint background = ui::scaledRect(QRect(px(11000), px(6900), 1, 1), w->Frame1->factor()).topLeft();
     QTest::mouseDClick(w->Frame1, Qt::LeftButton, {}, background);
-    EXPECT_EQ(w->Frame1->pos(), QPoint(px(1), px(10)));
+    EXPECT_EQ(w->Frame1->pos(), opened);
 }
 
 TEST_F(DesignerFrame, ButtonsOfTheFrame)
@@ -127,7 +190,9 @@ TEST_F(DesignerFrame, ButtonsOfTheFrame)
     w->LSysInfo->addItem(QStringLiteral("Time Before Loading Query: 10:00:00"));
     w->Frame1->Bsysinfo->click();
     EXPECT_FALSE(w->LSysInfo->isHidden());
-    EXPECT_EQ(w->LSysInfo->pos(), QPoint(px(6600), px(ui::twips(w->Frame1->y()) + 620)));
+    // Over the parameter lists, at the frame's factor.
+    EXPECT_EQ(w->LSysInfo->geometry(),
+              ui::scaledRect(QRect(px(6480), px(620), px(3855), px(4740)), w->Frame1->factor()).translated(w->Frame1->pos()));
     w->Frame1->BClearInfo->click();
     EXPECT_EQ(w->LSysInfo->count(), 0);
     w->Frame1->Bsysinfo->click();
@@ -153,11 +218,11 @@ TEST_F(DesignerFrame, ButtonsOfTheFrame)
     const Layout layouts[] = {
         {w->Frame1->BHeader, twipsRect(360, 600, 1000, 2415), twipsRect(1400, 600, 8000, 2500),
          twipsRect(9400, 1800, 1000, 1230)},
-        {w->Frame1->BBody, twipsRect(360, 600, 6135, 2415), twipsRect(6480, 600, 4095, 1230),
+        {w->Frame1->BBody, twipsRect(360, 600, 6120, 2415), twipsRect(6480, 600, 4095, 1230),
          twipsRect(6480, 1800, 4095, 1230)},
         {w->Frame1->BFooter, twipsRect(360, 600, 1000, 2415), twipsRect(9400, 600, 1000, 1230),
          twipsRect(1400, 600, 8000, 2500)},
-        {w->Frame1->BBody, twipsRect(360, 600, 6135, 2415), twipsRect(6480, 600, 4095, 1230),
+        {w->Frame1->BBody, twipsRect(360, 600, 6120, 2415), twipsRect(6480, 600, 4095, 1230),
          twipsRect(6480, 1800, 4095, 1230)},
     };
     for (const Layout& l : layouts) {
@@ -177,7 +242,7 @@ TEST_F(DesignerFrame, ButtonsOfTheFrame)
     w->Frame1->Bsysinfo->click();
     w->Frame1->BRFormat->click();
     EXPECT_FALSE(w->Frame1->FFormatReport->isHidden());
-    EXPECT_EQ(w->Frame1->FFormatReport->pos(), QPoint(px(10), px(10)));
+    EXPECT_TRUE(w->Frame1->FFormatReport->geometry().contains(w->Frame1->geometry()));
     w->Frame1->FBClose->click();
     EXPECT_TRUE(w->Frame1->isHidden());
     EXPECT_TRUE(w->Frame1->FFormatReport->isHidden());

@@ -8,6 +8,7 @@
 #include "reports/designer/definitionsaves.h"
 #include "reports/window/systemreport.h"
 
+#include <cmath>
 #include <QPushButton>
 
 using namespace workbenchtest;
@@ -50,7 +51,7 @@ TEST_F(DesignerGate, KeysOfThePasswordBoxOpenTheDesignerOnlyWithTheMasterPasswor
         EXPECT_EQ(!w->Frame1->isHidden(), c.opens) << c.what;
         EXPECT_EQ(!w->MBEdit->isHidden(), c.opens) << c.what;
         if (c.opens) {
-            EXPECT_EQ(w->Frame1->y(), ui::px(5000)) << c.what;
+            EXPECT_EQ(w->Frame1->y(), int(std::lround(ui::px(5000) * w->Frame1->factor()))) << c.what;
             EXPECT_EQ(w->focusWidget(), w->Frame1->Q1) << c.what;
         }
         ui::forms().unloadAll();

@@ -140,7 +140,9 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
     ReportWriter* w = openFrame();
     EXPECT_TRUE(w->Frame1->FFormatReport->isHidden());
     EXPECT_EQ(w->Frame1->FFormatReport->title(), QStringLiteral("Format Report"));
-    EXPECT_EQ(w->Frame1->FFormatReport->size(), ui::scaledSize(ui::twipsRect(0, 0, 10095, 7575).size(), w->Frame1->factor()));
+    // At its own factor, widened where the designer frame is wider, inside the window.
+    const QSize own = ui::scaledSize(ui::twipsRect(0, 0, 10095, 7575).size(), w->Frame1->formatFactor());
+    EXPECT_EQ(w->Frame1->FFormatReport->size(), own.expandedTo(w->Frame1->size()).boundedTo(w->size()));
     for (const Box& b : boxes()) {
         QLineEdit* box = w->Frame1->formatBox(QString::fromLatin1(b.name));
         ASSERT_NE(box, nullptr) << b.name;
@@ -181,7 +183,7 @@ TEST_F(PageFormat, FrameHoldsEveryBoxAndSwitchWithItsDefault)
     w->Frame1->BRFormat->click();
     EXPECT_TRUE(w->Frame1->FFormatReport->isVisible());
     // Over the frame, which it hides whole.
-    EXPECT_EQ(w->Frame1->FFormatReport->pos(), ui::twipsRect(10, 10, 0, 0).topLeft());
+    EXPECT_EQ(w->Frame1->FFormatReport->y(), 0);
     const QRect frame = w->Frame1->geometry(), panel = w->Frame1->FFormatReport->geometry();
     EXPECT_GE(panel.right(), frame.right());
     EXPECT_GE(panel.bottom(), frame.bottom());

@@ -83,10 +83,10 @@ TEST_F(StatementLists, PlacedAsTheDesignerShowsThem)
     using ui::twipsRect;
     EXPECT_EQ(ui::designRect(w->Frame1->LMultiLine0), twipsRect(6480, 600, 4095, 1230));
     EXPECT_EQ(ui::designRect(w->Frame1->LMFont0), twipsRect(10560, 600, 855, 1230));
-    EXPECT_EQ(ui::designRect(w->Frame1->LMSize0), twipsRect(11400, 600, 375, 1230));
+    EXPECT_EQ(ui::designRect(w->Frame1->LMSize0), twipsRect(11400, 600, 300, 1230));
     EXPECT_EQ(ui::designRect(w->Frame1->LMultiLine), twipsRect(6480, 1800, 4095, 1230));
     EXPECT_EQ(ui::designRect(w->Frame1->LMFont), twipsRect(10560, 1800, 855, 1230));
-    EXPECT_EQ(ui::designRect(w->Frame1->LMSize), twipsRect(11400, 1800, 375, 1230));
+    EXPECT_EQ(ui::designRect(w->Frame1->LMSize), twipsRect(11400, 1800, 300, 1230));
     EXPECT_EQ(w->Frame1->LMultiHead->text(), QStringLiteral("Multi Line Statements - Query"));
     EXPECT_EQ(ui::designRect(w->Frame1->LMultiHead).topLeft(), twipsRect(6480, 360, 0, 0).topLeft());
     EXPECT_EQ(w->Frame1->LMFontHead->text(), QStringLiteral("Font"));

@@ -8,6 +8,7 @@
 #include "common/ui/twips.h"
 #include "support/traps.h"
 
+#include <cmath>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -284,7 +285,8 @@ TEST_F(ReportWindow, OnlyTheMasterPasswordShowsTheDesigner)
     EXPECT_TRUE(w->Frame1->isHidden());
     QTest::keyClick(w->UPassword, Qt::Key_F5);
     EXPECT_FALSE(w->Frame1->isHidden());
-    EXPECT_EQ(w->Frame1->y(), px(5000));
+    // 5000 twips of the frame's design, at its factor.
+    EXPECT_EQ(w->Frame1->y(), int(std::lround(px(5000) * w->Frame1->factor())));
 }
 
 TEST_F(ReportWindow, CloseUnloadsTheWindow)
