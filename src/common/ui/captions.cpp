@@ -188,11 +188,15 @@ QRect footprint(const QWidget* w)
     return w->geometry();
 }
 
-// How far a control may reach inside its parent before it meets the
-// nearest sibling on its rows: the rightmost x it may take (`right`), or
-// the leftmost. A sibling that holds the whole control is a background
-// under it and does not count; one that already overlaps it does, so the
-// limit may lie inside the control.
+// The pixels a grown caption leaves clear of the control it meets: text
+// drawn up to a box's border reads as part of the box.
+constexpr int ClearPx = 2;
+
+// How far a control may reach inside its parent before it comes within
+// ClearPx of the nearest sibling on its rows: the rightmost x it may take
+// (`right`), or the leftmost. A sibling that holds the whole control is a
+// background under it and does not count; one that already overlaps it
+// does, so the limit may lie inside the control.
 int reachLimit(const QWidget* w, bool right)
 {
     const QWidget* parent = w->parentWidget();
@@ -209,9 +213,9 @@ int reachLimit(const QWidget* w, bool right)
         if (sg.isEmpty() || s->geometry().contains(g) || sg.bottom() < band.top() || sg.top() > band.bottom())
             continue;
         if (right && sg.left() > g.left())
-            limit = std::min(limit, sg.left() - 1);
+            limit = std::min(limit, sg.left() - 1 - ClearPx);
         else if (!right && sg.right() < g.right())
-            limit = std::max(limit, sg.right() + 1);
+            limit = std::max(limit, sg.right() + 1 + ClearPx);
     }
     return limit;
 }
