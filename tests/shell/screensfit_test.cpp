@@ -5,7 +5,8 @@
 // other and every border of a list, grid or frame is drawn whole. Made wider
 // or taller than drawn it keeps its controls in its middle, and made as
 // small as its user can it keeps its captions at 8 points. Each caption's
-// text stands clear of the box it names, as opened and made larger. Then a
+// text stands clear of the box it names, as opened and made larger, and a
+// grid whose columns stand side by side shows every one whole. Then a
 // screen resized by its user, and screens opened where their user left them.
 #include "support/everyscreen.h"
 #include "support/schemadb.h"
@@ -480,6 +481,44 @@ TEST_P(EveryScreenFits, EachCaptionStandsClearOfItsBox)
     const QStringList larger = captionsOnTheirBoxes(form, name);
     EXPECT_TRUE(larger.isEmpty()) << name.toStdString() << " at " << form->width() << "x" << form->height() << ":\n  "
                                   << larger.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// Grids whose columns stand side by side (not scrolled to) that end a
+// column beyond their visible width, as "Fgrid: column 3 ends at 600 px of 544".
+QStringList columnsOutOfView(QWidget* form)
+{
+    QApplication::processEvents();
+    QStringList out;
+    for (const ui::FlexGrid* grid : form->findChildren<ui::FlexGrid*>()) {
+        if (!grid->columnsInView() || !grid->isVisibleTo(form))
+            continue;
+        for (int c = 0; c < grid->cols(); ++c)
+            if (const int end = grid->columnViewportPosition(c) + grid->columnWidth(c);
+                !grid->isColumnHidden(c) && end > grid->viewport()->width())
+                out << QStringLiteral("%1: column %2 ends at %3 px of %4")
+                           .arg(grid->objectName())
+                           .arg(c)
+                           .arg(end)
+                           .arg(grid->viewport()->width());
+    }
+    return out;
+}
+
+TEST_P(EveryScreenFits, GridsThatShowTheirColumnsSideBySideShowEveryOneWhole)
+{
+    const QString name = GetParam();
+    ui::Form* form = tst::openScreen(name);
+    ASSERT_NE(form, nullptr);
+    QStringList out = columnsOutOfView(form);
+    EXPECT_TRUE(out.isEmpty()) << name.toStdString() << ":\n  " << out.join(QStringLiteral("\n  ")).toStdString();
+    if (!scaledAsAWhole(name))
+        return;
+    for (const QSize size : {form->designSize() * 3 / 2, QSize(10, 10)}) {
+        form->resize(size);
+        out = columnsOutOfView(form);
+        EXPECT_TRUE(out.isEmpty()) << name.toStdString() << " at " << form->width() << "x" << form->height()
+                                   << ":\n  " << out.join(QStringLiteral("\n  ")).toStdString();
+    }
 }
 
 // Every screen but the main window, which is the desktop they open on.
