@@ -79,7 +79,9 @@ Payments::Payments() : ui::Form(QStringLiteral("Payments"))
     label(QStringLiteral("LPin"), QStringLiteral("Pin"), 3720, 2820, 500);
     FPin = box(QStringLiteral("FPin"), 4300, 2760, 1100, 20);
 
-    label(QStringLiteral("LTowards"), QStringLiteral("(Towards)"), 240, 3180, 1200);
+    // Clear above the grid: at 3180 its last 15 twips lay on the grid, and
+    // a screen made larger drew its brackets against the grid's border.
+    label(QStringLiteral("LTowards"), QStringLiteral("(Towards)"), 240, 3120, 1200);
     Fgrid = placed<ui::FlexGrid>(240, 3420, 7400, 3000, QStringLiteral("Fgrid"));
     Fgrid->setCols(3);
     Fgrid->setFixedRows(1);

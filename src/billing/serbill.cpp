@@ -55,8 +55,12 @@ SerNlab::SerNlab(Variant v) : ui::Form(v == Variant::Full ? QStringLiteral("SerN
                   {"Label7", FDoctor}, {"Label8", FCompany}, {"Label9", FRDICode}, {"Label21", FCredit},
                   {"Label15", ToDoctor}, {"Label16", FTotal}, {"Label17", FConcess}, {"Label18", FAuthorised},
                   {"Label19", FNetAmt}, {"Label20", FLabTotal}, {"Label22", FServiceTotal}});
+    // The twin's hints name its lists ("F5 Services"); the full form's
+    // say only their keys, and its lists are read by their own names.
     if (isFull())
         pairCaptions({{"LType", FAddName}, {"Label6", FAddAmount}});
+    else
+        pairCaptions({{"Label13", LService}, {"Label14", LLab}});
 
     QList<QWidget*> order{FRFCode, FWard, LService, LLab, Fgrid, BSave};
     if (isFull()) {
@@ -103,22 +107,28 @@ void SerNlab::buildHeader()
     label(QStringLiteral("Label4"), QStringLiteral("Age"), 7680, 480, 500);
     FAge = placed<QLineEdit>(8160, 420, 700, 375, QStringLiteral("FAge"));
     FSex = placed<QComboBox>(8940, 420, 700, 375, QStringLiteral("FSex"));
-    label(QStringLiteral("Label5"), QStringLiteral("Ward"), full ? 120 : 720, full ? 900 : 1020, 700);
-    FWard = full ? placed<QComboBox>(840, 840, 3135, 375, QStringLiteral("FWard"))
-                 : placed<QComboBox>(1440, 960, 2895, 375, QStringLiteral("FWard"));
-    label(QStringLiteral("Label7"), QStringLiteral("Doctor"), 4440, 900, 700);
-    FDoctor = placed<QComboBox>(5160, 840, 2400, 375, QStringLiteral("FDoctor"));
-    label(QStringLiteral("Label8"), QStringLiteral("Category"), 7680, 900, 900);
-    FCompany = placed<QComboBox>(8580, 840, 2400, 375, QStringLiteral("FCompany"));
-    FRDICode = placed<QLineEdit>(11000, 840, 600, 375, QStringLiteral("FRDICode"));
+    // The second header row: ward, doctor and category side by side, their
+    // captions 60 twips below the boxes' top as on the first row. It stands
+    // where the ward list does (840 on the full form, 960 on the twin), and
+    // its first caption in the column of captions at the left.
+    const int row2 = full ? 840 : 960;
+    label(QStringLiteral("Label5"), QStringLiteral("Ward"), 120, row2 + 60, 700);
+    FWard = full ? placed<QComboBox>(840, row2, 3135, 375, QStringLiteral("FWard"))
+                 : placed<QComboBox>(1440, row2, 2895, 375, QStringLiteral("FWard"));
+    // Clear of the ward's mark, which ends the twin's ward list at 4335.
+    label(QStringLiteral("Label7"), QStringLiteral("Doctor"), 4560, row2 + 60, 580);
+    FDoctor = placed<QComboBox>(5160, row2, 2400, 375, QStringLiteral("FDoctor"));
+    label(QStringLiteral("Label8"), QStringLiteral("Category"), 7680, row2 + 60, 900);
+    FCompany = placed<QComboBox>(8580, row2, 2400, 375, QStringLiteral("FCompany"));
+    FRDICode = placed<QLineEdit>(11000, row2, 600, 375, QStringLiteral("FRDICode"));
     FRDICode->hide();
     Label9 = label(QStringLiteral("Label9"), QStringLiteral("Episode"), 11000, 480, 600);
     Label9->hide();
     const QString red = QStringLiteral("color: #800000;");
     label(QStringLiteral("Label10"), QStringLiteral("*"), 7460, 420, 200)->setStyleSheet(red);
     // The marks stand right after their boxes, clear of the next caption and of the lists below.
-    label(QStringLiteral("Label11"), QStringLiteral("*"), full ? 4000 : 4335, 840, 200)->setStyleSheet(red);
-    label(QStringLiteral("Label12"), QStringLiteral("*"), 11000, 900, 200)->setStyleSheet(red);
+    label(QStringLiteral("Label11"), QStringLiteral("*"), full ? 4000 : 4335, row2, 200)->setStyleSheet(red);
+    label(QStringLiteral("Label12"), QStringLiteral("*"), 11000, row2 + 60, 200)->setStyleSheet(red);
     for (QWidget* w : std::initializer_list<QWidget*>{FRFCode, FName, FAge, FSex, FDoctor, FCompany, FWard})
         w->setStyleSheet(QStringLiteral("background-color: #FFFFC0;"));
 

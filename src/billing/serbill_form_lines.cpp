@@ -51,6 +51,7 @@ void SerNlab::buildLines()
     const QRect grid = at(840, 3000, 10215, 3735, 840, 3120, 10095, 3735);
     QRect g = at(840, 1200, 5295, 1845, 840, 1320, 5055, 1845);
     g.setBottom(std::min(g.bottom(), grid.top() - 1));
+    const int listsTop = g.y();
     LService = placed<QListWidget>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("LService"));
     g = at(6120, 1200, 4935, 1845, 5880, 1320, 5055, 1845);
     g.setBottom(std::min(g.bottom(), grid.top() - 1));
@@ -58,8 +59,17 @@ void SerNlab::buildLines()
     // Both are filled in the order of a sorted list box, letter case ignored
     // (masters::tariffs::offeredNames); Qt's own sorting would put every
     // capital before the small letters.
-    label(QStringLiteral("Label13"), full ? QStringLiteral("F5") : QStringLiteral("F5 Services"), 120, 1260, 700);
-    label(QStringLiteral("Label14"), full ? QStringLiteral("F6") : QStringLiteral("F6 Lab"), 11100, 1260, 700);
+
+    // The hints name the lists and their keys, level with the lists' first
+    // rows. Between the left edge and the list there is no room for
+    // "F5 Services" on one line: it takes two.
+    QLabel* hint = label(QStringLiteral("Label13"), full ? QStringLiteral("F5") : QStringLiteral("F5 Services"), 120,
+                         listsTop + 60, 700, full ? 255 : 510);
+    if (!full) {
+        hint->setWordWrap(true);
+        hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    label(QStringLiteral("Label14"), full ? QStringLiteral("F6") : QStringLiteral("F6 Lab"), 11100, listsTop + 60, 700);
     Fgrid = placed<ui::FlexGrid>(grid.x(), grid.y(), grid.width(), grid.height(), QStringLiteral("Fgrid"));
     Fgrid->setCols(8);
     Fgrid->setRows(8);
@@ -72,15 +82,17 @@ void SerNlab::buildLines()
     label(QStringLiteral("Label15"), QStringLiteral("&Doc."), g.x() - 600, g.y() + 60, 600);
     ToDoctor = placed<QComboBox>(g.x(), g.y(), g.width(), g.height(), QStringLiteral("ToDoctor"));
 
-    label(QStringLiteral("Label16"), QStringLiteral("Total"), 120, 7260, 700);
-    FTotal = placed<QLineEdit>(840, 7200, 1300, 315, QStringLiteral("FTotal"));
-    label(QStringLiteral("Label17"), QStringLiteral("Concession"), 120, 7620, 700);
-    FConcess = placed<QLineEdit>(840, 7560, 1300, 315, QStringLiteral("FConcess"));
+    // The totals' boxes start at 960: at 840 they left "Concession" and
+    // "Net Amount" no room clear of them.
+    label(QStringLiteral("Label16"), QStringLiteral("Total"), 120, 7260, 840);
+    FTotal = placed<QLineEdit>(960, 7200, 1180, 315, QStringLiteral("FTotal"));
+    label(QStringLiteral("Label17"), QStringLiteral("Concession"), 120, 7620, 840);
+    FConcess = placed<QLineEdit>(960, 7560, 1180, 315, QStringLiteral("FConcess"));
     label(QStringLiteral("Label18"), QStringLiteral("By"), 2200, 7620, 300);
     FAuthorised = placed<QLineEdit>(2500, 7560, 2200, 315, QStringLiteral("FAuthorised"));
     FAuthorised->setMaxLength(40);
-    label(QStringLiteral("Label19"), QStringLiteral("Net Amount"), 120, 7980, 700);
-    FNetAmt = placed<QLineEdit>(840, 7920, 1300, 315, QStringLiteral("FNetAmt"));
+    label(QStringLiteral("Label19"), QStringLiteral("Net Amount"), 120, 7980, 840);
+    FNetAmt = placed<QLineEdit>(960, 7920, 1180, 315, QStringLiteral("FNetAmt"));
     label(QStringLiteral("Label20"), QStringLiteral("Lab"), 4800, 7620, 400);
     FLabTotal = placed<QLineEdit>(5200, 7560, 1000, 315, QStringLiteral("FLabTotal"));
     label(QStringLiteral("Label22"), QStringLiteral("Serv"), 4800, 7980, 400);

@@ -65,10 +65,12 @@ DoctorAppointment::DoctorAppointment() : ui::Form(QStringLiteral("DoctorAppointm
     FDate = placed<QLineEdit>(8040, 720, 1500, 375, QStringLiteral("FDate"));
     FDate->setInputMask(QStringLiteral("99/99/9999;_"));
     FDate->setMaxLength(10);
-    label(QStringLiteral("Label3"), QStringLiteral("Schedule"), 1560, 1200, 1200);
+    // The grids' captions stand a little above them: drawn down to the
+    // grid's border, a caption reads as part of it.
+    label(QStringLiteral("Label3"), QStringLiteral("Schedule"), 1560, 1155, 1200);
     FDocGrid = placed<ui::FlexGrid>(1560, 1440, 10200, 3255, QStringLiteral("FDocGrid"));
     FDocGrid->setFixedCols(0);
-    label(QStringLiteral("Label4"), QStringLiteral("Patients"), 1560, 4800, 1200);
+    label(QStringLiteral("Label4"), QStringLiteral("Patients"), 1560, 4755, 1200);
     Fgrid = placed<ui::FlexGrid>(1560, 5040, 10200, 3135, QStringLiteral("Fgrid"));
     Fgrid->setFixedCols(0);
     Badd = placed<QPushButton>(120, 1440, 1215, 495, QStringLiteral("Badd"), QStringLiteral("&Add"));

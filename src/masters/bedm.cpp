@@ -54,10 +54,13 @@ BedM::BedM() : ui::Form(QStringLiteral("BedM"))
     label(QStringLiteral("Label6"), QStringLiteral("Nursing "), 6240, 1080, 795);
     FNursingCharges = placed<QLineEdit>(7080, 1020, 1000, 315, QStringLiteral("FNursingCharges"), QStringLiteral("0"));
 
-    label(QStringLiteral("Label7"), QStringLiteral("SL No"), 240, 1560, 735);
-    label(QStringLiteral("Label8"), QStringLiteral("Room/Bed No"), 1080, 1560, 1935);
-    label(QStringLiteral("Label9"), QStringLiteral("Bed Charges"), 3120, 1560, 1935);
-    label(QStringLiteral("Label10"), QStringLiteral("Nursing Charge"), 5160, 1560, 1935);
+    // The lists' captions stand clear above them: at 1560 their last 15
+    // twips lay on the lists, and a screen made larger drew the letters
+    // that reach below the line ("g") against the lists' borders.
+    label(QStringLiteral("Label7"), QStringLiteral("SL No"), 240, 1500, 735);
+    label(QStringLiteral("Label8"), QStringLiteral("Room/Bed No"), 1080, 1500, 1935);
+    label(QStringLiteral("Label9"), QStringLiteral("Bed Charges"), 3120, 1500, 1935);
+    label(QStringLiteral("Label10"), QStringLiteral("Nursing Charge"), 5160, 1500, 1935);
     sl = placed<QListWidget>(240, 1800, 735, 3540, QStringLiteral("sl"));
     bedno = placed<QListWidget>(1080, 1800, 1935, 3540, QStringLiteral("bedno"));
     Charges = placed<QListWidget>(3120, 1800, 1935, 3540, QStringLiteral("Charges"));

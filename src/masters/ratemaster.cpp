@@ -203,6 +203,10 @@ void RateMasterEditor::loadSingleMode()
                 Fgrid->setColAlignment(c, Qt::AlignLeft);
                 Fgrid->setTextMatrix(0, c, QString::fromLatin1(SingleHeadings[c]));
             }
+            // The four columns are 600 twips wider than the grid: the print
+            // names give up what the rates need to stay in sight, at any
+            // size of the screen.
+            Fgrid->setColumnsInView(true);
         },
         [&] {
             Label1->setText(QString::fromLatin1(twin_.singleCaption));

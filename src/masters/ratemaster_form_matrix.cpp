@@ -28,6 +28,8 @@ void RateMasterEditor::buildMatrix()
     FName->hide();
     FServiceAdd->show();
 
+    // The matrix runs across as many pairs as there are: it scrolls.
+    Fgrid->setColumnsInView(false);
     Fgrid->clearCells();
     Fgrid->setRows(4);
     Fgrid->setCols(4);

@@ -601,6 +601,36 @@ TEST_F(ServiceBillForm, TheDocCaptionIsTheAccessKeyOfTheLineDoctor)
     }
 }
 
+// The header as the clerk sees it on both forms: number, name, age and sex
+// on one row, ward, doctor and category on the next, each caption level
+// with its row, and the captions at the left in one column down the form.
+TEST_F(ServiceBillForm, TheHeaderStandsInTwoRowsAndTheLeftCaptionsInOneColumn)
+{
+    for (const char* name : {"SerBill", "SerNlab"}) {
+        SCOPED_TRACE(name);
+        billing::SerNlab* f = open(name);
+        QApplication::processEvents();
+        const auto caption = [f](const char* label) { return f->find<QLabel>(QString::fromLatin1(label)); };
+        for (QWidget* box : std::initializer_list<QWidget*>{f->FName, f->FAge, f->FSex})
+            EXPECT_EQ(box->y(), f->FRFCode->y()) << box->objectName().toStdString();
+        for (QWidget* box : std::initializer_list<QWidget*>{f->FDoctor, f->FCompany})
+            EXPECT_EQ(box->y(), f->FWard->y()) << box->objectName().toStdString();
+        for (const char* label : {"Label7", "Label8"})
+            EXPECT_EQ(caption(label)->y(), caption("Label5")->y()) << label;
+        EXPECT_GT(caption("Label5")->y(), f->FWard->y());
+        EXPECT_LT(caption("Label5")->y(), f->FWard->geometry().bottom());
+        for (const char* label : {"Label5", "Label13", "Label16", "Label17", "Label19"})
+            EXPECT_EQ(caption(label)->x(), caption("Label2")->x()) << label;
+        const QStringList faults = ui::captionFaults(f);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        f->close();
+    }
+    // The twin's hints name its lists.
+    billing::SerNlab* twin = open("SerBill");
+    EXPECT_EQ(twin->LService->accessibleName(), QStringLiteral("F5 Services"));
+    EXPECT_EQ(twin->LLab->accessibleName(), QStringLiteral("F6 Lab"));
+}
+
 TEST_F(ServiceBillForm, SearchKeysDeliverTheNumberIntoEachFormsBox)
 {
     billing::SerNlab* full = open("SerNlab");

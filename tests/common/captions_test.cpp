@@ -200,6 +200,22 @@ TEST_F(Captions, AWideCaptionGrowsIntoFreeRoomOrShrinksItsType)
     EXPECT_LT(hemmed->font().pointSizeF(), formFont.pointSizeF());
     EXPECT_LT(hemmed->geometry().right(), f->TAdvance->x());
     EXPECT_LE(hemmed->fontMetrics().horizontalAdvance(hemmed->text()), hemmed->contentsRect().width());
+    // Grown or shrunk, a caption's text stops two pixels short of the box
+    // beside it: drawn up to its border it would read as part of the box.
+    EXPECT_LE(hemmed->x() + hemmed->fontMetrics().horizontalAdvance(hemmed->text()), f->TAdvance->x() - 2);
+    EXPECT_LE(wide->x() + wide->fontMetrics().horizontalAdvance(wide->text()), f->FCompany->x() - 2);
+    // Even where the whole caption would just reach the box's border.
+    auto* tight = new QLabel(QStringLiteral("Net Amount"), f);
+    const int need = tight->fontMetrics().horizontalAdvance(tight->text());
+    tight->setGeometry(10, 150, need - 4, 17);
+    auto* box = new QLineEdit(f);
+    box->setGeometry(10 + need, 148, 80, 21);
+    tight->setBuddy(box);
+    tight->show();
+    box->show();
+    ui::fitLabel(tight);
+    EXPECT_LE(tight->x() + tight->fontMetrics().horizontalAdvance(tight->text()), box->x() - 2);
+    EXPECT_EQ(tight->x(), 10);
 
     // A shorter caption gets its type and place back at the next show.
     hemmed->setText(QStringLiteral("Adv"));

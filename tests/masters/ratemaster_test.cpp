@@ -5,6 +5,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/session.h"
+#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using tst::exec;
@@ -697,6 +699,7 @@ TEST_F(RateMaster, APairHeldTwiceShowsTwiceAndAHiddenColumnOutlastsClear)
     lookUp(f, QStringLiteral("ECG"));
     EXPECT_EQ(gridRows(f->Fgrid, 1), (QStringList{"GENERAL|OPD|ECG Charges|150", "GENERAL|OPD|ECG Charges|150",
                                                   "GENERAL|WARD A|ECG|0", "PRIVATE|OPD|ECG|200"}));
+    const int printNameWidth = f->Fgrid->colWidth(2);
 
     ui::script::answer(ui::Answer::Yes);
     const QRect heading = f->Fgrid->visualRect(f->Fgrid->model()->index(0, 2));
@@ -706,7 +709,7 @@ TEST_F(RateMaster, APairHeldTwiceShowsTwiceAndAHiddenColumnOutlastsClear)
     EXPECT_LT(f->Fgrid->colWidth(2), 10);
     EXPECT_TRUE(f->FName->currentText().isEmpty());
     f->BOneService->click();
-    EXPECT_EQ(f->Fgrid->colWidth(2), ui::twips(ui::px(3000)));
+    EXPECT_EQ(f->Fgrid->colWidth(2), printNameWidth);
 
     // Saved, the pair keeps one current row.
     lookUp(f, QStringLiteral("ECG"));
@@ -728,6 +731,58 @@ TEST_F(RateMaster, APairHeldTwiceShowsTwiceAndAHiddenColumnOutlastsClear)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ui::forms().find(QStringLiteral("LabM1")), nullptr);
     EXPECT_TRUE(ui::script::shown().isEmpty());
+}
+
+// The four columns of one name side by side: the rate column ends inside
+// the grid as the screen opens, made larger or as small as it goes, with
+// more pairs than the grid has rows for, and after hidden columns are
+// shown again. The print names give up the room; the pair columns keep
+// theirs. The all-names matrix scrolls across its pairs as drawn.
+TEST_F(RateMaster, TheRateColumnStaysInsideTheGridAtEverySize)
+{
+    for (int i = 0; i < 30; ++i)
+        ward(QStringLiteral("STAFF"), QStringLiteral("BLOCK %1").arg(i, 2, 10, QLatin1Char('0')));
+    for (const char* form : {"ServiceM", "LabM1"}) {
+        SCOPED_TRACE(form);
+        auto* f = open(form);
+        ui::FlexGrid* g = f->Fgrid;
+        const auto expectInside = [g](const char* when) {
+            QApplication::processEvents();
+            const int end = g->columnViewportPosition(3) + g->columnWidth(3);
+            EXPECT_LE(end, g->viewport()->width()) << when;
+            EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << when;
+            EXPECT_TRUE(g->verticalScrollBar()->isVisible()) << when;
+            EXPECT_EQ(g->colWidth(0), ui::twips(ui::px(2000))) << when;
+            EXPECT_EQ(g->colWidth(1), ui::twips(ui::px(2500))) << when;
+            EXPECT_EQ(g->colWidth(3), ui::twips(ui::px(1500))) << when;
+            const QStringList faults = ui::captionFaults(g->parentWidget()).filter(QStringLiteral("Fgrid"));
+            EXPECT_TRUE(faults.isEmpty()) << when << ": " << faults.join(QLatin1Char('\n')).toStdString();
+        };
+        expectInside("opened");
+        const QSize design = f->designSize();
+        f->resize(design * 3 / 2);
+        expectInside("made larger");
+        f->resize(10, 10);
+        expectInside("as small as it goes");
+        f->resize(design);
+        lookUp(f, QStringLiteral("ECG"));
+        expectInside("a name looked up");
+
+        // A hidden print-name column shown again comes back inside the grid.
+        ui::script::answer(ui::Answer::Yes);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 2)).center());
+        ASSERT_LT(g->colWidth(2), 10);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
+        expectInside("hidden columns shown again");
+
+        f->BAllCommand->click();
+        QApplication::processEvents();
+        EXPECT_GT(g->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(g->colWidth(3), ui::twips(ui::px(1000)));
+        f->BOneService->click();
+        expectInside("back to one name");
+        f->close();
+    }
 }
 
 // Names that look like SQL are only ever values.

@@ -4,8 +4,10 @@
 // status row, no caption is drawn under 8 points, no two boxes lie over each
 // other and every border of a list, grid or frame is drawn whole. Made wider
 // or taller than drawn it keeps its controls in its middle, and made as
-// small as its user can it keeps its captions at 8 points. Then a screen
-// resized by its user, and screens opened where their user left them.
+// small as its user can it keeps its captions at 8 points. Each caption's
+// text stands clear of the box it names, as opened and made larger, and a
+// grid whose columns stand side by side shows every one whole. Then a
+// screen resized by its user, and screens opened where their user left them.
 #include "support/everyscreen.h"
 #include "support/schemadb.h"
 
@@ -26,6 +28,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <algorithm>
@@ -340,6 +344,192 @@ TEST_P(EveryScreenFits, ResizedItKeepsItsControlsInItsMiddleAndItsCaptionsAtEigh
     const QStringList small = smallCaptions(form);
     EXPECT_TRUE(small.isEmpty()) << name.toStdString() << " at its smallest, " << form->width() << "x" << form->height()
                                  << ":\n  " << small.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// Where a label draws its caption, in the form's coordinates: across, the
+// shown text (an access key's '&' is not drawn) as wide as the caption's
+// own font makes it, placed in the label's inside by its alignment; down,
+// the ink of its letters on their line (a caption without descenders
+// leaves the foot of its line clear). A label clips its text to its inside.
+QRect drawnCaption(const QLabel* l, const QWidget* form)
+{
+    const int m = l->margin();
+    QRect room = l->contentsRect().adjusted(m, m, -m, -m);
+    const Qt::Alignment align = QStyle::visualAlignment(l->layoutDirection(), l->alignment());
+    int indent = l->indent();
+    if (indent < 0 && l->frameWidth() > 0)
+        indent = l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    if (indent > 0 && (align & Qt::AlignLeft))
+        room.setLeft(room.left() + indent);
+    else if (indent > 0 && (align & Qt::AlignRight))
+        room.setRight(room.right() - indent);
+    const QFontMetrics fm = l->fontMetrics();
+    const QString text = l->buddy() ? ui::shownCaption(l->text()) : l->text();
+    QSize need;
+    if (l->wordWrap()) {
+        need = fm.boundingRect(room, int(align) | Qt::TextWordWrap, text).size();
+    } else {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            need.setWidth(std::max(need.width(), fm.horizontalAdvance(line)));
+        need.setHeight(fm.height() * int(lines.size()));
+    }
+    QRect drawn = QStyle::alignedRect(l->layoutDirection(), align, need.boundedTo(room.size()), room);
+    if (!l->wordWrap() && !text.contains(QLatin1Char('\n'))) {
+        const QRect ink = fm.tightBoundingRect(text);
+        const int baseline = drawn.top() + fm.ascent();
+        drawn.setTop(std::max(drawn.top(), baseline + ink.top()));
+        drawn.setBottom(std::min(drawn.bottom(), baseline + ink.bottom()));
+    }
+    return drawn.translated(l->mapTo(form, QPoint()));
+}
+
+// The pixels left clear between two places: across where they lie side by
+// side, down where one stands above the other, the more of the two where
+// they meet at a corner; negative where they overlap.
+int clearBetween(const QRect& a, const QRect& b)
+{
+    const int across = std::max(b.left() - a.right(), a.left() - b.right()) - 1;
+    const int down = std::max(b.top() - a.bottom(), a.top() - b.bottom()) - 1;
+    return std::max(across, down);
+}
+
+// A caption drawn with fewer pixels than this between its text and its box
+// reads as touching it.
+constexpr int CaptionClearPx = 2;
+
+// Captions that their screen's own places draw against their box: the
+// places in twips (left, top, width x height) that the screen is drawn to
+// leave no room between the two.
+struct Touching {
+    const char* screen;
+    const char* caption;
+};
+const Touching touchingByDesign[] = {
+    // "Additional Specialist if any" at 5640, 600, 2295 x 255 above the
+    // list of additional doctors at 5640, 840: the caption's last 15 twips
+    // lie on the list, and made larger its descenders meet the list's border.
+    {"IPReg", "Label13"},
+};
+
+bool touchesByDesign(const QString& screen, const QLabel* l)
+{
+    return std::any_of(std::begin(touchingByDesign), std::end(touchingByDesign), [&](const Touching& t) {
+        return screen == QLatin1String(t.screen) && l->objectName() == QLatin1String(t.caption);
+    });
+}
+
+// What a box draws, in the form's coordinates: a check box or an option
+// button its square or circle and its own caption beside it (the square
+// alone where its caption is only its access key, "&P": a label of its own
+// stands beside it), any other box its whole place.
+QRect drawnBox(const QWidget* box, const QWidget* form)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(box);
+    if (!button || !(qobject_cast<const QCheckBox*>(box) || qobject_cast<const QRadioButton*>(box)))
+        return QRect(box->mapTo(form, QPoint()), box->size());
+    const bool radio = qobject_cast<const QRadioButton*>(box) != nullptr;
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = button->text();
+    QRect drawn = box->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                               &opt, box);
+    const QString text = ui::shownCaption(button->text());
+    const bool keyOnly = button->text().size() == 2 && button->text().startsWith(QLatin1Char('&'));
+    if (!text.isEmpty() && !keyOnly) {
+        const QRect contents = box->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &opt, box);
+        const QSize need(button->fontMetrics().horizontalAdvance(text), button->fontMetrics().height());
+        drawn |= QStyle::alignedRect(box->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                                     need.boundedTo(contents.size()), contents);
+    }
+    return drawn.translated(box->mapTo(form, QPoint()));
+}
+
+// Captions in sight whose text touches or runs into the box they stand
+// for, as "Label3 \"Name\" at 1 px from FName".
+QStringList captionsOnTheirBoxes(QWidget* form, const QString& screen)
+{
+    QStringList touching;
+    for (const QLabel* l : form->findChildren<QLabel*>()) {
+        const QWidget* box = l->buddy();
+        if (!box || l->text().isEmpty() || !l->isVisibleTo(form) || !box->isVisibleTo(form) || l->window() != form ||
+            touchesByDesign(screen, l))
+            continue;
+        const QRect caption = drawnCaption(l, form);
+        const QRect boxPlace = drawnBox(box, form);
+        if (const int clear = clearBetween(caption, boxPlace); clear < CaptionClearPx)
+            touching << QStringLiteral("%1 \"%2\" %3 %4 (caption at %5,%6 %7x%8, box at %9,%10 %11x%12)")
+                            .arg(l->objectName(), l->text(),
+                                 clear < 0 ? QStringLiteral("runs into") : QStringLiteral("at %1 px from").arg(clear),
+                                 box->objectName())
+                            .arg(caption.x())
+                            .arg(caption.y())
+                            .arg(caption.width())
+                            .arg(caption.height())
+                            .arg(boxPlace.x())
+                            .arg(boxPlace.y())
+                            .arg(boxPlace.width())
+                            .arg(boxPlace.height());
+    }
+    return touching;
+}
+
+TEST_P(EveryScreenFits, EachCaptionStandsClearOfItsBox)
+{
+    const QString name = GetParam();
+    ui::Form* form = tst::openScreen(name);
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    const QStringList touching = captionsOnTheirBoxes(form, name);
+    EXPECT_TRUE(touching.isEmpty()) << name.toStdString() << ":\n  " << touching.join(QStringLiteral("\n  ")).toStdString();
+    if (!scaledAsAWhole(name))
+        return;
+    // Made larger by its user, its captions and boxes grow at one factor
+    // and the captions are fitted anew.
+    form->resize(form->designSize() * 3 / 2);
+    QApplication::processEvents();
+    const QStringList larger = captionsOnTheirBoxes(form, name);
+    EXPECT_TRUE(larger.isEmpty()) << name.toStdString() << " at " << form->width() << "x" << form->height() << ":\n  "
+                                  << larger.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// Grids whose columns stand side by side (not scrolled to) that end a
+// column beyond their visible width, as "Fgrid: column 3 ends at 600 px of 544".
+QStringList columnsOutOfView(QWidget* form)
+{
+    QApplication::processEvents();
+    QStringList out;
+    for (const ui::FlexGrid* grid : form->findChildren<ui::FlexGrid*>()) {
+        if (!grid->columnsInView() || !grid->isVisibleTo(form))
+            continue;
+        for (int c = 0; c < grid->cols(); ++c)
+            if (const int end = grid->columnViewportPosition(c) + grid->columnWidth(c);
+                !grid->isColumnHidden(c) && end > grid->viewport()->width())
+                out << QStringLiteral("%1: column %2 ends at %3 px of %4")
+                           .arg(grid->objectName())
+                           .arg(c)
+                           .arg(end)
+                           .arg(grid->viewport()->width());
+    }
+    return out;
+}
+
+TEST_P(EveryScreenFits, GridsThatShowTheirColumnsSideBySideShowEveryOneWhole)
+{
+    const QString name = GetParam();
+    ui::Form* form = tst::openScreen(name);
+    ASSERT_NE(form, nullptr);
+    QStringList out = columnsOutOfView(form);
+    EXPECT_TRUE(out.isEmpty()) << name.toStdString() << ":\n  " << out.join(QStringLiteral("\n  ")).toStdString();
+    if (!scaledAsAWhole(name))
+        return;
+    for (const QSize size : {form->designSize() * 3 / 2, QSize(10, 10)}) {
+        form->resize(size);
+        out = columnsOutOfView(form);
+        EXPECT_TRUE(out.isEmpty()) << name.toStdString() << " at " << form->width() << "x" << form->height()
+                                   << ":\n  " << out.join(QStringLiteral("\n  ")).toStdString();
+    }
 }
 
 // Every screen but the main window, which is the desktop they open on.

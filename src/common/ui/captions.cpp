@@ -188,11 +188,15 @@ QRect footprint(const QWidget* w)
     return w->geometry();
 }
 
-// How far a control may reach inside its parent before it meets the
-// nearest sibling on its rows: the rightmost x it may take (`right`), or
-// the leftmost. A sibling that holds the whole control is a background
-// under it and does not count; one that already overlaps it does, so the
-// limit may lie inside the control.
+// The pixels a grown caption leaves clear of the control it meets: text
+// drawn up to a box's border reads as part of the box.
+constexpr int ClearPx = 2;
+
+// How far a control may reach inside its parent before it comes within
+// ClearPx of the nearest sibling on its rows: the rightmost x it may take
+// (`right`), or the leftmost. A sibling that holds the whole control is a
+// background under it and does not count; one that already overlaps it
+// does, so the limit may lie inside the control.
 int reachLimit(const QWidget* w, bool right)
 {
     const QWidget* parent = w->parentWidget();
@@ -209,9 +213,9 @@ int reachLimit(const QWidget* w, bool right)
         if (sg.isEmpty() || s->geometry().contains(g) || sg.bottom() < band.top() || sg.top() > band.bottom())
             continue;
         if (right && sg.left() > g.left())
-            limit = std::min(limit, sg.left() - 1);
+            limit = std::min(limit, sg.left() - 1 - ClearPx);
         else if (!right && sg.right() < g.right())
-            limit = std::max(limit, sg.right() + 1);
+            limit = std::max(limit, sg.right() + 1 + ClearPx);
     }
     return limit;
 }
@@ -691,19 +695,29 @@ int columnNeed(const FlexGrid* grid, int col)
     return need;
 }
 
-// A column that starts inside the grid's visible width ends inside it too:
-// the room it lacks is taken, a pixel at a time, from the widest columns
-// before it that hold more than their heading and texts need.
-void keepInView(FlexGrid* grid, int col)
+// The width a grid shows its columns in: its viewport once it is laid out
+// on the screen, before that its inside.
+int visibleWidth(const FlexGrid* grid)
 {
-    const int room = grid->isVisible() ? grid->viewport()->width() : grid->width() - 2 * grid->frameWidth();
+    return grid->isVisible() ? grid->viewport()->width() : grid->width() - 2 * grid->frameWidth();
+}
+
+// Where a column starts in the grid, its hidden columns left out.
+int columnStart(const FlexGrid* grid, int col)
+{
     int start = 0;
     for (int c = 0; c < col; ++c)
         if (!grid->isColumnHidden(c))
             start += grid->columnWidth(c);
-    int over = start + grid->columnWidth(col) - room;
-    if (start >= room || over <= 0)
-        return;
+    return start;
+}
+
+// Takes `over` pixels, a pixel at a time, from the widest columns before
+// `col` (fixed columns keep theirs) that hold more than their heading and
+// texts need. A design width is whole pixels at the grid's scale: it is
+// rounded down, so the column shown never grows back over what it gave.
+void giveUpRoom(FlexGrid* grid, int col, int over)
+{
     std::vector<int> width(size_t(col), 0), floor(size_t(col), 0);
     for (int c = grid->fixedCols(); c < col; ++c)
         if (!grid->isColumnHidden(c)) {
@@ -719,9 +733,24 @@ void keepInView(FlexGrid* grid, int col)
             break;
         --width[size_t(widest)];
     }
-    for (int c = grid->fixedCols(); c < col; ++c)
-        if (!grid->isColumnHidden(c) && width[size_t(c)] != grid->columnWidth(c))
-            grid->setColWidth(c, twips(int(std::floor(width[size_t(c)] / grid->scale()))));
+    for (int c = grid->fixedCols(); c < col; ++c) {
+        if (grid->isColumnHidden(c) || width[size_t(c)] == grid->columnWidth(c))
+            continue;
+        // Only a width that changes is set: setting one refits the grid.
+        if (const int tw = twips(int(std::floor(width[size_t(c)] / grid->scale()))); tw != grid->colWidth(c))
+            grid->setColWidth(c, tw);
+    }
+}
+
+// A column that starts inside the grid's visible width ends inside it too:
+// the room it lacks is taken from the columns before it.
+void keepInView(FlexGrid* grid, int col)
+{
+    const int room = visibleWidth(grid);
+    const int start = columnStart(grid, col);
+    const int over = start + grid->columnWidth(col) - room;
+    if (start < room && over > 0)
+        giveUpRoom(grid, col, over);
 }
 
 }  // namespace
@@ -740,6 +769,18 @@ void fitColumn(FlexGrid* grid, int col, const QString& sample)
 void fitDateColumn(FlexGrid* grid, int col)
 {
     fitColumn(grid, col, QStringLiteral("00/00/0000"));
+}
+
+void keepColumnsInView(FlexGrid* grid)
+{
+    int last = grid->cols() - 1;
+    while (last >= 0 && (grid->isColumnHidden(last) || grid->columnWidth(last) <= 0))
+        --last;
+    if (last < 0)
+        return;
+    const int over = columnStart(grid, last) + grid->columnWidth(last) - visibleWidth(grid);
+    if (over > 0)
+        giveUpRoom(grid, last, over);
 }
 
 QStringList captionFaults(QWidget* root)

@@ -59,6 +59,10 @@ QFont headingFont(const FlexGrid* grid, QFont f);
 void fitColumn(FlexGrid* grid, int col, const QString& sample);
 // The same for a column of dates shown as dd/MM/yyyy.
 void fitDateColumn(FlexGrid* grid, int col);
+// Keeps the grid's columns inside its visible width: its last column ends
+// inside it, the columns before it giving up room they do not need (as in
+// fitColumn). A grid set to keep its columns in view does this itself.
+void keepColumnsInView(FlexGrid* grid);
 
 // What a user would find wrong with the captions and boxes under `root`,
 // one line each ("Label3 \"Patient Category\": cut (105 px in 97)"): a label

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -60,6 +61,12 @@ FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
     setRowCount(2);
     setColumnCount(2);
     styleFixed();
+    // Rows that run below the grid bring a scroll bar, which takes its
+    // width from the room of columns kept in view.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (columnsInView_)
+            headingsChanged();
+    });
     connect(this, &QTableWidget::currentCellChanged, this, [this](int r, int c, int, int) {
         if (r >= 0 && c >= 0 && (r != row_ || c != col_)) {
             row_ = r;
@@ -257,8 +264,24 @@ void FlexGrid::headingsChanged()
         [this] {
             headingsFitDue_ = false;
             fitHeadings(this);
+            if (columnsInView_)
+                keepColumnsInView(this);
         },
         Qt::QueuedConnection);
+}
+
+void FlexGrid::setColumnsInView(bool on)
+{
+    columnsInView_ = on;
+    if (on)
+        keepColumnsInView(this);
+}
+
+void FlexGrid::resizeEvent(QResizeEvent* e)
+{
+    QTableWidget::resizeEvent(e);
+    if (columnsInView_)
+        headingsChanged();
 }
 
 void FlexGrid::setRow(int r)

@@ -64,6 +64,13 @@ public:
     double scale() const { return scale_; }
     void setScale(double factor);
 
+    // A grid whose columns are meant to be seen side by side, not scrolled
+    // to: it keeps them inside its visible width (see keepColumnsInView)
+    // whenever its widths, scale, size or rows change, a vertical scroll
+    // bar that its rows bring included. Set on, it fits them at once.
+    bool columnsInView() const { return columnsInView_; }
+    void setColumnsInView(bool on);
+
     void setColAlignment(int col, Qt::Alignment a);
     void setCellAlignment(Qt::Alignment a);  // the current cell
     void setCellBackColor(const QColor& c);  // the current cell
@@ -112,13 +119,15 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QTableWidgetItem* cell(int row, int col);
     QTableWidgetItem* newCell(int row, int col, const QString& text);  // styled as fixed or not
     void styleFixed();
     void unfix(int row, int col);  // a cell that a fixed row or column no longer covers
-    // The headings shown whole (see fitHeadings) once the grid is laid out.
+    // The headings shown whole (see fitHeadings), and the columns kept in
+    // view where the grid keeps them, once the grid is laid out.
     void headingsChanged();
     int designWidth(int col) const;
     void settleShown();  // gives each shown cell its own cell
@@ -130,6 +139,7 @@ private:
     int mouseRow_ = -1;
     int mouseCol_ = -1;
     bool headingsFitDue_ = false;
+    bool columnsInView_ = false;
     double scale_ = 1.0;
     std::vector<int> designWidths_;  // pixels at design size; -1 where never set
     bool pressOnFixedRow_ = false;
