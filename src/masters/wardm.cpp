@@ -39,13 +39,15 @@ WardM::WardM() : ui::Form(QStringLiteral("WardM"))
     TCategory->hide();
     CADD = placed<QPushButton>(5280, 210, 1575, 375, QStringLiteral("CADD"), QStringLiteral("Add Cate&gory"));
 
-    label(QStringLiteral("Label2"), QStringLiteral("Wards"), 240, 840, 1935);
+    // The lists' captions stand clear above them (at 840 their last 15
+    // twips lay on the lists' borders).
+    label(QStringLiteral("Label2"), QStringLiteral("Wards"), 240, 810, 1935);
     ListWard = placed<QListWidget>(240, 1080, 1935, 3540, QStringLiteral("ListWard"));
     WAdd = placed<QPushButton>(2280, 2520, 1335, 375, QStringLiteral("WAdd"), QStringLiteral("&Add Ward >>"));
 
-    label(QStringLiteral("Label3"), QStringLiteral("Ward Name"), 3720, 840, 2655);
-    label(QStringLiteral("Label4"), QStringLiteral("No of Beds"), 6480, 840, 1215);
-    label(QStringLiteral("Label5"), QStringLiteral("Ward Advance"), 7800, 840, 1335);
+    label(QStringLiteral("Label3"), QStringLiteral("Ward Name"), 3720, 810, 2655);
+    label(QStringLiteral("Label4"), QStringLiteral("No of Beds"), 6480, 810, 1215);
+    label(QStringLiteral("Label5"), QStringLiteral("Ward Advance"), 7800, 810, 1335);
     LWard = placed<QListWidget>(3720, 1080, 2655, 3150, QStringLiteral("LWard"));
     LNoofBeds = placed<QListWidget>(6480, 1080, 1215, 3150, QStringLiteral("LNoofBeds"));
     LWardAdvance = placed<QListWidget>(7800, 1080, 1335, 3150, QStringLiteral("LWardAdvance"));

@@ -486,12 +486,15 @@ TEST_P(EveryScreenFits, EachCaptionStandsClearOfItsBox)
     if (!scaledAsAWhole(name))
         return;
     // Made larger by its user, its captions and boxes grow at one factor
-    // and the captions are fitted anew.
-    form->resize(form->designSize() * 3 / 2);
-    QApplication::processEvents();
-    const QStringList larger = captionsOnTheirBoxes(form, name);
-    EXPECT_TRUE(larger.isEmpty()) << name.toStdString() << " at " << form->width() << "x" << form->height() << ":\n  "
-                                  << larger.join(QStringLiteral("\n  ")).toStdString();
+    // and the captions are fitted anew; made as small as it goes, a check
+    // box's square (which keeps its size) still stands clear of its caption.
+    for (const QSize size : {form->designSize() * 3 / 2, QSize(10, 10)}) {
+        form->resize(size);
+        QApplication::processEvents();
+        const QStringList resized = captionsOnTheirBoxes(form, name);
+        EXPECT_TRUE(resized.isEmpty()) << name.toStdString() << " at " << form->width() << "x" << form->height()
+                                       << ":\n  " << resized.join(QStringLiteral("\n  ")).toStdString();
+    }
 }
 
 // Grids whose columns stand side by side (not scrolled to) that end a

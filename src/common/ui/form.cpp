@@ -6,13 +6,17 @@
 #include "common/ui/scaling.h"
 #include "common/ui/twips.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -193,9 +197,21 @@ void Form::keepCaptionsReadable()
     // of captions shrinks further raises the bound, and it never falls back.
     // A screen may always be shown as drawn: a caption under 8 points at
     // its design is the screen's own fault, not a reason to grow it.
-    const double least = std::min(1.0, scaler_->smallestFactor(8));
+    double least = std::min(1.0, scaler_->smallestFactor(8));
     if (least <= 0)
         return;
+    // A check box's square keeps its size at every factor: made smaller, a
+    // box narrower than its square and a gap of 2 pixels would draw it
+    // against the caption beside.
+    for (const QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        const bool radio = qobject_cast<const QRadioButton*>(b) != nullptr;
+        if ((!radio && !qobject_cast<const QCheckBox*>(b)) || !b->isVisibleTo(this))
+            continue;
+        const int square = b->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth,
+                                                   nullptr, b);
+        if (const int designed = scaler_->designRect(b).width(); designed > 0)
+            least = std::max(least, std::min(1.0, double(square + 2) / designed));
+    }
     const QSize smallest(int(std::ceil(designSize_.width() * least - 1e-9)), int(std::ceil(designSize_.height() * least - 1e-9)));
     if (smallest.width() > minimumWidth() || smallest.height() > minimumHeight())
         setMinimumSize(smallest.expandedTo(minimumSize()));

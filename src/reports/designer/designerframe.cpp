@@ -114,6 +114,15 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
         ui::setTwipsGeometry(l, left, top, width, 255);
         return l;
     };
+    // A heading over its list ends where the list begins (240 twips above
+    // it), its letters at its top, so that they stay clear of the list's
+    // border at every factor.
+    const auto headingIn = [&labelIn](const QString& name, const QString& caption, int left, int top, int width) {
+        QLabel* l = labelIn(name, caption, left, top, width);
+        ui::setTwipsGeometry(l, left, top, width, 240);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return l;
+    };
     const auto list = [this, events](const QString& name, int left, int top, int width, int height) {
         auto* l = namedChild<QListWidget>(this, name);
         ui::setTwipsGeometry(l, left, top, width, height);
@@ -141,7 +150,7 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
         b->setFont(topFont);
 
     // The query and the buttons that enlarge one area.
-    LabelQuery = labelIn(QStringLiteral("LabelQuery"), QStringLiteral("Query"), 360, 360, 1215);
+    LabelQuery = headingIn(QStringLiteral("LabelQuery"), QStringLiteral("Query"), 360, 360, 1215);
     Q1 = namedChild<QTextEdit>(this, QStringLiteral("Q1"));
     // Up to the statement lists, not under their left border.
     ui::setTwipsGeometry(Q1, 360, 600, QueryWidth, 2415);
@@ -175,7 +184,7 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     };
     for (const Column& c : columns) {
         const QString name = QString::fromLatin1(c.name);
-        QLabel* heading = labelIn(QStringLiteral("Label") + name, QString::fromLatin1(c.heading), c.left, 3120, c.width);
+        QLabel* heading = headingIn(QStringLiteral("Label") + name, QString::fromLatin1(c.heading), c.left, 3120, c.width);
         *c.list = list(name, c.left, 3360, c.width, 1425);
         ui::pairCaption(heading, *c.list);
     }
@@ -206,7 +215,7 @@ DesignerFrame::DesignerFrame(QWidget* window, ReportDefinition& definition, QLis
     };
     for (const Parameter& p : parameters) {
         const QString name = QString::fromLatin1(p.name);
-        QLabel* heading = labelIn(QStringLiteral("Label") + name, QString::fromLatin1(p.heading), p.left, 3120, p.width);
+        QLabel* heading = headingIn(QStringLiteral("Label") + name, QString::fromLatin1(p.heading), p.left, 3120, p.width);
         *p.list = list(name, p.left, 3360, p.width, 1035);
         ui::pairCaption(heading, *p.list);
     }

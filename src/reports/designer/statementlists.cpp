@@ -96,10 +96,13 @@ void DesignerFrame::buildStatementLists()
     LMultiHead = namedChild<QLabel>(this, QStringLiteral("LMultiHead"), QStringLiteral("Multi Line Statements - Query"));
     LMFontHead = namedChild<QLabel>(this, QStringLiteral("LMFontHead"), QStringLiteral("Font"));
     LMSizeHead = namedChild<QLabel>(this, QStringLiteral("LMSizeHead"), QStringLiteral("Size"));
-    ui::setTwipsGeometry(LMultiHead, 6480, 360, 4095, 255);
-    ui::setTwipsGeometry(LMFontHead, 10560, 360, 855, 255);
+    // Each heading ends where its list begins, its letters at its top.
+    ui::setTwipsGeometry(LMultiHead, 6480, 360, 4095, 240);
+    ui::setTwipsGeometry(LMFontHead, 10560, 360, 855, 240);
     // The size lists end inside the frame's border.
-    ui::setTwipsGeometry(LMSizeHead, 11400, 360, 300, 255);
+    ui::setTwipsGeometry(LMSizeHead, 11400, 360, 300, 240);
+    for (QLabel* l : {LMultiHead, LMFontHead, LMSizeHead})
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     const auto list = [this](const char* name, int left, int top, int width) {
         auto* l = namedChild<QListWidget>(this, QString::fromLatin1(name));
