@@ -269,6 +269,9 @@ TEST_P(EveryScreenFits, InsideTheFreeAreaWithCaptionsOfEightPointsNoBoxOverAnoth
 
     const QStringList small = smallCaptions(form);
     EXPECT_TRUE(small.isEmpty()) << name.toStdString() << ":\n  " << small.join(QStringLiteral("\n  ")).toStdString();
+    // Whole, at the size it opens at on this desktop.
+    const QStringList faults = ui::captionFaults(form);
+    EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
 
     QList<QWidget*> inputs;
     for (QWidget* w : form->findChildren<QWidget*>())

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -366,6 +367,15 @@ void DesignerFrame::fitInto(const QRect& room, const QRect& formatRoom)
     fittedAt_ = QPoint(inside.x() + std::max(0, (inside.width() - size.width()) / 2), inside.y());
     // Placed first: the lists' borders are whole at whole places in the window.
     setGeometry(QRect(fittedAt_, size));
+    // "Serial No" has no room beside it to grow into: shown smaller than
+    // drawn, its square shrinks with the frame, as its caption does.
+    if (f < 1) {
+        const int square = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, SLNo);
+        SLNo->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }")
+                                .arg(std::max(8, int(std::lround(square * f)))));
+    } else {
+        SLNo->setStyleSheet(QString());
+    }
     scaler_->apply(f);
     const QSize format(px(PageFormatWidth), px(PageFormatHeight));
     formatScaler_->apply(std::max(ui::fitScale(format, withMargins(formatRoom).size()), readable));
