@@ -137,7 +137,6 @@ protected:
         primary_ = pair_.primary;
         standby_ = pair_.standby;
         dataSource_ = pair_.dataSource();
-        db::D().configure(dataSource_);
         Clock::set(tst::fixedNow());
         ui::script::begin();
         tst::createSchema();
@@ -154,8 +153,6 @@ protected:
         Session::logout();
         InstallSettings::setValue(QStringLiteral("ReportServer"), QString());
         InstallSettings::setValue(QStringLiteral("StandbyWaitLimit"), QString());
-        db::D().R().disconnect();
-        db::D().C().disconnect();
         pair_.stop();
     }
 

@@ -342,7 +342,6 @@ protected:
         pair_.start();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db::D().configure(pair_.dataSource());
         Clock::set(tst::fixedNow());
         tst::createSchema();
         exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, 'nurse1', ?, '', 'Nursing', ?, ?, ?)"),
@@ -355,9 +354,6 @@ protected:
     void TearDown() override
     {
         Clock::reset();
-        db::D().R().disconnect();
-        db::D().C().disconnect();
-        db::D().configure();
         pair_.stop();
     }
 

@@ -50,20 +50,13 @@ protected:
         pair_.start();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db::D().configure(pair_.dataSource());
         tst::createSchema();
         tst::exec(QStringLiteral("create role corv_clerk login"));
         tst::exec(QStringLiteral("grant select on all tables in schema public to corv_clerk"));
         db::D().R().disconnect();
         db::D().C().disconnect();
     }
-    void TearDown() override
-    {
-        db::D().R().disconnect();
-        db::D().C().disconnect();
-        db::D().configure();
-        pair_.stop();
-    }
+    void TearDown() override { pair_.stop(); }
 
     tst::StandbyPair pair_;
 };

@@ -2,6 +2,8 @@
 
 #include "support/testdb.h"
 
+#include "common/db/dataenv.h"
+
 #include <QProcess>
 
 #include <unistd.h>
@@ -27,10 +29,14 @@ void StandbyPair::start()
     ASSERT_TRUE(dirs && dirs->size() == 2) << "the pair did not start";
     primary = dirs->at(0);
     standby = dirs->at(1);
+    db::D().configure(dataSource());
 }
 
 void StandbyPair::stop()
 {
+    db::D().R().disconnect();
+    db::D().C().disconnect();
+    db::D().configure();
     for (QString* dir : {&primary, &standby})
         if (!dir->isEmpty()) {
             clusterScript({QStringLiteral("stop"), *dir});

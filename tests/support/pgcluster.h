@@ -14,12 +14,14 @@ std::optional<QStringList> clusterScript(const QStringList& args);
 struct StandbyPair {
     QString primary, standby;  // their folders
 
-    // Starts the pair, or skips the test where none may be started (no
+    // Starts the pair and points the program's data source at it (see
+    // dataSource), or skips the test where none may be started (no
     // PostgreSQL test cluster is named, or the test does not run as root,
     // which starts it for the postgres user). Called from SetUp, which
     // stops there when the test is skipped or has failed.
     void start();
-    // Stops both servers and removes their folders.
+    // Closes the program's connections, gives it back its own data source,
+    // stops both servers and removes their folders.
     void stop();
     // A data source that names the primary, then the standby.
     QString dataSource() const;

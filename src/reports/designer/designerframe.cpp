@@ -365,8 +365,11 @@ void DesignerFrame::fitInto(const QRect& room, const QRect& formatRoom)
     const double f = std::max(ui::fitScale(design, inside.size()), readable);
     const QSize size = ui::scaledSize(design, f);
     fittedAt_ = QPoint(inside.x() + std::max(0, (inside.width() - size.width()) / 2), inside.y());
-    // Placed first: the lists' borders are whole at whole places in the window.
+    // Placed first (the lists are placed once, below): their borders are
+    // whole at whole places in the window.
+    fitting_ = true;
     setGeometry(QRect(fittedAt_, size));
+    fitting_ = false;
     // "Serial No" has no room beside it to grow into: shown smaller than
     // drawn, its square shrinks with the frame, as its caption does.
     if (f < 1) {
@@ -378,8 +381,7 @@ void DesignerFrame::fitInto(const QRect& room, const QRect& formatRoom)
     }
     scaler_->apply(f);
     const QSize format(px(PageFormatWidth), px(PageFormatHeight));
-    formatScaler_->apply(std::max(ui::fitScale(format, withMargins(formatRoom).size()), readable));
-    coverWithPageFormat();
+    coverWithPageFormat(std::max(ui::fitScale(format, withMargins(formatRoom).size()), readable));
     if (!log_->isHidden())
         sysInfoPlaced();
 }
@@ -390,7 +392,7 @@ void DesignerFrame::moveEvent(QMoveEvent* e)
     // Where a pixel is part of a device pixel, a border is drawn whole only
     // at some places: the lists are placed again for the frame's new one.
     const double ratio = devicePixelRatioF();
-    if (scaler_ && scaler_->started() && std::abs(ratio - std::round(ratio)) > 1e-9)
+    if (!fitting_ && scaler_ && scaler_->started() && std::abs(ratio - std::round(ratio)) > 1e-9)
         scaler_->apply(scaler_->factor());
 }
 
@@ -399,24 +401,22 @@ void DesignerFrame::moveTopTo(int top)
     move(x(), int(std::lround(px(top) * factor())));
 }
 
-// The panel lies over the frame: it is drawn as large as the frame where
-// the frame is larger, so that no control of the frame shows through.
-void DesignerFrame::coverWithPageFormat()
+void DesignerFrame::coverWithPageFormat(double factor)
 {
     // At the window's top, in the middle of its width, and over the whole
     // frame, so that nothing of the frame shows through; never past the
     // window's edges.
     const QWidget* window = parentWidget();
-    const QSize size = ui::scaledSize(QSize(px(PageFormatWidth), px(PageFormatHeight)), formatScaler_->factor());
+    const QSize size = ui::scaledSize(QSize(px(PageFormatWidth), px(PageFormatHeight)), factor);
     QRect own(QPoint(std::max(0, (window->width() - size.width()) / 2), 0), size);
     if (!isHidden())
         own |= geometry();
     own &= window->rect();
-    if (own == FFormatReport->geometry())
+    if (own == FFormatReport->geometry() && factor == formatScaler_->factor())
         return;
     FFormatReport->setGeometry(own);
-    // Its boxes' borders are whole at whole places in the window.
-    formatScaler_->apply(formatScaler_->factor());
+    // Placed first: its boxes' borders are whole at whole places in the window.
+    formatScaler_->apply(factor);
 }
 
 void DesignerFrame::windowLoaded()
@@ -635,7 +635,7 @@ void DesignerFrame::formatPressed()
 {
     if (!FFormatReport)
         return;
-    coverWithPageFormat();
+    coverWithPageFormat(formatFactor());
     FFormatReport->show();
     FFormatReport->raise();
 }

@@ -225,7 +225,8 @@ private:
     void buildStatementLists();
     void initStatementLists();   // the font pickers' entries
     void buildPageFormat();
-    void coverWithPageFormat();
+    // Places the page-format frame over this one, shown at `factor`.
+    void coverWithPageFormat(double factor);
     void sysInfoPlaced();
 
     ReportDefinition& def;
@@ -239,6 +240,7 @@ private:
     // Where fitInto last put the frame: double-clicking the parked frame
     // brings it back there.
     QPoint fittedAt_;
+    bool fitting_ = false;  // fitInto is placing the frame
 };
 
 }  // namespace reports
