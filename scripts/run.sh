@@ -26,12 +26,43 @@ fi
 "$here/scripts/build.sh" corvalenta
 
 # The program by its name: a link on the PATH, where root may make one and
-# nothing else of that name is there.
-# Not when others may replace the program: root would then run theirs.
+# nothing else of that name is there. Only to a program that nobody else
+# can replace: the program, and every folder from it up to /, belong to
+# root (or to the user running this) and no other user may write them (a
+# folder with the sticky bit, as /tmp, keeps others from replacing what
+# they do not own). Root would otherwise run whatever another user put there.
+unsafe_because() {
+    local p me owner
+    me="$(id -u)"
+    p="$(readlink -f "$1")" || { echo "$1 cannot be found"; return; }
+    while :; do
+        owner="$(stat -c %u "$p")"
+        if [ "$owner" != 0 ] && [ "$owner" != "$me" ]; then
+            echo "$p belongs to $(stat -c %U "$p"), another user"
+            return
+        fi
+        if [ -n "$(find "$p" -maxdepth 0 -perm /022)" ] && { [ ! -d "$p" ] || [ ! -k "$p" ]; }; then
+            echo "$p may be changed by other users than its owner"
+            return
+        fi
+        [ "$p" = / ] && return
+        p="$(dirname "$p")"
+    done
+}
 bindir="${CORVALENTA_BIN_DIR:-/usr/local/bin}"
-if [ "$(id -u)" = 0 ] && [ -d "$bindir" ] && [ -z "$(find "$here/build/corvalenta" "$here/build" -maxdepth 0 -perm /022 2>/dev/null)" ]; then
-    if [ ! -e "$bindir/corvalenta" ] || [ -L "$bindir/corvalenta" ]; then
-        ln -sfn "$here/build/corvalenta" "$bindir/corvalenta"
+if [ "$(id -u)" = 0 ] && [ -d "$bindir" ]; then
+    unsafe="$(unsafe_because "$here/build/corvalenta")"
+    if [ -z "$unsafe" ]; then
+        if [ ! -e "$bindir/corvalenta" ] || [ -L "$bindir/corvalenta" ]; then
+            ln -sfn "$here/build/corvalenta" "$bindir/corvalenta"
+        fi
+    else
+        # A link made before to this program goes too.
+        if [ -L "$bindir/corvalenta" ] && [ "$(readlink "$bindir/corvalenta")" = "$here/build/corvalenta" ]; then
+            rm -f "$bindir/corvalenta"
+        fi
+        echo "The program is not linked onto the PATH as $bindir/corvalenta: $unsafe, so root could be made to run" \
+            "another program. Start it as $here/build/corvalenta."
     fi
 fi
 prog="$here/build/corvalenta"

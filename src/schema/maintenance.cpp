@@ -15,6 +15,30 @@ bool tableExists(db::Connection& c, const QString& table)
     return c.execute(c.dialect().tableExistsQuery(), {table}).rowCount() > 0;
 }
 
+QString notTheProgramsTable(db::Connection& c, const db::TableDef& table)
+{
+    if (c.dialect().engine == db::Engine::PostgreSQL) {
+        const db::Recordset owner = c.execute(
+            QStringLiteral("select pg_catalog.pg_get_userbyid(relowner) from pg_catalog.pg_class "
+                           "where oid = pg_catalog.to_regclass(?)"),
+            {table.name});
+        const QString role = owner.rowCount() ? owner.text(0) : QString();
+        if (role == db::guard::readerRole() || role == db::guard::writerRole())
+            return QStringLiteral("it belongs to %1, the role of the administrators' stored statements, which made it")
+                .arg(role);
+    }
+    const db::Recordset rs = c.execute(QStringLiteral("select * from %1 where 1 = 0").arg(table.name));
+    QStringList found, wanted;
+    for (int i = 0; i < rs.fieldCount(); ++i)
+        found << rs.fieldName(i);
+    for (const db::ColumnDef& col : table.columns)
+        wanted << col.name;
+    if (found.join(QLatin1Char(',')).compare(wanted.join(QLatin1Char(',')), Qt::CaseInsensitive) == 0)
+        return {};
+    return QStringLiteral("its columns are (%1) where the program's are (%2)")
+        .arg(found.join(QStringLiteral(", ")), wanted.join(QStringLiteral(", ")));
+}
+
 void dropTable(db::Connection& c, const QString& table)
 {
     if (!tableExists(c, table))
@@ -62,6 +86,14 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
         const Statement& s = list[size_t(p - 1)];
         try {
             if (!s.createsTable.isEmpty() && tableExists(c, s.createsTable)) {
+                if (const QString why = notTheProgramsTable(c, schema::table(s.createsTable)); !why.isEmpty()) {
+                    result.failedPosition = p;
+                    result.error = QStringLiteral("The database already holds a table %1, and it is not the program's "
+                                                  "own: %2. Nothing was changed. Keep what it holds elsewhere if it "
+                                                  "matters, rename or drop that table, and run Update again.")
+                                       .arg(s.createsTable, why);
+                    return result;
+                }
                 result.skipped << s.createsTable;
                 continue;
             }
@@ -85,21 +117,17 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
     return result;
 }
 
-void protectProgramTables()
+QStringList programTableNames()
 {
     QStringList names;
     for (const db::TableDef& t : tables())
         names << t.name;
-    db::sqliteguard::setProgramTables(names + sqliteIndexTables());
+    return names;
 }
 
-QStringList ensureGuard(db::Connection& c)
-{
-    QStringList names;
-    for (const db::TableDef& t : tables())
-        names << t.name;
-    return db::guard::prepare(c, names);
-}
+void protectProgramTables() { db::sqliteguard::setProgramTables(programTableNames() + sqliteIndexTables()); }
+
+QStringList ensureGuard(db::Connection& c) { return db::guard::prepare(c, programTableNames()); }
 
 void purgeTable(db::Connection& c, const QString& table)
 {

@@ -20,6 +20,11 @@ int storedVersion(db::Connection& c);
 std::optional<QString> storedVersionText(db::Connection& c);
 void storeVersion(db::Connection& c, int version);
 bool tableExists(db::Connection& c, const QString& table);
+// Why a table of the database under the name of one of the program's tables
+// is not the program's own, or empty when it may be: its columns are not
+// the program's, or (PostgreSQL) an administrator's stored statement made
+// it. The table must exist.
+QString notTheProgramsTable(db::Connection& c, const db::TableDef& table);
 // Drops one of the program's tables, with its search index tables, when it
 // exists.
 void dropTable(db::Connection& c, const QString& table);
@@ -36,13 +41,18 @@ struct UpdateResult {
 
 // Runs positions V+1 .. end of `list` in one transaction and then stores
 // the list's length as the version. A CREATE of a table that is already
-// there is passed over. On any failure the whole run is undone and the
+// there is passed over, once the table proves to be the program's own
+// (notTheProgramsTable); otherwise the run stops there and says what it
+// found. On any failure the whole run is undone and the
 // stored version stays as it was. After a run that succeeds the search
 // indexes are made where missing (schema::ensureIndexes), and on
 // PostgreSQL what stored queries run as (ensureGuard). `onPosition` is
 // told each position (from 1) as it is reached.
 UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
                             const std::function<void(int)>& onPosition = {});
+
+// The names of the program's own tables.
+QStringList programTableNames();
 
 // Names the program's own tables (and the search's index tables) to
 // sqliteguard, so that no administrator's stored statement makes a table

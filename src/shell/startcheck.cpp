@@ -97,7 +97,7 @@ int guardStatements(const dialogue::Say& say)
     say(QStringLiteral("-- Run as a superuser in that database, e.g. %1 | sudo -u postgres psql -d %2")
             .arg(programCommand(QStringLiteral("--guard-sql")), database));
     say(QStringLiteral("\\set ON_ERROR_STOP on"));
-    for (const QString& statement : db::guard::setupStatements(caller, schema))
+    for (const QString& statement : db::guard::setupStatements(caller, schema, schema::programTableNames()))
         say(statement + QStringLiteral(";"));
     return 0;
 }

@@ -7,7 +7,10 @@
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
 #include "common/db/pgguard.h"
+#include "common/db/odbcexec.h"
 #include "common/db/rows.h"
+#include "common/db/servers.h"
+#include "common/db/sqltext.h"
 #include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/settings.h"
@@ -523,6 +526,57 @@ TEST(StoredSql, OnlyOneQueryCounts)
         for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL})
             EXPECT_EQ(db::isSingleQuery(QString::fromUtf8(c.sql), engine), c.single)
                 << c.sql << (engine == db::Engine::SQLite ? " on SQLite" : " on PostgreSQL");
+}
+
+// Which kind of statement a text is, read once for every caller (the stored
+// texts' check, the standby's refusal of writes, the schema's changes): the
+// first word past blanks, comments and opening parentheses, as each engine
+// reads comments.
+TEST(StoredSql, TheFirstWordAndTheCommandsNoStoredTextMayRun)
+{
+    const struct {
+        const char* sql;
+        const char* sqlite;
+        const char* postgres;
+    } words[] = {
+        {"select 1", "select", "select"},
+        {"  UPDATE RegM set Name = 'x'", "update", "update"},
+        {"-- note\n(select 1)", "select", "select"},
+        {"/* a */ /* b */ insert into x values (1)", "insert", "insert"},
+        {"/* /* */ create */ do $$ begin end $$", "create", "do"},
+        {"'select' from x", "", ""},
+        {"\"t\".x", "", ""},
+        {"", "", ""},
+        {"-- only a note", "", ""},
+    };
+    for (const auto& w : words) {
+        EXPECT_EQ(db::sql::firstWord(QString::fromUtf8(w.sql), db::Engine::SQLite).toStdString(), w.sqlite) << w.sql;
+        EXPECT_EQ(db::sql::firstWord(QString::fromUtf8(w.sql), db::Engine::PostgreSQL).toStdString(), w.postgres) << w.sql;
+    }
+    EXPECT_TRUE(db::writes(QStringLiteral("/* x */ update RegM set Name = 'x'")));
+    EXPECT_FALSE(db::writes(QStringLiteral("/* /* */ update */ select 1")));
+    EXPECT_TRUE(db::odbc::changesSchema(QStringLiteral("-- new\ncreate table x (a integer)"), db::Engine::SQLite));
+
+    const QString onlySelect = QStringLiteral("Only a single SELECT statement may be stored and run: ");
+    const QString nothingElse = QStringLiteral("A stored statement may read, insert, update and delete rows and make "
+                                               "and alter tables, nothing else: ");
+    for (const char* command : {"prepare p as select 1", "EXECUTE p", "deallocate all", "do $$ begin end $$",
+                                "set DateStyle = 'SQL'", "reset all", "discard all", "listen x", "unlisten *",
+                                "notify x", "copy x to stdout", "call p()", "/* note */ SET search_path = x"}) {
+        const QString sql = QString::fromLatin1(command);
+        for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL}) {
+            EXPECT_EQ(db::storedTextRefusal(sql, engine, db::StoredUse::Query), onlySelect + sql);
+            EXPECT_EQ(db::storedTextRefusal(sql, engine, db::StoredUse::Change), nothingElse + sql);
+            EXPECT_FALSE(db::isSingleQuery(sql, engine));
+        }
+    }
+    for (const char* fine : {"select 1", "with x as (select 1) select * from x", "update RegM set Name = 'x'",
+                             "create table Work (a integer)", "settle from x", "executed"}) {
+        EXPECT_EQ(db::storedTextRefusal(QString::fromLatin1(fine), db::Engine::PostgreSQL, db::StoredUse::Change), QString())
+            << fine;
+    }
+    EXPECT_EQ(db::storedTextRefusal(QStringLiteral("select 1; select 2"), db::Engine::PostgreSQL, db::StoredUse::Query),
+              QStringLiteral("Only one statement may be run here: select 1; select 2"));
 }
 
 // Each engine reads quotes and comments its own way: E'...', $tag$...$tag$

@@ -6,11 +6,14 @@
 // other sessions, the guard itself, a password or the tables of users and
 // rights, and each stops at its time limit.
 #include "support/testdb.h"
+#include "storedpaths_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/names.h"
 #include "common/db/pgguard.h"
 #include "common/db/storedsql.h"
+#include "common/db/transaction.h"
 #include "common/settings.h"
 
 #include <QDir>
@@ -22,7 +25,15 @@
 
 namespace {
 
+using tst::StoredPath;
+
 enum class As { Superuser, PlainRole };
+
+// The program's tables, as far as these tests are concerned: LabReportM is
+// one the database does not hold (yet).
+const QStringList ProgramTables{QStringLiteral("People"),      QStringLiteral("UserMaster"),
+                                QStringLiteral("SUPwdM"),      QStringLiteral("UserMasterD"),
+                                QStringLiteral("UserMenuM"),   QStringLiteral("LabReportM")};
 
 class PgGuard : public tst::DbTestBase, public ::testing::WithParamInterface<As> {
 protected:
@@ -43,15 +54,15 @@ protected:
                   "create table UserMasterD (Code char(10), Name char(20), Icode integer)",
                   "create table UserMenuM (UserName char(20), Name char(40))"})
                 r->execute(QString::fromLatin1(sql));
-            db::guard::prepare(*r, {});
+            db::guard::prepare(*r, ProgramTables);
         }
         if (GetParam() == As::PlainRole) {
             plain_ = std::make_unique<tst::PlainRole>(connectionString());
-            for (const QString& statement : db::guard::setupStatements(plain_->name(), QStringLiteral("public")))
+            for (const QString& statement : db::guard::setupStatements(plain_->name(), QStringLiteral("public"), ProgramTables))
                 db::OpenScope(R())->execute(statement);
             db::D().configure(plain_->connectionString());
             db::OpenScope w(db::D().R());
-            db::guard::prepare(*w, {});
+            db::guard::prepare(*w, ProgramTables);
         }
         settings_ = qgetenv("CORVALENTA_SETTINGS");
         qputenv("CORVALENTA_SETTINGS", QFile::encodeName(dir_.filePath(QStringLiteral("settings.ini"))));
@@ -206,6 +217,201 @@ TEST_P(PgGuard, EveryStoredTextStopsAtItsLimit)
         EXPECT_LT(t.elapsed(), 8000);
         EXPECT_EQ(w->execute(QStringLiteral("select 41 + 1")).number(0), 42);
     }
+}
+
+
+// What a session holds besides its rows, a line each: every setting, the
+// prepared statements (but the program's own calls of the guard), advisory
+// locks, listened channels and temporary objects, and the role.
+QStringList sessionState(db::Connection& c)
+{
+    db::OpenScope w(c);
+    return db::firstColumn(w->execute(QStringLiteral(
+        "select name || '=' || setting from pg_settings "
+        "union all select name || ': ' || statement from pg_prepared_statements "
+        "  where statement not like '%corvalenta_guard.%' "
+        "union all select 'advisory locks: ' || count(*) from pg_locks "
+        "  where locktype = 'advisory' and pid = pg_backend_pid() "
+        "union all select 'listening: ' || count(*) from pg_listening_channels() "
+        "union all select 'temporary: ' || count(*) from pg_class where relnamespace = pg_my_temp_schema() "
+        "union all select 'role: ' || current_user")));
+}
+
+// The lines of `after` that are not in `before` and the other way round.
+std::string changes(const QStringList& before, const QStringList& after)
+{
+    QStringList out;
+    for (const QString& line : after)
+        if (!before.contains(line))
+            out << QStringLiteral("+ ") + line;
+    for (const QString& line : before)
+        if (!after.contains(line))
+            out << QStringLiteral("- ") + line;
+    return out.join(QLatin1Char('\n')).toStdString();
+}
+
+// A text of two statements, however the second hides from the program's
+// reading (a dollar quote, a bound value beside a "$", a nested comment),
+// runs none of them on any path: the server itself reads the text. A
+// command that acts on the session is refused in the path's words.
+TEST_P(PgGuard, EveryPathRunsOneStatementAsTheServerReadsIt)
+{
+    const char* const OneStatement = "Only one statement may be run here: ";
+    const char* const OnlySelect = "Only a single SELECT statement may be stored and run: ";
+    const char* const NothingElse =
+        "A stored statement may read, insert, update and delete rows and make and alter tables, nothing else: ";
+    const char* const Fails = "";  // refused by the server in its own words
+    const QString spoil = QStringLiteral("do $d$ begin update People set N = 0; end $d$");
+    const struct {
+        QString sql;
+        QVariantList params;
+        const char* query;   // a query path's message begins so; null: it runs
+        const char* change;  // the same on a change path
+    } cases[] = {
+        {QStringLiteral("select 1; ") + spoil, {}, OneStatement, OneStatement},
+        {QStringLiteral("update People set N = N; ") + spoil, {}, OneStatement, OneStatement},
+        {QStringLiteral("select $$;$$; ") + spoil, {}, OneStatement, OneStatement},
+        {QStringLiteral("select $?$; %1; $?$").arg(spoil), {QStringLiteral("x"), QStringLiteral("y")}, OneStatement,
+         OneStatement},
+        {QStringLiteral("select 1 /* /* */ ; %1; /* */ */").arg(spoil), {}, nullptr, nullptr},
+        {QStringLiteral("/* /* */ create */ ") + spoil, {}, OnlySelect, NothingElse},
+        {spoil, {}, OnlySelect, NothingElse},
+        {QStringLiteral("prepare p as select 1"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("execute p"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("deallocate all"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("set DateStyle = 'SQL, DMY'"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("reset all"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("discard all"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("listen ward"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("notify ward"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("copy People to stdout"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("call corvalenta_guard.change('select 1', null)"), {}, OnlySelect, NothingElse},
+        {QStringLiteral("begin"), {}, Fails, NothingElse},
+        {QStringLiteral("explain select 1"), {}, Fails, NothingElse},
+        {QStringLiteral("select Name from People where N = ?"), {1}, nullptr, nullptr},
+    };
+    const QStringList before = sessionState(workstation());
+    for (const auto& c : cases) {
+        for (const StoredPath path : {StoredPath::Lookup, StoredPath::ReportQuery, StoredPath::Unchecked, StoredPath::StatementLine, StoredPath::BedStatement}) {
+            const bool query = tst::isQueryPath(path);
+            const char* expected = query ? c.query : c.change;
+            const QString message = tst::runStored(workstation(), path, c.sql, c.params);
+            SCOPED_TRACE(c.sql.toStdString() + " on path " + std::to_string(int(path)) + ": " + message.toStdString());
+            if (path == StoredPath::Lookup && expected)
+                expected = OnlySelect;  // a fee query or a lookup is a single SELECT, and says so
+            if (path == StoredPath::Unchecked && expected)
+                expected = Fails;  // refused by the server
+            if (!expected)
+                EXPECT_EQ(message.toStdString(), "");
+            else if (expected == Fails)
+                EXPECT_FALSE(message.isEmpty());
+            else
+                EXPECT_TRUE(message.contains(QString::fromLatin1(expected) + c.sql));
+            EXPECT_EQ(db::OpenScope(workstation())->execute(QStringLiteral("select sum(N) from People")).number(0), 3);
+        }
+    }
+    EXPECT_EQ(changes(before, sessionState(workstation())), "");
+}
+
+// Whatever a stored text does to the workstation's session, on any path,
+// ended well or refused, the session is as it was afterwards: every
+// setting at every level, the prepared statements (the program's own kept
+// ones included, which no text can see), locks, listened channels and
+// temporary objects.
+TEST_P(PgGuard, NothingOfAStoredTextOutlivesIt)
+{
+    // The program's next statements read, save and keep their statements
+    // as before; the first run keeps them prepared on the connection.
+    const auto programWorks = [this] {
+        db::OpenScope w(workstation());
+        const db::Recordset rs = w->execute(QStringLiteral("select 1234.56::float8, timestamp '2024-05-17 10:00', "
+                                                           "Name from People where N = ?"),
+                                            {2});
+        EXPECT_EQ(rs.number(0), 1234.56);
+        EXPECT_EQ(rs.dateTime(1), QDateTime(QDate(2024, 5, 17), QTime(10, 0)));
+        EXPECT_EQ(rs.text(2), QStringLiteral("Ravi"));
+        db::SaveTransaction tx(*w, {QStringLiteral("People")});
+        w->execute(QStringLiteral("update People set N = N where N = ?"), {1});
+        tx.commit();
+    };
+    programWorks();
+    const QStringList before = sessionState(workstation());
+    ASSERT_TRUE(before.join(QLatin1Char('\n')).contains(QStringLiteral("update People set N = N where N = $1")));
+    const char* const texts[] = {
+        "select set_config('extra_float_digits', '-15', false)",
+        "select set_config('DateStyle', 'SQL, DMY', false)",
+        "select set_config('default_transaction_read_only', 'on', false)",
+        "select set_config('search_path', 'pg_catalog', false)",
+        "select set_config('lock_timeout', '1', false), set_config('lock_timeout', '30s', true)",
+        "select set_config('DateStyle', 'SQL, DMY', false), set_config('DateStyle', 'ISO, MDY', true)",
+        "select set_config('work_mem', '64kB', true)",
+        "select set_config('transaction_read_only', 'on', true)",
+        "select set_config('statement_timeout', '1', false), 1 from pg_sleep(0.01)",
+        "select pg_advisory_lock(4242)",
+        "select pg_advisory_xact_lock(4243)",
+        "select count(*) from (select pg_advisory_lock(4244) from People) l",
+        "select setseed(0.5)",
+        "select name, statement from pg_prepared_statements",
+        "select query_to_xml('prepare q as select 1', true, false, '')",
+        "select query_to_xml('select set_config(''DateStyle'', ''SQL, DMY'', false)', true, false, '')",
+        "update pg_settings set setting = 'SQL, DMY' where name = 'DateStyle'",
+        "update People set N = N where set_config('DateStyle', 'German', false) is not null",
+    };
+    for (const char* text : texts) {
+        for (const StoredPath path : {StoredPath::Lookup, StoredPath::ReportQuery, StoredPath::StatementLine, StoredPath::BedStatement}) {
+            const QString message = tst::runStored(workstation(), path, QString::fromLatin1(text));
+            SCOPED_TRACE(std::string(text) + " on path " + std::to_string(int(path)) + ": " + message.toStdString());
+            EXPECT_EQ(changes(before, sessionState(workstation())), "");
+            programWorks();
+        }
+    }
+    // No other session holds a lock that a text took.
+    db::Connection other(QStringLiteral("other"));
+    other.setDataSource(workstation().dataSource());
+    db::OpenScope o(other);
+    EXPECT_EQ(o->execute(QStringLiteral("select pg_try_advisory_lock(4242) and pg_try_advisory_lock(4243) and "
+                                        "pg_try_advisory_lock(4244)"))
+                  .value(0)
+                  .toBool(),
+              true);
+    o->execute(QStringLiteral("select pg_advisory_unlock_all()"));
+}
+
+// No stored statement makes a table under the name of one of the program's
+// tables, whether or not the database holds it: not anew, not from a query,
+// not by renaming a table of its own.
+TEST_P(PgGuard, NoStoredStatementMakesATableUnderAProgramTablesName)
+{
+    const char* const Taken = "may not make a table named";
+    const struct {
+        const char* text;
+        const char* refusal;
+    } cases[] = {
+        {"create table LabReportM (a integer)", Taken},
+        {"create table labreportm as select 1 as a", Taken},
+        {"select 1 as a into LabReportM", Taken},
+        {"create table Mine (a integer)", nullptr},
+        {"alter table Mine rename to LabReportM", Taken},
+        {"alter table Mine rename to \"LABREPORTM\"", Taken},
+        {"create table People (a integer)", "already exists"},
+        {"alter table Mine rename to Yours", nullptr},
+        {"alter table Yours rename to Mine", nullptr},
+    };
+    for (const StoredPath path : {StoredPath::StatementLine, StoredPath::BedStatement}) {
+        for (const auto& c : cases) {
+            if (path == StoredPath::BedStatement && !c.refusal)
+                continue;
+            const QString message = tst::runStored(workstation(), path, QString::fromLatin1(c.text));
+            SCOPED_TRACE(c.text);
+            if (c.refusal)
+                EXPECT_TRUE(message.contains(QString::fromLatin1(c.refusal))) << message.toStdString();
+            else
+                EXPECT_EQ(message.toStdString(), "");
+        }
+    }
+    db::OpenScope w(workstation());
+    EXPECT_EQ(w->execute(QStringLiteral("select count(*) from pg_class where lower(relname) = 'labreportm'")).number(0), 0);
+    EXPECT_EQ(w->execute(QStringLiteral("select count(*) from pg_class where relname = 'mine'")).number(0), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, PgGuard, ::testing::Values(As::Superuser, As::PlainRole),

@@ -5,6 +5,7 @@
 // user's Cancel, and while it waits for another workstation's lock; no
 // single call of a function outruns the limit.
 #include "support/schemadb.h"
+#include "storedpaths_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
@@ -20,6 +21,8 @@
 #include <thread>
 
 namespace {
+
+using tst::StoredPath;
 
 using db::DbError;
 using db::OpenScope;
@@ -298,6 +301,120 @@ TEST_F(StoredTexts, AWaitForAnotherWorkstationsLockEndsAtTheLimitAndAtCancel)
     os->execute(QStringLiteral("rollback"));
     EXPECT_EQ(changeRefusal(change), QString());
     EXPECT_EQ(rowsOf(QStringLiteral("select N from Work")), QStringList{"9"});
+}
+
+
+const char* const OneStatement = "Only one statement may be run here: ";
+const char* const OnlySelect = "Only a single SELECT statement may be stored and run: ";
+const char* const NothingElse = "A stored statement may read, insert, update and delete rows and make and alter tables, "
+                                "nothing else: ";
+
+// A text of two statements, however the second hides, and a command that
+// acts on the session rather than on rows, is refused on every path in that
+// path's words, and nothing of it runs; SQLite itself says where a
+// statement ends (a trigger's body holds semicolons of its own).
+TEST_F(StoredTexts, EveryPathRunsOneStatementAndNoCommandOfTheSession)
+{
+    const QString schemaBefore = schema().join(QLatin1Char('\n'));
+    const struct {
+        const char* sql;
+        const char* query;   // how a query path's message begins; null: it runs
+        const char* change;  // the same for a change path
+    } cases[] = {
+        {"select 1; delete from Work", OneStatement, OneStatement},
+        {"update Work set N = 2; delete from Work", OneStatement, OneStatement},
+        {"select 1 /* /* */ ; delete from Work; /* */ */", OneStatement, OneStatement},
+        {"select 1 as [a;b]; delete from Work", OneStatement, OneStatement},
+        {"select 1;;", OneStatement, OneStatement},
+        {"select N from Work;", nullptr, nullptr},
+        {"create trigger Spy after insert on Work begin delete from Work; end",
+         "A stored query may not change anything", "A stored statement may not create a trigger"},
+        {"prepare p as delete from Work", OnlySelect, NothingElse},
+        {"execute p", OnlySelect, NothingElse},
+        {"deallocate all", OnlySelect, NothingElse},
+        {"do $$ begin null end $$", OnlySelect, NothingElse},
+        {"/* first */ set search_path = x", OnlySelect, NothingElse},
+        {"reset all", OnlySelect, NothingElse},
+        {"discard all", OnlySelect, NothingElse},
+        {"listen work", OnlySelect, NothingElse},
+        {"notify work", OnlySelect, NothingElse},
+        {"copy Work from '/etc/passwd'", OnlySelect, NothingElse},
+        {"call p()", OnlySelect, NothingElse},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        for (const StoredPath path : {StoredPath::Lookup, StoredPath::ReportQuery, StoredPath::StatementLine, StoredPath::BedStatement}) {
+            const bool query = tst::isQueryPath(path);
+            const char* expected = query ? c.query : c.change;
+            // A fee query or a lookup is a single SELECT, and says so.
+            if (path == StoredPath::Lookup && expected)
+                expected = OnlySelect;
+            const QString message = tst::runStored(db::D().R(), path, sql);
+            SCOPED_TRACE(std::string(c.sql) + " on path " + std::to_string(int(path)));
+            if (!expected)
+                EXPECT_EQ(message.toStdString(), "");
+            else if (expected == OneStatement || expected == OnlySelect || expected == NothingElse)
+                EXPECT_EQ(message.toStdString(), (QString::fromLatin1(expected) + sql).toStdString());
+            else
+                EXPECT_TRUE(message.startsWith(QString::fromLatin1(expected))) << message.toStdString();
+            EXPECT_EQ(rowsOf(QStringLiteral("select trim(Name), N from Work")), QStringList{"a|1"});
+        }
+    }
+    // SQLite's own reading holds without the program's look at the text.
+    for (const char* sql : {"select 1; delete from Work", "select 1 as [a;b]; delete from Work"}) {
+        OpenScope r(db::D().R());
+        try {
+            db::runReadOnly(*r, QString::fromLatin1(sql));
+            ADD_FAILURE() << "ran: " << sql;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.description().toStdString(), std::string(OneStatement) + sql);
+        }
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select trim(Name), N from Work")), QStringList{"a|1"});
+    EXPECT_EQ(schema().join(QLatin1Char('\n')), schemaBefore);
+    // Nothing left a transaction open: another workstation writes at once.
+    auto o = other();
+    OpenScope os(*o);
+    EXPECT_NO_THROW(os->execute(QStringLiteral("begin immediate")));
+    os->execute(QStringLiteral("rollback"));
+}
+
+// No stored statement makes a table under the name of one of the program's
+// tables, whether or not the database holds it (an older database may not
+// yet): not anew, not from a query, not by renaming a table of its own.
+TEST_F(StoredTexts, NoStoredStatementMakesATableUnderAProgramTablesName)
+{
+    tst::exec(QStringLiteral("drop table VisitM"));
+    tst::exec(QStringLiteral("create table Mine (a integer)"));
+    const struct {
+        const char* sql;
+        const char* refusal;
+    } cases[] = {
+        {"create table VisitM (a integer)", "A stored statement may not create the table VisitM (VisitM is one of the program's own tables)"},
+        {"create table visitm as select 1 as a", "A stored statement may not create the table visitm"},
+        {"alter table Mine rename to VisitM", "A stored statement may not make a table named VisitM (VisitM is one of the program's own tables)"},
+        {"alter table Mine rename to \"visitM\"", "A stored statement may not make a table named visitM"},
+        {"alter table Mine rename to [VISITM]", "A stored statement may not make a table named VISITM"},
+        {"alter table Mine rename to Yours", nullptr},
+        {"alter table Yours rename to Mine", nullptr},
+    };
+    for (const StoredPath path : {StoredPath::StatementLine, StoredPath::BedStatement}) {
+        for (const auto& c : cases) {
+            const QString message = tst::runStored(db::D().R(), path, QString::fromLatin1(c.sql));
+            SCOPED_TRACE(c.sql);
+            if (c.refusal)
+                EXPECT_TRUE(message.startsWith(QString::fromLatin1(c.refusal))) << message.toStdString();
+            else
+                EXPECT_EQ(message.toStdString(), "");
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where lower(name) = 'visitm'")).toInt(), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where name = 'Mine'")).toInt(), 1);
+    }
+    // The connection holds no savepoint or transaction afterwards.
+    auto o = other();
+    OpenScope os(*o);
+    EXPECT_NO_THROW(os->execute(QStringLiteral("begin immediate")));
+    os->execute(QStringLiteral("rollback"));
 }
 
 // The wait for a lock is the data source's: its Timeout in milliseconds,

@@ -181,13 +181,18 @@ TEST_F(SetupOnEmptyDatabase, StartingNumberTooLargeToReadIsReportedAndNothingRun
 
 TEST_F(SetupOnEmptyDatabase, FailingUpdateIsReportedWithItsPositionAndChangesNothing)
 {
-    exec(QStringLiteral("create table VisitM (Active char(1))"));  // seeds of VisitM cannot go in
+    // A table of the program's name that the program did not make (its
+    // columns are not the program's): Update takes it neither for its own
+    // nor puts seeds into it.
+    exec(QStringLiteral("create table VisitM (Active char(1))"));
     auto* f = open<schema::F_InitialSetup>("F_InitialSetup");
     ui::script::input(QStringLiteral("Su#1"));
     ui::script::input(QStringLiteral("Su#1"));
     f->TestTables->click();
     const QString shown = ui::script::last();
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("Statement 51 failed: "))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Statement 33 failed: The database already holds a table VisitM, and "
+                                                "it is not the program's own: its columns are (Active) where the "
+                                                "program's are (Active, Code, ICode, Name)."))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("Nothing was changed; the database stays at version 0."))) << shown.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where type = 'table'")).toInt(), 1);
 }

@@ -187,6 +187,61 @@ TEST_P(SchemaUpdate, StatementFailingMidRunLeavesTheDatabaseAsItWas)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MenuM")).toInt(), 29);
 }
 
+// A table under the name of a table that Update is to make, which the
+// program did not make (another program's, or one an administrator's stored
+// statement made before the guard refused such names): Update does not take
+// it for its own, says what it found and changes nothing. A table of the
+// program's own making is taken as it is.
+TEST_P(SchemaUpdate, ATableUnderAProgramTablesNameIsNotTakenForTheProgramsOwn)
+{
+    std::vector<schema::Statement> list;
+    {
+        db::OpenScope r(R());
+        list = programList(*r);
+    }
+    ASSERT_TRUE(update(std::vector<schema::Statement>(list.begin(), list.begin() + 94)).ok);
+    int position = 95;
+    while (list[size_t(position - 1)].createsTable.isEmpty())
+        ++position;
+    const QString table = list[size_t(position - 1)].createsTable;
+    struct Case {
+        QString made;      // how the table came to be there
+        QString owner;     // PostgreSQL: the role it is given; empty: the program's
+        QString found;     // what Update says; empty: it takes the table
+    };
+    std::vector<Case> cases{
+        {QStringLiteral("create table %1 (Active char(1), Spy integer)").arg(table), {},
+         QStringLiteral("its columns are (%1) where the program's are (")
+             .arg(engine() == tst::Engine::SQLite ? QStringLiteral("Active, Spy") : QStringLiteral("active, spy"))},
+        {list[size_t(position - 1)].sql, {}, {}},
+    };
+    if (engine() == tst::Engine::PostgreSQL)
+        cases.insert(cases.begin(), {list[size_t(position - 1)].sql, db::guard::writerRole(),
+                                     QStringLiteral("it belongs to corvalenta_writer, the role of the administrators' "
+                                                    "stored statements, which made it")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.made.toStdString());
+        tst::exec(c.made);
+        if (!c.owner.isEmpty())
+            tst::exec(QStringLiteral("alter table %1 owner to %2").arg(table, c.owner));
+        const schema::UpdateResult res = update(list);
+        if (c.found.isEmpty()) {
+            EXPECT_TRUE(res.ok) << res.error.toStdString();
+            EXPECT_EQ(res.skipped, QStringList{table});
+            EXPECT_EQ(version(), 112);
+            break;
+        }
+        EXPECT_FALSE(res.ok);
+        EXPECT_EQ(res.failedPosition, position);
+        EXPECT_TRUE(res.error.startsWith(QStringLiteral("The database already holds a table %1, and it is not the "
+                                                        "program's own: %2").arg(table, c.found)))
+            << res.error.toStdString();
+        EXPECT_EQ(version(), 94);
+        EXPECT_EQ(tableCount(), 50);
+        tst::exec(QStringLiteral("drop table %1").arg(table));
+    }
+}
+
 TEST_P(SchemaUpdate, StartingNumbersHaveNoEffectOnADatabaseAlreadySeeded)
 {
     std::vector<schema::Statement> first, later;
@@ -280,7 +335,7 @@ TEST_P(SchemaUpdate, UpdateMakesTheGuardThatStoredTextsRunUnder)
                                     "where p.pronamespace = 'corvalenta_guard'::regnamespace and p.prosecdef order by p.proname")),
               (QStringList{"change|1|corvalenta_writer", "describe|1|corvalenta_reader", "read|1|corvalenta_reader"}));
     EXPECT_EQ(rowsOf(QStringLiteral("select evtname, evtevent from pg_event_trigger order by 1")),
-              (QStringList{"corvalenta_guard_command|ddl_command_start", "corvalenta_guard_temporary|ddl_command_end"}));
+              (QStringList{"corvalenta_guard_command|ddl_command_start", "corvalenta_guard_table|ddl_command_end"}));
     // A second Update changes nothing and fails on nothing.
     db::OpenScope r(db::D().R());
     EXPECT_EQ(schema::ensureGuard(*r), QStringList());
@@ -321,7 +376,7 @@ TEST_P(SchemaUpdate, APlainRoleRunsStoredTextsOnceTheGuardIsSound)
             EXPECT_TRUE(e.description().contains(QStringLiteral("--guard-sql"))) << e.description().toStdString();
         }
         // The administrator's statements, as --guard-sql prints them for this role.
-        for (const QString& statement : db::guard::setupStatements(plain.name(), QStringLiteral("public")))
+        for (const QString& statement : db::guard::setupStatements(plain.name(), QStringLiteral("public"), schema::programTableNames()))
             tst::exec(statement);
         w->close();
         workstation.disconnect();  // a new physical connection learns the guard anew

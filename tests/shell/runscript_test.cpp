@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +42,21 @@ void writeScript(const QString& path, const QByteArray& text)
     f.write("#!/usr/bin/env bash\n" + text);
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The environment run.sh runs in here, inside the throw-away folder `r`:
+// its home, a desktop display, the fake commands of r/bin first on the
+// PATH, and the link onto the PATH made in `linkDir`.
+QProcessEnvironment scriptEnvironment(const QDir& r, const QString& linkDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"CORVALENTA_SETTINGS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), r.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    env.insert(QStringLiteral("PATH"), r.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("CORVALENTA_BIN_DIR"), r.filePath(linkDir));
+    return env;
 }
 
 TEST(RunScript, FirstStartMakesEveryFileItWritesPrivate)
@@ -63,14 +79,8 @@ TEST(RunScript, FirstStartMakesEveryFileItWritesPrivate)
                 "cat \"$f\" > \"$FAKE_LOG.dsn\"\n");
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"CORVALENTA_SETTINGS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("HOME"), r.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
-    env.insert(QStringLiteral("PATH"), r.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("pathbin"));
     env.insert(QStringLiteral("FAKE_LOG"), r.filePath(QStringLiteral("log")));
-    env.insert(QStringLiteral("CORVALENTA_BIN_DIR"), r.filePath(QStringLiteral("pathbin")));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -126,20 +136,79 @@ TEST(RunScript, EveryRunMakesTheSettingsAndTheDatabasePrivate)
     }
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"CORVALENTA_SETTINGS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("HOME"), r.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
-    env.insert(QStringLiteral("PATH"), r.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
     env.insert(QStringLiteral("FAKE_DB"), database);
-    env.insert(QStringLiteral("CORVALENTA_BIN_DIR"), r.filePath(QStringLiteral("bin")));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     for (const auto& f : files)
         EXPECT_EQ(modeOf(f.path), 0600) << f.path.toStdString();
+}
+
+// As root, run.sh links the program onto the PATH only where no other user
+// can replace it: the program and every folder above it belong to root and
+// nobody else may write them (but a folder with the sticky bit). Otherwise
+// it says why, names the program by its full path, and takes back a link
+// it made before.
+TEST(RunScript, LinksOnlyAProgramThatNoOtherUserCanReplace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "run.sh links only as root";
+    const uid_t other = 65534;  // nobody
+    const struct {
+        const char* path;  // under the tree; "" is the tree's own folder
+        int mode;          // -1: left as it is
+        bool chownToOther;
+        bool linked;
+    } cases[] = {
+        {"build/corvalenta", -1, false, true},
+        {"build", 01777, false, true},
+        {"build/corvalenta", -1, true, false},
+        {"build", -1, true, false},
+        {"", -1, true, false},
+        {"build", 0777, false, false},
+        {"build/corvalenta", 0775, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.chownToOther ? " given to another user" : "") + " mode " +
+                     std::to_string(c.mode));
+        QTemporaryDir root;
+        const QDir r(root.path());
+        for (const char* d : {"tree/scripts", "tree/build", "bin", "home", "pathbin"})
+            ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+        const QDir tree(r.filePath(QStringLiteral("tree")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), tree.filePath(QStringLiteral("scripts/run.sh"))));
+        writeScript(tree.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+        writeScript(tree.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+        writeScript(tree.filePath(QStringLiteral("build/corvalenta")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "if [ \"$1\" = -q ]; then exit 0; fi\nexit 1\n");
+        // A link left by an earlier run.
+        ASSERT_TRUE(QFile::link(tree.filePath(QStringLiteral("build/corvalenta")), r.filePath(QStringLiteral("pathbin/corvalenta"))));
+        const QByteArray target = QFile::encodeName(c.path[0] ? tree.filePath(QString::fromLatin1(c.path)) : tree.path());
+        if (c.chownToOther)
+            ASSERT_EQ(::chown(target.constData(), other, other), 0);
+        if (c.mode >= 0)
+            ASSERT_EQ(::chmod(target.constData(), mode_t(c.mode)), 0);
+
+        QProcess p;
+        QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("pathbin"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {tree.filePath(QStringLiteral("scripts/run.sh"))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QFileInfo(r.filePath(QStringLiteral("pathbin/corvalenta"))).isSymLink(), c.linked);
+        const QString refused = QStringLiteral("The program is not linked onto the PATH as %1: ")
+                                    .arg(r.filePath(QStringLiteral("pathbin/corvalenta")));
+        if (c.linked) {
+            EXPECT_FALSE(out.contains(refused)) << out.toStdString();
+        } else {
+            EXPECT_TRUE(out.contains(refused)) << out.toStdString();
+            EXPECT_TRUE(out.contains(QStringLiteral("Start it as %1.").arg(tree.filePath(QStringLiteral("build/corvalenta")))))
+                << out.toStdString();
+        }
+    }
 }
 
 // Debian's odbcinst.ini switches psqlODBC's communication log on, and each

@@ -4,6 +4,7 @@
 #include "common/db/interrupt.h"
 #include "common/db/primarywatch.h"
 #include "common/db/servers.h"
+#include "common/db/sqltext.h"
 #include "common/db/sqliteguard.h"
 #include "common/settings.h"
 
@@ -220,34 +221,7 @@ QStringList connectionAttributes(const QString& connectionString)
     return out;
 }
 
-bool isSelect(const QString& sql)
-{
-    qsizetype i = 0;
-    const qsizetype n = sql.size();
-    for (;;) {
-        while (i < n && sql[i].isSpace())
-            ++i;
-        if (QStringView(sql).sliced(i).startsWith(QLatin1String("--"))) {
-            i = sql.indexOf(QLatin1Char('\n'), i);
-            if (i < 0)
-                return false;
-        } else if (QStringView(sql).sliced(i).startsWith(QLatin1String("/*"))) {
-            i = sql.indexOf(QLatin1String("*/"), i + 2);
-            if (i < 0)
-                return false;
-            i += 2;
-        } else {
-            break;
-        }
-    }
-    const QStringView rest = QStringView(sql).sliced(i);
-    if (!rest.startsWith(QLatin1String("select"), Qt::CaseInsensitive))
-        return false;
-    if (rest.size() == 6)
-        return true;
-    const QChar after = rest[6];
-    return !(after.isLetterOrNumber() || after == QLatin1Char('_') || after == QLatin1Char('$'));
-}
+bool isSelect(const QString& sql, Engine engine) { return sql::firstWord(sql, engine) == QLatin1String("select"); }
 
 QString connectionString(const QString& dataSource)
 {
@@ -643,7 +617,7 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     // Nothing of the operation has reached the database before this
     // statement, and the statement itself can have written nothing that
     // stays: a select, or any statement of a transaction not yet committed.
-    const bool select = isSelect(sql);
+    const bool select = isSelect(sql, dialect_.engine);
     // A write outside a transaction cannot be run again once sent: the
     // server may have done it before the connection went. When it is the
     // operation's first statement on a server, a select asks first whether

@@ -4,6 +4,7 @@
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
 #include "common/db/sqliteguard.h"
+#include "common/db/sqltext.h"
 
 #include <QAtomicInt>
 #include <QByteArray>
@@ -590,13 +591,10 @@ struct Owned {
 
 }  // namespace
 
-bool changesSchema(const QString& sql)
+bool changesSchema(const QString& sql, Engine engine)
 {
-    const QStringView s = QStringView(sql).trimmed();
-    for (const char* verb : {"create", "drop", "alter"})
-        if (s.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
-            return true;
-    return false;
+    const QString verb = sql::firstWord(sql, engine);
+    return verb == QLatin1String("create") || verb == QLatin1String("drop") || verb == QLatin1String("alter");
 }
 
 int schemaGeneration() { return schemaChanges.loadRelaxed(); }
@@ -604,7 +602,7 @@ int schemaGeneration() { return schemaChanges.loadRelaxed(); }
 void noteSchemaChange() { schemaChanges.fetchAndAddRelaxed(1); }
 
 Session::Session(void* hdbc, const Dialect& dialect)
-    : driver_(describeDriver(hdbc, dialect)), cancelAtDriver_(dialect.engine != Engine::SQLite),
+    : driver_(describeDriver(hdbc, dialect)), cancelAtDriver_(dialect.engine != Engine::SQLite), engine_(dialect.engine),
       schemaGeneration_(schemaChanges.loadRelaxed())
 {
 }
@@ -662,7 +660,7 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
     SQLRETURN r;
     std::optional<Parameters> bound;
     if (params.isEmpty()) {
-        if (changesSchema(sql)) {
+        if (changesSchema(sql, engine_)) {
             schemaChanges.fetchAndAddRelaxed(1);
             dropPrepared();
         }

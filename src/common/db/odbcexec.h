@@ -36,11 +36,11 @@ struct DriverInfo {
     int datetimePrecision = 19;
 };
 
-// Whether a statement changes the schema (it begins with create, drop or
-// alter); how many such statements the process has run, so that what was
+// Whether a statement changes the schema (as `engine` reads it, its first
+// word is create, drop or alter: sql::firstWord); how many such statements the process has run, so that what was
 // learnt of the schema before (kept statements, the columns of a stored
 // query) is let go; and counting one that ran by another path.
-bool changesSchema(const QString& sql);
+bool changesSchema(const QString& sql, Engine engine);
 int schemaGeneration();
 void noteSchemaChange();
 
@@ -88,6 +88,7 @@ private:
     // A cancel reaches the running statement through SQLCancel (PostgreSQL);
     // SQLite's statements are stopped by its progress handler instead.
     bool cancelAtDriver_;
+    Engine engine_;
     struct Prepared {
         QString sql;
         void* stmt;

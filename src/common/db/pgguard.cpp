@@ -4,8 +4,6 @@
 #include "common/db/secrets.h"
 #include "common/programname.h"
 
-#include <QCryptographicHash>
-
 #include <functional>
 
 namespace db::guard {
@@ -22,106 +20,233 @@ QString literal(const QString& text)
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
 }
 
-// A text runs as a statement that the session prepares once and keeps
-// under a name of its own (preparedName), so that a text run again is not
-// read and analysed again (the caller lets it go when its tables changed
-// since). Its values are literals of no type, as the ODBC driver passes a
-// text, so that the server reads each as the column it meets wants. At
-// most a hundred are kept. A text's advisory locks are let go with it,
-// whatever becomes of it, so that no stored text leaves the workstation's
-// session holding a lock that others wait for. `run` is how the prepared
-// statement runs (return query execute, or execute).
-QString runBody(const QString& run, const QString& unpreparable = QStringLiteral("raise;"))
+// Written into every function of the guard: weakness() finds a guard made
+// by an earlier version of the program (whose change procedure ran every
+// statement of a text) by its lack.
+const QString Made = QStringLiteral("-- corvalenta_guard 3");
+
+// The name under which the guard's functions prepare a stored text for the
+// one run of it (a prepared statement lets the server read each value, given
+// as a literal of no type, as the column it meets wants). The program's own
+// statements never take it; a stored text can neither see it nor the
+// program's (pg_prepared_statements is not theirs to read) and cannot
+// prepare, run or let go of any.
+const QString Prepared = QStringLiteral("corvalenta_guard_text");
+
+// The statement that prepares the text under that name: one statement, as
+// the server reads it, exactly when the text is one query or one change of
+// rows (PREPARE takes nothing else).
+QString preparing() { return QStringLiteral("'prepare %1 as ' || q").arg(Prepared); }
+
+// The values as the prepared statement's EXECUTE takes them: literals of no
+// type, in the order of the text's $1, $2, ...
+const QString ValuesList = QStringLiteral(R"SQL(
+    if coalesce(pg_catalog.cardinality(p), 0) > 0 then
+        v := '(' || (select pg_catalog.string_agg(pg_catalog.quote_nullable(x), ', ' order by i)
+                       from pg_catalog.unnest(p) with ordinality as u(x, i)) || ')';
+    end if;)SQL");
+
+// Lets go of the prepared text, wherever the run stopped, and of any lock
+// the text took for the session.
+QString letGo()
 {
-    return QStringLiteral(R"SQL(
-    begin
-        if not exists (select from pg_catalog.pg_prepared_statements where name = s) then
-            if (select pg_catalog.count(*) from pg_catalog.pg_prepared_statements
-                 where name like 'corvalenta\_guard\_%') >= 100 then
-                for n in select name from pg_catalog.pg_prepared_statements where name like 'corvalenta\_guard\_%' loop
-                    execute 'deallocate ' || n;
-                end loop;
-            end if;
-            begin
-                execute 'prepare ' || s || ' as ' || q;
-            exception when syntax_error then
-                %2
-            end;
-        end if;
-        if coalesce(pg_catalog.cardinality(p), 0) > 0 then
-            v := '(' || (select pg_catalog.string_agg(pg_catalog.quote_nullable(x), ', ' order by i)
-                           from pg_catalog.unnest(p) with ordinality as u(x, i)) || ')';
-        end if;
-        %1 'execute ' || s || v;
-    exception when others or query_canceled then
-        perform pg_catalog.pg_advisory_unlock_all();
-        raise;
-    end;
-    perform pg_catalog.pg_advisory_unlock_all();)SQL")
-        .arg(run, unpreparable);
+    return QStringLiteral(R"SQL(begin
+            execute 'deallocate %1';
+        exception when invalid_sql_statement_name then
+            null;
+        end;
+        perform pg_catalog.pg_advisory_unlock_all();)SQL")
+        .arg(Prepared);
 }
 
-QString declarations(const QString& prefix)
+// Which command a text is, as the server itself reads it, without running
+// any of it: the server opens a cursor only on one statement that returns
+// rows; for anything else it says why not, naming the statement's command
+// (untranslated, in a sentence of the server's language) or saying that
+// the text holds several. The command is read out of that sentence by
+// comparing it with the server's sentence for PREPARE. Null for several
+// statements; a text the server cannot read fails with the server's error.
+QString commandFunction()
 {
-    return QStringLiteral(R"SQL(declare
-    s text := '%1' || pg_catalog.md5(q);
-    v text := '';
-    n text;)SQL")
-        .arg(prefix);
-}
-
-QString describeFunction()
-{
-    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.describe(q text) returns xml
-language plpgsql security definer as $f$
-begin
-    perform pg_catalog.set_config('transaction_read_only', 'on', true);
-    return pg_catalog.query_to_xmlschema(q, true, false, '');
-end
-$f$)SQL");
-}
-
-QString readFunction()
-{
-    const QString prefix = QStringLiteral("corvalenta_guard_r");
-    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[]) returns setof record
-language plpgsql security definer as $f$
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.command(t text) returns text
+language plpgsql as $f$
 %1
+declare
+    c refcursor;
+    said text;
+    known text;
+    at integer;
+    tail integer;
 begin
-    perform pg_catalog.set_config('transaction_read_only', 'on', true);%2
+    begin
+        open c for execute t;
+        close c;
+        return 'SELECT';
+    exception when invalid_cursor_definition then
+        get stacked diagnostics said = message_text;
+    end;
+    begin
+        open c for execute 'prepare corvalenta_guard_probe as select';
+    exception when invalid_cursor_definition then
+        get stacked diagnostics known = message_text;
+    end;
+    at := pg_catalog.strpos(known, 'PREPARE');
+    tail := pg_catalog.length(known) - at - 6;
+    if at > 0 and pg_catalog.length(said) > at - 1 + tail
+       and pg_catalog.left(said, at - 1) = pg_catalog.left(known, at - 1)
+       and pg_catalog.right(said, tail) = pg_catalog.right(known, tail) then
+        return pg_catalog.substr(said, at, pg_catalog.length(said) - (at - 1) - tail);
+    end if;
+    return null;
 end
 $f$)SQL")
-        .arg(declarations(prefix), runBody(QStringLiteral("return query execute")));
+        .arg(Made);
 }
 
-// Making and altering tables cannot be prepared: such a text runs as it is
-// (it takes no values).
-QString changeProcedure()
+// The guard's own name lookups go through the program's schema only (and
+// pg_catalog, always first): a connecting role that put a schema of its own
+// in front could otherwise have the guard call its functions or operators
+// with the guard's roles.
+QString pinnedPath(const QString& schema) { return quotedName(schema) + QStringLiteral(", pg_temp"); }
+
+const QString NotOneStatement = QStringLiteral(
+    "raise exception 'Only one statement may be run here: %', q using errcode = 'CV001';");
+
+// The query runs inside a block that is then undone whole (CV000): whatever
+// the text did to the session (a setting, at any level, a lock of the
+// transaction's) goes with it, while the rows it returned stay returned.
+QString describeFunction(const QString& schema)
 {
-    const QString prefix = QStringLiteral("corvalenta_guard_c");
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.describe(q text) returns xml
+language plpgsql security definer set search_path = %2 as $f$
+%1
+declare
+    d xml;
+begin
+    perform pg_catalog.set_config('transaction_read_only', 'on', true);
+    if corvalenta_guard.command(%3) is distinct from 'PREPARE' then
+        %4
+    end if;
+    begin
+        d := pg_catalog.query_to_xmlschema(q, true, false, '');
+        raise sqlstate 'CV000';
+    exception when sqlstate 'CV000' then
+        null;
+    end;
+    return d;
+end
+$f$)SQL")
+        .arg(Made, pinnedPath(schema), preparing(), NotOneStatement);
+}
+
+QString readFunction(const QString& schema)
+{
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[]) returns setof record
+language plpgsql security definer set search_path = %2 as $f$
+%1
+declare
+    v text := '';
+begin
+    perform pg_catalog.set_config('transaction_read_only', 'on', true);
+    if corvalenta_guard.command(%3) is distinct from 'PREPARE' then
+        %4
+    end if;%5
+    begin
+        execute %3;
+        return query execute 'execute %6' || v;
+        raise sqlstate 'CV000';
+    exception when sqlstate 'CV000' then
+        null;
+    when others or query_canceled then
+        %7
+        raise;
+    end;
+    %7
+end
+$f$)SQL")
+        .arg(Made, pinnedPath(schema), preparing(), NotOneStatement, ValuesList, Prepared, letGo());
+}
+
+// A change statement's rows must stay, so its block is not undone: the
+// settings it changed are set back instead, each to the value it had
+// before the text (the program sets none for a transaction alone, so that
+// value is the session's; the guard's own search_path for the text is
+// overridden the same way), and a text that changed the transaction's own
+// (read-only, isolation) or kept an advisory lock is refused and undone.
+// Tables are made and altered by their own statement (they cannot be
+// prepared, and take no values), when the server reads the text as one
+// statement of those kinds; any other command is refused.
+QString changeProcedure(const QString& schema)
+{
     return QStringLiteral(R"SQL(create or replace procedure corvalenta_guard.change(q text, p text[])
 language plpgsql security definer as $f$
 %1
+declare
+    caller_path text;
+    tag text;
+    v text := '';
+    names text[];
+    settings text[];
+    changed text[];
+    was text[];
+    own boolean;
 begin
-    if q ~* '^(\s|--[^\n]*(\n|$)|/\*.*?\*/)*(create|alter)\M' then
-        begin
+    caller_path := pg_catalog.current_setting('search_path');
+    perform pg_catalog.set_config('search_path', %2, true);
+    begin
+        tag := corvalenta_guard.command(%3);
+    exception when syntax_error then
+        tag := corvalenta_guard.command(q);
+        if tag is not null and tag !~ '^(CREATE|ALTER) ' and tag <> 'SELECT INTO' then
+            raise exception 'A stored statement may read, insert, update and delete rows and make and alter tables, nothing else: %', q
+                using errcode = 'insufficient_privilege';
+        end if;
+        if tag not in ('CREATE TABLE', 'CREATE TABLE AS', 'SELECT INTO', 'ALTER TABLE', 'CREATE INDEX') then
+            raise exception 'A stored statement may not run %: it may change the rows of the program''s tables and make and alter tables of its own, nothing else.', tag
+                using errcode = 'insufficient_privilege';
+        end if;
+    end;
+    if tag is null then
+        %4
+    end if;%5
+    select pg_catalog.array_agg(s.name), pg_catalog.array_agg(s.setting) into names, settings
+      from pg_catalog.pg_settings s where s.context = 'user' and s.name <> 'search_path';
+    begin
+        if tag = 'PREPARE' then
+            execute %3;
+            execute 'execute %6' || v;
+            execute 'deallocate %6';
+        else
             execute q;
-        exception when others or query_canceled then
-            perform pg_catalog.pg_advisory_unlock_all();
-            raise;
-        end;
-        perform pg_catalog.pg_advisory_unlock_all();
-        return;
-    end if;%2
+        end if;
+        select pg_catalog.array_agg(s.name) filter (where s.name not like 'transaction\_%'
+                                                       and (s.source = 'session' or s.setting is distinct from b.setting)),
+               pg_catalog.array_agg(b.setting) filter (where s.name not like 'transaction\_%'
+                                                          and (s.source = 'session' or s.setting is distinct from b.setting)),
+               coalesce(pg_catalog.bool_or(s.name like 'transaction\_%' and s.setting is distinct from b.setting), false)
+          into changed, was, own
+          from pg_catalog.pg_settings s join rows from (pg_catalog.unnest(names), pg_catalog.unnest(settings)) as b(name, setting)
+            on b.name = s.name;
+        if own then
+            raise exception 'A stored statement may not change the transaction it runs in: %', q
+                using errcode = 'insufficient_privilege';
+        end if;
+        if exists (select from pg_catalog.pg_locks where locktype = 'advisory' and pid = pg_catalog.pg_backend_pid()) then
+            raise exception 'A stored statement may not keep an advisory lock: %', q
+                using errcode = 'insufficient_privilege';
+        end if;
+    exception when others or query_canceled then
+        %7
+        raise;
+    end;
+    for i in 1 .. coalesce(pg_catalog.array_length(changed, 1), 0) loop
+        perform pg_catalog.set_config(changed[i], was[i], false);
+    end loop;
+    perform pg_catalog.set_config('search_path', caller_path, false);
+    perform pg_catalog.pg_advisory_unlock_all();
 end
 $f$)SQL")
-        .arg(declarations(prefix),
-             runBody(QStringLiteral("execute"),
-                     QStringLiteral(R"SQL(if q !~* '^(\s|--[^\n]*(\n|$)|/\*.*?\*/)*(select|insert|update|delete|with|values|merge)\M' then
-                    raise exception 'A stored statement may read, insert, update and delete rows and make and alter tables, nothing else: %', q
-                        using errcode = 'insufficient_privilege';
-                end if;
-                raise;)SQL")));
+        .arg(Made, literal(pinnedPath(schema)), preparing(), NotOneStatement, ValuesList, Prepared, letGo());
 }
 
 const QString Stored = QStringLiteral("current_user in ('corvalenta_reader', 'corvalenta_writer')");
@@ -129,7 +254,8 @@ const QString Stored = QStringLiteral("current_user in ('corvalenta_reader', 'co
 QString refuseCommandFunction()
 {
     return QStringLiteral(R"SQL(create or replace function corvalenta_guard.refuse_command() returns event_trigger
-language plpgsql as $f$
+language plpgsql set search_path = pg_catalog, pg_temp as $f$
+%2
 begin
     if %1 and tg_tag not in ('CREATE TABLE', 'CREATE TABLE AS', 'SELECT INTO', 'ALTER TABLE', 'CREATE INDEX') then
         raise exception 'A stored statement may not run %: it may change the rows of the program''s tables and make and alter tables of its own, nothing else.', tg_tag
@@ -137,22 +263,45 @@ begin
     end if;
 end
 $f$)SQL")
-        .arg(Stored);
+        .arg(Stored, Made);
 }
 
-QString refuseTemporaryFunction()
+// What a stored statement made or altered: no temporary table (it would
+// hide a table of the program from the workstation's later statements),
+// and no table under the name of one of the program's tables, made anew,
+// as the result of a query or by a rename, whether or not the database
+// holds that table yet (Update would otherwise take it for the program's).
+QString refuseTableFunction(const QStringList& programTables)
 {
-    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.refuse_temporary() returns event_trigger
-language plpgsql as $f$
+    QStringList names;
+    for (const QString& t : programTables)
+        names << literal(t.toLower());
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.refuse_table() returns event_trigger
+language plpgsql set search_path = pg_catalog, pg_temp as $f$
+%2
+declare
+    taken text;
 begin
-    if %1 and exists (select from pg_catalog.pg_event_trigger_ddl_commands() c
-                       where c.schema_name like 'pg\_temp%') then
+    if not %1 then
+        return;
+    end if;
+    if exists (select from pg_catalog.pg_event_trigger_ddl_commands() c
+                where c.schema_name like 'pg\_temp%') then
         raise exception 'A stored statement may not make a temporary table: it would hide a table of the program from the workstation''s later statements.'
+            using errcode = 'insufficient_privilege';
+    end if;
+    select r.relname into taken
+      from pg_catalog.pg_event_trigger_ddl_commands() c join pg_catalog.pg_class r on r.oid = c.objid
+     where c.classid = 'pg_catalog.pg_class'::regclass and r.relkind in ('r', 'p', 'v', 'm', 'f')
+       and pg_catalog.lower(r.relname) = any (array[%3]::text[])
+     limit 1;
+    if taken is not null then
+        raise exception 'A stored statement may not make a table named %: it is the name of one of the program''s tables.', taken
             using errcode = 'insufficient_privilege';
     end if;
 end
 $f$)SQL")
-        .arg(Stored);
+        .arg(Stored, Made, names.join(QStringLiteral(", ")));
 }
 
 QString createRole(const QString& role)
@@ -221,14 +370,9 @@ $d$)SQL")
 
 QString readerRole() { return QStringLiteral("corvalenta_reader"); }
 
-QString preparedName(Kind kind, const QString& text)
-{
-    return (kind == Kind::Read ? QStringLiteral("corvalenta_guard_r") : QStringLiteral("corvalenta_guard_c")) +
-           QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
 QString writerRole() { return QStringLiteral("corvalenta_writer"); }
 
-QStringList setupStatements(const QString& caller, const QString& schema)
+QStringList setupStatements(const QString& caller, const QString& schema, const QStringList& programTables)
 {
     const QString who = quotedName(caller);
     const QString where = quotedName(schema);
@@ -260,24 +404,33 @@ $d$)SQL");
       << QStringLiteral("alter schema corvalenta_guard owner to current_user")
       << QStringLiteral("revoke all on schema corvalenta_guard from public")
       << QStringLiteral("grant usage on schema corvalenta_guard to %1, corvalenta_reader, corvalenta_writer").arg(who)
-      << describeFunction() << readFunction() << changeProcedure()
+      // What an earlier version made under other names.
+      << QStringLiteral("drop event trigger if exists corvalenta_guard_temporary")
+      << QStringLiteral("drop function if exists corvalenta_guard.refuse_temporary()")
+      << commandFunction() << describeFunction(schema) << readFunction(schema) << changeProcedure(schema)
       << QStringLiteral("alter function corvalenta_guard.describe(text) owner to corvalenta_reader")
       << QStringLiteral("alter function corvalenta_guard.read(text, text[]) owner to corvalenta_reader")
-      << QStringLiteral("alter procedure corvalenta_guard.change(text, text[]) owner to corvalenta_writer");
+      << QStringLiteral("alter procedure corvalenta_guard.change(text, text[]) owner to corvalenta_writer")
+      << QStringLiteral("revoke all on function corvalenta_guard.command(text) from public")
+      << QStringLiteral("grant execute on function corvalenta_guard.command(text) to corvalenta_reader, corvalenta_writer");
     for (const QString& routine : {QStringLiteral("function corvalenta_guard.describe(text)"),
                                    QStringLiteral("function corvalenta_guard.read(text, text[])"),
                                    QStringLiteral("procedure corvalenta_guard.change(text, text[])")})
         s << QStringLiteral("revoke all on %1 from public").arg(routine)
           << QStringLiteral("grant execute on %1 to %2").arg(routine, who);
-    s << refuseCommandFunction() << refuseTemporaryFunction()
+    // The session's prepared statements, the program's own among them, are
+    // the workstations' to see, not a stored text's.
+    s << QStringLiteral("revoke all on function pg_catalog.pg_prepared_statement() from public")
+      << QStringLiteral("grant execute on function pg_catalog.pg_prepared_statement() to %1").arg(who);
+    s << refuseCommandFunction() << refuseTableFunction(programTables)
       << QStringLiteral("revoke all on function corvalenta_guard.refuse_command() from public")
-      << QStringLiteral("revoke all on function corvalenta_guard.refuse_temporary() from public")
+      << QStringLiteral("revoke all on function corvalenta_guard.refuse_table() from public")
       << QStringLiteral("drop event trigger if exists corvalenta_guard_command")
       << QStringLiteral("create event trigger corvalenta_guard_command on ddl_command_start "
                         "execute function corvalenta_guard.refuse_command()")
-      << QStringLiteral("drop event trigger if exists corvalenta_guard_temporary")
-      << QStringLiteral("create event trigger corvalenta_guard_temporary on ddl_command_end "
-                        "execute function corvalenta_guard.refuse_temporary()")
+      << QStringLiteral("drop event trigger if exists corvalenta_guard_table")
+      << QStringLiteral("create event trigger corvalenta_guard_table on ddl_command_end "
+                        "execute function corvalenta_guard.refuse_table()")
       // The tables a report makes are read by its queries.
       << QStringLiteral("alter default privileges for role corvalenta_writer in schema %1 "
                         "grant select on tables to corvalenta_reader")
@@ -295,7 +448,6 @@ $d$)SQL");
 
 QStringList prepare(Connection& c, const QStringList& tables)
 {
-    (void)tables;
     QStringList refused;
     if (c.dialect().engine != Engine::PostgreSQL)
         return refused;
@@ -317,7 +469,7 @@ QStringList prepare(Connection& c, const QStringList& tables)
         return {e.description()};
     }
     if (superuser) {
-        for (const QString& statement : setupStatements(caller, schema))
+        for (const QString& statement : setupStatements(caller, schema, tables))
             attempt(statement);
         return refused;
     }
@@ -338,6 +490,8 @@ QString weakness(Connection& c)
 {
     if (c.dialect().engine != Engine::PostgreSQL)
         return {};
+    // Every function of the guard as this version makes it (Made), owned as
+    // it must be.
     const Recordset rs = c.execute(QStringLiteral(R"SQL(select
     coalesce((select rolsuper from pg_catalog.pg_roles where rolname = session_user), false),
     (select count(*) from pg_catalog.pg_roles where rolname in ('corvalenta_reader', 'corvalenta_writer')
@@ -345,11 +499,12 @@ QString weakness(Connection& c)
     (select count(*) from pg_catalog.pg_proc p
        join pg_catalog.pg_namespace n on n.oid = p.pronamespace
        join pg_catalog.pg_roles o on o.oid = p.proowner
-      where n.nspname = 'corvalenta_guard' and p.prosecdef
+      where n.nspname = 'corvalenta_guard' and p.prosecdef and pg_catalog.strpos(p.prosrc, %1) > 0
         and ((p.proname in ('describe', 'read') and o.rolname = 'corvalenta_reader')
           or (p.proname = 'change' and o.rolname = 'corvalenta_writer'))),
-    (select count(*) from pg_catalog.pg_event_trigger
-      where evtname in ('corvalenta_guard_command', 'corvalenta_guard_temporary') and evtenabled <> 'D'),
+    (select count(*) from pg_catalog.pg_event_trigger e join pg_catalog.pg_proc f on f.oid = e.evtfoid
+      where e.evtname in ('corvalenta_guard_command', 'corvalenta_guard_table') and e.evtenabled <> 'D'
+        and pg_catalog.strpos(f.prosrc, %1) > 0),
     (select count(*) from pg_catalog.pg_roles r
       where r.rolname in ('corvalenta_reader', 'corvalenta_writer')
         and pg_catalog.pg_has_role(session_user, r.oid, 'member')),
@@ -361,13 +516,23 @@ QString weakness(Connection& c)
     (select count(*) from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = p.pronamespace
       where n.nspname = 'corvalenta_guard' and p.proname in ('describe', 'read', 'change')
         and pg_catalog.has_schema_privilege(session_user, n.oid, 'usage')
-        and pg_catalog.has_function_privilege(session_user, p.oid, 'execute')))SQL"));
+        and pg_catalog.has_function_privilege(session_user, p.oid, 'execute')),
+    (select count(*) from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = p.pronamespace
+      where n.nspname = 'corvalenta_guard' and p.proname = 'command' and not p.prosecdef
+        and pg_catalog.strpos(p.prosrc, %1) > 0),
+    (select count(*) from pg_catalog.pg_roles r
+      where r.rolname in ('corvalenta_reader', 'corvalenta_writer')
+        and pg_catalog.has_function_privilege(r.oid, 'pg_catalog.pg_prepared_statement()'::pg_catalog.regprocedure,
+                                              'execute')))SQL")
+                                       .arg(literal(Made)));
     const bool superuser = rs.value(0).toBool();
     QStringList lacking;
     if (rs.number(1) < 2)
         lacking << QStringLiteral("the roles corvalenta_reader and corvalenta_writer are missing");
-    else if (rs.number(2) < 3)
+    else if (rs.number(2) < 3 || rs.number(8) < 1)
         lacking << QStringLiteral("the functions of the schema corvalenta_guard are missing or not as the program makes them");
+    else if (rs.number(9) > 0)
+        lacking << QStringLiteral("the roles of stored texts may see the session's prepared statements");
     if (rs.number(3) < 2)
         lacking << QStringLiteral("its event triggers are missing or disabled");
     if (rs.number(2) == 3 && rs.number(7) < 3)

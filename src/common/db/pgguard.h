@@ -15,13 +15,26 @@
 //   corvalenta_writer, which may read and change the program's tables
 //   (but not those of users, rights and passwords) and make and alter tables
 //   of its own beside them, inside corvalenta_guard.change, which it owns.
+// - Each text runs as exactly one statement, as the server itself reads it
+//   (corvalenta_guard.command): a query, a change of rows, or the making or
+//   altering of a table or index; never a second statement behind the first,
+//   and no command that acts on the session (PREPARE, EXECUTE, DEALLOCATE,
+//   DO, SET, LISTEN, ...). Nothing of a text outlives it on the
+//   workstation's connection: a query's block is undone after its rows are
+//   returned, a change statement's settings are set back, and a lock it
+//   keeps refuses it.
 // - An event trigger refuses to both roles every command but making and
 //   altering tables and indexes (no function, trigger, grant, drop, nor
-//   anything of the guard), and any temporary table (one could hide a table
-//   of the program for the rest of the connection's life).
+//   anything of the guard), any temporary table (one could hide a table
+//   of the program for the rest of the connection's life), and any table
+//   under the name of one of the program's tables.
 // - The connecting role is a member of neither role and does not own the
 //   schema corvalenta_guard: it may only call the two functions. So neither
-//   it nor a stored text can change the guard.
+//   it nor a stored text can change the guard. The functions look names up
+//   in the program's schema only (and pg_catalog, always first), whatever
+//   search_path the caller has: the query functions by their own setting,
+//   the change procedure by its first statement (a setting of the procedure
+//   would let a text's change of search_path outlive it).
 //
 // Roles belong to the whole cluster; the schema, its functions and the
 // event trigger to one database. Making them takes a superuser: a program
@@ -44,27 +57,22 @@ namespace db::guard {
 QString readerRole();
 QString writerRole();
 
-// The name under which the session keeps a stored text prepared by the
-// guard's functions: a query (Read) or a change statement (Change). When
-// the text's tables change, the prepared statement no longer fits its
-// result ("cached plan must not change result type"); the caller lets it
-// go (DEALLOCATE) and runs the text again.
-enum class Kind { Read, Change };
-QString preparedName(Kind kind, const QString& text);
-
 // The statements that make the guard in the connected database, run by a
 // superuser: the two roles (when missing), the schema, its functions and
 // event triggers, the connecting role `caller` taken out of both roles and
-// allowed to call the functions, and the default grants for the tables the
-// writer makes in `schema`. The same list serves the program connected as a
+// allowed to call the functions (and alone to see the session's prepared
+// statements), and the default grants for the tables the writer makes in
+// `schema`, the program's schema, the only one whose tables a stored text
+// names without its schema. No stored statement may make a table under a
+// name of `programTables`. The same list serves the program connected as a
 // superuser and `corvalenta --guard-sql`.
-QStringList setupStatements(const QString& caller, const QString& schema);
+QStringList setupStatements(const QString& caller, const QString& schema, const QStringList& programTables);
 
 // Makes what stored texts need in the connected database, as far as the
-// connecting role may: the guard itself when it is a superuser, and, as the
-// owner of the program's tables, the grants on those of `tables` that exist
-// in the current schema (and on the other tables it owns there, a report's
-// work tables of earlier versions). Each step runs on its own, outside any
+// connecting role may: the guard itself when it is a superuser (for the
+// program's tables `tables`), and, as the owner of the program's tables,
+// the grants on every table it owns in the current schema (a report's work
+// tables of earlier versions among them). Each step runs on its own, outside any
 // transaction; what the server refuses is passed over and returned.
 // Does nothing on other engines. Runs on an open connection that holds no
 // transaction.

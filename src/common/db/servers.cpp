@@ -1,6 +1,7 @@
 #include "common/db/servers.h"
 
 #include "common/db/connection.h"
+#include "common/db/sqltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,11 +217,13 @@ QString withSessionTarget(const QString& connectionString, const QString& target
 
 bool writes(const QString& sql)
 {
-    static const QRegularExpression verb(
-        QStringLiteral("^(?:\\s|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*(insert|update|delete|merge|lock|create|alter|drop|"
-                       "truncate|grant|revoke|comment|copy|reindex|vacuum|cluster|refresh|call|do)\\b"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return verb.match(sql).hasMatch();
+    static const QStringList verbs{
+        QStringLiteral("insert"),  QStringLiteral("update"),  QStringLiteral("delete"),   QStringLiteral("merge"),
+        QStringLiteral("lock"),    QStringLiteral("create"),  QStringLiteral("alter"),    QStringLiteral("drop"),
+        QStringLiteral("truncate"), QStringLiteral("grant"),  QStringLiteral("revoke"),   QStringLiteral("comment"),
+        QStringLiteral("copy"),    QStringLiteral("reindex"), QStringLiteral("vacuum"),   QStringLiteral("cluster"),
+        QStringLiteral("refresh"), QStringLiteral("call"),    QStringLiteral("do")};
+    return verbs.contains(sql::firstWord(sql, Engine::PostgreSQL));
 }
 
 QString standbyRefusal(const QString& server)

@@ -35,6 +35,8 @@ struct ThreadState {
     // The connection whose progress handler a stopped lock wait has set to
     // look at every step, until it next does.
     void* hastened = nullptr;
+    // A statement prepared since readText began alters a table.
+    bool altered = false;
 };
 
 thread_local ThreadState state;
@@ -168,6 +170,7 @@ int storedChange(int action, const char* arg1, const char* arg2)
     case SQLITE_CREATE_TABLE:
         return ownTableRefused(arg1, QStringLiteral("create the table %1").arg(text(arg1)));
     case SQLITE_ALTER_TABLE:
+        state.altered = true;
         return ownTableRefused(arg2, QStringLiteral("alter the table %1").arg(text(arg2)));
     case SQLITE_CREATE_INDEX:
         return ownTableRefused(arg2, QStringLiteral("index the table %1").arg(text(arg2)));
@@ -505,6 +508,46 @@ Scope::~Scope()
     state.deadline = previousDeadline_;
     state.stopped = previousStopped_;
     state.refusal = previousRefusal_;
+}
+
+bool isProgramTable(const QString& name)
+{
+    ProgramTables& tables = programTables();
+    std::lock_guard lock(tables.mutex);
+    return tables.names && tables.names->count(lowered(name.toUtf8().constData())) > 0;
+}
+
+Reading readText(void* connection, const QString& sql)
+{
+    auto* db = static_cast<sqlite3*>(connection);
+    Reading r;
+    const QByteArray utf8 = sql.toUtf8();
+    const char* const end = utf8.constData() + utf8.size();
+    const char* tail = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    // What the rules refuse while SQLite reads is said by the run itself.
+    const QString refusal = state.refusal;
+    state.altered = false;
+    r.prepared = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) == SQLITE_OK;
+    sqlite3_finalize(stmt);
+    r.altersTable = state.altered;
+    // Past the first statement, SQLite finds nothing but blanks, comments
+    // and empty statements, or there is another one.
+    while (r.prepared && tail && tail < end) {
+        sqlite3_stmt* next = nullptr;
+        const char* rest = nullptr;
+        const int rc = sqlite3_prepare_v2(db, tail, int(end - tail), &next, &rest);
+        sqlite3_finalize(next);
+        if (rc != SQLITE_OK || next) {
+            r.several = true;
+            break;
+        }
+        if (!rest || rest <= tail)
+            break;
+        tail = rest;
+    }
+    state.refusal = refusal;
+    return r;
 }
 
 bool Scope::stopped() const { return state.stopped; }

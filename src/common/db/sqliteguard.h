@@ -96,6 +96,24 @@ constexpr int StoredPatternLength = 1000;
 
 enum class Mode { Writable, ReadOnly, StoredChange };
 
+// Whether `name` is one of the program's own tables (setProgramTables),
+// ignoring case.
+bool isProgramTable(const QString& name);
+
+// How SQLite itself reads an administrator's text on `connection` (one
+// that Opening::sealed gave), without running any of it: prepared under
+// the thread's rules (a stored Scope's), and let go at once.
+struct Reading {
+    // SQLite prepared the first statement (otherwise running the text says
+    // why it cannot).
+    bool prepared = false;
+    // Another statement follows the first.
+    bool several = false;
+    // The first statement alters a table (a rename among other things).
+    bool altersTable = false;
+};
+Reading readText(void* connection, const QString& sql);
+
 // The rules for the statements this thread prepares and runs while the
 // scope lives. A limit of zero is none. `connection` is the one the stored
 // text runs on (Opening::sealed): its lengths are lowered while the scope

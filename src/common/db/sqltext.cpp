@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <sqlite3.h>
+
 namespace db::sql {
 
 namespace {
@@ -379,9 +381,44 @@ bool holdsOneStatement(const QString& text, Engine engine)
             continue;
         if (ended)
             return false;  // anything after the first ";", another ";" too
-        ended = p.kind == Piece::Separator;
+        // On SQLite a ";" inside the body of CREATE TRIGGER ... BEGIN ... END
+        // ends no statement: SQLite's own tokenizer says where one ends.
+        ended = p.kind == Piece::Separator &&
+                (engine != Engine::SQLite || sqlite3_complete(text.left(p.end).toUtf8().constData()));
     }
     return true;
+}
+
+QString firstWord(const QString& text, Engine engine)
+{
+    const auto word = [](QStringView code) -> QString {
+        qsizetype i = 0;
+        while (i < code.size() && (code[i].isSpace() || code[i] == QLatin1Char('(')))
+            ++i;
+        if (i == code.size() || !identStart(code[i]))
+            return {};
+        qsizetype j = i + 1;
+        while (j < code.size() && identPart(code[j]))
+            ++j;
+        return code.sliced(i, j - i).toString().toLower();
+    };
+    // Most texts begin with their word: no comment or quote can stand before it.
+    const QStringView head = QStringView(text).trimmed();
+    if (!head.isEmpty() && identStart(head.front()))
+        return word(head);
+    for (const Piece& p : read(text, engine)) {
+        if (p.kind == Piece::Comment)
+            continue;
+        if (p.kind != Piece::Code)
+            return {};
+        const QStringView code = QStringView(text).sliced(p.begin, p.end - p.begin);
+        bool open = true;  // nothing but blanks and parentheses
+        for (const QChar ch : code)
+            open = open && (ch.isSpace() || ch == QLatin1Char('('));
+        if (!open)
+            return word(code);
+    }
+    return {};
 }
 
 std::optional<QString> inside(const Piece& literal, const QString& value)

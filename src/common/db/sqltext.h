@@ -66,8 +66,16 @@ using MarkAt = std::function<qsizetype(const QString& text, qsizetype at)>;
 std::vector<Piece> read(const QString& text, Engine engine, const MarkAt& mark = {});
 
 // Whether a text is at most one statement as `engine` reads it: no ";"
-// but a last one that only blanks and comments follow.
+// but a last one that only blanks and comments follow (on SQLite, a ";"
+// inside the body of a trigger ends no statement).
 bool holdsOneStatement(const QString& text, Engine engine);
+
+// The first word of a statement, in lower case, past blanks, comments and
+// opening parentheses: "select" for "/* fee */ (select 1)". Empty when the
+// text holds no code, or begins with a string or a quoted name. Whatever
+// asks which kind of statement a text is (a query, a write, a change of the
+// schema, a command that is no stored text's) asks here.
+QString firstWord(const QString& text, Engine engine);
 
 // The text that stands for `value` inside a string or quoted name so that
 // the engine reads the value back unchanged and the literal still ends

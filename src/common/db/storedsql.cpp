@@ -2,6 +2,7 @@
 
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
+#include "common/db/names.h"
 #include "common/db/pgguard.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
@@ -11,8 +12,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
-
-#include <sqlite3.h>
 
 #include <mutex>
 #include <optional>
@@ -25,30 +24,6 @@ namespace {
 DbError notOneStatement(const QString& sql)
 {
     return DbError(errors::BadArgument, QStringLiteral("Only one statement may be run here: %1").arg(sql));
-}
-
-bool blankOrComments(const QString& text)
-{
-    for (const sql::Piece& p : sql::read(text, Engine::SQLite)) {
-        if (p.kind == sql::Piece::Comment)
-            continue;
-        if (p.kind != sql::Piece::Code || !QStringView(text).sliced(p.begin, p.end - p.begin).trimmed().isEmpty())
-            return false;
-    }
-    return true;
-}
-
-// SQLite's own reading of the text (the library its ODBC driver runs on):
-// the first ";" that ends a statement for SQLite is followed by nothing but
-// blanks and comments.
-bool sqliteReadsOneStatement(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    for (qsizetype p = utf8.indexOf(';'); p >= 0; p = utf8.indexOf(';', p + 1)) {
-        if (sqlite3_complete(utf8.left(p + 1).constData()))
-            return blankOrComments(QString::fromUtf8(utf8.mid(p + 1)));
-    }
-    return true;
 }
 
 // The text as the server reads it before anything is bound: each "?"
@@ -75,6 +50,16 @@ DbError timedOut(const QString& sql, TimeLimit limit, const QString& what = QStr
                             timeLimitKey(limit), sql.trimmed()));
 }
 
+// The program's tables that the SQLite database holds, by the names it holds them under.
+QStringList programTablesPresent(Connection& c)
+{
+    QStringList present;
+    for (const QString& t : firstColumn(c.execute(QStringLiteral("select name from sqlite_master where type = 'table'"))))
+        if (sqliteguard::isProgramTable(t))
+            present << t;
+    return present;
+}
+
 // Runs an administrator's text on SQLite under the rules of sqliteguard's
 // `mode` (a query, with writing switched off too, or a statement that
 // changes rows) and within its time limit; a refusal says what the rules
@@ -89,12 +74,30 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
                       QStringLiteral("Stored %1s are not run: the SQLite ODBC driver does not run on the program's "
                                      "SQLite library, so nothing would keep them from writing files or loading code.")
                           .arg(what));
-    if (!sqliteReadsOneStatement(sql))
+    sqliteguard::Reading reading;
+    {
+        sqliteguard::Scope look(mode, timeLimit(limit), c.sqliteConnection());
+        reading = sqliteguard::readText(c.sqliteConnection(), sql);
+    }
+    if (reading.several)
         throw notOneStatement(sql);
-    const auto setBack = [&c, query] {
+    // SQLite tells its rules a renamed table's old name only: a table
+    // renamed to one of the program's tables' names is found once it stands
+    // there, and the statement, run inside a savepoint, is undone.
+    std::optional<QStringList> programTables;
+    if (reading.altersTable) {
+        programTables = programTablesPresent(c);
+        c.execute(QStringLiteral("SAVEPOINT corvalenta_stored"));
+    }
+    const auto setBack = [&c, query, &programTables](bool undo) {
+        interrupt::Pause pause;  // the connection is set back even after a cancel
+        if (programTables) {
+            if (undo)
+                c.execute(QStringLiteral("ROLLBACK TO corvalenta_stored"));
+            c.execute(QStringLiteral("RELEASE corvalenta_stored"));
+        }
         if (!query)
             return;
-        interrupt::Pause pause;  // the connection is set back even after a cancel
         endStrayTransaction(c);
         c.execute(QStringLiteral("PRAGMA query_only = OFF"));
     };
@@ -115,11 +118,19 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
                               .arg(what, scope.refusal(), sql.trimmed(), e.description()),
                           e.sqlState());
         }
+        if (programTables) {
+            for (const QString& t : programTablesPresent(c))
+                if (!programTables->contains(t, Qt::CaseInsensitive))
+                    throw DbError(errors::BadArgument,
+                                  QStringLiteral("A stored statement may not make a table named %1 (%1 is one of the "
+                                                 "program's own tables): %2")
+                                      .arg(t, sql.trimmed()));
+        }
     } catch (...) {
-        setBack();
+        setBack(true);
         throw;
     }
-    setBack();
+    setBack(false);
     return rs;
 }
 
@@ -332,18 +343,6 @@ bool guardFunctionMissing(const DbError& e)
             e.description().contains(QLatin1String("corvalenta_guard.")));
 }
 
-// Lets go of the session's prepared statement of a stored text (see
-// guard::preparedName); one that is not there is no failure.
-void letPreparedGo(Connection& c, const QString& name)
-{
-    try {
-        c.execute(QStringLiteral("deallocate ") + name);
-    } catch (const DbError& e) {
-        if (e.connectionLost())
-            throw;
-    }
-}
-
 // The values of a stored text as the guard's functions take them.
 QVariantList guardValues(const QString& marked, const QVariantList& params, QStringList& places)
 {
@@ -388,11 +387,9 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
                                           definitions.join(QStringLiteral(", "))),
                                  values);
             } catch (const DbError& e) {
-                // The tables changed since the text was described, or since
-                // the session prepared it.
-                if (attempt == 0 && (e.sqlState() == QLatin1String("42804") || e.sqlState() == QLatin1String("0A000"))) {
+                // The tables changed since the text was described.
+                if (attempt == 0 && e.sqlState() == QLatin1String("42804")) {
                     descriptions().forget(key);
-                    letPreparedGo(c, guard::preparedName(guard::Kind::Read, marked));
                     continue;
                 }
                 throw;
@@ -403,6 +400,8 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
             throw timedOut(sql, limit);
         if (guardFunctionMissing(e))
             throw guardMissing(e);
+        if (e.sqlState() == QLatin1String("CV001"))
+            throw notOneStatement(sql);
         throw;
     }
 }
@@ -417,48 +416,42 @@ void changeOnPostgres(Connection& c, const QString& text, const QVariantList& pa
         QStringLiteral("call corvalenta_guard.change(?, array[%1]::text[])").arg(places.join(QStringLiteral(", ")));
     interrupt::Deadline deadline(timeLimit(limit));
     try {
-        try {
-            c.execute(call, values);
-        } catch (const DbError& e) {
-            // The tables changed since the session prepared the text.
-            if (e.sqlState() != QLatin1String("0A000") || c.inTransaction())
-                throw;
-            letPreparedGo(c, guard::preparedName(guard::Kind::Change, marked));
-            c.execute(call, values);
-        }
+        c.execute(call, values);
     } catch (const DbError& e) {
         if (deadline.expired())
             throw timedOut(text, limit, QStringLiteral("statement"));
         if (guardFunctionMissing(e))
             throw guardMissing(e);
+        if (e.sqlState() == QLatin1String("CV001"))
+            throw notOneStatement(text);
         throw;
     }
 }
 
 }  // namespace
 
-bool isSingleQuery(const QString& sql, Engine engine)
+QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use)
 {
     if (!isSingleStatement(sql, engine))
-        return false;
-    // The first word of code, past blanks and comments.
-    for (const sql::Piece& p : sql::read(sql, engine)) {
-        if (p.kind == sql::Piece::Comment)
-            continue;
-        if (p.kind != sql::Piece::Code)
-            return false;
-        const QStringView code = QStringView(sql).sliced(p.begin, p.end - p.begin).trimmed();
-        if (code.isEmpty())
-            continue;
-        const auto inWord = [](QChar ch) { return ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('$'); };
-        qsizetype n = 0;
-        while (n < code.size() && inWord(code[n]))
-            ++n;
-        const QStringView word = code.first(n);
-        return word.compare(QLatin1String("select"), Qt::CaseInsensitive) == 0 ||
-               word.compare(QLatin1String("with"), Qt::CaseInsensitive) == 0;
-    }
-    return false;
+        return notOneStatement(sql).description();
+    static const QStringList sessionCommands{
+        QStringLiteral("prepare"), QStringLiteral("execute"), QStringLiteral("deallocate"), QStringLiteral("do"),
+        QStringLiteral("set"),     QStringLiteral("reset"),   QStringLiteral("discard"),    QStringLiteral("listen"),
+        QStringLiteral("unlisten"), QStringLiteral("notify"), QStringLiteral("copy"),       QStringLiteral("call")};
+    if (!sessionCommands.contains(sql::firstWord(sql, engine)))
+        return {};
+    return use == StoredUse::Query
+               ? QStringLiteral("Only a single SELECT statement may be stored and run: %1").arg(sql)
+               : QStringLiteral("A stored statement may read, insert, update and delete rows and make and alter "
+                                "tables, nothing else: %1")
+                     .arg(sql);
+}
+
+bool isSingleQuery(const QString& sql, Engine engine)
+{
+    const QString word = sql::firstWord(sql, engine);
+    return storedTextRefusal(sql, engine, StoredUse::Query).isEmpty() &&
+           (word == QLatin1String("select") || word == QLatin1String("with"));
 }
 
 bool isSingleStatement(const QString& sql, Engine engine) { return sql::holdsOneStatement(sql, engine); }
@@ -489,8 +482,8 @@ Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantL
 
 Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
-    if (!isSingleStatement(sql, c.dialect().engine))
-        throw notOneStatement(sql);
+    if (const QString refusal = storedTextRefusal(sql, c.dialect().engine, StoredUse::Query); !refusal.isEmpty())
+        throw DbError(errors::BadArgument, refusal);
     return runReadOnly(c, sql, params, limit);
 }
 
@@ -503,7 +496,10 @@ Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& par
 
 void endStrayTransaction(Connection& c)
 {
-    if (c.inTransaction())
+    // On PostgreSQL no stored text can open one (the guard runs exactly one
+    // statement, and no BEGIN); a ROLLBACK sent there would only make the
+    // ODBC driver forget the statements it keeps prepared on the server.
+    if (c.inTransaction() || c.dialect().engine != Engine::SQLite)
         return;
     interrupt::Pause pause;
     try {
@@ -518,12 +514,14 @@ void executeStoredChange(Connection& c, const QString& sql, const QVariantList& 
     const QString text = sql.trimmed();
     if (text.isEmpty())
         throw DbError(errors::BadArgument, QStringLiteral("An empty stored statement cannot be run."));
+    if (const QString refusal = storedTextRefusal(text, c.dialect().engine, StoredUse::Change); !refusal.isEmpty())
+        throw DbError(errors::BadArgument, refusal);
     if (c.dialect().engine == Engine::SQLite)
         storedOnSqlite(c, text, params, sqliteguard::Mode::StoredChange, limit);
     else
         changeOnPostgres(c, text, params, limit);
     // Tables it made or altered: what was learnt of them before is let go.
-    if (odbc::changesSchema(text))
+    if (odbc::changesSchema(text, c.dialect().engine))
         odbc::noteSchemaChange();
 }
 

@@ -17,13 +17,32 @@ QString timeLimitKey(TimeLimit limit);
 int timeLimitDefault(TimeLimit limit);
 std::chrono::milliseconds timeLimit(TimeLimit limit);
 
+// What an administrator's stored text is for: a query that only reads (an
+// out-patient fee query, a parameter's lookup, a report's query, the
+// designer's check and row browser), or a statement that changes rows (a
+// line of a report's statement lists, a "BED CALCULATE" statement).
+enum class StoredUse { Query, Change };
+
+// Why the program refuses `sql` as a stored text of that use before the
+// engine sees it; empty when it goes on to the engine. Refused: more than
+// one statement as `engine` reads it ("Only one statement may be run here:
+// ..."), and a command that acts on the workstation's session rather than
+// on rows (PREPARE, EXECUTE, DEALLOCATE, DO, SET, RESET, DISCARD, LISTEN,
+// UNLISTEN, NOTIFY, COPY, CALL), in the words of the use ("Only a single
+// SELECT statement may be stored and run: ...", "A stored statement may
+// read, insert, update and delete rows and make and alter tables, nothing
+// else: ..."). Every stored path asks here first; what holds whatever the
+// text looks like is the engine's own reading behind it, which refuses a
+// second statement with the same words.
+QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use);
+
 // Whether an administrator's stored query is one query as `engine` reads
-// it: past any blanks and comments it begins with SELECT, or with WITH
-// (a common table expression), and it holds no ";" outside quoted text and
-// comments but an optional last one. This is the check executeStoredSelect
-// makes, so a screen that stores such a query checks with it too and the
-// two cannot disagree; what keeps a query from writing is the engine's own
-// guard (executeReadOnly).
+// it: storedTextRefusal lets it go, and past any blanks, comments and
+// parentheses it begins with SELECT, or with WITH (a common table
+// expression). This is the check executeStoredSelect makes, so a screen
+// that stores such a query checks with it too and the two cannot disagree;
+// what keeps a query from writing is the engine's own guard
+// (executeReadOnly).
 bool isSingleQuery(const QString& sql, Engine engine);
 
 // Runs an administrator's stored query as it is stored, with `params`
@@ -46,19 +65,20 @@ bool isSingleStatement(const QString& sql, Engine engine);
 // message that names it and the setting. The text check above only refuses
 // early and plainly; what holds is the engine's own:
 // - PostgreSQL runs the text in a read-only transaction that has taken on
-//   the reader role (db::reader: a role that may only read the program's
+//   the reader role (db::guard: a role that may only read the program's
 //   tables), inside a function of that role, so that the text cannot take
 //   another role back; the server itself reads it as exactly one query
-//   before it runs, and the time limit is the transaction's own
-//   (SET LOCAL statement_timeout), so that nothing else is cut short. When
-//   the role is missing, nothing runs and the message says what to run.
+//   before any of it runs, and whatever it did to the session is undone
+//   once its rows are returned. The time limit is the workstation's own: it
+//   cancels the statement. When the guard is missing or not sound, nothing
+//   runs and the message says what to run.
 // - SQLite runs it with writing switched off (query_only) and under the
 //   rules of sqliteguard: it is refused when SQLite prepares it unless it
 //   only reads and calls only SQLite's own plain functions (the ODBC
 //   driver's file functions and load_extension are refused); it is stopped
-//   at its limit and leaves no lock behind. SQLite's own reader must first
-//   find exactly one statement in it (its ODBC driver runs every statement
-//   of a text that does not begin with a query).
+//   at its limit and leaves no lock behind. SQLite itself must first read
+//   exactly one statement in it (its ODBC driver runs every statement of a
+//   text that does not begin with a query).
 // No transaction that the text opens outlives the call. Runs on an open
 // connection that holds no transaction.
 Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params = {},
@@ -83,7 +103,9 @@ void endStrayTransaction(Connection& c);
 // open, so that a list of such statements stands or falls together. It may
 // read and change the program's tables and make and alter tables of its
 // own beside them, and nothing else (db::secrets: no password, no user or
-// right), and it stops at its time limit.
+// right; no table under a name of the program's tables), it is one
+// statement as the engine itself reads it, it leaves no setting or lock of
+// its own on the connection, and it stops at its time limit.
 void executeStoredChange(Connection& c, const QString& sql, const QVariantList& params = {},
                          TimeLimit limit = TimeLimit::Report);
 
