@@ -29,12 +29,7 @@ bool isSecretKey(const QString& key)
     return key == QLatin1String("SuPassword") || key == QLatin1String("MasterReportPassword");
 }
 
-bool isPasswordAttribute(const QString& attribute)
-{
-    const QString name = attribute.section(QLatin1Char('='), 0, 0).trimmed();
-    return name.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
-}
+bool isPasswordAttribute(const db::Attribute& attribute) { return attribute.is("PWD") || attribute.is("Password"); }
 
 // The file as last read, kept while it stays the same file with the same
 // size and time of change: settings are read at every stored query, every
@@ -160,35 +155,59 @@ QVariant InstallSettings::value(const QString& key, const QVariant& fallback)
     return storedValue(key, fallback);
 }
 
-bool InstallSettings::setValue(const QString& key, const QVariant& value)
+bool InstallSettings::setValue(const QString& key, const QVariant& value, QString* why)
 {
-    return change([&](IniFile& f) { f.setValue(key, value); });
+    return change([&](IniFile& f) { f.setValue(key, value); }, why);
 }
 
-bool InstallSettings::removeGroup(const QString& group)
+bool InstallSettings::removeGroup(const QString& group, QString* why)
 {
-    return change([&](IniFile& f) { f.removeGroup(group); });
+    return change([&](IniFile& f) { f.removeGroup(group); }, why);
 }
 
-bool InstallSettings::change(const std::function<void(IniFile&)>& edit)
+bool InstallSettings::change(const std::function<void(IniFile&)>& edit, QString* why)
 {
     const QString path = filePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    // Made here when there was none: a refused write leaves none either.
+    bool made = false;
+    const auto refuse = [&](const QString& reason) {
+        if (made)
+            QFile::remove(path);
+        if (why)
+            *why = QStringLiteral("The settings file %1 is not written: %2.").arg(path, reason);
+        return false;
+    };
+    const auto noNewFileIn = [&](const QString& where) {
+        return refuse(QStringLiteral("no new file can be made in the folder %1 to take its place").arg(where));
+    };
+    if (!QDir().mkpath(folder))
+        return refuse(QStringLiteral("its folder %1 cannot be made").arg(folder));
     // Two programs of the same user writing at once each keep the other's change.
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
-    if (!lock.tryLock(5000))
-        return false;
+    if (!lock.tryLock(5000)) {
+        switch (lock.error()) {
+        case QLockFile::LockFailedError:
+            return refuse(QStringLiteral("another program is writing it (its lock file %1.lock is held)").arg(path));
+        case QLockFile::PermissionError:
+            return noNewFileIn(folder);
+        default:
+            return refuse(QStringLiteral("its lock file %1.lock cannot be made").arg(path));
+        }
+    }
     IniFile file;
     {
         QFile f(path);
         if (!f.exists()) {
             // Made private before anything is written into it.
             if (!f.open(QIODevice::WriteOnly, Private))
-                return false;
+                return refuse(QStringLiteral("it cannot be made (%1)").arg(f.errorString()));
+            made = true;
             f.close();
         } else if (!f.open(QIODevice::ReadOnly)) {
-            return false;  // never written over without having been read
+            // Never written over without having been read.
+            return refuse(QStringLiteral("it cannot be read (%1)").arg(f.errorString()));
         } else {
             file = IniFile::fromText(f.readAll());
         }
@@ -196,17 +215,24 @@ bool InstallSettings::change(const std::function<void(IniFile&)>& edit)
     QFile::setPermissions(path, Private);
     edit(file);
     // Written whole into a new file that replaces the old one only once
-    // complete, never readable by others, not even for a moment.
+    // complete, never readable by others, not even for a moment. Where the
+    // folder takes no new file the old one is not written over in place
+    // instead: a crash or a full disk midway would leave it cut.
     QSaveFile out(path);
-    out.setDirectWriteFallback(true);
+    out.setDirectWriteFallback(false);
+    // The new file is made beside the file that a link names.
+    const QString target = QFileInfo(QFileInfo(path).canonicalFilePath()).absolutePath();
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return noNewFileIn(target);
     out.setPermissions(Private);
     const QByteArray text = file.text();
     if (out.write(text) != text.size())
-        return false;
-    if (!out.commit())
-        return false;
+        return refuse(QStringLiteral("the new file could not be written (%1)").arg(out.errorString()));
+    if (!out.commit()) {
+        if (out.error() == QFileDevice::WriteError)
+            return refuse(QStringLiteral("the new file could not be written (%1)").arg(out.errorString()));
+        return noNewFileIn(target);
+    }
     QFile::setPermissions(path, Private);
     return true;
 }
@@ -269,11 +295,11 @@ QString withoutPassword(const QString& connectionString)
         return connectionString;
     QStringList kept;
     bool dropped = false;
-    for (const QString& a : db::connectionAttributes(connectionString)) {
+    for (const db::Attribute& a : db::connectionAttributes(connectionString)) {
         if (isPasswordAttribute(a))
             dropped = true;
         else
-            kept << a;
+            kept << a.text();
     }
     if (!dropped)
         return connectionString;

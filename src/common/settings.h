@@ -25,10 +25,16 @@ public:
     // Writes the key (a null value removes it), changing nothing else of
     // the file: every other line, comments and order included, stays as it
     // was written. The file is created, or made again, readable by its
-    // owner only. False when the file could not be read or written.
-    static bool setValue(const QString& key, const QVariant& value);
+    // owner only. It is written whole or not at all: the new file is made
+    // beside the old one (beside the file a link names) and takes its
+    // place only once complete, so that a reader, or a crash midway, finds
+    // the old file or the new one, never part of one. Where no new file can
+    // be made there, nothing is written.
+    // False when the file was not written; `why` then says why, naming the
+    // file (and the folder, when the folder is the reason).
+    static bool setValue(const QString& key, const QVariant& value, QString* why = nullptr);
     // Removes the keys of a group ("Screens"), as setValue changes one.
-    static bool removeGroup(const QString& group);
+    static bool removeGroup(const QString& group, QString* why = nullptr);
 
     // The command that prints the plain output file of a report when the
     // report does not print through the system's printer dialog; it runs in
@@ -61,7 +67,7 @@ public:
     static QString exposureWarning();
 
 private:
-    static bool change(const std::function<void(IniFile&)>& edit);
+    static bool change(const std::function<void(IniFile&)>& edit, QString* why);
 };
 
 // A connection string without its password attribute (PWD or Password).

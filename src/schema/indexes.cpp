@@ -2,6 +2,7 @@
 
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
+#include "common/db/names.h"
 
 #include <QRegularExpression>
 
@@ -11,15 +12,48 @@ namespace schema {
 
 namespace {
 
-bool tryRun(db::Connection& c, const QString& sql)
+bool tryRun(db::Connection& c, const QString& sql, QStringList* failures = nullptr)
 {
     try {
         c.execute(sql);
         return true;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        if (failures)
+            *failures << QStringLiteral("%1: %2").arg(sql, e.description().trimmed());
         return false;
     }
 }
+
+// The B-tree indexes, each a statement that names it.
+const char* const BTrees[] = {
+    "create index if not exists RegM_Icode on RegM (Icode)",
+    "create index if not exists RegD_ICode on RegD (ICode)",
+    "create index if not exists RegD_RFIcode on RegD (RFIcode)",
+    "create index if not exists LedgerM_ReceiptNo on LedgerM (ReceiptNo)",
+    "create index if not exists LedgerM_Icode on LedgerM (Icode)",
+    "create index if not exists RegSpecialD_RFIcode on RegSpecialD (RFIcode)",
+    // The patient search lists the register in one of eight orders, ties
+    // by number; an index per order lets a search that matches many
+    // patients read them in that order and stop once its list is full.
+    "create index if not exists RegM_Name on RegM (Name, Icode)",
+    "create index if not exists RegM_DOB on RegM (DOB, Icode)",
+    "create index if not exists RegM_Add1 on RegM (Add1, Icode)",
+    "create index if not exists RegM_city on RegM (city, Icode)",
+    "create index if not exists RegM_Company on RegM (Company, Icode)",
+    "create index if not exists RegM_DOA on RegM (DOA, Icode)",
+    "create index if not exists RegM_phone on RegM (phone, Icode)",
+    // The rate masters keep every replaced rate as history: each save
+    // and each bill finds a name's current rows, and each save its
+    // transitional ones, without reading the history.
+    "create index if not exists ServiceM_Name on ServiceM (Active, trim(Name))",
+    "create index if not exists LabM1_Name on LabM1 (Active, trim(Name))",
+    // A right is read at every click that needs one, and a name's failed
+    // password attempts at every login.
+    "create index if not exists UserMenuM_UserName on UserMenuM (UserName, Active)",
+    "create index if not exists UserMasterD_Name on UserMasterD (Name, Code)",
+};
+
+QString postgresTrigramIndex(const QString& column) { return QStringLiteral("RegM_%1_trgm").arg(column); }
 
 // The trigram tables of SQLite, one external-content FTS5 table per
 // searched column of RegM (RegMName, RegMPhone, RegMAdd1), each fed by
@@ -32,10 +66,11 @@ QString sqliteTrigramTable(const QString& column)
     return QStringLiteral("RegM") + column.left(1).toUpper() + column.mid(1);
 }
 
-void ensureSqliteTrigramIndex(db::Connection& c, const QString& column)
+void ensureSqliteTrigramIndex(db::Connection& c, const QString& column, QStringList& failures)
 {
     const QString t = sqliteTrigramTable(column);
-    if (!tryRun(c, QStringLiteral("create virtual table if not exists %1 using fts5(%2, content='RegM', tokenize='trigram')").arg(t, column)))
+    if (!tryRun(c, QStringLiteral("create virtual table if not exists %1 using fts5(%2, content='RegM', tokenize='trigram')").arg(t, column),
+                &failures))
         return;
     const bool triggersThere =
         c.execute(QStringLiteral("select count(*) from sqlite_master where type = 'trigger' and tbl_name = 'RegM' "
@@ -46,10 +81,11 @@ void ensureSqliteTrigramIndex(db::Connection& c, const QString& column)
         return;
     const QString add = QStringLiteral("insert into %1(rowid, %2) values (new.rowid, new.%2);").arg(t, column);
     const QString remove = QStringLiteral("insert into %1(%1, rowid, %2) values ('delete', old.rowid, old.%2);").arg(t, column);
-    tryRun(c, QStringLiteral("create trigger if not exists %1_ai after insert on RegM begin %2 end").arg(t, add));
-    tryRun(c, QStringLiteral("create trigger if not exists %1_ad after delete on RegM begin %2 end").arg(t, remove));
-    tryRun(c, QStringLiteral("create trigger if not exists %1_au after update of %2 on RegM begin %3 %4 end").arg(t, column, remove, add));
-    tryRun(c, QStringLiteral("insert into %1(%1) values ('rebuild')").arg(t));
+    tryRun(c, QStringLiteral("create trigger if not exists %1_ai after insert on RegM begin %2 end").arg(t, add), &failures);
+    tryRun(c, QStringLiteral("create trigger if not exists %1_ad after delete on RegM begin %2 end").arg(t, remove), &failures);
+    tryRun(c, QStringLiteral("create trigger if not exists %1_au after update of %2 on RegM begin %3 %4 end").arg(t, column, remove, add),
+           &failures);
+    tryRun(c, QStringLiteral("insert into %1(%1) values ('rebuild')").arg(t), &failures);
 }
 
 // The runs of a LIKE pattern's text between its wildcards that a trigram
@@ -142,50 +178,66 @@ std::optional<TextLookup> lookUpText(db::Connection& c, const QString& column, c
     return std::nullopt;
 }
 
-void ensureIndexes(db::Connection& c)
+QStringList ensureIndexes(db::Connection& c)
 {
-    static const char* const btrees[] = {
-        "create index if not exists RegM_Icode on RegM (Icode)",
-        "create index if not exists RegD_ICode on RegD (ICode)",
-        "create index if not exists RegD_RFIcode on RegD (RFIcode)",
-        "create index if not exists LedgerM_ReceiptNo on LedgerM (ReceiptNo)",
-        "create index if not exists LedgerM_Icode on LedgerM (Icode)",
-        "create index if not exists RegSpecialD_RFIcode on RegSpecialD (RFIcode)",
-        // The patient search lists the register in one of eight orders, ties
-        // by number; an index per order lets a search that matches many
-        // patients read them in that order and stop once its list is full.
-        "create index if not exists RegM_Name on RegM (Name, Icode)",
-        "create index if not exists RegM_DOB on RegM (DOB, Icode)",
-        "create index if not exists RegM_Add1 on RegM (Add1, Icode)",
-        "create index if not exists RegM_city on RegM (city, Icode)",
-        "create index if not exists RegM_Company on RegM (Company, Icode)",
-        "create index if not exists RegM_DOA on RegM (DOA, Icode)",
-        "create index if not exists RegM_phone on RegM (phone, Icode)",
-        // The rate masters keep every replaced rate as history: each save
-        // and each bill finds a name's current rows, and each save its
-        // transitional ones, without reading the history.
-        "create index if not exists ServiceM_Name on ServiceM (Active, trim(Name))",
-        "create index if not exists LabM1_Name on LabM1 (Active, trim(Name))",
-        // A right is read at every click that needs one, and a name's failed
-        // password attempts at every login.
-        "create index if not exists UserMenuM_UserName on UserMenuM (UserName, Active)",
-        "create index if not exists UserMasterD_Name on UserMasterD (Name, Code)",
-    };
-    for (const char* sql : btrees)
-        tryRun(c, QString::fromLatin1(sql));
+    // However long a standby makes them wait, the indexes are made whole.
+    db::WholeWork whole;
+    QStringList failures;
+    for (const char* sql : BTrees)
+        tryRun(c, QString::fromLatin1(sql), &failures);
     switch (c.dialect().engine) {
     case db::Engine::SQLite:
         for (const QString& column : trigramColumns())
-            ensureSqliteTrigramIndex(c, column);
+            ensureSqliteTrigramIndex(c, column, failures);
         break;
     case db::Engine::PostgreSQL:
-        tryRun(c, QStringLiteral("create extension if not exists pg_trgm"));
+        if (!tryRun(c, QStringLiteral("create extension if not exists pg_trgm"), &failures))
+            break;  // each trigram index would fail for the same reason
         for (const QString& column : trigramColumns())
-            tryRun(c, QStringLiteral("create index if not exists RegM_%1_trgm on RegM using gin ((%1::text) gin_trgm_ops)").arg(column));
+            tryRun(c, QStringLiteral("create index if not exists %1 on RegM using gin ((%2::text) gin_trgm_ops)")
+                          .arg(postgresTrigramIndex(column), column),
+                   &failures);
         break;
     case db::Engine::Other:
         break;
     }
+    return failures;
+}
+
+QStringList missingIndexes(db::Connection& c)
+{
+    QStringList wanted;
+    for (const char* sql : BTrees)
+        wanted << QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5);
+    QString known;
+    if (c.dialect().engine == db::Engine::SQLite) {
+        for (const QString& column : trigramColumns())
+            for (const char* suffix : {"", "_ai", "_ad", "_au"})
+                wanted << sqliteTrigramTable(column) + QLatin1String(suffix);
+        known = QStringLiteral("select lower(name) from sqlite_master where type in ('index', 'table', 'trigger')");
+    } else if (c.dialect().engine == db::Engine::PostgreSQL) {
+        for (const QString& column : trigramColumns())
+            wanted << postgresTrigramIndex(column);
+        known = QStringLiteral("select lower(indexname) from pg_indexes where schemaname = current_schema()");
+    } else {
+        return {};
+    }
+    const QStringList there = db::firstColumn(c.execute(known));
+    QStringList missing;
+    for (const QString& name : wanted)
+        if (!there.contains(name.toLower()))
+            missing << name;
+    return missing;
+}
+
+QString indexFailureNotice(const QStringList& failures)
+{
+    if (failures.isEmpty())
+        return {};
+    return QStringLiteral("Not every index of the patient search and the bills could be made, so those searches read "
+                          "whole tables and may be slow; nothing else is affected. The program tries again at its next "
+                          "start. Tell the administrator what the database said:\n%1")
+        .arg(failures.join(QLatin1Char('\n')));
 }
 
 QStringList sqliteIndexTables()

@@ -9,14 +9,24 @@ namespace schema {
 // Makes the indexes that the patient search, the patient load, the receipt
 // series and the rate masters need, when they are missing: B-tree indexes
 // on the patient, episode and journal numbers and on the tariffs' current
-// names, and a trigram index on the patient's name,
-// phone and address so that "name contains" and the like do not read the
-// whole register (SQLite: an FTS5 trigram table per column kept in step
-// with RegM by triggers; PostgreSQL: a pg_trgm GIN index per column). Each statement runs on its own, outside any transaction; one
-// the engine refuses (no pg_trgm, say) is passed over, and the search then
-// still works, only slower. Running it again changes nothing. Runs on an
-// open connection whose tables exist.
-void ensureIndexes(db::Connection& c);
+// names, and a trigram index on the patient's name, phone and address so
+// that "name contains" and the like do not read the whole register
+// (SQLite: an FTS5 trigram table per column kept in step with RegM by
+// triggers; PostgreSQL: a pg_trgm GIN index per column). Each statement
+// runs on its own, outside any transaction, to its end however long a
+// standby makes it wait (db::WholeWork); what the engine refuses (no
+// pg_trgm, say) is returned, one line a statement with the database's
+// words, and the search then still works, only slower. Running it again
+// changes nothing. Runs on an open connection whose tables exist.
+QStringList ensureIndexes(db::Connection& c);
+
+// The indexes (and on SQLite the trigram tables and their triggers) that
+// ensureIndexes makes and the database lacks, by name.
+QStringList missingIndexes(db::Connection& c);
+
+// What the start says when ensureIndexes could not make every index; empty
+// when it could.
+QString indexFailureNotice(const QStringList& failures);
 
 // The columns of RegM that a trigram index serves: Name, phone and Add1.
 const QStringList& trigramColumns();

@@ -208,6 +208,8 @@ void F_InitialSetup::runUpdate()
         FVer->setText(QStringLiteral("Latest Version is : ") + rt::plainNumber(res.toVersion));
         FVer->adjustSize();
         ui::msgBox(QStringLiteral("Current Version ") + rt::plainNumber(res.toVersion));
+        if (const QString notice = indexFailureNotice(res.indexFailures); !notice.isEmpty())
+            ui::msgBox(notice);
         if (res.fromVersion < SuSeedPosition)
             ui::msgBox(QStringLiteral("The new database is ready. Leave the program and start it again, log in as su "
                                       "with %1, and enter the hospital's name and address in \"Hospital Details\" "

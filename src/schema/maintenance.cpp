@@ -41,6 +41,7 @@ QString notTheProgramsTable(db::Connection& c, const db::TableDef& table)
 
 void dropTable(db::Connection& c, const QString& table)
 {
+    db::WholeWork whole;
     if (!tableExists(c, table))
         return;
     c.execute(QStringLiteral("drop table ") + schema::table(table).name);
@@ -74,6 +75,9 @@ void storeVersion(db::Connection& c, int version)
 UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
                             const std::function<void(int)>& onPosition)
 {
+    // Update is no user's save: it runs to its end, however long a standby
+    // makes its commit wait.
+    db::WholeWork whole;
     UpdateResult result;
     result.toVersion = int(list.size());
     result.fromVersion = storedVersion(c);
@@ -112,7 +116,7 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
         return result;
     }
     result.ok = true;
-    ensureIndexes(c);
+    result.indexFailures = ensureIndexes(c);
     ensureGuard(c);
     return result;
 }
@@ -133,6 +137,7 @@ void purgeTable(db::Connection& c, const QString& table)
 {
     // Only the program's own table names reach the statement.
     const db::TableDef& t = schema::table(table);
+    db::WholeWork whole;
     c.execute(QStringLiteral("delete from %1 where active = 'F' ").arg(t.name));
 }
 

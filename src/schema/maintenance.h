@@ -37,6 +37,7 @@ struct UpdateResult {
     int failedPosition = 0;  // from 1; 0 when nothing failed
     QString error;           // the database's message
     QStringList skipped;     // tables that were kept (a drop of all tables leaves three)
+    QStringList indexFailures;  // the search indexes that could not be made (schema::ensureIndexes)
 };
 
 // Runs positions V+1 .. end of `list` in one transaction and then stores

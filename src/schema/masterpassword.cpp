@@ -32,12 +32,17 @@ bool holdsPassword(const QString& stored)
 
 bool isMasterPassword(db::Connection& open, const QString& typed)
 {
+    return checkMasterPassword(open, typed, Session::userId()).accepted;
+}
+
+attempts::Guarded checkMasterPassword(db::Connection& open, const QString& typed, const QString& countedAs)
+{
     if (typed.isEmpty())
-        return false;
+        return {};
     QString matched;
     // A typed text that is not empty never matches a value that holds no
     // password (empty, or the digest of an empty text).
-    const attempts::Guarded g = attempts::guard(open, attempts::Kind::MasterPassword, Session::userId(), [&] {
+    const attempts::Guarded g = attempts::guard(open, attempts::Kind::MasterPassword, countedAs, [&] {
         for (const QString& stored : storedValues(open))
             if (!stored.isEmpty() && password::matchesStoredForm(stored, typed)) {
                 matched = stored;
@@ -46,7 +51,7 @@ bool isMasterPassword(db::Connection& open, const QString& typed)
         return false;
     });
     if (!g.accepted)
-        return false;
+        return g;
     if (!password::isCurrentDigest(matched)) {
         // A plain value is readable by anyone who reads the table, and an
         // earlier digest cheaper to guess: once typed, the current digest
@@ -59,7 +64,7 @@ bool isMasterPassword(db::Connection& open, const QString& typed)
         } catch (const db::DbError&) {
         }
     }
-    return true;
+    return g;
 }
 
 QString masterPasswordWait(db::Connection& open)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/attempts.h"
+
 #include <QString>
 
 namespace db {
@@ -21,6 +23,12 @@ namespace schema {
 // must wait (masterPasswordWait), nothing is accepted. Runs on the open
 // connection.
 bool isMasterPassword(db::Connection& open, const QString& typed);
+
+// The same check, its failures counted against `countedAs` instead: a
+// command on a terminal has nobody logged in, and counts against the user
+// it acts for. Says whether the name had to wait (then nothing was checked)
+// and why a wrong text could not be counted.
+attempts::Guarded checkMasterPassword(db::Connection& open, const QString& typed, const QString& countedAs);
 
 // "Too many failed password attempts ..." while the logged-in user's name
 // must wait after failed master passwords; empty otherwise.

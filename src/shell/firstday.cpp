@@ -7,6 +7,7 @@
 #include "common/programname.h"
 #include "reports/store/script.h"
 #include "schema/hospitaldetails_data.h"
+#include "schema/indexes.h"
 #include "schema/maintenance.h"
 #include "schema/statements.h"
 #include "schema/tables.h"
@@ -176,6 +177,8 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
             return 1;
         }
         say(QStringLiteral("The tables are made (version %1).").arg(res.toVersion));
+        if (const QString notice = schema::indexFailureNotice(res.indexFailures); !notice.isEmpty())
+            say(QStringLiteral("Warning: ") + notice);
         schema::saveHospitalIdentity(*r, h);
         say(QStringLiteral("The hospital's details are stored."));
         QStringList rights = SeededRights;

@@ -463,8 +463,11 @@ void Form1::startupChecks()
                               }
                           }),
                           ui::onR([&](db::Connection& r) {
-                              // A database made before the search indexes existed gets them here.
-                              schema::ensureIndexes(r);
+                              // A database made before the search indexes existed gets them here,
+                              // and one that lost them gets them back; what cannot be made is said.
+                              if (const QString notice = schema::indexFailureNotice(schema::ensureIndexes(r));
+                                  !notice.isEmpty())
+                                  ui::msgBox(notice);
                           }),
                           ui::onR([&](db::Connection& r) {
                               // ... and, on PostgreSQL, what stored queries run as.

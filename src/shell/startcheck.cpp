@@ -10,6 +10,7 @@
 #include "inpatient/bedcharges.h"
 #include "reports/store/documents.h"
 #include "schema/hospitaldetails_data.h"
+#include "schema/indexes.h"
 #include "schema/maintenance.h"
 #include "schema/masterpassword.h"
 #include "schema/statements.h"
@@ -39,28 +40,40 @@ void readSu(db::Connection& r, StartFindings& f)
     f.su = StartFindings::Su::Missing;
     if (rs.rowCount() == 0)
         return;
-    bool loggedIn = false;
     for (db::Recordset row = rs; !row.eof(); row.next()) {
-        if (password::verify(row.textOr(0), QString())) {
+        const QString stored = row.textOr(0);
+        if (password::verify(stored, QString())) {
             f.su = StartFindings::Su::WithoutPassword;
             return;
         }
         // A login writes its time into Code; a save of the user (or the
         // seed) leaves "UPD" there until the next login.
-        loggedIn = loggedIn || row.textOr(1).trimmed() != QLatin1String("UPD");
+        f.suLoggedInSinceSaved = f.suLoggedInSinceSaved || row.textOr(1).trimmed() != QLatin1String("UPD");
+        // An accepted login replaces an older form by the current digest,
+        // so an older form left means su has not got in since it was made.
+        if (password::isLegacy(stored))
+            f.suForm = StartFindings::SuForm::Reversible;
+        else if (!password::isCurrentDigest(stored) && f.suForm == StartFindings::SuForm::Current)
+            f.suForm = StartFindings::SuForm::EarlierDigest;
     }
     f.su = StartFindings::Su::WithPassword;
-    // The stored digest cannot say how long its password is; a su who has
-    // been refused and never got in may have one the login box cannot take.
-    if (!loggedIn)
-        f.suRefusedLogins = attempts::failures(r, attempts::Kind::Login, QStringLiteral("su"));
+    // An accepted login and a save of su both forget the count.
+    f.suRefusedLogins = attempts::failures(r, attempts::Kind::Login, QStringLiteral("su"));
+}
+
+QString refusedLoginsOfSu(const StartFindings& f)
+{
+    return (f.suRefusedLogins == 1 ? QStringLiteral("1 login of su was refused")
+                                   : QStringLiteral("%1 logins of su were refused").arg(f.suRefusedLogins)) +
+           (f.suLoggedInSinceSaved ? QStringLiteral(" since su last logged in")
+                                   : QStringLiteral(" since su was set up or last saved"));
 }
 
 }  // namespace
 
 bool StartFindings::ready() const
 {
-    return startsNormally() && !standby && writeRefusal.isEmpty() && hospitalName && su != Su::WithoutPassword && suRefusedLogins == 0 &&
+    return startsNormally() && !standby && writeRefusal.isEmpty() && hospitalName && su != Su::WithoutPassword && !suMayNotFit() &&
            masterPassword && undefinedDocuments.isEmpty() && bedStatements > 0 && guardWeakness.isEmpty();
 }
 
@@ -146,6 +159,7 @@ StartFindings examineDatabase()
         f.undefinedDocuments = reports::undefinedDocuments(*r);
         f.bedStatements = inpatient::RunBedCalculate::storedStatements(*r);
         f.guardWeakness = db::guard::weakness(*r);
+        f.missingIndexes = schema::missingIndexes(*r);
     } catch (const db::DbError& e) {
         f.connected = false;  // a database that cannot be read is no better than none
         f.errorNumber = e.number();
@@ -212,12 +226,27 @@ QStringList checkLines(const StartFindings& f)
             out << QStringLiteral("User su: has a password");
             break;
         }
-        out << QStringLiteral("User su: has a password, but has not logged in since su was set up or last saved in "
-                              "\"User Master\", and %1 login(s) were refused since. A password longer than %2 "
-                              "characters cannot be typed into the login box: give su a new one with %3")
-                   .arg(f.suRefusedLogins)
-                   .arg(password::LoginLength)
-                   .arg(programCommand(QStringLiteral("--su-password")));
+        if (!f.suMayNotFit()) {
+            // Mistyped, most likely: the current digest is made only of a
+            // password that fits the login box.
+            out << QStringLiteral("User su: has a password; ") + refusedLoginsOfSu(f);
+            break;
+        }
+        if (f.suForm == StartFindings::SuForm::Reversible)
+            out << QStringLiteral("User su: has a password; %1. It is stored in the oldest form, made when a password "
+                                  "could be longer than the %2 characters the login box holds; that form kept no more "
+                                  "than its first 6 characters, which alone log su in: type those, or give su a new "
+                                  "one with %3")
+                       .arg(refusedLoginsOfSu(f))
+                       .arg(password::LoginLength)
+                       .arg(programCommand(QStringLiteral("--su-password")));
+        else
+            out << QStringLiteral("User su: has a password; %1. It was stored by an earlier version of the program, "
+                                  "which took passwords of any length, so it may be longer than the %2 characters the "
+                                  "login box holds: give su a new one with %3")
+                       .arg(refusedLoginsOfSu(f))
+                       .arg(password::LoginLength)
+                       .arg(programCommand(QStringLiteral("--su-password")));
         lacking << QStringLiteral("a password that su can log in with");
         break;
     }
@@ -252,6 +281,13 @@ QStringList checkLines(const StartFindings& f)
         out << QStringLiteral("Stored queries: ") + f.guardWeakness;
         lacking << QStringLiteral("the guard of stored queries");
     }
+    if (f.missingIndexes.isEmpty())
+        out << QStringLiteral("Search indexes: all made");
+    else
+        out << QStringLiteral("Warning: the search indexes %1 are missing, so the searches they serve read whole tables "
+                              "and may be slow. The program makes them at its next start and says what the database "
+                              "refuses.")
+                   .arg(f.missingIndexes.join(QStringLiteral(", ")));
     if (lacking.isEmpty())
         out << QStringLiteral("Ready: the program starts normally and prints every paper.");
     else

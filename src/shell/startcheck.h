@@ -26,9 +26,18 @@ struct StartFindings {
     int programVersion = 0;
     std::optional<QString> hospitalName;
     enum class Su { Missing, WithoutPassword, WithPassword } su = Su::Missing;
-    // su has not logged in since the password was set, and logins of su have
-    // been refused since: perhaps a password longer than the login box holds.
+    // Logins of su refused since the last accepted one, or since su was set
+    // up or last saved (which forget them).
     int suRefusedLogins = 0;
+    // su has logged in since su was set up or last saved.
+    bool suLoggedInSinceSaved = false;
+    // How su's password is stored. Only the current digest was surely made
+    // from a password short enough for the login box; the older forms were
+    // made when any length was taken.
+    enum class SuForm { Current, EarlierDigest, Reversible } suForm = SuForm::Current;
+    // Refused, and stored in an older form: su may hold a password that the
+    // login box cannot take.
+    bool suMayNotFit() const { return su == Su::WithPassword && suForm != SuForm::Current && suRefusedLogins > 0; }
     // Why the setting SuPassword would not seed a new database's su.
     QString suSettingRefusal;
     bool masterPassword = false;
@@ -37,6 +46,9 @@ struct StartFindings {
     // PostgreSQL: what keeps the guard of stored texts from holding (empty
     // when it holds); reports and bed charges are refused until it does.
     QString guardWeakness;
+    // The search indexes the database lacks (schema::missingIndexes): the
+    // searches are slow, nothing else; the next start makes them.
+    QStringList missingIndexes;
 
     // The main window would start normally (no notice).
     bool startsNormally() const { return connected && storedVersion == programVersion; }

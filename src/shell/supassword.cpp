@@ -1,5 +1,6 @@
 #include "shell/supassword.h"
 
+#include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/password.h"
@@ -8,42 +9,71 @@
 #include "shell/startcheck.h"
 #include "shell/usermaster_data.h"
 
+#include <algorithm>
+
 namespace shell {
 
 namespace {
 const QString Su = QStringLiteral("su");
 const QString NothingChanged = QStringLiteral(" Nothing was changed.");
+const QString NoSu = QStringLiteral("There is no user su in this database.");
+const QString InputEnded = QStringLiteral("No answer: the input ended.");
+
+QString dbRefusal(const db::DbError& e)
+{
+    return QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()) + NothingChanged;
+}
 }  // namespace
 
-QString changeSuPassword(const SuPasswordChange& change)
+QString proveSuPasswordChange(const QString& proof)
 {
-    if (const QString refused = password::loginLengthRefusal(change.newPassword); !refused.isEmpty())
-        return refused + NothingChanged;
-    if (change.newPassword.isEmpty())
-        return QStringLiteral("The new password is empty.") + NothingChanged;
     try {
-        // The master password first: a su whose refused logins make him
-        // wait is the very case this is for.
-        bool proven = false;
+        attempts::Guarded master;
         {
             db::OpenScope r(db::D().R());
             if (!userDepartment(*r, Su))
-                return QStringLiteral("There is no user su in this database.") + NothingChanged;
-            proven = schema::hasMasterPassword(*r) && schema::isMasterPassword(*r, change.proof);
+                return NoSu + NothingChanged;
+            // The master password first, counted for su: su's own refused
+            // logins never hold it back, since a su locked out by them is
+            // the very case this is for.
+            if (schema::hasMasterPassword(*r))
+                master = schema::checkMasterPassword(*r, proof, Su);
         }
-        if (!proven) {
-            const login::Attempt a = login::check(Su, change.proof);
-            if (a.outcome == login::Outcome::Waiting)
-                return login::message(a) + NothingChanged;
-            if (a.outcome != login::Outcome::Accepted && a.outcome != login::Outcome::NoRights)
-                return QStringLiteral("That is neither su's password nor the master password.") + NothingChanged;
-        }
+        if (master.accepted)
+            return {};
+        const login::Attempt a = login::check(Su, proof);
+        if (a.outcome == login::Outcome::Accepted || a.outcome == login::Outcome::NoRights)
+            return {};
+        // What could not be checked for a wait may still be the right
+        // answer: the longer wait is said, after which both are checked.
+        if (const int wait = std::max(master.waitSeconds, a.waitSeconds); wait > 0)
+            return attempts::waitMessage(wait) + NothingChanged;
+        if (!a.uncounted.isEmpty())
+            return a.uncounted + NothingChanged;
+        if (!master.uncounted.isEmpty())
+            return master.uncounted + NothingChanged;
+        return QStringLiteral("That is neither su's password nor the master password.") + NothingChanged;
+    } catch (const db::DbError& e) {
+        return dbRefusal(e);
+    }
+}
+
+QString storeSuPassword(const QString& newPassword)
+{
+    if (const QString refused = password::loginLengthRefusal(newPassword); !refused.isEmpty())
+        return refused + NothingChanged;
+    if (newPassword.isEmpty())
+        return QStringLiteral("The new password is empty.") + NothingChanged;
+    try {
         db::OpenScope r(db::D().R());
-        const QString department = userDepartment(*r, Su).value_or(QString());
-        if (saveUser(*r, Su, change.newPassword, department, false) != UserSave::Saved)
+        const std::optional<QString> department = userDepartment(*r, Su);
+        if (!department)
+            return NoSu + NothingChanged;
+        // The save also forgets every failure counted against su.
+        if (saveUser(*r, Su, newPassword, *department, false) != UserSave::Saved)
             return QStringLiteral("su could not be saved.") + NothingChanged;
     } catch (const db::DbError& e) {
-        return QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()) + NothingChanged;
+        return dbRefusal(e);
     }
     return {};
 }
@@ -52,21 +82,26 @@ int suPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
 {
     if (!databaseHolds(say, QStringLiteral("UserMaster")))
         return 1;
-    SuPasswordChange change;
-    change.proof = ask(QStringLiteral("su's current password (whole, as it was chosen) or the master password: "), true);
-    if (change.proof.isNull()) {
-        say(QStringLiteral("No answer: the input ended.") + NothingChanged);
+    // The proof is checked before the new password is asked for, so that
+    // nobody types a new password twice only to learn that the first answer
+    // was wrong.
+    const QString proof =
+        ask(QStringLiteral("su's current password (whole, as it was chosen) or the master password: "), true);
+    if (proof.isNull()) {
+        say(InputEnded + NothingChanged);
+        return 1;
+    }
+    if (const QString refused = proveSuPasswordChange(proof); !refused.isEmpty()) {
+        say(refused);
         return 1;
     }
     const std::optional<QString> chosen =
         dialogue::newPassword(ask, say, QStringLiteral("New password of su"), password::loginLengthRefusal);
     if (!chosen) {
-        say(QStringLiteral("No answer: the input ended.") + NothingChanged);
+        say(InputEnded + NothingChanged);
         return 1;
     }
-    change.newPassword = *chosen;
-    const QString refused = changeSuPassword(change);
-    if (!refused.isEmpty()) {
+    if (const QString refused = storeSuPassword(*chosen); !refused.isEmpty()) {
         say(refused);
         return 1;
     }

@@ -11,15 +11,18 @@
 // password; a wrong answer counts as a failed login of su.
 namespace shell {
 
-struct SuPasswordChange {
-    QString proof;        // su's current password, or the master password
-    QString newPassword;  // at most as long as the login box holds
-};
+// Checks the proof: su's current password (a login of su, counted and made
+// to wait as one) or the master password (its failures counted for su, so
+// that su's own refused logins never hold it back). Empty when proven;
+// otherwise why nothing is changed.
+QString proveSuPasswordChange(const QString& proof);
 
-// Empty when changed; otherwise why nothing was changed.
-QString changeSuPassword(const SuPasswordChange& change);
+// Stores su's new password, once the proof is taken. Empty when stored;
+// otherwise why nothing was changed.
+QString storeSuPassword(const QString& newPassword);
 
-// The questions on a terminal. Returns the exit code.
+// The questions on a terminal: the proof, checked at once, then the new
+// password twice. Returns the exit code.
 int suPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say);
 
 }  // namespace shell

@@ -450,7 +450,7 @@ TEST_F(Failover, TwoWritableServersRefuseEverySaveUntilTheOldPrimaryIsStopped)
     for (int w : {10, 11})
         procs.push_back(startWorker(dataSource_, dir, w));
     // The workstations already running see it at their watch's next look.
-    QThread::msleep(1000 * (db::primary::LookInterval.count() + db::primary::ProbeLoginSeconds));
+    QThread::msleep(1000 * (db::primary::LookInterval.count() + db::primary::ProbeSeconds));
     const qint64 refusing = nowMs();
     QThread::msleep(3000);
     for (const WorkerLog& log : logs()) {

@@ -214,6 +214,48 @@ TEST(DataSourceText, AStandbyIsSpokenToOnlyByStatementsThatRead)
         EXPECT_EQ(db::writes(QString::fromLatin1(sql)), writes) << sql;
 }
 
+// A server that refuses the connection because it starts, stops, recovers
+// or only reads, or that is not running, is named in the program's words,
+// the driver's own below them; other failures keep their words.
+TEST(DataSourceText, ARefusedConnectionSaysWhichServerAndWhatToDo)
+{
+    const QString socket = QStringLiteral("connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: ");
+    const QString tcp = QStringLiteral("connection to server at \"db1.hospital.lan\" (192.0.2.11), port 5432 failed: ");
+    const struct {
+        QString said;
+        const char* server;  // null: the failure keeps its own words
+        const char* state;
+    } cases[] = {
+        {socket + QStringLiteral("FATAL:  the database system is shutting down"), "/run/postgresql/.s.PGSQL.5432", "shutting down"},
+        {tcp + QStringLiteral("FATAL:  the database system is starting up"), "db1.hospital.lan (port 5432)", "starting up"},
+        {tcp + QStringLiteral("FATAL:  the database system is in recovery mode"), "db1.hospital.lan (port 5432)",
+         "recovering after a failure"},
+        {tcp + QStringLiteral("session is read-only"), "db1.hospital.lan (port 5432)",
+         "a standby that only reads (no server of the list accepts saves)"},
+        {socket + QStringLiteral("No such file or directory\n\tIs the server running locally and accepting connections on "
+                                 "that socket?"),
+         "/run/postgresql/.s.PGSQL.5432", "not running"},
+        {tcp + QStringLiteral("Connection refused"), "db1.hospital.lan (port 5432)", "not running, or not reachable"},
+        {QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default driver specified"), nullptr, nullptr},
+        {QStringLiteral("ERROR: relation \"regm\" does not exist"), nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const db::DbError said(QStringLiteral("101"), c.said, QStringLiteral("08001"));
+        const db::DbError told = db::refusedConnection(said);
+        EXPECT_EQ(told.number(), said.number());
+        EXPECT_EQ(told.sqlState(), said.sqlState());
+        if (!c.server) {
+            EXPECT_EQ(told.description(), c.said);
+            continue;
+        }
+        EXPECT_EQ(told.description().toStdString(),
+                  QStringLiteral("The database server %1 is %2, so it took no connection: nothing of this was done, and "
+                                 "nothing was saved. Try again in a moment; if it goes on, tell the administrator.\n(%3)")
+                      .arg(QLatin1String(c.server), QLatin1String(c.state), c.said)
+                      .toStdString());
+    }
+}
+
 // A fresh database registered as the user data source "CorvTest" of a
 // throw-away ini file, as the run command registers "Corvalenta".
 class NamedDataSource : public tst::DbTest {
@@ -287,6 +329,35 @@ TEST_P(NamedDataSource, AnUnknownNameIsReportedByTheDriverManager)
 }
 
 TEST_ON_BOTH_ENGINES(NamedDataSource);
+
+// The refusal as a workstation meets it: the server was stopped.
+TEST(ServerList, AServerThatIsDownIsNamedInTheProgramsWords)
+{
+    if (!tst::FreshDatabase::available(tst::Engine::PostgreSQL))
+        GTEST_SKIP() << "CORVALENTA_TEST_PG names no PostgreSQL test cluster";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the server is started as root for the postgres user";
+    const std::optional<QStringList> out = tst::clusterScript({QStringLiteral("start-tcp")});
+    ASSERT_TRUE(out && out->size() == 2) << "the server did not start";
+    const QString dir = out->at(0), port = out->at(1);
+    ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), dir}));
+    db::Connection c(QStringLiteral("R"));
+    c.setDataSource(QStringLiteral("Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=%1;Database=postgres;"
+                                   "Username=postgres;")
+                        .arg(port));
+    try {
+        db::OpenScope open(c);
+        ADD_FAILURE() << "connected to a stopped server";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.description().startsWith(
+            QStringLiteral("The database server 127.0.0.1 (port %1) is not running, or not reachable, so it took no "
+                           "connection: nothing of this was done, and nothing was saved.")
+                .arg(port)))
+            << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("Connection refused"))) << e.description().toStdString();
+    }
+    tst::clusterScript({QStringLiteral("stop"), dir});
+}
 
 // Two servers on loopback ports whose list the driver would cut, named in
 // a connection string or in a data source: the program reaches the first,

@@ -5,6 +5,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/session.h"
 #include "common/settings.h"
 #include "common/ui/scaling.h"
 
@@ -16,8 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
+#include <string>
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -290,6 +296,222 @@ TEST_F(SettingsFile, TheProgramWritesTheFileReadableByItsOwnerOnly)
     EXPECT_EQ(mode(), 0600);
     EXPECT_EQ(InstallSettings::value(QStringLiteral("SuPassword")).toString(), QStringLiteral("su-first"));
     ::umask(umaskBefore);
+}
+
+// The file's bytes, as text that a failure shows readably.
+std::string contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(unreadable)");
+}
+
+// The names in the folder, hidden ones included.
+std::string entries(const QString& folder)
+{
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)
+        .join(QLatin1Char(' '))
+        .toStdString();
+}
+
+// A screen closed by su keeps its place under su's name; the user before
+// comes back after.
+class PlaceKeeper {
+public:
+    PlaceKeeper() : user_(Session::userId()), rights_(Session::rights())
+    {
+        Session::login(QStringLiteral("su"), {});
+    }
+    ~PlaceKeeper()
+    {
+        if (user_.isEmpty())
+            Session::logout();
+        else
+            Session::login(user_, rights_);
+    }
+
+private:
+    QString user_;
+    QStringList rights_;
+};
+
+// Root writes through any folder's mode. While this lives, the calling
+// thread (capabilities are a thread's own) no longer may, as an ordinary
+// user never could; other users need nothing taken away.
+class WithoutOverridingModes {
+public:
+    WithoutOverridingModes()
+    {
+        if (::geteuid() != 0)
+            return;
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct fewer[2] = {saved_[0], saved_[1]};
+        fewer[0].effective &= ~(CAP_TO_MASK(CAP_DAC_OVERRIDE) | CAP_TO_MASK(CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, fewer) == 0;
+    }
+    ~WithoutOverridingModes()
+    {
+        if (dropped_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutOverridingModes(const WithoutOverridingModes&) = delete;
+    WithoutOverridingModes& operator=(const WithoutOverridingModes&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+// Whether a new file can be made in the folder now.
+bool takesNewFiles(const QString& folder)
+{
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral("probe")));
+    const int fd = ::open(probe.constData(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+}
+
+// A screen's place is written into the file as a new file that takes the
+// old one's place once complete: a reader who opened the old file reads it
+// whole, and every other line stays as it was written.
+TEST_F(SettingsFile, KeepingAPlaceReplacesTheFileWholeAndKeepsItPrivate)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const PlaceKeeper su;
+    const struct {
+        const char* name;
+        const char* before;  // nullptr: no file yet
+        int mode;
+        const char* after;
+    } cases[] = {
+        {"a place changed on its own line",
+         "; ward 3\r\n[General]\r\nPrintCommand=lp -d w#3 t.prn\r\n\r\n[Screens]\r\nsu\\WardM\\Place=@Rect(1 2 3 4)\r\n"
+         "su\\BedM\\Place=@Rect(5 6 7 8)\r\n# kept by the program",
+         0600,
+         "; ward 3\r\n[General]\r\nPrintCommand=lp -d w#3 t.prn\r\n\r\n[Screens]\r\nsu\\WardM\\Place=@Rect(10 20 600 400)\r\n"
+         "su\\BedM\\Place=@Rect(5 6 7 8)\r\n# kept by the program"},
+        {"a place added to its section",
+         "[General]\nDataSourceName=\"Driver=SQLite3;Database=/srv/h.db;\"\n[Screens]\nsu\\BedM\\Place=@Rect(5 6 7 8)\n",
+         0600,
+         "[General]\nDataSourceName=\"Driver=SQLite3;Database=/srv/h.db;\"\n[Screens]\nsu\\BedM\\Place=@Rect(5 6 7 8)\n"
+         "su\\WardM\\Place=@Rect(10 20 600 400)\n"},
+        {"a file others could read made private", "[General]\nMasterReportPassword=Open9\n", 0644,
+         "[General]\nMasterReportPassword=Open9\n\n[Screens]\nsu\\WardM\\Place=@Rect(10 20 600 400)\n"},
+        {"no file yet", nullptr, 0, "[Screens]\nsu\\WardM\\Place=@Rect(10 20 600 400)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path_);
+        std::optional<QFile> reader;
+        if (c.before) {
+            write(c.before, c.mode);
+            reader.emplace(path_);
+            ASSERT_TRUE(reader->open(QIODevice::ReadOnly));
+        }
+
+        ui::rememberPlace(QStringLiteral("WardM"), QRect(10, 20, 600, 400));
+
+        EXPECT_EQ(contents(path_), std::string(c.after));
+        EXPECT_EQ(mode(), 0600);
+        EXPECT_EQ(ui::rememberedPlace(QStringLiteral("WardM")), QRect(10, 20, 600, 400));
+        if (reader) {
+            EXPECT_EQ(reader->readAll().toStdString(), std::string(c.before));
+        }
+        // Neither the new file's first name nor the lock stays behind.
+        EXPECT_EQ(entries(dir_.path()), "corvalenta.ini");
+    }
+    ::umask(umaskBefore);
+}
+
+// Where no new file can be made beside the file, it is not written over in
+// place instead (a crash midway would leave it cut): nothing is written,
+// the screen's place is not kept, and a writer that asks is told why.
+TEST_F(SettingsFile, WhereNoNewFileCanBeMadeNothingIsWritten)
+{
+    const PlaceKeeper su;
+    const QByteArray before = "; ward 3\n[General]\nPrintCommand=lp t.prn\n\n[Screens]\nsu\\WardM\\Place=@Rect(1 2 3 4)\n";
+    const struct {
+        const char* name;
+        const char* readOnly;   // the folder that takes no new file, or none
+        const char* linkedTo;   // the file is a link to a file in this folder, or it stands in "own"
+        bool longName;          // a name with room for its lock file's but not for a temporary one's
+        const char* refusedIn;  // the folder the refusal names
+    } cases[] = {
+        {"its folder read-only", "own", nullptr, false, "own"},
+        {"a link to a file in a read-only folder", "shared", "shared", false, "shared"},
+        {"a name that leaves no room for a temporary one", nullptr, nullptr, true, "own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir top;
+        const QDir base(top.path());
+        ASSERT_TRUE(base.mkpath(QStringLiteral("own")));
+        const QString own = base.filePath(QStringLiteral("own"));
+        QString name = QStringLiteral("corvalenta.ini");
+        if (c.longName) {
+            const long nameMax = ::pathconf(QFile::encodeName(own).constData(), _PC_NAME_MAX);
+            ASSERT_GT(nameMax, 16);
+            // ".lock" fits after it; ".XXXXXX" does not.
+            name = QString(int(nameMax) - 6 - 4, QLatin1Char('w')) + QStringLiteral(".ini");
+        }
+        QString file = QDir(own).filePath(name);
+        path_ = file;
+        if (c.linkedTo) {
+            ASSERT_TRUE(base.mkpath(QString::fromLatin1(c.linkedTo)));
+            file = QDir(base.filePath(QString::fromLatin1(c.linkedTo))).filePath(QStringLiteral("ward3.ini"));
+            ASSERT_TRUE(QFile::link(file, path_));
+        }
+        qputenv("CORVALENTA_SETTINGS", QFile::encodeName(path_));
+        path_ = file;
+        write(before, 0600);
+        const QString readOnly = c.readOnly ? base.filePath(QString::fromLatin1(c.readOnly)) : QString();
+        const std::string ownBefore = entries(own);
+        const std::string readOnlyBefore = readOnly.isEmpty() ? std::string() : entries(readOnly);
+
+        const auto restoreMode = [&] {
+            if (!readOnly.isEmpty())
+                ::chmod(QFile::encodeName(readOnly).constData(), 0755);
+        };
+        {
+            std::optional<WithoutOverridingModes> asAUser;
+            if (!readOnly.isEmpty()) {
+                ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+                asAUser.emplace();
+                if (takesNewFiles(readOnly)) {
+                    asAUser.reset();
+                    restoreMode();
+                    std::cout << "[ SKIPPED  ] " << c.name << ": this user writes through a folder's mode\n";
+                    continue;
+                }
+            }
+
+            ui::rememberPlace(QStringLiteral("WardM"), QRect(10, 20, 600, 400));
+            QString why;
+            EXPECT_FALSE(InstallSettings::setValue(QStringLiteral("Screens/su/WardM/Place"), QRect(10, 20, 600, 400), &why));
+            EXPECT_EQ(why.toStdString(),
+                      QStringLiteral("The settings file %1 is not written: no new file can be made in the folder %2 to "
+                                     "take its place.")
+                          .arg(InstallSettings::filePath(), base.filePath(QString::fromLatin1(c.refusedIn)))
+                          .toStdString());
+            why.clear();
+            EXPECT_FALSE(InstallSettings::removeGroup(QStringLiteral("Screens"), &why));
+            EXPECT_FALSE(why.isEmpty());
+        }
+        restoreMode();
+
+        EXPECT_EQ(contents(file), before.toStdString());
+        EXPECT_EQ(mode(), 0600);
+        EXPECT_EQ(ui::rememberedPlace(QStringLiteral("WardM")), QRect(1, 2, 3, 4));
+        EXPECT_EQ(entries(own), ownBefore);
+        if (!readOnly.isEmpty()) {
+            EXPECT_EQ(entries(readOnly), readOnlyBefore);
+        }
+    }
 }
 
 TEST_F(SettingsFile, AConnectionStringIsReadWholeQuotedOrNot)

@@ -1,10 +1,12 @@
 // The search indexes: made by every update, made again after the tables
 // are rebuilt, left as they are by a rerun, and the name search answers the
 // same through them as a plain LIKE would.
+#include "support/pgcluster.h"
 #include "support/schemadb.h"
 #include "support/seeds.h"
 
 #include "common/db/dataenv.h"
+#include "common/settings.h"
 #include "registration/psearch_data.h"
 #include "schema/indexes.h"
 #include "schema/maintenance.h"
@@ -183,6 +185,41 @@ TEST_P(SearchIndexes, IndexesAddedToAFilledRegisterHoldItsPatients)
         db::OpenScope r(R());
         EXPECT_EQ(schema::lookUpText(*r, QStringLiteral("phone"), QStringLiteral("556677"), 10).value().matches, 0);
     }
+}
+
+// On a primary whose commits wait for a synchronous standby, the search
+// indexes are built to their end however long each takes: StandbyWaitLimit
+// (one second here) stops a save's commit and a stamp, not the building of
+// an index over a large register.
+class IndexesOnAPair : public ::testing::Test {
+protected:
+    void SetUp() override { pair_.start(); }
+    void TearDown() override
+    {
+        InstallSettings::setValue(QStringLiteral("StandbyWaitLimit"), QString());
+        pair_.stop();
+    }
+    tst::StandbyPair pair_;
+};
+
+TEST_F(IndexesOnAPair, ARegisterThatOutlastsTheLimitGetsEveryIndex)
+{
+    createSchema();
+    {
+        db::OpenScope r(db::D().R());
+        db::WholeWork whole;  // filling the register is no save either
+        r->execute(QStringLiteral("insert into RegM (Active, Icode, Name, phone, Add1) "
+                                  "select 'T', i, 'Patient ' || md5(i::text), md5((i * 7)::text), md5((i * 13)::text) "
+                                  "from generate_series(2000, 201999) as i"));
+        for (const QString& column : schema::trigramColumns())
+            r->execute(QStringLiteral("drop index RegM_%1_trgm").arg(column));
+        EXPECT_EQ(schema::missingIndexes(*r).size(), 3);
+    }
+    InstallSettings::setValue(QStringLiteral("StandbyWaitLimit"), QStringLiteral("1"));
+    db::OpenScope r(db::D().R());
+    EXPECT_EQ(schema::ensureIndexes(*r), QStringList());
+    EXPECT_EQ(schema::missingIndexes(*r), QStringList());
+    EXPECT_EQ(schema::lookUpText(*r, QStringLiteral("Name"), QStringLiteral("Patient"), 10).has_value(), true);
 }
 
 }  // namespace

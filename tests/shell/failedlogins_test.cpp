@@ -22,6 +22,8 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,12 +53,47 @@ TEST(FailedAttempts, TheWaitGrowsAfterFiveFailuresAndLocksOutAfterTwenty)
                       .arg(QLatin1String(m.wait)));
 }
 
-// A wait read a moment after it began: real time runs on between the
-// failure and the reading (more on a loaded machine), so a second less
-// may be left.
-::testing::Matcher<int> aboutToWait(int seconds)
+// What is left at `now` of the wait of `failures` failures in a row, the
+// last of them at `last`: whole seconds, a moment left counting as a second.
+int leftOfWait(int failures, const QDateTime& last, const QDateTime& now)
 {
-    return ::testing::AllOf(::testing::Le(seconds), ::testing::Ge(seconds - 1));
+    const int wait = attempts::waitAfter(failures);
+    const qint64 ms = now.msecsTo(last.addSecs(wait));
+    return int(std::clamp<qint64>(ms > 0 ? (ms + 999) / 1000 : 0, 0, wait));
+}
+
+// A failure's time as stored: UTC, or (written by an earlier version) the
+// local time of the workstation that failed.
+QDateTime storedTime(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    return text.size() > 10 && text[10] == QLatin1Char('T') ? QDateTime::fromString(text, Qt::ISODateWithMs)
+                                                            : QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The database's clock (the one that stamps the failures), read now.
+QDateTime databaseNow()
+{
+    db::OpenScope r(db::D().R());
+    return QDateTime::fromString(r->execute(QStringLiteral("select ") + r->dialect().clockText()).textOr(0).trimmed(),
+                                 Qt::ISODateWithMs);
+}
+
+// The database's clock read just before and just after something was done:
+// whatever time the program read from it meanwhile lies between the two,
+// however long the machine took.
+struct Span {
+    QDateTime before, after;
+};
+
+template <class F>
+Span timed(F&& doIt)
+{
+    Span s;
+    s.before = databaseNow();
+    doIt();
+    s.after = databaseNow();
+    return s;
 }
 
 class FailedLogins : public tst::SchemaDbTest {
@@ -64,6 +101,8 @@ protected:
     void SetUp() override
     {
         tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
         exec(QStringLiteral("insert into UserMaster values ('T', 'UPD', 2, 'nurse1', ?, '', 'Nursing', ?, ?, ?)"),
              {tst::digestOf(QStringLiteral("Secret#20")), QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 1)});
         exec(QStringLiteral("insert into UserMenuM values ('T', 'USR', 0, 'nurse1', 'Ward Master', 'Ward Master', 'T', 'T', ?)"),
@@ -94,11 +133,44 @@ protected:
     {
         return scalar(QStringLiteral("select max(Icode) from UserMasterD where Code = 'LOGIN' and Name = ?"), {name}).toInt();
     }
+    // The time of the name's last failure, as stored.
+    static QDateTime lastFailure(const QString& name)
+    {
+        return storedTime(scalar(QStringLiteral("select Menu from UserMasterD where Code = 'LOGIN' and Name = ?"), {name}).toString());
+    }
+    // The last failure of the name was stamped by the database's clock while
+    // `span` ran.
+    static void expectStampedDuring(const QString& name, const Span& span)
+    {
+        const QDateTime at = lastFailure(name);
+        EXPECT_TRUE(at.isValid());
+        EXPECT_LE(span.before, at);
+        EXPECT_GE(span.after, at);
+    }
+    // The name's last failure is moved to `seconds` before the database's
+    // clock: that much time has gone by since it, whatever time the machine
+    // took meanwhile (a digest, a process that starts).
+    static void failedSecondsAgo(const QString& name, int seconds)
+    {
+        exec(QStringLiteral("update UserMasterD set Menu = ? where Code = 'LOGIN' and Name = ?"),
+             {attempts::stampText(databaseNow().addSecs(-seconds)), name});
+    }
+    // The wait that a check of the name made during `span` must name: no
+    // more than what was left of it when the span began, no less than what
+    // was left when it ended.
+    static ::testing::Matcher<int> leftDuring(const Span& span, const QString& name)
+    {
+        const int failures = counted(name);
+        const QDateTime last = lastFailure(name);
+        return ::testing::AllOf(::testing::Ge(leftOfWait(failures, last, span.after)),
+                                ::testing::Le(leftOfWait(failures, last, span.before)));
+    }
     // Workstations of their own (processes), each trying `count` logins
     // once all of them are connected, in the time zone `tz` when one is
-    // given; the outcomes, workstation by workstation.
+    // given; the outcomes, workstation by workstation. `whenReady` runs once
+    // they are all connected, just before they start.
     QStringList attemptsAtOnce(int workstations, const QString& name, const QString& typed, int count,
-                               const QString& tz = {})
+                               const QString& tz = {}, const std::function<void()>& whenReady = {})
     {
         std::vector<std::unique_ptr<QProcess>> procs;
         for (int i = 0; i < workstations; ++i) {
@@ -117,6 +189,8 @@ protected:
             }
             EXPECT_EQ(p->readLine().trimmed(), QByteArray("ready"));
         }
+        if (whenReady)
+            whenReady();
         // Each is told at once (a write waits in its buffer otherwise).
         for (auto& p : procs) {
             p->write("go\n");
@@ -149,71 +223,104 @@ protected:
 
 TEST_P(FailedLogins, FiveFailuresMakeTheNameWaitOnEveryWorkstation)
 {
+    const QString nurse = QStringLiteral("nurse1");
+    Span fifth;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("guess%1").arg(i)), login::Outcome::WrongPassword) << i;
+        fifth = timed([&] { EXPECT_EQ(attempt(nurse, QStringLiteral("guess%1").arg(i)), login::Outcome::WrongPassword) << i; });
+    // The fifth failure starts the wait, on the database's clock.
+    EXPECT_EQ(counted(nurse), 5);
+    expectStampedDuring(nurse, fifth);
 
-    // Even the right password is not checked while the name waits.
-    const login::Attempt waiting = login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20"));
+    // Even the right password is not checked while the name waits (checked
+    // at once after the fifth failure, however long its digest took).
+    failedSecondsAgo(nurse, 0);
+    login::Attempt waiting;
+    Span check = timed([&] { waiting = login::check(nurse, QStringLiteral("Secret#20")); });
     EXPECT_EQ(waiting.outcome, login::Outcome::Waiting);
-    EXPECT_THAT(waiting.waitSeconds, aboutToWait(5));
+    EXPECT_THAT(waiting.waitSeconds, leftDuring(check, nurse));
     EXPECT_TRUE(waiting.rights.isEmpty());
     EXPECT_EQ(login::message(waiting),
               QStringLiteral("Too many failed password attempts for this user name: wait %1 seconds before trying again.")
                   .arg(waiting.waitSeconds));
-    EXPECT_THAT(waitSeenByTheOther(QStringLiteral("nurse1")), aboutToWait(5));
+    int seen = 0;
+    check = timed([&] { seen = waitSeenByTheOther(nurse); });
+    EXPECT_GT(seen, 0);
+    EXPECT_THAT(seen, leftDuring(check, nurse));
     // Another name is not held back.
     EXPECT_EQ(attempt(QStringLiteral("su"), QString()), login::Outcome::Accepted);
 
-    later(3);
-    EXPECT_THAT(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, aboutToWait(2));
-    // A failure on the other workstation doubles the wait here.
+    // Three seconds after the failure, two are left.
+    failedSecondsAgo(nurse, 3);
+    check = timed([&] { waiting = login::check(nurse, QStringLiteral("Secret#20")); });
+    EXPECT_EQ(waiting.outcome, login::Outcome::Waiting);
+    EXPECT_THAT(waiting.waitSeconds, leftDuring(check, nurse));
+    // Once the wait is over, a failure on the other workstation doubles the
+    // wait here.
     later(2);
-    failOnTheOther(QStringLiteral("nurse1"));
-    EXPECT_THAT(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, aboutToWait(10));
+    const Span sixth = timed([&] { failOnTheOther(nurse); });
+    EXPECT_EQ(counted(nurse), 6);
+    expectStampedDuring(nurse, sixth);
+    check = timed([&] { waiting = login::check(nurse, QStringLiteral("Secret#20")); });
+    EXPECT_EQ(waiting.outcome, login::Outcome::Waiting);
+    EXPECT_THAT(waiting.waitSeconds, leftDuring(check, nurse));
 
     later(10);
-    EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("Secret#20")), login::Outcome::Accepted);
+    EXPECT_EQ(attempt(nurse, QStringLiteral("Secret#20")), login::Outcome::Accepted);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserMasterD where Name = 'nurse1'")).toInt(), 0);
-    EXPECT_EQ(waitSeenByTheOther(QStringLiteral("nurse1")), 0);
+    EXPECT_EQ(waitSeenByTheOther(nurse), 0);
 }
 
 TEST_P(FailedLogins, TwentyFailuresLockTheNameOutUntilTheWaitOrUserMaster)
 {
+    const QString nurse = QStringLiteral("nurse1");
     // Failures from both workstations, each after the wait of the one before.
+    Span last;
     for (int i = 0; i < 20; ++i) {
         later(attempts::waitAfter(i));
-        if (i % 2)
-            failOnTheOther(QStringLiteral("nurse1"));
-        else
-            EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("guess")), login::Outcome::WrongPassword) << i;
+        last = timed([&] {
+            if (i % 2)
+                failOnTheOther(nurse);
+            else
+                EXPECT_EQ(attempt(nurse, QStringLiteral("guess")), login::Outcome::WrongPassword) << i;
+        });
     }
-    const login::Attempt locked = login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20"));
+    EXPECT_EQ(counted(nurse), 20);
+    expectStampedDuring(nurse, last);
+    login::Attempt locked;
+    const Span check = timed([&] { locked = login::check(nurse, QStringLiteral("Secret#20")); });
     EXPECT_EQ(locked.outcome, login::Outcome::Waiting);
-    EXPECT_THAT(locked.waitSeconds, aboutToWait(900));
+    EXPECT_THAT(locked.waitSeconds, leftDuring(check, nurse));
     EXPECT_EQ(login::message(locked),
               QStringLiteral("Too many failed password attempts for this user name: wait 15 minutes before trying again."));
-    later(890);
-    EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("Secret#20")), login::Outcome::Waiting);
+    // Ten seconds before the lock-out is over, the name still waits.
+    failedSecondsAgo(nurse, attempts::LockOutSeconds - 10);
+    EXPECT_EQ(attempt(nurse, QStringLiteral("Secret#20")), login::Outcome::Waiting);
 
     // The administrator saves the user (the password left as it is): the
     // name may log in at once.
     {
         db::OpenScope r(db::D().R());
-        EXPECT_EQ(shell::saveUser(*r, QStringLiteral("nurse1"), QString(), QStringLiteral("Nursing"), false),
-                  shell::UserSave::Saved);
+        EXPECT_EQ(shell::saveUser(*r, nurse, QString(), QStringLiteral("Nursing"), false), shell::UserSave::Saved);
     }
-    EXPECT_EQ(waitSeenByTheOther(QStringLiteral("nurse1")), 0);
-    EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("Secret#20")), login::Outcome::Accepted);
+    EXPECT_EQ(waitSeenByTheOther(nurse), 0);
+    EXPECT_EQ(attempt(nurse, QStringLiteral("Secret#20")), login::Outcome::Accepted);
 }
 
 // A name that does not exist fails and waits as a real one does, so that
 // the answers tell nobody which names exist.
 TEST_P(FailedLogins, AnUnknownNameWaitsAsARealOneDoes)
 {
+    const QString ghost = QStringLiteral("ghost");
+    Span fifth;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(attempt(QStringLiteral("ghost"), QStringLiteral("x")), login::Outcome::UnknownUser);
-    EXPECT_EQ(attempt(QStringLiteral("ghost"), QStringLiteral("x")), login::Outcome::Waiting);
-    EXPECT_THAT(waitSeenByTheOther(QStringLiteral("ghost")), aboutToWait(5));
+        fifth = timed([&] { EXPECT_EQ(attempt(ghost, QStringLiteral("x")), login::Outcome::UnknownUser) << i; });
+    EXPECT_EQ(counted(ghost), 5);
+    expectStampedDuring(ghost, fifth);
+    EXPECT_EQ(attempt(ghost, QStringLiteral("x")), login::Outcome::Waiting);
+    int seen = 0;
+    const Span check = timed([&] { seen = waitSeenByTheOther(ghost); });
+    EXPECT_GT(seen, 0);
+    EXPECT_THAT(seen, leftDuring(check, ghost));
 }
 
 // A workstation whose time zone (or clock) differs from the others' neither
@@ -221,50 +328,74 @@ TEST_P(FailedLogins, AnUnknownNameWaitsAsARealOneDoes)
 // and compared by the database's clock, in UTC.
 TEST_P(FailedLogins, TheWaitRunsOnTheDatabaseClockWhateverTheWorkstationsTimeZone)
 {
+    const QString nurse = QStringLiteral("nurse1");
+    const QString ahead = QStringLiteral("<+14>-14");
+    Span fifth;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("guess")), login::Outcome::WrongPassword) << i;
+        fifth = timed([&] { EXPECT_EQ(attempt(nurse, QStringLiteral("guess")), login::Outcome::WrongPassword) << i; });
     const QDateTime stamp = attempts::stampTime(
         scalar(QStringLiteral("select Menu from UserMasterD where Name = 'nurse1'")).toString());
     EXPECT_EQ(stamp.timeSpec(), Qt::UTC);
     EXPECT_LT(std::abs(stamp.secsTo(QDateTime::currentDateTimeUtc())), 60);
-    // The test's own clock, set a day ahead, changes nothing.
+    expectStampedDuring(nurse, fifth);
+    // The test's own clock, set a day ahead, changes nothing (checked at once
+    // after the fifth failure, however long its digest took).
     Clock::set(tst::fixedNow().addDays(1));
-    EXPECT_THAT(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, aboutToWait(5));
+    failedSecondsAgo(nurse, 0);
+    int wait = 0;
+    Span check = timed([&] { wait = login::check(nurse, QStringLiteral("Secret#20")).waitSeconds; });
+    EXPECT_GT(wait, 0);
+    EXPECT_THAT(wait, leftDuring(check, nurse));
 
     // A workstation fourteen hours ahead tries three times while the name
-    // waits: not one password is checked.
+    // waits (the last failure just now when it is ready to try, however long
+    // it took to start): not one password is checked.
     db::D().R().disconnect();
-    const QStringList ahead = attemptsAtOnce(1, QStringLiteral("nurse1"), QStringLiteral("Secret#20"), 3,
-                                             QStringLiteral("<+14>-14"));
-    EXPECT_EQ(ahead, (QStringList{"waiting", "waiting", "waiting"}));
-    // After the wait it fails once more; this workstation waits the next
-    // wait of 10 seconds, not fourteen hours.
+    const QStringList waited = attemptsAtOnce(1, nurse, QStringLiteral("Secret#20"), 3, ahead, [&] {
+        failedSecondsAgo(nurse, 0);
+        db::D().R().disconnect();
+    });
+    EXPECT_EQ(waited, (QStringList{"waiting", "waiting", "waiting"}));
+    // After the wait it fails once more, stamped by the database's clock;
+    // this workstation waits the next wait of 10 seconds, not fourteen hours
+    // (checked at once, however long that workstation's digest and end took).
     later(5);
-    EXPECT_EQ(attemptsAtOnce(1, QStringLiteral("nurse1"), QStringLiteral("guess"), 1, QStringLiteral("<+14>-14")),
-              QStringList{"wrong"});
-    EXPECT_THAT(login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds, aboutToWait(10));
+    QStringList failed;
+    const Span sixth = timed([&] { failed = attemptsAtOnce(1, nurse, QStringLiteral("guess"), 1, ahead); });
+    EXPECT_EQ(failed, QStringList{"wrong"});
+    EXPECT_EQ(counted(nurse), 6);
+    expectStampedDuring(nurse, sixth);
+    failedSecondsAgo(nurse, 0);
+    check = timed([&] { wait = login::check(nurse, QStringLiteral("Secret#20")).waitSeconds; });
+    EXPECT_GT(wait, attempts::waitAfter(5));
+    EXPECT_THAT(wait, leftDuring(check, nurse));
     later(10);
-    EXPECT_EQ(attempt(QStringLiteral("nurse1"), QStringLiteral("Secret#20")), login::Outcome::Accepted);
+    EXPECT_EQ(attempt(nurse, QStringLiteral("Secret#20")), login::Outcome::Accepted);
 }
 
 // Rows written by earlier versions hold the local time of the workstation
 // that failed; they are still read as that.
 TEST_P(FailedLogins, StampsOfEarlierVersionsAreStillRead)
 {
-    const QDateTime local = QDateTime::currentDateTime();
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     const struct {
         const char* what;
         int secondsAgo;
-        int wait;  // at most; one less when a second turns meanwhile
+        int wait;  // at most
     } cases[] = {{"just now", 0, 5}, {"3 seconds ago", 3, 2}, {"a minute ago", 60, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         exec(QStringLiteral("delete from UserMasterD"));
+        // In whole seconds, as earlier versions wrote them.
+        const QString stored = QDateTime::currentDateTime().addSecs(-c.secondsAgo).toString(format);
         exec(QStringLiteral("insert into UserMasterD (Active, Code, Icode, Name, Menu) values ('T', 'LOGIN', 5, 'nurse1', ?)"),
-             {local.addSecs(-c.secondsAgo).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
-        const int wait = login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds;
+             {stored});
+        const QDateTime last = QDateTime::fromString(stored, format);
+        int wait = -1;
+        const Span check = timed([&] { wait = login::check(QStringLiteral("nurse1"), QStringLiteral("Secret#20")).waitSeconds; });
         EXPECT_LE(wait, c.wait);
-        EXPECT_GE(wait, std::max(0, c.wait - 1));
+        EXPECT_LE(wait, leftOfWait(5, last, check.before));
+        EXPECT_GE(wait, leftOfWait(5, last, check.after));
     }
 }
 
@@ -287,9 +418,14 @@ TEST_P(FailedLogins, ManyWorkstationsTryingAtOnceAreCountedOneByOne)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        failedBefore(QStringLiteral("nurse1"), c.failedBefore);
         db::D().R().disconnect();
-        const QStringList outcomes = attemptsAtOnce(8, QStringLiteral("nurse1"), QString::fromLatin1(c.typed), 1);
+        // The failures before are the last thing before the workstations
+        // try, however long they took to start.
+        const QStringList outcomes =
+            attemptsAtOnce(8, QStringLiteral("nurse1"), QString::fromLatin1(c.typed), 1, {}, [&] {
+                failedBefore(QStringLiteral("nurse1"), c.failedBefore);
+                db::D().R().disconnect();
+            });
         ASSERT_EQ(outcomes.size(), 8) << outcomes.join(' ').toStdString();
         EXPECT_EQ(outcomes.count(QStringLiteral("wrong")), c.checked) << outcomes.join(' ').toStdString();
         EXPECT_EQ(outcomes.count(QStringLiteral("waiting")), 8 - c.checked) << outcomes.join(' ').toStdString();
@@ -317,13 +453,26 @@ TEST_P(FailedLogins, NamesOfNoUserAreForgottenOnceTheirLockOutIsOver)
     exec(QStringLiteral("insert into UserMasterD (Active, Code, Icode, Name, Menu) values ('T', 'LOGIN', 2, 'oldghost', ?)"),
          {QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserMasterD")).toInt(), 43);
+    // The seconds since the oldest or the newest of these failures (however
+    // long the machine took over them), on the database's clock.
+    const auto secondsSince = [](bool oldest) {
+        std::vector<QDateTime> at;
+        for (const QString& menu : rowsOf(QStringLiteral("select Menu from UserMasterD where Name <> 'ghost40'")))
+            at.push_back(storedTime(menu));
+        EXPECT_EQ(at.size(), 43u);
+        const auto [first, last] = std::minmax_element(at.begin(), at.end());
+        return int((oldest ? *first : *last).secsTo(databaseNow()));
+    };
 
-    // Within the lock-out nothing is forgotten.
-    later(attempts::LockOutSeconds - 60);
+    // Within the lock-out nothing is forgotten: the oldest failure a minute
+    // short of it.
+    later(attempts::LockOutSeconds - 60 - secondsSince(true));
     EXPECT_EQ(attempt(QStringLiteral("ghost40"), QStringLiteral("x")), login::Outcome::UnknownUser);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from UserMasterD")).toInt(), 44);
 
-    later(61);
+    // The newest of them a second past it, the one counted since still
+    // within it.
+    later(attempts::LockOutSeconds + 1 - secondsSince(false));
     EXPECT_EQ(attempt(QStringLiteral("ghost41"), QStringLiteral("x")), login::Outcome::UnknownUser);
     EXPECT_EQ(rowsOf(QStringLiteral("select Code, trim(Name), Icode from UserMasterD order by Name, Code")),
               (QStringList{"LOGIN|ghost40|1", "LOGIN|ghost41|1", "LOGIN|nurse1|3", "MASTER|nurse1|1"}));

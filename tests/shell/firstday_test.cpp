@@ -184,6 +184,8 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         std::function<void()> make;
         int code;
         const char* last;  // the verdict, the last line
+        QString suLine = {};  // when given, what is said of su
+        QString alsoSaid = {};  // when given, a line said too
     };
     const Case cases[] = {
         {"an empty database", [] {}, shell::EmptyDatabaseExit, "Not ready: the start-up offers \"Initialise Database\"."},
@@ -208,18 +210,27 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
              ASSERT_EQ(t.firstDay(), 0) << t.said.join(QLatin1Char('\n')).toStdString();
          },
          0, "Ready: the program starts normally and prints every paper."},
-        // A su refused at the login who never got in since the password was
-        // set may hold one the login box cannot take.
+        // Refused logins of a su whose password was chosen within the
+        // login box's limit are mistyped ones: counted, and no alarm.
         {"su refused and never logged in",
          [] {
              db::OpenScope r(db::D().R());
              for (int i = 0; i < 2; ++i)
                  attempts::guard(*r, attempts::Kind::Login, QStringLiteral("su"), [] { return false; });
          },
-         1, "Not ready to print: the program starts, but lacks a password that su can log in with."},
+         0, "Ready: the program starts normally and prints every paper.",
+         QStringLiteral("User su: has a password; 2 logins of su were refused since su was set up or last saved")},
         {"su logged in since",
          [] { tst::exec(QStringLiteral("update UserMaster set Code = '09:15:30', Icode = 1 where Name = 'su'")); }, 0,
-         "Ready: the program starts normally and prints every paper."},
+         "Ready: the program starts normally and prints every paper.",
+         QStringLiteral("User su: has a password; 2 logins of su were refused since su last logged in")},
+        // A lost search index slows the searches it serves and nothing else.
+        {"a search index lost",
+         [] { tst::exec(QStringLiteral("drop index RegM_Name")); }, 0,
+         "Ready: the program starts normally and prints every paper.", {},
+         QStringLiteral("Warning: the search indexes RegM_Name are missing, so the searches they serve read whole "
+                        "tables and may be slow. The program makes them at its next start and says what the database "
+                        "refuses.")},
         {"the connection refused",
          [] { db::D().configure(QStringLiteral("NoSuchSource")); }, 1, nullptr},
     };
@@ -234,13 +245,13 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         } else {
             EXPECT_THAT(said, Contains(QStringLiteral("Database not connected. Check - corvalenta")));
         }
-        if (QString::fromLatin1(c.what) == QLatin1String("su refused and never logged in")) {
-            EXPECT_THAT(said, Contains(QStringLiteral(
-                                  "User su: has a password, but has not logged in since su was set up or last saved "
-                                  "in \"User Master\", and 2 login(s) were refused since. A password longer than 10 "
-                                  "characters cannot be typed into the login box: give su a new one with %1")
-                                  .arg(programCommand(QStringLiteral("--su-password")))));
+        if (!c.suLine.isEmpty()) {
+            EXPECT_EQ(said.filter(QRegularExpression(QStringLiteral("^User su: "))), QStringList{c.suLine});
         }
+        if (!c.alsoSaid.isEmpty())
+            EXPECT_THAT(said, Contains(c.alsoSaid));
+        else if (c.code == 0)
+            EXPECT_THAT(said, Contains(QStringLiteral("Search indexes: all made")));
     }
 }
 

@@ -1,12 +1,14 @@
 // su's password always fits the login box: every place that sets it takes
 // no more than the box's ten characters, and the password then chosen is
 // accepted when typed there key by key. A database whose su was given a
-// longer one (as the program once allowed) is mended from a terminal.
+// longer one (as the program once allowed) is mended from a terminal, and
+// `--check` tells that case from a mistyped login.
 #include "support/schemadb.h"
 
 #include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/password.h"
+#include "common/programname.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -16,6 +18,7 @@
 #include "shell/form1.h"
 #include "shell/formlist.h"
 #include "shell/login.h"
+#include "shell/startcheck.h"
 #include "shell/supassword.h"
 #include "shell/usermaster.h"
 #include "shell/usermaster_data.h"
@@ -24,6 +27,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -37,19 +41,28 @@ const QString TooLong = QStringLiteral("At most 10 characters: the login's Passw
                                        "password could never be typed there.");
 
 // A terminal that answers from a list; the end of the list is the end of
-// the input.
+// the input. `transcript` holds the questions ("? " and the prompt) and the
+// lines said, in the order they came.
 struct Terminal {
     explicit Terminal(QStringList a) : answers(std::move(a)) {}
     QStringList answers;
     QStringList said;
+    QStringList transcript;
     dialogue::Ask ask()
     {
-        return [this](const QString&, bool) { return answers.isEmpty() ? QString() : answers.takeFirst(); };
+        return [this](const QString& prompt, bool secret) {
+            transcript << QStringLiteral("? ") + prompt + (secret ? QStringLiteral("(hidden)") : QString());
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        };
     }
     dialogue::Say say()
     {
-        return [this](const QString& line) { said << line; };
+        return [this](const QString& line) {
+            said << line;
+            transcript << line;
+        };
     }
+    QString shown() const { return transcript.join(QLatin1Char('\n')); }
 };
 
 // The main window started afresh, and su logged in through its login box,
@@ -170,52 +183,264 @@ TEST_F(SuPasswordLength, ADatabaseWithALongerOneIsMendedFromATerminal)
     EXPECT_TRUE(r.accepted) << r.shown.join(QLatin1Char('\n')).toStdString();
 }
 
-class SuPasswordMend : public tst::SchemaDbTest {};
+const QString ProofAsked =
+    QStringLiteral("? su's current password (whole, as it was chosen) or the master password: (hidden)");
+const QString NewAsked = QStringLiteral("? New password of su: (hidden)");
+const QString NewAskedAgain = QStringLiteral("? New password of su again: (hidden)");
+const QString Changed = QStringLiteral("su's password is changed: log in as su with it.");
+const QString Neither = QStringLiteral("That is neither su's password nor the master password. Nothing was changed.");
+const QString InputEnded = QStringLiteral("No answer: the input ended. Nothing was changed.");
+const QString LockedOut = QStringLiteral("Too many failed password attempts for this user name: wait 15 minutes before "
+                                         "trying again. Nothing was changed.");
+
+QString storedSuPassword()
+{
+    return scalar(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = 'su'")).toString();
+}
+
+// The failed passwords counted, kind|name|failures.
+QStringList counts()
+{
+    return tst::rowsOf(QStringLiteral("select trim(Code), trim(Name), Icode from UserMasterD order by Code, Name"));
+}
+
+// `failures` failures of the kind ("LOGIN" or "MASTER") for the name, the
+// last one now by the database's clock.
+void failedBefore(const char* kind, const QString& name, int failures)
+{
+    db::OpenScope r(db::D().R());
+    r->execute(QStringLiteral("insert into UserMasterD (Active, Code, Icode, Name, Menu) values ('T', ?, ?, ?, %1)")
+                   .arg(r->dialect().clockText()),
+               {QString::fromLatin1(kind), failures, name});
+}
+
+class SuPasswordMend : public tst::SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        tst::exec(QStringLiteral("update UserMaster set Password = ? where Name = 'su'"),
+                  {tst::digestOf(QStringLiteral("Su-First-2026"))});
+        tst::setMasterPassword(QStringLiteral("Master#9"));
+    }
+};
 
 // Who may give su a new password from a terminal: whoever knows su's
-// password or the master password. Anything else changes nothing and counts
-// as a refused login of su.
-TEST_P(SuPasswordMend, TakesSusPasswordOrTheMasterPassword)
+// password or the master password. The proof is asked first and checked at
+// once: a wrong one is said before any new password is asked, changes
+// nothing and is counted against su, as a refused login and as a wrong
+// master password.
+TEST_P(SuPasswordMend, AsksForTheProofFirstAndSaysAtOnceWhenItIsWrong)
 {
-    tst::exec(QStringLiteral("update UserMaster set Password = ? where Name = 'su'"),
-              {tst::digestOf(QStringLiteral("Su-First-2026"))});
-    tst::setMasterPassword(QStringLiteral("Master#9"));
     const struct {
-        const char* proof;
-        const char* newPassword;
+        const char* what;
+        QStringList answers;
         int code;
-        const char* said;  // the last line
+        QStringList transcript;
+        const char* suPassword;  // what su logs in with afterwards
+        QStringList counts;
     } cases[] = {
-        {"Su-First-20", "Su-New-1", 1, "That is neither su's password nor the master password. Nothing was changed."},
-        {"Su-First-2026", "Su-New-2", 0, "su's password is changed: log in as su with it."},
-        {"Su-New-2", "Su-New-3", 0, "su's password is changed: log in as su with it."},
-        {"Master#9", "Su-New-4", 0, "su's password is changed: log in as su with it."},
+        {"a wrong answer", {"Su-First-20", "Su-New-1", "Su-New-1"}, 1, {ProofAsked, Neither}, "Su-First-2026",
+         {"LOGIN|su|1", "MASTER|su|1"}},
+        {"another wrong answer", {"Master#90"}, 1, {ProofAsked, Neither}, "Su-First-2026",
+         {"LOGIN|su|2", "MASTER|su|2"}},
+        // The save forgets every failure of su.
+        {"su's password, whole", {"Su-First-2026", "Su-New-2", "Su-New-2"}, 0,
+         {ProofAsked, NewAsked, NewAskedAgain, Changed}, "Su-New-2", {}},
+        {"su's new password", {"Su-New-2", "Su-New-3", "Su-New-3"}, 0, {ProofAsked, NewAsked, NewAskedAgain, Changed},
+         "Su-New-3", {}},
+        {"the master password, then a new one too long", {"Master#9", "Su-New-4-long", "Su-New-4", "Su-New-4"}, 0,
+         {ProofAsked, NewAsked, TooLong, NewAsked, NewAskedAgain, Changed}, "Su-New-4", {}},
+        {"a wrong answer, the input ended", {"Su-New-3"}, 1, {ProofAsked, Neither}, "Su-New-4",
+         {"LOGIN|su|1", "MASTER|su|1"}},
+        // The right master password forgets its own failures only.
+        {"the master password, the input ended", {"Master#9", "Su-New-5"}, 1,
+         {ProofAsked, NewAsked, NewAskedAgain, InputEnded}, "Su-New-4", {"LOGIN|su|1"}},
+        {"nothing at all", {}, 1, {ProofAsked, InputEnded}, "Su-New-4", {"LOGIN|su|1"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.proof);
-        Terminal t({c.proof, c.newPassword, c.newPassword});
-        EXPECT_EQ(shell::suPasswordDialogue(t.ask(), t.say()), c.code);
-        EXPECT_EQ(t.said.last(), QString::fromLatin1(c.said));
+        SCOPED_TRACE(c.what);
+        Terminal t(c.answers);
+        EXPECT_EQ(shell::suPasswordDialogue(t.ask(), t.say()), c.code) << t.shown().toStdString();
+        EXPECT_EQ(t.transcript, c.transcript);
+        EXPECT_TRUE(password::verify(storedSuPassword(), QString::fromLatin1(c.suPassword)));
+        EXPECT_EQ(counts(), c.counts);
     }
-    EXPECT_EQ(login::check(QStringLiteral("su"), QStringLiteral("Su-New-4")).outcome, login::Outcome::Accepted);
-    // A su locked out by refused logins is mended with the master password;
-    // su's own password waits as any login does.
-    tst::exec(QStringLiteral("insert into UserMasterD (Active, Code, Icode, Name, Menu) values ('T', 'LOGIN', 25, 'su', ?)"),
-              {attempts::stampText(QDateTime::currentDateTimeUtc())});
-    Terminal locked({"Su-New-4", "Su-New-5", "Su-New-5"});
-    EXPECT_EQ(shell::suPasswordDialogue(locked.ask(), locked.say()), 1);
-    EXPECT_THAT(locked.said.last().toStdString(), testing::HasSubstr("Too many failed password attempts"));
-    Terminal master({"Master#9", "Su-New-5", "Su-New-5"});
-    EXPECT_EQ(shell::suPasswordDialogue(master.ask(), master.say()), 0) << master.said.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(login::check(QStringLiteral("su"), QStringLiteral("Su-New-5")).outcome, login::Outcome::Accepted);
+    const LoginResult r = logInByKeys(QStringLiteral("Su-New-4"));
+    EXPECT_TRUE(r.accepted) << r.shown.join(QLatin1Char('\n')).toStdString();
+}
 
-    // The input ending before the new password changes nothing.
-    Terminal ended({"Su-New-5"});
-    EXPECT_EQ(shell::suPasswordDialogue(ended.ask(), ended.say()), 1);
-    EXPECT_EQ(ended.said.last(), QStringLiteral("No answer: the input ended. Nothing was changed."));
-    EXPECT_EQ(login::check(QStringLiteral("su"), QStringLiteral("Su-New-5")).outcome, login::Outcome::Accepted);
+// su's refused logins never hold the master password back (a su locked
+// out by mistyped logins is who the command is for), and failures counted
+// under no name (as the command once counted them) hold nobody back. Each
+// proof waits for its own failures only: while one waits the other is
+// still checked, and when neither is taken the longer wait is said.
+TEST_P(SuPasswordMend, EachProofWaitsForItsOwnFailuresOnly)
+{
+    const struct {
+        const char* what;
+        int loginFailures, masterFailures, masterFailuresOfNoName;
+        const char* proof;
+        int code;
+        QString said;  // the last line
+        QStringList counts;
+    } cases[] = {
+        {"su's logins locked out, the master password", 25, 0, 0, "Master#9", 0, Changed, {}},
+        {"su's logins locked out, su's password", 25, 0, 0, "Su-First-2026", 1, LockedOut,
+         {"LOGIN|su|25", "MASTER|su|1"}},
+        {"su's master passwords locked out, the master password", 0, 25, 0, "Master#9", 1, LockedOut,
+         {"LOGIN|su|1", "MASTER|su|25"}},
+        {"su's master passwords locked out, su's password", 0, 25, 0, "Su-First-2026", 0, Changed, {}},
+        {"both wait, the master password's longer", 11, 25, 0, "Su-First-20", 1, LockedOut,
+         {"LOGIN|su|11", "MASTER|su|25"}},
+        {"both wait, su's logins longer", 25, 11, 0, "Su-First-20", 1, LockedOut, {"LOGIN|su|25", "MASTER|su|11"}},
+        {"master passwords refused under no name", 0, 0, 25, "Master#9", 0, Changed, {"MASTER||25"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tst::exec(QStringLiteral("update UserMaster set Password = ? where Name = 'su'"),
+                  {tst::digestOf(QStringLiteral("Su-First-2026"))});
+        tst::exec(QStringLiteral("delete from UserMasterD"));
+        if (c.loginFailures)
+            failedBefore("LOGIN", QStringLiteral("su"), c.loginFailures);
+        if (c.masterFailures)
+            failedBefore("MASTER", QStringLiteral("su"), c.masterFailures);
+        if (c.masterFailuresOfNoName)
+            failedBefore("MASTER", QString(), c.masterFailuresOfNoName);
+        Terminal t({QString::fromLatin1(c.proof), "Su-New-1", "Su-New-1"});
+        EXPECT_EQ(shell::suPasswordDialogue(t.ask(), t.say()), c.code) << t.shown().toStdString();
+        EXPECT_EQ(t.said.last(), c.said);
+        EXPECT_TRUE(password::verify(storedSuPassword(), c.code == 0 ? QStringLiteral("Su-New-1")
+                                                                     : QStringLiteral("Su-First-2026")));
+        EXPECT_EQ(counts(), c.counts);
+    }
 }
 
 TEST_ON_BOTH_ENGINES(SuPasswordMend);
+
+// `--check` on a database made ready by the first day: what it says of su
+// after refused logins, and whether it still calls the workstation ready.
+class SuPasswordCheck : public tst::DbTest {
+protected:
+    void SetUp() override
+    {
+        tst::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        Terminal t({"Su#pass1", "Su#pass1", "", "Master#9", "Master#9", "City General Hospital", "", "", ""});
+        ASSERT_EQ(shell::firstDayDialogue(t.ask(), t.say(), QStringLiteral(SITE_DATA_DIR)), 0) << t.shown().toStdString();
+    }
+    void TearDown() override
+    {
+        Session::logout();
+        tst::DbTest::TearDown();
+    }
+    struct Checked {
+        int code = -1;
+        QString suLine;
+        QString verdict;
+        QString all;
+    };
+    static Checked check()
+    {
+        QStringList said;
+        Checked c;
+        c.code = shell::startCheck([&](const QString& line) { said << line; });
+        c.suLine = said.filter(QRegularExpression(QStringLiteral("^User su: "))).value(0);
+        c.verdict = said.value(said.size() - 1);
+        c.all = said.join(QLatin1Char('\n'));
+        return c;
+    }
+    static void refusedLogins(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            EXPECT_FALSE(logInByKeys(QStringLiteral("Su#pass9")).accepted);
+    }
+};
+
+const QString Ready = QStringLiteral("Ready: the program starts normally and prints every paper.");
+const QString NotReadyForSu =
+    QStringLiteral("Not ready to print: the program starts, but lacks a password that su can log in with.");
+
+// A password given by --su-password fits the login box: one mistyped login
+// afterwards is counted and said, and nothing more.
+TEST_P(SuPasswordCheck, AMistypedLoginAfterTheMendIsCountedNotFeared)
+{
+    Terminal mend({"Master#9", "Su-Mend-10", "Su-Mend-10"});
+    ASSERT_EQ(shell::suPasswordDialogue(mend.ask(), mend.say()), 0) << mend.shown().toStdString();
+    Checked c = check();
+    EXPECT_EQ(c.suLine, QStringLiteral("User su: has a password"));
+    refusedLogins(1);
+    c = check();
+    EXPECT_EQ(c.code, 0) << c.all.toStdString();
+    EXPECT_EQ(c.suLine, QStringLiteral("User su: has a password; 1 login of su was refused since su was set up or last saved"));
+    EXPECT_EQ(c.verdict, Ready);
+
+    // An accepted login forgets the count; refusals after it are counted
+    // from it.
+    const LoginResult in = logInByKeys(QStringLiteral("Su-Mend-10"));
+    ASSERT_TRUE(in.accepted) << in.shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(check().suLine, QStringLiteral("User su: has a password"));
+    refusedLogins(2);
+    c = check();
+    EXPECT_EQ(c.code, 0) << c.all.toStdString();
+    EXPECT_EQ(c.suLine, QStringLiteral("User su: has a password; 2 logins of su were refused since su last logged in"));
+}
+
+// Only a password stored in a form made when any length was taken may be
+// too long for the login box: refused logins of such a su make the check
+// say so, name --su-password and call the workstation not ready.
+TEST_P(SuPasswordCheck, RefusedLoginsOfAnOlderFormMayMeanAPasswordTooLong)
+{
+    const QString mend = programCommand(QStringLiteral("--su-password"));
+    const QString earlier = QStringLiteral(
+        "User su: has a password; 2 logins of su were refused since su was set up or last saved. It was stored by an "
+        "earlier version of the program, which took passwords of any length, so it may be longer than the 10 "
+        "characters the login box holds: give su a new one with %1").arg(mend);
+    const QString reversible = QStringLiteral(
+        "User su: has a password; 1 login of su was refused since su was set up or last saved. It is stored in the "
+        "oldest form, made when a password could be longer than the 10 characters the login box holds; that form kept "
+        "no more than its first 6 characters, which alone log su in: type those, or give su a new one with %1").arg(mend);
+    const struct {
+        const char* what;
+        QString stored;
+        int refused;
+        int code;
+        QString suLine;
+        QString verdict;
+    } cases[] = {
+        {"the earlier digest, refused", QStringLiteral("$kQJ/4xBVIN3UMpJ9+K8"), 2, 1, earlier, NotReadyForSu},
+        {"the reversible form, refused", password::encodeLegacy(QStringLiteral("Su#Old")), 1, 1, reversible,
+         NotReadyForSu},
+        {"the earlier digest, never refused", QStringLiteral("$kQJ/4xBVIN3UMpJ9+K8"), 0, 0,
+         QStringLiteral("User su: has a password"), Ready},
+        {"the current digest, refused", tst::digestOf(QStringLiteral("Su#pass1")), 3, 0,
+         QStringLiteral("User su: has a password; 3 logins of su were refused since su was set up or last saved"), Ready},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tst::exec(QStringLiteral("update UserMaster set Password = ?, Code = 'UPD' where Name = 'su'"), {c.stored});
+        tst::exec(QStringLiteral("delete from UserMasterD"));
+        refusedLogins(c.refused);
+        const Checked got = check();
+        EXPECT_EQ(got.code, c.code) << got.all.toStdString();
+        EXPECT_EQ(got.suLine, c.suLine);
+        EXPECT_EQ(got.verdict, c.verdict);
+    }
+
+    // Mended with the password typed whole, su is ready again.
+    tst::exec(QStringLiteral("update UserMaster set Password = ?, Code = 'UPD' where Name = 'su'"),
+              {QStringLiteral("$kQJ/4xBVIN3UMpJ9+K8")});
+    refusedLogins(1);
+    Terminal t({"Secret#20", "Su-Mend-10", "Su-Mend-10"});
+    ASSERT_EQ(shell::suPasswordDialogue(t.ask(), t.say()), 0) << t.shown().toStdString();
+    const Checked got = check();
+    EXPECT_EQ(got.code, 0) << got.all.toStdString();
+    EXPECT_EQ(got.suLine, QStringLiteral("User su: has a password"));
+}
+
+TEST_ON_BOTH_ENGINES(SuPasswordCheck);
 
 }  // namespace

@@ -83,8 +83,13 @@ void ageFailures(int seconds)
     const db::Recordset rs = r->execute(QStringLiteral("select distinct Code, Name, Menu from UserMasterD"));
     for (db::Recordset row = rs; !row.eof(); row.next()) {
         const QString menu = row.textOr(2);
+        // A row of an earlier version keeps its form: the local time of its
+        // workstation, in whole seconds.
+        const QDateTime at = attempts::stampTime(menu).addSecs(-seconds);
+        const bool earlier = menu.trimmed().size() <= 10 || menu.trimmed()[10] != QLatin1Char('T');
         r->execute(QStringLiteral("update UserMasterD set Menu = ? where Code = ? and Name = ? and Menu = ?"),
-                   {attempts::stampText(attempts::stampTime(menu).addSecs(-seconds)), row.textOr(0), row.textOr(1), menu});
+                   {earlier ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : attempts::stampText(at), row.textOr(0),
+                    row.textOr(1), menu});
     }
 }
 

@@ -41,7 +41,8 @@ void logIn(const QString& user, const QStringList& rights);
 
 // Moves every counted password failure (UserMasterD) this many seconds into
 // the past, as if that much time had gone by: the waits are measured on the
-// database's clock, which the test's clock does not move.
+// database's clock, which the test's clock does not move. A row written by an
+// earlier version keeps its form (local time, whole seconds).
 void ageFailures(int seconds);
 
 // Runs one statement on R (test set-up rows).

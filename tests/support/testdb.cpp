@@ -157,9 +157,9 @@ void writeDataSource(const QString& path, const QString& name, const QString& co
     QFile ini(path);
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(before + "[" + name.toUtf8() + "]\n");
-    for (const QString& a : db::connectionAttributes(connectionString))
-        if (!a.trimmed().isEmpty())
-            ini.write(a.toUtf8() + "\n");
+    for (const db::Attribute& a : db::connectionAttributes(connectionString))
+        if (!a.blank())
+            ini.write(a.text().toUtf8() + "\n");
 }
 
 }  // namespace tst

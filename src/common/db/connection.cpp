@@ -132,6 +132,21 @@ QStringList takeSaveNotices()
     return out;
 }
 
+namespace {
+thread_local int wholeWorks = 0;
+}  // namespace
+
+WholeWork::WholeWork() { ++wholeWorks; }
+WholeWork::~WholeWork() { --wholeWorks; }
+bool WholeWork::active() { return wholeWorks > 0; }
+
+bool changesRows(const QString& sql, Engine engine)
+{
+    const QString verb = sql::firstWord(sql, engine);
+    return verb == QLatin1String("insert") || verb == QLatin1String("update") || verb == QLatin1String("delete") ||
+           verb == QLatin1String("merge");
+}
+
 int standbyWaitLimit()
 {
     bool ok = false;
@@ -146,10 +161,8 @@ QString withDriverLogsOff(const QString& connectionString)
     QString out = connectionString;
     for (const char* key : {"CommLog", "Debug"}) {
         const QString name = QString::fromLatin1(key);
-        bool named = false;
-        for (const QString& a : connectionAttributes(connectionString))
-            named = named || a.section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0;
-        if (named)
+        const QList<Attribute> given = connectionAttributes(connectionString);
+        if (std::any_of(given.begin(), given.end(), [&](const Attribute& a) { return a.is(key); }))
             continue;
         if (!out.isEmpty() && !out.endsWith(QLatin1Char(';')))
             out += QLatin1Char(';');
@@ -172,12 +185,9 @@ void keepPostgresLogsOff(const QString& connectionString)
     static std::once_flag once;
     std::call_once(once, [&] {
         QStringList kept;
-        for (const QString& a : connectionAttributes(connectionString)) {
-            const QString key = a.section(QLatin1Char('='), 0, 0).trimmed();
-            if (key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0 ||
-                key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
-                kept << a;
-        }
+        for (const Attribute& a : connectionAttributes(connectionString))
+            if (a.is("DSN") || a.is("Driver"))
+                kept << a.text();
         kept << QStringLiteral("Servername=/dev/null/none") << QStringLiteral("Port=1") << QStringLiteral("CommLog=0")
              << QStringLiteral("Debug=0");
         const QByteArray text = (kept.join(QLatin1Char(';')) + QLatin1Char(';')).toLocal8Bit();
@@ -199,9 +209,9 @@ void keepPostgresLogsOff(const QString& connectionString)
     });
 }
 
-QStringList connectionAttributes(const QString& connectionString)
+QList<Attribute> connectionAttributes(const QString& connectionString)
 {
-    QStringList out;
+    QList<Attribute> out;
     QString current;
     bool braced = false;
     for (const QChar c : connectionString) {
@@ -210,15 +220,39 @@ QStringList connectionAttributes(const QString& connectionString)
         else if (c == QLatin1Char('}'))
             braced = false;
         if (c == QLatin1Char(';') && !braced) {
-            out << current;
+            out << Attribute(current);
             current.clear();
         } else {
             current += c;
         }
     }
     if (!current.isEmpty())
-        out << current;
+        out << Attribute(current);
     return out;
+}
+
+QList<Attribute> libpqOptions(const QString& pqopt)
+{
+    QString inner = pqopt.trimmed();
+    if (inner.startsWith(QLatin1Char('{')) && inner.endsWith(QLatin1Char('}')))
+        inner = inner.mid(1, inner.size() - 2);
+    QList<Attribute> out;
+    for (const QString& o : inner.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out << Attribute(o);
+    return out;
+}
+
+QString Attribute::value() const
+{
+    QString v = text_.section(QLatin1Char('='), 1).trimmed();
+    if (v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
+        v = v.mid(1, v.size() - 2).trimmed();
+    return v;
+}
+
+bool Connection::mayConnectAfresh() const
+{
+    return !reconnected_ && !mayHaveWritten_ && !(inTransaction_ && sentInTransaction_);
 }
 
 bool isSelect(const QString& sql, Engine engine) { return sql::firstWord(sql, engine) == QLatin1String("select"); }
@@ -240,12 +274,11 @@ QString qtDatabaseName(const QString& dataSource)
         return whole;
     QString dsn;
     QStringList rest;
-    for (const QString& a : connectionAttributes(whole)) {
-        const QString key = a.section(QLatin1Char('='), 0, 0).trimmed();
-        if (dsn.isNull() && key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0)
-            dsn = a.section(QLatin1Char('='), 1);
-        else if (!a.trimmed().isEmpty())
-            rest << a;
+    for (const Attribute& a : connectionAttributes(whole)) {
+        if (dsn.isNull() && a.is("DSN"))
+            dsn = a.text().section(QLatin1Char('='), 1);
+        else if (!a.blank())
+            rest << a.text();
     }
     if (dsn.isNull())
         return whole;  // no data source named: the driver manager says what is missing
@@ -281,7 +314,7 @@ void Connection::leaveStandbyOrRefuse()
 {
     // Connecting afresh loses nothing while the operation has written
     // nothing and its transaction, if any, has sent nothing yet.
-    if (choice_ == ServerChoice::Primary && !reconnected_ && !mayHaveWritten_ && !(inTransaction_ && sentInTransaction_)) {
+    if (choice_ == ServerChoice::Primary && mayConnectAfresh()) {
         lastLook_ = std::chrono::steady_clock::now();
         reconnect();
         if (!onStandby_)
@@ -380,6 +413,7 @@ void Connection::learnServer()
 {
     server_.clear();
     onStandby_ = false;
+    waitsForStandby_ = false;
     started_.clear();
     timeline_ = 0;
     if (dialect_.engine != Engine::PostgreSQL || !session_)
@@ -401,6 +435,7 @@ void Connection::learnServer()
         port = rs.textOr(2);
         started_ = rs.textOr(3);
         timeline_ = int(rs.number(4));
+        waitsForStandby_ = rs.value(5).toBool();
     } catch (const DbError&) {
         // A server that cannot say so is taken as it answers: its refusals
         // of writes come from the server itself.
@@ -450,7 +485,7 @@ void Connection::refuseWritesHere(const QString& sql)
     // administrator stopped the old primary): a select tells, and where
     // nothing of the operation is lost by it, a connection made afresh
     // stands on whichever server is writable now.
-    if (session_ && !reconnected_ && !mayHaveWritten_ && !(inTransaction_ && sentInTransaction_)) {
+    if (session_ && mayConnectAfresh()) {
         bool gone = false;
         try {
             session_->execute(QStringLiteral("select 1"), {});
@@ -507,7 +542,7 @@ void Connection::connectWith(const QString& whole)
                     db.close();
                 }
             } else
-                failure = toDbError(db.lastError());
+                failure = refusedConnection(toDbError(db.lastError()));
         }
     }
     if (failure) {
@@ -634,12 +669,14 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
         sentInTransaction_ = true;
     else if (!select)
         mayHaveWritten_ = true;
-    // A change outside a transaction commits as it runs, and on a primary
-    // with a synchronous standby waits for the standby's confirmation: as a
-    // save's commit does, it waits StandbyWaitLimit at most. It is no save
-    // of the user's (a login's stamp, say), so nothing is said of it.
-    const bool limited = !inTransaction_ && !select && dialect_.engine == Engine::PostgreSQL && !interrupt::Deadline::active() &&
-                         writes(sql);
+    // A change of rows outside a transaction commits as it runs, and on a
+    // primary with a synchronous standby waits for the standby's
+    // confirmation: as a save's commit does, it waits StandbyWaitLimit at
+    // most. It is no save of the user's (a login's stamp, say), so nothing
+    // is said of it. Building an index, Update and maintenance are no
+    // user's work, and run to their end (WholeWork).
+    const bool limited = !inTransaction_ && !select && waitsForStandby_ && !WholeWork::active() &&
+                         !interrupt::Deadline::active() && changesRows(sql, dialect_.engine);
     const int seconds = limited ? standbyWaitLimit() : 0;
     std::optional<interrupt::Deadline> deadline;
     if (seconds > 0)
@@ -757,8 +794,10 @@ void Connection::commit()
         // The commit waits for a synchronous standby's confirmation; past
         // StandbyWaitLimit it is cancelled out of that wait, which keeps it
         // committed on the primary, and the user is told. A cancel that
-        // comes before the server committed leaves nothing saved.
-        const int seconds = standbyWaitLimit();
+        // comes before the server committed leaves nothing saved. Where no
+        // standby is waited for, or the work is no save (WholeWork), the
+        // commit runs to its end.
+        const int seconds = waitsForStandby_ && !WholeWork::active() ? standbyWaitLimit() : 0;
         interrupt::Pause noUserCancel;
         // No limit (0) waits as long as the server does, under no other.
         interrupt::Deadline deadline{std::chrono::seconds(seconds)};

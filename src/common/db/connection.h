@@ -179,6 +179,8 @@ private:
     // source of two servers or more), kept while the data source stays.
     QString started_;
     int timeline_ = 0;
+    // A commit on the server waits for a synchronous standby's confirmation.
+    bool waitsForStandby_ = false;
     std::shared_ptr<primary::Watch> watch_;
     int lookRound_ = 0;  // the watch's look that this physical connection waits for
     // Refuses a statement that writes on a server that must not take it.
@@ -194,6 +196,10 @@ private:
     bool sentInTransaction_ = false;
     bool mayHaveWritten_ = false;
     bool reconnected_ = false;
+    // Nothing the open operation sent could be lost by connecting afresh
+    // (no write outside a transaction, no statement of the open
+    // transaction), and it has not connected afresh yet.
+    bool mayConnectAfresh() const;
 };
 
 // Saves that were committed on the primary but that no synchronous standby
@@ -203,7 +209,26 @@ QStringList takeSaveNotices();
 
 // The seconds a commit on PostgreSQL waits for its standby's confirmation
 // (the setting StandbyWaitLimit, default 10; 0 waits as long as it takes).
+// It holds only where the server waits for a synchronous standby, for a
+// save's commit and a change of rows outside a save (a login's stamp).
 int standbyWaitLimit();
+
+// Work that is no user's save and runs to its end, however long a standby
+// makes it wait (building the search indexes, the setup's Update, the
+// purge and drop of tables): while the scope lives, StandbyWaitLimit stops
+// nothing this thread runs.
+class WholeWork {
+public:
+    WholeWork();
+    ~WholeWork();
+    WholeWork(const WholeWork&) = delete;
+    WholeWork& operator=(const WholeWork&) = delete;
+    static bool active();
+};
+
+// Whether a statement changes rows: insert, update, delete or merge, as
+// `engine` reads its first word.
+bool changesRows(const QString& sql, Engine engine);
 
 // The ODBC connection string that a data source setting stands for: a bare
 // name is "DSN=name;", a value holding "=" is taken whole.
@@ -225,11 +250,32 @@ QString withDriverLogsOff(const QString& connectionString);
 void keepPostgresLogsOff(const QString& connectionString);
 
 // Whether a statement only reads when it runs outside a transaction: past
-// blanks and comments it begins with SELECT. Our own selects call nothing
-// that writes; an administrator's texts run in a read-only transaction.
-bool isSelect(const QString& sql);
+// blanks, comments and parentheses it begins with SELECT (as `engine`
+// reads it). Our own selects call nothing that writes; an administrator's
+// texts run in a read-only transaction.
+bool isSelect(const QString& sql, Engine engine);
+
+// One "key=value" of an ODBC connection string, or one of libpq's options
+// in its pqopt: the one way the program reads them, by key with its case
+// ignored, the value without the blanks around it or the braces that guard
+// its semicolons, and the text as written when it is passed on.
+class Attribute {
+public:
+    explicit Attribute(QString text) : text_(std::move(text)) {}
+    const QString& text() const { return text_; }
+    QString key() const { return text_.section(QLatin1Char('='), 0, 0).trimmed(); }
+    QString value() const;
+    bool is(const char* name) const { return key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
+    bool blank() const { return text_.trimmed().isEmpty(); }
+
+private:
+    QString text_;
+};
 
 // The attributes of a connection string, split at each ";" outside braces.
-QStringList connectionAttributes(const QString& connectionString);
+QList<Attribute> connectionAttributes(const QString& connectionString);
+
+// libpq's options in a pqopt value, its braces taken off, split at blanks.
+QList<Attribute> libpqOptions(const QString& pqopt);
 
 }  // namespace db

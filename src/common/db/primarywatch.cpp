@@ -20,36 +20,17 @@ namespace db::primary {
 
 namespace {
 
-QString keyOf(const QString& attribute)
-{
-    return attribute.section(QLatin1Char('='), 0, 0).trimmed();
-}
-
-bool keyIs(const QString& attribute, const char* key)
-{
-    return keyOf(attribute).compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
-// libpq's options in a pqopt value, braces taken off.
-QStringList pqoptOptions(QString pqopt)
-{
-    pqopt = pqopt.trimmed();
-    if (pqopt.startsWith(QLatin1Char('{')) && pqopt.endsWith(QLatin1Char('}')))
-        pqopt = pqopt.mid(1, pqopt.size() - 2);
-    return pqopt.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
 QString pqoptOf(const QString& connectionString)
 {
     return connectionValue(connectionString, "pqopt");
 }
 
-QString optionValue(const QStringList& options, const char* key)
+QString optionValue(const QList<Attribute>& options, const char* key)
 {
     QString value;
-    for (const QString& o : options)  // the last one counts, as libpq reads them
-        if (keyIs(o, key))
-            value = o.section(QLatin1Char('='), 1).trimmed();
+    for (const Attribute& o : options)  // the last one counts, as libpq reads them
+        if (o.is(key))
+            value = o.value();
     return value;
 }
 
@@ -95,9 +76,10 @@ struct Watch::Shared {
 
 namespace {
 
-// The watches' threads: the program's end stops them and waits for one
-// that is still asking a server (at most ProbeLoginSeconds) before the
-// ODBC driver goes away under it.
+// The watches' threads, and their probes of one server each: the
+// program's end stops them and waits for one that is still asking a server
+// (at most ProbeSeconds, more only for a server that stopped answering)
+// before the ODBC driver goes away under it.
 struct Threads {
     std::mutex mutex;
     std::condition_variable done;
@@ -109,7 +91,7 @@ struct Threads {
         for (const auto& w : watched)
             if (const auto shared = w.lock())
                 shared->stopLooking();
-        done.wait_for(lock, std::chrono::seconds(ProbeLoginSeconds + 2), [&] { return running == 0; });
+        done.wait_for(lock, std::chrono::seconds(ProbeSeconds + 2), [&] { return running == 0; });
     }
 };
 
@@ -128,7 +110,7 @@ QString Listed::name() const
 
 QList<Listed> listedServers(const QString& connectionString)
 {
-    const QStringList options = pqoptOptions(pqoptOf(connectionString));
+    const QList<Attribute> options = libpqOptions(pqoptOf(connectionString));
     // libpq's own options come after the driver's in what libpq reads.
     QStringList hosts = listOf(optionValue(options, "host"));
     if (hosts.isEmpty())
@@ -147,24 +129,34 @@ QList<Listed> listedServers(const QString& connectionString)
 QString probeString(const QString& connectionString, const Listed& server)
 {
     QStringList kept;
-    for (const QString& a : connectionAttributes(connectionString)) {
-        if (a.trimmed().isEmpty() || keyIs(a, "Servername") || keyIs(a, "Server") || keyIs(a, "Port") ||
-            keyIs(a, "pqopt"))
+    for (const Attribute& a : connectionAttributes(connectionString)) {
+        if (a.blank() || a.is("Servername") || a.is("Server") || a.is("Port") || a.is("pqopt"))
             continue;
-        kept << a;
+        kept << a.text();
     }
-    QStringList options;
-    for (const QString& o : pqoptOptions(pqoptOf(connectionString)))
-        if (!keyIs(o, "host") && !keyIs(o, "hostaddr") && !keyIs(o, "port") && !keyIs(o, "target_session_attrs"))
+    QList<Attribute> options;
+    for (const Attribute& o : libpqOptions(pqoptOf(connectionString)))
+        if (!o.is("host") && !o.is("hostaddr") && !o.is("port") && !o.is("target_session_attrs"))
             options << o;
     // The driver refuses host, port and connect_timeout in pqopt beside
     // its own Servername, Port and login timeout (ask() sets that); one
-    // server's fit in those.
-    options << QStringLiteral("target_session_attrs=any");
+    // server's fit in those. Over TCP a server that stops answering after
+    // the login is given up by the kernel too, unless the data source says
+    // otherwise.
+    options << Attribute(QStringLiteral("target_session_attrs=any"));
+    for (const char* keepalive : {"keepalives=1", "keepalives_idle=2", "keepalives_interval=1", "keepalives_count=2",
+                                  "tcp_user_timeout=3000"}) {
+        const Attribute o(QString::fromLatin1(keepalive));
+        if (optionValue(options, o.key().toLatin1().constData()).isEmpty())
+            options << o;
+    }
+    QStringList texts;
+    for (const Attribute& o : options)
+        texts << o.text();
     kept << QStringLiteral("Servername=") + server.host;
     if (!server.port.isEmpty())
         kept << QStringLiteral("Port=") + server.port;
-    kept << QStringLiteral("pqopt={%1}").arg(options.join(QLatin1Char(' ')));
+    kept << QStringLiteral("pqopt={%1}").arg(texts.join(QLatin1Char(' ')));
     return kept.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
@@ -177,7 +169,9 @@ QString stateQuery()
         "select pg_is_in_recovery(), coalesce(host(inet_server_addr()), ''), current_setting('port'), "
         "to_char(pg_postmaster_start_time() at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS.US'), "
         "case when pg_is_in_recovery() then 0 "
-        "else ('x' || substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8))::bit(32)::int end");
+        "else ('x' || substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8))::bit(32)::int end, "
+        "current_setting('synchronous_standby_names') <> '' "
+        "and current_setting('synchronous_commit') not in ('off', 'local')");
 }
 
 namespace {
@@ -193,13 +187,14 @@ State ask(const QString& probeConnectionString)
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLHDBC dbc = nullptr;
     if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(ProbeLoginSeconds)), 0);
+        SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(ProbeSeconds)), 0);
         const QByteArray cs = withDriverLogsOff(probeConnectionString).toUtf8();
         if (SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(cs.constData())),
                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
             SQLHSTMT stmt = nullptr;
             const QByteArray q = stateQuery().toUtf8();
             if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt)) &&
+                SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(ProbeSeconds)), 0)) &&
                 SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(q.constData())), SQL_NTS)) &&
                 SQL_SUCCEEDED(SQLFetch(stmt))) {
                 s.answered = true;
@@ -219,6 +214,56 @@ State ask(const QString& probeConnectionString)
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return s;
 }
+
+}  // namespace
+
+// One server asked once, on a thread of its own (counted with the
+// watches' threads): what it said, once it has.
+class Watch::Probe {
+public:
+    static std::shared_ptr<Probe> start(const QString& probeConnectionString)
+    {
+        auto p = std::make_shared<Probe>();
+        Threads& all = threads();
+        {
+            std::lock_guard lock(all.mutex);
+            ++all.running;
+        }
+        std::thread([p, probeConnectionString, &all] {
+            const State s = ask(probeConnectionString);
+            {
+                std::lock_guard lock(p->mutex_);
+                p->state_ = s;
+                p->ended_ = true;
+            }
+            p->endedNow_.notify_all();
+            std::lock_guard lock(all.mutex);
+            --all.running;
+            all.done.notify_all();
+        }).detach();
+        return p;
+    }
+    bool ended()
+    {
+        std::lock_guard lock(mutex_);
+        return ended_;
+    }
+    // What the server said, or that it did not answer by `deadline`.
+    State stateBy(std::chrono::steady_clock::time_point deadline)
+    {
+        std::unique_lock lock(mutex_);
+        endedNow_.wait_until(lock, deadline, [this] { return ended_; });
+        return ended_ ? state_ : State{};
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable endedNow_;
+    bool ended_ = false;
+    State state_;
+};
+
+namespace {
 
 QString twoWritersRefusal(const QString& here, int hereTimeline, const QString& other, int otherTimeline)
 {
@@ -265,6 +310,10 @@ Watch::Watch(QList<Listed> servers, QString connectionString)
 
 void Watch::look(Shared& shared, const QStringList& probes, const QList<Listed>& servers)
 {
+    // Each server's probe under way: one that outlasts its look (a server
+    // that took the login and then stopped answering) is left to end on
+    // its own, and the server is not asked again until it has.
+    std::vector<std::shared_ptr<Probe>> asking(size_t(probes.size()));
     {
         for (;;) {
             {
@@ -273,13 +322,15 @@ void Watch::look(Shared& shared, const QStringList& probes, const QList<Listed>&
                 shared.requested = false;
             }
             // The servers are asked at once: a connection's first save
-            // waits for the slowest of them, not for their sum.
-            std::vector<std::future<State>> asked;
-            for (const QString& p : probes)
-                asked.push_back(std::async(std::launch::async, ask, p));
+            // waits for the slowest of them, not for their sum, and for
+            // none longer than ProbeSeconds.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(ProbeSeconds);
+            for (qsizetype i = 0; i < probes.size(); ++i)
+                if (!asking[size_t(i)] || asking[size_t(i)]->ended())
+                    asking[size_t(i)] = Probe::start(probes[i]);
             QList<State> states;
-            for (std::future<State>& a : asked)
-                states << a.get();
+            for (const std::shared_ptr<Probe>& p : asking)
+                states << p->stateBy(deadline);
             std::unique_lock lock(shared.mutex);
             if (shared.stop)
                 return;
@@ -316,9 +367,9 @@ int Watch::lookNow()
 
 void Watch::waitFor(std::unique_lock<std::mutex>& lock, int round)
 {
-    // Each server is given ProbeLoginSeconds, and a look under way may have
-    // to end first.
-    const auto longest = std::chrono::seconds(2 * ProbeLoginSeconds + 2);
+    // Each look ends within ProbeSeconds; a look under way may have to end
+    // first.
+    const auto longest = std::chrono::seconds(2 * ProbeSeconds + 1);
     shared_->changed.wait_for(lock, longest, [&] { return shared_->rounds >= round; });
 }
 

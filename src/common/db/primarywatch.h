@@ -42,7 +42,8 @@ QString probeString(const QString& connectionString, const Listed& server);
 
 // A statement that any role may run: whether the server is a standby, its
 // address (empty over a socket), its port, when it started (which tells one
-// server from another) and its timeline (0 on a standby).
+// server from another), its timeline (0 on a standby), and whether a commit
+// there waits for a synchronous standby's confirmation.
 QString stateQuery();
 
 // What one server said of itself.
@@ -55,10 +56,13 @@ struct State {
     int timeline = 0;
 };
 
-// How often the watch asks again, and how long it waits for a server that
-// does not answer at once.
+// How often the watch asks again, and how long a look gives each server to
+// log in and answer. A server that has not answered by then (a frozen
+// host, a cut network, one that took the login and stopped answering) is
+// taken, for that look, as one that accepts no saves; it is asked again
+// once its unanswered probe has ended.
 inline constexpr std::chrono::seconds LookInterval{5};
-inline constexpr int ProbeLoginSeconds = 3;
+inline constexpr int ProbeSeconds = 3;
 
 class Watch;
 
@@ -81,8 +85,8 @@ public:
 
     // For a connection that stands on the writable server that started at
     // `started`, on `timeline`: why it must not write, or empty when it may.
-    // Waits for the look numbered `round` (each server is given at most
-    // ProbeLoginSeconds).
+    // Waits for the look numbered `round` (each look ends within
+    // ProbeSeconds; the one under way may have to end first).
     QString refusal(const QString& started, int timeline, int round);
 
     // The name of the listed server that started at `started`, as the look
@@ -90,6 +94,7 @@ public:
     QString nameOf(const QString& started, int round);
 
     struct Shared;
+    class Probe;
 
 private:
     // The thread's loop: a look at every server each LookInterval until

@@ -11,20 +11,6 @@
 
 namespace db {
 
-namespace {
-
-QString attributeKey(const QString& attribute)
-{
-    return attribute.section(QLatin1Char('='), 0, 0).trimmed();
-}
-
-bool isKey(const QString& attribute, const char* key)
-{
-    return attributeKey(attribute).compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace
-
 QString sessionTarget(ServerChoice choice)
 {
     return choice == ServerChoice::PreferStandby ? QStringLiteral("prefer-standby") : QStringLiteral("read-write");
@@ -32,13 +18,10 @@ QString sessionTarget(ServerChoice choice)
 
 QString pqoptWithTarget(const QString& pqopt, const QString& target)
 {
-    QString inner = pqopt.trimmed();
-    if (inner.startsWith(QLatin1Char('{')) && inner.endsWith(QLatin1Char('}')))
-        inner = inner.mid(1, inner.size() - 2);
     QStringList options;
-    for (const QString& o : inner.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (!isKey(o, "target_session_attrs"))
-            options << o;
+    for (const Attribute& o : libpqOptions(pqopt))
+        if (!o.is("target_session_attrs"))
+            options << o.text();
     options << QStringLiteral("target_session_attrs=") + target;
     return options.join(QLatin1Char(' '));
 }
@@ -106,11 +89,11 @@ QString dataSourceValue(const QString& dataSource, const QString& key)
 QString connectionValue(const QString& connectionString, const char* key)
 {
     QString value, dsn;
-    for (const QString& a : connectionAttributes(connectionString)) {
-        if (isKey(a, key) && value.isNull())
-            value = unbraced(a.section(QLatin1Char('='), 1));
-        else if (isKey(a, "DSN") && dsn.isNull())
-            dsn = unbraced(a.section(QLatin1Char('='), 1));
+    for (const Attribute& a : connectionAttributes(connectionString)) {
+        if (a.is(key) && value.isNull())
+            value = a.value();
+        else if (a.is("DSN") && dsn.isNull())
+            dsn = a.value();
     }
     if (value.isEmpty() && !dsn.isEmpty())
         value = unbraced(dataSourceValue(dsn, QString::fromLatin1(key)));
@@ -172,35 +155,35 @@ QString withSessionTarget(const QString& connectionString, const QString& target
     // The lists, of the string or else of its data source, that the driver
     // would cut.
     QList<const DriverList*> moved;
-    QStringList libpqOptions;
+    QStringList options;
     for (const DriverList& l : driverLists) {
         QString value = connectionValue(connectionString, l.attribute);
         if (value.isEmpty())
             value = connectionValue(connectionString, l.alias);
         if (value.toLocal8Bit().size() > l.driverKeeps) {
             moved << &l;
-            libpqOptions << QStringLiteral("%1=%2").arg(QLatin1String(l.libpqKey), libpqList(value));
+            options << QStringLiteral("%1=%2").arg(QLatin1String(l.libpqKey), libpqList(value));
         }
     }
-    const auto isMoved = [&](const QString& attributeOrOption, bool libpqSide) {
+    const auto isMoved = [&](const Attribute& attributeOrOption, bool libpqSide) {
         for (const DriverList* l : moved)
-            if (libpqSide ? isKey(attributeOrOption, l->libpqKey)
-                          : isKey(attributeOrOption, l->attribute) || isKey(attributeOrOption, l->alias))
+            if (libpqSide ? attributeOrOption.is(l->libpqKey)
+                          : attributeOrOption.is(l->attribute) || attributeOrOption.is(l->alias))
                 return true;
         return false;
     };
     QStringList kept;
     QString pqopt, dsn;
-    for (const QString& a : connectionAttributes(connectionString)) {
-        if (a.trimmed().isEmpty() || isMoved(a, false))
+    for (const Attribute& a : connectionAttributes(connectionString)) {
+        if (a.blank() || isMoved(a, false))
             continue;
-        if (isKey(a, "pqopt")) {
-            pqopt = a.section(QLatin1Char('='), 1);
+        if (a.is("pqopt")) {
+            pqopt = a.text().section(QLatin1Char('='), 1);
             continue;
         }
-        if (isKey(a, "DSN") && dsn.isNull())
-            dsn = a.section(QLatin1Char('='), 1).trimmed();
-        kept << a;
+        if (a.is("DSN") && dsn.isNull())
+            dsn = a.text().section(QLatin1Char('='), 1).trimmed();
+        kept << a.text();
     }
     for (const DriverList* l : moved)
         kept << QLatin1String(l->attribute) + QLatin1Char('=');
@@ -208,10 +191,10 @@ QString withSessionTarget(const QString& connectionString, const QString& target
     // driver reads them.
     if (pqopt.isNull() && !dsn.isEmpty())
         pqopt = dataSourceValue(dsn, QStringLiteral("pqopt"));
-    for (const QString& o : pqoptWithTarget(pqopt, target).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const Attribute& o : libpqOptions(pqoptWithTarget(pqopt, target)))
         if (!isMoved(o, true))
-            libpqOptions << o;
-    kept << QStringLiteral("pqopt={%1}").arg(libpqOptions.join(QLatin1Char(' ')));
+            options << o.text();
+    kept << QStringLiteral("pqopt={%1}").arg(options.join(QLatin1Char(' ')));
     return kept.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
@@ -224,6 +207,47 @@ bool writes(const QString& sql)
         QStringLiteral("copy"),    QStringLiteral("reindex"), QStringLiteral("vacuum"),   QStringLiteral("cluster"),
         QStringLiteral("refresh"), QStringLiteral("call"),    QStringLiteral("do")};
     return verbs.contains(sql::firstWord(sql, Engine::PostgreSQL));
+}
+
+DbError refusedConnection(const DbError& e)
+{
+    static const struct {
+        const char* says;  // in libpq's words
+        const char* state;
+    } states[] = {
+        {"the database system is starting up", "starting up"},
+        {"the database system is shutting down", "shutting down"},
+        {"the database system is in recovery mode", "recovering after a failure"},
+        {"the database system is not yet accepting connections", "recovering and not yet ready"},
+        {"the database system is not accepting connections", "not taking connections"},
+        {"session is read-only", "a standby that only reads (no server of the list accepts saves)"},
+        {"server is in hot standby mode", "a standby that only reads (no server of the list accepts saves)"},
+        {"Connection refused", "not running, or not reachable"},
+        {"No such file or directory", "not running"},
+    };
+    const QString& said = e.description();
+    if (!said.contains(QLatin1String("connection to server")))
+        return e;  // not libpq's word on a connection it tried
+    const char* state = nullptr;
+    for (const auto& s : states)
+        if (said.contains(QLatin1String(s.says), Qt::CaseInsensitive)) {
+            state = s.state;
+            break;
+        }
+    if (!state)
+        return e;
+    // libpq names the server it tried: a socket, or an address and a port.
+    static const QRegularExpression where(
+        QStringLiteral("connection to server (?:on socket \"([^\"]+)\"|at \"([^\"]+)\"[^,]*, port (\\d+))"));
+    const QRegularExpressionMatch m = where.match(said);
+    QString server = QStringLiteral("of the data source");
+    if (m.hasMatch())
+        server = !m.captured(1).isEmpty() ? m.captured(1) : QStringLiteral("%1 (port %2)").arg(m.captured(2), m.captured(3));
+    return DbError(e.number(),
+                   QStringLiteral("The database server %1 is %2, so it took no connection: nothing of this was done, and "
+                                  "nothing was saved. Try again in a moment; if it goes on, tell the administrator.\n(%3)")
+                       .arg(server, QLatin1String(state), said.trimmed()),
+                   e.sqlState());
 }
 
 QString standbyRefusal(const QString& server)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/dberror.h"
+
 #include <QString>
 
 #include <chrono>
@@ -62,6 +64,13 @@ bool namesPostgresDriver(const QString& connectionString);
 // one of the verbs that write or lock. A select, SET, SHOW or a stored
 // query's read-only transaction reads.
 bool writes(const QString& sql);
+
+// A connection that a PostgreSQL server refused because it is starting,
+// stopping, recovering or only reads, or that found no server running, in
+// the program's words: which server, that nothing of the work was done and
+// nothing saved, and to try again shortly; the driver's own words follow
+// for the administrator. Any other failure comes back as it is.
+DbError refusedConnection(const DbError& e);
 
 // What a save is told on a workstation that reaches only a standby, which
 // it names; and what a report's change statement is told on the report

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <utility>
 #include <vector>
+#include <cstdio>
 
 namespace ui {
 
@@ -218,7 +219,14 @@ std::optional<QRect> rememberedPlace(const QString& formName)
 
 void rememberPlace(const QString& formName, const QRect& place)
 {
-    InstallSettings::setValue(placeKey(formName), place);
+    // A place that cannot be kept is no reason to stop a user closing a
+    // screen: the administrator is told once, on the terminal.
+    static bool told = false;
+    QString why;
+    if (!InstallSettings::setValue(placeKey(formName), place, &why) && !told) {
+        told = true;
+        std::fprintf(stderr, "The places of closed screens are not kept: %s\n", qPrintable(why));
+    }
 }
 
 void forgetPlaces()
