@@ -7,15 +7,20 @@
 #                    start check: what the program would find, and whether
 #                    it is ready to print (exit code 0 when it is, 2 when
 #                    the database is empty).
+#   run.sh --virtual-screen
+#                    where there is no desktop display, starts the window on
+#                    a virtual screen (xvfb-run) that nobody sees; without it,
+#                    run.sh there says how to start the program on a desktop.
 # Whenever the database is empty, run.sh offers in a terminal to make it
 # ready (corvalenta --first-day) before the window opens.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 check=0
-if [ "${1:-}" = "--check" ]; then
-    check=1
-    shift
-fi
+virtual=0
+case "${1:-}" in
+--check) check=1; shift ;;
+--virtual-screen) virtual=1; shift ;;
+esac
 "$here/scripts/install-deps.sh"
 # Only the program and what it needs: the tests and the benchmarks are
 # built by scripts/test.sh.
@@ -142,7 +147,19 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "Make the database ready in a terminal with $prog --first-day, then run this again."
         exit 1
     fi
-    echo "No desktop display here: starting the program on a virtual screen (xvfb-run), where nobody sees it."
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" ./corvalenta "$@"
+    if [ "$virtual" = 1 ]; then
+        echo "No desktop display here: starting the program on a virtual screen (xvfb-run), as asked; nobody sees it," \
+            "and it runs until it is stopped (Ctrl-C)."
+        exec xvfb-run -a -s "-screen 0 1280x1024x24" ./corvalenta "$@"
+    fi
+    if [ "$state" = 0 ]; then
+        echo "The database is ready: the program starts normally and prints every paper."
+    else
+        echo "The database answers, but is not ready to print every paper: $prog --check says what it lacks."
+    fi
+    echo "No desktop display here, so the window is not started. Start it on a desktop of this machine ($prog), or" \
+        "from another machine over SSH with X forwarding (ssh -X root@$(hostname 2>/dev/null || echo this-machine), then $prog)."
+    echo "To start it here on a virtual screen that nobody sees: $here/scripts/run.sh --virtual-screen"
+    exit 0
 fi
 exec ./corvalenta "$@"

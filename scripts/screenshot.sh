@@ -11,5 +11,9 @@ if [ "${1:-}" = "--scale" ]; then
     shift 2
 fi
 out=$(realpath -m "$1"); shift
+# What it needs, after run.sh as on a new machine: the packages (xvfb-run
+# among them) and the tool itself, which run.sh does not build.
+"$here/scripts/install-deps.sh" >&2
+"$here/scripts/build.sh" corvalenta_screenshot >&2
 cd "$here/build"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" ./corvalenta_screenshot "$out" "$@"

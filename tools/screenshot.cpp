@@ -181,19 +181,24 @@ int main(int argc, char** argv)
     main->MBLogin->click();
     main->Login->setText(QStringLiteral("su"));
     main->FrameLogin->click();
-    if (group >= 0 && group < menus::groupCount)
-        main->topBar[size_t(group + 1)]->click();
-    if (form == QStringLiteral("all"))
+    if (form == QStringLiteral("all")) {
+        if (group >= 0 && group < menus::groupCount)
+            main->topBar[size_t(group + 1)]->click();
         return everyScreen(app, out, main);
-    // A form of the open group is opened by its button, as a user opens it.
+    }
+    // A form of the group is opened by its button, as a user opens it; a
+    // form of another group is opened first, and the group's column then
+    // opens over it, as when a user goes on to another menu.
     int button = -1;
     for (int i = 10 * std::max(group, 0); group >= 0 && i < 10 * group + 10; ++i)
         if (form == QString::fromLatin1(menus::subMenus()[size_t(i)].form))
             button = i;
+    if (button < 0 && !form.isEmpty() && !showScreen(form))
+        return 1;
+    if (group >= 0 && group < menus::groupCount)
+        main->topBar[size_t(group + 1)]->click();
     if (button >= 0)
         main->pressSubMenu(button);
-    else if (!showScreen(form))
-        return 1;
     QTimer::singleShot(1500, [&] {
         const bool ok = grab(out);
         ui::forms().unloadAll();

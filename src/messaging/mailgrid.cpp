@@ -48,6 +48,9 @@ void showMailList(ui::FlexGrid* grid, const QList<Mail>& mails, Party party, con
     ui::fitDateColumn(grid, DateColumn);
     if (mails.isEmpty() && !emptyText.isEmpty()) {
         grid->setTextMatrix(1, SubjectColumn, emptyText);
+        // A sentence, not a mail: it is not drawn as a chosen row.
+        grid->setCurrentCell(-1, -1);
+        grid->clearSelection();
         return;
     }
     int row = 0;

@@ -37,6 +37,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QFrame>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -608,6 +609,45 @@ void Form1::hideSubMenus()
         b->resize(ui::px(2000), b->height());
     }
     placeHeading();
+    bringScreensBack();
+}
+
+QRect Form1::openColumn() const
+{
+    QRect column;
+    for (const QPushButton* b : BB)
+        if (!b->isHidden())
+            column |= QRect(b->mapToGlobal(QPoint()), b->size());
+    return column;
+}
+
+// A menu shows above what is open, as a menu does: the open screens that
+// the column crosses step aside (they are hidden, their state kept) until
+// the column closes, so that each of its buttons can be seen and clicked
+// whatever is open, on any desktop; the other screens stay as they are.
+void Form1::bringColumnForward()
+{
+    bringScreensBack();
+    const QRect column = openColumn();
+    if (column.isEmpty())
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == this || !w->isVisible() || !qobject_cast<ui::Form*>(w) || !w->frameGeometry().intersects(column))
+            continue;
+        behindColumn_.emplace_back(w);
+        w->hide();
+    }
+}
+
+void Form1::bringScreensBack()
+{
+    const std::vector<QPointer<QWidget>> behind = std::move(behindColumn_);
+    behindColumn_.clear();
+    for (const QPointer<QWidget>& w : behind)
+        if (w) {
+            w->show();
+            w->raise();
+        }
 }
 
 void Form1::openGroup(int group)
@@ -619,6 +659,7 @@ void Form1::openGroup(int group)
             BB[size_t(i)]->raise();
         }
     placeHeading();
+    bringColumnForward();
     if (group != 2 && BB[size_t(10 * group)]->isEnabled())
         BB[size_t(10 * group)]->setFocus();
 }
@@ -641,10 +682,7 @@ void Form1::pressSubMenu(int index)
     // The screen stands beside the column it was opened from where the
     // desktop leaves room; where it does not, the column closes, as a menu
     // does once its choice is made.
-    QRect column;
-    for (const QPushButton* b : BB)
-        if (!b->isHidden())
-            column |= QRect(b->mapToGlobal(QPoint()), b->size());
+    const QRect column = openColumn();
     if (form && !column.isEmpty() && !form->keepClearOf(column))
         hideSubMenus();
 }

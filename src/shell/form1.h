@@ -2,10 +2,12 @@
 
 #include "common/ui/form.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QFrame;
@@ -143,8 +145,15 @@ private:
     void showLoginBox(bool visible);
     void sendMessageKey(int key);
     void addToFastMenu(const QString& name);
+    // The shown buttons of the open group, on the desktop; empty when none.
+    QRect openColumn() const;
+    // Brings the open column in front of every open screen: the screens it
+    // crosses step aside until it closes.
+    void bringColumnForward();
+    void bringScreensBack();
 
     bool messagePanelOn_ = true;
+    std::vector<QPointer<QWidget>> behindColumn_;
     StartState startState_ = StartState::Normal;
 };
 

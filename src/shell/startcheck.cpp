@@ -107,8 +107,8 @@ int guardStatements(const dialogue::Say& say)
     say(QStringLiteral("-- The guard of the stored queries and statements of the database %1, for the workstations' "
                        "role \"%2\".")
             .arg(database, caller));
-    say(QStringLiteral("-- Run as a superuser in that database, e.g. %1 | sudo -u postgres psql -d %2")
-            .arg(programCommand(QStringLiteral("--guard-sql")), database));
+    say(QStringLiteral("-- Run as a superuser in that database, e.g. %1")
+            .arg(db::guard::setupCommand(db::D().dataSource(), database)));
     say(QStringLiteral("\\set ON_ERROR_STOP on"));
     for (const QString& statement : db::guard::setupStatements(caller, schema, schema::programTableNames()))
         say(statement + QStringLiteral(";"));
@@ -133,6 +133,7 @@ StartFindings examineDatabase()
 {
     StartFindings f;
     f.dataSource = withoutPassword(db::D().dataSource());
+    f.settingsExposure = InstallSettings::exposureWarning();
     f.programVersion = schema::SchemaVersion;
     f.suSettingRefusal = schema::suSettingRefusal();
     try {
@@ -172,6 +173,8 @@ QStringList checkLines(const StartFindings& f)
 {
     QStringList out;
     out << QStringLiteral("Data source: ") + f.dataSource + (f.connected ? QStringLiteral(" (") + f.engine + QLatin1Char(')') : QString());
+    if (!f.settingsExposure.isEmpty())
+        out << QStringLiteral("Warning: ") + f.settingsExposure;
     if (!f.connected) {
         out << QStringLiteral("Database not connected. Check - corvalenta") << QStringLiteral("ERROR No.: ") + f.errorNumber
             << f.errorText << QStringLiteral("Settings file: ") + InstallSettings::filePath();

@@ -14,6 +14,10 @@ namespace shell {
 // What a workstation finds on its database at start.
 struct StartFindings {
     QString dataSource;         // the setting DataSourceName (its password left out)
+    // What the main window warns of at start when other users may read or
+    // change the settings file (InstallSettings::exposureWarning); empty
+    // when they may not.
+    QString settingsExposure;
     bool connected = false;
     QString errorNumber, errorText;  // why the connection failed
     QString engine;             // "SQLite", "PostgreSQL", or the engine's own name

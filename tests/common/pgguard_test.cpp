@@ -14,6 +14,7 @@
 #include "common/db/pgguard.h"
 #include "common/db/storedsql.h"
 #include "common/db/transaction.h"
+#include "common/programname.h"
 #include "common/settings.h"
 
 #include <QDir>
@@ -412,6 +413,31 @@ TEST_P(PgGuard, NoStoredStatementMakesATableUnderAProgramTablesName)
     db::OpenScope w(workstation());
     EXPECT_EQ(w->execute(QStringLiteral("select count(*) from pg_class where lower(relname) = 'labreportm'")).number(0), 0);
     EXPECT_EQ(w->execute(QStringLiteral("select count(*) from pg_class where relname = 'mine'")).number(0), 1);
+}
+
+// The command that the program's hints give for --guard-sql: on the server
+// itself as the postgres user (Debian has no sudo), on the data source's
+// port, or from elsewhere with the superuser's password.
+TEST(GuardHint, NamesTheDataSourcesServerAndPort)
+{
+    const QString guardSql = programCommand(QStringLiteral("--guard-sql"));
+    const struct {
+        const char* dataSource;
+        const char* database;
+        const char* then;
+    } cases[] = {
+        {"Driver=PostgreSQL Unicode;Servername=localhost;Port=5433;Database=corvalenta;", "corvalenta",
+         " | runuser -u postgres -- psql -p 5433 -d corvalenta"},
+        {"Driver=PostgreSQL Unicode;Servername=/var/run/postgresql;Database=corvalenta;", "corvalenta",
+         " | runuser -u postgres -- psql -h /var/run/postgresql -p 5432 -d corvalenta"},
+        {"Driver=PostgreSQL Unicode;Servername=db1.hospital.lan,db2.hospital.lan;Port=5432;", "corvalenta",
+         " | psql -h db1.hospital.lan -p 5432 -U postgres -d corvalenta"},
+        {"Driver=PostgreSQL Unicode;Servername=127.0.0.1;Port=5432;", "ward's db",
+         " | runuser -u postgres -- psql -p 5432 -d 'ward'\\''s db'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db::guard::setupCommand(QString::fromLatin1(c.dataSource), QString::fromLatin1(c.database)).toStdString(),
+                  (guardSql + QString::fromLatin1(c.then)).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, PgGuard, ::testing::Values(As::Superuser, As::PlainRole),

@@ -165,6 +165,10 @@ TEST_F(MailBox, InboxOfAUserWithoutMailSaysSoAndOffersNothingToRead)
     EXPECT_TRUE(ui::captionFaults(f).filter(QStringLiteral("Ginbox ")).isEmpty());
     EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("||No mail in the inbox|||"));
     EXPECT_EQ(f->Ginbox->rows(), 2);
+    // The sentence is drawn as text, not as a chosen row, even once the list has the focus.
+    f->Ginbox->setFocus();
+    EXPECT_TRUE(f->Ginbox->selectedItems().isEmpty());
+    EXPECT_FALSE(f->Ginbox->currentIndex().isValid());
     EXPECT_TRUE(f->FMessage->isHidden());
     EXPECT_EQ(f->FMessage->geometry(), f->Ginbox->geometry());
     EXPECT_TRUE(viewsEnabled(f));

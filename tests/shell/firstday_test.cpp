@@ -6,6 +6,7 @@
 #include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/db/pgguard.h"
+#include "common/settings.h"
 #include "common/password.h"
 #include "inpatient/bedcharges.h"
 #include "reports/store/documents.h"
@@ -19,6 +20,8 @@
 #include "common/programname.h"
 
 #include <QRegularExpression>
+
+#include <QFile>
 
 #include <gmock/gmock.h>
 
@@ -253,6 +256,27 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         else if (c.code == 0)
             EXPECT_THAT(said, Contains(QStringLiteral("Search indexes: all made")));
     }
+}
+
+// A settings file that others may read: the check warns in the words the
+// main window warns in at start, with the chmod that mends it.
+TEST_P(StartCheck, WarnsOfASettingsFileOthersMayReadAsTheWindowDoes)
+{
+    tst::createSchema();
+    ASSERT_TRUE(InstallSettings::setValue(QStringLiteral("SuPassword"), QStringLiteral("Su#set1")));
+    const QString path = InstallSettings::filePath();
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    const QString warning = InstallSettings::exposureWarning();
+    QStringList said;
+    shell::startCheck([&](const QString& line) { said << line; });
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    InstallSettings::setValue(QStringLiteral("SuPassword"), QVariant());
+    EXPECT_TRUE(warning.contains(QStringLiteral("chmod 600 ") + path)) << warning.toStdString();
+    EXPECT_THAT(said, Contains(QStringLiteral("Warning: ") + warning));
+    said.clear();
+    shell::startCheck([&](const QString& line) { said << line; });
+    EXPECT_TRUE(said.filter(QStringLiteral("chmod 600")).isEmpty()) << said.join(QLatin1Char('\n')).toStdString();
 }
 
 // Connected as a superuser of the PostgreSQL server (as the tests are),

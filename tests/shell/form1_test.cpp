@@ -670,6 +670,46 @@ TEST_F(MainWindow, GroupsShowTheirCaptionedButtonsOneAtATime)
         EXPECT_TRUE(b->isHidden());
 }
 
+// A group's column opens above every open screen: with Patient Search
+// lying where the Master column opens, a click on "Services Master" lands
+// on that button and opens its screen; once the column closes, the search
+// screen is in front again.
+TEST_F(MainWindow, AColumnOpensAboveEveryOpenScreen)
+{
+    addUser(QStringLiteral("boss"), QStringLiteral("pw"),
+            {QStringLiteral("Patient Search"), QStringLiteral("Services Master")});
+    shell::Form1* f = startMainWindow();
+    f->showMaximized();
+    logIn(f, QStringLiteral("boss"), QStringLiteral("pw"));
+    f->MBMaster->click();
+    const QRect master = QRect(f->BB[57]->mapToGlobal(QPoint()), f->BB[57]->size());
+    f->MBRegistration->click();
+    f->BB[11]->click();
+    QWidget* search = ui::forms().find(QStringLiteral("PSearch"));
+    ASSERT_NE(search, nullptr);
+    f->hideSubMenus();
+    search->move(master.topLeft() - QPoint(20, 20));
+    QApplication::processEvents();
+    ASSERT_TRUE(search->frameGeometry().intersects(master));
+    const QPoint onSearch = search->frameGeometry().center();
+    ASSERT_TRUE(search->isAncestorOf(QApplication::widgetAt(onSearch)) || QApplication::widgetAt(onSearch) == search);
+
+    f->MBMaster->click();
+    QApplication::processEvents();
+    const QPoint onButton = QRect(f->BB[57]->mapToGlobal(QPoint()), f->BB[57]->size()).center();
+    QWidget* hit = QApplication::widgetAt(onButton);
+    ASSERT_EQ(hit, f->BB[57]) << (hit ? hit->objectName().toStdString() : std::string("nothing"));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFromGlobal(onButton));
+    EXPECT_NE(ui::forms().find(QStringLiteral("ServiceM")), nullptr);
+
+    f->hideSubMenus();
+    QApplication::processEvents();
+    QWidget* front = QApplication::widgetAt(onSearch);
+    EXPECT_TRUE(front == search || search->isAncestorOf(front) || ui::forms().find(QStringLiteral("ServiceM"))->isAncestorOf(front))
+        << (front ? front->objectName().toStdString() : std::string("nothing"));
+    EXPECT_NE(front ? front->window() : nullptr, f);
+}
+
 TEST_F(MainWindow, EverySubMenuButtonOpensItsFormWhenTheRightIsHeld)
 {
     QStringList all;

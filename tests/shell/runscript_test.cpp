@@ -455,4 +455,33 @@ TEST_F(NewMachine, WithoutADisplayAnEmptyDatabaseIsNotStartedUnseen)
     EXPECT_TRUE(r.out.contains(QStringLiteral("corvalenta --first-day, then run this again."))) << r.out.toStdString();
 }
 
+// Without a display, a database made ready is not shown on a virtual
+// screen that nobody sees either: run.sh says that the database is ready
+// and how to start the program on a desktop; only its option asks for the
+// virtual screen.
+TEST_F(NewMachine, WithoutADisplayNoWindowStartsUnseenUnlessAskedFor)
+{
+    ASSERT_EQ(check().code, 2);  // the data source registered, the database empty
+    const Run ready = run(QDir(root_.path()).filePath(QStringLiteral("build/corvalenta")), {QStringLiteral("--first-day")},
+                          "Su#pass1\nSu#pass1\n\nMaster#9\nMaster#9\nCITY GENERAL HOSPITAL\n12 Main Road\nChennai 600040\n"
+                          "care@citygeneral.example\n");
+    ASSERT_EQ(ready.code, 0) << ready.out.toStdString();
+    env_.remove(QStringLiteral("DISPLAY"));
+    env_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const Run plain = run(QStringLiteral("bash"), {runScript()});
+    EXPECT_EQ(plain.code, 0) << plain.out.toStdString();
+    EXPECT_FALSE(plain.out.contains(QStringLiteral("The window opens."))) << plain.out.toStdString();
+    for (const QString& said : {QStringLiteral("The database is ready: the program starts normally and prints every paper."),
+                                QStringLiteral("No desktop display here, so the window is not started. Start it on a "
+                                               "desktop of this machine (corvalenta)"),
+                                QStringLiteral("ssh -X root@"),
+                                QStringLiteral("scripts/run.sh --virtual-screen")})
+        EXPECT_TRUE(plain.out.contains(said)) << said.toStdString() << "\n" << plain.out.toStdString();
+    const Run asked = run(QStringLiteral("bash"), {runScript(), QStringLiteral("--virtual-screen")});
+    EXPECT_EQ(asked.code, 0) << asked.out.toStdString();
+    EXPECT_TRUE(asked.out.contains(QStringLiteral("starting the program on a virtual screen (xvfb-run), as asked")))
+        << asked.out.toStdString();
+    EXPECT_TRUE(asked.out.contains(QStringLiteral("The window opens."))) << asked.out.toStdString();
+}
+
 }  // namespace

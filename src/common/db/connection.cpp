@@ -1,5 +1,6 @@
 #include "common/db/connection.h"
 
+#include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
 #include "common/db/primarywatch.h"
@@ -512,6 +513,7 @@ void Connection::connectWith(const QString& whole)
         if (!db.isValid()) {
             failure.emplace(QStringLiteral("-1"), QStringLiteral("The ODBC database driver of Qt is not installed"));
         } else {
+            closeBeforeTheEnd();
             db.setDatabaseName(qtDatabaseName(whole));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
             sqliteguard::install();

@@ -2,6 +2,8 @@
 
 #include "common/settings.h"
 
+#include <QCoreApplication>
+
 namespace db {
 
 DataEnvironment& DataEnvironment::instance()
@@ -15,6 +17,7 @@ DataEnvironment::DataEnvironment()
     configure();
 }
 
+
 void DataEnvironment::configure(const QString& dataSource)
 {
     const QString ds = dataSource.isEmpty() ? InstallSettings::dataSourceName() : dataSource;
@@ -22,6 +25,19 @@ void DataEnvironment::configure(const QString& dataSource)
     c_.setDataSource(ds);
     r_.setServerChoice(ServerChoice::Primary);
     c_.setServerChoice(reportServerChoice());
+}
+
+void closeBeforeTheEnd()
+{
+    static const QCoreApplication* registered = nullptr;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app == registered)
+        return;
+    registered = app;
+    qAddPostRoutine([] {
+        D().R().disconnect();
+        D().C().disconnect();
+    });
 }
 
 ServerChoice reportServerChoice()

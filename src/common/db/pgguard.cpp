@@ -1,8 +1,11 @@
 #include "common/db/pgguard.h"
 
 #include "common/db/dberror.h"
+#include "common/db/primarywatch.h"
 #include "common/db/secrets.h"
 #include "common/programname.h"
+
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -545,9 +548,40 @@ QString weakness(Connection& c)
         return {};
     return QStringLiteral("Stored queries and statements are not run on this database: %1, so nothing would keep "
                           "them to the program's tables. An administrator of the PostgreSQL server runs, once, as a "
-                          "superuser in the program's database %2 the statements that \"%3\" prints (for example: %3 | "
-                          "sudo -u postgres psql -d %2); the program's next start does the rest.")
-        .arg(lacking.join(QStringLiteral("; ")), rs.text(6), programCommand(QStringLiteral("--guard-sql")));
+                          "superuser in the program's database %2 the statements that \"%3\" prints (for example: %4); "
+                          "the program's next start does the rest.")
+        .arg(lacking.join(QStringLiteral("; ")), rs.text(6), programCommand(QStringLiteral("--guard-sql")),
+             setupCommand(c.dataSource(), rs.text(6)));
+}
+
+namespace {
+
+// A word as a shell reads it back: quoted where it holds more than letters,
+// digits and the few signs a path or a host name has.
+QString shellWord(const QString& word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@-]+$"));
+    if (plain.match(word).hasMatch())
+        return word;
+    return QLatin1Char('\'') + QString(word).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+}  // namespace
+
+QString setupCommand(const QString& dataSource, const QString& database)
+{
+    const primary::Listed first = primary::listedServers(connectionString(dataSource)).value(0);
+    const QString port = first.port.isEmpty() ? QStringLiteral("5432") : first.port;
+    const QString host = first.host;
+    const bool here = host.isEmpty() || host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
+                      host == QLatin1String("::1") || host.startsWith(QLatin1Char('/'));
+    if (here)
+        return QStringLiteral("%1 | runuser -u postgres -- psql%2 -p %3 -d %4")
+            .arg(programCommand(QStringLiteral("--guard-sql")),
+                 host.startsWith(QLatin1Char('/')) ? QStringLiteral(" -h ") + shellWord(host) : QString(),
+                 shellWord(port), shellWord(database));
+    return QStringLiteral("%1 | psql -h %2 -p %3 -U postgres -d %4")
+        .arg(programCommand(QStringLiteral("--guard-sql")), shellWord(host), shellWord(port), shellWord(database));
 }
 
 bool connectedAsSuperuser(Connection& c)

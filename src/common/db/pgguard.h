@@ -82,6 +82,12 @@ QStringList prepare(Connection& c, const QStringList& tables);
 // that says what to run; empty when it holds (always on other engines).
 QString weakness(Connection& c);
 
+// How an administrator runs the statements of `--guard-sql` in `database`
+// of the data source's first server, as a command line: on that server
+// itself as the postgres user (over its socket, on the data source's port),
+// or from elsewhere with the superuser's password.
+QString setupCommand(const QString& dataSource, const QString& database);
+
 // Whether the connection's role is a PostgreSQL superuser (false on other
 // engines).
 bool connectedAsSuperuser(Connection& c);

@@ -4,6 +4,12 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -27,12 +33,47 @@ void keepFreedMemory()
 #endif
 }
 
+// A desktop that logs out, a machine shutting down and Ctrl-C in the
+// terminal ask the program to end: it ends as when its user leaves it, its
+// connections closed in order, instead of being cut off. The signal only
+// writes to a pipe; the event loop reads it and quits.
+int quitPipe[2] = {-1, -1};
+
+void askToQuit(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(quitPipe[1], &c, 1);
+}
+
+void quitOnSignals(QObject* parent)
+{
+    if (::pipe2(quitPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(quitPipe[0], QSocketNotifier::Read, parent);
+    QObject::connect(notifier, &QSocketNotifier::activated, parent, [] {
+        char c;
+        while (::read(quitPipe[0], &c, 1) > 0) {
+        }
+        // Each window closes as its user would close it (the main window
+        // records the logout), then the program ends.
+        QApplication::closeAllWindows();
+        QApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = askToQuit;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &sa, nullptr);
+}
+
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     keepFreedMemory();
     useDesignFonts();
+    quitOnSignals(this);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -7,7 +7,8 @@ namespace ui {
 // The program's application object. Every handler reports its own failures;
 // should one slip through all the same, it is reported in a message box and
 // the program goes on instead of ending. The screens are drawn in the fonts
-// they were designed for (see useDesignFonts in twips.h).
+// they were designed for (see useDesignFonts in twips.h). SIGTERM, SIGINT
+// and SIGHUP end it as when its user leaves it.
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
