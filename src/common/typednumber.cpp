@@ -1,0 +1,48 @@
+#include "common/typednumber.h"
+
+#include "common/runtime.h"
+
+namespace rt {
+
+std::optional<double> typedNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    qsizetype i = 0;
+    if (t.at(0) == QLatin1Char('-'))
+        ++i;
+    bool digits = false;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar ch = t.at(i);
+        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
+            digits = true;
+        else if (ch == QLatin1Char('.') && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digits)
+        return std::nullopt;
+    try {
+        return val(t);  // only plain digits reach here; an overflow is no number
+    } catch (const OverflowError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> typedNonNegative(const QString& text)
+{
+    const std::optional<double> v = typedNumber(text);
+    if (!v || *v < 0)
+        return std::nullopt;
+    return *v == 0 ? 0.0 : *v;  // no "-0"
+}
+
+QString notANumberMessage(const QString& caption, const QString& text)
+{
+    return caption + QStringLiteral(" must be a number as typed: \"") + text + QStringLiteral("\"");
+}
+
+}  // namespace rt
