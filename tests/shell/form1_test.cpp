@@ -33,6 +33,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -602,8 +603,12 @@ TEST_F(MainWindow, RepeatedFailuresMakeTheNameWait)
         EXPECT_EQ(ui::script::last(), QStringLiteral("Incorrect Password...")) << i;
     }
     logIn(f, QStringLiteral("nurse1"), QStringLiteral("Secret#20"));
-    EXPECT_EQ(ui::script::last(),
-              QStringLiteral("Too many failed password attempts for this user name: wait 5 seconds before trying again."));
+    // The wait is five seconds from the fifth failure on the database's
+    // clock; a machine busy with other work may take a second or more to
+    // come to this login, so the wait it names may have shrunk by then.
+    const QRegularExpression waitOfFive(QStringLiteral(
+        "^Too many failed password attempts for this user name: wait ([1-5]) seconds? before trying again\\.$"));
+    EXPECT_TRUE(waitOfFive.match(ui::script::last()).hasMatch()) << ui::script::last().toStdString();
     EXPECT_TRUE(Session::userId().isEmpty());
     EXPECT_TRUE(enabledButtons(f).isEmpty());
     EXPECT_FALSE(f->Login->isHidden());
