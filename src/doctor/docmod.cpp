@@ -291,6 +291,7 @@ void DocMod::openPrescription()
                            : 0;
     const bool read = ui::runOnR([&](db::Connection& r) {
         const StoredPrescription p = readPrescription(r, number);
+        openedVersion_ = p.version;
         if (p.found) {
             FDocFile->setText(p.docFile);
             FPart->setText(p.part);
@@ -311,6 +312,7 @@ void DocMod::newPrescription()
     FPrescrip->clear();
     showEditor(true);
     FPresCode->setText(QStringLiteral("0"));
+    openedVersion_.clear();
     Fgrid->setGeometry(ui::twipsRect(GridLeft, GridTop, GridWidth, GridHeightWithEditor));
 }
 
@@ -324,24 +326,31 @@ bool DocMod::savePrescription()
 {
     if (!ui::rightAssigned(QStringLiteral("Doctors Module")))
         return false;
-    if (patient_ <= 0) {
-        ui::msgBox(QStringLiteral("Enter the Patient ID "));
-        return false;
-    }
     PrescriptionSave s;
     s.number = int(rt::val(FPresCode->text()));
     s.patient = patient_;
     s.name = patientName_;
+    s.patientBox = FRegno->text();
+    s.opened = openedVersion_;
     s.doctor = FDoctor->text();
     s.text = FPrescrip->toPlainText();
     s.user = Session::userId();
     s.at = Clock::now();
-    // On failure everything is rolled back and the editor keeps its text.
+    // On a refusal or failure nothing is written and the editor keeps its text.
+    std::optional<QString> refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        doctor::savePrescription(r, s);
+        try {
+            doctor::savePrescription(r, s);
+        } catch (const PrescriptionRefused& e) {
+            refusal = e.message();
+        }
     });
     if (!saved)
         return false;
+    if (refusal) {
+        ui::msgBox(*refusal);
+        return false;
+    }
     FPrescrip->clear();
     BPresClose->click();
     BOldPrescriptions->click();

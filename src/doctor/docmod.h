@@ -2,6 +2,8 @@
 
 #include "common/ui/form.h"
 
+#include <QStringList>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,7 +22,9 @@ struct TabularView;
 // number box; the one grid then shows the patient's history views or the
 // list of prescriptions, and the editor below it writes and revises them.
 // Every view, save and summary works on the loaded patient: the number read
-// at the last Enter and the name loaded then.
+// at the last Enter and the name loaded then; a save is refused while the
+// box holds another number, and a revision while its prescription is not
+// the version the editor was opened from.
 class DocMod : public ui::Form {
     Q_OBJECT
 public:
@@ -92,6 +96,7 @@ private:
 
     int patient_ = 0;
     QString patientName_;
+    QStringList openedVersion_;  // the prescription in the editor as it was read
     bool headingSortDescending_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "registration/patient.h"
 #include "schema/tables.h"
 
 namespace doctor {
@@ -23,29 +24,45 @@ QStringList chunksOf(const QString& text)
 
 int savePrescription(db::Connection& c, const PrescriptionSave& s)
 {
-    const QStringList chunks = chunksOf(s.text);
-    if (s.number <= 0 && chunks.isEmpty())
-        return 0;
+    if (s.patient <= 0)
+        throw PrescriptionRefused(QStringLiteral("Enter the Patient ID "));
+    // The patient search writes a number into the box without loading it.
+    if (s.patientBox && registration::patientNumberOf(*s.patientBox) != s.patient)
+        throw PrescriptionRefused(QStringLiteral("Press Enter in the patient number to load the patient"));
 
+    const QStringList chunks = chunksOf(s.text);
     const bool revision = s.number > 0;
     db::SaveTransaction tx(c, {Table});
+    // Read again under the lock: the number may have been retired, or
+    // registered afresh for someone else, since the lookup.
+    const std::optional<registration::PatientRow> patient = registration::currentPatient(c, s.patient);
+    if (!patient)
+        throw PrescriptionRefused(QStringLiteral("Patient Not Found"));
+    if (patient->name != s.name.trimmed())
+        throw PrescriptionRefused(
+            QStringLiteral("The patient's registration was changed on another workstation since it was loaded. "
+                           "Nothing was saved: press Enter in the patient number to load the patient again."));
+    if (!revision && chunks.isEmpty())
+        return 0;
+
     int number = s.number;
-    int patient = s.patient;
-    QString name = s.name;
     QString author = s.doctor;
     if (!revision) {
         number = db::nextNumber(c, Table, QStringLiteral("icode"), QStringLiteral("Active <> 'F'"));
         c.noteNumber(QStringLiteral("Prescription No"), number);
         author = s.user;
     } else {
-        // A revision belongs to its prescription's patient, whoever is loaded.
-        db::Recordset own = c.execute(QStringLiteral("select RICode, Name from PrescripM "
-                                                     "where Active = 'T' and icode = ? order by slno"),
-                                      {number});
-        if (!own.eof()) {
-            patient = int(own.number(0));
-            name = own.textOr(1);
-        }
+        // Only the version the editor was opened from is revised: one saved
+        // since elsewhere, or a number retired and taken again for another
+        // patient, would otherwise lose that save or move this text.
+        const StoredPrescription now = readPrescription(c, number);
+        if (!now.found || now.version != s.opened)
+            throw PrescriptionRefused(
+                QStringLiteral("This prescription was changed on another workstation since it was opened. "
+                               "Nothing was saved: open it again."));
+        if (now.patient != s.patient)
+            throw PrescriptionRefused(QStringLiteral("The prescription in the editor is another patient's. Nothing "
+                                                     "was saved: load that patient and open it again."));
     }
 
     db::RowReplacement r;
@@ -55,8 +72,9 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
     r.whereParams = {number};
     const QString time = rt::timeText(s.at.time());
     for (int i = 0; i < chunks.size(); ++i)
-        r.rows.push_back({QStringLiteral("T"), QStringLiteral("ZEM"), number, patient, author, name, i + 1, chunks[i],
-                          QStringLiteral("c:\\tarnix"), QStringLiteral("Particulars"), s.user, s.at.date(), time});
+        r.rows.push_back({QStringLiteral("T"), QStringLiteral("ZEM"), number, s.patient, author, patient->name, i + 1,
+                          chunks[i], QStringLiteral("c:\\tarnix"), QStringLiteral("Particulars"), s.user,
+                          s.at.date(), time});
     if (revision) {
         db::replaceRows(c, r);
     } else {
@@ -71,7 +89,8 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
 StoredPrescription readPrescription(db::Connection& c, int number)
 {
     StoredPrescription p;
-    db::Recordset rs = c.execute(QStringLiteral("select details, DocFile, Part, Doctor from PrescripM "
+    db::Recordset rs = c.execute(QStringLiteral("select details, DocFile, Part, Doctor, RICode, Name, slno, userid, "
+                                                "dateup, timeup, code from PrescripM "
                                                 "where Active = 'T' and icode = ? order by icode, slno"),
                                  {number});
     if (rs.eof())
@@ -80,8 +99,13 @@ StoredPrescription readPrescription(db::Connection& c, int number)
     p.docFile = rs.textOr(1);
     p.part = rs.textOr(2);
     p.doctor = rs.textOr(3);
+    p.patient = int(rs.number(4));
     const int n = rs.rowCount();
     for (int i = 0; i < n; ++i, rs.next()) {
+        QStringList row;
+        for (int f = 0; f < rs.fieldCount(); ++f)
+            row << (rs.isNull(f) ? QStringLiteral("<null>") : rs.value(f).toString());
+        p.version << row.join(QLatin1Char('|'));
         const QString chunk = rs.isNull(0) ? QString() : rs.value(0).toString();
         if (i + 1 < n)
             p.text += chunk.leftJustified(ChunkLength, QLatin1Char(' '), true);
