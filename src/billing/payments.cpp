@@ -190,6 +190,7 @@ void Payments::resetVoucher()
     for (QLineEdit* b : {FRegno, FDetails, FStatus, FName, Fadd1, Fadd2, FCity, FPin, FInvoiceNo})
         b->clear();
     FRef->clear();
+    loadedPatient_ = 0;
     FNarration->setText(QStringLiteral("Being "));
     Fgrid->clearCells();
     Fgrid->setRows(10);
@@ -214,6 +215,10 @@ void Payments::showMode(const QString& mode)
     for (QWidget* w : std::initializer_list<QWidget*>{LRef, FRef, LStatus, FStatus, LDetails, FDetails})
         w->setHidden(!in);
     FInvoiceNo->setHidden(!all);
+    // A patient's voucher names him as the register holds him: the boxes
+    // show what his lookup brought and take no typing that a save would drop.
+    for (QLineEdit* b : {FName, Fadd1, Fadd2, FCity, FPin})
+        b->setReadOnly(!all);
     fillPicker();
 }
 
@@ -420,6 +425,7 @@ bool Payments::save()
     v.mode = mode_;
     v.time = Tm->text();
     v.regno = FRegno->text();
+    v.loadedPatient = loadedPatient_;
     v.refNo = FRef->currentIndex() >= 0 ? FRef->currentText() : QString();
     v.invoiceNo = FInvoiceNo->text();
     v.name = FName->text();
@@ -429,12 +435,22 @@ bool Payments::save()
     v.pin = FPin->text();
     v.narration = FNarration->text();
     v.userId = Session::userId();
+    std::optional<QString> refusal;
     const bool ok = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(DbBusy, true);
-        saveVoucher(r, v, Clock::now());
+        try {
+            saveVoucher(r, v, Clock::now());
+        } catch (const VoucherRefused& e) {
+            refusal = e.message();
+        }
     });
     if (!ok)
         return false;  // nothing kept; the voucher stays on the form
+    if (refusal) {
+        ui::msgBox(*refusal);
+        FRegno->setFocus();
+        return false;
+    }
     clear();
     return true;
 }
@@ -454,6 +470,7 @@ void Payments::lookupPatient()
     }
     if (DbBusy)
         return;
+    loadedPatient_ = 0;  // a lookup that fails part-way loads nobody
     bool admitted = false;
     const bool ran = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(DbBusy, true);
@@ -471,6 +488,8 @@ void Payments::lookupPatient()
             FCity->setText(p->city);
             FPin->setText(p->pin);
         }
+        // Found or not: the save reads him again and says so when he is not.
+        loadedPatient_ = *patient;
     });
     if (!ran)
         return;

@@ -96,6 +96,9 @@ private:
 
     bool DbBusy = false;
     QString mode_;
+    // The patient number whose lookup last ran (0: none since the clear):
+    // the only patient a save in a patient's mode is for.
+    int loadedPatient_ = 0;
 };
 
 }  // namespace billing

@@ -60,13 +60,58 @@ VoucherCheck checkVoucher(const std::vector<VoucherLine>& lines)
     return out;
 }
 
+QString admissionRefusal(int patient, const QString& refNo)
+{
+    const QString again = QStringLiteral("Press Enter in the patient number to load the patient");
+    const QString ref = rt::trimBlanks(refNo);
+    if (ref.isEmpty())
+        return QStringLiteral("No admission is chosen in Ref. ") + again;
+    return QStringLiteral("Admission %1 is not an admission of patient %2. ").arg(ref).arg(patient) + again;
+}
+
+namespace {
+
+// Who a voucher names and for which admission, as it is written.
+struct Payer {
+    int regno = 0;
+    int refNo = 0;
+    QString name, add1, add2, city, pin;
+};
+
+// The patient the lookup loaded, read again under the save's locks.
+Payer patientPayer(db::Connection& c, const Voucher& v)
+{
+    const std::optional<registration::PatientRow> p = registration::currentPatient(c, v.loadedPatient);
+    if (!p)
+        throw VoucherRefused(QStringLiteral("Patient Not Found"));
+    Payer out{p->icode, 0, p->name, p->add1, p->add2, p->city, p->pin};
+    // Admission numbers are episodes, unique among all patients: a number
+    // left in the list by an earlier patient's lookup is never his.
+    const int chosen = rt::toInt32(rt::val(v.refNo));
+    const QStringList admissions = admissionNumbers(c, v.loadedPatient);
+    const bool his = chosen > 0 && admissions.contains(QString::number(chosen));
+    if (v.mode == ModeInPatient) {
+        if (admissions.isEmpty())
+            throw VoucherRefused(QStringLiteral("Patient was never Admitted as InPatient"));
+        if (!his)
+            throw VoucherRefused(admissionRefusal(v.loadedPatient, v.refNo));
+    }
+    out.refNo = his ? chosen : 0;
+    return out;
+}
+
+}  // namespace
+
 int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
 {
+    const bool forPatient = v.mode == ModeInPatient || v.mode == ModeOutPatient;
+    if (!forPatient && v.mode != ModeAll)
+        throw std::invalid_argument("the voucher's mode is none of the three");
     if (!checkVoucher(v.lines).ok())
         throw std::invalid_argument("the voucher does not balance or a line has no section");
     if (!v.date.isValid())
         throw std::invalid_argument("the voucher has no date");
-    if (!registration::patientNumberOrNone(v.regno))
+    if (!forPatient && !registration::patientNumberOrNone(v.regno))
         throw std::invalid_argument("the patient box holds no patient number");
     // Only the lines that name a section are posted, each keeping both cells.
     std::vector<ledger::VoucherLeg> legs;
@@ -75,19 +120,27 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
             legs.push_back({l.section, ledger::Cents::ofText(l.debit), ledger::Cents::ofText(l.credit)});
     if (legs.empty())
         return 0;
+    // A patient's voucher belongs to the patient whose lookup filled the
+    // form; a number typed since, without Enter, names nobody yet.
+    if (forPatient && (v.loadedPatient <= 0 || registration::patientNumberOf(v.regno) != v.loadedPatient))
+        throw VoucherRefused(QStringLiteral("Press Enter in the patient number to load the patient"));
 
-    const int regno = *registration::patientNumberOrNone(v.regno);
-    const int refNo = rt::toInt32(rt::val(v.refNo));
     const QDate today = at.date();
     const QString now = rt::timeText(at.time());
+    QStringList locks{ledger::ReceiptSeries::table(), QStringLiteral("PaymentD")};
+    if (forPatient)
+        locks << QStringLiteral("IPPatientD") << QStringLiteral("RegM");  // no discharge or edit of him meanwhile
+    db::SaveTransaction tx(c, locks);
+    const Payer payer = forPatient ? patientPayer(c, v)
+                                   : Payer{*registration::patientNumberOrNone(v.regno), rt::toInt32(rt::val(v.refNo)),
+                                           v.name, v.add1, v.add2, v.city, v.pin};
     ledger::JournalEntry entry;
-    entry.patient = regno;
-    entry.name = v.name;
+    entry.patient = payer.regno;
+    entry.name = payer.name;
     entry.userId = v.userId;
     entry.amounts = ledger::voucherAmounts(legs);
     entry.postedAt = at;
 
-    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("PaymentD")});
     const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     const ledger::PostingSet set = ledger::voucherPostings(v.mode, v.narration.trimmed(), legs);
     ledger::post(c, series, set, entry);
@@ -97,8 +150,8 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
     for (const ledger::VoucherLeg& l : legs)
         db::insertRow(c, payments,
                       {QStringLiteral("T"), QStringLiteral("Special"), line, v.date, v.time, v.mode,
-                       series.receiptNo(), regno, refNo, v.invoiceNo, v.name, v.add1, v.add2, v.city, v.pin,
-                       l.section, l.debit.value(), l.credit.value(), v.narration, v.userId,
+                       series.receiptNo(), payer.regno, payer.refNo, v.invoiceNo, payer.name, payer.add1, payer.add2,
+                       payer.city, payer.pin, l.section, l.debit.value(), l.credit.value(), v.narration, v.userId,
                        today, now});
     tx.commit();
     return series.receiptNo();

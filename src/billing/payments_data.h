@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace billing {
@@ -58,23 +59,55 @@ struct Voucher {
     QString mode;
     QDate date;       // the voucher's date (Dt)
     QString time;     // the voucher's time text (Tm)
-    QString regno;    // patient number box, as registration::patientNumberOrNone reads it
+    QString regno;    // patient number box as it stands at the save
+    // The patient number whose lookup (Enter in the box) last ran on the
+    // form, found or not; 0 when none ran since the form was cleared.
+    int loadedPatient = 0;
     QString refNo;    // chosen admission, read by its leading number
-    QString invoiceNo, name, add1, add2, city, pin;
+    QString invoiceNo;
+    // The payer's name and address: written as given in "ALL" only; a
+    // patient's voucher names the patient as the register holds him.
+    QString name, add1, add2, city, pin;
     QString narration;
     QString userId;
     std::vector<VoucherLine> lines;
 };
 
-// Saves a checked voucher in one transaction that locks LedgerM and then
-// PaymentD: takes the next receipt number and the line number (the highest
-// Icode plus 2) inside it, and writes one journal line and one PaymentD row
-// for every line with a section. Returns the receipt number, or 0 when no
-// line has a section (nothing is then written and no number taken). Throws
-// std::invalid_argument for a voucher that fails its checks or whose patient
-// box holds no patient number, db::DbError on a failing statement or a text
-// its column cannot hold; nothing is then kept.
+// A voucher refused before anything is written; the text is the message shown.
+class VoucherRefused : public std::runtime_error {
+public:
+    explicit VoucherRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// Saves a checked voucher in one transaction that locks LedgerM and
+// PaymentD, and for a patient's voucher RegM and IPPatientD too: takes the
+// next receipt number and the line number (the highest Icode plus 2) inside
+// it, and writes one journal line and one PaymentD row for every line with
+// a section. Returns the receipt number, or 0 when no line has a section
+// (nothing is then written and no number taken).
+//
+// "ALL" writes the patient box (as registration::patientNumberOrNone reads
+// it), the admission, name and address as given. "In Patient" and "Out
+// Patient" are saved only for the patient the lookup loaded, read again
+// inside the transaction: his number, his current RegM name and address,
+// and as the admission the chosen one when it is one of his current
+// admissions. VoucherRefused, nothing written:
+// - "Press Enter in the patient number to load the patient": no lookup ran,
+//   or the box names another number than the one looked up;
+// - "Patient Not Found": the patient has no current RegM row;
+// - "In Patient" only: "Patient was never Admitted as InPatient" when he has
+//   no admission, or admissionRefusal() when the chosen one is not his.
+// "Out Patient" writes the chosen admission only when it is his, else 0.
+// Throws std::invalid_argument for a voucher that fails its checks, an
+// unknown mode or, in "ALL", a patient box that holds no patient number;
+// db::DbError on a failing statement or a text its column cannot hold;
+// nothing is then kept.
 int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at);
+
+// The refusal of an "In Patient" voucher whose admission (the Ref. text) is
+// not one of the patient's current admissions.
+QString admissionRefusal(int patient, const QString& refNo);
 
 // The voucher accounts: the names of the current sections of one type, trimmed.
 QStringList sectionsOfType(db::Connection& c, const QString& type);

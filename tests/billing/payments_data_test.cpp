@@ -3,10 +3,12 @@
 // bills and out-patient visits at the same moment.
 #include "mixedworkload_fixture.h"
 #include "support/schemadb.h"
+#include "support/seeds.h"
 
 #include "billing/payments_data.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/transaction.h"
 #include "registration/opreg_data.h"
 
 #include <QProcess>
@@ -148,10 +150,14 @@ TEST_P(VoucherSave, JournalRowsOfAWorkedExample)
                                   {QString(), QStringLiteral("0"), QStringLiteral("0")},
                                   {QStringLiteral("Donations"), QStringLiteral("0.005"), QStringLiteral("-2")},
                                   {QStringLiteral("Bank"), QStringLiteral("-2"), QStringLiteral("0.01")}});
+    // The patient as registered and admitted, and looked up on the form.
+    tst::patient({.icode = 1002, .name = QStringLiteral("D'Souza, Anil")});
+    tst::stay({.icode = 1, .patient = 1002, .episode = 12, .status = QStringLiteral("ADMITTED")});
     v.mode = billing::ModeInPatient;
-    v.name = QStringLiteral("D'Souza, Anil");
     v.narration = QStringLiteral("  Being adjusted  ");
     v.regno = QStringLiteral("1002 ");
+    v.loadedPatient = 1002;
+    v.refNo = QStringLiteral("12");
     EXPECT_EQ(save(v), 10002);
     EXPECT_EQ(tst::journalRows(QStringLiteral("SPECIAL"), QStringLiteral("Particulars")),
               (QStringList{"T|SPECIAL|742|1002|Cr|D'Souza, Anil|In Patient|Bank|[Being adjusted]|-2|0.01|10002|"
@@ -163,6 +169,167 @@ TEST_P(VoucherSave, JournalRowsOfAWorkedExample)
                            "T|SPECIAL|742|1002|Dr|D'Souza, Anil|In Patient|Rent|[Being adjusted]|0|0|10002|"
                            "|R|clerk1|14/12/2026|09:15:30"}));
 }
+
+// A patient's voucher: Asha (1002) has admissions 7 (closed) and 12 (open),
+// Ravi (1003) was never admitted.
+class PatientVoucher : public VoucherSave {
+protected:
+    void SetUp() override
+    {
+        VoucherSave::SetUp();
+        if (IsSkipped())
+            return;
+        tst::patient({.icode = 1002,
+                      .name = QStringLiteral("Asha Rao"),
+                      .add1 = QStringLiteral("5 Beach Rd"),
+                      .add2 = QStringLiteral("Fort"),
+                      .city = QStringLiteral("Kochi"),
+                      .pin = QStringLiteral("682001")});
+        tst::patient({.icode = 1003, .name = QStringLiteral("Ravi Kumar"), .city = QStringLiteral("Madurai")});
+        tst::stay({.icode = 1, .patient = 1002, .episode = 7, .status = QStringLiteral("DISCHARGE")});
+        tst::stay({.icode = 2, .patient = 1002, .episode = 12, .status = QStringLiteral("ADMITTED")});
+    }
+    // CASH Dr 5000 / Advance Cr 5000, the name and address boxes as a clerk
+    // may have left them.
+    static billing::Voucher advance(const QString& mode, const QString& box, int looked, const QString& ref)
+    {
+        billing::Voucher v = voucher({{QStringLiteral("CASH"), QStringLiteral("5000"), QStringLiteral("0")},
+                                      {QStringLiteral("Advance"), QStringLiteral("0"), QStringLiteral("5000")}});
+        v.mode = mode;
+        v.invoiceNo.clear();
+        v.regno = box;
+        v.loadedPatient = looked;
+        v.refNo = ref;
+        v.name = QStringLiteral("Typed Over");
+        v.add1 = QStringLiteral("Nowhere");
+        return v;
+    }
+    // What a refusal says, or "" once saved.
+    QString outcome(const billing::Voucher& v)
+    {
+        try {
+            save(v);
+            return {};
+        } catch (const billing::VoucherRefused& e) {
+            return e.message();
+        }
+    }
+};
+
+const QString PressEnter = QStringLiteral("Press Enter in the patient number to load the patient");
+const QString NeverAdmitted = QStringLiteral("Patient was never Admitted as InPatient");
+
+// The voucher is saved for the patient whose lookup loaded the form, with
+// his registered name and address and one of his admissions, or refused
+// with nothing written.
+TEST_P(PatientVoucher, SavedOnlyForThePatientTheLookupLoaded)
+{
+    const QString in = billing::ModeInPatient, out = billing::ModeOutPatient;
+    const struct {
+        const char* what;
+        QString mode;
+        QString box;
+        int looked;  // the number whose lookup ran last, 0: none
+        QString ref;
+        QString refusal;  // "" when saved
+        QString row;      // Regno|RefNo|Name|Add1|Add2|city|Pin of the PaymentD rows
+    } cases[] = {
+        {"1002 looked up, the box retyped as 1003 without Enter", in, "1003", 1002, "12", PressEnter, ""},
+        {"the same, Out Patient", out, "1003", 1002, "12", PressEnter, ""},
+        {"1002 then 1003 looked up, Ref. still 12", in, "1003", 1003, "12", NeverAdmitted, ""},
+        {"99999 typed without Enter", in, "99999", 0, "", PressEnter, ""},
+        {"99999 typed over 1002 without Enter", out, "99999", 1002, "12", PressEnter, ""},
+        {"nothing typed", out, "", 0, "", PressEnter, ""},
+        {"99999 looked up", in, "99999", 99999, "", "Patient Not Found", ""},
+        {"99999 looked up, Out Patient", out, "99999", 99999, "12", "Patient Not Found", ""},
+        {"an admission that is not his", in, "1002", 1002, "8", billing::admissionRefusal(1002, "8"), ""},
+        {"no admission chosen", in, "1002", 1002, "", billing::admissionRefusal(1002, ""), ""},
+        {"1002 looked up", in, " 1002 ", 1002, "12", "", "1002|12|Asha Rao|5 Beach Rd|Fort|Kochi|682001"},
+        {"1002 looked up, his closed admission", in, "1002", 1002, "7", "", "1002|7|Asha Rao|5 Beach Rd|Fort|Kochi|682001"},
+        {"1002 looked up, Out Patient", out, "1002", 1002, "12", "", "1002|12|Asha Rao|5 Beach Rd|Fort|Kochi|682001"},
+        {"1002 then 1003 looked up, Out Patient", out, "1003", 1003, "12", "", "1003|0|Ravi Kumar|||Madurai|"},
+        {"ALL names no patient", billing::ModeAll, "", 1002, "", "", "0|0|Typed Over|Nowhere|||"},
+    };
+    for (const auto& c : cases) {
+        const int last = scalar(QStringLiteral("select max(ReceiptNo) from LedgerM")).toInt();
+        const int payments = count(QStringLiteral("PaymentD"));
+        EXPECT_EQ(outcome(advance(c.mode, c.box, c.looked, c.ref)), c.refusal) << c.what;
+        const int receipt = scalar(QStringLiteral("select max(ReceiptNo) from LedgerM")).toInt();
+        if (c.row.isEmpty()) {
+            // Nothing written and no number taken.
+            EXPECT_EQ(receipt, last) << c.what;
+            EXPECT_EQ(count(QStringLiteral("PaymentD")), payments) << c.what;
+            continue;
+        }
+        EXPECT_EQ(receipt, last + 1) << c.what;
+        EXPECT_EQ(rowsOf(QStringLiteral("select Regno, RefNo, Name, Add1, Add2, city, Pin from PaymentD "
+                                        "where Receiptno = ?"),
+                         {receipt}),
+                  (QStringList{c.row, c.row}))
+            << c.what;
+        const QString journal = c.row.section(QLatin1Char('|'), 0, 0) + "|" + c.row.section(QLatin1Char('|'), 2, 2);
+        EXPECT_EQ(rowsOf(QStringLiteral("select RFCode, Name from LedgerM where ReceiptNo = ?"), {receipt}),
+                  (QStringList{journal, journal}))
+            << c.what;
+    }
+}
+
+// Another workstation retires the admission, or the patient, while the
+// voucher is being saved: the save waits for it, reads him again and refuses.
+TEST_P(PatientVoucher, RowsRemovedMeanwhileRefuse)
+{
+    const struct {
+        const char* what;
+        QString table;
+        QString retire;
+        QString refusal;
+    } cases[] = {
+        {"admission 12 cancelled", "IPPatientD", "update IPPatientD set Active = 'F' where RDIcode = 12",
+         billing::admissionRefusal(1002, "12")},
+        {"patient 1002 retired", "RegM", "update RegM set Active = 'F' where Icode = 1002", "Patient Not Found"},
+    };
+    for (const auto& c : cases) {
+        db::Connection other(QStringLiteral("other"));
+        other.setDataSource(connectionString());
+        db::OpenScope o(other);
+        db::SaveTransaction tx(other, {c.table});
+        o->execute(c.retire);
+        QString refusal = QStringLiteral("<not refused>");
+        std::thread saver([&] {
+            try {
+                db::Connection w(QStringLiteral("voucher"));
+                w.setDataSource(connectionString());
+                db::OpenScope r(w);
+                billing::saveVoucher(*r, advance(billing::ModeInPatient, "1002", 1002, "12"), At);
+            } catch (const billing::VoucherRefused& e) {
+                refusal = e.message();
+            } catch (const std::exception& e) {
+                refusal = QString::fromUtf8(e.what());
+            }
+        });
+        // Until the save waits for the other workstation (at most a few
+        // seconds: a save that takes no lock does not wait at all).
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (engine() == tst::Engine::PostgreSQL &&
+                o->execute(QStringLiteral("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                          "and datname = current_database()"))
+                        .number(0) > 0)
+                break;
+            if (engine() == tst::Engine::SQLite && i == 3)
+                break;
+        }
+        tx.commit();
+        saver.join();
+        EXPECT_EQ(refusal, c.refusal) << c.what;
+        EXPECT_EQ(count(QStringLiteral("PaymentD")), 0) << c.what;
+        EXPECT_EQ(count(QStringLiteral("LedgerM")), 1) << c.what;
+        tst::exec(QStringLiteral("update IPPatientD set Active = 'T'"));
+        tst::exec(QStringLiteral("update RegM set Active = 'T'"));
+    }
+}
+
+TEST_ON_BOTH_ENGINES(PatientVoucher);
 
 TEST_P(VoucherSave, TextsAreStoredLiterallyAndFailuresLeaveNothing)
 {

@@ -424,6 +424,82 @@ TEST_F(PaymentsForm, InPatientLookupListsAdmissionsNewestFirst)
     EXPECT_EQ(f->FName->text(), QStringLiteral("Ravi"));
 }
 
+// A patient's voucher goes to the patient whose number was looked up with
+// Enter, under his registered name and one of his own admissions; a number
+// typed since without Enter, a number nobody is registered under and an
+// admission left in Ref. by an earlier patient are refused, nothing written,
+// the voucher kept on the form. Asha Rao (1002) lies in admission 12; Ravi
+// Kumar (1003) was never admitted.
+TEST_F(PaymentsForm, APatientsVoucherGoesToThePatientLookedUp)
+{
+    tst::patient({.icode = 1002, .name = QStringLiteral("Asha Rao"), .add1 = QStringLiteral("5 Beach Rd"),
+                  .city = QStringLiteral("Kochi")});
+    tst::patient({.icode = 1003, .name = QStringLiteral("Ravi Kumar"), .city = QStringLiteral("Madurai")});
+    tst::stay({.icode = 1, .patient = 1002, .episode = 12, .status = QStringLiteral("ADMITTED")});
+    for (const char* type : {"In Patient", "Out Patient"})
+        for (const char* name : {"CASH", "Advance"})
+            exec(QStringLiteral("insert into SectionM (Active, Code, Icode, Name, Type) values ('T', 'INS', 1, ?, ?)"),
+                 {QString::fromLatin1(name), QString::fromLatin1(type)});
+    const QString pressEnter = QStringLiteral("Press Enter in the patient number to load the patient");
+    const QString neverAdmitted = QStringLiteral("Patient was never Admitted as InPatient");
+    const struct {
+        const char* what;
+        QPushButton* mode;
+        QStringList typed;  // into the number box in turn, each ended by Enter unless it ends in "~"
+        QStringList lookups;  // what the lookups said
+        QString ref;          // the admission Ref. shows then
+        QString refusal;  // "" when saved
+        QString row;      // Regno|RefNo|Name|Add1|city of the two PaymentD rows
+    } cases[] = {
+        {"1002 looked up, retyped as 1003 without Enter", f->BInPatient, {"1002", "1003~"}, {}, "12", pressEnter, ""},
+        {"1002 then 1003 looked up, Ref. still 12", f->BInPatient, {"1002", "1003"}, {neverAdmitted}, "12", neverAdmitted, ""},
+        {"99999 typed without Enter", f->BInPatient, {"99999~"}, {}, "", pressEnter, ""},
+        {"99999 typed without Enter, Out Patient", f->BOutPatient, {"99999~"}, {}, "", pressEnter, ""},
+        {"99999 looked up", f->BOutPatient, {"99999"}, {neverAdmitted}, "", "Patient Not Found", ""},
+        {"1003 then 1002 looked up", f->BInPatient, {"1003", "1002"}, {neverAdmitted}, "12", "", "1002|12|Asha Rao|5 Beach Rd|Kochi"},
+        {"1002 then 1003 looked up, Out Patient", f->BOutPatient, {"1002", "1003"}, {neverAdmitted}, "12", "",
+         "1003|0|Ravi Kumar||Madurai"},
+    };
+    for (const auto& c : cases) {
+        QTest::mouseClick(c.mode, Qt::LeftButton);
+        ui::script::clearShown();
+        for (QString typed : c.typed) {
+            const bool enter = !typed.endsWith(QLatin1Char('~'));
+            typed.remove(QLatin1Char('~'));
+            f->FRegno->setFocus();
+            f->FRegno->selectAll();
+            QTest::keyClicks(f->FRegno, typed);
+            if (enter)
+                QTest::keyClick(f->FRegno, Qt::Key_Return);
+        }
+        EXPECT_EQ(ui::script::shown(), c.lookups) << c.what;
+        EXPECT_EQ(f->FRef->currentText(), c.ref) << c.what;
+        // The name and address are the register's: typing over them takes nothing.
+        QTest::keyClicks(f->FName, QStringLiteral("X"));
+        QTest::keyClicks(f->FCity, QStringLiteral("X"));
+        line(QStringLiteral("CASH"), QStringLiteral("5000"), QString());
+        line(QStringLiteral("Advance"), QString(), QStringLiteral("5000"));
+        ui::script::clearShown();
+        const int payments = count(QStringLiteral("PaymentD"));
+        const int journal = count(QStringLiteral("LedgerM"));
+        QTest::mouseClick(f->BSave, Qt::LeftButton);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(ui::script::shown(), QStringList{c.refusal}) << c.what;
+            EXPECT_EQ(count(QStringLiteral("PaymentD")), payments) << c.what;
+            EXPECT_EQ(count(QStringLiteral("LedgerM")), journal) << c.what;
+            EXPECT_EQ(f->Fgrid->textMatrix(2, 0), QStringLiteral("Advance")) << c.what;  // the voucher stays
+            EXPECT_TRUE(f->FRegno->hasFocus()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << c.what << ui::script::last().toStdString();
+        EXPECT_EQ(rowsOf(QStringLiteral("select Regno, RefNo, Name, Add1, city from PaymentD where Receiptno = "
+                                        "(select max(Receiptno) from PaymentD)")),
+                  (QStringList{c.row, c.row}))
+            << c.what;
+        expectCleared();
+    }
+}
+
 TEST_F(PaymentsForm, PatientSearchAnswersIntoTheNumberBox)
 {
     f->BInPatient->click();

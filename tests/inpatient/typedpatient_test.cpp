@@ -101,6 +101,7 @@ TEST_P(TypedPatientNumber, SavesReadTheNumberAsTheLookupDoes)
         v->FRegno->clear();
         v->FRegno->setFocus();
         QTest::keyClicks(v->FRegno, regno);
+        QTest::keyClick(v->FRegno, Qt::Key_Return);  // a patient's voucher is for the patient looked up
         v->Fgrid->setFocus();
         v->Fgrid->setRow(1);
         v->Fgrid->setCol(0);

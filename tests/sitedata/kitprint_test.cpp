@@ -450,6 +450,7 @@ TEST_P(KitPrinting, SettledAndUnsettledAdmissions)
         v.date = QDate(2026, 12, 14);
         v.time = QStringLiteral("11:30");
         v.regno = QString::number(a.patient);
+        v.loadedPatient = a.patient;  // looked up on the form
         v.refNo = QString::number(a.episode);
         v.name = name;
         v.narration = QStringLiteral("Being payment towards the in-patient bill");
