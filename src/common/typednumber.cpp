@@ -45,4 +45,9 @@ QString notANumberMessage(const QString& caption, const QString& text)
     return caption + QStringLiteral(" must be a number as typed: \"") + text + QStringLiteral("\"");
 }
 
+QString negativeMessage(const QString& caption, const QString& text)
+{
+    return caption + QStringLiteral(" cannot be negative: \"") + text + QStringLiteral("\"");
+}
+
 }  // namespace rt

@@ -25,4 +25,9 @@ std::optional<double> typedNonNegative(const QString& text);
 // "<caption> must be a number as typed: "<text>"".
 QString notANumberMessage(const QString& caption, const QString& text);
 
+// The one message for a box that holds a number where only a number of 0 or
+// more makes sense (a bed charge, a price):
+// "<caption> cannot be negative: "<text>"".
+QString negativeMessage(const QString& caption, const QString& text);
+
 }  // namespace rt

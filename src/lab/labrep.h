@@ -61,7 +61,7 @@ public:
     void clear();             // "C&lear"
     bool save();              // "&Save": true when the report was stored
     void listReports();       // "&Modify"
-    void loadSavedReport();   // a click or Enter in the recall list
+    void loadSavedReport();   // a click or Enter in the recall list; asks before typed results go
 
 protected:
     void onLoad() override;

@@ -100,6 +100,13 @@ void LabRep::loadSavedReport()
         const std::optional<SavedReport> s = loadReport(n);
         if (!s)
             return;  // corrected meanwhile, or gone: the form stays as it is
+        // Results typed and not saved give way only when the user says so,
+        // as they do to another bill or patient.
+        if (!mayDiscardResults()) {
+            ModifyGrid->hide();  // the pick is over: the typed results show again
+            Fgrid->setFocus();
+            return;
+        }
         FModIcode->setText(QString::number(n));
         FLabNo->setText(s->labNo);
         FReceiptNo->setText(s->receiptNo);

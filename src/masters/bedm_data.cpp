@@ -7,6 +7,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "masters/numbers.h"
 #include "schema/tables.h"
 
 #include <QHash>
@@ -79,6 +80,16 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
     // Every row is made and checked before anything is written.
     QList<QVariantList> rows;
     for (std::size_t i = 0; i < beds.size(); ++i) {
+        // A charge is the number typed, never the number a text begins
+        // with: "1,500" is refused, not stored as 1 and billed every day.
+        QString refusal;
+        const std::optional<double> charge =
+            typedAmount(QStringLiteral("Bed Charges"), beds[i].charges, Sign::AtLeastZero, refusal);
+        const std::optional<double> nursing =
+            charge ? typedAmount(QStringLiteral("Nursing Charge"), beds[i].nursing, Sign::AtLeastZero, refusal)
+                   : std::nullopt;
+        if (!charge || !nursing)
+            return QStringLiteral("Row %1: %2. Nothing was saved.").arg(QString::number(i + 1), refusal);
         const QVariantList row{QStringLiteral("T"),
                                QStringLiteral("INS"),
                                0,
@@ -90,8 +101,8 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
                                QStringLiteral("DEPT"),
                                QStringLiteral("F"),
                                0.0,
-                               rt::val(beds[i].charges),
-                               rt::val(beds[i].nursing),
+                               *charge,
+                               *nursing,
                                0.0,
                                Session::userId(),
                                Clock::today()};

@@ -38,12 +38,13 @@ struct PairBeds {
 };
 PairBeds pairBeds(db::Connection& c, const QString& category, const QString& ward, int count);
 
-// Replaces the pair's rows of BedM with `beds`, in one transaction. Charges
-// are stored by their numeric value ("250abc" is 250); a bed number without
-// the blanks around it. A bed that stays keeps its occupant, also one that
-// an admission marked in another category of the ward. Returns the message
-// of a refusal (nothing written): a text too long for its column, or an
-// occupied bed of the pair missing from `beds`; empty when saved.
+// Replaces the pair's rows of BedM with `beds`, in one transaction. A
+// charge is stored as the number typed (an empty text is 0); a bed number
+// without the blanks around it. A bed that stays keeps its occupant, also
+// one that an admission marked in another category of the ward. Returns the
+// message of a refusal (nothing written): a charge that is not a number as
+// typed ("1,500", "Rs200") or is below 0, a text too long for its column,
+// or an occupied bed of the pair missing from `beds`; empty when saved.
 QString saveBeds(db::Connection& c, const QString& category, const QString& ward, const std::vector<BedEntry>& beds);
 
 }  // namespace masters

@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
+#include "common/typednumber.h"
 #include "common/ui/keys.h"
 #include "common/ui/scaling.h"
 #include "common/ui/lists.h"
@@ -201,7 +202,16 @@ bool DepartmentM::testCode()
 
 void DepartmentM::normaliseAdvance()
 {
-    TAdvance->setText(rt::plainNumber(rt::val(TAdvance->text())));
+    // Only a number as typed is tidied ("1.50" shows 1.5); "1,500" is said
+    // to be no number rather than turned into 1.
+    const std::optional<double> advance = rt::typedNumber(TAdvance->text());
+    if (!advance) {
+        ui::msgBox(rt::notANumberMessage(AdvanceCaption, TAdvance->text()));
+        TAdvance->setFocus();
+        TAdvance->selectAll();
+        return;
+    }
+    TAdvance->setText(rt::plainNumber(*advance));
     FType->setFocus();
 }
 
@@ -209,8 +219,8 @@ bool DepartmentM::save()
 {
     if (!ui::rightAssigned(QStringLiteral("Department Master")))
         return false;
-    // The advance is read by its numeric value whether or not Enter tidied the box.
-    const DepartmentInput d{CDept->currentText(), TCode->text(), THOD->text(), rt::val(TAdvance->text()),
+    // The advance is read as typed whether or not Enter tidied the box.
+    const DepartmentInput d{CDept->currentText(), TCode->text(), THOD->text(), TAdvance->text(),
                             FType->currentIndex() >= 0 ? FType->currentText() : QString()};
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {

@@ -6,6 +6,7 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "masters/numbers.h"
 #include "schema/tables.h"
 
 namespace masters {
@@ -38,8 +39,12 @@ std::optional<QString> departmentCodeUsedBy(db::Connection& c, const QString& co
 
 QString saveDepartment(db::Connection& c, const DepartmentInput& d)
 {
+    QString refusal;
+    const std::optional<double> advance = typedAmount(AdvanceCaption, d.advance, Sign::Any, refusal);
+    if (!advance)
+        return refusal + QStringLiteral(". Nothing was saved.");
     const db::TableDef& table = schema::table(QStringLiteral("DepartmentM"));
-    const QVariantList row{QStringLiteral("T"), d.code,   1,   d.name, QStringLiteral("IN"), d.hod, d.advance, 0.0,
+    const QVariantList row{QStringLiteral("T"), d.code,   1,   d.name, QStringLiteral("IN"), d.hod, *advance, 0.0,
                            d.type,              Clock::today()};
     try {
         db::checkRow(table, row);

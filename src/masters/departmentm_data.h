@@ -32,11 +32,14 @@ std::optional<QString> departmentCodeUsedBy(db::Connection& c, const QString& co
 // A department as the master saves it.
 struct DepartmentInput {
     QString name, code, hod;
-    double advance = 0;
-    QString type;  // empty when none is chosen
+    QString advance;  // as typed: an empty text is 0, -1 stands for no advance
+    QString type;     // empty when none is chosen
 };
+// The caption of the advance box, which names it in a refusal.
+inline const QString AdvanceCaption = QStringLiteral("Ward Advance to be collected");
 // Replaces the department's current row. Returns the message of a refusal
-// (a text too long for its column: nothing written); empty when saved.
+// (nothing written): an advance that is not a number as typed ("1,500" is
+// never stored as 1), a text too long for its column; empty when saved.
 QString saveDepartment(db::Connection& c, const DepartmentInput& d);
 
 }  // namespace masters

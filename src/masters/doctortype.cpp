@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
+#include "common/typednumber.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
@@ -195,7 +196,19 @@ void F_DoctorType::loadMatrix()
 void F_DoctorType::fillColumn(QLineEdit* box)
 {
     const int col = box == FSRegAmt ? 2 : box == FSDocAmt ? 3 : 4;
-    const QString value = rt::plainNumber(rt::val(box->text()));
+    // Only a number as typed fills the column: "1,500" is said to be no
+    // number rather than written as 1 into every row.
+    const std::optional<double> number = rt::typedNumber(box->text());
+    if (!number) {
+        const QString caption = box == FSRegAmt ? QStringLiteral("Reg Amt")
+                                : box == FSDocAmt ? QStringLiteral("Doc Amt")
+                                                  : QStringLiteral("Doc Share");
+        ui::msgBox(rt::notANumberMessage(caption, box->text()));
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
+    const QString value = rt::plainNumber(*number);
     for (int row = 1; row < Fgrid->rows(); ++row)
         Fgrid->setTextMatrix(row, col, value);
     if (box == FSRegAmt) {

@@ -22,15 +22,19 @@ struct WardPair {
 // Every current ward with its category, by category and name.
 std::vector<WardPair> wardPairs(db::Connection& c);
 
-// One row of the matrix as the grid holds it (amounts as texts, read by
-// their numeric value).
+// One row of the matrix as the grid holds it (amounts as texts typed).
 struct DoctorTypeFeeRow {
     WardPair pair;
     QString regAmt, amount, share;
 };
+// The grid's headings of the three amounts, which name them in a refusal.
+inline const QString DoctorTypeFeeHeadings[3] = {QStringLiteral("Regn Amt"), QStringLiteral("Amount"),
+                                                 QStringLiteral("Doc Share")};
 // Replaces the type's rows of the visit type with `rows`, in one
-// transaction. Returns the message of a refusal (a text too long for its
-// column: nothing written); empty when saved.
+// transaction. Each amount is the number typed (an empty text is 0).
+// Returns the message of a refusal (nothing written): an amount that is not
+// a number as typed ("1.2.3", a lone "-"), or a text too long for its
+// column; empty when saved.
 QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString& visit,
                            const std::vector<DoctorTypeFeeRow>& rows);
 

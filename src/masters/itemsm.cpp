@@ -261,34 +261,18 @@ bool ItemsM::save()
 {
     if (!mayWrite())
         return false;
-    const QDate expiry = rt::parseDate(FExpiry->text());
-    if (!expiry.isValid()) {
-        ui::msgBox(QStringLiteral("Expiry is not a valid date (dd/mm/yyyy). Nothing was saved."));
-        return false;
-    }
-    const std::optional<double> selling = numberIn(FSPrice->text());
-    const std::optional<double> purchasePrice = numberIn(FPPrice->text());
-    const std::optional<double> stock = numberIn(FPurchase->text());
-    const std::optional<double> issue = numberIn(FIssue->text());
-    if (!selling || !purchasePrice || !stock || !issue) {
-        ui::msgBox(QStringLiteral("A price or quantity is too large to be a number. Nothing was saved."));
-        return false;
-    }
-    items::Item item;
-    item.name = FName->currentText();
-    item.batchNo = FBatchNo->text();
-    // Unit prices keep the number typed: a tablet may cost 0.125.
-    item.sellingPrice = *selling;
-    item.purchasePrice = *purchasePrice;
-    item.stock = *stock;
-    item.issue = *issue;
-    item.expiry = expiry;
-    item.units = FUnits->currentText();
-    item.category = FCategory->currentText();
-    const std::optional<double> loaded = item.name == loadedName_ ? loadedIssue_ : std::nullopt;
+    const items::ItemEntry typed{FName->currentText(), FBatchNo->text(),    FSPrice->text(),
+                                 FPPrice->text(),      FPurchase->text(),   FIssue->text(),
+                                 FExpiry->text(),      FUnits->currentText(), FCategory->currentText()};
+    const std::optional<double> loaded = typed.name == loadedName_ ? loadedIssue_ : std::nullopt;
+    QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        items::saveItem(r, item, loaded, rt::timeText(Clock::time()), Session::userId(), Clock::today());
+        refusal = items::saveItem(r, typed, loaded, rt::timeText(Clock::time()), Session::userId(), Clock::today());
     });
+    if (!refusal.isEmpty()) {
+        ui::msgBox(refusal);
+        return false;  // the boxes keep what was typed
+    }
     if (!saved)
         return false;  // the boxes keep what was typed
     BRefresh->click();

@@ -4,6 +4,7 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "masters/numbers.h"
 #include "schema/tables.h"
 
 namespace masters::items {
@@ -39,9 +40,48 @@ std::optional<Item> storedItem(db::Connection& c, const QString& name)
     return item;
 }
 
-void saveItem(db::Connection& c, const Item& item, std::optional<double> loadedIssue, const QString& timeText,
-              const QString& user, const QDate& today)
+QString readItem(const ItemEntry& typed, Item& out)
 {
+    const QString nothingSaved = QStringLiteral(". Nothing was saved.");
+    const QDate expiry = rt::parseDate(typed.expiry);
+    if (!expiry.isValid())
+        return QStringLiteral("Expiry is not a valid date (dd/mm/yyyy)") + nothingSaved;
+    // In the order of the boxes on the screen. Prices below 0 would make a
+    // bill line pay the patient; the quantities keep their sign, as stock on
+    // hand is never checked.
+    const struct {
+        const char* caption;
+        const QString& text;
+        Sign sign;
+        double& value;
+    } numbers[] = {
+        {"Selling Rate", typed.sellingPrice, Sign::AtLeastZero, out.sellingPrice},
+        {"Pur. Rate", typed.purchasePrice, Sign::AtLeastZero, out.purchasePrice},
+        {"Purchase", typed.purchase, Sign::Any, out.stock},
+        {"Issue", typed.issue, Sign::Any, out.issue},
+    };
+    for (const auto& n : numbers) {
+        QString refusal;
+        const std::optional<double> v = typedAmount(QString::fromLatin1(n.caption), n.text, n.sign, refusal);
+        if (!v)
+            return refusal + nothingSaved;
+        // Unit prices keep the number typed: a tablet may cost 0.125.
+        n.value = *v;
+    }
+    out.name = typed.name;
+    out.batchNo = typed.batchNo;
+    out.expiry = expiry;
+    out.units = typed.units;
+    out.category = typed.category;
+    return {};
+}
+
+QString saveItem(db::Connection& c, const ItemEntry& typed, std::optional<double> loadedIssue, const QString& timeText,
+                 const QString& user, const QDate& today)
+{
+    Item item;
+    if (QString refusal = readItem(typed, item); !refusal.isEmpty())
+        return refusal;
     const db::TableDef& table = schema::table(QStringLiteral("ItemsM"));
     QVariantList row{QStringLiteral("T"), timeText,        1,          item.name,          item.batchNo,
                      item.sellingPrice,   item.purchasePrice, item.stock, item.issue,      item.expiry,
@@ -64,6 +104,7 @@ void saveItem(db::Connection& c, const Item& item, std::optional<double> loadedI
     rep.rows = {row};
     db::replaceRows(c, rep);
     tx.commit();
+    return {};
 }
 
 void addLookupName(db::Connection& c, Lookup which, const QString& name)

@@ -34,13 +34,31 @@ struct Item {
 // there is none.
 std::optional<Item> storedItem(db::Connection& c, const QString& name);
 
-// Replaces the item's current row. `loadedIssue` is the issued quantity the
-// form showed when it loaded this item (nothing for an item typed, not
-// loaded): the row then keeps the issues made since, its Issue being the
-// stored Issue read again under the lock plus what the user changed.
-// `timeText` becomes Code (the time of the save).
-void saveItem(db::Connection& c, const Item& item, std::optional<double> loadedIssue, const QString& timeText,
-              const QString& user, const QDate& today);
+// What the item form's boxes hold when Save is pressed, as typed.
+struct ItemEntry {
+    QString name, batchNo;
+    QString sellingPrice;   // "Selling Rate"
+    QString purchasePrice;  // "Pur. Rate"
+    QString purchase;       // "Purchase", the quantity purchased
+    QString issue;          // "Issue"
+    QString expiry;         // dd/mm/yyyy
+    QString units, category;
+};
+
+// The item the boxes describe into `out`; or the message refusing them: an
+// expiry that is no date, a price or quantity that is not a number as typed
+// ("1,500", "Rs200": never read as 1 or 0), a price below 0. An empty
+// price or quantity is 0.
+QString readItem(const ItemEntry& typed, Item& out);
+
+// Reads `typed` as readItem does and replaces the item's current row;
+// returns the refusal (nothing written), empty when saved. `loadedIssue` is
+// the issued quantity the form showed when it loaded this item (nothing for
+// an item typed, not loaded): the row then keeps the issues made since, its
+// Issue being the stored Issue read again under the lock plus what the user
+// changed. `timeText` becomes Code (the time of the save).
+QString saveItem(db::Connection& c, const ItemEntry& typed, std::optional<double> loadedIssue, const QString& timeText,
+                 const QString& user, const QDate& today);
 
 // The quick adds of a unit (UnitsM) and a category (CategoryM): earlier rows
 // of the name are marked 'M' for good and a current row is inserted.

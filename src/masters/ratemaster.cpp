@@ -12,6 +12,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "masters/raterules.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -336,9 +337,17 @@ bool RateMasterEditor::saveSingle()
         return false;
     }
     QList<tariffs::Line> lines;
-    for (int row = 1; row < Fgrid->rows(); ++row)
-        lines << tariffs::Line{Fgrid->textMatrix(row, 0), Fgrid->textMatrix(row, 1), Fgrid->textMatrix(row, 2),
-                               rt::val(Fgrid->textMatrix(row, 3))};
+    for (int row = 1; row < Fgrid->rows(); ++row) {
+        QString refusal;
+        const std::optional<double> rate = rates::typedRate(name, Fgrid->textMatrix(row, 0), Fgrid->textMatrix(row, 1),
+                                                            Fgrid->textMatrix(row, 3), refusal);
+        if (!rate) {
+            ui::msgBox(refusal + QStringLiteral(". Nothing was saved."));
+            BSave->setEnabled(true);
+            return false;
+        }
+        lines << tariffs::Line{Fgrid->textMatrix(row, 0), Fgrid->textMatrix(row, 1), Fgrid->textMatrix(row, 2), *rate};
+    }
     if (const QString refused = tariffs::tooLong(name, lines); !refused.isEmpty()) {
         ui::msgBox(refused);
         BSave->setEnabled(true);
@@ -370,8 +379,15 @@ bool RateMasterEditor::saveAll()
         if (name.size() > longestName.size())
             longestName = name;
         for (int c = 2; c <= n + 1 && c + n < Fgrid->cols(); ++c) {
-            const tariffs::Line l{Fgrid->textMatrix(0, c), Fgrid->textMatrix(1, c), Fgrid->textMatrix(row, c + n),
-                                  rt::val(Fgrid->textMatrix(row, c))};
+            QString refusal;
+            const std::optional<double> rate = rates::typedRate(name, Fgrid->textMatrix(0, c), Fgrid->textMatrix(1, c),
+                                                                Fgrid->textMatrix(row, c), refusal);
+            if (!rate) {
+                ui::msgBox(refusal + QStringLiteral(". Nothing was saved."));
+                BSave->setEnabled(true);
+                return false;
+            }
+            const tariffs::Line l{Fgrid->textMatrix(0, c), Fgrid->textMatrix(1, c), Fgrid->textMatrix(row, c + n), *rate};
             cells << tariffs::Cell{name, l};
             lines << l;
         }

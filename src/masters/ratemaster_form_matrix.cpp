@@ -147,10 +147,12 @@ void RateMasterEditor::editCell(QChar key)
 
 void RateMasterEditor::changeAmount()
 {
-    // The box takes keys as any box does; Enter reads the number it begins with.
-    const std::optional<double> number = numberIn(fchangeamt->text());
+    // The box takes keys as any box does; Enter takes the number typed, and
+    // "1,500" is said to be no number rather than written as 1 into every rate.
+    const std::optional<double> number = rt::typedNumber(fchangeamt->text());
     if (!number) {
-        ui::msgBox(QStringLiteral("Change Amt is too large to be a number. No rate was changed."));
+        ui::msgBox(rt::notANumberMessage(QStringLiteral("Change Amt"), fchangeamt->text()) +
+                   QStringLiteral(". No rate was changed."));
         return;
     }
     const QString amount = rt::plainNumber(*number);

@@ -14,6 +14,8 @@ constexpr int RateDigits = 8;
 constexpr int PrintNameWidth = 40;
 // Beyond this many places a double has nothing left to round.
 constexpr int MostPlaces = 400;
+// The amount box of the review, whose caption is only "by".
+const QString ReviewAmount = QStringLiteral("The review amount");
 
 }  // namespace
 
@@ -35,20 +37,29 @@ QString readReview(const QString& byText, bool percent, const QString& roundText
         return QStringLiteral("Round to digits must be 0 or more");
     if (places > MostPlaces)
         return QStringLiteral("Round to digits must be at most %1").arg(MostPlaces);
-    const std::optional<double> by = numberIn(byText);
+    // The amount changes every ticked rate: "1,500" must not raise them by 1.
+    const std::optional<double> by = rt::typedNumber(byText);
     if (!by)
-        return QStringLiteral("The review amount is not a usable number");
+        return rt::notANumberMessage(ReviewAmount, byText);
     out = {*by, percent, int(places)};
     return {};
 }
 
 QString readFixedAmount(const QString& byText, double& out)
 {
-    const std::optional<double> v = numberIn(byText);
+    const std::optional<double> v = rt::typedNumber(byText);
     if (!v)
-        return QStringLiteral("The review amount is not a usable number");
-    out = *v;
+        return rt::notANumberMessage(ReviewAmount, byText);
+    out = *v == 0 ? 0.0 : *v;
     return {};
+}
+
+std::optional<double> typedRate(const QString& name, const QString& category, const QString& ward,
+                                const QString& text, QString& refusal)
+{
+    // A minus stays possible: the cell editor takes one on purpose.
+    return typedAmount(QStringLiteral("The rate of %1 for %2 / %3").arg(rt::trimBlanks(name), category, ward), text,
+                       Sign::Any, refusal);
 }
 
 std::optional<double> reviewed(double x, const Review& r, Change change)

@@ -28,11 +28,17 @@ struct Review {
 };
 
 // Reads the review boxes: the refusal message when they cannot be used (a
-// number of places below 0 or too large, an amount that is not finite),
-// else nothing and `out` filled.
+// number of places below 0 or too large, an amount that is not a number as
+// typed), else nothing and `out` filled.
 QString readReview(const QString& byText, bool percent, const QString& roundText, Review& out);
 // The fixed amount of the review: the refusal message, or nothing and `out` set.
 QString readFixedAmount(const QString& byText, double& out);
+
+// The rate typed into the cell of `name` for a category and ward: its value
+// (an empty cell is 0), or nothing with `refusal` set to the message naming
+// the cell when the text is not a number as typed ("1.2.", a lone "-").
+std::optional<double> typedRate(const QString& name, const QString& category, const QString& ward,
+                                const QString& text, QString& refusal);
 
 // x raised or lowered by the review and rounded half-to-even to its places;
 // nothing when the result is not a finite number.

@@ -6,6 +6,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "masters/numbers.h"
 #include "schema/tables.h"
 
 namespace masters {
@@ -37,10 +38,18 @@ QString saveWards(db::Connection& c, const QString& category, const std::vector<
     // Every row is made and checked before anything is written.
     QList<QVariantList> rows;
     for (std::size_t i = 0; i < wards.size(); ++i) {
+        // The advance is money: the number typed, never the number a text
+        // begins with ("1,500" is refused, not stored as 1). The number of
+        // beds keeps the numeric value of its text ("12 beds" is 12).
+        QString refusal;
+        const std::optional<double> advance =
+            typedAmount(QStringLiteral("Ward Advance"), wards[i].advance, Sign::Any, refusal);
+        if (!advance)
+            return QStringLiteral("Row %1: %2. Nothing was saved.").arg(QString::number(i + 1), refusal);
         QVariantList row;
         try {
             row = {QStringLiteral("T"), QStringLiteral("Zem"), int(i), category, QStringLiteral("W"), wards[i].name,
-                   rt::toInt32(rt::val(wards[i].beds)), 0.0, 0.0, rt::val(wards[i].advance), 0.0, 0.0, 0.0,
+                   rt::toInt32(rt::val(wards[i].beds)), 0.0, 0.0, *advance, 0.0, 0.0, 0.0,
                    Clock::today(), Session::userId()};
             db::checkRow(wardM, row);
         } catch (const db::DbError& e) {

@@ -27,8 +27,11 @@ std::vector<WardEntry> categoryWards(db::Connection& c, const QString& category)
 std::optional<QString> largestBedCount(db::Connection& c, const QString& ward);
 
 // Replaces the category's rows of WardM with `wards`, in one transaction.
-// Returns the message of a refusal (nothing written): a text too long for
-// its column or a number of beds out of range; empty when saved.
+// The number of beds is the numeric value of its text ("12abc" is 12), the
+// advance the number typed (an empty text is 0). Returns the message of a
+// refusal (nothing written): an advance that is not a number as typed, a
+// text too long for its column or a number of beds out of range; empty
+// when saved.
 QString saveWards(db::Connection& c, const QString& category, const std::vector<WardEntry>& wards);
 
 }  // namespace masters

@@ -33,6 +33,8 @@ TEST(TypedNumber, TheRefusalNamesTheBoxAndTheText)
 {
     EXPECT_EQ(rt::notANumberMessage(QStringLiteral("Bed Charges"), QStringLiteral("1,500")),
               QStringLiteral("Bed Charges must be a number as typed: \"1,500\""));
+    EXPECT_EQ(rt::negativeMessage(QStringLiteral("Selling Rate"), QStringLiteral("-20")),
+              QStringLiteral("Selling Rate cannot be negative: \"-20\""));
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // through the report form.
 #include "lab_fixture.h"
 #include "support/printed.h"
+#include "support/realbox.h"
 
 #include "common/ui/msgbox.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 
@@ -532,6 +535,93 @@ TEST_P(LabRepLoaded, AnotherPatientAsksBeforeTypedResultsAreDiscarded)
     typeEnter(f->FReceiptNo, QStringLiteral("10005"));
     EXPECT_TRUE(ui::script::shown().isEmpty());
     EXPECT_EQ(f->FName->text(), QStringLiteral("Asha Menon"));
+}
+
+// A pick in Modify's recall list, by a click or by Enter, over results
+// typed and not saved asks first, with the words and the Yes and No of the
+// bill and walk-in paths: No keeps the typed results with the bill they
+// were typed for (and the recalled report stays as it was), Yes loads the
+// recalled report. Nothing typed since a load: nothing to ask.
+TEST_P(LabRepLoaded, ARecallAsksBeforeTypedResultsAreDiscarded)
+{
+    storedReport(57, 10005, 1001, QStringLiteral("57"), 3);
+    bill(10006, 1002, 8, QStringLiteral("Ravi Kumar"), 26, QStringLiteral("M"), QStringLiteral("Dr. Sen"),
+         {{QStringLiteral("Lipid Profile")}});
+    auto* f = openForm();
+    billReport(f);
+
+    // What a box showed, answered for real as a person would.
+    struct Asked {
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+    const auto answerNextBox = [](Asked& asked, const QString& how) {
+        QTimer::singleShot(0, [&asked, how] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box) << "no box asked";
+            asked = {box->text(), box->standardButtons()};
+            tst::answer(box, how);
+        });
+    };
+    // The bill path's question, as the user sees it.
+    Asked billAsked;
+    {
+        const tst::RealBoxes realBoxes;
+        answerNextBox(billAsked, QStringLiteral("No"));
+        typeEnter(f->FReceiptNo, QStringLiteral("10006"));
+    }
+    ASSERT_EQ(billAsked.text, QStringLiteral("The results typed are not saved. Discard them and start a new report?"));
+    ASSERT_EQ(billAsked.buttons, QMessageBox::Yes | QMessageBox::No);
+    const QStringList stored57 = rowsOf(QStringLiteral("select * from LabReportD where ICode = 57 order by Slno"));
+
+    const struct {
+        const char* what;
+        bool enter;  // Enter in the list, else a click
+        const char* answer;
+    } picks[] = {{"a click answered No", false, "No"}, {"Enter answered No", true, "No"}, {"a click answered Yes", false, "Yes"}};
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.what);
+        f->BModify->click();
+        ASSERT_TRUE(f->ModifyGrid->isVisible());
+        ASSERT_EQ(rowText(f->ModifyGrid, 1), QStringLiteral("01/12/2026|57|57"));
+        Asked asked;
+        {
+            const tst::RealBoxes realBoxes;
+            answerNextBox(asked, QString::fromLatin1(p.answer));
+            if (p.enter) {
+                f->ModifyGrid->setFocus();
+                QTest::keyClick(f->ModifyGrid, Qt::Key_Return);
+            } else {
+                clickCell(f->ModifyGrid, 1, 1);
+            }
+        }
+        EXPECT_EQ(asked.text, billAsked.text);
+        EXPECT_EQ(asked.buttons, billAsked.buttons);
+        EXPECT_TRUE(f->ModifyGrid->isHidden());
+        if (QString::fromLatin1(p.answer) == QStringLiteral("No")) {
+            EXPECT_EQ(f->FModIcode->text(), QStringLiteral("0"));
+            EXPECT_EQ(f->FReceiptNo->text(), QStringLiteral("10005"));
+            EXPECT_EQ(f->FLabNo->text(), QStringLiteral("77"));
+            for (int r = 1; r <= 5; ++r)
+                EXPECT_EQ(f->Fgrid->textMatrix(r, 3), QStringLiteral("r%1").arg(r));
+            EXPECT_EQ(f->NextResultRow, 6);
+        } else {
+            EXPECT_EQ(f->FModIcode->text(), QStringLiteral("57"));
+            EXPECT_EQ(f->FLabNo->text(), QStringLiteral("57"));
+            EXPECT_EQ(f->FName->text(), QStringLiteral("Old Name"));
+            EXPECT_EQ(rowText(f->Fgrid, 1), QStringLiteral("1|CBC|Test 1|v1|seen|1.Haematology|Test|Test 1|n|r|1"));
+            EXPECT_EQ(rowText(f->Fgrid, 4), QStringLiteral("||||||||||"));
+            EXPECT_EQ(f->NextResultRow, 4);
+        }
+    }
+
+    // Nothing typed since the load: another pick asks nothing.
+    ui::script::clearShown();
+    f->BModify->click();
+    clickCell(f->ModifyGrid, 1, 1);
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(f->FModIcode->text(), QStringLiteral("57"));
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from LabReportD where ICode = 57 order by Slno")), stored57);
 }
 
 TEST_ON_BOTH_ENGINES(LabRepLoaded);

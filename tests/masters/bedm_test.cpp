@@ -114,9 +114,9 @@ TEST_F(BedMaster, NewPairIsOfferedTheWardsBedNumbersAndSavedAfterTheHighestRowNu
     f->FBedCharges->setText(QStringLiteral("250"));
     QTest::keyClick(f->FBedCharges, Qt::Key_Return);
     EXPECT_EQ(tst::itemsOf(f->Charges), (QStringList{"250", "250", "250"}));
-    f->FNursingCharges->setText(QStringLiteral("35.5x"));
+    f->FNursingCharges->setText(QStringLiteral("35.50"));
     QTest::keyClick(f->FNursingCharges, Qt::Key_Return);
-    EXPECT_EQ(tst::itemsOf(f->nCharges), (QStringList{"35.5x", "35.5x", "35.5x"}));
+    EXPECT_EQ(tst::itemsOf(f->nCharges), (QStringList{"35.50", "35.50", "35.50"}));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from BedM where Company = 'Routine'")).toInt(), 0);
 
     click(f->bedno, 2);
@@ -140,16 +140,16 @@ TEST_F(BedMaster, NewPairIsOfferedTheWardsBedNumbersAndSavedAfterTheHighestRowNu
     EXPECT_TRUE(f->TbedNo->text().isEmpty());
 }
 
-TEST_F(BedMaster, ChargesThatAreNotNumbersAreSavedByTheirNumericValue)
+TEST_F(BedMaster, EmptyChargesAreSavedAsZeroAndTypedOnesAsTyped)
 {
-    addWard(QStringLiteral("Routine"), QStringLiteral("General"), 5);
+    addWard(QStringLiteral("Routine"), QStringLiteral("General"), 4);
     auto* f = open();
     choose(f, QStringLiteral("Routine"), QStringLiteral("General"));
     const struct {
         const char* typed;
         const char* saved;
-    } cases[] = {{"abc", "0"}, {"", "0"}, {"12abc", "12"}, {" 1 5", "15"}, {"99.95", "99.95"}};
-    for (int i = 0; i < 5; ++i) {
+    } cases[] = {{"", "0"}, {"99.95", "99.95"}, {" 15 ", "15"}, {"0.125", "0.125"}};
+    for (int i = 0; i < 4; ++i) {
         f->Charges->setCurrentRow(i);
         QTest::keyClicks(f->TCharges, QString::fromLatin1(cases[i].typed));
         if (!*cases[i].typed)
@@ -157,9 +157,75 @@ TEST_F(BedMaster, ChargesThatAreNotNumbersAreSavedByTheirNumericValue)
     }
     ASSERT_TRUE(f->save());
     const QStringList saved = rowsOf(QStringLiteral("select Charges from BedM where Active = 'T' order by ICode"));
-    ASSERT_EQ(saved.size(), 5);
-    for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(saved.size(), 4);
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(saved[i], QString::fromLatin1(cases[i].saved)) << cases[i].typed;
+}
+
+// A bed or nursing charge that is not a number as typed, typed into its
+// editor or filled into its whole column, is refused at Save naming its
+// column and row, and nothing is stored (admission would copy it into the
+// stay): never stored as the number the text begins with. A charge below 0
+// is refused too. The lists keep what was typed, to be put right.
+TEST_F(BedMaster, AChargeThatIsNotANumberAsTypedIsRefusedNamingItsColumn)
+{
+    fourBeds();
+    const QString stored = QStringLiteral("select * from BedM order by ICode");
+    const struct {
+        const char* caption;
+        QListWidget* masters::BedM::*list;
+        QLineEdit* masters::BedM::*editor;
+        QLineEdit* masters::BedM::*fill;
+        const char* column;
+    } columns[] = {
+        {"Bed Charges", &masters::BedM::Charges, &masters::BedM::TCharges, &masters::BedM::FBedCharges, "Charges"},
+        {"Nursing Charge", &masters::BedM::nCharges, &masters::BedM::TNCharges, &masters::BedM::FNursingCharges, "NCharges"},
+    };
+    auto* f = open();
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.caption);
+        const QString caption = QString::fromLatin1(c.caption);
+        const QStringList before = rowsOf(stored);
+        const auto refused = [&](const QString& message) {
+            ui::script::clearShown();
+            QTest::mouseClick(f->BSave, Qt::LeftButton);
+            EXPECT_EQ(ui::script::shown(), QStringList{message});
+            EXPECT_EQ(rowsOf(stored), before);
+        };
+        for (const char* typed : {"1,500", "Rs200", "l500", "2OO", "-100"}) {
+            const QString text = QString::fromLatin1(typed);
+            choose(f, QStringLiteral("Routine"), QStringLiteral("General"));
+            click(f->*c.list, 1);  // the editor takes the focus with the row's text selected
+            ASSERT_EQ(QApplication::focusWidget(), f->*c.editor);
+            QTest::keyClicks(f->*c.editor, text);
+            refused(QStringLiteral("Row 2: ") + caption +
+                    (text.startsWith(QLatin1Char('-')) ? QStringLiteral(" cannot be negative: \"")
+                                                       : QStringLiteral(" must be a number as typed: \"")) +
+                    text + QStringLiteral("\". Nothing was saved."));
+            EXPECT_EQ(tst::itemsOf(f->*c.list).value(1), text);
+        }
+        // Filled into every row of the column.
+        choose(f, QStringLiteral("Routine"), QStringLiteral("General"));
+        (f->*c.fill)->setFocus();
+        (f->*c.fill)->selectAll();
+        QTest::keyClicks(f->*c.fill, QStringLiteral("Rs200"));
+        QTest::keyClick(f->*c.fill, Qt::Key_Return);
+        refused(QStringLiteral("Row 1: ") + caption + QStringLiteral(" must be a number as typed: \"Rs200\". Nothing was saved."));
+
+        // A number as typed is stored exactly; the other beds keep theirs.
+        choose(f, QStringLiteral("Routine"), QStringLiteral("General"));
+        click(f->*c.list, 1);
+        QTest::keyClicks(f->*c.editor, QStringLiteral("1500.50"));
+        ui::script::clearShown();
+        QTest::mouseClick(f->BSave, Qt::LeftButton);
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        const QString first = QString::fromLatin1(c.column) == QStringLiteral("Charges") ? QStringLiteral("100") : QStringLiteral("10");
+        const QStringList saved =
+            rowsOf(QStringLiteral("select bedNo, %1 from BedM where Active = 'T' order by ICode").arg(QString::fromLatin1(c.column)));
+        ASSERT_EQ(saved.size(), 4);
+        EXPECT_EQ(saved[0], QStringLiteral("G1|") + first);
+        EXPECT_EQ(saved[1], QStringLiteral("G2|1500.5"));
+    }
 }
 
 TEST_F(BedMaster, StoredBedsFillTheRowsAndTheFirstIsSelected)

@@ -182,26 +182,48 @@ TEST_F(DepartmentMaster, ChoosingADepartmentShowsItsRowAndSavingReplacesIt)
                            "T|CAR|Cardiology|Dr. Menon|1.5|"}));
 }
 
-TEST_F(DepartmentMaster, AdvanceIsReadByItsNumericValue)
+// Enter tidies an advance that is a number as typed; one that is not is
+// said to be none, naming its box, and stays as typed with the focus in
+// it, never turned into the number it begins with. Save without Enter
+// refuses it alike, storing nothing.
+TEST_F(DepartmentMaster, AdvanceIsTakenAsTypedOrRefusedNamingItsBox)
 {
     auto* f = open();
     const struct {
         const char* typed;
-        const char* shown;
-    } cases[] = {{"12abc", "12"}, {"", "0"}, {"1.50", "1.5"}, {"-1", "-1"}, {" 2 5", "25"}, {"x9", "0"}};
+        const char* shown;  // nothing when refused
+    } cases[] = {{"", "0"},       {"1.50", "1.5"},  {"-1", "-1"},    {" 25 ", "25"},  {"1500.50", "1500.5"},
+                 {"12abc", nullptr}, {" 2 5", nullptr}, {"x9", nullptr}, {"1,500", nullptr}, {"Rs200", nullptr}};
     for (const auto& c : cases) {
-        type(f->TAdvance, QString::fromLatin1(c.typed));
+        const QString text = QString::fromLatin1(c.typed);
+        ui::script::clearShown();
+        type(f->TAdvance, text);
         QTest::keyClick(f->TAdvance, Qt::Key_Return);
-        EXPECT_EQ(f->TAdvance->text(), QString::fromLatin1(c.shown)) << c.typed;
+        if (c.shown) {
+            EXPECT_EQ(f->TAdvance->text(), QString::fromLatin1(c.shown)) << c.typed;
+            EXPECT_TRUE(ui::script::shown().isEmpty()) << c.typed;
+            EXPECT_EQ(QApplication::focusWidget(), f->FType) << c.typed;
+        } else {
+            EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Ward Advance to be collected must be a number as typed: \"") +
+                                                       text + QStringLiteral("\"")});
+            EXPECT_EQ(f->TAdvance->text(), text);
+            EXPECT_EQ(QApplication::focusWidget(), f->TAdvance) << c.typed;
+        }
     }
 
-    // Saved without Enter in the box: the stored advance is still its numeric value.
+    // Saved without Enter in the box: refused while it is no number, stored as typed once it is.
     f->Badd->click();
     QTest::keyClicks(f->TDept, QStringLiteral("Pharmacy"));
     QTest::keyClick(f->TDept, Qt::Key_Return);
     type(f->TAdvance, QStringLiteral("75rs"));
+    ui::script::clearShown();
     f->BSave->click();
-    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Name, Advance, Type from DepartmentM")), QStringList{"T|Pharmacy|75|"});
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{"Ward Advance to be collected must be a number as typed: \"75rs\". Nothing was saved."});
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Name, Advance, Type from DepartmentM")), QStringList{});
+    type(f->TAdvance, QStringLiteral("75.50"));
+    f->BSave->click();
+    EXPECT_EQ(rowsOf(QStringLiteral("select Active, Name, Advance, Type from DepartmentM")), QStringList{"T|Pharmacy|75.5|"});
 }
 
 TEST_F(DepartmentMaster, NewNameLivesOnlyInTheListUntilSaved)

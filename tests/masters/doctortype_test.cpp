@@ -252,20 +252,55 @@ TEST_F(FeeMatrix, CellEditorKeepsTheCellANumberOfAtMostEightDigits)
     EXPECT_EQ(g->textMatrix(1, 1), QStringLiteral("OP"));
 }
 
-TEST_F(FeeMatrix, TextsThatAreNoNumbersAreSavedByTheirNumericValue)
+// A fill-all box that is not a number as typed fills nothing and says so,
+// naming the box, rather than writing the number it begins with into every
+// row; a cell that is none ("1.2.3", a lone "-") is refused at Save naming
+// its column and row, and nothing is stored. An empty box or cell is 0, and
+// a minus, which the cells take on purpose, stays.
+TEST_F(FeeMatrix, AmountsThatAreNotNumbersAsTypedAreRefusedNamingTheirBox)
 {
     auto* f = open();
     choose(f, QStringLiteral("Consultant"), QStringLiteral("OT Visit"));
-    fill(f->FSRegAmt, QStringLiteral("12abc"));
+    fill(f->FSRegAmt, QStringLiteral("12"));
+    for (const char* typed : {"12abc", "1,500", "Rs200", "2OO"}) {
+        ui::script::clearShown();
+        fill(f->FSDocAmt, QString::fromLatin1(typed));
+        EXPECT_EQ(ui::script::shown(),
+                  QStringList{QStringLiteral("Doc Amt must be a number as typed: \"") + QString::fromLatin1(typed) +
+                              QStringLiteral("\"")});
+        EXPECT_EQ(QApplication::focusWidget(), f->FSDocAmt);
+        EXPECT_EQ(f->FSDocAmt->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(gridRows(f->Fgrid), (QStringList{"General|OP|12|0|0", "General|Ward A|12|0|0", "Insurance|OP|12|0|0"}));
+    }
     fill(f->FSDocAmt, QString());
-    EXPECT_EQ(f->Fgrid->textMatrix(1, 2), QStringLiteral("12"));
     EXPECT_EQ(f->Fgrid->textMatrix(3, 3), QStringLiteral("0"));
-    f->Fgrid->setTextMatrix(1, 4, QStringLiteral("-."));
-    f->Fgrid->setTextMatrix(2, 4, QString());
-    f->Fgrid->setTextMatrix(3, 4, QStringLiteral("1.2.3"));
-    f->save();
+
+    const struct {
+        const char* typed;  // keys typed into row 3's share, shown 0
+        const char* refusal;
+    } cells[] = {{"-", "Row 3: Doc Share must be a number as typed: \"-\". Nothing was saved."},
+                 {"-.", "Row 3: Doc Share must be a number as typed: \"-.\". Nothing was saved."},
+                 {"1.2.3", "Row 3: Doc Share must be a number as typed: \"1.2.3\". Nothing was saved."}};
+    for (const auto& c : cells) {
+        f->Fgrid->setFocus();
+        f->Fgrid->setRow(3);
+        f->Fgrid->setCol(4);
+        QTest::keyClick(f->Fgrid, Qt::Key_Escape);
+        QTest::keyClicks(f->Fgrid, QString::fromLatin1(c.typed));
+        ASSERT_EQ(f->Fgrid->textMatrix(3, 4), QString::fromLatin1(c.typed));
+        ui::script::clearShown();
+        EXPECT_FALSE(f->save());
+        EXPECT_EQ(ui::script::shown(), QStringList{QString::fromLatin1(c.refusal)});
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from DoctorTypeM")).toInt(), 0);
+        EXPECT_EQ(f->Fgrid->textMatrix(3, 4), QString::fromLatin1(c.typed));  // the grid keeps what was typed
+    }
+    QTest::keyClick(f->Fgrid, Qt::Key_Escape);
+    QTest::keyClicks(f->Fgrid, QStringLiteral("-2.5"));
+    f->Fgrid->setRow(2);
+    QTest::keyClick(f->Fgrid, Qt::Key_Escape);  // an emptied cell is 0
+    EXPECT_TRUE(f->save());
     EXPECT_EQ(rowsOf(QStringLiteral("select RegAmt, Amount, share from DoctorTypeM where Active = 'T' order by Company, ward")),
-              (QStringList{"12|0|0", "12|0|0", "12|0|1.2"}));
+              (QStringList{"12|0|0", "12|0|0", "12|0|-2.5"}));
 }
 
 TEST_F(FeeMatrix, DoctorTypeLongerThanItsColumnIsRefusedBeforeAnythingIsWritten)

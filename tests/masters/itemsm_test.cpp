@@ -205,7 +205,7 @@ TEST_F(StockItems, AnInvalidExpiryOrAFailingStatementWritesNothing)
     f->FIssue->setText(QStringLiteral("1e999"));
     EXPECT_EQ(f->FStock->text(), QStringLiteral("Stock on Hand :90"));  // the last value it could read
     EXPECT_FALSE(f->save());
-    EXPECT_EQ(ui::script::last(), QStringLiteral("A price or quantity is too large to be a number. Nothing was saved."));
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Issue must be a number as typed: \"1e999\". Nothing was saved."));
     EXPECT_EQ(itemRows(), before);
     retype(f->FIssue, QStringLiteral("10"));
 
@@ -218,6 +218,54 @@ TEST_F(StockItems, AnInvalidExpiryOrAFailingStatementWritesNothing)
     EXPECT_EQ(itemRows(), before);
     EXPECT_EQ(f->FName->currentText(), QStringLiteral("paracetamol"));
     EXPECT_EQ(f->FPurchase->text(), QStringLiteral("130"));
+}
+
+// A price or quantity that is not a number as typed is refused at Save
+// naming its box, and nothing is stored: never the number the text begins
+// with ("1,500" as 1, "Rs200" as 0, "2OO" as 2), which the bills would
+// charge. A price below 0 is refused too. A number as typed is stored
+// exactly.
+TEST_F(StockItems, APriceThatIsNotANumberAsTypedIsRefusedNamingItsBox)
+{
+    const struct {
+        const char* caption;
+        QLineEdit* masters::ItemsM::*box;
+        const char* column;
+        bool atLeastZero;
+    } boxes[] = {
+        {"Selling Rate", &masters::ItemsM::FSPrice, "SPrice", true},
+        {"Pur. Rate", &masters::ItemsM::FPPrice, "PPrice", true},
+        {"Purchase", &masters::ItemsM::FPurchase, "Stock", false},
+    };
+    auto* f = open();
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.caption);
+        const QStringList before = itemRows();
+        for (const char* typed : {"1,500", "Rs200", "l500", "2OO", "-5"}) {
+            const QString text = QString::fromLatin1(typed);
+            if (text == QStringLiteral("-5") && !b.atLeastZero)
+                continue;
+            pick(f, QStringLiteral("paracetamol"));
+            retype(f->*b.box, text);
+            ui::script::clearShown();
+            QTest::mouseClick(f->BSave, Qt::LeftButton);
+            EXPECT_EQ(ui::script::shown(),
+                      QStringList{QString::fromLatin1(b.caption) +
+                                  (text == QStringLiteral("-5") ? QStringLiteral(" cannot be negative: \"")
+                                                                : QStringLiteral(" must be a number as typed: \"")) +
+                                  text + QStringLiteral("\". Nothing was saved.")});
+            EXPECT_EQ(itemRows(), before);
+            EXPECT_EQ((f->*b.box)->text(), text);  // the box keeps what was typed
+        }
+        pick(f, QStringLiteral("paracetamol"));
+        retype(f->*b.box, QStringLiteral("1500.50"));
+        ui::script::clearShown();
+        QTest::mouseClick(f->BSave, Qt::LeftButton);
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        EXPECT_EQ(rowsOf(QStringLiteral("select %1 from ItemsM where Active = 'T' and Name = 'paracetamol'")
+                             .arg(QString::fromLatin1(b.column))),
+                  QStringList{"1500.5"});
+    }
 }
 
 TEST_F(StockItems, QuickAddsOfUnitsAndCategories)

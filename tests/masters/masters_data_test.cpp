@@ -10,6 +10,7 @@
 #include "masters/departmentm_data.h"
 #include "masters/doctorm_data.h"
 #include "masters/doctortype_data.h"
+#include "masters/itemsm_data.h"
 #include "masters/lookups.h"
 #include "masters/stockitems.h"
 #include "masters/wardm_data.h"
@@ -177,12 +178,128 @@ TEST_P(MastersData, BedSaveKeepsOccupantsAndRefusesToDropAnOccupiedBed)
               QStringLiteral("Row 2: "));
     EXPECT_EQ(rowsOf(before), stored);  // neither refusal wrote anything
 
-    EXPECT_EQ(save({{QStringLiteral(" G1 "), QStringLiteral("250abc"), QStringLiteral("25")},
-                    {QStringLiteral("G3"), QStringLiteral("300"), QStringLiteral("x")}}),
+    EXPECT_EQ(save({{QStringLiteral(" G1 "), QStringLiteral("250"), QStringLiteral("25")},
+                    {QStringLiteral("G3"), QStringLiteral("300"), QString()}}),
               QString());
     EXPECT_EQ(rowsOf(QStringLiteral("select ICode, bedNo, Occupied, trim(Ailgnment), Charges, NCharges, UserID from BedM "
                                     "where Active = 'T' and Company = 'Routine' order by ICode")),
               (QStringList{"4|G1|T|Fever|250|25|clerk", "5|G3|T|Cough|300|0|clerk"}));
+}
+
+// A charge, fee or price a master stores is the number typed (an empty box
+// is 0): a separator, a letter or a currency sign is refused with the box's
+// caption and nothing is written, never stored as the number the text
+// begins with ("1,500" as 1, "Rs200" as 0, "2OO" as 2). Below 0 is refused
+// where it can only be a fault (a bed charge, a price); a department's -1
+// means "no advance", and the fee and advance boxes take a minus too.
+TEST_P(MastersData, AmountsAreStoredAsTypedOrRefusedNamingTheirBox)
+{
+    const QString routine = QStringLiteral("Routine"), general = QStringLiteral("General");
+    addWard(routine, general, 2, 1);
+    addBed({1, routine, general, QStringLiteral("G1"), 100, 10});
+    addBed({2, routine, general, QStringLiteral("G2"), 200, 20});
+    const auto item = [](const QString& selling, const QString& purchase) {
+        masters::items::ItemEntry e;
+        e.name = QStringLiteral("paracetamol");
+        e.batchNo = QStringLiteral("B-17");
+        e.sellingPrice = selling;
+        e.purchasePrice = purchase;
+        e.purchase = QStringLiteral("100");
+        e.issue = QStringLiteral("0");
+        e.expiry = QStringLiteral("30/06/2027");
+        return e;
+    };
+    using Save = std::function<QString(db::Connection&, const QString&)>;
+    const masters::WardPair pair{routine, general};
+    const struct {
+        const char* box;
+        const char* prefix;  // the refusal's row, where the screen has rows
+        const char* caption;
+        bool atLeastZero;
+        Save save;
+        const char* stored;  // the value saved last
+    } boxes[] = {
+        {"bed charge", "Row 2: ", "Bed Charges", true,
+         [&](db::Connection& c, const QString& t) {
+             return masters::saveBeds(c, routine, general, {{QStringLiteral("G1"), QStringLiteral("100"), QStringLiteral("10")},
+                                                            {QStringLiteral("G2"), t, QStringLiteral("20")}});
+         },
+         "select Charges from BedM where Active = 'T' and bedNo = 'G2'"},
+        {"nursing charge", "Row 2: ", "Nursing Charge", true,
+         [&](db::Connection& c, const QString& t) {
+             return masters::saveBeds(c, routine, general, {{QStringLiteral("G1"), QStringLiteral("100"), QStringLiteral("10")},
+                                                            {QStringLiteral("G2"), QStringLiteral("200"), t}});
+         },
+         "select NCharges from BedM where Active = 'T' and bedNo = 'G2'"},
+        {"selling price", "", "Selling Rate", true,
+         [&](db::Connection& c, const QString& t) {
+             return masters::items::saveItem(c, item(t, QStringLiteral("12.5")), std::nullopt, QStringLiteral("09:15:30"),
+                                             QStringLiteral("clerk"), QDate(2026, 12, 14));
+         },
+         "select SPrice from ItemsM where Active = 'T'"},
+        {"purchase price", "", "Pur. Rate", true,
+         [&](db::Connection& c, const QString& t) {
+             return masters::items::saveItem(c, item(QStringLiteral("42.75"), t), std::nullopt, QStringLiteral("09:15:30"),
+                                             QStringLiteral("clerk"), QDate(2026, 12, 14));
+         },
+         "select PPrice from ItemsM where Active = 'T'"},
+        {"ward advance", "Row 1: ", "Ward Advance", false,
+         [&](db::Connection& c, const QString& t) {
+             return masters::saveWards(c, routine, {{general, QStringLiteral("2"), t}});
+         },
+         "select WardAdvance from WardM where Active = 'T'"},
+        {"department advance", "", "Ward Advance to be collected", false,
+         [&](db::Connection& c, const QString& t) {
+             return masters::saveDepartment(c, {QStringLiteral("Cardiology"), QStringLiteral("C1"), QString(), t,
+                                                QStringLiteral("Doctor")});
+         },
+         "select Advance from DepartmentM where Active = 'T'"},
+        {"doctor-type fee", "Row 1: ", "Amount", false,
+         [&](db::Connection& c, const QString& t) {
+             return masters::saveDoctorTypeFees(c, QStringLiteral("Consultant"), QStringLiteral("First Visit"),
+                                                {{pair, QStringLiteral("50"), t, QStringLiteral("200")}});
+         },
+         "select Amount from DoctorTypeM where Active = 'T'"},
+    };
+    const auto everything = [] {
+        QStringList all;
+        for (const char* table : {"BedM", "ItemsM", "WardM", "DepartmentM", "DoctorTypeM"}) {
+            QStringList rows = rowsOf(QStringLiteral("select * from %1").arg(QString::fromLatin1(table)));
+            rows.sort();
+            all << rows;
+        }
+        return all;
+    };
+    const char* const refused[] = {"1,500", "Rs200", "l500", "2OO", "\xe2\x82\xb9" "50", "1 500", "12abc", "1.2.3", "-"};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box);
+        const auto save = [&](const QString& typed) {
+            db::OpenScope r(db::D().R());
+            return b.save(*r, typed);
+        };
+        // Taken as typed: the last one stays stored for the refusals below.
+        for (const auto& [typed, stored] : {std::pair{"", "0"}, {"0.125", "0.125"}, {" 1500.50 ", "1500.5"}}) {
+            EXPECT_EQ(save(QString::fromLatin1(typed)), QString()) << typed;
+            EXPECT_EQ(rowsOf(QString::fromLatin1(b.stored)), QStringList{QString::fromLatin1(stored)}) << typed;
+        }
+        const QStringList before = everything();
+        for (const char* typed : refused) {
+            const QString text = QString::fromUtf8(typed);
+            EXPECT_EQ(save(text), QString::fromLatin1(b.prefix) + QString::fromLatin1(b.caption) +
+                                            QStringLiteral(" must be a number as typed: \"") + text +
+                                            QStringLiteral("\". Nothing was saved."));
+            EXPECT_EQ(everything(), before) << typed;
+        }
+        const QString negative = save(QStringLiteral("-1"));
+        if (b.atLeastZero) {
+            EXPECT_EQ(negative, QString::fromLatin1(b.prefix) + QString::fromLatin1(b.caption) +
+                                    QStringLiteral(" cannot be negative: \"-1\". Nothing was saved."));
+            EXPECT_EQ(everything(), before);
+        } else {
+            EXPECT_EQ(negative, QString());
+            EXPECT_EQ(rowsOf(QString::fromLatin1(b.stored)), QStringList{"-1"});
+        }
+    }
 }
 
 TEST_P(MastersData, WardsOfACategoryAreSavedAndRefusedOutOfRange)
@@ -212,13 +329,14 @@ TEST_P(MastersData, DepartmentsDoctorsAndFeesRoundTrip)
     addWard(QStringLiteral("Staff"), QStringLiteral("ICU"), 2, 1);
     addWard(QStringLiteral("Routine"), QStringLiteral("General"), 2, 2);
     db::OpenScope r(db::D().R());
-    EXPECT_EQ(masters::saveDepartment(*r, {QStringLiteral("Cardiology"), QStringLiteral("C1"), QStringLiteral("Dr Rao"), 250,
-                                           QStringLiteral("Doctor")}),
+    EXPECT_EQ(masters::saveDepartment(*r, {QStringLiteral("Cardiology"), QStringLiteral("C1"), QStringLiteral("Dr Rao"),
+                                           QStringLiteral("250"), QStringLiteral("Doctor")}),
               QString());
-    EXPECT_EQ(masters::saveDepartment(*r, {QStringLiteral("Stores"), QStringLiteral("S1"), QString(), 0, QString()}),
+    EXPECT_EQ(masters::saveDepartment(*r, {QStringLiteral("Stores"), QStringLiteral("S1"), QString(), QStringLiteral("0"),
+                                           QString()}),
               QString());
-    EXPECT_TRUE(masters::saveDepartment(*r, {QStringLiteral("Stores"), QStringLiteral("CODE-FAR-TOO-LONG"), QString(), 0,
-                                              QString()})
+    EXPECT_TRUE(masters::saveDepartment(*r, {QStringLiteral("Stores"), QStringLiteral("CODE-FAR-TOO-LONG"), QString(),
+                                              QStringLiteral("0"), QString()})
                     .endsWith(QStringLiteral(". Nothing was saved.")));
     EXPECT_EQ(masters::storedDepartmentNames(*r).size(), 2);
     EXPECT_EQ(masters::departmentNames(*r, db::Listed::Sorted), (QStringList{"Cardiology", "Stores"}));
@@ -244,7 +362,7 @@ TEST_P(MastersData, DepartmentsDoctorsAndFeesRoundTrip)
     EXPECT_EQ(pairs[0].category, QStringLiteral("Routine"));
     EXPECT_EQ(masters::saveDoctorTypeFees(*r, QStringLiteral("Consultant"), QStringLiteral("First Visit"),
                                           {{pairs[0], QStringLiteral("50"), QStringLiteral("300"), QStringLiteral("200")},
-                                           {pairs[1], QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("1.5")}}),
+                                           {pairs[1], QStringLiteral("0"), QString(), QStringLiteral("1.5")}}),
               QString());
     const masters::DoctorTypeFees fees =
         masters::doctorTypeFees(*r, QStringLiteral("Consultant"), pairs[0].category, pairs[0].ward, QStringLiteral("First Visit"));

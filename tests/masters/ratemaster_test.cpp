@@ -264,9 +264,15 @@ TEST_F(RateMaster, ANewNameTypedIsSetUpWithItsOwnNameAsPrintName)
     typeInto(f->fchangeamt, QStringLiteral("12.5"));
     EXPECT_EQ(column(f->Fgrid, 3), (QStringList{"12.5", "12.5", "12.5"}));
     EXPECT_EQ(QApplication::focusWidget(), f->Fgrid);
-    typeInto(f->fchangeamt, QStringLiteral("abc"));
-    EXPECT_EQ(f->fchangeamt->text(), QStringLiteral("0"));
-    EXPECT_EQ(column(f->Fgrid, 3), (QStringList{"0", "0", "0"}));
+    // A text that is no number as typed changes no rate, and says so.
+    for (const char* typed : {"abc", "1,500", "Rs200"}) {
+        ui::script::clearShown();
+        typeInto(f->fchangeamt, QString::fromLatin1(typed));
+        EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("Change Amt must be a number as typed: \"") +
+                                                   QString::fromLatin1(typed) + QStringLiteral("\". No rate was changed.")});
+        EXPECT_EQ(f->fchangeamt->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(column(f->Fgrid, 3), (QStringList{"12.5", "12.5", "12.5"}));
+    }
     typeInto(f->fchangeamt, QStringLiteral("300"));
     EXPECT_TRUE(f->save());
     EXPECT_EQ(rowsOf(QStringLiteral("select Name, PrintName, Rate from ServiceM where Active = 'T' and Name = ?"),
@@ -417,6 +423,44 @@ TEST_F(RateMaster, ANameAddedToTheMatrixTakesOneAmountForEveryPair)
                            "mri|GENERAL|OPD|mri|0", "mri|GENERAL|WARD A|mri|0", "mri|PRIVATE|OPD|mri|0"}));
 }
 
+// A rate cell that is not a number as typed ("1.2.", a lone "-"), which the
+// cell editor lets through, is refused at Save naming the name and the
+// pair, in either mode, and nothing is stored: never the number the text
+// begins with. The grid keeps what was typed.
+TEST_F(RateMaster, ARateThatIsNotANumberAsTypedIsRefusedNamingItsCell)
+{
+    auto* f = open();
+    const QString all = QStringLiteral("select * from ServiceM order by Name, Company, Ward, Active");
+    const QStringList before = rowsOf(all);
+    // Types into the cell and saves: refused naming the name and the pair.
+    const auto refused = [&](int row, int col, const QString& name, const QString& pair, const QString& typed) {
+        f->Fgrid->setFocus();
+        f->Fgrid->setRow(row);
+        f->Fgrid->setCol(col);
+        QTest::keyClick(f->Fgrid, Qt::Key_Escape);
+        QTest::keyClicks(f->Fgrid, typed);
+        ASSERT_EQ(f->Fgrid->textMatrix(row, col), typed);
+        ui::script::clearShown();
+        f->BSave->click();
+        EXPECT_EQ(ui::script::shown(),
+                  QStringList{QStringLiteral("The rate of %1 for %2 must be a number as typed: \"%3\". Nothing was saved.")
+                                  .arg(name, pair, typed)});
+        EXPECT_EQ(rowsOf(all), before) << typed.toStdString();
+        EXPECT_EQ(f->Fgrid->textMatrix(row, col), typed);
+        EXPECT_TRUE(f->BSave->isEnabled());  // ready to be saved again once put right
+    };
+    for (const char* typed : {"-", "1.2.", "-.", "1..5"}) {
+        // One name: a row per pair, its rate in column 3.
+        lookUp(f, QStringLiteral("ECG"));
+        refused(2, 3, QStringLiteral("ECG"), QStringLiteral("GENERAL / WARD A"), QString::fromLatin1(typed));
+    }
+    // The matrix: a row per name, a rate column per pair.
+    f->BAllCommand->click();
+    ASSERT_EQ(f->Fgrid->textMatrix(3, 1), QStringLiteral("X-Ray"));
+    refused(3, 2, QStringLiteral("X-Ray"), f->Fgrid->textMatrix(0, 2) + QStringLiteral(" / ") + f->Fgrid->textMatrix(1, 2),
+            QStringLiteral("2.5."));
+}
+
 TEST_F(RateMaster, CellEditorsFollowTheirKeyRules)
 {
     using masters::rates::typeIntoPrintName;
@@ -549,14 +593,17 @@ TEST_F(RateMaster, AReviewThatCannotBeWorkedOutChangesNoCell)
     const struct {
         const char* by;
         const char* round;
+        bool percent;
         const char* message;
     } refused[] = {
-        {"10", "-1", "Round to digits must be 0 or more. No rate was changed."},
-        {"1e999", "2", "The review amount is not a usable number. No rate was changed."},
-        {"1e308", "2", "A reviewed rate is too large to be a number. No rate was changed."},
+        {"10", "-1", false, "Round to digits must be 0 or more. No rate was changed."},
+        {"1e999", "2", false, "The review amount must be a number as typed: \"1e999\". No rate was changed."},
+        {"1,500", "2", false, "The review amount must be a number as typed: \"1,500\". No rate was changed."},
+        {"Rs20", "2", true, "The review amount must be a number as typed: \"Rs20\". No rate was changed."},
+        {"999999999999999", "2", true, "A reviewed rate is too large to be a number. No rate was changed."},
     };
-    f->FWhat->setCurrentRow(1);
     for (const auto& r : refused) {
+        f->FWhat->setCurrentRow(r.percent ? 0 : 1);
         f->FBy->setText(QString::fromLatin1(r.by));
         f->FRound->setText(QString::fromLatin1(r.round));
         f->Fgrid->setTextMatrix(3, 3, QStringLiteral("1e308"));
@@ -568,7 +615,7 @@ TEST_F(RateMaster, AReviewThatCannotBeWorkedOutChangesNoCell)
 
     ui::script::clearShown();
     typeInto(f->fchangeamt, QStringLiteral("1e999"));
-    EXPECT_EQ(ui::script::last(), QStringLiteral("Change Amt is too large to be a number. No rate was changed."));
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Change Amt must be a number as typed: \"1e999\". No rate was changed."));
     EXPECT_EQ(f->Fgrid->textMatrix(1, 3), before[0]);
 
     // Enter in the amount box while the matrix is shown changes nothing.

@@ -99,7 +99,7 @@ TEST_F(WardMaster, NewCategoryWithTwoWardsIsSavedWithPositionsAndNumericValues)
     f->NewWard->click();
     QTest::keyClicks(f->TWard, QStringLiteral("ICU"));
     type(f->TNoofBeds, QStringLiteral("4"));
-    type(f->TWardAdvance, QStringLiteral("x"));
+    type(f->TWardAdvance, QString());
     EXPECT_EQ(tst::itemsOf(f->LNoofBeds), (QStringList{"12abc", "4"}));
     EXPECT_TRUE(scalar(QStringLiteral("select count(*) from WardM")).toInt() == 0);  // nothing before Save
 
@@ -119,7 +119,9 @@ TEST_F(WardMaster, NewCategoryWithTwoWardsIsSavedWithPositionsAndNumericValues)
     EXPECT_EQ(tst::itemsOf(f->ListWard), (QStringList{"General", "ICU"}));
 }
 
-TEST_F(WardMaster, NumberTextsAreSavedByTheirNumericValue)
+// The number of beds is read by its numeric value; the advance, money, is
+// the number typed.
+TEST_F(WardMaster, BedsAreSavedByTheirNumericValueAndTheAdvanceAsTyped)
 {
     addWard(QStringLiteral("Routine"), QStringLiteral("Seed"), 1, 0);
     auto* f = open();
@@ -131,8 +133,8 @@ TEST_F(WardMaster, NumberTextsAreSavedByTheirNumericValue)
         const char* advance;
         const char* saved;
     } cases[] = {
-        {"12abc", "250.75x", "12|250.75"}, {"", "", "0|0"},        {"abc", "-", "0|0"},
-        {" 7 ", " 1 5", "7|15"},           {"10.5", "&H10", "10|16"}, {"11.5", "1e3", "12|1000"},
+        {"12abc", "250.75", "12|250.75"}, {"", "", "0|0"},           {"abc", "-1", "0|-1"},
+        {" 7 ", " 15 ", "7|15"},          {"10.5", "0.125", "10|0.125"}, {"11.5", "1500.50", "12|1500.5"},
     };
     for (const auto& c : cases) {
         f->NewWard->click();
@@ -145,6 +147,30 @@ TEST_F(WardMaster, NumberTextsAreSavedByTheirNumericValue)
     ASSERT_EQ(saved.size(), int(std::size(cases)));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(saved[int(i)], QString::fromLatin1(cases[i].saved)) << cases[i].beds << " / " << cases[i].advance;
+}
+
+// An advance that is not a number as typed is refused at Save naming its
+// column and row, and nothing is stored: never the number the text begins
+// with. The list keeps what was typed.
+TEST_F(WardMaster, AnAdvanceThatIsNotANumberAsTypedIsRefused)
+{
+    addWard(QStringLiteral("Routine"), QStringLiteral("General"), 10, 0);
+    addWard(QStringLiteral("Routine"), QStringLiteral("ICU"), 4, 1, 1000);
+    const QStringList before = rowsOf(QStringLiteral("select * from WardM order by ICode"));
+    auto* f = open();
+    for (const char* typed : {"1,500", "Rs200", "l500", "2OO", "250.75x", "&H10", "1e3", " 1 5", "-"}) {
+        const QString text = QString::fromLatin1(typed);
+        choose(f, QStringLiteral("Routine"));
+        f->LWardAdvance->setCurrentRow(1);
+        type(f->TWardAdvance, text);
+        ui::script::clearShown();
+        QTest::mouseClick(f->BSave, Qt::LeftButton);
+        EXPECT_EQ(ui::script::shown(),
+                  QStringList{QStringLiteral("Row 2: Ward Advance must be a number as typed: \"") + text +
+                              QStringLiteral("\". Nothing was saved.")});
+        EXPECT_EQ(rowsOf(QStringLiteral("select * from WardM order by ICode")), before) << typed;
+        EXPECT_EQ(tst::itemsOf(f->LWardAdvance), (QStringList{"0", text}));
+    }
 }
 
 TEST_F(WardMaster, DeletingARowAndSavingLeavesOnlyTheListedRowsCurrent)
