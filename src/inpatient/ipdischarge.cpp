@@ -183,6 +183,26 @@ bool IPDischarge::loadedStillTyped()
     return false;
 }
 
+namespace {
+
+// True when done; otherwise the refusal is shown.
+bool shownDone(const DischargeResult& res)
+{
+    switch (res.outcome) {
+    case DischargeOutcome::Done:
+        return true;
+    case DischargeOutcome::NotFound:
+        ui::msgBox(NotFound);
+        return false;
+    case DischargeOutcome::OutOfOrder:
+        ui::msgBox(res.refusal);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool IPDischarge::processBill()
 {
     if (!ui::rightAssigned(Right))
@@ -194,15 +214,13 @@ bool IPDischarge::processBill()
         ui::msgBox(QStringLiteral("Invalid Date or Time"));
         return false;
     }
-    DischargeOutcome outcome = DischargeOutcome::Done;
+    DischargeResult res;
     if (!ui::runOnR([&](db::Connection& r) {
-            outcome = stampDischarge(r, patient_, episode_, *at);
+            res = stampDischarge(r, patient_, episode_, *at, Clock::now());
         }))
         return false;
-    if (outcome == DischargeOutcome::NotFound) {
-        ui::msgBox(NotFound);
+    if (!shownDone(res))
         return false;
-    }
     if (!RunBedCalculate::runAndReport())
         return false;  // a bill over half-computed charges is not printed
     // Without statements the bill carries no bed or nursing charges. That is
@@ -225,15 +243,13 @@ bool IPDischarge::discharge()
     if (!processBill())
         return false;
     const std::optional<DischargeMoment> at = dischargeMoment(FDOD->text(), FTOD->text());
-    DischargeOutcome outcome = DischargeOutcome::Done;
+    DischargeResult res;
     if (!ui::runOnR([&](db::Connection& r) {
-            outcome = dischargePatient(r, patient_, episode_, *at);
+            res = dischargePatient(r, patient_, episode_, *at, Clock::now());
         }))
         return false;
-    if (outcome == DischargeOutcome::NotFound) {
-        ui::msgBox(NotFound);
+    if (!shownDone(res))
         return false;
-    }
     forget();
     return true;
 }

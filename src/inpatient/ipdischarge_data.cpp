@@ -3,6 +3,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "inpatient/stayclock.h"
 #include "inpatient/typeddatetime.h"
 
 #include <QDateTime>
@@ -24,6 +25,22 @@ void stampEpisode(db::Connection& c, int patient, int episode, const DischargeMo
     c.execute(QStringLiteral("update RegD set %1 where Active = 'T' and Status = 'A' and RFIcode = ? and ICode = ?")
                   .arg(set),
               {at.date, QDateTime(at.date, at.time), patient, episode});
+}
+
+// The episode's current stay read again inside the save's transaction, and
+// the discharge moment checked against when it began: another workstation
+// may have transferred the patient since the screen loaded him.
+DischargeResult checkCurrentStay(db::Connection& c, int patient, int episode, const DischargeMoment& at,
+                                 const QDateTime& now, std::optional<EpisodeStay>& stay)
+{
+    stay = episodeStay(c, patient, episode);
+    if (!stay)
+        return {DischargeOutcome::NotFound};
+    const QString refusal =
+        momentOutOfOrder(QStringLiteral("Discharge"), at.date, at.time, stayStart(c, stay->stay), now);
+    if (!refusal.isEmpty())
+        return {DischargeOutcome::OutOfOrder, refusal};
+    return {};
 }
 
 }  // namespace
@@ -66,25 +83,30 @@ std::optional<DischargeMoment> dischargeMoment(const QString& date, const QStrin
     return DischargeMoment{*d, *t};
 }
 
-DischargeOutcome stampDischarge(db::Connection& c, int patient, int episode, const DischargeMoment& at)
+DischargeResult stampDischarge(db::Connection& c, int patient, int episode, const DischargeMoment& at,
+                               const QDateTime& now)
 {
     db::SaveTransaction tx(c, {QStringLiteral("IPPatientD"), QStringLiteral("RegD")});
-    if (!episodeStay(c, patient, episode))
-        return DischargeOutcome::NotFound;
+    std::optional<EpisodeStay> stay;
+    if (const DischargeResult refused = checkCurrentStay(c, patient, episode, at, now, stay);
+        refused.outcome != DischargeOutcome::Done)
+        return refused;
     c.execute(QStringLiteral("update IPPatientD set DOD = ?, TOD = ? where Active = 'T' and Status = 'ADMITTED' "
                              "and RFIcode = ? and RDICode = ?"),
               stamps(at) + QVariantList{patient, episode});
     stampEpisode(c, patient, episode, at, false);
     tx.commit();
-    return DischargeOutcome::Done;
+    return {};
 }
 
-DischargeOutcome dischargePatient(db::Connection& c, int patient, int episode, const DischargeMoment& at)
+DischargeResult dischargePatient(db::Connection& c, int patient, int episode, const DischargeMoment& at,
+                                 const QDateTime& now)
 {
     db::SaveTransaction tx(c, inpatientLockTables());
-    const std::optional<EpisodeStay> stay = episodeStay(c, patient, episode);
-    if (!stay)
-        return DischargeOutcome::NotFound;
+    std::optional<EpisodeStay> stay;
+    if (const DischargeResult refused = checkCurrentStay(c, patient, episode, at, now, stay);
+        refused.outcome != DischargeOutcome::Done)
+        return refused;
     // Only the current bed rows: earlier rows of the bed are its history.
     if (!bedHasAdmittedStay(c, stay->ward, stay->bedNo, stay->stay))
         freeBed(c, stay->ward, stay->bedNo);
@@ -96,7 +118,7 @@ DischargeOutcome dischargePatient(db::Connection& c, int patient, int episode, c
               stamps(at) + QVariantList{patient, episode});
     stampEpisode(c, patient, episode, at, true);
     tx.commit();
-    return DischargeOutcome::Done;
+    return {};
 }
 
 }  // namespace inpatient

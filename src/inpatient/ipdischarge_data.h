@@ -3,6 +3,7 @@
 #include "common/db/connection.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
@@ -29,21 +30,34 @@ struct DischargeMoment {
 // Refused (nothing) unless both are real.
 std::optional<DischargeMoment> dischargeMoment(const QString& date, const QString& time);
 
-enum class DischargeOutcome { Done, NotFound };
+// OutOfOrder: the discharge is dated before the current stay began or later
+// than now (see stayclock.h).
+enum class DischargeOutcome { Done, NotFound, OutOfOrder };
+
+struct DischargeResult {
+    DischargeOutcome outcome = DischargeOutcome::Done;
+    QString refusal = {};  // the words of an OutOfOrder refusal
+};
+
+// Both writes below first read the episode's current stay again inside
+// their transaction: NotFound (nothing written) when it is no longer
+// current; OutOfOrder (nothing written) when `at` falls before that stay
+// began or later than `now`, the moment of the save, by more than the
+// clock's drift. Both run on an open connection.
 
 // "Process IP Bill": stamps the discharge date and time on the current stay
 // and on the open episode of the patient's loaded episode, in one
-// transaction; NotFound (nothing written) when that stay is no longer
-// current. Runs on an open connection.
-DischargeOutcome stampDischarge(db::Connection& c, int patient, int episode, const DischargeMoment& at);
+// transaction.
+DischargeResult stampDischarge(db::Connection& c, int patient, int episode, const DischargeMoment& at,
+                               const QDateTime& now);
 
 // The discharge's five writes in one transaction locking BedM, IPPatientD,
 // RegD and RegM: frees and empties the bed of the current stay (unless
 // another current stay still lies in it), closes the patient's register row
 // ('D'), marks every stay of the episode 'OUT', closes the current stay as
 // 'DISCHARGE' and the episode as 'D' / 'IP Discharged', both at the
-// discharge date and time. NotFound (nothing written) when the episode's
-// current stay is gone.
-DischargeOutcome dischargePatient(db::Connection& c, int patient, int episode, const DischargeMoment& at);
+// discharge date and time.
+DischargeResult dischargePatient(db::Connection& c, int patient, int episode, const DischargeMoment& at,
+                                 const QDateTime& now);
 
 }  // namespace inpatient

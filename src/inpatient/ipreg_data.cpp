@@ -5,6 +5,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "inpatient/stayclock.h"
 #include "registration/patient.h"
 #include "schema/tables.h"
 
@@ -37,6 +38,10 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     const QTime toa = admissionTime(a.timeText);
     if (!doa.isValid() || !toa.isValid())
         throw AdmissionRefused(Kind::BadDateTime, QStringLiteral("Invalid Admission Date or Time"));
+    // The admission begins the stay: there is no earlier stay to follow.
+    if (const QString refusal = momentOutOfOrder(QStringLiteral("Admission"), doa, toa, std::nullopt, now);
+        !refusal.isEmpty())
+        throw AdmissionRefused(Kind::OutOfOrder, refusal);
     if (a.patient <= 0)
         throw AdmissionRefused(Kind::NotAdmissible, NotAdmissible);
 

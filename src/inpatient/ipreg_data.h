@@ -41,7 +41,7 @@ struct AdmissionSaved {
 // the clerk sees. Nothing has been written.
 class AdmissionRefused : public std::runtime_error {
 public:
-    enum class Kind { NoWardOrBed, BadDateTime, NotAdmissible, BedOccupied };
+    enum class Kind { NoWardOrBed, BadDateTime, OutOfOrder, NotAdmissible, BedOccupied };
     AdmissionRefused(Kind kind, const QString& message)
         : std::runtime_error(message.toStdString()), kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -55,7 +55,9 @@ private:
 // and RegM: the patient's register row and the bed are checked again inside
 // it, the episode and stay numbers are taken inside it, and the stay's rates
 // are those of the bed row of the chosen category (0 when it has none).
-// `now` stamps the episode's and stay's DOD/TOD and the doctors' rows.
+// `now`, the moment of the save, stamps the episode's and stay's DOD/TOD and
+// the doctors' rows; an admission dated later than it by more than the
+// clock's drift is refused (OutOfOrder).
 // Throws AdmissionRefused (nothing written) or db::DbError (rolled back).
 AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateTime& now);
 

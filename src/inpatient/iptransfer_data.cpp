@@ -4,6 +4,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "inpatient/stayclock.h"
 #include "inpatient/typeddatetime.h"
 #include "schema/tables.h"
 
@@ -44,6 +45,8 @@ QString TransferResult::message() const
         return QStringLiteral("Invalid Date or Time");
     case TransferOutcome::NotFound:
         return QStringLiteral("Patient is not an IP Patient or patient Not Found ");
+    case TransferOutcome::OutOfOrder:
+        return refusal;
     case TransferOutcome::BedNotFound:
         return QStringLiteral("Bed not found in the Ward");
     case TransferOutcome::BedOccupied:
@@ -55,7 +58,8 @@ QString TransferResult::message() const
 TransferResult transferPatient(db::Connection& c, const TransferRequest& r, const QDateTime& now)
 {
     const std::optional<QDate> date = typedDate(r.date);
-    if (!date || !typedTime(r.time))
+    const std::optional<QTime> time = typedTime(r.time);
+    if (!date || !time)
         return {TransferOutcome::BadDateTime};
 
     db::SaveTransaction tx(c, {QStringLiteral("BedM"), QStringLiteral("IPPatientD")});
@@ -65,6 +69,12 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     if (!current)
         return {TransferOutcome::NotFound};
     const int oldStay = current->stay;
+    // Against the stay as it stands now: a transfer made meanwhile on
+    // another workstation began a later stay.
+    if (const QString refusal = momentOutOfOrder(QStringLiteral("Transfer"), *date, *time,
+                                                 stayStart(c, oldStay), now);
+        !refusal.isEmpty())
+        return {TransferOutcome::OutOfOrder, 0, refusal};
     const QString fromWard = current->ward;
     const QString fromBed = current->bedNo;
 

@@ -32,20 +32,26 @@ struct TransferRequest {
     int motherICode = 0;  // above 0: the new bed may be occupied (a baby beside its mother)
 };
 
-enum class TransferOutcome { Done, BadDateTime, NotFound, BedNotFound, BedOccupied };
+// OutOfOrder: the transfer is dated before the current stay began or
+// later than now (see stayclock.h); the result's refusal says which.
+enum class TransferOutcome { Done, BadDateTime, NotFound, OutOfOrder, BedNotFound, BedOccupied };
 
 struct TransferResult {
     TransferOutcome outcome = TransferOutcome::Done;
     int newStay = 0;
+    QString refusal = {};  // the words of an OutOfOrder refusal
     // The message a refusal is shown with; empty when done.
     QString message() const;
 };
 
 // The transfer's writes, in one transaction that locks BedM and then
-// IPPatientD: frees the old bed unless another current stay still lies in
-// it, closes the current stay as 'TRANSFER' on the transfer date, takes the
-// next stay number and writes the new 'ADMITTED' stay at the new bed's daily
-// rates for the category (0 when it has none), and occupies the new bed.
+// IPPatientD. The transfer moment must not fall before the current stay (as
+// read again inside the transaction) began, nor be later than `now`, the
+// moment of the save, by more than the clock's drift (OutOfOrder). Then it
+// frees the old bed unless another current stay still lies in it, closes
+// the current stay as 'TRANSFER' on the transfer date, takes the next stay
+// number and writes the new 'ADMITTED' stay at the new bed's daily rates for
+// the category (0 when it has none), and occupies the new bed.
 // Bed texts (Ailgnment, Dept) and the episode row are not touched. A refusal
 // writes nothing; a database failure rolls back and throws. Runs on an open
 // connection; the bed-charge statements are the caller's, after this.

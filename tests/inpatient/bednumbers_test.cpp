@@ -7,6 +7,7 @@
 #include "iptransfer_fixture.h"
 #include "support/printed.h"
 
+#include "common/clock.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "inpatient/ipdischarge.h"
@@ -138,6 +139,9 @@ TEST_P(BedNumbers, TransferAndDischargeMoveAndFreeTheBedWhateverItsBlanks)
     admitUpToBed(f, 1003, QStringLiteral("7"));
     QTest::mouseClick(f->BSave, Qt::LeftButton);
     ASSERT_EQ(bedRows(QStringLiteral("7")), (QStringList{"GENERAL|T|Fever", "INSURANCE|T|Fever"}));
+    // The transfer and the discharge below are saved a day later, after the
+    // moments they are dated.
+    Clock::set(QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
 
     auto* t = open<inpatient::IPTransfer>("IPTransfer");
     typeEnter(t->FICode, QStringLiteral("1003"));

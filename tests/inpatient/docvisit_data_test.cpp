@@ -218,8 +218,10 @@ TEST(DocVisitWorker, SavesBillsAndWardIssues)
         db::OpenScope r(db::D().R());
         if (ward) {
             const int patient = i % 2 ? 1005 : 1002;
-            const inpatient::DischargeMoment at{QDate::currentDate(), QTime(18, 0)};
-            EXPECT_EQ(inpatient::stampDischarge(*r, patient, patient == 1002 ? 1 : 2, at),
+            // Stamped at the tests' fixed moment, after the admissions and not
+            // ahead of the save, whatever the workstation's clock says.
+            const inpatient::DischargeMoment at{tst::fixedNow().date(), tst::fixedNow().time()};
+            EXPECT_EQ(inpatient::stampDischarge(*r, patient, patient == 1002 ? 1 : 2, at, tst::fixedNow()).outcome,
                       inpatient::DischargeOutcome::Done);
         } else if (failing) {
             inpatient::DoctorVisitBill b = workerBill(seed, i);

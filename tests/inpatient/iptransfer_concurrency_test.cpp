@@ -103,8 +103,10 @@ TEST(InpatientWorker, RunsOneJob)
             } else {
                 const inpatient::DischargeMoment at{QDate(2025, 3, 20), QTime(11, 45)};
                 const bool done =
-                    inpatient::stampDischarge(*r, patient, stay->episode, at) == inpatient::DischargeOutcome::Done &&
-                    inpatient::dischargePatient(*r, patient, stay->episode, at) == inpatient::DischargeOutcome::Done;
+                    inpatient::stampDischarge(*r, patient, stay->episode, at, Clock::now()).outcome ==
+                        inpatient::DischargeOutcome::Done &&
+                    inpatient::dischargePatient(*r, patient, stay->episode, at, Clock::now()).outcome ==
+                        inpatient::DischargeOutcome::Done;
                 outcome = done ? QStringLiteral("done") : QStringLiteral("notfound");
             }
         }
@@ -241,12 +243,12 @@ TEST_P(ConcurrentInpatient, EitherOrderOfDischargeAndTransferEndsDischarged)
     // Transfer first, then the discharge (of the screen loaded before it).
     EXPECT_EQ(inpatient::transferPatient(*r, request(6000, 1, QStringLiteral("1")), Clock::now()).outcome,
               inpatient::TransferOutcome::Done);
-    EXPECT_EQ(inpatient::dischargePatient(*r, 6000, 1, at), inpatient::DischargeOutcome::Done);
+    EXPECT_EQ(inpatient::dischargePatient(*r, 6000, 1, at, Clock::now()).outcome, inpatient::DischargeOutcome::Done);
     // Discharge first, then the transfer: refused, nothing written.
-    EXPECT_EQ(inpatient::dischargePatient(*r, 6001, 2, at), inpatient::DischargeOutcome::Done);
+    EXPECT_EQ(inpatient::dischargePatient(*r, 6001, 2, at, Clock::now()).outcome, inpatient::DischargeOutcome::Done);
     EXPECT_EQ(inpatient::transferPatient(*r, request(6001, 2, QStringLiteral("2")), Clock::now()).outcome,
               inpatient::TransferOutcome::NotFound);
-    EXPECT_EQ(inpatient::stampDischarge(*r, 6001, 2, at), inpatient::DischargeOutcome::NotFound);
+    EXPECT_EQ(inpatient::stampDischarge(*r, 6001, 2, at, Clock::now()).outcome, inpatient::DischargeOutcome::NotFound);
     r->close();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from IPPatientD where Status = 'ADMITTED'")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from BedM where Occupied = 'T'")).toInt(), 0);
@@ -278,7 +280,7 @@ TEST_P(ConcurrentInpatient, AFailureInsideASaveLeavesTheDatabaseAsBefore)
     tst::exec(QStringLiteral("alter table RegD rename to RegD_gone"));
     {
         db::OpenScope r(db::D().R());
-        EXPECT_ANY_THROW(inpatient::dischargePatient(*r, 7000, 1, {QDate(2025, 3, 20), QTime(11, 45)}));
+        EXPECT_ANY_THROW(inpatient::dischargePatient(*r, 7000, 1, {QDate(2025, 3, 20), QTime(11, 45)}, Clock::now()));
     }
     tst::exec(QStringLiteral("alter table RegD_gone rename to RegD"));
     EXPECT_EQ(transfertest::snapshot(), before);

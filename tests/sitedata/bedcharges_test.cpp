@@ -82,10 +82,13 @@ TEST_P(KitBedCharges, EachNightOfAStayIsChargedAndAnAdmissionAtLeastOneDay)
         QApplication::processEvents();
 
         // The discharge closes the admission; later runs leave its counts alone.
+        // It is saved at the moment it is dated, as the bill was processed.
         {
             db::OpenScope r(db::D().R());
-            ASSERT_EQ(inpatient::dischargePatient(*r, a.patient, a.episode,
-                                                  {rt::parseDate(QString::fromLatin1(c.billed.date)), QTime(11, 0)}),
+            const QDate day = rt::parseDate(QString::fromLatin1(c.billed.date));
+            ASSERT_EQ(inpatient::dischargePatient(*r, a.patient, a.episode, {day, QTime(11, 0)},
+                                                  QDateTime(day, QTime(11, 0)))
+                          .outcome,
                       inpatient::DischargeOutcome::Done);
         }
         tst::exec(QStringLiteral("update IPPatientD set DOD = ? where RDICode = ?"), {QDate(2027, 1, 31), a.episode});

@@ -157,11 +157,15 @@ inline int transfer(const Admitted& a, const QString& name, const QString& ward,
     return res.newStay;
 }
 
-// "Process IP Bill": the discharge date and time stamped, then the bed-charge statements.
+// "Process IP Bill": the discharge date and time stamped, then the bed-charge
+// statements. The bill is processed at the moment it is dated: a discharge
+// dated later than the moment of the save is refused.
 inline void processBill(const Admitted& a, const QDate& date, const QTime& time)
 {
     db::OpenScope r(db::D().R());
-    ASSERT_EQ(inpatient::stampDischarge(*r, a.patient, a.episode, {date, time}), inpatient::DischargeOutcome::Done);
+    const inpatient::DischargeResult res =
+        inpatient::stampDischarge(*r, a.patient, a.episode, {date, time}, QDateTime(date, time));
+    ASSERT_EQ(res.outcome, inpatient::DischargeOutcome::Done) << res.refusal.toStdString();
     const auto failure = inpatient::RunBedCalculate::run(*r);
     ASSERT_FALSE(failure.has_value()) << failure->describe().toStdString();
 }
