@@ -17,6 +17,7 @@
 #include "common/ui/twips.h"
 #include "masters/lookups.h"
 #include "masters/stockitems.h"
+#include "registration/admission.h"
 #include "registration/patient.h"
 #include "registration/searchcallers.h"
 #include "reports/window/systemreport.h"
@@ -246,11 +247,13 @@ void PharmacyBilling::lookupPatient()
     std::optional<registration::PatientRow> p;
     std::optional<QString> doctor;
     int episode = 0;
+    std::optional<registration::OpenAdmission> stay;
     const bool ran = !number || ui::runOnR([&](db::Connection& r) {
         p = registration::currentPatient(r, *number);
         if (p && p->admitted()) {
             doctor = openEpisodeDoctor(r, *number);
             episode = latestAdmission(r, *number);
+            stay = registration::openAdmission(r, *number);
         }
     });
     if (!ran)
@@ -266,16 +269,25 @@ void PharmacyBilling::lookupPatient()
     selectEqual(FSex, p->sex);
     selectEqual(FCompany, p->company);
     FDoctor->setEditText(QString());
+    loadedEpisode_ = 0;
+    loadedStay_ = 0;
     if (p->admitted()) {
         FIPOP->setText(QStringLiteral("In Patient"));
         if (doctor)
             FDoctor->setEditText(*doctor);
+        // The open stay's episode; the latest admission's only when no stay is open.
+        if (stay) {
+            loadedStay_ = stay->stay;
+            episode = stay->episode;
+        }
+        loadedEpisode_ = episode;
         FRDICode->setText(QString::number(episode));
     } else {
         FIPOP->setText(QStringLiteral("OUT Patient"));
         FRDICode->clear();  // no admission: no episode of an earlier patient stays behind
     }
     loadedPatient_ = *number;
+    loadedName_ = p->name;
     BSave->setEnabled(true);
     FName->setFocus();
 }
@@ -419,6 +431,9 @@ void PharmacyBilling::clear()
     FTotal->setEnabled(false);
     FNetAmt->setEnabled(false);
     loadedPatient_ = 0;
+    loadedName_.clear();
+    loadedEpisode_ = 0;
+    loadedStay_ = 0;
     BSave->setEnabled(true);
     if (FOUT->isChecked())
         outsideClicked();
@@ -430,12 +445,16 @@ PharmacyBill PharmacyBilling::billOnForm() const
 {
     PharmacyBill b;
     b.outside = FOUT->isChecked();
+    // A looked-up patient is billed as the lookup found him, whatever was
+    // typed over his name or episode since; a patient without a number by
+    // the name typed.
     if (!b.outside) {
         b.patient = loadedPatient_;
-        b.episode = rt::toInt32(rt::val(FRDICode->text()));
+        b.episode = loadedEpisode_;
+        b.stay = loadedStay_;
         b.ipop = FIPOP->text();
     }
-    b.name = FName->text();
+    b.name = b.patient ? loadedName_ : FName->text();
     b.age = rt::val(FAge->text());
     b.sex = FSex->currentIndex() >= 0 ? FSex->currentText() : QString();
     b.doctor = FDoctor->currentText();
@@ -479,12 +498,22 @@ bool PharmacyBilling::save()
         }
     }
     int receiptNo = 0;
+    std::optional<QString> refusal;
     const bool ok = ui::runOnR([&](db::Connection& r) {
         // Read here, so that an amount too large to count in cents is reported as a failure.
-        receiptNo = savePharmacyBill(r, billOnForm(), Clock::now());
+        try {
+            receiptNo = savePharmacyBill(r, billOnForm(), Clock::now());
+        } catch (const registration::AdmissionChanged& e) {
+            refusal = e.message();
+        }
     });
     if (!ok)
         return false;  // nothing kept; the bill stays on the form and nothing prints
+    if (refusal) {
+        ui::msgBox(*refusal);
+        FRFCode->setFocus();
+        return false;
+    }
     BSave->setEnabled(false);  // one press, one receipt
     reports::printDocument(QStringLiteral("Pharmacy Bill"), rt::reportKeyText(receiptNo));
     return true;

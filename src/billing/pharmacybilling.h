@@ -89,7 +89,12 @@ private:
     void sendDownKey(QWidget* changed);
     PharmacyBill billOnForm() const;
 
+    // What the last successful lookup loaded: the save bills this patient,
+    // under this name, against this admission, and no other.
     int loadedPatient_ = 0;
+    QString loadedName_;
+    int loadedEpisode_ = 0;
+    int loadedStay_ = 0;
 };
 
 }  // namespace billing

@@ -7,6 +7,7 @@
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
 #include "masters/stockitems.h"
+#include "registration/admission.h"
 #include "schema/tables.h"
 
 namespace billing {
@@ -31,13 +32,27 @@ PharmacyTotals pharmacyTotals(const PharmacyBill& bill)
     return t;
 }
 
+bool chargesAdmission(const PharmacyBill& bill)
+{
+    return bill.credit && !bill.outside &&
+           (bill.stay || bill.episode || bill.ipop == QLatin1String("In Patient"));
+}
+
 int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTime& at)
 {
     const PharmacyTotals t = pharmacyTotals(bill);
     const QDate today = at.date();
     const QString time = rt::timeText(at.time());
 
-    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("ItemsM")});
+    const bool admission = chargesAdmission(bill);
+    QStringList locks{ledger::ReceiptSeries::table(), QStringLiteral("ItemsM")};
+    if (admission)
+        locks << registration::admissionsTable();
+    db::SaveTransaction tx(c, locks);
+    // Its final bill may be printed already once the stay is closed: a charge
+    // booked to it then is never billed.
+    if (admission)
+        registration::checkStillAdmitted(c, bill.patient, bill.stay, bill.episode);
     const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     const int receiptNo = series.receiptNo();
 

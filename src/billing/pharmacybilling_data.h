@@ -26,6 +26,7 @@ struct PharmacyBill {
     bool outside = false;   // typed-in patient
     int patient = 0;        // 0 for none
     int episode = 0;        // the admission's episode, 0 for none
+    int stay = 0;           // the bed stay the form loaded the admission by, 0 for none
     QString ipop;           // "In Patient", "OUT Patient" or empty
     QString name;
     double age = 0;
@@ -51,17 +52,26 @@ struct PharmacyTotals {
 // concession and the net amount, total less concession.
 PharmacyTotals pharmacyTotals(const PharmacyBill& bill);
 
-// Records the bill: in one transaction that locks LedgerM and then ItemsM,
-// it takes the next receipt number, posts the three journal lines, writes
-// the header (PharmacyM), one PharmacyD row per line whose quantity is not
-// 0, and adds each such quantity to Issue of the item's current rows.
-// Dated `at`. Returns the receipt number; on failure nothing is kept and
+// Whether the bill is charged to an admission: a credit bill of an
+// in-patient (a stay, an episode or the status "In Patient"). A credit bill
+// of an out-patient or an outside patient is owed by the patient alone.
+bool chargesAdmission(const PharmacyBill& bill);
+
+// Records the bill: in one transaction that locks LedgerM and then ItemsM
+// (and the stays, for a bill charged to an admission), it takes the next
+// receipt number, posts the three journal lines, writes the header
+// (PharmacyM), one PharmacyD row per line whose quantity is not 0, and adds
+// each such quantity to Issue of the item's current rows. Dated `at`.
+// Returns the receipt number. A bill charged to an admission is refused with
+// registration::AdmissionChanged, nothing written, unless the patient's
+// current stay is still the one loaded. On failure nothing is kept and
 // db::DbError (or std::invalid_argument) is thrown.
 int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTime& at);
 
 // What the bill's patient lookup reads of an admitted patient: the doctor
 // of his open episode (RegD, Status 'A'), and the episode of his latest
-// admission (the highest RDICode of his current stay rows), 0 when none.
+// admission (the highest RDICode of his current stay rows), 0 when none;
+// his current stay itself is registration::openAdmission.
 std::optional<QString> openEpisodeDoctor(db::Connection& c, int patient);
 int latestAdmission(db::Connection& c, int patient);
 

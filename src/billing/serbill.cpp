@@ -282,11 +282,12 @@ void SerNlab::lookup()
     FWard->setCurrentIndex(-1);
     if (!isFull())
         FCompany->setCurrentIndex(-1);
-    loadedPatient_ = 0;
-    loadedText_.clear();
+    forgetLoaded();
     const QString typed = FRFCode->text();
     const std::optional<int> number = registration::patientNumberOf(typed);
     bool found = false, read = false;
+    QString name;
+    int episode = 0, stay = 0;
     ui::runLoadSteps({ui::onR([&](db::Connection& r) {
         const std::optional<registration::PatientRow> p =
             number ? registration::currentPatient(r, *number) : std::nullopt;
@@ -294,6 +295,7 @@ void SerNlab::lookup()
         if (!p)
             return;
         found = true;
+        name = p->name;
         FName->setText(p->name);
         if (p->dob.isValid())
             FAge->setText(QString::number(registration::ageInYears(p->dob, Clock::today())));
@@ -307,13 +309,19 @@ void SerNlab::lookup()
                 selectMatching(FCompany, s.company);
                 selectMatching(FWard, s.ward);
             }
-            if (s.episode)
+            if (s.episode) {
                 FRDICode->setText(QString::number(*s.episode));
+                episode = *s.episode;
+                stay = s.stay;
+            }
         }
     })});
     if (found) {
         loadedPatient_ = *number;
         loadedText_ = typed;
+        loadedName_ = name;
+        loadedEpisode_ = episode;
+        loadedStay_ = stay;
     } else if (read && isFull()) {
         const bool outside = ui::msgBox(QStringLiteral("Patient Not Found Register as OutSide Patient"),
                                         ui::Buttons::YesNo) == ui::Answer::Yes;
@@ -364,9 +372,17 @@ void SerNlab::clear()
     FDoctor->setCurrentIndex(-1);
     FWard->setCurrentIndex(-1);
     FCompany->setCurrentIndex(FCompany->count() ? 0 : -1);
+    forgetLoaded();
+    resetServiceGrid();
+}
+
+void SerNlab::forgetLoaded()
+{
     loadedPatient_ = 0;
     loadedText_.clear();
-    resetServiceGrid();
+    loadedName_.clear();
+    loadedEpisode_ = 0;
+    loadedStay_ = 0;
 }
 
 void SerNlab::openForPatient(int patientNumber)

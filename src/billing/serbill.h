@@ -124,9 +124,15 @@ private:
     int nextLineRow_ = 1;
     QString lastTariffList_;
     bool filling_ = false;
-    // The patient that the last lookup found and the number text it was found by.
+    // The patient that the last lookup found, the number text it was found
+    // by, his name and the admission (stay and episode) it loaded: the save
+    // bills these and no other.
     int loadedPatient_ = 0;
     QString loadedText_;
+    QString loadedName_;
+    int loadedEpisode_ = 0;
+    int loadedStay_ = 0;
+    void forgetLoaded();
 };
 
 }  // namespace billing

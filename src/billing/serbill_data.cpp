@@ -6,6 +6,7 @@
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
+#include "registration/admission.h"
 #include "schema/tables.h"
 
 
@@ -38,13 +39,11 @@ OpenStay openStay(db::Connection& c, int patient)
         s.company = rt::trimBlanks(rs.textOr(1));
         s.ward = rt::trimBlanks(rs.textOr(2));
     }
-    rs = c.execute(QStringLiteral("select RDICode, Company, Ward from IPPatientD where Active = 'T' and "
-                                  "Status = 'ADMITTED' and RFIcode = ?"),
-                   {patient});
-    if (!rs.eof()) {
-        s.episode = rt::toInt32(rs.number(0));
-        s.company = rt::trimBlanks(rs.textOr(1));
-        s.ward = rt::trimBlanks(rs.textOr(2));
+    if (const std::optional<registration::OpenAdmission> a = registration::openAdmission(c, patient)) {
+        s.episode = a->episode;
+        s.stay = a->stay;
+        s.company = a->company;
+        s.ward = a->ward;
     }
     return s;
 }
@@ -65,11 +64,32 @@ ServiceTotals serviceTotals(const std::vector<ledger::Cents>& amounts, const std
     return t;
 }
 
+QString lineAmountDisagrees(int slno)
+{
+    return QStringLiteral("The Amount of line %1 is not its Qty x Rate. Nothing was saved: type its quantity again.")
+        .arg(slno);
+}
+
+bool chargesAdmission(const ServiceBill& bill)
+{
+    return bill.credit && !bill.outside && (bill.stay || bill.episode);
+}
+
 int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime& at)
 {
     std::vector<ledger::Cents> amounts;
     std::vector<QString> types;
     for (const ServiceLine& l : bill.lines) {
+        // What is posted is the amount the bill shows; it must be what the
+        // quantity and rate beside it make, or the bill says one thing and
+        // charges another. A product too large to count agrees with nothing.
+        bool agrees = false;
+        try {
+            agrees = l.amount == lineAmount(l.qty, l.rate);
+        } catch (const rt::OverflowError&) {
+        }
+        if (!agrees)
+            throw ServiceBillRefused(lineAmountDisagrees(l.slno));
         amounts.push_back(l.amount);
         types.push_back(l.type);
     }
@@ -81,7 +101,15 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
     const QDate day = at.date();
     const QString time = rt::timeText(at.time());
 
-    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("LabServiceM"), QStringLiteral("LabServD1")});
+    const bool admission = chargesAdmission(bill);
+    QStringList locks{ledger::ReceiptSeries::table(), QStringLiteral("LabServiceM"), QStringLiteral("LabServD1")};
+    if (admission)
+        locks << registration::admissionsTable();
+    db::SaveTransaction tx(c, locks);
+    // Once the stay is closed its final bill may be printed: a charge booked
+    // to it then is never billed.
+    if (admission)
+        registration::checkStillAdmitted(c, bill.patient, bill.stay, bill.episode);
     const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     const int receipt = series.receiptNo();
     ledger::JournalEntry entry;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace billing {
@@ -26,6 +27,7 @@ struct OpenStay {
     QString doctor, company, ward;
     bool hasEpisodeRow = false;
     std::optional<int> episode;  // the current stay's episode number
+    int stay = 0;                // and its stay number, 0 without a current stay
 };
 OpenStay openStay(db::Connection& c, int patient);
 
@@ -59,6 +61,7 @@ struct ServiceBill {
     bool outside = false;
     int patient = 0;   // 0 for an outside patient
     int episode = 0;   // the open admission, 0 when none
+    int stay = 0;      // the bed stay the form loaded it by, 0 when none
     QString name;
     QString ageText;   // read by its leading number
     QString sex, doctor, company, ward;
@@ -71,10 +74,30 @@ struct ServiceBill {
     std::vector<ServiceLine> lines;  // lines of amount 0 are not saved
 };
 
-// Saves a bill: in one transaction that locks LedgerM first, takes the next
-// receipt number, posts its four journal lines and writes its header and
-// lines, stamped `at`. A failure rolls everything back and throws. Returns
-// the receipt number.
+// A bill refused before anything is written; what() is the message shown.
+class ServiceBillRefused : public std::runtime_error {
+public:
+    explicit ServiceBillRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// The refusal of a bill with a line whose amount is not its quantity times
+// its rate: a line's number as the grid shows it.
+QString lineAmountDisagrees(int slno);
+
+// Whether the bill is charged to an admission: a credit bill that names one
+// (a stay or an episode). A credit bill of an out-patient or an outside
+// patient is owed by the patient alone.
+bool chargesAdmission(const ServiceBill& bill);
+
+// Saves a bill: in one transaction that locks LedgerM first (and the stays,
+// for a bill charged to an admission), takes the next receipt number, posts
+// its four journal lines and writes its header and lines, stamped `at`.
+// Refused, nothing written, with ServiceBillRefused when a line's amount is
+// not lineAmount(qty, rate), and with registration::AdmissionChanged when a
+// bill charged to an admission finds the patient's current stay no longer
+// the one loaded. A failure rolls everything back and throws. Returns the
+// receipt number.
 int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime& at);
 
 }  // namespace billing

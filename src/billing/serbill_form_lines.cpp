@@ -15,6 +15,7 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "ledger/cents.h"
+#include "registration/admission.h"
 #include "reports/window/systemreport.h"
 
 #include <QCheckBox>
@@ -238,13 +239,19 @@ void SerNlab::gridKey(QChar key)
             qty += key;
         else if (key == QLatin1Char('.') || (key >= QLatin1Char('0') && key <= QLatin1Char('9')))
             qty += key;
-        Fgrid->setTextMatrix(row, Qty, qty);
-        // A quantity whose amount is too large to count in cents is reported, not charged.
-        ui::runHandler([&] {
-            const ledger::Cents amount = lineAmount(rt::val(qty), rt::val(Fgrid->textMatrix(row, Rate)));
-            Fgrid->setTextMatrix(row, Amount, amount.text());
+        // A quantity whose amount is too large to count in cents is refused:
+        // the cell keeps what it held, beside the amount that goes with it.
+        std::optional<ledger::Cents> amount;
+        try {
+            amount = lineAmount(rt::val(qty), rt::val(Fgrid->textMatrix(row, Rate)));
+        } catch (const std::exception& e) {
+            ui::msgBox(ui::failureText(e));
+        }
+        if (amount) {
+            Fgrid->setTextMatrix(row, Qty, qty);
+            Fgrid->setTextMatrix(row, Amount, amount->text());
             recalcServiceTotals();
-        });
+        }
     }
     if (key == QChar(13))
         (lastTariffList_ == QLatin1String("LLab") ? LLab : LService)->setFocus();
@@ -348,9 +355,11 @@ bool SerNlab::readBill(ServiceBill& bill)
             return false;
         }
         bill.patient = loadedPatient_;
-        bill.episode = empty ? 0 : rt::toInt32(rt::val(FRDICode->text()));
+        bill.episode = loadedEpisode_;
+        bill.stay = loadedStay_;
     }
-    bill.name = FName->text();
+    // A looked-up patient is billed under the name the lookup found.
+    bill.name = bill.patient ? loadedName_ : FName->text();
     bill.ageText = FAge->text();
     bill.sex = FSex->currentText();
     bill.doctor = FDoctor->currentText();
@@ -385,11 +394,22 @@ bool SerNlab::save()
     if (!ui::runHandler([&] { read = readBill(bill); }) || !read)
         return false;
     int receipt = 0;
+    std::optional<QString> refusal;
     const bool ok = ui::runOnR([&](db::Connection& r) {
-        receipt = saveServiceBill(r, bill, Clock::now());
+        try {
+            receipt = saveServiceBill(r, bill, Clock::now());
+        } catch (const ServiceBillRefused& e) {
+            refusal = e.message();
+        } catch (const registration::AdmissionChanged& e) {
+            refusal = e.message();
+        }
     });
     if (!ok)
         return false;  // nothing kept: the bill stays on the form and nothing prints
+    if (refusal) {
+        ui::msgBox(*refusal);
+        return false;
+    }
     BSave->setEnabled(false);
     clear();
     FRFCode->setFocus();

@@ -4,6 +4,7 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/typednumber.h"
 #include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
@@ -13,9 +14,9 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "inpatient/admitted.h"
 #include "inpatient/docvisit_data.h"
 #include "masters/lookups.h"
+#include "registration/admission.h"
 #include "registration/patient.h"
 #include "reports/window/systemreport.h"
 
@@ -221,8 +222,8 @@ void DocVisit::loadPatient()
     ResetVisitGrid();
     loaded_ = {};
     const std::optional<int> number = registration::patientNumberOf(FRFICode->text());
-    std::optional<AdmittedStay> stay;
-    if (number && !ui::runOnR([&](db::Connection& r) { stay = currentStay(r, *number); }))
+    std::optional<registration::OpenAdmission> stay;
+    if (number && !ui::runOnR([&](db::Connection& r) { stay = registration::openAdmission(r, *number); }))
         return;
     if (!stay) {
         FRFICode->clear();
@@ -233,7 +234,7 @@ void DocVisit::loadPatient()
     FName->setText(stay->name);
     FCategory->setText(stay->company);
     FWard->setText(stay->ward);
-    loaded_ = {*number, stay->episode, stay->name, stay->company, stay->ward};
+    loaded_ = {*number, stay->stay, stay->episode, stay->name, stay->company, stay->ward};
     if (LDoctor->count())
         LDoctor->setCurrentRow(0);
     LDoctor->setFocus();
@@ -350,6 +351,7 @@ bool DocVisit::save()
     // Only the patient of the last load, and only while the box still holds his number.
     if (loaded_.patient && registration::patientNumberOf(FRFICode->text()) == loaded_.patient) {
         bill.patient = loaded_.patient;
+        bill.stay = loaded_.stay;
         bill.episode = loaded_.episode;
         bill.name = loaded_.name;
         bill.category = loaded_.category;
@@ -360,11 +362,25 @@ bool DocVisit::save()
     for (int r = 1; r < NextVisitLine; ++r) {
         DoctorVisitLine l;
         l.doctor = Fgrid->textMatrix(r, Doctor);
-        l.visits = rt::val(Fgrid->textMatrix(r, Visits));
         l.visitType = Fgrid->textMatrix(r, VisitType);
-        l.rate = rt::val(Fgrid->textMatrix(r, Rate));
         l.doctorType = Fgrid->textMatrix(r, DocType);
-        l.share = rt::val(Fgrid->textMatrix(r, DocShare));
+        // The cells take any key from the blank to "A", and the running
+        // amounts read the number a cell begins with; what is saved is the
+        // number typed, or nothing: "1,500" is no rate of 1.
+        const std::pair<int, double*> cells[] = {{Visits, &l.visits}, {Rate, &l.rate}, {DocShare, &l.share}};
+        for (const auto& [col, value] : cells) {
+            const QString text = Fgrid->textMatrix(r, col);
+            const std::optional<double> typed = rt::typedNumber(text);
+            if (!typed) {
+                ui::msgBox(rt::notANumberMessage(
+                    QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r), text));
+                Fgrid->setRow(r);
+                Fgrid->setCol(col);
+                Fgrid->setFocus();
+                return false;
+            }
+            *value = *typed;
+        }
         bill.lines.push_back(l);
     }
     DoctorVisitSaved saved;

@@ -72,6 +72,7 @@ protected:
 private:
     struct Loaded {
         int patient = 0;
+        int stay = 0;
         int episode = 0;
         QString name, category, ward;
     } loaded_;

@@ -3,11 +3,11 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
-#include "inpatient/admitted.h"
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
 #include "masters/lookups.h"
+#include "registration/admission.h"
 #include "schema/tables.h"
 
 namespace inpatient {
@@ -39,12 +39,30 @@ ledger::Cents visitDocAmount(const DoctorVisitLine& l)
     return ledger::Cents::of(l.visits * l.share);
 }
 
+QString negativeVisitMessage(const QString& column, int line)
+{
+    return QStringLiteral("%1 of line %2 cannot be negative. Nothing was saved.").arg(column).arg(line);
+}
+
 DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill, const QDateTime& now)
 {
     if (bill.patient <= 0)
         throw DoctorVisitRefused(QStringLiteral("Press Enter in the patient number to load the patient"));
     if (bill.lines.empty())
         throw DoctorVisitRefused(QStringLiteral("No Doctor Visit to Save"));
+    // The grid takes a "-" in its number cells as it takes any sign; a bill
+    // charges visits made, so a negative count or fee would take money back
+    // from the patient's account and the doctor's share.
+    for (size_t i = 0; i < bill.lines.size(); ++i) {
+        const DoctorVisitLine& l = bill.lines[i];
+        const int line = int(i) + 1;
+        if (l.visits < 0)
+            throw DoctorVisitRefused(negativeVisitMessage(QStringLiteral("No. Visits"), line));
+        if (l.rate < 0)
+            throw DoctorVisitRefused(negativeVisitMessage(QStringLiteral("Rate"), line));
+        if (l.share < 0)
+            throw DoctorVisitRefused(negativeVisitMessage(QStringLiteral("Doc Share"), line));
+    }
 
     ledger::Cents total;
     for (const DoctorVisitLine& l : bill.lines)
@@ -80,16 +98,14 @@ DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill,
         db::checkRow(visitD, lineRow(0, int(i) + 1, bill.lines[i]));
 
     // The stays are locked with the journal, in the global lock order
-    // (LedgerM before IPPatientD; the transaction locks in the order given):
-    // a discharge, transfer or admission, which lock IPPatientD, then either
-    // commits before the check below or waits until the bill is in. None of
-    // them locks LedgerM, and the saves that do (the bills, the ward issue)
-    // take it first, so no two saves wait for each other in a circle.
-    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("IPPatientD")});
-    // The stay may have ended (or another begun) since the screen loaded it.
-    const std::optional<AdmittedStay> stay = currentStay(c, bill.patient);
-    if (!stay || stay->episode != bill.episode)
-        throw DoctorVisitRefused(QStringLiteral("Patient Not Admitted"));
+    // (LedgerM before IPPatientD, whatever order they are named in): a
+    // discharge, transfer or admission, which lock IPPatientD, then either
+    // commits before the check below or waits until the bill is in.
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), registration::admissionsTable()});
+    // The stay may have ended (or another begun) since the screen loaded it:
+    // its ward and category priced the visits.
+    if (!registration::stillAdmitted(c, bill.patient, bill.stay, bill.episode))
+        throw DoctorVisitRefused(registration::admissionChangedMessage());
     const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     const int receipt = series.receiptNo();
 

@@ -50,9 +50,10 @@ ledger::Cents visitDocAmount(const DoctorVisitLine& l);
 
 // The bill as the screen hands it to the save: the patient of the last
 // successful load (0 when none, or when the patient box no longer holds his
-// number) with the episode, name, category and ward of that load.
+// number) with the stay, episode, name, category and ward of that load.
 struct DoctorVisitBill {
     int patient = 0;
+    int stay = 0;      // the bed stay loaded (IPPatientD.ICode)
     int episode = 0;
     QString name, category, ward;
     bool credit = true;
@@ -72,14 +73,20 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// The refusal of a line whose visits, rate or share (the grid's caption
+// `column`) is below 0: a visit is never taken back by a bill.
+QString negativeVisitMessage(const QString& column, int line);
+
 // Records the bill in one transaction that locks LedgerM and IPPatientD
 // (so no discharge or transfer of the patient commits while the bill is
-// saved): the patient's current stay checked again (same episode), the
-// receipt number from the series, the two journal lines, the header and one
-// row per line, all dated `now`. The total is the sum of the lines' amounts. Throws
-// DoctorVisitRefused for no patient, no line or a patient no longer
-// admitted, and db::DbError for a text longer than its column (both before
-// any statement) or a failing statement (rolled back).
+// saved): the patient's current stay checked again (the same stay of the
+// same episode), the receipt number from the series, the two journal lines,
+// the header and one row per line, all dated `now`. The total is the sum of
+// the lines' amounts. Throws DoctorVisitRefused for no patient, no line, a
+// negative number of visits, rate or share, or a patient discharged or moved
+// since the load (registration::admissionChangedMessage()), and db::DbError
+// for a text longer than its column (both before any statement) or a
+// failing statement (rolled back).
 DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill, const QDateTime& now);
 
 }  // namespace inpatient

@@ -17,6 +17,7 @@
 #include "inpatient/wardmedcells.h"
 #include "masters/lookups.h"
 #include "masters/stockitems.h"
+#include "registration/admission.h"
 #include "registration/patient.h"
 #include "reports/window/systemreport.h"
 
@@ -149,10 +150,10 @@ bool WardMed::eventFilter(QObject* o, QEvent* e)
 void WardMed::lookupPatient()
 {
     const std::optional<int> number = registration::patientNumberOf(FRFICode->text());
-    std::optional<AdmittedStay> stay;
+    std::optional<registration::OpenAdmission> stay;
     std::optional<OpenEpisode> episode;
     if (number && !ui::runOnR([&](db::Connection& r) {
-            stay = currentStay(r, *number);
+            stay = registration::openAdmission(r, *number);
             if (stay)
                 episode = openEpisode(r, *number);
         }))
@@ -166,6 +167,7 @@ void WardMed::lookupPatient()
     loaded_ = {};
     loaded_.patient = *number;
     loaded_.numberText = FRFICode->text();
+    loaded_.stay = stay->stay;
     if (episode) {
         loaded_.episode = episode->episode;
         loaded_.name = episode->name;
@@ -280,8 +282,10 @@ bool WardMed::save()
     if (!ui::rightAssigned(QStringLiteral("Ward Medicine")))
         return false;
     WardIssue issue;
-    if (loaded_.patient && FRFICode->text() == loaded_.numberText)
+    if (loaded_.patient && FRFICode->text() == loaded_.numberText) {
         issue.patient = loaded_.patient;
+        issue.stay = loaded_.stay;
+    }
     issue.episode = loaded_.episode;
     issue.name = loaded_.name;
     issue.company = loaded_.company;

@@ -67,6 +67,7 @@ private:
     struct Loaded {
         int patient = 0;
         QString numberText;  // FRFICode as the lookup left it
+        int stay = 0;
         int episode = 0;
         QString name, company;
         double age = 0;

@@ -3,11 +3,11 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
-#include "inpatient/admitted.h"
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
 #include "masters/stockitems.h"
+#include "registration/admission.h"
 #include "schema/tables.h"
 
 namespace inpatient {
@@ -57,9 +57,12 @@ WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QD
     entry.amounts = {total};
     entry.postedAt = now;
 
-    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("ItemsM")});
-    if (!currentStay(c, issue.patient))
-        throw WardIssueRefused(QStringLiteral("Patient Not Admitted"));
+    // The stays locked too: no discharge or transfer of the patient commits
+    // between the check and the issue's commit.
+    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("ItemsM"), registration::admissionsTable()});
+    // Charged to the stay the ward loaded, and only while it is still open.
+    if (!registration::stillAdmitted(c, issue.patient, issue.stay))
+        throw WardIssueRefused(registration::admissionChangedMessage());
     const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     const int receipt = series.receiptNo();
     ledger::postNumberedLines(c, series, ledger::wardIssuePostings(issue.ward), entry);

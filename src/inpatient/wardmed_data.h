@@ -27,7 +27,8 @@ struct WardIssueLine {
 
 struct WardIssue {
     int patient = 0;      // of the last successful lookup
-    int episode = 0;
+    int stay = 0;         // the bed stay that lookup found (IPPatientD.ICode)
+    int episode = 0;      // the open episode it found (RegD.ICode), 0 for none
     QString name, company, doctor;
     double age = 0;
     QString ward;         // the issuing ward
@@ -48,10 +49,11 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
-// Records the issue in one transaction locking LedgerM and then ItemsM: the
-// patient's current stay checked again, the receipt number from the series,
-// the journal lines of the ward issue's posting set, each amount qty x rate
-// and the total their sum. Throws
+// Records the issue in one transaction locking LedgerM, ItemsM and
+// IPPatientD: the patient's current stay checked again (still the stay the
+// lookup found, or refused with registration::admissionChangedMessage()),
+// the receipt number from the series, the journal lines of the ward issue's
+// posting set, each amount qty x rate and the total their sum. Throws
 // WardIssueRefused (nothing written) or db::DbError (rolled back).
 WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QDateTime& now);
 

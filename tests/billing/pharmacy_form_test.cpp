@@ -3,6 +3,7 @@
 // Clear and the status board's credit opening; and what lands in the
 // database and on the printout.
 #include "pharmacybilling_fixture.h"
+#include "support/anotherdesk.h"
 #include "support/printed.h"
 
 #include "billing/pharmacybilling.h"
@@ -489,6 +490,50 @@ TEST_F(PharmacyForm, LookupOfAnAdmittedPatientAndOfAnUnknownNumber)
     EXPECT_EQ(ui::script::last(), QStringLiteral("Enter the Correct Patient Number "));
     EXPECT_EQ(f->FName->text(), QStringLiteral("Anita Rao"));
     EXPECT_EQ(QApplication::focusWidget(), f->FRFCode);
+}
+
+// A credit bill of an in-patient charges the stay the lookup loaded, under
+// the name and episode the lookup found: moved to another bed since, the
+// bill is refused and kept; loaded again with Enter, it is saved, whatever
+// was typed over the name or the episode box.
+TEST_F(PharmacyForm, ACreditBillChargesTheStayTheLookupLoadedUnderItsNameAndEpisode)
+{
+    phatest::patient(1003, QStringLiteral("Ravi Kumar"), QStringLiteral("General"), QStringLiteral("A"));
+    tst::admit({.episode = {.icode = 7, .patient = 1003, .name = QStringLiteral("Ravi Kumar")}, .stay = {.icode = 2}});
+    auto* f = open();
+    lookup(f, QStringLiteral("1003"));
+    ASSERT_EQ(f->FIPOP->text(), QStringLiteral("In Patient"));
+    addItem(f, QStringLiteral("ORS Sachet"), QStringLiteral("2"));
+    QTest::mouseClick(f->FCredit, Qt::LeftButton, {}, QPoint(4, f->FCredit->height() / 2));
+    ASSERT_TRUE(f->FCredit->isChecked());
+
+    tst::meanwhile(connectionString(), tst::Meanwhile::Transferred, 1003);
+    ui::script::clearShown();
+    QTest::mouseClick(f->BSave, Qt::LeftButton);
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{"Patient was discharged or moved since this screen loaded the patient. Nothing was saved: "
+                          "press Enter in the patient number to load the patient again."});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from PharmacyM")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select Issue from ItemsM where Name = 'ORS Sachet'")).toDouble(), 5);
+    EXPECT_TRUE(printed.calls().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), f->FRFCode);
+    EXPECT_EQ(cell(f, 1, 2), QStringLiteral("2"));  // the bill is kept
+
+    // Enter loads him again, in his new bed; what is typed over his name or
+    // his episode afterwards is not what is billed.
+    QTest::keyClick(f->FRFCode, Qt::Key_Return);
+    for (QLineEdit* box : {f->FName, f->FRDICode}) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("99"));
+    }
+    ui::script::clearShown();
+    QTest::mouseClick(f->BSave, Qt::LeftButton);
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select IPOP, RFICode, RDICode, name from PharmacyM")),
+              QStringList{"In Patient|1003|7|Ravi Kumar"});
+    EXPECT_EQ(rowsOf(QStringLiteral("select distinct Name from LedgerM where Code = 'PHA'")), QStringList{"Ravi Kumar"});
 }
 
 TEST_F(PharmacyForm, StatusBoardOpensInCreditModeWhereverTheFocusIs)

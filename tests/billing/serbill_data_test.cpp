@@ -123,6 +123,46 @@ TEST_P(ServiceBillSave, AnEmptyBillStillPostsItsFourZeroLines)
     EXPECT_EQ(r->execute(QStringLiteral("select count(*) from LabServD1")).number(0), 0);
 }
 
+// A line is saved only with the amount its quantity and rate make, as the
+// grid rounds it: a bill whose amount says one thing and whose quantity
+// another is refused whole, before a receipt number is taken.
+TEST_P(ServiceBillSave, ALineIsSavedOnlyWhenItsAmountIsItsQuantityTimesItsRate)
+{
+    struct Case {
+        double qty, rate, amount;
+        bool saved;
+    } const cases[] = {
+        {3, 12.5, 37.5, true},
+        {0.5, 12.25, 6.13, true},     // 6.125 rounded half away from zero
+        {-2, 10, -20, true},          // a returned service
+        {0, 10, 0, true},             // a line whose quantity was never typed
+        {2, 10, 10, false},
+        {0.5, 12.25, 6.12, false},
+        {0, 10, 10, false},
+        {9e11, 150, 150, false},      // past what can be counted: agrees with no amount
+        {99999999999, 150, 14999999999850, true},
+    };
+    int receipt = 10001;
+    for (const Case& c : cases) {
+        billing::ServiceBill b = bill(1002, false, {line(1, "CBC", 1, 150, "LAB"), line(2, "Dressing", 1, 1, "Service")});
+        b.lines[1].qty = c.qty;
+        b.lines[1].rate = c.rate;
+        b.lines[1].amount = ledger::Cents::of(c.amount);
+        db::OpenScope r(R());
+        try {
+            const int saved = billing::saveServiceBill(*r, b, tst::fixedNow());
+            EXPECT_EQ(saved, ++receipt) << c.qty << " x " << c.rate;
+            EXPECT_TRUE(c.saved) << c.qty << " x " << c.rate << " = " << c.amount;
+        } catch (const billing::ServiceBillRefused& e) {
+            EXPECT_FALSE(c.saved) << c.qty << " x " << c.rate << " = " << c.amount;
+            EXPECT_EQ(e.message(), billing::lineAmountDisagrees(2));
+            EXPECT_EQ(e.message(), "The Amount of line 2 is not its Qty x Rate. Nothing was saved: type its quantity again.");
+        }
+        EXPECT_EQ(r->execute(QStringLiteral("select max(ReceiptNo) from LedgerM")).number(0), receipt);
+        EXPECT_EQ(r->execute(QStringLiteral("select count(*) from LabServiceM")).number(0), receipt - 10001);
+    }
+}
+
 TEST_P(ServiceBillSave, QuickAddChecksAndWritesUnderOneLock)
 {
     db::OpenScope r(R());

@@ -3,6 +3,7 @@
 // priced, the totals, the save with what lands in the journal, the bill
 // tables and the printout, and the quick tariff add.
 #include "serbill_fixture.h"
+#include "support/anotherdesk.h"
 #include "support/printed.h"
 #include "support/realbox.h"
 
@@ -274,6 +275,31 @@ TEST_F(ServiceBillForm, AFailingSaveKeepsTheBillAndWritesAndPrintsNothing)
     exec(QStringLiteral("alter table LabServD1Gone rename to LabServD1"));
     ASSERT_TRUE(f->save());
     EXPECT_EQ(printed.keys().value(0), QStringLiteral(" 10002"));  // the failed save took no number
+}
+
+// A quantity whose amount is past what can be counted in cents is refused
+// key by key: the cell keeps the quantity it had, beside its amount, and the
+// bill saves the line as shown.
+TEST_F(ServiceBillForm, AQuantityPastWhatCanBeCountedPutsTheCellBack)
+{
+    billing::SerNlab* f = open("SerBill");
+    sbtest::lookup(f, QStringLiteral("1002"));
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    sbtest::addLine(f, f->LLab, QStringLiteral("CBC"), QStringLiteral("99999999999"));  // at 150
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(sbtest::gridRow(f, 1).mid(3, 3), (QStringList{"99999999999", "150", "14999999999850.00"}));
+    QTest::keyClicks(f->Fgrid, QStringLiteral("9"));  // 999999999999 x 150 cannot be counted
+    EXPECT_EQ(ui::script::shown(), QStringList{"ERROR No.: 6\nOverflow"});
+    EXPECT_EQ(sbtest::gridRow(f, 1).mid(3, 3), (QStringList{"99999999999", "150", "14999999999850.00"}));
+    EXPECT_EQ(f->FTotal->text(), QStringLiteral("14999999999850.00"));
+    // The cell goes on from what it holds.
+    QTest::keyClick(f->Fgrid, Qt::Key_Backspace);
+    EXPECT_EQ(sbtest::gridRow(f, 1).mid(3, 3), (QStringList{"9999999999", "150", "1499999999850.00"}));
+    ui::script::clearShown();
+    ASSERT_TRUE(f->save());
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select qty, rate, amount from LabServD1")),
+              QStringList{"9999999999|150|1499999999850"});
 }
 
 TEST_F(ServiceBillForm, SaveRefusesWithoutTheRightOrALoadedPatient)
@@ -697,6 +723,62 @@ TEST_P(ServiceBillOnBothEngines, ARateOfMoreThanTwoPlacesIsChargedAsAnAmountInCe
     EXPECT_EQ(rowsOf(QStringLiteral("select GLedger, DrAmount, CrAmount from LedgerM where Code = 'LABSC' order by Icode, "
                                     "GLedger")),
               (QStringList{"CASH|213|0", "CONCESSION|-0.37|0", "LAB|0|160.13", "SERVICE|0|52.5"}));
+}
+
+// A credit bill keyed in for an admitted patient charges the stay the lookup
+// loaded: when another desk has discharged or moved him since, Save says so
+// and writes nothing, and the bill stays on the screen. It is billed under
+// the name the lookup found, whatever was typed over it.
+TEST_P(ServiceBillOnBothEngines, ACreditBillChargesOnlyTheStayTheLookupLoaded)
+{
+    const QString moved = QStringLiteral("Patient was discharged or moved since this screen loaded the patient. "
+                                         "Nothing was saved: press Enter in the patient number to load the patient "
+                                         "again.");
+    const tst::Meanwhile moves[] = {tst::Meanwhile::Discharged, tst::Meanwhile::Transferred,
+                                    tst::Meanwhile::Readmitted, tst::Meanwhile::Nothing};
+    int patient = 1010;
+    for (const tst::Meanwhile m : moves) {
+        SCOPED_TRACE(tst::nameOf(m));
+        ++patient;
+        sbtest::patient(patient, QStringLiteral("Ravi Menon"), QStringLiteral("General"));
+        tst::admit({.episode = {.icode = patient - 1000,
+                                .patient = patient,
+                                .name = QStringLiteral("Ravi Menon"),
+                                .company = QStringLiteral("General"),
+                                .ward = QStringLiteral("General Ward")},
+                    .stay = {.icode = patient - 900}});
+        ui::forms().unloadAll();
+        billing::SerNlab* f = open("SerBill");
+        sbtest::lookup(f, QString::number(patient));
+        ASSERT_EQ(f->FRDICode->text(), QString::number(patient - 1000));
+        sbtest::enter(f->FWard);
+        sbtest::addLine(f, f->LLab, QStringLiteral("CBC"), QStringLiteral("2"));
+        QTest::mouseClick(f->FCredit, Qt::LeftButton, {}, QPoint(4, f->FCredit->height() / 2));
+        ASSERT_TRUE(f->FCredit->isChecked());
+        f->FName->setFocus();
+        f->FName->selectAll();
+        QTest::keyClicks(f->FName, QStringLiteral("Somebody Else"));
+
+        tst::meanwhile(connectionString(), m, patient);
+        ui::script::clearShown();
+        QTest::mouseClick(f->BSave, Qt::LeftButton);
+        if (m == tst::Meanwhile::Nothing) {
+            EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+            EXPECT_EQ(rowsOf(QStringLiteral("select RFCode, RDICode, name, fcredit, fnetamt from LabServiceM")),
+                      QStringList{QStringLiteral("%1|%2|Ravi Menon|1|300").arg(patient).arg(patient - 1000)});
+            EXPECT_EQ(rowsOf(QStringLiteral("select distinct Name from LedgerM where Code = 'LABSC'")),
+                      QStringList{"Ravi Menon"});
+            continue;
+        }
+        EXPECT_EQ(ui::script::shown(), QStringList{moved});
+        EXPECT_EQ(count("LabServiceM") + count("LabServD1"), 0);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from LedgerM where Code <> 'SETUP'")).toInt(), 0);
+        EXPECT_TRUE(printed.calls().isEmpty());
+        // The bill is still on the screen, to be saved once the patient is loaded again.
+        EXPECT_EQ(sbtest::gridRow(f, 1).mid(1, 5),
+                  (QStringList{"CBC", "", "2", "150", "300.00"}));
+        EXPECT_TRUE(f->FCredit->isChecked());
+    }
 }
 
 TEST_ON_BOTH_ENGINES(ServiceBillOnBothEngines);

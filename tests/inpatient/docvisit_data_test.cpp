@@ -12,6 +12,7 @@
 #include "inpatient/ipdischarge_data.h"
 #include "inpatient/wardmed_data.h"
 #include "masters/lookups.h"
+#include "registration/admission.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -105,18 +106,19 @@ TEST_P(DocVisitSave, RefusalsAndFailuresLeaveNoRowOfTheBill)
 {
     struct Refusal {
         inpatient::DoctorVisitBill bill;
-        const char* message;
+        QString message;
     };
+    const QString moved = registration::admissionChangedMessage();
     const Refusal refusals[] = {
         {docvisittest::bill(0, 0, true, {raoFirstVisits(2)}), "Press Enter in the patient number to load the patient"},
         {docvisittest::bill(1002, 1, true, {}), "No Doctor Visit to Save"},
-        {docvisittest::bill(1003, 0, true, {raoFirstVisits(2)}), "Patient Not Admitted"},  // never admitted
-        {docvisittest::bill(1002, 2, true, {raoFirstVisits(2)}), "Patient Not Admitted"},  // not his current episode
+        {docvisittest::bill(1003, 0, true, {raoFirstVisits(2)}), moved},  // never admitted
+        {docvisittest::bill(1002, 2, true, {raoFirstVisits(2)}), moved},  // not his current episode
     };
     for (const Refusal& r : refusals) {
         try {
             save(r.bill);
-            ADD_FAILURE() << r.message;
+            ADD_FAILURE() << r.message.toStdString();
         } catch (const inpatient::DoctorVisitRefused& e) {
             EXPECT_EQ(e.message(), r.message);
         }
@@ -148,6 +150,41 @@ TEST_P(DocVisitSave, RefusalsAndFailuresLeaveNoRowOfTheBill)
     EXPECT_EQ(billRows(), 4);
 }
 
+// A bill charges visits made: a negative number of visits, fee or share
+// would take money back from the patient and the doctor, and is refused
+// whole, before a receipt number is taken.
+TEST_P(DocVisitSave, ANegativeNumberOfVisitsRateOrShareIsRefused)
+{
+    struct Case {
+        double visits, rate, share;
+        const char* message;  // empty: saved
+    } const cases[] = {
+        {2, 150, 50, ""},
+        {0, 150, 50, ""},
+        {-2, 150, 50, "No. Visits of line 2 cannot be negative. Nothing was saved."},
+        {2, -150, 50, "Rate of line 2 cannot be negative. Nothing was saved."},
+        {2, 150, -50, "Doc Share of line 2 cannot be negative. Nothing was saved."},
+        {-1, -150, -50, "No. Visits of line 2 cannot be negative. Nothing was saved."},
+    };
+    int receipt = 10001;
+    for (const Case& c : cases) {
+        inpatient::DoctorVisitLine l = raoFirstVisits(c.visits);
+        l.rate = c.rate;
+        l.share = c.share;
+        const QString expected = QString::fromLatin1(c.message);
+        try {
+            const int saved = save(docvisittest::bill(1002, 1, true, {raoFirstVisits(1), l})).receiptNo;
+            EXPECT_EQ(saved, ++receipt);
+            EXPECT_TRUE(expected.isEmpty()) << c.message;
+        } catch (const inpatient::DoctorVisitRefused& e) {
+            EXPECT_EQ(e.message(), expected);
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select max(ReceiptNo) from LedgerM")).toInt(), receipt) << c.message;
+        EXPECT_EQ(count("select count(*) from DoctorVisitM"), receipt - 10001) << c.message;
+    }
+    EXPECT_EQ(count("select count(*) from DoctorVisitD where NoVisits < 0 or Rate < 0 or DocShare < 0"), 0);
+}
+
 TEST_P(DocVisitSave, LookupsOfTheScreen)
 {
     db::OpenScope r(R());
@@ -174,6 +211,7 @@ inpatient::WardIssue workerIssue(int seed, int i)
 {
     inpatient::WardIssue w;
     w.patient = (seed + i) % 2 ? 1002 : 1005;
+    w.stay = docvisittest::stayOf(w.patient);
     w.episode = w.patient == 1002 ? 1 : 2;
     w.name = QStringLiteral("P%1").arg(w.patient);
     w.company = QStringLiteral("GENERAL");
@@ -364,7 +402,8 @@ TEST_P(DocVisitSave, BillSavedWhileItsPatientIsBeingDischargedWaitsAndIsRefused)
         ASSERT_TRUE(p.waitForFinished(60000));
     }
     out += p.readAll();
-    EXPECT_TRUE(out.contains("outcome: refused Patient Not Admitted")) << out.toStdString();
+    EXPECT_TRUE(out.contains("outcome: refused " + registration::admissionChangedMessage().toUtf8()))
+        << out.toStdString();
     EXPECT_EQ(billRows(), 0);
 }
 

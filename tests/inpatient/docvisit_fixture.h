@@ -23,8 +23,8 @@ inline void fee(const QString& type, const QString& company, const QString& ward
 
 // "Dr Rao" a Consultant, "Dr Iyer" a Surgeon, "Dr Bose" without a type and
 // "Dr Gone" no longer current; the fees of GENERAL "Ward A" and "Ward B";
-// patients 1002 ("Ward A" bed 1, episode 1) and 1005 ("Ward A" bed 2,
-// episode 2) admitted, 1003 registered only.
+// patients 1002 ("Ward A" bed 1, episode 1, stay 1) and 1005 ("Ward A" bed
+// 2, episode 2, stay 2) admitted, 1003 registered only.
 inline void site()
 {
     iptest::standardSite();
@@ -52,12 +52,20 @@ inline void site()
     iptest::admit(1005, QStringLiteral("Ward A"), QStringLiteral("2"));
 }
 
-// A bill of an admitted patient in GENERAL "Ward A", entered by clerk1.
+// The bed stay site() admits a patient to: 1002 and 1005 lie in stays 1 and 2.
+inline int stayOf(int patient)
+{
+    return patient == 1002 ? 1 : patient == 1005 ? 2 : 0;
+}
+
+// A bill of an admitted patient in GENERAL "Ward A", entered by clerk1,
+// loaded with the patient's stay as site() admitted him.
 inline inpatient::DoctorVisitBill bill(int patient, int episode, bool credit,
                                        std::vector<inpatient::DoctorVisitLine> lines)
 {
     inpatient::DoctorVisitBill b;
     b.patient = patient;
+    b.stay = stayOf(patient);
     b.episode = episode;
     b.name = QStringLiteral("P%1").arg(patient);
     b.category = QStringLiteral("GENERAL");

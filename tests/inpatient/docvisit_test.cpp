@@ -11,6 +11,7 @@
 #include "common/ui/registry.h"
 #include "common/ui/twips.h"
 #include "inpatient/docvisit.h"
+#include "registration/admission.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -632,7 +633,7 @@ TEST_F(DocVisitForm, SaveRefusesWritingAndPrintingNothing)
     exec(QStringLiteral("update IPPatientD set Status = 'DISCHARGE' where RFIcode = 1002"));
     ui::script::clearShown();
     f->BSave->click();
-    EXPECT_EQ(ui::script::shown(), QStringList{"Patient Not Admitted"});
+    EXPECT_EQ(ui::script::shown(), QStringList{registration::admissionChangedMessage()});
     exec(QStringLiteral("update IPPatientD set Status = 'ADMITTED' where RFIcode = 1002"));
     // A user name longer than its column: refused before any statement.
     tst::logIn(QString(21, QLatin1Char('u')), {QStringLiteral("Login"), QStringLiteral("IP Doctor Visit")});
@@ -671,6 +672,47 @@ TEST_F(DocVisitForm, SaveRefusesWritingAndPrintingNothing)
     EXPECT_EQ(ui::script::shown(), QStringList{"Press Enter in the patient number to load the patient"});
     EXPECT_EQ(billRows(), 4);
     EXPECT_EQ(prints.size(), 1);
+}
+
+// The number cells take any key from the blank to "A", a minus sign among
+// them; what Save stores is the number typed, and never a negative one: a
+// bill charges visits made. Each refusal writes and prints nothing and
+// leaves the bill on the screen.
+TEST_F(DocVisitForm, SaveTakesTheNumbersAsTypedAndNoNegativeVisitsOrRates)
+{
+    struct Case {
+        int col;
+        const char* keys;
+        const char* message;  // empty: saved
+    } const cases[] = {
+        {2, "-2", "No. Visits of line 1 cannot be negative. Nothing was saved."},
+        {4, "-150", "Rate of line 1 cannot be negative. Nothing was saved."},
+        {7, "-50", "Doc Share of line 1 cannot be negative. Nothing was saved."},
+        {2, "2A", "No. Visits of line 1 must be a number as typed: \"2A\""},
+        {4, "1,500", "Rate of line 1 must be a number as typed: \"1,500\""},
+        {7, "5 0", "Doc Share of line 1 must be a number as typed: \"5 0\""},
+        {2, "3", ""},
+    };
+    DocVisit* f = open();
+    for (const Case& c : cases) {
+        raoTwoFirstVisits(f);  // 2 visits at 150, share 50
+        f->Fgrid->setTextMatrix(1, c.col, QString());
+        type(f, 1, c.col, QString::fromLatin1(c.keys));
+        ui::script::clearShown();
+        f->BSave->click();
+        if (!*c.message) {
+            EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+            EXPECT_EQ(rowsOf(QStringLiteral("select NoVisits, Rate, Amount, DocShare, DocAmount from DoctorVisitD")),
+                      QStringList{"3|150|450|50|150"});
+            EXPECT_EQ(prints, QStringList{"Doctor Visit| 10002|"});
+            continue;
+        }
+        EXPECT_EQ(ui::script::shown(), QStringList{QString::fromLatin1(c.message)}) << c.keys;
+        EXPECT_EQ(billRows(), 0) << c.keys;
+        EXPECT_TRUE(prints.isEmpty()) << c.keys;
+        EXPECT_EQ(f->Fgrid->textMatrix(1, c.col), QString::fromLatin1(c.keys));
+        EXPECT_EQ(f->FRFICode->text(), "1002");
+    }
 }
 
 TEST_F(DocVisitForm, OpenForPatientLoadsWhateverHasTheFocus)

@@ -13,6 +13,7 @@
 #include "inpatient/wardmed.h"
 #include "inpatient/wardmed_data.h"
 #include "inpatient/wardmedcells.h"
+#include "registration/admission.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -299,7 +300,7 @@ TEST_F(WardMedForm, SaveRefusesWritingNothing)
     // Discharged meanwhile: refused inside the save.
     exec(QStringLiteral("update IPPatientD set Status = 'DISCHARGE'"));
     f->BSave->click();
-    EXPECT_EQ(ui::script::last(), "Patient Not Admitted");
+    EXPECT_EQ(ui::script::last(), registration::admissionChangedMessage());
     exec(QStringLiteral("update IPPatientD set Status = 'ADMITTED'"));
     f->Fgrid->setRow(1);
     f->Fgrid->setCol(2);
@@ -322,6 +323,7 @@ inpatient::WardIssue issueOf(int patient, std::vector<inpatient::WardIssueLine> 
 {
     inpatient::WardIssue i;
     i.patient = patient;
+    i.stay = 1;  // the first admission of the test, as its only one
     i.episode = 1;
     i.name = QStringLiteral("P%1").arg(patient);
     i.company = QStringLiteral("GENERAL");

@@ -144,6 +144,7 @@ TEST_P(KitPrinting, EveryInPatientDocumentAndTheBillTypes)
 
     inpatient::WardIssue wi;
     wi.patient = patient;
+    wi.stay = a.stay;
     wi.episode = a.episode;
     wi.name = name;
     wi.company = QStringLiteral("GENERAL");
@@ -162,6 +163,7 @@ TEST_P(KitPrinting, EveryInPatientDocumentAndTheBillTypes)
     // A credit pharmacy bill of the admission: 310.40, concession 0.40.
     billing::PharmacyBill ph;
     ph.patient = patient;
+    ph.stay = a.stay;
     ph.episode = a.episode;
     ph.ipop = QStringLiteral("In Patient");
     ph.name = name;
@@ -188,6 +190,7 @@ TEST_P(KitPrinting, EveryInPatientDocumentAndTheBillTypes)
 
     billing::ServiceBill sb;
     sb.patient = patient;
+    sb.stay = a.stay;
     sb.episode = a.episode;
     sb.name = name;
     sb.ageText = QStringLiteral("58");
@@ -209,6 +212,7 @@ TEST_P(KitPrinting, EveryInPatientDocumentAndTheBillTypes)
 
     inpatient::DoctorVisitBill dv;
     dv.patient = patient;
+    dv.stay = a.stay;
     dv.episode = a.episode;
     dv.name = name;
     dv.category = QStringLiteral("GENERAL");
@@ -310,6 +314,7 @@ TEST_P(KitPrinting, LongNamesArePrintedWhole)
 
     inpatient::WardIssue wi;
     wi.patient = patient;
+    wi.stay = a.stay;
     wi.episode = a.episode;
     wi.name = name;
     wi.company = QStringLiteral("GENERAL");
@@ -328,6 +333,7 @@ TEST_P(KitPrinting, LongNamesArePrintedWhole)
     // A credit bill whose total, 210.75, is rounded up to 211.
     billing::PharmacyBill ph;
     ph.patient = patient;
+    ph.stay = a.stay;
     ph.episode = a.episode;
     ph.ipop = QStringLiteral("In Patient");
     ph.name = name;
@@ -348,6 +354,7 @@ TEST_P(KitPrinting, LongNamesArePrintedWhole)
 
     billing::ServiceBill sb;
     sb.patient = patient;
+    sb.stay = a.stay;
     sb.episode = a.episode;
     sb.name = name;
     sb.ageText = QStringLiteral("58");
@@ -368,6 +375,7 @@ TEST_P(KitPrinting, LongNamesArePrintedWhole)
 
     inpatient::DoctorVisitBill dv;
     dv.patient = patient;
+    dv.stay = a.stay;
     dv.episode = a.episode;
     dv.name = name;
     dv.category = QStringLiteral("GENERAL");
@@ -463,6 +471,7 @@ TEST_P(KitPrinting, SettledAndUnsettledAdmissions)
     const auto servicesOnCredit = [&](const Admitted& a, const QString& name, double rate) {
         billing::ServiceBill sb;
         sb.patient = a.patient;
+        sb.stay = a.stay;
         sb.episode = a.episode;
         sb.name = name;
         sb.ageText = QStringLiteral("40");
