@@ -347,10 +347,15 @@ void PharmacyBilling::quantityKey(QChar key)
     const int row = Fgrid->row();
     if (Fgrid->col() == 2 && row >= 1 && row < NextLineRow) {
         const QString qty = ui::typeIntoNumber(Fgrid->textMatrix(row, 2), key, 8);
-        Fgrid->setTextMatrix(row, 2, qty);
-        Fgrid->setTextMatrix(row, 4, rt::amountText(rt::val(qty) * rt::val(Fgrid->textMatrix(row, 3))));
-        BSave->setEnabled(true);
-        RecalcBillTotal();
+        // A quantity whose amount is too large to count in cents is refused:
+        // the cell keeps what it held, beside the amount that goes with it.
+        ledger::Cents amount;
+        if (ui::runHandler([&] { amount = ledger::Cents::of(rt::val(qty) * rt::val(Fgrid->textMatrix(row, 3))); })) {
+            Fgrid->setTextMatrix(row, 2, qty);
+            Fgrid->setTextMatrix(row, 4, amount.text());
+            BSave->setEnabled(true);
+            RecalcBillTotal();
+        }
     }
     if (key == QChar(13))
         LItems->setFocus();

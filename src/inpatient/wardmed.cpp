@@ -226,9 +226,15 @@ void WardMed::gridKey(QChar key)
 {
     const int row = Fgrid->row();
     if (Fgrid->col() == Qty && row >= 1 && row < NextRow) {
-        Fgrid->setTextMatrix(row, Qty, qtyAfterKey(Fgrid->textMatrix(row, Qty), key));
-        Fgrid->setTextMatrix(row, Amount, lineAmountText(Fgrid->textMatrix(row, Qty), Fgrid->textMatrix(row, Rate)));
-        RecalcIssueTotal();
+        const QString qty = qtyAfterKey(Fgrid->textMatrix(row, Qty), key);
+        // A quantity whose amount is too large to count in cents is refused:
+        // the cell keeps what it held, beside the amount that goes with it.
+        QString amount;
+        if (ui::runHandler([&] { amount = lineAmountText(qty, Fgrid->textMatrix(row, Rate)); })) {
+            Fgrid->setTextMatrix(row, Qty, qty);
+            Fgrid->setTextMatrix(row, Amount, amount);
+            RecalcIssueTotal();
+        }
     }
     if (key.unicode() == 13)
         LItems->setFocus();

@@ -2,6 +2,7 @@
 
 #include "common/runtime.h"
 #include "common/ui/celltyping.h"
+#include "ledger/cents.h"
 
 namespace inpatient {
 
@@ -12,7 +13,7 @@ QString qtyAfterKey(const QString& cell, QChar key)
 
 QString lineAmountText(const QString& qty, const QString& rate)
 {
-    return rt::formatNumber(rt::val(qty) * rt::val(rate), QStringLiteral("####0.00"));
+    return ledger::Cents::of(rt::val(qty) * rt::val(rate)).text();
 }
 
 }  // namespace inpatient

@@ -13,6 +13,7 @@ namespace inpatient {
 QString qtyAfterKey(const QString& cell, QChar key);
 
 // The Amount cell of a line: numeric Qty x numeric Rate, "####0.00".
+// Throws rt::OverflowError for an amount too large to count in cents.
 QString lineAmountText(const QString& qty, const QString& rate);
 
 }  // namespace inpatient

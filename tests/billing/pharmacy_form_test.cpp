@@ -278,6 +278,24 @@ TEST_F(PharmacyForm, QuantityKeysEditOnlyTheQtyCellOfALine)
     EXPECT_TRUE(cell(f, 3, 2).isEmpty());
 }
 
+// A quantity whose amount could not be counted in cents is refused as it is
+// typed: the cell keeps the quantity that goes with the amount beside it.
+TEST_F(PharmacyForm, AQuantityPastWhatCanBeCountedPutsTheCellBack)
+{
+    phatest::item(QStringLiteral("Implant"), 10000000, QString(), QVariant(), 0);
+    auto* f = open();
+    addItem(f, QStringLiteral("Implant"), QStringLiteral("999999"));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(cell(f, 1, 2) + "|" + cell(f, 1, 4), QStringLiteral("999999|9999990000000.00"));
+    QTest::keyClicks(f->Fgrid, QStringLiteral("9"));  // 9999999 x 10000000 cannot be counted
+    EXPECT_EQ(ui::script::shown(), QStringList{"ERROR No.: 6\nOverflow"});
+    EXPECT_EQ(cell(f, 1, 2) + "|" + cell(f, 1, 4), QStringLiteral("999999|9999990000000.00"));
+    EXPECT_EQ(f->FTotal->text(), QStringLiteral("9999990000000.00"));
+    // The cell goes on from what it holds.
+    QTest::keyClick(f->Fgrid, Qt::Key_Backspace);
+    EXPECT_EQ(cell(f, 1, 2) + "|" + cell(f, 1, 4), QStringLiteral("99999|999990000000.00"));
+}
+
 TEST_F(PharmacyForm, TotalsGiveTheAutomaticConcessionAndATypedOneIsReplaced)
 {
     phatest::item(QStringLiteral("Quarter"), 0.25, QString(), QVariant(), 0);

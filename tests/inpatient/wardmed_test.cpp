@@ -235,6 +235,25 @@ TEST_F(WardMedForm, LinesQtyEditorRemoveAndClear)
     EXPECT_EQ(line(f, 1), QStringList(7, QString()));
 }
 
+// A quantity whose amount could not be counted in cents is refused as it is
+// typed: the cell keeps the quantity that goes with the amount beside it.
+TEST_F(WardMedForm, AQuantityPastWhatCanBeCountedPutsTheCellBack)
+{
+    iptest::item(QStringLiteral("Implant"), 10000000, QString(), QDate());
+    inpatient::WardMed* f = open();
+    lookup(f, QStringLiteral("1002"));
+    addItem(f, QStringLiteral("Implant"), QStringLiteral("999999"));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(line(f, 1).mid(2, 3), (QStringList{"999999", "10000000.00", "9999990000000.00"}));
+    f->Fgrid->setFocus();
+    f->Fgrid->setRow(1);
+    f->Fgrid->setCol(2);
+    QTest::keyClicks(f->Fgrid, QStringLiteral("9"));  // 9999999 x 10000000 cannot be counted
+    EXPECT_EQ(ui::script::shown(), QStringList{"ERROR No.: 6\nOverflow"});
+    EXPECT_EQ(line(f, 1).mid(2, 3), (QStringList{"999999", "10000000.00", "9999990000000.00"}));
+    EXPECT_EQ(f->FTotal->text(), QStringLiteral("9999990000000.00"));
+}
+
 TEST_F(WardMedForm, SavePostsTheIssueAndPrintsWhenTheSwitchIsOn)
 {
     for (int crc : {0, 1}) {
