@@ -299,8 +299,9 @@ TEST_P(SchemaUpdate, StoredVersionIsReadAsANumberRounded)
 // On PostgreSQL the Update (run as the test cluster's superuser) makes the
 // guard of stored texts: two roles that log in nowhere, the reader reading
 // every table of the program but the passwords and failure counts, the
-// writer changing all but the tables of users, rights and passwords; the
-// functions they run in, owned by them; the event triggers.
+// writer changing all but the tables of users, rights and passwords, the
+// journal and the hospital's rows with the version; the functions they run
+// in, owned by them; the event triggers.
 TEST_P(SchemaUpdate, UpdateMakesTheGuardThatStoredTextsRunUnder)
 {
     if (engine() != tst::Engine::PostgreSQL)
@@ -315,19 +316,21 @@ TEST_P(SchemaUpdate, UpdateMakesTheGuardThatStoredTextsRunUnder)
     // Tables read whole, and those read but for their secret columns.
     EXPECT_EQ(rowsOf(QStringLiteral("select string_agg(c.relname, ' ' order by c.relname) ") + tables +
                      QStringLiteral("and not has_table_privilege('corvalenta_reader', c.oid, 'select')")),
-              QStringList{"supwdm usermaster usermasterd"});
+              QStringList{"masterm reportm supwdm usermaster usermasterd"});
     EXPECT_EQ(rowsOf(QStringLiteral("select a.attrelid::regclass, a.attname from pg_attribute a "
-                                    "where a.attrelid in ('usermaster'::regclass, 'supwdm'::regclass, 'usermasterd'::regclass) "
+                                    "where a.attrelid in ('usermaster'::regclass, 'supwdm'::regclass, 'usermasterd'::regclass, "
+                                    "'reportm'::regclass, 'masterm'::regclass) "
                                     "and a.attnum > 0 and not has_column_privilege('corvalenta_reader', a.attrelid, "
                                     "a.attnum, 'select') order by 1, 2")),
-              (QStringList{"usermaster|password", "usermaster|ppassword", "usermasterd|active", "usermasterd|code",
-                           "usermasterd|icode", "usermasterd|menu", "usermasterd|name", "supwdm|pwd", "supwdm|userid"}));
+              (QStringList{"reportm|pwd", "reportm|supwd", "usermaster|password", "usermaster|ppassword",
+                           "usermasterd|active", "usermasterd|code", "usermasterd|icode", "usermasterd|menu",
+                           "usermasterd|name", "supwdm|pwd", "supwdm|userid", "masterm|screenpwd"}));
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables +
                      QStringLiteral("and has_table_privilege('corvalenta_reader', c.oid, 'insert, update, delete, truncate')")),
                      QStringList{"0"});
     EXPECT_EQ(rowsOf(QStringLiteral("select string_agg(c.relname, ' ' order by c.relname) ") + tables +
                      QStringLiteral("and not has_table_privilege('corvalenta_writer', c.oid, 'insert')")),
-              QStringList{"supwdm usermaster usermasterd usermenum"});
+              QStringList{"hospitalm ledgerm masterm reportm supwdm usermaster usermasterd usermenum"});
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables +
                      QStringLiteral("and has_table_privilege('corvalenta_writer', c.oid, 'truncate, trigger, references')")),
               QStringList{"0"});

@@ -15,14 +15,24 @@ const std::vector<std::pair<QString, QString>>& hiddenColumns()
         {QStringLiteral("UserMaster"), QStringLiteral("PPassword")},
         {QStringLiteral("SUPwdM"), QStringLiteral("pwd")},
         {QStringLiteral("SUPwdM"), QStringLiteral("UserId")},
+        {QStringLiteral("ReportM"), QStringLiteral("pwd")},
+        {QStringLiteral("ReportM"), QStringLiteral("SUPwd")},
+        // Nothing reads or writes it; a password all the same.
+        {QStringLiteral("MasterM"), QStringLiteral("ScreenPwd")},
     };
     return columns;
 }
 
 const QStringList& unchangeableTables()
 {
+    // No stored text of the program's needs to write any of them: a report
+    // definition (ReportM) is written by the designer's save and by a
+    // loaded script, the journal by the money documents' saves, the
+    // hospital's rows by "Hospital Details", Update and a loaded script.
     static const QStringList tables{QStringLiteral("UserMaster"), QStringLiteral("UserMasterD"),
-                                    QStringLiteral("UserMenuM"), QStringLiteral("SUPwdM")};
+                                    QStringLiteral("UserMenuM"),  QStringLiteral("SUPwdM"),
+                                    QStringLiteral("ReportM"),    QStringLiteral("MasterM"),
+                                    QStringLiteral("LedgerM"),    QStringLiteral("HospitalM")};
     return tables;
 }
 

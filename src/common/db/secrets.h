@@ -8,10 +8,16 @@
 
 // What no administrator's stored text (a fee query, a report's query or
 // statement list, a bed-charge statement) may read or change, on either
-// engine: the users' passwords, the master password, the failure counts
-// of the logins, and the tables of users and rights, whose rows decide who
-// may log in and open what. The program's own statements are not bound by
-// this.
+// engine: every password (the users', the master password, the report
+// definitions' own) and the failure counts of the logins are unreadable; the
+// tables of users and rights, whose rows decide who may log in and open
+// what, the journal, whose highest numbers every money document continues,
+// the hospital's rows with the schema's version, which decides what Update
+// runs, and the tables that hold a password are unchangeable. (Both engines'
+// guards read these lists: sqliteguard's authorizer and the grants of
+// pgguard.) The program's own statements are not bound by this, nor are the
+// scripts an administrator loads in the report designer, which run as the
+// program's own.
 namespace db::secrets {
 
 // Tables of which a stored text may read no column.
@@ -22,6 +28,8 @@ const QStringList& hiddenTables();
 const std::vector<std::pair<QString, QString>>& hiddenColumns();
 
 // Tables that a stored text may not insert into, update or delete from.
+// Every table with a hidden column is among them: a column that may not be
+// read may not be written either.
 const QStringList& unchangeableTables();
 
 // Whether a stored text may read the column; names compare ignoring case.
