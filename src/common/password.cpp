@@ -2,7 +2,6 @@
 
 #include "common/runtime.h"
 
-#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <openssl/evp.h>
@@ -13,8 +12,6 @@ namespace password {
 
 namespace {
 
-constexpr int LegacyOffset = 111;
-constexpr int LegacyLength = 6;
 constexpr int SaltBytes = 6;    // 8 characters of base64
 constexpr int DigestBytes = 8;  // 11 characters of base64, unpadded
 constexpr int StoredLength = 20;
@@ -28,8 +25,7 @@ constexpr Form Forms[] = {{'*', CurrentRounds}, {'$', 20000}};
 
 const auto B64 = QByteArray::Base64Encoding | QByteArray::OmitTrailingEquals;
 
-// The digest form that a stored value starts with; none for the reversible
-// form and for plain values.
+// The digest form that a stored value starts with; none for any other value.
 const Form* formOf(const QString& stored)
 {
     if (stored.isEmpty())
@@ -86,11 +82,6 @@ QString hash(const QString& password)
            QString::fromLatin1(digest(password, salt, current.rounds).toBase64(B64));
 }
 
-bool isLegacy(const QString& stored)
-{
-    return !formOf(rt::trimBlanks(stored));
-}
-
 bool isCurrentDigest(const QString& stored)
 {
     return isDigest(stored) && formOf(rt::trimBlanks(stored)) == &Forms[0];
@@ -98,42 +89,13 @@ bool isCurrentDigest(const QString& stored)
 
 bool verify(const QString& stored, const QString& typed)
 {
+    if (!isDigest(stored))
+        return false;
     const QString s = rt::trimBlanks(stored);
     const Form* form = formOf(s);
-    // The older form kept six characters only: a longer typed password
-    // cannot be the one it holds, and is refused rather than cut to fit.
-    if (!form)
-        return typed.size() <= LegacyLength && decodeLegacy(s) == typed;
     const QByteArray salt = QByteArray::fromBase64(s.mid(1, 8).toLatin1());
     const QByteArray expected = QByteArray::fromBase64(s.mid(9).toLatin1());
-    return salt.size() == SaltBytes && sameBytes(digest(typed, salt, form->rounds), expected);
-}
-
-QString encodeLegacy(const QString& password)
-{
-    QString out = QStringLiteral("R");
-    for (const QChar c : password.left(LegacyLength))
-        out += QStringLiteral("%1").arg((c.unicode() & 0xFF) + LegacyOffset, 3, 10, QLatin1Char('0'));
-    return out;
-}
-
-QString decodeLegacy(const QString& stored)
-{
-    const QString rest = stored.mid(1);
-    QString out;
-    for (int g = 0; g < 7; ++g) {
-        const int v = int(rt::val(rest.mid(g * 3, 3)));
-        if (v > LegacyOffset)
-            out += QChar(v - LegacyOffset);
-    }
-    return out;
-}
-
-bool sameSecret(const QString& typed, const QString& secret)
-{
-    const QByteArray a = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256);
-    const QByteArray b = QCryptographicHash::hash(secret.toUtf8(), QCryptographicHash::Sha256);
-    return sameBytes(a, b);
+    return sameBytes(digest(typed, salt, form->rounds), expected);
 }
 
 bool isDigest(const QString& stored)
@@ -147,6 +109,11 @@ bool isDigest(const QString& stored)
     return salt && digest && salt.decoded.size() == SaltBytes && digest.decoded.size() == DigestBytes;
 }
 
+bool isPlain(const QString& stored)
+{
+    return !rt::trimBlanks(stored).isEmpty() && !isDigest(stored);
+}
+
 QString storedForm(const QString& value)
 {
     if (value.isEmpty() || isDigest(value))
@@ -156,12 +123,9 @@ QString storedForm(const QString& value)
 
 bool matchesStoredForm(const QString& stored, const QString& typed)
 {
-    const QString s = rt::trimBlanks(stored);
-    if (s.isEmpty())
+    if (rt::trimBlanks(stored).isEmpty())
         return typed.isEmpty();
-    if (isDigest(s))
-        return verify(s, typed);
-    return sameSecret(typed, s);
+    return verify(stored, typed);
 }
 
 }  // namespace password

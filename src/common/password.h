@@ -9,11 +9,14 @@
 // Passwords are stored as a salted PBKDF2-HMAC-SHA256 digest: a marker
 // that names the number of rounds, 8 characters of salt and 11 of digest, 20
 // in all. "*" is the form made now (CurrentRounds); "$", 20,000 rounds, the
-// form of earlier versions, is still read. Databases written by older
-// installations may hold a reversible form instead ("R" and three digits per
-// character, first six characters only); the whole typed password must
-// equal what it holds. Whatever is not the current digest is replaced by it
+// form of earlier versions, is still read, and replaced by the current one
 // once its password has been typed (the login, the master password).
+// Nothing else is ever compared with a typed password: a value that is no
+// digest (older installations kept the users' passwords in a reversible
+// form, "R" and three digits a character, and the master password and the
+// reports' as typed) could be read back by whoever reads the table, or
+// written there by whoever may change it, so it opens nothing and has to be
+// set again.
 namespace password {
 
 // The login box's Password holds this many characters: a longer password
@@ -32,33 +35,27 @@ inline constexpr int CurrentRounds = 350000;
 
 // The stored form of a new password.
 QString hash(const QString& password);
-// Whether a typed password, whole, matches its stored form (any kind).
+// Whether a typed password, whole, matches its stored form: false for
+// whatever is no digest (isDigest).
 bool verify(const QString& stored, const QString& typed);
-// Whether a stored form is the old reversible one.
-bool isLegacy(const QString& stored);
-// Whether a stored form is the digest that hash() makes now; any other is
-// replaced by it once its password has been typed.
+// Whether a stored form is the digest that hash() makes now; an earlier
+// digest is replaced by it once its password has been typed.
 bool isCurrentDigest(const QString& stored);
 
-// The old reversible form, kept to read what older installations stored.
-QString encodeLegacy(const QString& password);
-QString decodeLegacy(const QString& stored);
-
-// Whether two secrets are equal, comparing their digests byte by byte
-// whatever the first difference, so that the time taken tells nothing.
-bool sameSecret(const QString& typed, const QString& secret);
-
-// Report definitions keep their passwords empty, as a digest (the form of
-// hash(), or the earlier "$" form), or, when stored by older installations,
-// as plain text.
 // Whether a stored value is a digest (either form).
 bool isDigest(const QString& stored);
+// Whether a stored value holds something that is no digest (blanks around
+// it aside): a password an older installation stored readable, which opens
+// nothing. An empty value is not: a report definition without a password
+// keeps its password empty.
+bool isPlain(const QString& stored);
+// Report definitions keep their passwords empty or as a digest (either form).
 // The value to store for a password field: empty stays empty, a digest is
 // kept unchanged, anything else becomes its digest.
 QString storedForm(const QString& value);
 // Whether a typed password (taken exactly as typed) opens a definition whose
 // stored value is `stored`: empty opens with empty, a digest with its
-// password, a plain value with that value once its blanks are trimmed.
+// password, a plain value (isPlain) with none.
 bool matchesStoredForm(const QString& stored, const QString& typed);
 
 }  // namespace password

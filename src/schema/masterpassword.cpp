@@ -22,10 +22,11 @@ QStringList storedValues(db::Connection& c)
     return db::firstColumn(c.execute(QStringLiteral("select pwd from SUPwdM where Active = 'T'")));
 }
 
-// An empty value and the digest of an empty text both mean "none".
+// An empty value and the digest of an empty text both mean "none"; so does
+// a value that is no digest (password::isPlain), which opens nothing.
 bool holdsPassword(const QString& stored)
 {
-    return !stored.isEmpty() && !password::matchesStoredForm(stored, QString());
+    return password::isDigest(stored) && !password::verify(stored, QString());
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ attempts::Guarded checkMasterPassword(db::Connection& open, const QString& typed
     // password (empty, or the digest of an empty text).
     const attempts::Guarded g = attempts::guard(open, attempts::Kind::MasterPassword, countedAs, [&] {
         for (const QString& stored : storedValues(open))
-            if (!stored.isEmpty() && password::matchesStoredForm(stored, typed)) {
+            if (password::verify(stored, typed)) {
                 matched = stored;
                 return true;
             }
@@ -53,10 +54,9 @@ attempts::Guarded checkMasterPassword(db::Connection& open, const QString& typed
     if (!g.accepted)
         return g;
     if (!password::isCurrentDigest(matched)) {
-        // A plain value is readable by anyone who reads the table, and an
-        // earlier digest cheaper to guess: once typed, the current digest
-        // takes its place (in both columns that held it). A failure to
-        // write it changes nothing of the answer.
+        // An earlier digest is cheaper to guess: once typed, the current
+        // digest takes its place (in both columns that held it). A failure
+        // to write it changes nothing of the answer.
         const QString digest = password::hash(typed);
         try {
             open.execute(QStringLiteral("update SUPwdM set UserId = ? where Active = 'T' and UserId = ?"), {digest, matched});
@@ -79,6 +79,22 @@ bool hasMasterPassword(db::Connection& open)
         if (holdsPassword(stored))
             return true;
     return false;
+}
+
+bool holdsPlainMasterPassword(db::Connection& open)
+{
+    if (hasMasterPassword(open))
+        return false;
+    for (const QString& stored : storedValues(open))
+        if (password::isPlain(stored))
+            return true;
+    return false;
+}
+
+QString plainMasterPasswordNotice()
+{
+    return QStringLiteral("The master password is stored as an older installation stored it, as typed, and opens "
+                          "nothing: whoever could read or write the table could read or choose it.");
 }
 
 void storeMasterPassword(db::Connection& open, const QString& newPassword)

@@ -17,8 +17,9 @@ namespace schema {
 
 // Whether the typed text is the master password. An empty text, and a
 // database whose current row holds no master password (no row, an empty
-// value, the digest of an empty text), accept nothing. A plain value stored
-// by an older installation is accepted once and replaced by its digest.
+// value, the digest of an empty text, or a value that is no digest: a plain
+// one stored by an older installation), accept nothing. An earlier digest
+// is replaced by the current one once its password has been typed.
 // A wrong text counts against the logged-in user's name; while that name
 // must wait (masterPasswordWait), nothing is accepted. Runs on the open
 // connection.
@@ -34,8 +35,15 @@ attempts::Guarded checkMasterPassword(db::Connection& open, const QString& typed
 // must wait after failed master passwords; empty otherwise.
 QString masterPasswordWait(db::Connection& open);
 
-// Whether the database holds a master password at all.
+// Whether the database holds a master password at all (as a digest).
 bool hasMasterPassword(db::Connection& open);
+
+// Whether it holds none but a current row's value that is no digest: the
+// master password of an older installation, stored as typed, which is no
+// longer taken and is set again as a first one (`--master-password`).
+bool holdsPlainMasterPassword(db::Connection& open);
+// What is said of such a value.
+QString plainMasterPasswordNotice();
 
 // Replaces the master password: the current row is retired ('F') and a new
 // current row holds the digest of the new password, in one transaction.

@@ -773,8 +773,7 @@ void Form1::runLogin()
     const QString name = Login->text();
     const login::Attempt attempt = login::check(name, Password->text());
     QStringList granted{QStringLiteral("Login")};
-    if (attempt.outcome == login::Outcome::UnknownUser || attempt.outcome == login::Outcome::WrongPassword ||
-        attempt.outcome == login::Outcome::Waiting) {
+    if (!login::loggedIn(attempt)) {
         ui::msgBox(login::message(attempt));
         Password->setFocus();
     } else {

@@ -7,12 +7,14 @@
 #include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/password.h"
+#include "common/programname.h"
 
 namespace login {
 
 Attempt check(const QString& name, const QString& typedPassword)
 {
     Attempt a;
+    a.name = name;
     try {
         db::OpenScope r(db::D().R());
         // Unknown names are counted too, so that the answer tells nobody
@@ -24,6 +26,8 @@ Attempt check(const QString& name, const QString& typedPassword)
                 r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});
             known = rs.rowCount() > 0;
             stored = known ? rs.textOr(0) : QString();
+            // Only a digest is compared: a value that is none could have
+            // been read back or written by whoever reaches the table.
             return known && password::verify(stored, typedPassword);
         });
         if (g.waitSeconds > 0) {
@@ -32,14 +36,15 @@ Attempt check(const QString& name, const QString& typedPassword)
             return a;
         }
         if (!g.accepted) {
-            a.outcome = known ? Outcome::WrongPassword : Outcome::UnknownUser;
+            a.outcome = !known ? Outcome::UnknownUser
+                        : password::isDigest(stored) ? Outcome::WrongPassword
+                                                     : Outcome::NotADigest;
             a.uncounted = g.uncounted;
             return a;
         }
         if (!password::isCurrentDigest(stored)) {
-            // The older reversible form is readable by anyone who reads the
-            // table, and an earlier digest cheaper to guess: once its
-            // password has been typed, the current digest takes its place.
+            // An earlier digest is cheaper to guess: once its password has
+            // been typed, the current digest takes its place.
             try {
                 r->execute(QStringLiteral("update UserMaster set Password = ? where Active = 'T' and Name = ? and Password = ?"),
                            {password::hash(typedPassword), name, stored});
@@ -60,6 +65,11 @@ Attempt check(const QString& name, const QString& typedPassword)
     return a;
 }
 
+bool loggedIn(const Attempt& attempt)
+{
+    return attempt.outcome == Outcome::Accepted || attempt.outcome == Outcome::NoRights;
+}
+
 void recordLogin(const QString& name)
 {
     db::OpenScope r(db::D().R());
@@ -72,6 +82,19 @@ void recordLogout(const QString& name)
     db::OpenScope r(db::D().R());
     r->execute(QStringLiteral("update UserMaster set Datelogout = ?, Icode = 0 where Active = 'T' and Name = ?"),
                {Clock::today(), name});
+}
+
+QString notADigestMessage(const QString& name)
+{
+    const QString who = rt::trimBlanks(name);
+    const QString head = QStringLiteral("The password of %1 is not stored as the program's digest (an older "
+                                        "installation kept it in a form that can be read back, or kept none), so no "
+                                        "password is taken for it. ")
+                             .arg(who);
+    if (who == QLatin1String("su"))
+        return head + QStringLiteral("Set su's password again on the computer that holds the program, with %1.")
+                          .arg(programCommand(QStringLiteral("--su-password")));
+    return head + QStringLiteral("su, or another user who holds \"User Master\", sets it again there.");
 }
 
 QString message(const Attempt& attempt)
@@ -88,6 +111,8 @@ QString message(const Attempt& attempt)
         return QStringLiteral("Incorrect Password...");
     case Outcome::NoRights:
         return QStringLiteral("Rights Not Assigned ...");
+    case Outcome::NotADigest:
+        return notADigestMessage(attempt.name);
     case Outcome::Accepted:
         break;
     }

@@ -13,6 +13,10 @@ enum class Outcome {
     NoRights,       // "Rights Not Assigned ...": accepted, but no right granted
     Accepted,
     Waiting,        // too many failures of the name: not checked until the wait is over
+    // The user's password is stored in no digest of the program's (an
+    // older installation's reversible form, or nothing): no typed password
+    // opens it, and it must be set again.
+    NotADigest,
 };
 
 struct Attempt {
@@ -23,6 +27,8 @@ struct Attempt {
     // could not be counted (a workstation that reaches only a standby),
     // which the refusal shows instead of its own.
     QString uncounted;
+    // The name as typed, for the messages that name the user.
+    QString name;
 };
 
 // Checks a typed name (as typed, untrimmed) and password against the current
@@ -31,9 +37,13 @@ struct Attempt {
 // the rights, as no rights. A refused password counts against the name in
 // the database; while the name must wait, the password is not checked at
 // all (see attempts::guard). An accepted password clears the count, and a
-// password stored in an older form (reversible, or an earlier digest) is
-// replaced by the current digest.
+// password stored in the earlier digest is replaced by the current one. A
+// stored form that is no digest is compared with nothing: the attempt is
+// refused (and counted) as NotADigest.
 Attempt check(const QString& name, const QString& password);
+
+// Whether the attempt logged the user in (with or without rights).
+bool loggedIn(const Attempt& attempt);
 
 // On every current row of the name: Code the time of day, DateLogin today, Icode 1.
 void recordLogin(const QString& name);
@@ -42,5 +52,10 @@ void recordLogout(const QString& name);
 
 // The message shown for a refused or rightless attempt; empty when accepted.
 QString message(const Attempt& attempt);
+
+// What a user whose stored password is no digest is told: that no password
+// is taken for it and who sets it again where (su: --su-password on a
+// terminal; anybody else: "User Master").
+QString notADigestMessage(const QString& name);
 
 }  // namespace login

@@ -53,9 +53,11 @@ int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
     if (!databaseHolds(say, QStringLiteral("SUPwdM")))
         return 1;
     bool set = false;
+    bool plain = false;
     try {
         db::OpenScope r(db::D().R());
         set = schema::hasMasterPassword(*r);
+        plain = !set && schema::holdsPlainMasterPassword(*r);
     } catch (const db::DbError& e) {
         say(QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()));
         return 1;
@@ -64,7 +66,9 @@ int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
     if (set) {
         change.current = ask(QStringLiteral("Current master password: "), true);
     } else {
-        say(QStringLiteral("No master password is set yet: a user who holds \"User Master\" sets the first one."));
+        say(plain ? schema::plainMasterPasswordNotice() +
+                        QStringLiteral(" A user who holds \"User Master\" sets a new one.")
+                  : QStringLiteral("No master password is set yet: a user who holds \"User Master\" sets the first one."));
         change.userName = ask(QStringLiteral("User name: "), false);
         change.userPassword = ask(QStringLiteral("Password: "), true);
     }

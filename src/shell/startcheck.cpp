@@ -49,10 +49,11 @@ void readSu(db::Connection& r, StartFindings& f)
         // A login writes its time into Code; a save of the user (or the
         // seed) leaves "UPD" there until the next login.
         f.suLoggedInSinceSaved = f.suLoggedInSinceSaved || row.textOr(1).trimmed() != QLatin1String("UPD");
-        // An accepted login replaces an older form by the current digest,
-        // so an older form left means su has not got in since it was made.
-        if (password::isLegacy(stored))
-            f.suForm = StartFindings::SuForm::Reversible;
+        // An accepted login replaces the earlier digest by the current one,
+        // so an earlier digest left means su has not got in since it was
+        // made; what is no digest lets su in no more.
+        if (!password::isDigest(stored))
+            f.suForm = StartFindings::SuForm::NotADigest;
         else if (!password::isCurrentDigest(stored) && f.suForm == StartFindings::SuForm::Current)
             f.suForm = StartFindings::SuForm::EarlierDigest;
     }
@@ -73,7 +74,7 @@ QString refusedLoginsOfSu(const StartFindings& f)
 
 bool StartFindings::ready() const
 {
-    return startsNormally() && !standby && writeRefusal.isEmpty() && hospitalName && su != Su::WithoutPassword && !suMayNotFit() &&
+    return startsNormally() && !standby && writeRefusal.isEmpty() && hospitalName && su != Su::WithoutPassword && !suMayNotFit() && !suLockedOut() &&
            masterPassword && undefinedDocuments.isEmpty() && bedStatements > 0 && guardWeakness.isEmpty();
 }
 
@@ -157,6 +158,7 @@ StartFindings examineDatabase()
         f.hospitalName = schema::hospitalName(*r);
         readSu(*r, f);
         f.masterPassword = schema::hasMasterPassword(*r);
+        f.plainMasterPassword = !f.masterPassword && schema::holdsPlainMasterPassword(*r);
         f.undefinedDocuments = reports::undefinedDocuments(*r);
         f.bedStatements = inpatient::RunBedCalculate::storedStatements(*r);
         f.guardWeakness = db::guard::weakness(*r);
@@ -225,6 +227,14 @@ QStringList checkLines(const StartFindings& f)
         lacking << QStringLiteral("a password for su");
         break;
     case StartFindings::Su::WithPassword:
+        if (f.suLockedOut()) {
+            out << QStringLiteral("User su: its password is not stored as the program's digest (an older installation "
+                                  "kept it in a form that can be read back, or kept none), so no password logs su in: "
+                                  "set it again with %1")
+                       .arg(programCommand(QStringLiteral("--su-password")));
+            lacking << QStringLiteral("a password that su can log in with");
+            break;
+        }
         if (f.suRefusedLogins == 0) {
             out << QStringLiteral("User su: has a password");
             break;
@@ -235,16 +245,7 @@ QStringList checkLines(const StartFindings& f)
             out << QStringLiteral("User su: has a password; ") + refusedLoginsOfSu(f);
             break;
         }
-        if (f.suForm == StartFindings::SuForm::Reversible)
-            out << QStringLiteral("User su: has a password; %1. It is stored in the oldest form, made when a password "
-                                  "could be longer than the %2 characters the login box holds; that form kept no more "
-                                  "than its first 6 characters, which alone log su in: type those, or give su a new "
-                                  "one with %3")
-                       .arg(refusedLoginsOfSu(f))
-                       .arg(password::LoginLength)
-                       .arg(programCommand(QStringLiteral("--su-password")));
-        else
-            out << QStringLiteral("User su: has a password; %1. It was stored by an earlier version of the program, "
+        out << QStringLiteral("User su: has a password; %1. It was stored by an earlier version of the program, "
                                   "which took passwords of any length, so it may be longer than the %2 characters the "
                                   "login box holds: give su a new one with %3")
                        .arg(refusedLoginsOfSu(f))
@@ -255,6 +256,11 @@ QStringList checkLines(const StartFindings& f)
     }
     if (f.masterPassword) {
         out << QStringLiteral("Master password: set");
+    } else if (f.plainMasterPassword) {
+        out << QStringLiteral("Master password: ") + schema::plainMasterPasswordNotice() +
+                   QStringLiteral(" Set it again with %1: the report designer stays closed until then.")
+                       .arg(programCommand(QStringLiteral("--master-password")));
+        lacking << QStringLiteral("a master password");
     } else {
         out << QStringLiteral("Master password: not set (%1): the report designer stays closed")
                    .arg(programCommand(QStringLiteral("--master-password")));

@@ -36,15 +36,19 @@ struct StartFindings {
     // su has logged in since su was set up or last saved.
     bool suLoggedInSinceSaved = false;
     // How su's password is stored. Only the current digest was surely made
-    // from a password short enough for the login box; the older forms were
-    // made when any length was taken.
-    enum class SuForm { Current, EarlierDigest, Reversible } suForm = SuForm::Current;
-    // Refused, and stored in an older form: su may hold a password that the
-    // login box cannot take.
-    bool suMayNotFit() const { return su == Su::WithPassword && suForm != SuForm::Current && suRefusedLogins > 0; }
+    // from a password short enough for the login box; the earlier one was
+    // made when any length was taken. What is no digest (an older
+    // installation's reversible form) opens nothing.
+    enum class SuForm { Current, EarlierDigest, NotADigest } suForm = SuForm::Current;
+    // Refused, and stored in the earlier digest: su may hold a password that
+    // the login box cannot take.
+    bool suMayNotFit() const { return su == Su::WithPassword && suForm == SuForm::EarlierDigest && suRefusedLogins > 0; }
+    // su's password is no digest: no password logs su in until it is set again.
+    bool suLockedOut() const { return su == Su::WithPassword && suForm == SuForm::NotADigest; }
     // Why the setting SuPassword would not seed a new database's su.
     QString suSettingRefusal;
     bool masterPassword = false;
+    bool plainMasterPassword = false;  // none, but an older installation's plain one (which opens nothing)
     QStringList undefinedDocuments;  // printed documents without a definition
     int bedStatements = 0;
     // PostgreSQL: what keeps the guard of stored texts from holding (empty

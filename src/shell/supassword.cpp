@@ -18,6 +18,10 @@ const QString Su = QStringLiteral("su");
 const QString NothingChanged = QStringLiteral(" Nothing was changed.");
 const QString NoSu = QStringLiteral("There is no user su in this database.");
 const QString InputEnded = QStringLiteral("No answer: the input ended.");
+const QString NothingToProveWith = QStringLiteral(
+    "su's password is not stored as the program's digest and the database holds no master password, so nothing can "
+    "prove the right to change it: what an older installation stored can be read back by whoever reaches the "
+    "database as this computer does. No proof is asked.");
 
 QString dbRefusal(const db::DbError& e)
 {
@@ -42,7 +46,7 @@ QString proveSuPasswordChange(const QString& proof)
         if (master.accepted)
             return {};
         const login::Attempt a = login::check(Su, proof);
-        if (a.outcome == login::Outcome::Accepted || a.outcome == login::Outcome::NoRights)
+        if (login::loggedIn(a))
             return {};
         // What could not be checked for a wait may still be the right
         // answer: the longer wait is said, after which both are checked.
@@ -52,10 +56,28 @@ QString proveSuPasswordChange(const QString& proof)
             return a.uncounted + NothingChanged;
         if (!master.uncounted.isEmpty())
             return master.uncounted + NothingChanged;
+        if (a.outcome == login::Outcome::NotADigest)
+            return QStringLiteral("su's password is not stored as the program's digest, so only the master password "
+                                  "proves the right, and that is not the master password.") +
+                   NothingChanged;
         return QStringLiteral("That is neither su's password nor the master password.") + NothingChanged;
     } catch (const db::DbError& e) {
         return dbRefusal(e);
     }
+}
+
+bool suPasswordProvable()
+{
+    db::OpenScope r(db::D().R());
+    const db::Recordset rs =
+        r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {Su});
+    // Without su there is nothing to change: the proof's check says so.
+    if (rs.rowCount() == 0)
+        return true;
+    for (db::Recordset row = rs; !row.eof(); row.next())
+        if (password::isDigest(row.textOr(0)))
+            return true;
+    return schema::hasMasterPassword(*r);
 }
 
 QString storeSuPassword(const QString& newPassword)
@@ -82,18 +104,29 @@ int suPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
 {
     if (!databaseHolds(say, QStringLiteral("UserMaster")))
         return 1;
-    // The proof is checked before the new password is asked for, so that
-    // nobody types a new password twice only to learn that the first answer
-    // was wrong.
-    const QString proof =
-        ask(QStringLiteral("su's current password (whole, as it was chosen) or the master password: "), true);
-    if (proof.isNull()) {
-        say(InputEnded + NothingChanged);
+    bool provable = true;
+    try {
+        provable = suPasswordProvable();
+    } catch (const db::DbError& e) {
+        say(dbRefusal(e));
         return 1;
     }
-    if (const QString refused = proveSuPasswordChange(proof); !refused.isEmpty()) {
-        say(refused);
-        return 1;
+    if (!provable) {
+        say(NothingToProveWith);
+    } else {
+        // The proof is checked before the new password is asked for, so
+        // that nobody types a new password twice only to learn that the
+        // first answer was wrong.
+        const QString proof =
+            ask(QStringLiteral("su's current password (whole, as it was chosen) or the master password: "), true);
+        if (proof.isNull()) {
+            say(InputEnded + NothingChanged);
+            return 1;
+        }
+        if (const QString refused = proveSuPasswordChange(proof); !refused.isEmpty()) {
+            say(refused);
+            return 1;
+        }
     }
     const std::optional<QString> chosen =
         dialogue::newPassword(ask, say, QStringLiteral("New password of su"), password::loginLengthRefusal);

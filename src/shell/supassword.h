@@ -6,9 +6,10 @@
 
 // `corvalenta --su-password`: gives su a new password from a terminal, for
 // the day su cannot log in (a password was chosen longer than the login box
-// holds, or it is forgotten). Whoever runs it proves the right to with su's
-// current password, typed whole as it was chosen, or with the master
-// password; a wrong answer counts as a failed login of su.
+// holds, it is forgotten, or an older installation stored it in no digest).
+// Whoever runs it proves the right to with su's current password, typed
+// whole as it was chosen, or with the master password (see
+// suPasswordProvable); a wrong answer counts as a failed login of su.
 namespace shell {
 
 // Checks the proof: su's current password (a login of su, counted and made
@@ -16,6 +17,14 @@ namespace shell {
 // that su's own refused logins never hold it back). Empty when proven;
 // otherwise why nothing is changed.
 QString proveSuPasswordChange(const QString& proof);
+
+// Whether anything proves the right to change su's password: su's own
+// password stored as a digest, or a master password. Neither is there on
+// the database of an older installation whose su password was kept in a
+// form that can be read back (or not at all) and whose master password as
+// typed (or not at all): those prove nothing that reaching the database
+// does not, and no proof is asked. Throws db::DbError.
+bool suPasswordProvable();
 
 // Stores su's new password, once the proof is taken. Empty when stored;
 // otherwise why nothing was changed.

@@ -1,5 +1,7 @@
-// The stored form of a password: a salted digest that fits its column, and
-// the old reversible form that databases of older installations still hold.
+// The stored form of a password: a salted digest that fits its column. What
+// databases of older installations hold that is no digest (the reversible
+// form of the users' passwords, the plain ones of the reports and the master
+// password) is compared with nothing.
 #include "common/password.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@ TEST(StoredPassword, DigestFitsTheColumnAndChecksTheWholePassword)
     EXPECT_EQ(stored.size(), 20);
     EXPECT_TRUE(stored.startsWith(QLatin1Char('*')));
     EXPECT_FALSE(stored.contains(QStringLiteral("Secret")));
-    EXPECT_FALSE(password::isLegacy(stored));
+    EXPECT_FALSE(password::isPlain(stored));
     EXPECT_TRUE(password::isCurrentDigest(stored));
     const struct {
         const char* typed;
@@ -51,48 +53,53 @@ TEST(StoredPassword, EarlierDigestsAreStillRead)
         EXPECT_EQ(password::verify(stored, QString::fromUtf8(c.typed)), c.accepted) << c.stored << " / " << c.typed;
         EXPECT_EQ(password::matchesStoredForm(stored, QString::fromUtf8(c.typed)), c.accepted) << c.stored;
         EXPECT_TRUE(password::isDigest(stored)) << c.stored;
-        EXPECT_FALSE(password::isLegacy(stored)) << c.stored;
+        EXPECT_FALSE(password::isPlain(stored)) << c.stored;
         EXPECT_EQ(password::storedForm(stored), stored) << c.stored;
     }
     EXPECT_FALSE(password::isCurrentDigest(QStringLiteral("$kQJ/4xBVIN3UMpJ9+K8")));
-    EXPECT_FALSE(password::isCurrentDigest(password::encodeLegacy(QStringLiteral("abc"))));
+    EXPECT_FALSE(password::isCurrentDigest(QStringLiteral("R208209210")));
     EXPECT_FALSE(password::isCurrentDigest(QStringLiteral("Open9")));
 }
 
-TEST(StoredPassword, OldReversibleFormIsStillRead)
+// Whatever is no digest opens nothing, for no typed password: the reversible
+// form that older installations gave the users' passwords ("R" and three
+// digits a character: "abc" was "R208209210", the empty password "R"), a
+// value stored as typed (the master password's and the reports' of older
+// installations), a digest cut short or with a character that is none of
+// the form's, and for a user the empty value. Each could have been read
+// back, or written there, by whoever reaches the table.
+TEST(StoredPassword, WhatIsNoDigestOpensNothing)
 {
-    EXPECT_EQ(password::encodeLegacy(QString()), QStringLiteral("R"));
-    const QString abc = password::encodeLegacy(QStringLiteral("abc"));
-    EXPECT_EQ(abc.size(), 10);
-    EXPECT_TRUE(abc.startsWith(QLatin1Char('R')));
-    EXPECT_TRUE(password::isLegacy(abc));
     const struct {
-        QString stored;
+        const char* stored;
         const char* typed;
-        bool accepted;
     } cases[] = {
-        {abc, "abc", true},
-        {abc, "ABC", false},
-        {abc, "abcd", false},
-        {abc + QStringLiteral("          "), "abc", true},  // padded by its column
-        {QStringLiteral("R"), "", true},
-        {QString(), "", true},
-        {QString(), "x", false},
-        {password::encodeLegacy(QStringLiteral("longpassword")), "longpa", true},
-        // Only six were kept: a longer typed password is not cut to fit them.
-        {password::encodeLegacy(QStringLiteral("longpassword")), "longpassXYZ", false},
-        {password::encodeLegacy(QStringLiteral("longpassword")), "longpassword", false},
-        {password::encodeLegacy(QStringLiteral("longpassword")), "longp", false},
+        {"R208209210", "abc"},
+        {"R208209210          ", "abc"},  // padded by its column
+        {"R", ""},
+        {"", ""},
+        {"Open9", "Open9"},
+        {" Open9 ", "Open9"},
+        {"$plain", "$plain"},
+        {"*kQJ/4xBVIN3UMpJ9+K", "Secret#20"},    // one short
+        {"*kQJ/4xBVIN3UMpJ9+K8x", "Secret#20"},  // one too many
+        {"$kQJ/4xBV!N3UMpJ9+K8", "Secret#20"},   // no base64
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(password::verify(c.stored, QString::fromUtf8(c.typed)), c.accepted) << c.stored.toStdString() << " / " << c.typed;
-    for (const char* text : {"a", "Zz9#!~", "      ", "\xc3\xa9t\xc3\xa9"})
-        EXPECT_EQ(password::decodeLegacy(password::encodeLegacy(QString::fromUtf8(text))), QString::fromUtf8(text)) << text;
+    for (const auto& c : cases) {
+        const QString stored = QString::fromLatin1(c.stored);
+        EXPECT_FALSE(password::verify(stored, QString::fromLatin1(c.typed))) << c.stored;
+        EXPECT_FALSE(password::isDigest(stored)) << c.stored;
+        EXPECT_EQ(password::isPlain(stored), !stored.trimmed().isEmpty()) << c.stored;
+        // A report's password: only the empty value opens, with an empty one.
+        EXPECT_EQ(password::matchesStoredForm(stored, QString::fromLatin1(c.typed)),
+                  stored.trimmed().isEmpty() && !*c.typed)
+            << c.stored;
+    }
 }
 
-// Report definitions keep their passwords empty, as a digest, or (older
-// ones) as plain text compared without its blanks but exactly otherwise.
-TEST(StoredPassword, ReportFormKeepsDigestsAndReadsOlderPlainValues)
+// Report definitions keep their passwords empty or as a digest; a plain
+// value of an older installation opens nothing, not even as it was typed.
+TEST(StoredPassword, ReportFormKeepsDigestsAndOpensNothingElse)
 {
     EXPECT_EQ(password::storedForm(QString()), QString());
     const QString digest = password::storedForm(QStringLiteral("abc"));
@@ -102,19 +109,15 @@ TEST(StoredPassword, ReportFormKeepsDigestsAndReadsOlderPlainValues)
     EXPECT_FALSE(password::matchesStoredForm(digest, QStringLiteral("abc ")));
     EXPECT_FALSE(password::isDigest(QStringLiteral("$plain")));
     EXPECT_FALSE(password::isDigest(QStringLiteral("*plain")));
-    EXPECT_FALSE(password::isDigest(QStringLiteral("*kQJ/4xBVIN3UMpJ9+K")));  // one short
-    EXPECT_FALSE(password::isDigest(password::encodeLegacy(QStringLiteral("abc"))));
-    EXPECT_TRUE(password::matchesStoredForm(QStringLiteral(" $plain "), QStringLiteral("$plain")));
-    EXPECT_FALSE(password::matchesStoredForm(QStringLiteral("Plain"), QStringLiteral("plain")));
+    EXPECT_FALSE(password::matchesStoredForm(QStringLiteral(" $plain "), QStringLiteral("$plain")));
+    EXPECT_FALSE(password::matchesStoredForm(QStringLiteral("Plain"), QStringLiteral("Plain")));
+    EXPECT_FALSE(password::matchesStoredForm(QStringLiteral("Plain"), QString()));
     EXPECT_TRUE(password::matchesStoredForm(QString(), QString()));
+    EXPECT_TRUE(password::matchesStoredForm(QStringLiteral("   "), QString()));
     EXPECT_FALSE(password::matchesStoredForm(QString(), QStringLiteral(" ")));
-}
-
-TEST(StoredPassword, SecretsCompareExactly)
-{
-    EXPECT_TRUE(password::sameSecret(QStringLiteral("a"), QStringLiteral("a")));
-    EXPECT_FALSE(password::sameSecret(QStringLiteral("a"), QStringLiteral("b")));
-    EXPECT_FALSE(password::sameSecret(QStringLiteral("a"), QStringLiteral("a ")));
+    // A plain value is saved again as its digest, which then opens.
+    const QString saved = password::storedForm(QStringLiteral("Plain"));
+    EXPECT_TRUE(password::matchesStoredForm(saved, QStringLiteral("Plain")));
 }
 
 }  // namespace

@@ -70,8 +70,10 @@ TEST_P(MasterPassword, StoredFormsAndWhatTheyAccept)
         {"the digest of an empty text", {QStringLiteral("T|") + password::hash(QString())}, false, "", false},
         {"a digest", {QStringLiteral("T|") + digestOfOpen9}, true, "Open9", true},
         {"a digest, other letter case typed", {QStringLiteral("T|") + digestOfOpen9}, true, "OPEN9", false},
-        {"a plain value of an older installation", {QStringLiteral("T|Open9")}, true, "Open9", true},
-        {"a plain value, typed with a blank", {QStringLiteral("T|Open9")}, true, "Open9 ", false},
+        // Whoever could read the table could read it, and whoever could write
+        // it could choose it: it is no master password.
+        {"a plain value of an older installation", {QStringLiteral("T|Open9")}, false, "Open9", false},
+        {"a plain value, typed with a blank", {QStringLiteral("T|Open9")}, false, "Open9 ", false},
         {"only a superseded row", {QStringLiteral("F|") + digestOfOpen9}, false, "Open9", false},
         {"the seed twice (a run cut short)", {QStringLiteral("T|") + digestOfOpen9, QStringLiteral("T|") + digestOfOpen9},
          true, "Open9", true},
@@ -102,16 +104,16 @@ TEST_P(MasterPassword, ANewOneRetiresTheOld)
     EXPECT_TRUE(password::verify(stored, QStringLiteral("Next#2")));
 }
 
-// A plain value of an older installation, or a digest of the earlier form,
-// is accepted once, and the current digest takes its place wherever the row
-// held it.
+// A digest of the earlier form is accepted once, and the current digest
+// takes its place wherever the row held it. (A plain value of an older
+// installation opens nothing and stays as it is: StoredFormsAndWhatTheyAccept.)
 TEST_P(MasterPassword, AnOlderFormIsReplacedByTheCurrentDigestAtItsFirstUse)
 {
     tst::createSchema();
     const struct {
         const char* what;
         const char* stored;
-    } cases[] = {{"a plain value", "Open9"}, {"the earlier digest", "$kQJ/4xBVtnlqGEtt5M4"}};
+    } cases[] = {{"the earlier digest", "$kQJ/4xBVtnlqGEtt5M4"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         exec(QStringLiteral("delete from SUPwdM"));

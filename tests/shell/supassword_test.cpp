@@ -391,7 +391,9 @@ TEST_P(SuPasswordCheck, AMistypedLoginAfterTheMendIsCountedNotFeared)
 
 // Only a password stored in a form made when any length was taken may be
 // too long for the login box: refused logins of such a su make the check
-// say so, name --su-password and call the workstation not ready.
+// say so, name --su-password and call the workstation not ready. A stored
+// form that is no digest logs su in with no password at all: the check says
+// so, refused logins or not.
 TEST_P(SuPasswordCheck, RefusedLoginsOfAnOlderFormMayMeanAPasswordTooLong)
 {
     const QString mend = programCommand(QStringLiteral("--su-password"));
@@ -399,10 +401,10 @@ TEST_P(SuPasswordCheck, RefusedLoginsOfAnOlderFormMayMeanAPasswordTooLong)
         "User su: has a password; 2 logins of su were refused since su was set up or last saved. It was stored by an "
         "earlier version of the program, which took passwords of any length, so it may be longer than the 10 "
         "characters the login box holds: give su a new one with %1").arg(mend);
-    const QString reversible = QStringLiteral(
-        "User su: has a password; 1 login of su was refused since su was set up or last saved. It is stored in the "
-        "oldest form, made when a password could be longer than the 10 characters the login box holds; that form kept "
-        "no more than its first 6 characters, which alone log su in: type those, or give su a new one with %1").arg(mend);
+    // What is no digest logs su in with no password, refused or not.
+    const QString noDigest = QStringLiteral(
+        "User su: its password is not stored as the program's digest (an older installation kept it in a form that "
+        "can be read back, or kept none), so no password logs su in: set it again with %1").arg(mend);
     const struct {
         const char* what;
         QString stored;
@@ -412,8 +414,10 @@ TEST_P(SuPasswordCheck, RefusedLoginsOfAnOlderFormMayMeanAPasswordTooLong)
         QString verdict;
     } cases[] = {
         {"the earlier digest, refused", QStringLiteral("$kQJ/4xBVIN3UMpJ9+K8"), 2, 1, earlier, NotReadyForSu},
-        {"the reversible form, refused", password::encodeLegacy(QStringLiteral("Su#Old")), 1, 1, reversible,
+        {"the reversible form of \"Su#Old\", refused", QStringLiteral("R194228146190219211"), 1, 1, noDigest,
          NotReadyForSu},
+        {"the reversible form, never refused", QStringLiteral("R194228146190219211"), 0, 1, noDigest, NotReadyForSu},
+        {"an empty value", QString(), 0, 1, noDigest, NotReadyForSu},
         {"the earlier digest, never refused", QStringLiteral("$kQJ/4xBVIN3UMpJ9+K8"), 0, 0,
          QStringLiteral("User su: has a password"), Ready},
         {"the current digest, refused", tst::digestOf(QStringLiteral("Su#pass1")), 3, 0,

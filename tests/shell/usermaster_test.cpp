@@ -192,10 +192,11 @@ TEST_F(UserMasterTest, NewUserIsStoredWithAHashedPasswordAndASecondSaveRetiresTh
                 ElementsAre("T|UPD|2|nurse1||Nursing|14/12/2026|14/12/2026|14/12/2026"));
     const QString stored = storedPassword(QStringLiteral("nurse1"));
     EXPECT_EQ(stored.size(), 20);
-    EXPECT_FALSE(password::isLegacy(stored));
+    EXPECT_TRUE(password::isCurrentDigest(stored));
     for (const QString& text : everyStoredText()) {
         EXPECT_FALSE(text.contains(QStringLiteral("Secret"))) << text.toStdString();
-        EXPECT_FALSE(text.contains(password::encodeLegacy(QStringLiteral("Secret#20")))) << text.toStdString();
+        // Nor in the reversible form of older installations.
+        EXPECT_FALSE(text.contains(QStringLiteral("R194212210225212227"))) << text.toStdString();
     }
     // The form has reloaded and lists the new user.
     EXPECT_FALSE(f->newUserMode());
@@ -331,9 +332,9 @@ TEST_F(UserMasterTest, EditingTheRightsList)
     EXPECT_THAT(tst::itemsOf(f->LUserMenu), ElementsAre("Ward Master", "Lab Master"));
 }
 
-// An older stored form (the reversible one, compared whole, or the earlier
-// digest of fewer rounds) is replaced by the current digest at its first
-// accepted login; from then on only that digest is there.
+// The earlier digest of fewer rounds is replaced by the current digest at
+// its first accepted login; from then on only that digest is there. (What is
+// no digest is never accepted: olderpasswords_test.)
 TEST_F(UserMasterTest, OldStoredFormIsReplacedByTheDigestAtItsFirstLogin)
 {
     const struct {
@@ -342,7 +343,6 @@ TEST_F(UserMasterTest, OldStoredFormIsReplacedByTheDigestAtItsFirstLogin)
         const char* right;
         const char* wrong;
     } cases[] = {
-        {"the reversible form", password::encodeLegacy(QStringLiteral("abc")), "abc", "abcx"},
         {"the earlier digest", QStringLiteral("$kQJ/4xBVtnlqGEtt5M4"), "Open9", "open9"},
     };
     int n = 0;

@@ -2,7 +2,7 @@
 // it connects first and says "ready", then waits for a line on its input so
 // that several of them try at the same moment, tries COUNT times and says
 // the outcome of each ("waiting", "wrong", "unknown", "accepted",
-// "no rights") on a line of its own.
+// "no rights", "not a digest") on a line of its own.
 //   login_attempter CONNECTION-STRING NAME PASSWORD COUNT
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
@@ -29,6 +29,8 @@ const char* said(login::Outcome outcome)
         return "accepted";
     case login::Outcome::NoRights:
         return "no rights";
+    case login::Outcome::NotADigest:
+        return "not a digest";
     }
     return "?";
 }

@@ -27,7 +27,13 @@ void clearStatements(ReportDefinition& d)
 // Names and sections match whatever trailing blanks either side has.
 const QString SameName = QStringLiteral("rtrim(Name) = rtrim(?)");
 
+const QString PlainPasswordRefusal = QStringLiteral(
+    "This report's password is stored as typed, as an older installation stored it, and opens nothing. Open the "
+    "report with the master password and save it again in the designer: its password is then stored as a digest.");
+
 }  // namespace
+
+QString plainPasswordRefusal() { return PlainPasswordRefusal; }
 
 QStringList readSections()
 {
@@ -76,7 +82,13 @@ DefinitionRead readDefinition(ReportDefinition& def, const QString& name, const 
             return {LoadOutcome::NotFound, {}};
         const QString storedPwd = rs.textOr(2);
         if (!forSystem && !password::matchesStoredForm(storedPwd, typedPassword) && !schema::isMasterPassword(*c, typedPassword)) {
-            return {LoadOutcome::Refused, schema::masterPasswordWait(*c)};
+            const QString wait = schema::masterPasswordWait(*c);
+            // A password kept as typed by an older installation opens
+            // nothing: it could be read back, or written there, by whoever
+            // reaches the table.
+            if (wait.isEmpty() && password::isPlain(storedPwd))
+                return {LoadOutcome::Refused, PlainPasswordRefusal};
+            return {LoadOutcome::Refused, wait};
         }
         clearStatements(def);
         const auto text = [&](int i) { return rt::trimBlanks(rs.textOr(i)); };

@@ -31,19 +31,25 @@ enum class LoadOutcome {
 struct DefinitionRead {
     LoadOutcome outcome = LoadOutcome::NotFound;
     // DetailsFailed and Failed: the database's description. Refused: how
-    // long the master password is locked after failed tries, empty when it
-    // is not.
+    // long the master password is locked after failed tries, or why a
+    // stored password that is no digest opens nothing; empty otherwise.
     QString reason;
 };
 
 // Reads the current definition `name` into `def` when `typedPassword` (as
 // typed, not trimmed) opens it: the installation's master password opens
 // every definition, otherwise the definition's own stored password must
-// match. The queries and the column and parameter lists are emptied first,
+// match (password::matchesStoredForm). A stored password that is no digest
+// opens nothing, and the refusal says why (plainPasswordRefusal). The queries and the column and parameter lists are emptied first,
 // whatever follows; a definition that is read replaces every list, and each
 // single value whose row is missing keeps what it held. A read for the
 // program's own printing entries (`forSystem`) opens every definition, as
 // the master password does, without any password being typed.
+// Why a definition whose stored password is no digest (password::isPlain)
+// is refused: it opens with the master password, and a save in the designer
+// stores its password as a digest.
+QString plainPasswordRefusal();
+
 DefinitionRead readDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword,
                               bool forSystem = false);
 

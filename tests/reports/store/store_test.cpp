@@ -288,22 +288,28 @@ TEST_P(Store, PasswordGateIsExactAndARefusedLoadKeepsOnlyWhatStepOneLeaves)
     insertM(QStringLiteral("Hashed"), QStringLiteral("S"), tst::digestOf(QStringLiteral("pw")));
     insertM(QStringLiteral("Open"), QStringLiteral("S"));
     insertD(QStringLiteral("Open"), QStringLiteral("f1"), 0, QStringLiteral("Id"));
+    // A password an older installation stored as typed opens nothing, not
+    // even as typed: only the master password opens that definition.
+    const QString plain = reports::plainPasswordRefusal();
+    const QString wrong = QStringLiteral("Incorrect Password");
     const struct {
         const char* name;
         const char* typed;
         bool opens;
+        const QString& refusal;
     } cases[] = {
-        {"Plain", "Secret", true},   {"Plain", "secret", false},  {"Plain", "Secret ", false},
-        {"Hashed", "pw", true},      {"Hashed", "PW", false},     {"Hashed", "pw ", false},
-        {"Hashed", "Master9", true}, {"Open", "", true},          {"Open", "x", false},
-        {"Open", "Master9", true},   {"Plain", "master9", false},
+        {"Plain", "Secret", false, plain}, {"Plain", "secret", false, plain}, {"Plain", " Secret ", false, plain},
+        {"Plain", "", false, plain},       {"Plain", "Master9", true, plain}, {"Hashed", "pw", true, wrong},
+        {"Hashed", "PW", false, wrong},    {"Hashed", "pw ", false, wrong},   {"Hashed", "Master9", true, wrong},
+        {"Open", "", true, wrong},         {"Open", "x", false, wrong},       {"Open", "Master9", true, wrong},
+        {"Plain", "master9", false, plain},
     };
     for (const auto& c : cases) {
         ui::script::clearShown();
         ReportDefinition d;
         const LoadOutcome got = reports::LoadDefinition(d, QString::fromUtf8(c.name), QString::fromUtf8(c.typed));
         EXPECT_EQ(got, c.opens ? LoadOutcome::Loaded : LoadOutcome::Refused) << c.name << " / " << c.typed;
-        EXPECT_EQ(ui::script::shown(), c.opens ? QStringList() : QStringList{QStringLiteral("Incorrect Password")});
+        EXPECT_EQ(ui::script::shown(), c.opens ? QStringList() : QStringList{c.refusal}) << c.name << " / " << c.typed;
     }
 
     // A refused load has emptied the queries and the column lists only.
