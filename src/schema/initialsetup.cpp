@@ -156,9 +156,15 @@ bool F_InitialSetup::chooseSuPassword(QString& hash)
     if (seeds_.suPasswordChosen)
         return true;
     int from = SchemaVersion;
-    if (!ui::runOnR([&](db::Connection& r) { from = storedVersion(r); }))
+    bool suThere = false;
+    if (!ui::runOnR([&](db::Connection& r) {
+            from = storedVersion(r);
+            // Whatever the version says, Update adds no su where one is.
+            suThere = from < SuSeedPosition && tableExists(r, QStringLiteral("UserMaster")) &&
+                      seedPresent(r, statementList(r.dialect(), seeds_)[SuSeedPosition - 1]);
+        }))
         return false;
-    if (from >= SuSeedPosition)
+    if (from >= SuSeedPosition || suThere)
         return true;  // su is there already
     if (!seeds_.suSettingRefusal.isEmpty())
         ui::msgBox(seeds_.suSettingRefusal);
@@ -210,7 +216,7 @@ void F_InitialSetup::runUpdate()
         ui::msgBox(QStringLiteral("Current Version ") + rt::plainNumber(res.toVersion));
         if (const QString notice = indexFailureNotice(res.indexFailures); !notice.isEmpty())
             ui::msgBox(notice);
-        if (res.fromVersion < SuSeedPosition)
+        if (res.fromVersion < SuSeedPosition && !res.present.contains(SuSeedPosition))
             ui::msgBox(QStringLiteral("The new database is ready. Leave the program and start it again, log in as su "
                                       "with %1, and enter the hospital's name and address in \"Hospital Details\" "
                                       "(under Tools): they head every printed paper. In \"User Master\" su gives "

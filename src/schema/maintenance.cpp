@@ -39,6 +39,79 @@ QString notTheProgramsTable(db::Connection& c, const db::TableDef& table)
         .arg(found.join(QStringLiteral(", ")), wanted.join(QStringLiteral(", ")));
 }
 
+std::optional<ObjectInTheWay> objectInTheWay(db::Connection& c, const QString& table)
+{
+    // What makes CREATE TABLE fail under the name: on SQLite an index or a
+    // view (a trigger's name is of another kind); on PostgreSQL any
+    // relation of the schema (every name of pg_class shares one space) and
+    // any type, since the table's own row type takes its name. PostgreSQL
+    // folds the program's unquoted names to lower case.
+    ObjectInTheWay o;
+    if (c.dialect().engine == db::Engine::SQLite) {
+        const db::Recordset rs = c.execute(QStringLiteral("select type, name from sqlite_master "
+                                                          "where type in ('index', 'view') and lower(name) = lower(?)"),
+                                           {table});
+        if (rs.rowCount() == 0)
+            return std::nullopt;
+        o.kind = rs.text(0);
+        o.name = rs.text(1);
+        // SQLite renames neither an index nor a view.
+        o.drop = QStringLiteral("drop %1 %2").arg(o.kind, o.name);
+        return o;
+    }
+    if (c.dialect().engine != db::Engine::PostgreSQL)
+        return std::nullopt;
+    const db::Recordset rs = c.execute(QStringLiteral(R"SQL(
+select case c.relkind when 'i' then 'index' when 'I' then 'index' when 'S' then 'sequence' when 'v' then 'view'
+                      when 'm' then 'materialized view' when 'f' then 'foreign table' when 'c' then 'type'
+                      else 'relation' end, c.relname
+  from pg_catalog.pg_class c
+ where c.relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace
+   and c.relname = pg_catalog.lower(?) and c.relkind not in ('r', 'p')
+union all
+select 'type', t.typname
+  from pg_catalog.pg_type t
+ where t.typnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace
+   and t.typname = pg_catalog.lower(?) and t.typrelid = 0)SQL"),
+                                       {table, table});
+    if (rs.rowCount() == 0)
+        return std::nullopt;
+    o.kind = rs.text(0);
+    o.name = rs.text(1);
+    o.drop = QStringLiteral("drop %1 %2").arg(o.kind, o.name);
+    // A new name that nothing of the schema bears yet, so that the statement runs as said.
+    QString free = o.name + QStringLiteral("_old");
+    for (int n = 2;; ++n) {
+        const db::Recordset taken = c.execute(
+            QStringLiteral("select (select count(*) from pg_catalog.pg_class where relname = ? "
+                           "and relnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace) + "
+                           "(select count(*) from pg_catalog.pg_type where typname = ? "
+                           "and typnamespace = pg_catalog.current_schema()::pg_catalog.regnamespace)"),
+            {free, free});
+        if (taken.number(0) == 0)
+            break;
+        free = o.name + QStringLiteral("_old%1").arg(n);
+    }
+    o.rename = QStringLiteral("alter %1 %2 rename to %3").arg(o.kind, o.name, free);
+    return o;
+}
+
+QString objectInTheWayMessage(const ObjectInTheWay& o, const QString& table)
+{
+    const bool vowel = QStringLiteral("aeiou").contains(o.kind.front());
+    const QString what = o.rename.isEmpty()
+                             ? QStringLiteral("Drop it (%1)").arg(o.drop)
+                             : QStringLiteral("Drop it (%1) or rename it (%2)").arg(o.drop, o.rename);
+    return QStringLiteral("The database holds %1 %2 named %3 where the program's table %4 belongs; the program did not "
+                          "make it. Nothing was changed. %5, then run Update again.")
+        .arg(vowel ? QStringLiteral("an") : QStringLiteral("a"), o.kind, o.name, table, what);
+}
+
+bool seedPresent(db::Connection& c, const Statement& s)
+{
+    return s.present && s.present(c);
+}
+
 void dropTable(db::Connection& c, const QString& table)
 {
     db::WholeWork whole;
@@ -89,6 +162,17 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
             continue;
         const Statement& s = list[size_t(p - 1)];
         try {
+            if (!s.createsTable.isEmpty()) {
+                if (const std::optional<ObjectInTheWay> o = objectInTheWay(c, s.createsTable)) {
+                    result.failedPosition = p;
+                    result.error = objectInTheWayMessage(*o, s.createsTable);
+                    return result;
+                }
+            }
+            if (seedPresent(c, s)) {
+                result.present << p;
+                continue;
+            }
             if (!s.createsTable.isEmpty() && tableExists(c, s.createsTable)) {
                 if (const QString why = notTheProgramsTable(c, schema::table(s.createsTable)); !why.isEmpty()) {
                     result.failedPosition = p;

@@ -25,6 +25,23 @@ bool tableExists(db::Connection& c, const QString& table);
 // the program's, or (PostgreSQL) an administrator's stored statement made
 // it. The table must exist.
 QString notTheProgramsTable(db::Connection& c, const db::TableDef& table);
+// An object of another kind (an index, a view, a sequence, a type, ...) that
+// stands under the name of one of the program's tables, where that table
+// would be made: the program never makes one, so Update cannot make the
+// table until it is dropped or renamed.
+struct ObjectInTheWay {
+    QString kind;        // "index", "view", "materialized view", "sequence", "foreign table", "type"
+    QString name;        // as the database holds it
+    QString drop;        // the statement that drops it
+    QString rename;      // the statement that renames it; empty where the engine renames none of its kind
+};
+std::optional<ObjectInTheWay> objectInTheWay(db::Connection& c, const QString& table);
+// What Update says of it: which object stands where which table belongs, and
+// what to run.
+QString objectInTheWayMessage(const ObjectInTheWay& o, const QString& table);
+// Whether what a seed adds is there already (Statement::present); false for
+// a statement that is no seed. Its table must exist.
+bool seedPresent(db::Connection& c, const Statement& s);
 // Drops one of the program's tables, with its search index tables, when it
 // exists.
 void dropTable(db::Connection& c, const QString& table);
@@ -37,6 +54,7 @@ struct UpdateResult {
     int failedPosition = 0;  // from 1; 0 when nothing failed
     QString error;           // the database's message
     QStringList skipped;     // tables that were kept (a drop of all tables leaves three)
+    QList<int> present;      // positions of seeds whose rows were there already, and not added again
     QStringList indexFailures;  // the search indexes that could not be made (schema::ensureIndexes)
 };
 
@@ -44,7 +62,10 @@ struct UpdateResult {
 // the list's length as the version. A CREATE of a table that is already
 // there is passed over, once the table proves to be the program's own
 // (notTheProgramsTable); otherwise the run stops there and says what it
-// found. On any failure the whole run is undone and the
+// found, as it does where another kind of object holds the table's name
+// (objectInTheWay). A seed whose rows are there already is passed over
+// (seedPresent), so that a version that says less than the database holds
+// never adds a second su, su's rights again or any other seed twice. On any failure the whole run is undone and the
 // stored version stays as it was. After a run that succeeds the search
 // indexes are made where missing (schema::ensureIndexes), and on
 // PostgreSQL what stored queries run as (ensureGuard). `onPosition` is

@@ -1,11 +1,15 @@
 #include "schema/statements.h"
 
 #include "common/clock.h"
+#include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/settings.h"
+#include "schema/masterpassword.h"
 #include "schema/tables.h"
 #include "common/password.h"
+
+#include <stdexcept>
 
 namespace schema {
 
@@ -37,33 +41,57 @@ public:
     void create(const QString& table)
     {
         const db::TableDef& t = schema::table(table);
-        list.push_back({dialect_.createTable(t), {}, t.name});
+        list.push_back({dialect_.createTable(t), {}, t.name, {}});
     }
 
-    // A seed row: a value for every column, in the table's order.
-    void seed(const QString& table, const QVariantList& values)
+    // A seed row: a value for every column, in the table's order. The row
+    // is there already when a row holds its values in the columns `key`
+    // (none: when the table holds any row).
+    void seed(const QString& table, const QVariantList& values, const QStringList& key)
     {
         const db::TableDef& t = schema::table(table);
+        QStringList columns;
+        for (const db::ColumnDef& c : t.columns)
+            columns << c.name;
         QString marks;
         for (int i = 0; i < values.size(); ++i)
             marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
-        list.push_back({QStringLiteral("insert into %1 values (%2)").arg(t.name, marks), values, {}});
+        list.push_back({QStringLiteral("insert into %1 values (%2)").arg(t.name, marks), values, {}, {}});
+        presentWhen(t, columns, values, key);
     }
 
     // A seed that fills only the named columns.
-    void seedColumns(const QString& table, const QStringList& columns, const QVariantList& values)
+    void seedColumns(const QString& table, const QStringList& columns, const QVariantList& values, const QStringList& key)
     {
         const db::TableDef& t = schema::table(table);
         QString marks;
         for (int i = 0; i < values.size(); ++i)
             marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
         list.push_back({QStringLiteral("insert into %1 (%2) values (%3)").arg(t.name, columns.join(QStringLiteral(", ")), marks),
-                        values, {}});
+                        values, {}, {}});
+        presentWhen(t, columns, values, key);
     }
 
     std::vector<Statement> list;
 
 private:
+    void presentWhen(const db::TableDef& t, const QStringList& columns, const QVariantList& values,
+                     const QStringList& key)
+    {
+        QStringList conditions;
+        QVariantList params;
+        for (const QString& k : key) {
+            const qsizetype i = columns.indexOf(k);
+            if (i < 0)
+                throw std::logic_error("a seed's key names a column it does not fill");
+            conditions << k + QStringLiteral(" = ?");
+            params << values.value(i);
+        }
+        const QString sql = QStringLiteral("select count(*) from ") + t.name +
+                            (conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")));
+        list.back().present = [sql, params](db::Connection& c) { return c.execute(sql, params).number(0) > 0; };
+    }
+
     const db::Dialect& dialect_;
 };
 
@@ -129,18 +157,29 @@ std::vector<Statement> statementList(const db::Dialect& dialect, const SeedValue
         b.create(QString::fromLatin1(t));  // positions 1-49
 
     b.seed(QStringLiteral("SUPwdM"), {QStringLiteral("T"), QStringLiteral("RR1"), 1, QStringLiteral("SYSTEM"),
-                                      s.masterPasswordHash, s.masterPasswordHash, today});  // 50
+                                      s.masterPasswordHash, s.masterPasswordHash, today},
+           {});  // 50
+    // Whoever runs Update adds no master password beside one that is there
+    // (nor beside an older installation's plain one, which only
+    // --master-password replaces); a row that holds none takes it.
+    b.list.back().present = [](db::Connection& c) {
+        return hasMasterPassword(c) || holdsPlainMasterPassword(c);
+    };
     int visit = 0;
     for (const char* v : {"First Visit", "Second Visit", "Emergency Visit", "Night Visit", "OT Visit"})  // 51-55
-        b.seed(QStringLiteral("VisitM"), {QStringLiteral("T"), QStringLiteral("RR1"), ++visit, QString::fromLatin1(v)});
+        b.seed(QStringLiteral("VisitM"), {QStringLiteral("T"), QStringLiteral("RR1"), ++visit, QString::fromLatin1(v)},
+               {QStringLiteral("ICode")});
     b.seedColumns(QStringLiteral("LedgerM"), {QStringLiteral("Active"), QStringLiteral("Code"), QStringLiteral("Icode"), QStringLiteral("ReceiptNo")},
-                  {QStringLiteral("S"), QStringLiteral("SETUP"), 0, s.receiptStart});  // 56
+                  {QStringLiteral("S"), QStringLiteral("SETUP"), 0, s.receiptStart},
+                  {QStringLiteral("Active"), QStringLiteral("Code")});  // 56
     b.seedColumns(QStringLiteral("RegM"), {QStringLiteral("Active"), QStringLiteral("Code"), QStringLiteral("Icode")},
-                  {QStringLiteral("S"), QStringLiteral("SETUP"), s.patientStart});  // 57
+                  {QStringLiteral("S"), QStringLiteral("SETUP"), s.patientStart},
+                  {QStringLiteral("Active"), QStringLiteral("Code")});  // 57
 
     const auto right = [&](const char* name) {
         b.seed(QStringLiteral("MenuM"), {QStringLiteral("T"), QStringLiteral("INS"), 1, QString::fromLatin1(name),
-                                         QStringLiteral("T"), QStringLiteral("T"), QString(""), today});
+                                         QStringLiteral("T"), QStringLiteral("T"), QString(""), today},
+               {QStringLiteral("Name")});
     };
     for (const char* r : {"Patient Search", "Pharmacy Billing", "IP Transfer", "IP Discharge", "Doctor Master",
                           "Ward Master", "Bed Master", "Stores Master", "Services Master", "Department Master",
@@ -151,21 +190,25 @@ std::vector<Statement> statementList(const db::Dialect& dialect, const SeedValue
         right(r);  // 58-83
 
     b.seed(QStringLiteral("UserMaster"), {QStringLiteral("T"), QStringLiteral("UPD"), 0, QStringLiteral("su"),
-                                          s.suPasswordHash, QString(""), QString(""), today, today, today});  // 84
+                                          s.suPasswordHash, QString(""), QString(""), today, today, today},
+           {QStringLiteral("Name")});  // 84: su, current or retired
     for (const char* r : {"Hospital Details", "Initial Setup", "User Master"})  // 85-87
         b.seed(QStringLiteral("UserMenuM"), {QStringLiteral("T"), QStringLiteral("SU"), 1, QStringLiteral("su"),
-                                             QString::fromLatin1(r), QString(""), QStringLiteral("T"), QStringLiteral("T"), today});
+                                             QString::fromLatin1(r), QString(""), QStringLiteral("T"), QStringLiteral("T"), today},
+               {QStringLiteral("UserName"), QStringLiteral("Name")});
     int lab = 0;
     for (const char* l : {"1.Haematology", "2.BioChemistry", "3.Clinical BioChemistry"}) {  // 88-90
         ++lab;
         b.seed(QStringLiteral("LabsTypeM"), {QStringLiteral("T"), QStringLiteral("ZEM"), lab, QString::fromLatin1(l), lab,
-                                             QStringLiteral("ZEM"), today, now});
+                                             QStringLiteral("ZEM"), today, now},
+               {QStringLiteral("ICode")});
     }
     const QString contact = QStringLiteral("");  // nothing reads it
     b.seed(QStringLiteral("HospitalM"), {QStringLiteral("1"), QStringLiteral("Zem Security Setup"), QStringLiteral("Auto Update Developed"),
                                          QStringLiteral("by Zem for Security Resons"), QStringLiteral("20041228"), contact,
                                          QStringLiteral("R1"), QStringLiteral("R1"), QStringLiteral("R3"), QStringLiteral("R4"),
-                                         today, QStringLiteral("0"), 11});  // 91
+                                         today, QStringLiteral("0"), 11},
+           {QStringLiteral("Name")});  // 91
     for (const char* r : {"OP Registration", "IP Registration", "Doctors Module"})  // 92-94
         right(r);
     b.create(QStringLiteral("LabM1"));      // 95
@@ -173,14 +216,16 @@ std::vector<Statement> statementList(const db::Dialect& dialect, const SeedValue
     for (const char* sw : {"Registration", "Ward Medicine"})  // 97-98
         b.seed(QStringLiteral("HospitalM"), {QStringLiteral("5"), QString::fromLatin1(sw), QStringLiteral("Change CRC [1 - True or 0 - False]"),
                                              QStringLiteral("Print Out"), QStringLiteral("20050217"), contact, QStringLiteral("R1"),
-                                             QStringLiteral("R1"), QStringLiteral("R3"), QStringLiteral("R4"), today, QStringLiteral("0"), 0});
+                                             QStringLiteral("R1"), QStringLiteral("R3"), QStringLiteral("R4"), today, QStringLiteral("0"), 0},
+               {QStringLiteral("Active"), QStringLiteral("Name")});
     b.create(QStringLiteral("PrescripM"));      // 99
     b.create(QStringLiteral("MasterM"));        // 100
     b.create(QStringLiteral("IPBill"));         // 101
     b.create(QStringLiteral("IPSpecialistD"));  // 102
     b.create(QStringLiteral("ReportQryM"));     // 103
     b.seed(QStringLiteral("ReportQryM"), {QStringLiteral("T"), QStringLiteral("INS"), 1, QStringLiteral("OPREG"),
-                                          QStringLiteral("select 'OP Cash Receipt' "), today, now});  // 104
+                                          QStringLiteral("select 'OP Cash Receipt' "), today, now},
+           {QStringLiteral("ModuleName")});  // 104
     right("Service and Lab");         // 105
     right("System Settings");         // 106
     b.create(QStringLiteral("SystemC"));      // 107
@@ -189,7 +234,8 @@ std::vector<Statement> statementList(const db::Dialect& dialect, const SeedValue
     b.create(QStringLiteral("SectionM"));  // 110
     b.create(QStringLiteral("PaymentD"));  // 111
     b.seed(QStringLiteral("SectionM"), {QStringLiteral("T"), QStringLiteral("INS"), 1, QStringLiteral("CASH"), QStringLiteral("ALL"),
-                                        QStringLiteral("Updated by System"), s.currentUser, today, now});  // 112
+                                        QStringLiteral("Updated by System"), s.currentUser, today, now},
+           {QStringLiteral("Name"), QStringLiteral("Type")});  // 112
     return b.list;
 }
 

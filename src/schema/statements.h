@@ -10,6 +10,10 @@
 #include <functional>
 #include <vector>
 
+namespace db {
+class Connection;
+}
+
 namespace schema {
 
 // One statement of the ordered list that creates and seeds the database.
@@ -17,6 +21,12 @@ struct Statement {
     QString sql;          // the text run, with "?" for each bound value
     QVariantList params;  // bound in order
     QString createsTable; // the table a CREATE makes; empty for a seed
+    // A seed: whether what it adds is there already (a row with its key's
+    // values; for the master password's row, a master password), on an
+    // open connection whose table exists. Update adds nothing that is there
+    // already, whatever version the database says it has reached. Empty for
+    // a CREATE.
+    std::function<bool(db::Connection&)> present;
 
     // The statement as the setup screen lists it, values written in place.
     QString display() const;
