@@ -20,12 +20,14 @@ public:
     static QString table() { return QStringLiteral("LedgerM"); }
 
     // Reads the series on an open connection, inside the save transaction.
+    // A series whose highest number is already the highest a receipt can
+    // have (2147483647) is refused with a db::DbError that says so in words.
     static ReceiptSeries take(db::Connection& c);
 
     int receiptNo() const { return receiptNo_; }  // this document's number
     int lastLine() const { return lastLine_; }    // the highest line number before it
     // The line number `offset` places after the highest; one that would not
-    // fit in 32 bits is an overflow, never a wrapped number.
+    // fit in 32 bits is refused in words (a db::DbError), never wrapped.
     int lineAfter(int offset) const;
 
 private:
