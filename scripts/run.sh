@@ -56,14 +56,19 @@ unsafe_because() {
 }
 bindir="${CORVALENTA_BIN_DIR:-/usr/local/bin}"
 if [ "$(id -u)" = 0 ] && [ -d "$bindir" ]; then
-    unsafe="$(unsafe_because "$here/build/corvalenta")"
+    # The link names the program by the path that was checked, every link
+    # on the way resolved: a link in the path that another user owns (this
+    # folder reached through it) could later be pointed elsewhere.
+    program="$(readlink -f "$here/build/corvalenta" || true)"
+    unsafe="$(unsafe_because "${program:-$here/build/corvalenta}")"
     if [ -z "$unsafe" ]; then
         if [ ! -e "$bindir/corvalenta" ] || [ -L "$bindir/corvalenta" ]; then
-            ln -sfn "$here/build/corvalenta" "$bindir/corvalenta"
+            ln -sfn "$program" "$bindir/corvalenta"
         fi
     else
         # A link made before to this program goes too.
-        if [ -L "$bindir/corvalenta" ] && [ "$(readlink "$bindir/corvalenta")" = "$here/build/corvalenta" ]; then
+        if [ -L "$bindir/corvalenta" ] && { [ "$(readlink "$bindir/corvalenta")" = "$here/build/corvalenta" ] ||
+            [ "$(readlink "$bindir/corvalenta")" = "$program" ]; }; then
             rm -f "$bindir/corvalenta"
         fi
         echo "The program is not linked onto the PATH as $bindir/corvalenta: $unsafe, so root could be made to run" \

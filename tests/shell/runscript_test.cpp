@@ -186,10 +186,12 @@ TEST(RunScript, LinksOnlyAProgramThatNoOtherUserCanReplace)
         // A link left by an earlier run.
         ASSERT_TRUE(QFile::link(tree.filePath(QStringLiteral("build/corvalenta")), r.filePath(QStringLiteral("pathbin/corvalenta"))));
         const QByteArray target = QFile::encodeName(c.path[0] ? tree.filePath(QString::fromLatin1(c.path)) : tree.path());
-        if (c.chownToOther)
+        if (c.chownToOther) {
             ASSERT_EQ(::chown(target.constData(), other, other), 0);
-        if (c.mode >= 0)
+        }
+        if (c.mode >= 0) {
             ASSERT_EQ(::chmod(target.constData(), mode_t(c.mode)), 0);
+        }
 
         QProcess p;
         QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("pathbin"));
@@ -209,6 +211,55 @@ TEST(RunScript, LinksOnlyAProgramThatNoOtherUserCanReplace)
                 << out.toStdString();
         }
     }
+}
+
+// Run through a symbolic link that another user owns (in a folder of that
+// user's), run.sh as root checks the program the link leads to and links
+// exactly that path onto the PATH: the other user's later pointing the link
+// elsewhere does not change which program root's `corvalenta` runs.
+TEST(RunScript, LinksThePathItCheckedNotALinkAnotherUserCanRepoint)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "run.sh links only as root";
+    const uid_t other = 65534;  // nobody
+    QTemporaryDir root;
+    const QDir r(root.path());
+    for (const char* d : {"tree/scripts", "tree/build", "theirs/build", "others", "bin", "home", "pathbin"})
+        ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+    const QDir tree(r.filePath(QStringLiteral("tree")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), tree.filePath(QStringLiteral("scripts/run.sh"))));
+    writeScript(tree.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+    writeScript(tree.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+    writeScript(tree.filePath(QStringLiteral("build/corvalenta")), "echo checked\n");
+    writeScript(r.filePath(QStringLiteral("theirs/build/corvalenta")), "echo theirs\n");
+    writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "if [ \"$1\" = -q ]; then exit 0; fi\nexit 1\n");
+    // The other user's folder, and in it that user's link to the program's tree.
+    const QString others = r.filePath(QStringLiteral("others"));
+    const QString link = others + QStringLiteral("/corvalenta");
+    ASSERT_EQ(::chown(QFile::encodeName(others).constData(), other, other), 0);
+    ASSERT_TRUE(QFile::link(tree.path(), link));
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), other, other), 0);
+
+    QProcess p;
+    p.setProcessEnvironment(scriptEnvironment(r, QStringLiteral("pathbin")));
+    p.start(QStringLiteral("bash"), {link + QStringLiteral("/scripts/run.sh")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString onPath = r.filePath(QStringLiteral("pathbin/corvalenta"));
+    ASSERT_TRUE(QFileInfo(onPath).isSymLink()) << p.readAllStandardOutput().toStdString();
+    // The link's own text, as run.sh wrote it.
+    char written[4096] = {};
+    ASSERT_GT(::readlink(QFile::encodeName(onPath).constData(), written, sizeof written - 1), 0);
+    EXPECT_EQ(QFile::decodeName(written),
+              QFileInfo(tree.filePath(QStringLiteral("build/corvalenta"))).canonicalFilePath());
+
+    // The other user points the link at a program of that user's own.
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(r.filePath(QStringLiteral("theirs")), link));
+    QProcess run;
+    run.start(onPath, {});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed(), QStringLiteral("checked"));
 }
 
 // Debian's odbcinst.ini switches psqlODBC's communication log on, and each
