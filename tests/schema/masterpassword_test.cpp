@@ -144,8 +144,8 @@ TEST_P(MasterPassword, FailuresMakeTheUserWait)
     EXPECT_FALSE(isMaster(QStringLiteral("Open9")));
     {
         db::OpenScope r(db::D().R());
-        EXPECT_EQ(schema::masterPasswordWait(*r),
-                  QStringLiteral("Too many failed password attempts for this user name: wait 5 seconds before trying again."));
+        const QString wait = schema::masterPasswordWait(*r);
+        EXPECT_TRUE(tst::isWaitOfAtMost(wait, 5)) << wait.toStdString();
     }
     tst::logIn(QStringLiteral("su"), {});
     EXPECT_TRUE(isMaster(QStringLiteral("Open9")));

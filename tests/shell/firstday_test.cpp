@@ -251,10 +251,11 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         if (!c.suLine.isEmpty()) {
             EXPECT_EQ(said.filter(QRegularExpression(QStringLiteral("^User su: "))), QStringList{c.suLine});
         }
-        if (!c.alsoSaid.isEmpty())
+        if (!c.alsoSaid.isEmpty()) {
             EXPECT_THAT(said, Contains(c.alsoSaid));
-        else if (c.code == 0)
+        } else if (c.code == 0) {
             EXPECT_THAT(said, Contains(QStringLiteral("Search indexes: all made")));
+        }
     }
 }
 

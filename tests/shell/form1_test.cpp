@@ -33,7 +33,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -603,12 +602,7 @@ TEST_F(MainWindow, RepeatedFailuresMakeTheNameWait)
         EXPECT_EQ(ui::script::last(), QStringLiteral("Incorrect Password...")) << i;
     }
     logIn(f, QStringLiteral("nurse1"), QStringLiteral("Secret#20"));
-    // The wait is five seconds from the fifth failure on the database's
-    // clock; a machine busy with other work may take a second or more to
-    // come to this login, so the wait it names may have shrunk by then.
-    const QRegularExpression waitOfFive(QStringLiteral(
-        "^Too many failed password attempts for this user name: wait ([1-5]) seconds? before trying again\\.$"));
-    EXPECT_TRUE(waitOfFive.match(ui::script::last()).hasMatch()) << ui::script::last().toStdString();
+    EXPECT_TRUE(tst::isWaitOfAtMost(ui::script::last(), 5)) << ui::script::last().toStdString();
     EXPECT_TRUE(Session::userId().isEmpty());
     EXPECT_TRUE(enabledButtons(f).isEmpty());
     EXPECT_FALSE(f->Login->isHidden());

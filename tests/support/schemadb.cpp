@@ -77,6 +77,16 @@ void logIn(const QString& user, const QStringList& rights)
     Session::login(user, rights);
 }
 
+bool isWaitOfAtMost(const QString& shown, int seconds)
+{
+    for (int n = 1; n <= seconds; ++n)
+        if (shown == QStringLiteral("Too many failed password attempts for this user name: wait %1 %2 before trying again.")
+                         .arg(n)
+                         .arg(n == 1 ? QStringLiteral("second") : QStringLiteral("seconds")))
+            return true;
+    return false;
+}
+
 void ageFailures(int seconds)
 {
     db::OpenScope r(db::D().R());

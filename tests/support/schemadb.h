@@ -45,6 +45,12 @@ void logIn(const QString& user, const QStringList& rights);
 // earlier version keeps its form (local time, whole seconds).
 void ageFailures(int seconds);
 
+// Whether `shown` is the message of a wait for failed passwords of at most
+// `seconds` and at least one: a machine busy with other work may take a
+// second or more to come from the last failure to the next attempt, and
+// the wait counts down on the database's clock meanwhile.
+bool isWaitOfAtMost(const QString& shown, int seconds);
+
 // Runs one statement on R (test set-up rows).
 void exec(const QString& sql, const QVariantList& params = {});
 
