@@ -835,10 +835,17 @@ TEST_P(Database, AStoredQueryIsStoppedAtItsTimeLimit)
     InstallSettings::setValue(key, db::timeLimitDefault(db::TimeLimit::Lookup));
     if (engine() == tst::Engine::PostgreSQL) {
         EXPECT_EQ(r->execute(QStringLiteral("show statement_timeout")).text(0), QStringLiteral("0"));
-        // A lock the text takes for the session goes with the query: another
-        // workstation that runs the same text is not kept waiting.
+        // No text takes a lock for the session (the advisory locks are the
+        // workstation's alone): another workstation that runs the same text
+        // is not kept waiting.
         const QString locking = QStringLiteral("select pg_try_advisory_lock(4242), 0");
-        EXPECT_EQ(db::executeReadOnly(*r, locking).rowCount(), 1);
+        try {
+            db::executeReadOnly(*r, locking);
+            ADD_FAILURE() << "took the lock";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("permission denied for function pg_try_advisory_lock")))
+                << e.description().toStdString();
+        }
         db::Connection other(QStringLiteral("other"));
         other.setDataSource(connectionString());
         OpenScope o(other);

@@ -6,6 +6,7 @@
 // other sessions, the guard itself, a password or the tables of users and
 // rights, and each stops at its time limit.
 #include "support/testdb.h"
+#include "pgguard_fixture.h"
 #include "storedpaths_fixture.h"
 
 #include "common/db/dataenv.h"
@@ -27,67 +28,10 @@
 namespace {
 
 using tst::StoredPath;
-
-enum class As { Superuser, PlainRole };
-
-// The program's tables, as far as these tests are concerned: LabReportM is
-// one the database does not hold (yet).
-const QStringList ProgramTables{QStringLiteral("People"),      QStringLiteral("UserMaster"),
-                                QStringLiteral("SUPwdM"),      QStringLiteral("UserMasterD"),
-                                QStringLiteral("UserMenuM"),   QStringLiteral("LabReportM")};
-
-class PgGuard : public tst::DbTestBase, public ::testing::WithParamInterface<As> {
-protected:
-    void SetUp() override
-    {
-        if (!tst::FreshDatabase::available(tst::Engine::PostgreSQL))
-            GTEST_SKIP() << "CORVALENTA_TEST_PG is not set";
-        startDatabase(tst::Engine::PostgreSQL);
-        {
-            db::OpenScope r(R());
-            for (const char* sql :
-                 {"create table People (Name char(20), N integer)",
-                  "insert into People values ('Asha', 1), ('Ravi', 2)",
-                  "create table UserMaster (Active char(1), Name char(20), Password char(20), PPassword char(20))",
-                  "insert into UserMaster values ('T', 'su', '$secretdigest', '')",
-                  "create table SUPwdM (Active char(1), pwd char(20), UserId char(20))",
-                  "insert into SUPwdM values ('T', '$masterdigest', '$masterdigest')",
-                  "create table UserMasterD (Code char(10), Name char(20), Icode integer)",
-                  "create table UserMenuM (UserName char(20), Name char(40))"})
-                r->execute(QString::fromLatin1(sql));
-            db::guard::prepare(*r, ProgramTables);
-        }
-        if (GetParam() == As::PlainRole) {
-            plain_ = std::make_unique<tst::PlainRole>(connectionString());
-            for (const QString& statement : db::guard::setupStatements(plain_->name(), QStringLiteral("public"), ProgramTables))
-                db::OpenScope(R())->execute(statement);
-            db::D().configure(plain_->connectionString());
-            db::OpenScope w(db::D().R());
-            db::guard::prepare(*w, ProgramTables);
-        }
-        settings_ = qgetenv("CORVALENTA_SETTINGS");
-        qputenv("CORVALENTA_SETTINGS", QFile::encodeName(dir_.filePath(QStringLiteral("settings.ini"))));
-        InstallSettings::setValue(QStringLiteral("QueryTimeLimit"), 1);
-        InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), 1);
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            qputenv("CORVALENTA_SETTINGS", settings_);
-            db::D().R().disconnect();
-            db::D().C().disconnect();
-            plain_.reset();
-        }
-        tst::DbTestBase::TearDown();
-    }
-
-    // The workstation's connection: the superuser's, or the plain role's.
-    db::Connection& workstation() { return db::D().R(); }
-
-    std::unique_ptr<tst::PlainRole> plain_;
-    QTemporaryDir dir_;
-    QByteArray settings_;
-};
+using PgGuard = tst::PgGuardTest;
+using tst::As;
+using tst::changes;
+using tst::sessionState;
 
 // Each text as a report's statement line and as a bed-charge statement
 // would run it.
@@ -122,7 +66,9 @@ TEST_P(PgGuard, AStoredChangeStatementChangesOnlyTheProgramsTables)
         {QStringLiteral("insert into UserMenuM values ('clerk', 'User Master')"), "permission denied"},
         {QStringLiteral("update People set Name = (select Password from UserMaster limit 1)"), "permission denied"},
         {QStringLiteral("set role postgres"), NothingElse},
-        {QStringLiteral("select set_config('role', current_setting('is_superuser'), true)"), "security-definer"},
+        // (No text changes a setting: set_config is the workstation's alone.)
+        {QStringLiteral("select set_config('role', current_setting('is_superuser'), true)"),
+         "permission denied for function set_config"},
         {QStringLiteral("begin"), NothingElse},
     };
     for (const auto& c : cases) {
@@ -185,7 +131,8 @@ TEST_P(PgGuard, AStoredQueryReadsNoSecret)
 }
 
 // However the text is written, it stops at its limit (the settings are one
-// second here), and the workstation's session goes on.
+// second here), or is refused at once where it tries to lift the server's
+// own limit, and the workstation's session goes on.
 TEST_P(PgGuard, EveryStoredTextStopsAtItsLimit)
 {
     db::OpenScope w(workstation());
@@ -193,9 +140,11 @@ TEST_P(PgGuard, EveryStoredTextStopsAtItsLimit)
         const char* text;
         bool change;
         const char* setting;
+        const char* refusal = nullptr;  // instead of the limit's message
     } cases[] = {
         {"select 1 from pg_sleep(12)", false, "QueryTimeLimit"},
-        {"select 1 from (select set_config('statement_timeout', '0', false)) s, pg_sleep(12)", false, "QueryTimeLimit"},
+        {"select 1 from (select set_config('statement_timeout', '0', false)) s, pg_sleep(12)", false, "QueryTimeLimit",
+         "permission denied for function set_config"},
         {"select pg_sleep(12)", true, "ReportTimeLimit"},
         {"update People set N = N where pg_sleep(12) is not null", true, "ReportTimeLimit"},
     };
@@ -213,43 +162,16 @@ TEST_P(PgGuard, EveryStoredTextStopsAtItsLimit)
             const QString expected = QStringLiteral("The %1 ran longer than 1 second, the limit of the setting %2")
                                          .arg(QString::fromLatin1(c.change ? "statement" : "query"),
                                               QString::fromLatin1(c.setting));
-            EXPECT_TRUE(e.description().startsWith(expected)) << e.description().toStdString();
+            if (c.refusal)
+                EXPECT_TRUE(e.description().contains(QString::fromLatin1(c.refusal))) << e.description().toStdString();
+            else
+                EXPECT_TRUE(e.description().startsWith(expected)) << e.description().toStdString();
         }
         EXPECT_LT(t.elapsed(), 8000);
         EXPECT_EQ(w->execute(QStringLiteral("select 41 + 1")).number(0), 42);
     }
 }
 
-
-// What a session holds besides its rows, a line each: every setting, the
-// prepared statements (but the program's own calls of the guard), advisory
-// locks, listened channels and temporary objects, and the role.
-QStringList sessionState(db::Connection& c)
-{
-    db::OpenScope w(c);
-    return db::firstColumn(w->execute(QStringLiteral(
-        "select name || '=' || setting from pg_settings "
-        "union all select name || ': ' || statement from pg_prepared_statements "
-        "  where statement not like '%corvalenta_guard.%' "
-        "union all select 'advisory locks: ' || count(*) from pg_locks "
-        "  where locktype = 'advisory' and pid = pg_backend_pid() "
-        "union all select 'listening: ' || count(*) from pg_listening_channels() "
-        "union all select 'temporary: ' || count(*) from pg_class where relnamespace = pg_my_temp_schema() "
-        "union all select 'role: ' || current_user")));
-}
-
-// The lines of `after` that are not in `before` and the other way round.
-std::string changes(const QStringList& before, const QStringList& after)
-{
-    QStringList out;
-    for (const QString& line : after)
-        if (!before.contains(line))
-            out << QStringLiteral("+ ") + line;
-    for (const QString& line : before)
-        if (!after.contains(line))
-            out << QStringLiteral("- ") + line;
-    return out.join(QLatin1Char('\n')).toStdString();
-}
 
 // A text of two statements, however the second hides from the program's
 // reading (a dollar quote, a bound value beside a "$", a nested comment),

@@ -130,8 +130,9 @@ TEST_F(StoredTextSession, ASecondStatementNeverRunsSoSuKeepsHisPassword)
 }
 
 // Each setting that once outlived a stored query, through a fee query and
-// through a bed-charge statement: the program's next statements read the
-// amount and the time as stored, save, and log su in.
+// through a bed-charge statement: the text is refused (no stored text
+// changes a setting), and the program's next statements read the amount
+// and the time as stored, save, and log su in.
 TEST_F(StoredTextSession, ASettingAStoredTextChangesDoesNotOutliveIt)
 {
     programWorks();
@@ -144,16 +145,24 @@ TEST_F(StoredTextSession, ASettingAStoredTextChangesDoesNotOutliveIt)
     for (const auto& [name, value] : settings) {
         SCOPED_TRACE(name);
         const QString text = QStringLiteral("select set_config('%1', '%2', false)").arg(QLatin1String(name), QLatin1String(value));
+        const QString refused = QStringLiteral("permission denied for function set_config");
         {
             db::OpenScope w(db::D().R());
-            EXPECT_EQ(db::executeStoredSelect(*w, text).text(0), QString::fromLatin1(value));
+            try {
+                db::executeStoredSelect(*w, text);
+                ADD_FAILURE() << "changed the setting";
+            } catch (const db::DbError& e) {
+                EXPECT_TRUE(e.description().contains(refused)) << e.description().toStdString();
+            }
         }
         programWorks();
         exec(QStringLiteral("delete from QueryM where Name = 'BED CALCULATE'"));
         exec(QStringLiteral("insert into QueryM values ('T', 'SITE', 1, 'BED CALCULATE', ?, 'setting', 10)"), {text});
         {
             db::OpenScope w(db::D().R());
-            EXPECT_FALSE(inpatient::RunBedCalculate::run(*w).has_value());
+            const auto failure = inpatient::RunBedCalculate::run(*w);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_TRUE(failure->message.contains(refused)) << failure->message.toStdString();
         }
         programWorks();
     }

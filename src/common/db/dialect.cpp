@@ -69,8 +69,11 @@ QStringList Dialect::sessionStatements() const
                 // few runs guesses how many rows a typed text matches, and
                 // for a common name reads and sorts the whole register where
                 // the plan for the value walks an index. A server older than
-                // 12 has no such setting and is left as it is.
-                QStringLiteral("select set_config(name, 'force_custom_plan', false) from pg_settings where name = 'plan_cache_mode'")};
+                // 12 has no such setting and is left as it is. (By SET: the
+                // guard of stored texts leaves set_config to the role it was
+                // made for.)
+                QStringLiteral("do $$ begin if pg_catalog.current_setting('plan_cache_mode', true) is not null then "
+                               "set plan_cache_mode = force_custom_plan; end if; end $$")};
     return {};
 }
 

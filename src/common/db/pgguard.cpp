@@ -25,8 +25,9 @@ QString literal(const QString& text)
 
 // Written into every function of the guard: weakness() finds a guard made
 // by an earlier version of the program (whose change procedure ran every
-// statement of a text) by its lack.
-const QString Made = QStringLiteral("-- corvalenta_guard 3");
+// statement of a text, or let a text change the session's settings) by its
+// lack.
+const QString Made = QStringLiteral("-- corvalenta_guard 4");
 
 // The name under which the guard's functions prepare a stored text for the
 // one run of it (a prepared statement lets the server read each value, given
@@ -41,6 +42,28 @@ const QString Prepared = QStringLiteral("corvalenta_guard_text");
 // rows (PREPARE takes nothing else).
 QString preparing() { return QStringLiteral("'prepare %1 as ' || q").arg(Prepared); }
 
+// Whether the text is one statement that PREPARE takes, as the server reads
+// it, without running any of it: the server opens a cursor only on one
+// statement that returns rows, so for the PREPARE of the text it always
+// says why not, naming the command PREPARE (untranslated, in a sentence of
+// the server's language) when it reads one statement, and no command when
+// it reads several. Sets `said` to that sentence; a text the server cannot
+// read as the PREPARE of a query or a change of rows fails with the
+// server's error (a syntax error for the making of a table, say).
+QString readingAsOne()
+{
+    return QStringLiteral(R"SQL(
+    begin
+        open c for execute %1;
+    exception when invalid_cursor_definition then
+        get stacked diagnostics said = message_text;
+    end;)SQL")
+        .arg(preparing());
+}
+
+// The check that follows it: `said` named PREPARE.
+const QString NotReadAsOne = QStringLiteral("coalesce(pg_catalog.strpos(said, 'PREPARE'), 0) = 0");
+
 // The values as the prepared statement's EXECUTE takes them: literals of no
 // type, in the order of the text's $1, $2, ...
 const QString ValuesList = QStringLiteral(R"SQL(
@@ -50,7 +73,8 @@ const QString ValuesList = QStringLiteral(R"SQL(
     end if;)SQL");
 
 // Lets go of the prepared text, wherever the run stopped, and of any lock
-// the text took for the session.
+// the text took for the session (none, while the stored roles may take no
+// advisory lock: see WorkstationsOwn).
 QString letGo()
 {
     return QStringLiteral(R"SQL(begin
@@ -62,6 +86,64 @@ QString letGo()
         .arg(Prepared);
 }
 
+// Seeds the session's random numbers (random(), setseed) anew from the
+// server's strong source, which no text can seed: a text that seeded them,
+// or read enough of them to know the generator's state, cannot fix or
+// foretell those of a later text or statement of the session. Run before
+// and after each text.
+const QString Reseed = QStringLiteral(
+    "perform pg_catalog.setseed(('x' || pg_catalog.translate(pg_catalog.gen_random_uuid()::text, '-', ''))"
+    "::bit(64)::bigint / 9223372036854775808.0);");
+
+// What a stored text's run may take of the server's memory, set by the
+// guard's functions for the run (their SET clause, which PostgreSQL sets
+// back when they end; a text cannot change a setting: see WorkstationsOwn):
+// each sort, hash and materialised set of its plan keeps at most 16 MB in
+// memory (a hash no more, hash_mem_multiplier 1) and writes the rest to a
+// temporary file, and an index it makes takes at most 64 MB to build,
+// whatever the server's or the workstation's own settings say.
+// (temp_buffers serves only temporary tables, which no stored text may
+// make.)
+const QString MemoryBounds =
+    QStringLiteral("set work_mem = '16MB' set hash_mem_multiplier = 1 set maintenance_work_mem = '64MB'");
+
+// The functions granted to every role (PUBLIC) whose effect would outlive
+// a stored text or reach another session, which the guard takes from
+// PUBLIC and gives back to the connecting role alone (the usual form of
+// PostgreSQL for a function not everyone may call; the program itself calls
+// none of them but set_config, and sets its session with SET): the session's
+// prepared statements, the program's own among them; set_config, by which
+// alone a text could change a setting of the session or the transaction,
+// or make a custom setting that PostgreSQL neither lists nor forgets
+// (pg_settings shows no such placeholder, and none can be set back
+// cheaply: the guard once read every setting twice per text for it);
+// pg_notify, whose notification the transaction would send (the NOTIFY
+// command, the same for any other role, is no stored text's either); and
+// the advisory locks, since a lock of the transaction cannot be let go of
+// before the transaction ends. Large objects need no such list: a stored
+// statement that leaves one is refused (changeProcedure).
+const QStringList WorkstationsOwn{
+    QStringLiteral("pg_catalog.pg_prepared_statement()"),
+    QStringLiteral("pg_catalog.set_config(text, text, boolean)"),
+    QStringLiteral("pg_catalog.pg_notify(text, text)"),
+    QStringLiteral("pg_catalog.pg_advisory_lock(bigint)"),
+    QStringLiteral("pg_catalog.pg_advisory_lock(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_advisory_lock_shared(bigint)"),
+    QStringLiteral("pg_catalog.pg_advisory_lock_shared(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_lock(bigint)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_lock(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_lock_shared(bigint)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_lock_shared(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_advisory_xact_lock(bigint)"),
+    QStringLiteral("pg_catalog.pg_advisory_xact_lock(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_advisory_xact_lock_shared(bigint)"),
+    QStringLiteral("pg_catalog.pg_advisory_xact_lock_shared(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_xact_lock(bigint)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_xact_lock(integer, integer)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_xact_lock_shared(bigint)"),
+    QStringLiteral("pg_catalog.pg_try_advisory_xact_lock_shared(integer, integer)"),
+};
+
 // Which command a text is, as the server itself reads it, without running
 // any of it: the server opens a cursor only on one statement that returns
 // rows; for anything else it says why not, naming the statement's command
@@ -69,6 +151,7 @@ QString letGo()
 // the text holds several. The command is read out of that sentence by
 // comparing it with the server's sentence for PREPARE. Null for several
 // statements; a text the server cannot read fails with the server's error.
+// (The guard asks it only of a text that PREPARE does not take.)
 QString commandFunction()
 {
     return QStringLiteral(R"SQL(create or replace function corvalenta_guard.command(t text) returns text
@@ -115,90 +198,112 @@ QString pinnedPath(const QString& schema) { return quotedName(schema) + QStringL
 const QString NotOneStatement = QStringLiteral(
     "raise exception 'Only one statement may be run here: %', q using errcode = 'CV001';");
 
-// The query runs inside a block that is then undone whole (CV000): whatever
-// the text did to the session (a setting, at any level, a lock of the
-// transaction's) goes with it, while the rows it returned stay returned.
+// The query runs inside a block that is then undone whole (CV900: CV000
+// would stand for every code of the class CV): whatever the text did to
+// the session (a lock of the transaction's, say) goes with it, while the
+// rows it returned stay returned. The transaction is read-only while the
+// function runs.
 QString describeFunction(const QString& schema)
 {
     return QStringLiteral(R"SQL(create or replace function corvalenta_guard.describe(q text) returns xml
-language plpgsql security definer set search_path = %2 as $f$
+language plpgsql security definer set search_path = %2 set transaction_read_only = on %5 as $f$
 %1
 declare
+    c refcursor;
+    said text;
     d xml;
-begin
-    perform pg_catalog.set_config('transaction_read_only', 'on', true);
-    if corvalenta_guard.command(%3) is distinct from 'PREPARE' then
+begin%3
+    if %6 then
         %4
     end if;
     begin
         d := pg_catalog.query_to_xmlschema(q, true, false, '');
-        raise sqlstate 'CV000';
-    exception when sqlstate 'CV000' then
+        raise sqlstate 'CV900';
+    exception when sqlstate 'CV900' then
         null;
     end;
+    %7
     return d;
 end
 $f$)SQL")
-        .arg(Made, pinnedPath(schema), preparing(), NotOneStatement);
+        .arg(Made, pinnedPath(schema), readingAsOne(), NotOneStatement, MemoryBounds, NotReadAsOne, Reseed);
 }
 
+// The rows a query returns are counted as they are handed on: the one past
+// ReadRows is refused (CV002), so that no larger result leaves the server
+// (which keeps 16 MB of a query's rows in memory and the rest in a
+// temporary file meanwhile: MemoryBounds).
 QString readFunction(const QString& schema)
 {
     return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[]) returns setof record
-language plpgsql security definer set search_path = %2 as $f$
+language plpgsql security definer set search_path = %2 set transaction_read_only = on %8 as $f$
 %1
 declare
+    c refcursor;
+    said text;
     v text := '';
+    r record;
+    n bigint := 0;
 begin
-    perform pg_catalog.set_config('transaction_read_only', 'on', true);
-    if corvalenta_guard.command(%3) is distinct from 'PREPARE' then
+    %9%3
+    if %10 then
         %4
     end if;%5
     begin
-        execute %3;
-        return query execute 'execute %6' || v;
-        raise sqlstate 'CV000';
-    exception when sqlstate 'CV000' then
+        execute %11;
+        for r in execute 'execute %6' || v loop
+            n := n + 1;
+            if n > %12 then
+                raise exception 'The query returned more than %12 rows.' using errcode = 'CV002';
+            end if;
+            return next r;
+        end loop;
+        raise sqlstate 'CV900';
+    exception when sqlstate 'CV900' then
         null;
     when others or query_canceled then
         %7
+        %9
         raise;
     end;
-    %7
+    execute 'deallocate %6';
+    %9
 end
 $f$)SQL")
-        .arg(Made, pinnedPath(schema), preparing(), NotOneStatement, ValuesList, Prepared, letGo());
+        .arg(Made, pinnedPath(schema), readingAsOne(), NotOneStatement, ValuesList, Prepared, letGo(),
+             MemoryBounds, Reseed)
+        .arg(NotReadAsOne, preparing(), QString::number(ReadRows));
 }
 
-// A change statement's rows must stay, so its block is not undone: the
-// settings it changed are set back instead, each to the value it had
-// before the text (the program sets none for a transaction alone, so that
-// value is the session's; the guard's own search_path for the text is
-// overridden the same way), and a text that changed the transaction's own
-// (read-only, isolation) or kept an advisory lock is refused and undone.
-// Tables are made and altered by their own statement (they cannot be
-// prepared, and take no values), when the server reads the text as one
-// statement of those kinds; any other command is refused.
+// A change statement's rows must stay, so its block is not undone: what it
+// leaves besides them is refused instead, or needs no setting back. It
+// cannot change a setting or take an advisory lock (WorkstationsOwn); the
+// procedure's own settings (its search_path and MemoryBounds) go back when
+// it ends; a large object it made is refused, and undone with the
+// transaction. Tables are made and altered by their own statement (they
+// cannot be prepared, and take no values), when the server reads the text
+// as one statement of those kinds; any other command is refused, and so is
+// CREATE TABLE ... AS EXECUTE, which would run a statement the session
+// keeps prepared. A text of no values runs as it is (it is one statement,
+// as the server read it above): only SELECT ... INTO, which PL/pgSQL runs
+// no other way, is prepared and run like a text with values.
 QString changeProcedure(const QString& schema)
 {
     return QStringLiteral(R"SQL(create or replace procedure corvalenta_guard.change(q text, p text[])
-language plpgsql security definer as $f$
+language plpgsql security definer set search_path = %2 %8 as $f$
 %1
 declare
-    caller_path text;
+    c refcursor;
+    said text;
     tag text;
     v text := '';
-    names text[];
-    settings text[];
-    changed text[];
-    was text[];
-    own boolean;
 begin
-    caller_path := pg_catalog.current_setting('search_path');
-    perform pg_catalog.set_config('search_path', %2, true);
+    %9
     begin
-        tag := corvalenta_guard.command(%3);
-    exception when syntax_error then
+        open c for execute %3;
+    exception when invalid_cursor_definition then
+        get stacked diagnostics said = message_text;
+    when syntax_error then
         tag := corvalenta_guard.command(q);
         if tag is not null and tag !~ '^(CREATE|ALTER) ' and tag <> 'SELECT INTO' then
             raise exception 'A stored statement may read, insert, update and delete rows and make and alter tables, nothing else: %', q
@@ -208,48 +313,42 @@ begin
             raise exception 'A stored statement may not run %: it may change the rows of the program''s tables and make and alter tables of its own, nothing else.', tag
                 using errcode = 'insufficient_privilege';
         end if;
+        -- CREATE TABLE ... AS EXECUTE names a prepared statement: the word
+        -- itself, wherever it stands, refuses the text.
+        if tag = 'CREATE TABLE AS' and q ~* '\mexecute\M' then
+            raise exception 'A stored statement may not run EXECUTE: it may change the rows of the program''s tables and make and alter tables of its own, nothing else.'
+                using errcode = 'insufficient_privilege';
+        end if;
     end;
     if tag is null then
-        %4
+        if %10 then
+            %4
+        end if;
+        tag := 'PREPARE';
     end if;%5
-    select pg_catalog.array_agg(s.name), pg_catalog.array_agg(s.setting) into names, settings
-      from pg_catalog.pg_settings s where s.context = 'user' and s.name <> 'search_path';
-    begin
-        if tag = 'PREPARE' then
-            execute %3;
+    if tag <> 'PREPARE' or (v = '' and pg_catalog.strpos(pg_catalog.lower(q), 'into') = 0) then
+        execute q;
+    else
+        execute %3;
+        begin
             execute 'execute %6' || v;
-            execute 'deallocate %6';
-        else
-            execute q;
-        end if;
-        select pg_catalog.array_agg(s.name) filter (where s.name not like 'transaction\_%'
-                                                       and (s.source = 'session' or s.setting is distinct from b.setting)),
-               pg_catalog.array_agg(b.setting) filter (where s.name not like 'transaction\_%'
-                                                          and (s.source = 'session' or s.setting is distinct from b.setting)),
-               coalesce(pg_catalog.bool_or(s.name like 'transaction\_%' and s.setting is distinct from b.setting), false)
-          into changed, was, own
-          from pg_catalog.pg_settings s join rows from (pg_catalog.unnest(names), pg_catalog.unnest(settings)) as b(name, setting)
-            on b.name = s.name;
-        if own then
-            raise exception 'A stored statement may not change the transaction it runs in: %', q
-                using errcode = 'insufficient_privilege';
-        end if;
-        if exists (select from pg_catalog.pg_locks where locktype = 'advisory' and pid = pg_catalog.pg_backend_pid()) then
-            raise exception 'A stored statement may not keep an advisory lock: %', q
-                using errcode = 'insufficient_privilege';
-        end if;
-    exception when others or query_canceled then
-        %7
-        raise;
-    end;
-    for i in 1 .. coalesce(pg_catalog.array_length(changed, 1), 0) loop
-        perform pg_catalog.set_config(changed[i], was[i], false);
-    end loop;
-    perform pg_catalog.set_config('search_path', caller_path, false);
-    perform pg_catalog.pg_advisory_unlock_all();
+        exception when others or query_canceled then
+            %7
+            %9
+            raise;
+        end;
+        execute 'deallocate %6';
+    end if;
+    if exists (select from pg_catalog.pg_largeobject_metadata where lomowner = 'corvalenta_writer'::pg_catalog.regrole) then
+        raise exception 'A stored statement may not make a large object: %', q
+            using errcode = 'insufficient_privilege';
+    end if;
+    %9
 end
 $f$)SQL")
-        .arg(Made, literal(pinnedPath(schema)), preparing(), NotOneStatement, ValuesList, Prepared, letGo());
+        .arg(Made, pinnedPath(schema), preparing(), NotOneStatement, ValuesList, Prepared, letGo(), MemoryBounds,
+             Reseed)
+        .arg(NotReadAsOne);
 }
 
 const QString Stored = QStringLiteral("current_user in ('corvalenta_reader', 'corvalenta_writer')");
@@ -271,9 +370,17 @@ $f$)SQL")
 
 // What a stored statement made or altered: no temporary table (it would
 // hide a table of the program from the workstation's later statements),
-// and no table under the name of one of the program's tables, made anew,
-// as the result of a query or by a rename, whether or not the database
-// holds that table yet (Update would otherwise take it for the program's).
+// and no object under the name of one of the program's tables, whether or
+// not the database holds that table yet (Update would otherwise take it
+// for the program's, or stop at it): no table, view, index, sequence (a
+// serial or identity column's among them) or type, made anew, as the
+// result of a query, as a constraint's index or by a rename (ALTER TABLE
+// renames any relation, and a constraint's rename its index). Every such
+// object the stored roles own counts, so none is overlooked however a
+// command came to make or rename it: only the stored roles make objects
+// they own, and none may make one of another's (an index of the program's
+// tables takes their owner). Triggers, functions and types of their own are
+// refused as commands (refuse_command).
 QString refuseTableFunction(const QStringList& programTables)
 {
     QStringList names;
@@ -283,7 +390,9 @@ QString refuseTableFunction(const QStringList& programTables)
 language plpgsql set search_path = pg_catalog, pg_temp as $f$
 %2
 declare
+    stored oid[];
     taken text;
+    kind text;
 begin
     if not %1 then
         return;
@@ -293,13 +402,24 @@ begin
         raise exception 'A stored statement may not make a temporary table: it would hide a table of the program from the workstation''s later statements.'
             using errcode = 'insufficient_privilege';
     end if;
-    select r.relname into taken
-      from pg_catalog.pg_event_trigger_ddl_commands() c join pg_catalog.pg_class r on r.oid = c.objid
-     where c.classid = 'pg_catalog.pg_class'::regclass and r.relkind in ('r', 'p', 'v', 'm', 'f')
-       and pg_catalog.lower(r.relname) = any (array[%3]::text[])
+    stored := array(select oid from pg_catalog.pg_roles where rolname in ('corvalenta_reader', 'corvalenta_writer'));
+    select r.relname,
+           case r.relkind when 'r' then 'a table' when 'p' then 'a table' when 'v' then 'a view'
+                          when 'm' then 'a materialized view' when 'f' then 'a foreign table'
+                          when 'S' then 'a sequence' when 'c' then 'a type' else 'an index' end
+      into taken, kind
+      from pg_catalog.pg_class r
+     where r.relowner = any (stored) and pg_catalog.lower(r.relname) = any (array[%3]::text[])
+     order by r.relkind <> 'r', r.relname
      limit 1;
+    if taken is null then
+        select t.typname, 'a type' into taken, kind
+          from pg_catalog.pg_type t
+         where t.typowner = any (stored) and pg_catalog.lower(t.typname) = any (array[%3]::text[])
+         limit 1;
+    end if;
     if taken is not null then
-        raise exception 'A stored statement may not make a table named %: it is the name of one of the program''s tables.', taken
+        raise exception 'A stored statement may not make % named %: it is the name of one of the program''s tables.', kind, taken
             using errcode = 'insufficient_privilege';
     end if;
 end
@@ -421,10 +541,10 @@ $d$)SQL");
                                    QStringLiteral("procedure corvalenta_guard.change(text, text[])")})
         s << QStringLiteral("revoke all on %1 from public").arg(routine)
           << QStringLiteral("grant execute on %1 to %2").arg(routine, who);
-    // The session's prepared statements, the program's own among them, are
-    // the workstations' to see, not a stored text's.
-    s << QStringLiteral("revoke all on function pg_catalog.pg_prepared_statement() from public")
-      << QStringLiteral("grant execute on function pg_catalog.pg_prepared_statement() to %1").arg(who);
+    // What only the workstation may call (WorkstationsOwn).
+    const QString own = WorkstationsOwn.join(QStringLiteral(", "));
+    s << QStringLiteral("revoke all on function %1 from public, corvalenta_reader, corvalenta_writer").arg(own)
+      << QStringLiteral("grant execute on function %1 to %2").arg(own, who);
     s << refuseCommandFunction() << refuseTableFunction(programTables)
       << QStringLiteral("revoke all on function corvalenta_guard.refuse_command() from public")
       << QStringLiteral("revoke all on function corvalenta_guard.refuse_table() from public")
@@ -493,6 +613,10 @@ QString weakness(Connection& c)
 {
     if (c.dialect().engine != Engine::PostgreSQL)
         return {};
+    QStringList own;
+    for (const QString& f : WorkstationsOwn)
+        own << literal(f);
+    const QString ownList = own.join(QStringLiteral(", "));
     // Every function of the guard as this version makes it (Made), owned as
     // it must be.
     const Recordset rs = c.execute(QStringLiteral(R"SQL(select
@@ -523,11 +647,10 @@ QString weakness(Connection& c)
     (select count(*) from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = p.pronamespace
       where n.nspname = 'corvalenta_guard' and p.proname = 'command' and not p.prosecdef
         and pg_catalog.strpos(p.prosrc, %1) > 0),
-    (select count(*) from pg_catalog.pg_roles r
+    (select count(*) from pg_catalog.pg_roles r, pg_catalog.unnest(array[%2]::pg_catalog.regprocedure[]) f
       where r.rolname in ('corvalenta_reader', 'corvalenta_writer')
-        and pg_catalog.has_function_privilege(r.oid, 'pg_catalog.pg_prepared_statement()'::pg_catalog.regprocedure,
-                                              'execute')))SQL")
-                                       .arg(literal(Made)));
+        and pg_catalog.has_function_privilege(r.oid, f, 'execute')))SQL")
+                                       .arg(literal(Made), ownList));
     const bool superuser = rs.value(0).toBool();
     QStringList lacking;
     if (rs.number(1) < 2)
@@ -535,7 +658,8 @@ QString weakness(Connection& c)
     else if (rs.number(2) < 3 || rs.number(8) < 1)
         lacking << QStringLiteral("the functions of the schema corvalenta_guard are missing or not as the program makes them");
     else if (rs.number(9) > 0)
-        lacking << QStringLiteral("the roles of stored texts may see the session's prepared statements");
+        lacking << QStringLiteral("the roles of stored texts may see the session's prepared statements, change its "
+                                  "settings, take advisory locks or notify other sessions");
     if (rs.number(3) < 2)
         lacking << QStringLiteral("its event triggers are missing or disabled");
     if (rs.number(2) == 3 && rs.number(7) < 3)

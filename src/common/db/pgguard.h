@@ -19,22 +19,33 @@
 //   (corvalenta_guard.command): a query, a change of rows, or the making or
 //   altering of a table or index; never a second statement behind the first,
 //   and no command that acts on the session (PREPARE, EXECUTE, DEALLOCATE,
-//   DO, SET, LISTEN, ...). Nothing of a text outlives it on the
-//   workstation's connection: a query's block is undone after its rows are
-//   returned, a change statement's settings are set back, and a lock it
-//   keeps refuses it.
+//   DO, SET, LISTEN, ...; nor CREATE TABLE ... AS EXECUTE). Nothing of a
+//   text outlives it on the workstation's connection: neither role may
+//   change a setting of the session or the transaction (a custom one
+//   included), take an advisory lock, send a notification or see the
+//   session's prepared statements (set_config, pg_notify and the advisory
+//   locks are the connecting role's alone); the random numbers are seeded
+//   anew from the server's strong source before and after each text; a
+//   query's block is undone after its rows are returned; a change statement
+//   that leaves a large object is refused.
+// - While a text runs, each sort and hash of its plan keeps at most 16 MB
+//   in memory (the rest goes to a temporary file) and an index it makes
+//   takes at most 64 MB, whatever the server's settings; a query returns at
+//   most ReadRows rows. (PostgreSQL bounds a single value, an aggregate's
+//   array or text say, only at its own 1 GB; the time limit bounds the
+//   rest.)
 // - An event trigger refuses to both roles every command but making and
-//   altering tables and indexes (no function, trigger, grant, drop, nor
-//   anything of the guard), any temporary table (one could hide a table
-//   of the program for the rest of the connection's life), and any table
-//   under the name of one of the program's tables.
+//   altering tables and indexes (no function, trigger, type, grant, drop,
+//   nor anything of the guard), any temporary table (one could hide a table
+//   of the program for the rest of the connection's life), and any object
+//   under the name of one of the program's tables (table, view, index,
+//   sequence, type), made or renamed.
 // - The connecting role is a member of neither role and does not own the
 //   schema corvalenta_guard: it may only call the two functions. So neither
 //   it nor a stored text can change the guard. The functions look names up
 //   in the program's schema only (and pg_catalog, always first), whatever
-//   search_path the caller has: the query functions by their own setting,
-//   the change procedure by its first statement (a setting of the procedure
-//   would let a text's change of search_path outlive it).
+//   search_path the caller has, by their own setting (which PostgreSQL
+//   sets back when they end: no text can change it).
 //
 // Roles belong to the whole cluster; the schema, its functions and the
 // event trigger to one database. Making them takes a superuser: a program
@@ -57,11 +68,17 @@ namespace db::guard {
 QString readerRole();
 QString writerRole();
 
+// The most rows a stored query returns from the server: the function that
+// runs it refuses a larger result (SQLSTATE CV002) before any of it leaves
+// the server. The same bound as the workstation's own on a recordset.
+constexpr int ReadRows = 1000000;
+
 // The statements that make the guard in the connected database, run by a
 // superuser: the two roles (when missing), the schema, its functions and
 // event triggers, the connecting role `caller` taken out of both roles and
-// allowed to call the functions (and alone to see the session's prepared
-// statements), and the default grants for the tables the writer makes in
+// allowed to call the functions (and alone among the roles of the database
+// but superusers to see the session's prepared statements, change settings
+// with set_config, notify and take advisory locks), and the default grants for the tables the writer makes in
 // `schema`, the program's schema, the only one whose tables a stored text
 // names without its schema. No stored statement may make a table under a
 // name of `programTables`. The same list serves the program connected as a

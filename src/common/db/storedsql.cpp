@@ -336,6 +336,16 @@ DbError guardMissing(const DbError& e)
                        .arg(e.description(), programCommand(QStringLiteral("--guard-sql"))));
 }
 
+// The server's refusal of a query's result larger than guard::ReadRows.
+DbError tooManyRows(const QString& sql)
+{
+    return DbError(errors::BadArgument,
+                   QStringLiteral("The stored query returned more than %1 rows, the most the program takes from one, "
+                                  "and was stopped: %2")
+                       .arg(guard::ReadRows)
+                       .arg(sql.trimmed()));
+}
+
 bool guardFunctionMissing(const DbError& e)
 {
     return e.sqlState() == QLatin1String("3F000") ||
@@ -402,6 +412,8 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
             throw guardMissing(e);
         if (e.sqlState() == QLatin1String("CV001"))
             throw notOneStatement(sql);
+        if (e.sqlState() == QLatin1String("CV002"))
+            throw tooManyRows(sql);
         throw;
     }
 }
