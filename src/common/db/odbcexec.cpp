@@ -317,9 +317,11 @@ struct Binding {
     std::vector<SQLLEN> indicators;
 };
 
+thread_local ResultBound* bound = nullptr;
+
 class Fetcher {
 public:
-    Fetcher(const DriverInfo& driver, SQLHSTMT stmt) : driver_(driver), stmt_(stmt) {}
+    Fetcher(const DriverInfo& driver, SQLHSTMT stmt) : driver_(driver), stmt_(stmt), bound_(ResultBound::current()) {}
 
     Recordset fetch(SQLSMALLINT columnCount)
     {
@@ -355,6 +357,7 @@ public:
             if (table->rows == 0)
                 settleFirstTexts(*table);
             table->rows += n;
+            checkBound(table->rows);
         }
         for (Column& c : table->columns)
             c.finish();
@@ -362,6 +365,12 @@ public:
     }
 
 private:
+    void checkBound(std::size_t rows)
+    {
+        if (bound_)
+            bound_->check(rows, valueBytes_);
+    }
+
     void describe(SQLSMALLINT count, detail::Table& table)
     {
         table.names.reserve(count);
@@ -451,6 +460,9 @@ private:
 
     void appendText(Column& column, const char* data, SQLLEN bytes)
     {
+        // Kept as UTF-8: a text fetched as UTF-16 counts a byte a unit,
+        // as it is kept when it is plain ASCII.
+        valueBytes_ += size_t(std::max<SQLLEN>(bytes, 0)) / (driver_.textAsUtf8 ? 1 : sizeof(char16_t));
         if (driver_.textAsUtf8) {
             // A trailing NUL some drivers add is not part of the value.
             if (bytes > 0 && data[bytes - 1] == 0)
@@ -481,7 +493,7 @@ private:
             if (ind == SQL_NULL_DATA)
                 column.appendNull();
             else if (!keptAsText(b.kind))
-                column.appendFixed(cell);
+                appendFixed(column, b.kind, cell);
             else if (ind == SQL_NO_TOTAL || ind > b.width - terminator)
                 readCell(c, row, block, column);  // longer than its column said
             else
@@ -502,7 +514,7 @@ private:
             if (!SQL_SUCCEEDED(r) || ind == SQL_NULL_DATA)
                 column.appendNull();
             else
-                column.appendFixed(value);
+                appendFixed(column, b.kind, value);
             return;
         }
         const SQLLEN terminator = b.kind == Kind::Variant ? 0 : (b.cType == SQL_C_CHAR ? 1 : SQLLEN(sizeof(SQLWCHAR)));
@@ -529,20 +541,51 @@ private:
             whole.insert(whole.end(), piece_.begin(), piece_.begin() + ind);
             break;
         }
-        if (b.kind == Kind::Variant)
+        if (b.kind == Kind::Variant) {
+            valueBytes_ += whole.size();
             column.appendVariant(QByteArray(whole.data(), qsizetype(whole.size())));
-        else
+        } else {
             appendText(column, whole.data(), SQLLEN(whole.size()));
+        }
+    }
+
+    void appendFixed(Column& column, Kind kind, const void* value)
+    {
+        valueBytes_ += size_t(detail::fixedSize(kind));
+        column.appendFixed(value);
     }
 
     const DriverInfo& driver_;
     SQLHSTMT stmt_;
+    ResultBound* bound_;
+    // The bytes of the values fetched so far, as the columns keep them.
+    std::size_t valueBytes_ = 0;
     std::vector<Binding> bindings_;
     std::vector<size_t> textHint_;  // bytes to reserve for a text of each column
     std::vector<char> piece_;
 };
 
 }  // namespace
+
+ResultBound::ResultBound(std::size_t rows, std::size_t bytes) : previous_(bound), rows_(rows), bytes_(bytes)
+{
+    bound = this;
+}
+
+ResultBound::~ResultBound() { bound = previous_; }
+
+ResultBound* ResultBound::current() { return bound; }
+
+void ResultBound::check(std::size_t rows, std::size_t bytes)
+{
+    if (rows > rows_)
+        outgrown_ = Outgrown::Rows;
+    else if (bytes > bytes_)
+        outgrown_ = Outgrown::Bytes;
+    else
+        return;
+    throw DbError(errors::BadArgument, QStringLiteral("The result is larger than the program takes from one query."));
+}
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <cstddef>
 #include <vector>
 
 namespace db::odbc {
@@ -43,6 +44,32 @@ struct DriverInfo {
 bool changesSchema(const QString& sql, Engine engine);
 int schemaGeneration();
 void noteSchemaChange();
+
+// The most a result may hold while the scope lives on this thread (an
+// administrator's stored query): rows, and bytes of values as the
+// recordset keeps them. A result that grows past either stops being
+// fetched: the statement fails, and outgrew() says which.
+class ResultBound {
+public:
+    enum class Outgrown { No, Rows, Bytes };
+    ResultBound(std::size_t rows, std::size_t bytes);
+    ~ResultBound();
+    ResultBound(const ResultBound&) = delete;
+    ResultBound& operator=(const ResultBound&) = delete;
+    Outgrown outgrew() const { return outgrown_; }
+
+    // The bound of this thread's results now, if any.
+    static ResultBound* current();
+    // A result of `rows` rows and `bytes` bytes so far: throws, and marks
+    // which it outgrew, when it is past the bound.
+    void check(std::size_t rows, std::size_t bytes);
+
+private:
+    ResultBound* previous_;
+    std::size_t rows_;
+    std::size_t bytes_;
+    Outgrown outgrown_ = Outgrown::No;
+};
 
 // The statements of one physical connection. A statement with parameters
 // is prepared once and kept, a few dozen at most, for its next execution

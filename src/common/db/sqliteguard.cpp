@@ -37,6 +37,10 @@ struct ThreadState {
     void* hastened = nullptr;
     // A statement prepared since readText began alters a table.
     bool altered = false;
+    // What SQLite's memory held when the stored scope began, and whether
+    // a statement of it was stopped for taking more than StoredTextMemory.
+    sqlite3_int64 memoryAtStart = 0;
+    bool outgrew = false;
 };
 
 thread_local ThreadState state;
@@ -173,6 +177,11 @@ int storedChange(int action, const char* arg1, const char* arg2)
         state.altered = true;
         return ownTableRefused(arg2, QStringLiteral("alter the table %1").arg(text(arg2)));
     case SQLITE_CREATE_INDEX:
+        // Tables, indexes, views and triggers share one set of names: an
+        // index under a program table's name would keep the program from
+        // making that table.
+        if (const int refused = ownTableRefused(arg1, QStringLiteral("create the index %1").arg(text(arg1))))
+            return refused;
         return ownTableRefused(arg2, QStringLiteral("index the table %1").arg(text(arg2)));
     case SQLITE_REINDEX:
         return SQLITE_OK;  // part of every CREATE INDEX; rebuilds, changes nothing
@@ -258,13 +267,22 @@ bool stopNow()
     return false;
 }
 
+// Whether a stored text has made SQLite's memory grow past its bound.
+bool tooMuchMemory()
+{
+    if (state.mode == Mode::Writable || sqlite3_memory_used() - state.memoryAtStart <= StoredTextMemory)
+        return false;
+    state.outgrew = true;
+    return true;
+}
+
 int progress(void* db)
 {
     if (state.hastened == db) {
         state.hastened = nullptr;
         sqlite3_progress_handler(static_cast<sqlite3*>(db), ProgressSteps, progress, db);
     }
-    return stopNow() ? 1 : 0;
+    return stopNow() || tooMuchMemory() ? 1 : 0;
 }
 
 // How long each connection waits for another's lock (waitForLocks).
@@ -483,14 +501,16 @@ void setProgramTables(const QStringList& names)
 
 Scope::Scope(Mode mode, std::chrono::milliseconds limit, void* connection)
     : previousMode_(state.mode), previousLimited_(state.limited), previousDeadline_(state.deadline),
-      previousStopped_(state.stopped), previousRefusal_(state.refusal),
-      connection_(mode != Mode::Writable ? connection : nullptr)
+      previousStopped_(state.stopped), previousRefusal_(state.refusal), previousMemory_(state.memoryAtStart),
+      previousOutgrew_(state.outgrew), connection_(mode != Mode::Writable ? connection : nullptr)
 {
     state.mode = mode;
     state.limited = limit.count() > 0;
     state.deadline = Clock::now() + limit;
     state.stopped = false;
     state.refusal.clear();
+    state.memoryAtStart = sqlite3_memory_used();
+    state.outgrew = false;
     if (auto* db = static_cast<sqlite3*>(connection_)) {
         previousLength_ = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, StoredTextLength);
         previousPattern_ = sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, StoredPatternLength);
@@ -508,6 +528,8 @@ Scope::~Scope()
     state.deadline = previousDeadline_;
     state.stopped = previousStopped_;
     state.refusal = previousRefusal_;
+    state.memoryAtStart = previousMemory_;
+    state.outgrew = previousOutgrew_;
 }
 
 bool isProgramTable(const QString& name)
@@ -525,10 +547,15 @@ Reading readText(void* connection, const QString& sql)
     const char* const end = utf8.constData() + utf8.size();
     const char* tail = nullptr;
     sqlite3_stmt* stmt = nullptr;
-    // What the rules refuse while SQLite reads is said by the run itself.
+    // What the rules refuse while SQLite reads belongs to the reading.
     const QString refusal = state.refusal;
+    state.refusal.clear();
     state.altered = false;
     r.prepared = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) == SQLITE_OK;
+    if (!r.prepared) {
+        r.refusal = state.refusal;
+        r.error = text(sqlite3_errmsg(db));
+    }
     sqlite3_finalize(stmt);
     r.altersTable = state.altered;
     // Past the first statement, SQLite finds nothing but blanks, comments
@@ -551,6 +578,8 @@ Reading readText(void* connection, const QString& sql)
 }
 
 bool Scope::stopped() const { return state.stopped; }
+
+bool Scope::outgrew() const { return state.outgrew; }
 
 QString Scope::refusal() const { return state.refusal; }
 

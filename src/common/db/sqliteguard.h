@@ -18,10 +18,14 @@
 //   - StoredChange: it may also insert, update and delete rows of any
 //     table but those db::secrets keeps unchangeable, create tables and
 //     alter and index tables that are not the program's own (see
-//     setProgramTables); no trigger, view, temporary object, drop, PRAGMA,
-//     ANALYZE, virtual table, and no BEGIN, COMMIT, ROLLBACK, SAVEPOINT or
-//     RELEASE: it runs inside its caller's transaction, or as one
-//     statement of its own.
+//     setProgramTables), and make no index under the name of one (tables,
+//     indexes, views and triggers share one set of names, so such an index
+//     would keep the program from making its table; a table renamed to
+//     such a name is found by db::executeStoredChange, since SQLite tells
+//     its rules only the old name); no trigger, view, temporary object,
+//     drop, PRAGMA, ANALYZE, virtual table, and no BEGIN, COMMIT,
+//     ROLLBACK, SAVEPOINT or RELEASE: it runs inside its caller's
+//     transaction, or as one statement of its own.
 //   Anything else is refused when the statement is prepared. Such a
 //   statement is never kept prepared for a later run (odbc::Session), so
 //   a statement the program prepared under its own rules never serves a
@@ -29,6 +33,8 @@
 //   no string or blob may then grow past StoredTextLength bytes and no
 //   LIKE or GLOB pattern past StoredPatternLength, so that no single call
 //   of a built-in function runs long between two looks at the time limit.
+//   And SQLite's memory may not grow more than StoredTextMemory while the
+//   scope lives: the statement is then stopped (Scope::outgrew).
 // - While a scope with a time limit lives on a thread, a statement that
 //   runs on that thread stops once the limit has passed, and its locks go
 //   with it; so does every statement of a thread whose work the user has
@@ -94,6 +100,17 @@ void setProgramTables(const QStringList& names);
 constexpr int StoredTextLength = 30000;
 constexpr int StoredPatternLength = 1000;
 
+// How far SQLite's memory may grow while a stored text runs. The SQLite
+// ODBC driver keeps every row of a query in SQLite's memory before it hands
+// the first one over (a query of short rows built by a recursive common
+// table expression took over 200 MB within its five seconds, one of rows of
+// 20,000 characters 2.8 GB); a sort or a large intermediate table goes to
+// temporary files instead. A report of 100,000 rows of 200 characters takes
+// about a tenth of it. The progress handler looks at SQLite's memory as it
+// looks at the time, and what it sees is the whole process's, so the work
+// of another thread counts too: hence the bound far above any real query.
+constexpr long long StoredTextMemory = 256LL << 20;
+
 enum class Mode { Writable, ReadOnly, StoredChange };
 
 // Whether `name` is one of the program's own tables (setProgramTables),
@@ -104,9 +121,12 @@ bool isProgramTable(const QString& name);
 // that Opening::sealed gave), without running any of it: prepared under
 // the thread's rules (a stored Scope's), and let go at once.
 struct Reading {
-    // SQLite prepared the first statement (otherwise running the text says
-    // why it cannot).
+    // SQLite prepared the first statement. Otherwise nothing else below is
+    // known, and the text is not to run: why, in the words of the rules
+    // (as Scope::refusal) when they refused it, and in SQLite's own.
     bool prepared = false;
+    QString refusal;
+    QString error;
     // Another statement follows the first.
     bool several = false;
     // The first statement alters a table (a rename among other things).
@@ -126,6 +146,9 @@ public:
     Scope& operator=(const Scope&) = delete;
     // Whether the limit stopped a statement.
     bool stopped() const;
+    // Whether a statement was stopped for making SQLite's memory grow past
+    // StoredTextMemory.
+    bool outgrew() const;
     // What the rules refused first while the scope lived, as "read
     // UserMaster.Password" or "create a trigger"; empty when nothing was.
     QString refusal() const;
@@ -136,6 +159,8 @@ private:
     std::chrono::steady_clock::time_point previousDeadline_;
     bool previousStopped_;
     QString previousRefusal_;
+    long long previousMemory_;
+    bool previousOutgrew_;
     void* connection_;
     int previousLength_ = -1;
     int previousPattern_ = -1;

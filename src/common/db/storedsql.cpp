@@ -3,6 +3,7 @@
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
 #include "common/db/names.h"
+#include "common/db/odbcexec.h"
 #include "common/db/pgguard.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
@@ -50,6 +51,40 @@ DbError timedOut(const QString& sql, TimeLimit limit, const QString& what = QStr
                             timeLimitKey(limit), sql.trimmed()));
 }
 
+DbError sizeRefusal(const odbc::ResultBound& bound, const QString& sql, StoredUse use)
+{
+    return DbError(errors::BadArgument,
+                   bound.outgrew() == odbc::ResultBound::Outgrown::Rows
+                       ? storedSizeRefusal(sql, use, StoredSize::Rows, StoredResultRows)
+                       : storedSizeRefusal(sql, use, StoredSize::Memory, StoredResultBytes));
+}
+
+// A stored text as the rules of sqliteguard refused it, with SQLite's words.
+DbError refusedByRules(const QString& what, const QString& refusal, const QString& sql, const DbError& e)
+{
+    return DbError(e.number(),
+                   QStringLiteral("A stored %1 may not %2: %3\n(%4)").arg(what, refusal, sql.trimmed(), e.description()),
+                   e.sqlState());
+}
+
+// The SQLite ODBC driver rewrites a text wherever it finds a "{" outside
+// what it takes for quoted text (it knows no comments and no quoted names):
+// an ODBC escape such as {d '2024-01-31'} or {fn ucase(x)} loses its
+// braces, its keyword and whatever stands before its first quote, so that
+// what SQLite read as one literal can run as statements of their own. The
+// driver cannot be told not to (it answers SQL_ATTR_NOSCAN with "not
+// supported"), and it changes nothing else of a text: so a stored text
+// holds no "{", and the driver runs exactly the text SQLite read.
+QString escapeRefusal(const QString& sql, StoredUse use)
+{
+    if (!sql.contains(QLatin1Char('{')))
+        return {};
+    return QStringLiteral("A stored %1 may not hold the character { (the SQLite ODBC driver takes it for the start of "
+                          "an escape such as {d ...} or {fn ...} and would run another text than the one checked; in "
+                          "a quoted text, write char(123) for it): %2")
+        .arg(use == StoredUse::Query ? QStringLiteral("query") : QStringLiteral("statement"), sql.trimmed());
+}
+
 // The program's tables that the SQLite database holds, by the names it holds them under.
 QStringList programTablesPresent(Connection& c)
 {
@@ -62,61 +97,103 @@ QStringList programTablesPresent(Connection& c)
 
 // Runs an administrator's text on SQLite under the rules of sqliteguard's
 // `mode` (a query, with writing switched off too, or a statement that
-// changes rows) and within its time limit; a refusal says what the rules
-// refused.
+// changes rows), within its time limit and its bounds of size; a refusal
+// says what the rules refused. Nothing of a text runs unless SQLite itself
+// read it first, as exactly the text the driver will run, to its end.
 Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& params, sqliteguard::Mode mode,
                          TimeLimit limit)
 {
     const bool query = mode == sqliteguard::Mode::ReadOnly;
     const QString what = query ? QStringLiteral("query") : QStringLiteral("statement");
+    const StoredUse use = query ? StoredUse::Query : StoredUse::Change;
     if (!c.underSqliteGuard())
         throw DbError(errors::BadArgument,
                       QStringLiteral("Stored %1s are not run: the SQLite ODBC driver does not run on the program's "
                                      "SQLite library, so nothing would keep them from writing files or loading code.")
                           .arg(what));
+    if (const QString refusal = escapeRefusal(sql, use); !refusal.isEmpty())
+        throw DbError(errors::BadArgument, refusal);
     sqliteguard::Reading reading;
+    bool lookStopped = false;
     {
         sqliteguard::Scope look(mode, timeLimit(limit), c.sqliteConnection());
         reading = sqliteguard::readText(c.sqliteConnection(), sql);
+        lookStopped = look.stopped();
+    }
+    // What cannot be read is not run: the verdict below would be no one's.
+    if (!reading.prepared) {
+        if (interrupt::requested())
+            throw interrupt::cancelledError();
+        if (lookStopped)
+            throw timedOut(sql, limit, what);
+        if (!reading.refusal.isEmpty())
+            throw refusedByRules(what, reading.refusal, sql, DbError(errors::BadArgument, reading.error));
+        throw DbError(errors::BadArgument, QStringLiteral("SQLite cannot read the stored %1 as it is written (%2), "
+                                                          "so none of it was run: %3")
+                                               .arg(what, reading.error, sql.trimmed()));
     }
     if (reading.several)
         throw notOneStatement(sql);
-    // SQLite tells its rules a renamed table's old name only: a table
-    // renamed to one of the program's tables' names is found once it stands
-    // there, and the statement, run inside a savepoint, is undone.
+    // A change runs inside a savepoint, so that whatever stops it leaves
+    // nothing of it done. SQLite tells its rules a renamed table's old name
+    // only: a table renamed to one of the program's tables' names is found
+    // once it stands there, and the statement is undone.
     std::optional<QStringList> programTables;
-    if (reading.altersTable) {
+    if (reading.altersTable)
         programTables = programTablesPresent(c);
+    if (!query)
         c.execute(QStringLiteral("SAVEPOINT corvalenta_stored"));
-    }
-    const auto setBack = [&c, query, &programTables](bool undo) {
+    const auto setBack = [&c, query](bool undo) {
         interrupt::Pause pause;  // the connection is set back even after a cancel
-        if (programTables) {
-            if (undo)
-                c.execute(QStringLiteral("ROLLBACK TO corvalenta_stored"));
-            c.execute(QStringLiteral("RELEASE corvalenta_stored"));
-        }
-        if (!query)
+        if (query) {
+            endStrayTransaction(c);
+            c.execute(QStringLiteral("PRAGMA query_only = OFF"));
             return;
-        endStrayTransaction(c);
-        c.execute(QStringLiteral("PRAGMA query_only = OFF"));
+        }
+        const auto undoAll = [&c] {
+            try {
+                c.execute(QStringLiteral("ROLLBACK TO corvalenta_stored"));
+                c.execute(QStringLiteral("RELEASE corvalenta_stored"));
+            } catch (const DbError&) {
+                // No savepoint left to undo: a statement stopped by its time
+                // limit or the user's Cancel rolls back the whole
+                // transaction around it, savepoint and all.
+            }
+            // Outside a transaction of the caller's, none of it stays open.
+            endStrayTransaction(c);
+        };
+        if (undo) {
+            undoAll();
+            return;
+        }
+        try {
+            c.execute(QStringLiteral("RELEASE corvalenta_stored"));
+        } catch (const DbError&) {
+            // Not committed (another workstation's lock): undone, so that
+            // no transaction of it stays open.
+            undoAll();
+            throw;
+        }
     };
     if (query)
         c.execute(QStringLiteral("PRAGMA query_only = ON"));
     Recordset rs;
     try {
         sqliteguard::Scope scope(mode, timeLimit(limit), c.sqliteConnection());
+        odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
         try {
             rs = c.execute(sql, params);
         } catch (const DbError& e) {
             if (scope.stopped())
                 throw timedOut(sql, limit, what);
+            if (scope.outgrew())
+                throw DbError(errors::BadArgument, storedSizeRefusal(sql, use, StoredSize::Memory,
+                                                                     sqliteguard::StoredTextMemory));
+            if (bound.outgrew() != odbc::ResultBound::Outgrown::No)
+                throw sizeRefusal(bound, sql, use);
             if (interrupt::isCancelled(e) || scope.refusal().isEmpty())
                 throw;
-            throw DbError(e.number(),
-                          QStringLiteral("A stored %1 may not %2: %3\n(%4)")
-                              .arg(what, scope.refusal(), sql.trimmed(), e.description()),
-                          e.sqlState());
+            throw refusedByRules(what, scope.refusal(), sql, e);
         }
         if (programTables) {
             for (const QString& t : programTablesPresent(c))
@@ -392,10 +469,21 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
                 definitions << QStringLiteral("c%1 %2").arg(i + 1).arg((*columns)[i].type);
             }
             try {
-                return c.execute(QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[]) as t(%3)")
-                                     .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
-                                          definitions.join(QStringLiteral(", "))),
-                                 values);
+                // One row more than the bound, so that a larger result is
+                // known as such without the server sending the rest.
+                odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
+                try {
+                    return c.execute(
+                        QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[]) as t(%3) limit %4")
+                            .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
+                                 definitions.join(QStringLiteral(", ")))
+                            .arg(StoredResultRows + 1),
+                        values);
+                } catch (const DbError&) {
+                    if (bound.outgrew() != odbc::ResultBound::Outgrown::No)
+                        throw sizeRefusal(bound, sql, StoredUse::Query);
+                    throw;
+                }
             } catch (const DbError& e) {
                 // The tables changed since the text was described.
                 if (attempt == 0 && e.sqlState() == QLatin1String("42804")) {
@@ -451,12 +539,33 @@ QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use)
         QStringLiteral("set"),     QStringLiteral("reset"),   QStringLiteral("discard"),    QStringLiteral("listen"),
         QStringLiteral("unlisten"), QStringLiteral("notify"), QStringLiteral("copy"),       QStringLiteral("call")};
     if (!sessionCommands.contains(sql::firstWord(sql, engine)))
-        return {};
+        return engine == Engine::SQLite ? escapeRefusal(sql, use) : QString();
     return use == StoredUse::Query
                ? QStringLiteral("Only a single SELECT statement may be stored and run: %1").arg(sql)
                : QStringLiteral("A stored statement may read, insert, update and delete rows and make and alter "
                                 "tables, nothing else: %1")
                      .arg(sql);
+}
+
+QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, long long limit)
+{
+    const QString what = use == StoredUse::Query ? QStringLiteral("query") : QStringLiteral("statement");
+    const QString megabytes = QString::number(limit >> 20);
+    switch (size) {
+    case StoredSize::Rows:
+        return QStringLiteral("The stored %1 returned more than %2 rows, the most the program takes from one, and "
+                              "was stopped: %3")
+            .arg(what, QString::number(limit), sql.trimmed());
+    case StoredSize::Memory:
+        return QStringLiteral("The stored %1 took more than %2 MB of the workstation's memory, the most one may "
+                              "take, and was stopped: %3")
+            .arg(what, megabytes, sql.trimmed());
+    case StoredSize::ServerMemory:
+        break;
+    }
+    return QStringLiteral("The stored %1 took more than %2 MB of the server's memory, the most one may take, and "
+                          "was stopped: %3")
+        .arg(what, megabytes, sql.trimmed());
 }
 
 bool isSingleQuery(const QString& sql, Engine engine)
@@ -487,8 +596,13 @@ std::chrono::milliseconds timeLimit(TimeLimit limit)
 
 Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
-    if (!isSingleQuery(sql, c.dialect().engine))
-        throw DbError(errors::BadArgument, QStringLiteral("Only a single SELECT statement may be stored and run: %1").arg(sql));
+    if (!isSingleQuery(sql, c.dialect().engine)) {
+        // What the author can mend says so; anything else is not a query.
+        const QString escape = c.dialect().engine == Engine::SQLite ? escapeRefusal(sql, StoredUse::Query) : QString();
+        throw DbError(errors::BadArgument,
+                      escape.isEmpty() ? QStringLiteral("Only a single SELECT statement may be stored and run: %1").arg(sql)
+                                       : escape);
+    }
     return executeReadOnly(c, sql, params, limit);
 }
 

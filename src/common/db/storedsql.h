@@ -23,6 +23,30 @@ std::chrono::milliseconds timeLimit(TimeLimit limit);
 // line of a report's statement lists, a "BED CALCULATE" statement).
 enum class StoredUse { Query, Change };
 
+// The most an administrator's stored query brings into the workstation,
+// since a recordset is fetched whole: far above any real report (a year's
+// journal of a busy hospital is some 100,000 rows of a few hundred bytes),
+// far below what would stall the workstation. Bytes count the values as
+// the recordset keeps them (a text in UTF-8, a number in its 4 or 8 bytes).
+// On SQLite the engine's own memory is bound as well while a stored text
+// runs (sqliteguard::StoredTextMemory), since the driver holds every row of
+// a query there before the first is fetched.
+constexpr int StoredResultRows = 1000000;
+constexpr long long StoredResultBytes = 256LL << 20;
+
+// What a stored text outgrew: the rows of its result, the workstation's
+// memory (its result, or SQLite's while it runs), the server's memory.
+enum class StoredSize { Rows, Memory, ServerMemory };
+
+// The one message for a stored text stopped for its size, on either engine
+// and at either end, `limit` being the number of rows or of bytes that it
+// outgrew: "The stored query returned more than 1000000 rows, the most the
+// program takes from one, and was stopped: ...", "The stored query took
+// more than 256 MB of the workstation's memory, the most one may take, and
+// was stopped: ...", "The stored statement took more than 512 MB of the
+// server's memory, ...".
+QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, long long limit);
+
 // Why the program refuses `sql` as a stored text of that use before the
 // engine sees it; empty when it goes on to the engine. Refused: more than
 // one statement as `engine` reads it ("Only one statement may be run here:
@@ -31,9 +55,11 @@ enum class StoredUse { Query, Change };
 // UNLISTEN, NOTIFY, COPY, CALL), in the words of the use ("Only a single
 // SELECT statement may be stored and run: ...", "A stored statement may
 // read, insert, update and delete rows and make and alter tables, nothing
-// else: ..."). Every stored path asks here first; what holds whatever the
-// text looks like is the engine's own reading behind it, which refuses a
-// second statement with the same words.
+// else: ..."), and on SQLite a text that holds a "{" anywhere, which the
+// ODBC driver would rewrite as an escape before it runs ("A stored query
+// may not hold the character { ..."). Every stored path asks here first;
+// what holds whatever the text looks like is the engine's own reading
+// behind it, which refuses a second statement with the same words.
 QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use);
 
 // Whether an administrator's stored query is one query as `engine` reads
@@ -78,7 +104,12 @@ bool isSingleStatement(const QString& sql, Engine engine);
 //   driver's file functions and load_extension are refused); it is stopped
 //   at its limit and leaves no lock behind. SQLite itself must first read
 //   exactly one statement in it (its ODBC driver runs every statement of a
-//   text that does not begin with a query).
+//   text that does not begin with a query), on exactly the text the driver
+//   runs: a text that holds a "{", which the driver rewrites, is refused,
+//   and so is one that SQLite cannot read, before any of it runs.
+// A query whose result grows past StoredResultRows or StoredResultBytes,
+// or (on SQLite) makes SQLite's memory grow past its bound, is stopped with
+// storedSizeRefusal's words.
 // No transaction that the text opens outlives the call. Runs on an open
 // connection that holds no transaction.
 Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params = {},
@@ -103,9 +134,11 @@ void endStrayTransaction(Connection& c);
 // open, so that a list of such statements stands or falls together. It may
 // read and change the program's tables and make and alter tables of its
 // own beside them, and nothing else (db::secrets: no password, no user or
-// right; no table under a name of the program's tables), it is one
-// statement as the engine itself reads it, it leaves no setting or lock of
-// its own on the connection, and it stops at its time limit.
+// right; no table, nor on SQLite an index, under a name of the program's
+// tables), it is one statement as the engine itself reads it (on SQLite as
+// for executeReadOnly), it leaves no setting or lock of its own on the
+// connection, and it stops at its time limit. On SQLite it runs inside a
+// savepoint of its own, so that whatever stops it leaves none of it done.
 void executeStoredChange(Connection& c, const QString& sql, const QVariantList& params = {},
                          TimeLimit limit = TimeLimit::Report);
 
