@@ -392,8 +392,9 @@ TEST(ServerList, EachServerOfALongPortListIsReached)
     qputenv("ODBCINI", QFile::encodeName(ini));
     const QString forms[] = {both, QStringLiteral("TwoPorts")};
     for (const int up : {0, 1}) {
-        if (up == 1)
+        if (up == 1) {
             ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), servers.dirs.at(0)}));
+        }
         for (const QString& form : forms) {
             SCOPED_TRACE(form.toStdString() + " with server " + std::to_string(up + 1) + " first up");
             db::D().configure(form);

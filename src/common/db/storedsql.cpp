@@ -413,14 +413,12 @@ DbError guardMissing(const DbError& e)
                        .arg(e.description(), programCommand(QStringLiteral("--guard-sql"))));
 }
 
-// The server's refusal of a query's result larger than guard::ReadRows.
+// The server's refusal of a query's result larger than guard::ReadRows,
+// in the words of the workstation's own bound, which is the same.
+static_assert(guard::ReadRows == StoredResultRows);
 DbError tooManyRows(const QString& sql)
 {
-    return DbError(errors::BadArgument,
-                   QStringLiteral("The stored query returned more than %1 rows, the most the program takes from one, "
-                                  "and was stopped: %2")
-                       .arg(guard::ReadRows)
-                       .arg(sql.trimmed()));
+    return DbError(errors::BadArgument, storedSizeRefusal(sql, StoredUse::Query, StoredSize::Rows, StoredResultRows));
 }
 
 bool guardFunctionMissing(const DbError& e)

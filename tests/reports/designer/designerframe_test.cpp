@@ -85,13 +85,16 @@ TEST_F(DesignerFrame, OpenedItFillsTheRoomAboveTheSelectionBar)
             EXPECT_TRUE(room.width() - frame.width() <= 2 * px(60) + 1 || room.height() - frame.height() <= px(60) + 1);
             EXPECT_LE(std::abs((frame.left() - room.left()) - (room.right() - frame.right())), 1);
             for (QWidget* bar : std::initializer_list<QWidget*>{w->UPassword, w->Section, w->ReportName, w->MBEdit,
-                                                                 w->MBView, w->MBExit, w->Label32, w->Label21})
+                                                                 w->MBView, w->MBExit, w->Label32, w->Label21}) {
                 EXPECT_FALSE(frame.intersects(bar->geometry())) << bar->objectName().toStdString();
+            }
         }
         // Its captions no smaller than 8 points.
-        for (const QLabel* l : w->Frame1->findChildren<QLabel*>())
-            if (l->isVisibleTo(w) && !l->text().isEmpty())
+        for (const QLabel* l : w->Frame1->findChildren<QLabel*>()) {
+            if (l->isVisibleTo(w) && !l->text().isEmpty()) {
                 EXPECT_GE(l->font().pointSizeF() * l->devicePixelRatioF(), 8 - 0.01) << l->objectName().toStdString();
+            }
+        }
 
         // The page format has the window's height, the selection bar put
         // away until "&OK".
@@ -99,8 +102,9 @@ TEST_F(DesignerFrame, OpenedItFillsTheRoomAboveTheSelectionBar)
         const QRect panel = w->Frame1->FFormatReport->geometry();
         EXPECT_TRUE(w->rect().contains(panel));
         EXPECT_EQ(panel.top(), 0);
-        if (!readable)
+        if (!readable) {
             EXPECT_TRUE(panel.contains(frame));
+        }
         EXPECT_TRUE(w->UPassword->isHidden());
         EXPECT_TRUE(w->ReportName->isHidden());
         EXPECT_TRUE(w->MBEdit->isHidden());
