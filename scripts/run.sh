@@ -1,26 +1,52 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, registers the embedded SQLite data
-# source "Corvalenta" when there is none, makes the settings file and the
-# data source's database readable by their owner only (on every run), and
-# starts the program.
-#   run.sh --check   does the same, but instead of the window runs the
-#                    start check: what the program would find, and whether
-#                    it is ready to print (exit code 0 when it is, 2 when
-#                    the database is empty).
-#   run.sh --virtual-screen
-#                    where there is no desktop display, starts the window on
-#                    a virtual screen (xvfb-run) that nobody sees; without it,
-#                    run.sh there says how to start the program on a desktop.
+# source "Corvalenta" when unixODBC knows no data source of the program's
+# name, makes the settings file and the SQLite database of the program's
+# data source readable by their owner only (on every run), and starts the
+# program. `run.sh --help` says how it is used.
 # Whenever the database is empty, run.sh offers in a terminal to make it
 # ready (corvalenta --first-day) before the window opens.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+
+usage() {
+    cat <<'EOF'
+Usage: scripts/run.sh [--check | --virtual-screen]
+Installs what is missing (as root), builds the program, registers the SQLite
+data source "Corvalenta" when unixODBC knows no data source of the program's
+name, and starts the program.
+
+  --check           instead of the window, print what the program would find
+                    at start; exit 0 when it would start normally and print
+                    every paper, 2 when the database is empty, 1 otherwise
+  --virtual-screen  where there is no desktop display, start the window on a
+                    virtual screen (Xvfb) that nobody sees, until it is
+                    stopped (Ctrl-C, or kill with run.sh's process number)
+  -h, --help        print this text and exit
+
+The program's own commands (--first-day, --su-password, --master-password,
+--guard-sql, --check) are typed after its name: corvalenta --first-day.
+EOF
+}
+
 check=0
 virtual=0
-case "${1:-}" in
---check) check=1; shift ;;
---virtual-screen) virtual=1; shift ;;
-esac
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --check) check=1 ;;
+    --virtual-screen) virtual=1 ;;
+    -h | --help)
+        usage
+        exit 0
+        ;;
+    *)
+        echo "run.sh: unknown option: $1" >&2
+        usage >&2
+        exit 2
+        ;;
+    esac
+    shift
+done
 "$here/scripts/install-deps.sh"
 # Only the program and what it needs: the tests and the benchmarks are
 # built by scripts/test.sh.
@@ -97,7 +123,119 @@ private() {
     chmod 600 "$1" 2>/dev/null || echo "Could not make $1 readable by its owner only: it is not yours." >&2
 }
 private "$settings"
-if ! odbcinst -q -s -n Corvalenta >/dev/null 2>&1; then
+
+# A key of the settings file as the program reads it: in [General] or before
+# the first section, its last line counting, the value the whole rest of the
+# line; one wholly in quotes is read between them, and backslash escapes are
+# undone.
+setting() {
+    [ -r "$settings" ] || return 0
+    awk -v key="$1" '
+        function unescape(t, stop,    out, i, c, e) {
+            out = ""
+            for (i = 1; i <= length(t); i++) {
+                c = substr(t, i, 1)
+                if (stop != "" && c == stop) { at = i; return out }
+                if (c != "\\" || i == length(t)) { out = out c; continue }
+                e = substr(t, ++i, 1)
+                if (e == "n") out = out "\n"; else if (e == "t") out = out "\t"; else if (e == "r") out = out "\r"; else out = out e
+            }
+            at = i
+            return out
+        }
+        function decode(v,    inner) {
+            if (substr(v, 1, 1) == "\"") {
+                inner = unescape(substr(v, 2), "\"")
+                if (at == length(v) - 1) return inner
+            }
+            v = unescape(v, "")
+            if (substr(v, 1, 2) == "@@") v = substr(v, 2)
+            return v
+        }
+        NR == 1 { sub(/^\357\273\277/, "") }
+        { sub(/\r$/, "") }
+        /^[ \t]*\[/ { section = $0; gsub(/^[ \t]*\[|\][ \t]*$/, "", section); next }
+        /^[ \t]*[;#]/ { next }
+        section == "" || section == "General" {
+            eq = index($0, "=")
+            if (eq == 0) next
+            k = substr($0, 1, eq - 1)
+            gsub(/^[ \t]+|[ \t]+$/, "", k)
+            if (k != key) next
+            v = substr($0, eq + 1)
+            gsub(/^[ \t]+|[ \t]+$/, "", v)
+            found = v
+            have = 1
+        }
+        END { if (have) print decode(found) }
+    ' "$settings"
+}
+
+# The attributes of a connection string (KEY=value;... with values in braces
+# kept whole) and of a registered data source (as odbcinst prints it), one
+# "KEY=value" a line, keys in capitals as ODBC compares them.
+connection_attributes() {
+    awk -v s="$1" 'BEGIN {
+        n = length(s)
+        i = 1
+        while (i <= n) {
+            k = ""
+            while (i <= n && substr(s, i, 1) != "=" && substr(s, i, 1) != ";") k = k substr(s, i++, 1)
+            if (i > n || substr(s, i, 1) == ";") { i++; continue }
+            i++
+            v = ""
+            if (substr(s, i, 1) == "{") {
+                i++
+                while (i <= n && substr(s, i, 1) != "}") v = v substr(s, i++, 1)
+                while (i <= n && substr(s, i, 1) != ";") i++
+            } else {
+                while (i <= n && substr(s, i, 1) != ";") v = v substr(s, i++, 1)
+            }
+            i++
+            gsub(/^[ \t]+|[ \t]+$/, "", k)
+            gsub(/^[ \t]+|[ \t]+$/, "", v)
+            print toupper(k) "=" v
+        }
+    }'
+}
+source_attributes() {
+    { odbcinst -q -s -n "$1" 2>/dev/null || true; } | awk '
+        { sub(/\r$/, "") }
+        /^[ \t]*\[/ { next }
+        index($0, "=") {
+            eq = index($0, "=")
+            k = substr($0, 1, eq - 1)
+            v = substr($0, eq + 1)
+            gsub(/^[ \t]+|[ \t]+$/, "", k)
+            gsub(/^[ \t]+|[ \t]+$/, "", v)
+            print toupper(k) "=" v
+        }'
+}
+# The first value of KEY among the lines given.
+attribute() {
+    awk -v k="$1" 'index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }'
+}
+known_source() {
+    odbcinst -q -s -n "$1" >/dev/null 2>&1
+}
+
+# The data source that the program opens: DataSourceName of the settings
+# file, "Corvalenta" when none is set; a value holding "=" is a connection
+# string, whose own attributes come before those of the data source it names.
+wanted="$(setting DataSourceName)"
+wanted="${wanted:-Corvalenta}"
+given=""
+source="$wanted"
+if [[ "$wanted" == *=* ]]; then
+    given="$(connection_attributes "$wanted")"
+    source="$(attribute DSN <<<"$given")"
+fi
+# The file of this user's data sources, where unixODBC and odbcinst read
+# and write them: $ODBCINI, else .odbc.ini in the account's home of the
+# password file (not $HOME).
+userfile="$({ odbcinst -j 2>/dev/null || true; } | sed -n 's/^USER DATA SOURCES\.*:[[:space:]]*//p')"
+[ -n "$userfile" ] || userfile="the file of this user's data sources that odbcinst -j names"
+if [ "${source,,}" = corvalenta ] && [ -z "$(attribute DRIVER <<<"$given")" ] && ! known_source Corvalenta; then
     data="${XDG_DATA_HOME:-$HOME/.local/share}/corvalenta"
     mkdir -p "$data"
     # An empty file is a new database to SQLite; made here, it is private
@@ -110,18 +248,61 @@ if ! odbcinst -q -s -n Corvalenta >/dev/null 2>&1; then
     trap 'rm -f "$dsn"' EXIT
     printf '[Corvalenta]\nDescription=Corvalenta hospital database\nDriver=SQLite3\nDatabase=%s/corvalenta.db\nTimeout=30000\n' "$data" \
         > "$dsn"
+    # -h: into the file of this user's data sources, beside those already there.
     odbcinst -i -s -h -f "$dsn"
     rm -f "$dsn"
     trap - EXIT
-    echo "Registered the data source Corvalenta: $data/corvalenta.db"
+    echo "Registered the data source Corvalenta in $userfile (unixODBC's file of this user's data sources, as" \
+        "odbcinst -j names it), on the SQLite database $data/corvalenta.db (under \$XDG_DATA_HOME, else" \
+        "\$HOME/.local/share)."
+elif [ -n "$source" ] && [ -z "$(attribute DRIVER <<<"$given")" ] && ! known_source "$source"; then
+    echo "The program's data source $source is not registered: unixODBC looks for it in $userfile and in" \
+        "/etc/odbc.ini (odbcinst -q -s lists the data sources it knows)." >&2
 fi
-# The database file of the data source, and SQLite's journals beside it.
-database="$(odbcinst -q -s -n Corvalenta 2>/dev/null | sed -n 's/^[[:space:]]*Database[[:space:]]*=[[:space:]]*//p' | head -n 1 || true)"
-if [ -n "$database" ] && [ -f "$database" ]; then
-    for f in "$database" "$database-journal" "$database-wal" "$database-shm"; do
-        private "$f"
+
+# The SQLite database file of the program's data source, as the driver opens
+# it for the program that runs in build/: a relative path is taken from
+# there. Nothing when the data source is not on SQLite's driver.
+is_sqlite_driver() {
+    local library="$1"
+    case "${1,,}" in *sqlite*) return 0 ;; esac
+    if [[ "$1" != */* ]]; then
+        library="$({ odbcinst -q -d -n "$1" 2>/dev/null || true; } | sed -n 's/^[[:space:]]*[Dd][Rr][Ii][Vv][Ee][Rr][[:space:]]*=[[:space:]]*//p' | head -n 1)"
+    fi
+    case "$(basename -- "${library:-none}")" in libsqlite3odbc* | libsqliteodbc*) return 0 ;; esac
+    return 1
+}
+sqlite_database() {
+    local attributes driver database
+    attributes="$given"
+    [ -z "$source" ] || attributes+=$'\n'"$(source_attributes "$source")"
+    driver="$(attribute DRIVER <<<"$attributes")"
+    database="$(attribute DATABASE <<<"$attributes")"
+    [ -n "$driver" ] && [ -n "$database" ] && is_sqlite_driver "$driver" || return 0
+    case "$database" in
+    /*) printf '%s\n' "$database" ;;
+    *) printf '%s\n' "$here/build/$database" ;;
+    esac
+}
+# Only a regular file that SQLite would take for a database (an empty one, or
+# one that begins with its header), and never the program: whatever else
+# bears the name stays as it is.
+is_database_file() {
+    [ -f "$1" ] && ! [ "$1" -ef "$here/build/corvalenta" ] || return 1
+    [ -s "$1" ] || return 0
+    [ "$(head -c 16 -- "$1" 2>/dev/null | tr '\0' '@')" = "SQLite format 3@" ]
+}
+database="$(sqlite_database)"
+if [ -n "$database" ] && is_database_file "$database"; then
+    private "$database"
+    # SQLite's journals beside it.
+    for f in "$database-journal" "$database-wal" "$database-shm"; do
+        if [ -f "$f" ] && ! [ "$f" -ef "$here/build/corvalenta" ]; then
+            private "$f"
+        fi
     done
 fi
+
 cd "$here/build"
 if [ "$check" = 1 ]; then
     exec ./corvalenta --check
@@ -145,6 +326,76 @@ if [ "$state" = 2 ]; then
         echo "The database is empty: make it ready with $prog --first-day (or \"Initialise Database\" in the program)."
     fi
 fi
+
+# The window on a virtual screen of its own: Xvfb on a display it picks,
+# which only holders of a fresh cookie in a private folder may reach, and
+# the program its child, not run.sh's replacement, so that run.sh outlives
+# it and ends the whole: a signal to run.sh (Ctrl-C, kill) is passed on to
+# the program, which closes its windows as a user would, then the screen
+# stops and its folder goes. run.sh then exits 128 + the signal's number,
+# otherwise with the program's own code.
+on_virtual_screen() {
+    local display="" code=0
+    screen_dir="$(mktemp -d "${TMPDIR:-/tmp}/corvalenta-screen.XXXXXXXXXX")"
+    xvfb_pid=""
+    program_pid=""
+    caught=""
+    trap end_virtual_screen EXIT
+    for sig in HUP INT TERM; do
+        # shellcheck disable=SC2064
+        trap "caught=$sig; pass_signal" "$sig"
+    done
+    # A cookie for any display number (family "wild"), since Xvfb picks it.
+    : >"$screen_dir/auth"
+    printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 %s\n' \
+        "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" | xauth -q -f "$screen_dir/auth" nmerge -
+    # Xvfb writes its display number into the pipe once it takes connections.
+    mkfifo "$screen_dir/ready"
+    Xvfb -displayfd 3 -auth "$screen_dir/auth" -nolisten tcp -screen 0 1280x1024x24 \
+        3>"$screen_dir/ready" 2>"$screen_dir/log" &
+    xvfb_pid=$!
+    read -r display <"$screen_dir/ready" || true
+    [ -z "$caught" ] || exit "$(signal_code)"
+    if [ -z "$display" ]; then
+        echo "The virtual screen did not start; Xvfb said:" >&2
+        cat "$screen_dir/log" >&2
+        exit 1
+    fi
+    echo "On the virtual screen :$display; stop the program with Ctrl-C, or kill $$."
+    DISPLAY=":$display" XAUTHORITY="$screen_dir/auth" ./corvalenta &
+    program_pid=$!
+    # A signal ends each wait early; the program's own end ends the loop.
+    while :; do
+        code=0
+        wait "$program_pid" || code=$?
+        kill -0 "$program_pid" 2>/dev/null || break
+    done
+    program_pid=""
+    [ -z "$caught" ] || exit "$(signal_code)"
+    exit "$code"
+}
+pass_signal() {
+    if [ -n "$program_pid" ]; then
+        # SIGTERM for any of them: a program started in the background of a
+        # script ignores SIGINT.
+        kill -TERM "$program_pid" 2>/dev/null || true
+    fi
+}
+signal_code() {
+    echo $((128 + $(kill -l "$caught")))
+}
+end_virtual_screen() {
+    if [ -n "$program_pid" ]; then
+        kill -TERM "$program_pid" 2>/dev/null || true
+        wait "$program_pid" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill -TERM "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$screen_dir"
+}
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     if [ "$state" = 2 ]; then
         # A window on a virtual screen would offer "Initialise Database" to nobody.
@@ -153,9 +404,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         exit 1
     fi
     if [ "$virtual" = 1 ]; then
-        echo "No desktop display here: starting the program on a virtual screen (xvfb-run), as asked; nobody sees it," \
-            "and it runs until it is stopped (Ctrl-C)."
-        exec xvfb-run -a -s "-screen 0 1280x1024x24" ./corvalenta "$@"
+        echo "No desktop display here: starting the program on a virtual screen (Xvfb), as asked; nobody sees it," \
+            "and it runs until it is stopped."
+        on_virtual_screen
     fi
     if [ "$state" = 0 ]; then
         echo "The database is ready: the program starts normally and prints every paper."
@@ -167,4 +418,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "To start it here on a virtual screen that nobody sees: $here/scripts/run.sh --virtual-screen"
     exit 0
 fi
-exec ./corvalenta "$@"
+exec ./corvalenta

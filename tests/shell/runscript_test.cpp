@@ -20,9 +20,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <string_view>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,6 +266,328 @@ TEST(RunScript, LinksThePathItCheckedNotALinkAnotherUserCanRepoint)
     run.start(onPath, {});
     ASSERT_TRUE(run.waitForFinished(30000));
     EXPECT_EQ(QString::fromLocal8Bit(run.readAllStandardOutput()).trimmed(), QStringLiteral("checked"));
+}
+
+// run.sh makes private only the SQLite database of the data source that
+// the program opens, its path read as the driver reads it for the program
+// run from build/, and SQLite's journals beside such a database; never a
+// file that merely bears the Database value of a data source on another
+// driver, never the program, never what SQLite would not take for a
+// database.
+TEST(RunScript, MakesPrivateOnlyTheSqliteDatabaseOfTheProgramsDataSource)
+{
+    const QByteArray sqlite = QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\1');
+    struct File {
+        const char* path;  // under the tree; build/corvalenta is the program
+        QByteArray content;
+        bool folder;
+        int before;
+        int after;
+    };
+    const struct {
+        const char* what;
+        const char* from;  // the folder run.sh is run in, under the tree
+        const char* setting;
+        std::vector<std::pair<const char*, const char*>> sources;  // as odbcinst prints them; @R@ is the tree
+        std::vector<std::pair<const char*, const char*>> drivers;
+        std::vector<File> files;
+    } cases[] = {
+        {"a PostgreSQL data source named like the program, run from build/", "build", "",
+         {{"Corvalenta", "[Corvalenta]\nDriver = PostgreSQL Unicode\nServername = localhost\nPort = 5499\n"
+                         "Database = corvalenta\nUsername = corvalenta\n"}},
+         {{"PostgreSQL Unicode", "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n"}},
+         {{"build/corvalenta", {}, false, 0755, 0755}, {"build/corvalenta-wal", "x", false, 0644, 0644}}},
+        {"a relative SQLite path, taken from build/ and not from the folder run.sh is run in", "", "",
+         {{"Corvalenta", "[Corvalenta]\nDriver=SQLite3\nDatabase=corvalenta.db\n"}},
+         {},
+         {{"build/corvalenta.db", sqlite, false, 0644, 0600},
+          {"build/corvalenta.db-wal", "x", false, 0644, 0600},
+          {"build/corvalenta.db-shm", "x", false, 0666, 0600},
+          {"corvalenta.db", sqlite, false, 0644, 0644}}},
+        {"an absolute SQLite path, a new empty database", "build", "",
+         {{"Corvalenta", "[Corvalenta]\nDriver=SQLite3\nDatabase = @R@/data/hospital.db\n"}},
+         {},
+         {{"data/hospital.db", {}, false, 0644, 0600}, {"data/hospital.db-journal", "x", false, 0666, 0600}}},
+        {"an SQLite Database that names the program", "build", "",
+         {{"Corvalenta", "[Corvalenta]\nDriver=SQLite3\nDatabase=corvalenta\n"}},
+         {},
+         {{"build/corvalenta", {}, false, 0755, 0755}, {"build/corvalenta-journal", "x", false, 0644, 0644}}},
+        {"an SQLite Database that is no SQLite file", "build", "",
+         {{"Corvalenta", "[Corvalenta]\nDriver=SQLite3\nDatabase=@R@/notes.txt\n"}},
+         {},
+         {{"notes.txt", "the ward's notes\n", false, 0644, 0644}, {"notes.txt-wal", "x", false, 0644, 0644}}},
+        {"an SQLite Database that is a folder", "build", "",
+         {{"Corvalenta", "[Corvalenta]\nDriver=SQLite3\nDatabase=@R@/data\n"}},
+         {},
+         {{"data", {}, true, 0755, 0755}}},
+        {"SQLite's driver named by its library's path", "build", "",
+         {{"Corvalenta", "[Corvalenta]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDatabase=@R@/data/h.db\n"}},
+         {},
+         {{"data/h.db", sqlite, false, 0644, 0600}}},
+        {"a driver registered under another name whose library is SQLite's", "build", "",
+         {{"Corvalenta", "[Corvalenta]\nDriver=Embedded\nDatabase=@R@/data/h.db\n"}},
+         {{"Embedded", "[Embedded]\nDriver = libsqlite3odbc.so\n"}},
+         {{"data/h.db", sqlite, false, 0644, 0600}}},
+        {"the data source that the settings name, not Corvalenta", "build", "DataSourceName=Hospital",
+         {{"Corvalenta", "[Corvalenta]\nDriver=SQLite3\nDatabase=@R@/data/other.db\n"},
+          {"Hospital", "[Hospital]\nDriver=PostgreSQL Unicode\nDatabase=corvalenta\n"}},
+         {{"PostgreSQL Unicode", "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n"}},
+         {{"data/other.db", sqlite, false, 0644, 0644}, {"build/corvalenta", {}, false, 0755, 0755}}},
+        {"a connection string in the settings", "", "DataSourceName=Driver={SQLite3};Database=site.db;Timeout=5000",
+         {},
+         {},
+         {{"build/site.db", sqlite, false, 0644, 0600}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const QDir r(root.path());
+        for (const char* d : {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc/sources", "odbc/drivers"})
+            ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+        writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("build/corvalenta")), "exit 0\n");
+        // odbcinst answers as unixODBC would from the data sources and drivers of r/odbc.
+        writeScript(r.filePath(QStringLiteral("bin/odbcinst")),
+                    "case \"$1 ${2:-}\" in\n"
+                    "'-q -s') [ -f \"$FAKE_ODBC/sources/$4\" ] && exec cat \"$FAKE_ODBC/sources/$4\"; exit 1 ;;\n"
+                    "'-q -d') [ -f \"$FAKE_ODBC/drivers/$4\" ] && exec cat \"$FAKE_ODBC/drivers/$4\"; exit 1 ;;\n"
+                    "'-j ') echo \"USER DATA SOURCES..: $FAKE_ODBC/odbc.ini\" ;;\n"
+                    "*) exit 1 ;;\nesac\n");
+        const auto write = [&](const QString& path, const QByteArray& text) {
+            QFile f(r.filePath(path));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(text).replace("@R@", QFile::encodeName(r.path())));
+        };
+        for (const auto& [name, text] : c.sources)
+            write(QStringLiteral("odbc/sources/") + QString::fromLatin1(name), text);
+        for (const auto& [name, text] : c.drivers)
+            write(QStringLiteral("odbc/drivers/") + QString::fromLatin1(name), text);
+        write(QStringLiteral("home/.config/corvalenta/corvalenta.ini"), QByteArray("[General]\n") + c.setting + "\n");
+        for (const File& f : c.files) {
+            const QString path = r.filePath(QString::fromLatin1(f.path));
+            if (f.folder) {
+                ASSERT_TRUE(r.mkpath(path));
+            } else if (f.path != std::string_view("build/corvalenta")) {
+                write(QString::fromLatin1(f.path), f.content);
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(f.before)), 0);
+        }
+
+        QProcess p;
+        QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
+        env.insert(QStringLiteral("FAKE_ODBC"), r.filePath(QStringLiteral("odbc")));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(r.filePath(QString::fromLatin1(c.from)));
+        p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh")), QStringLiteral("--check")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        for (const File& f : c.files)
+            EXPECT_EQ(modeOf(r.filePath(QString::fromLatin1(f.path))), f.after) << f.path;
+    }
+}
+
+// unixODBC reads a user's data sources from $ODBCINI, else from .odbc.ini
+// in the account's home of the password file, whatever HOME says. With
+// another HOME (su without "-", or a HOME set for one command), run.sh
+// registers the data source in that file and names it, unixODBC finds it
+// there, and so does the program; the database goes under HOME.
+TEST(RunScript, RegistersTheDataSourceWhereUnixOdbcReadsIt)
+{
+    // The account's home is moved into the test's folder by a password file
+    // of the test's own, mounted over /etc/passwd for run.sh alone.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a password file of its own is mounted as root";
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    QTemporaryDir root;
+    const QDir r(root.path());
+    for (const char* d : {"scripts", "build", "account", "home", "pathbin"})
+        ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+    writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+    writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+    writeScript(r.filePath(QStringLiteral("build/corvalenta")), "exec \"" PROGRAM "\" \"$@\"\n");
+    const QString account = r.filePath(QStringLiteral("account"));
+    const QString home = r.filePath(QStringLiteral("home"));
+    {
+        QFile system(QStringLiteral("/etc/passwd"));
+        ASSERT_TRUE(system.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromLocal8Bit(system.readAll()).split(QLatin1Char('\n'));
+        for (QString& line : lines) {
+            QStringList fields = line.split(QLatin1Char(':'));
+            if (fields.size() == 7 && fields[2] == QString::number(::geteuid())) {
+                fields[5] = account;
+                line = fields.join(QLatin1Char(':'));
+            }
+        }
+        QFile passwd(r.filePath(QStringLiteral("passwd")));
+        ASSERT_TRUE(passwd.open(QIODevice::WriteOnly));
+        passwd.write(lines.join(QLatin1Char('\n')).toLocal8Bit());
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"ODBCINI", "CORVALENTA_SETTINGS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "CORVALENTA_TEST_PG"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
+    env.insert(QStringLiteral("CORVALENTA_BIN_DIR"), r.filePath(QStringLiteral("pathbin")));
+    const auto withTheAccountsHome = [&](const QStringList& command) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("unshare"), QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"),
+                                                       QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                       QStringLiteral("mount --bind \"$0\" /etc/passwd && exec \"$@\""),
+                                                       r.filePath(QStringLiteral("passwd"))} +
+                                               command);
+        p.waitForFinished(60000);
+        return std::pair{p.exitCode(), QString::fromLocal8Bit(p.readAll())};
+    };
+
+    const auto [code, out] =
+        withTheAccountsHome({QStringLiteral("bash"), r.filePath(QStringLiteral("scripts/run.sh")), QStringLiteral("--check")});
+    const QString userFile = account + QStringLiteral("/.odbc.ini");
+    const QString database = home + QStringLiteral("/.local/share/corvalenta/corvalenta.db");
+    EXPECT_TRUE(out.contains(QStringLiteral("Registered the data source Corvalenta in %1 ").arg(userFile))) << out.toStdString();
+    EXPECT_TRUE(out.contains(database)) << out.toStdString();
+    QFile registered(userFile);
+    ASSERT_TRUE(registered.open(QIODevice::ReadOnly)) << out.toStdString();
+    const QString entries = QString::fromLocal8Bit(registered.readAll());
+    EXPECT_TRUE(entries.contains(QStringLiteral("[Corvalenta]"))) << entries.toStdString();
+    EXPECT_EQ(modeOf(userFile), 0600);
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.odbc.ini")));
+    EXPECT_EQ(modeOf(database), 0600);
+    const auto [found, said] = withTheAccountsHome(
+        {QStringLiteral("odbcinst"), QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("-n"), QStringLiteral("Corvalenta")});
+    EXPECT_EQ(found, 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(database)) << said.toStdString();
+    // The program opened it: an empty database.
+    EXPECT_EQ(code, 2) << out.toStdString();
+}
+
+// run.sh's options, as a Debian command says them: --help prints the usage
+// and exits 0, an option it does not take is named, with the usage, on
+// standard error and exits 2; neither installs, builds or starts anything.
+TEST(RunScript, SaysItsOptionsAndRefusesOthers)
+{
+    const struct {
+        const char* option;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"--help", 0, "Usage: scripts/run.sh [--check | --virtual-screen]", ""},
+        {"-h", 0, "--virtual-screen  where there is no desktop display", ""},
+        {"--chek", 2, "", "run.sh: unknown option: --chek\nUsage: scripts/run.sh"},
+        {"--first-day", 2, "", "run.sh: unknown option: --first-day\nUsage: scripts/run.sh"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        QTemporaryDir root;
+        const QDir r(root.path());
+        for (const char* d : {"scripts", "build", "bin", "home"})
+            ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+        for (const char* step : {"scripts/install-deps.sh", "scripts/build.sh", "build/corvalenta", "bin/odbcinst"})
+            writeScript(r.filePath(QString::fromLatin1(step)), "echo \"$0\" >> \"$FAKE_LOG\"\n");
+        QProcess p;
+        QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
+        env.insert(QStringLiteral("FAKE_LOG"), r.filePath(QStringLiteral("ran")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh")), QString::fromLatin1(c.option)});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), c.code) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromLatin1(c.out))) << out.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromLatin1(c.err))) << err.toStdString();
+        EXPECT_TRUE(c.code == 0 ? err.isEmpty() : out.isEmpty()) << out.toStdString() << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(r.filePath(QStringLiteral("ran"))));
+    }
+}
+
+// Stopped by its process number, as a service manager or an administrator
+// stops it, `run.sh --virtual-screen` ends whole: the program and the
+// virtual screen stop, the screen's folder goes, and run.sh's exit code
+// names the signal.
+TEST(RunScript, VirtualScreenEndsWholeOnASignal)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "no Xvfb";
+    const auto alive = [](pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; };
+    const auto xvfbRunFolders = [] {
+        return QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("xvfb-run.*")}, QDir::Dirs | QDir::Hidden);
+    };
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        QTemporaryDir root;
+        const QDir r(root.path());
+        for (const char* d : {"scripts", "build", "bin", "home"})
+            ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+        writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "if [ \"$1\" = -q ]; then exit 0; fi\nexit 1\n");
+        // A ready database; the window stays open until it is closed.
+        writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                    "[ \"${1:-}\" = --check ] && exit 0\n"
+                    "echo \"${DISPLAY#:} $XAUTHORITY $$\" > \"$FAKE_LOG\"\n"
+                    "echo \"The window opens.\"\n"
+                    "exec sleep 600\n");
+        const QStringList foldersBefore = xvfbRunFolders();
+
+        QProcess p;
+        QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("FAKE_LOG"), r.filePath(QStringLiteral("window")));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh")), QStringLiteral("--virtual-screen")});
+        QString out;
+        while (!out.contains(QStringLiteral("The window opens.")) && p.waitForReadyRead(60000))
+            out += QString::fromLocal8Bit(p.readAll());
+        ASSERT_TRUE(out.contains(QStringLiteral("The window opens."))) << out.toStdString();
+        QFile window(r.filePath(QStringLiteral("window")));
+        ASSERT_TRUE(window.open(QIODevice::ReadOnly));
+        const QStringList seen = QString::fromLocal8Bit(window.readAll()).trimmed().split(QLatin1Char(' '));
+        ASSERT_EQ(seen.size(), 3) << seen.join(QLatin1Char(' ')).toStdString();
+        // run.sh's children: the virtual screen and the program. Whatever of
+        // them is left is not left to the next case, whatever fails.
+        std::vector<pid_t> children;
+        const std::unique_ptr<std::vector<pid_t>, void (*)(std::vector<pid_t>*)> leftovers(&children, [](std::vector<pid_t>* pids) {
+            for (const pid_t pid : *pids)
+                if (::kill(pid, 0) == 0)
+                    ::kill(pid, SIGKILL);
+        });
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QString line = QString::fromLocal8Bit(stat.readAll());
+            const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+            if (fields.size() > 1 && fields[1].toLongLong() == p.processId())
+                children.push_back(pid_t(pid.toInt()));
+        }
+        const pid_t program = pid_t(seen[2].toInt());
+        ASSERT_EQ(children.size(), 2u);
+        ASSERT_NE(std::find(children.begin(), children.end(), program), children.end());
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(seen[0]);
+        ASSERT_TRUE(QFileInfo::exists(socket));
+        const QString screenFolder = QFileInfo(seen[1]).path();
+        ASSERT_TRUE(QFileInfo(screenFolder).isDir());
+
+        ASSERT_EQ(::kill(pid_t(p.processId()), sig), 0);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        out += QString::fromLocal8Bit(p.readAll());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(p.exitCode(), 128 + sig) << out.toStdString();
+        for (const pid_t pid : children)
+            EXPECT_FALSE(alive(pid)) << pid;
+        EXPECT_FALSE(QFileInfo::exists(socket));
+        EXPECT_FALSE(QFileInfo::exists(screenFolder)) << screenFolder.toStdString();
+        EXPECT_EQ(xvfbRunFolders(), foldersBefore);
+    }
 }
 
 // Debian's odbcinst.ini switches psqlODBC's communication log on, and each
@@ -530,7 +858,7 @@ TEST_F(NewMachine, WithoutADisplayNoWindowStartsUnseenUnlessAskedFor)
         EXPECT_TRUE(plain.out.contains(said)) << said.toStdString() << "\n" << plain.out.toStdString();
     const Run asked = run(QStringLiteral("bash"), {runScript(), QStringLiteral("--virtual-screen")});
     EXPECT_EQ(asked.code, 0) << asked.out.toStdString();
-    EXPECT_TRUE(asked.out.contains(QStringLiteral("starting the program on a virtual screen (xvfb-run), as asked")))
+    EXPECT_TRUE(asked.out.contains(QStringLiteral("starting the program on a virtual screen (Xvfb), as asked")))
         << asked.out.toStdString();
     EXPECT_TRUE(asked.out.contains(QStringLiteral("The window opens."))) << asked.out.toStdString();
 }
