@@ -2,6 +2,7 @@
 
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
+#include "common/db/standby.h"
 #include "common/db/transaction.h"
 
 #include <algorithm>
@@ -105,6 +106,9 @@ Guarded guard(db::Connection& open, Kind kind, const QString& name, const std::f
     Guarded g;
     QString uncounted;
     try {
+        // Counting is bookkeeping: someone at a terminal whose standby does
+        // not answer is not kept waiting for it (db::OneStandbyWait).
+        db::Bookkeeping counting;
         db::SaveTransaction tx(open, {QStringLiteral("UserMasterD")});
         const QDateTime now = databaseNow(open);
         const Count c = counted(open, kind, name);

@@ -123,6 +123,7 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
             say(line);
         return 1;
     }
+    const TerminalSaves saves;
     try {
         if (found.startsNormally()) {
             say(QStringLiteral("The database already holds the program's tables (version %1): they stay as they are.")
@@ -135,6 +136,7 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
             db::OpenScope r(db::D().R());
             const QString failed = loadStarterKit(*r, kitFolder);
             say(failed.isEmpty() ? QStringLiteral("The starter kit is loaded.") : failed + QLatin1Char(' ') + NothingChanged);
+            saves.sayUnconfirmed(say, QStringLiteral("The starter kit"));
             return failed.isEmpty() ? 0 : 1;
         }
         if (!found.empty && found.storedVersion != 0) {
@@ -194,6 +196,7 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
             say(failed);
             say(QStringLiteral("The database is set up without the starter kit: \"%1\" loads it again.")
                     .arg(programCommand(QStringLiteral("--first-day"))));
+            saves.sayUnconfirmed(say, QStringLiteral("The new database"));
             return 1;
         }
         say(QStringLiteral("The starter kit is loaded: every paper prints, and in-patient bills charge beds by the "
@@ -207,6 +210,7 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
             say(QStringLiteral("su opens only %1 until rights are given: in \"User Master\" (under Tools) choose the "
                                "user, \"Add >>>\" and \"Save Rights\"; they take effect at the next login.")
                     .arg(rights.join(QStringLiteral(", "))));
+        saves.sayUnconfirmed(say, QStringLiteral("The new database"));
         // On a PostgreSQL server the guard of stored texts takes a superuser:
         // until it is there, no paper prints.
         if (const QString weak = db::guard::weakness(*r); !weak.isEmpty()) {

@@ -52,6 +52,7 @@ int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
 {
     if (!databaseHolds(say, QStringLiteral("SUPwdM")))
         return 1;
+    const TerminalSaves saves;
     bool set = false;
     bool plain = false;
     try {
@@ -88,6 +89,7 @@ int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
         return 1;
     }
     say(QStringLiteral("The master password is changed."));
+    saves.sayUnconfirmed(say, QStringLiteral("The new master password"));
     return 0;
 }
 

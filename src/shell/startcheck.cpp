@@ -3,6 +3,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/pgguard.h"
+#include "common/db/standby.h"
 #include "common/attempts.h"
 #include "common/password.h"
 #include "common/programname.h"
@@ -116,6 +117,29 @@ int guardStatements(const dialogue::Say& say)
     return 0;
 }
 
+TerminalSaves::TerminalSaves()
+{
+    bool answers = true;
+    try {
+        db::OpenScope r(db::D().R());
+        const db::SynchronousStandby s = db::synchronousStandby(*r);
+        answers = !s.awaited || s.answers;
+    } catch (const db::DbError&) {
+        // The command's own first statement says what the database answers.
+    }
+    oneWait_ = std::make_unique<db::OneStandbyWait>(answers);
+    // What earlier work left unsaid is not this command's.
+    db::takeSaveNotices();
+}
+
+TerminalSaves::~TerminalSaves() = default;
+
+void TerminalSaves::sayUnconfirmed(const dialogue::Say& say, const QString& what) const
+{
+    if (!db::takeSaveNotices().isEmpty())
+        say(db::unconfirmedChange(what, db::D().R().server(), db::standbyWaitLimit()));
+}
+
 bool databaseHolds(const dialogue::Say& say, const QString& table)
 {
     try {
@@ -144,6 +168,8 @@ StartFindings examineDatabase()
         f.server = r->server();
         f.standby = r->onStandby();
         f.writeRefusal = r->writeRefusal();
+        if (const db::SynchronousStandby s = db::synchronousStandby(*r); s.awaited && !s.answers)
+            f.unansweredStandby = s.names;
         if (db::guard::connectedAsSuperuser(*r))
             f.superuserRole = db::guard::connectedRole(*r);
         if (!schema::tableExists(*r, QStringLiteral("HospitalM"))) {
@@ -189,6 +215,18 @@ QStringList checkLines(const StartFindings& f)
                               : QStringLiteral(", the primary (writable)"));
     if (!f.writeRefusal.isEmpty())
         out << QStringLiteral("Warning: ") + f.writeRefusal;
+    if (!f.unansweredStandby.isEmpty()) {
+        // Every screen still saves, so the program stays ready; the
+        // administrator is told what each save costs meanwhile.
+        const int seconds = db::standbyWaitLimit();
+        out << QStringLiteral("Warning: %1 waits at each commit for a synchronous standby (synchronous_standby_names: "
+                              "%2), and none answers: ")
+                       .arg(f.server, f.unansweredStandby) +
+                   (seconds > 0 ? QStringLiteral("each save waits %1 seconds (StandbyWaitLimit) and is then said to be "
+                                                 "stored on this server alone, unconfirmed.")
+                                      .arg(seconds)
+                                : QStringLiteral("with StandbyWaitLimit 0, each save waits until one does."));
+    }
     if (!f.superuserRole.isEmpty())
         out << QStringLiteral("Warning: ") + db::guard::superuserWarning(f.superuserRole);
     out << QStringLiteral("Schema version: %1 (the program's: %2)").arg(f.storedVersion).arg(f.programVersion);

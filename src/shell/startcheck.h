@@ -5,7 +5,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+namespace db {
+class OneStandbyWait;
+}
 
 // `corvalenta --check`: what the main window's start-up finds, told on a
 // terminal without a window, and whether the program is ready to print.
@@ -25,6 +30,9 @@ struct StartFindings {
     QString server;             // the PostgreSQL server reached (of those the data source names)
     bool standby = false;       // ... a standby, which only reads: no writable server answered
     QString writeRefusal;       // ... writable, but so is another server of the list, or it is an old primary
+    // ... waits at each commit for a synchronous standby and none answers:
+    // the standby names it waits for (db::synchronousStandby); empty otherwise.
+    QString unansweredStandby;
     bool empty = false;         // no table of the program at all
     int storedVersion = 0;
     int programVersion = 0;
@@ -85,6 +93,26 @@ QString emptyDatabaseAdvice();
 // administrator runs as a superuser in the program's PostgreSQL database so
 // that stored texts run under the guard (db::guard). 0 when said.
 int guardStatements(const dialogue::Say& say);
+
+// The saves of a command on a terminal, where someone waits for each
+// question: whether the server's synchronous standby answers is learnt once,
+// at the start, so that a standby that does not answer is waited for by the
+// command's first save only, not by the counts and stamps before each
+// question (db::OneStandbyWait); what no standby confirmed is said in the
+// words a screen says it of a save.
+class TerminalSaves {
+public:
+    TerminalSaves();
+    ~TerminalSaves();
+    TerminalSaves(const TerminalSaves&) = delete;
+    TerminalSaves& operator=(const TerminalSaves&) = delete;
+    // When no standby confirmed what the command stored, says that `what`
+    // ("su's new password") is kept on the primary alone.
+    void sayUnconfirmed(const dialogue::Say& say, const QString& what) const;
+
+private:
+    std::unique_ptr<db::OneStandbyWait> oneWait_;
+};
 
 // Whether a terminal command can go on: the database answers and holds
 // `table`. Otherwise it says why (the connection's error, or the advice for

@@ -104,6 +104,7 @@ int suPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
 {
     if (!databaseHolds(say, QStringLiteral("UserMaster")))
         return 1;
+    const TerminalSaves saves;
     bool provable = true;
     try {
         provable = suPasswordProvable();
@@ -139,6 +140,7 @@ int suPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
         return 1;
     }
     say(QStringLiteral("su's password is changed: log in as su with it."));
+    saves.sayUnconfirmed(say, QStringLiteral("su's new password"));
     return 0;
 }
 

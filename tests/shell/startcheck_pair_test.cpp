@@ -2,7 +2,7 @@
 // program is run, connected as a plain role over a unix socket (which may
 // read none of the server's settings): it names the server reached and
 // tells primary from standby, and a workstation that reaches only the
-// standby is not ready.
+// standby is not ready; a synchronous standby that does not answer is named.
 #include "support/pgcluster.h"
 #include "support/schemadb.h"
 
@@ -78,6 +78,26 @@ TEST_F(StartCheckOnAPair, APlainRoleOnASocketIsToldPrimaryFromStandby)
                                           .arg(tst::StandbyPair::serverOf(pair_.standby))))
         << standby.said.toStdString();
     EXPECT_FALSE(standby.said.contains(QStringLiteral("Ready"))) << standby.said.toStdString();
+}
+
+// A plain role may not see how each standby streams, only that one does:
+// once none does, it is told that the primary waits for one all the same.
+TEST_F(StartCheckOnAPair, APlainRoleIsToldOfAStandbyThatDoesNotAnswer)
+{
+    QString asClerk = pair_.dataSource();
+    asClerk.replace(QStringLiteral("Username=postgres"), QStringLiteral("Username=corv_clerk"));
+    const QString warning = QStringLiteral("Warning: %1 waits at each commit for a synchronous standby "
+                                           "(synchronous_standby_names: standby1), and none answers: each save waits "
+                                           "10 seconds (StandbyWaitLimit)")
+                                .arg(tst::StandbyPair::serverOf(pair_.primary));
+
+    const Checked streaming = runCheck(asClerk);
+    EXPECT_TRUE(streaming.said.contains(QStringLiteral("the primary (writable)"))) << streaming.said.toStdString();
+    EXPECT_FALSE(streaming.said.contains(warning)) << streaming.said.toStdString();
+
+    ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), pair_.standby, QStringLiteral("immediate")}));
+    const Checked lost = runCheck(asClerk);
+    EXPECT_TRUE(lost.said.contains(warning)) << lost.said.toStdString();
 }
 
 }  // namespace

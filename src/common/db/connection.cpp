@@ -7,6 +7,7 @@
 #include "common/db/servers.h"
 #include "common/db/sqltext.h"
 #include "common/db/sqliteguard.h"
+#include "common/db/standby.h"
 #include "common/settings.h"
 
 #include <QAtomicInt>
@@ -85,13 +86,7 @@ QString unconfirmedSave(const QString& server, const QStringList& numbersTaken, 
 {
     const QString what = numbersTaken.isEmpty() ? QStringLiteral("The save")
                                                 : QStringLiteral("The save (%1)").arg(numbersTaken.join(QStringLiteral(", ")));
-    return QStringLiteral("%1 is stored on the database server %2, but no standby confirmed it within %3 seconds: "
-                          "were %2 lost now, the save could be lost with it. Do not save it again. Tell the "
-                          "administrator to check the standby: is it running, does it reach the primary, and is it "
-                          "the one that synchronous_standby_names names? Until one confirms, each save waits %3 "
-                          "seconds.")
-        .arg(what, server.isEmpty() ? QStringLiteral("(the primary)") : server)
-        .arg(seconds);
+    return unconfirmedChange(what, server, seconds);
 }
 
 // A change outside a transaction stopped at StandbyWaitLimit before the
@@ -676,13 +671,18 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     // confirmation: as a save's commit does, it waits StandbyWaitLimit at
     // most. It is no save of the user's (a login's stamp, say), so nothing
     // is said of it. Building an index, Update and maintenance are no
-    // user's work, and run to their end (WholeWork).
-    const bool limited = !inTransaction_ && !select && waitsForStandby_ && !WholeWork::active() &&
+    // user's work, and run to their end (WholeWork). Where a standby is
+    // known not to answer someone waiting at a terminal (OneStandbyWait),
+    // none of them waits for it.
+    const bool atOnce = !inTransaction_ && !select && waitsForStandby_ && OneStandbyWait::commitsAtOnce(false);
+    const bool limited = !inTransaction_ && !select && waitsForStandby_ && !atOnce && !WholeWork::active() &&
                          !interrupt::Deadline::active() && changesRows(sql, dialect_.engine);
     const int seconds = limited ? standbyWaitLimit() : 0;
     std::optional<interrupt::Deadline> deadline;
     if (seconds > 0)
         deadline.emplace(std::chrono::seconds(seconds));
+    if (atOnce)
+        attempt(false, [&] { return run(QStringLiteral("set synchronous_commit = local"), {}); });
     try {
         Recordset out = attempt(mayRepeat, [&] {
             // A connection made afresh for the statement may have found only
@@ -692,11 +692,30 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
                 refuseWritesHere(sql);
             return run(sql, params);
         });
+        if (atOnce)
+            waitForStandbyAgain();
+        if (deadline && deadline->expired())
+            OneStandbyWait::stopped(false);
         return out;
     } catch (const DbError& e) {
+        if (atOnce)
+            waitForStandbyAgain();
         if (deadline && deadline->expired() && !e.connectionLost())
             throw stoppedChange(e, seconds);
         throw;
+    }
+}
+
+void Connection::waitForStandbyAgain()
+{
+    if (lost_)
+        return;
+    try {
+        run(QStringLiteral("reset synchronous_commit"), {});
+    } catch (const DbError&) {
+        // The kept connection must not commit a later save without waiting:
+        // it is let go at the close of the operation.
+        lost_ = true;
     }
 }
 
@@ -798,8 +817,20 @@ void Connection::commit()
         // committed on the primary, and the user is told. A cancel that
         // comes before the server committed leaves nothing saved. Where no
         // standby is waited for, or the work is no save (WholeWork), the
-        // commit runs to its end.
-        const int seconds = waitsForStandby_ && !WholeWork::active() ? standbyWaitLimit() : 0;
+        // commit runs to its end. Someone at a terminal whose standby does
+        // not answer waits for one save at most (OneStandbyWait): the other
+        // commits are kept on the primary at once, as PostgreSQL keeps one
+        // that asks no standby (synchronous_commit local).
+        const bool save = !WholeWork::active() && !Bookkeeping::active();
+        const bool atOnce = waitsForStandby_ && OneStandbyWait::commitsAtOnce(save);
+        const int seconds = waitsForStandby_ && !WholeWork::active() && !atOnce ? standbyWaitLimit() : 0;
+        if (atOnce) {
+            try {
+                session_->execute(QStringLiteral("set local synchronous_commit = local"), {});
+            } catch (const DbError& e) {
+                failed(e);
+            }
+        }
         interrupt::Pause noUserCancel;
         // No limit (0) waits as long as the server does, under no other.
         interrupt::Deadline deadline{std::chrono::seconds(seconds)};
@@ -820,8 +851,10 @@ void Connection::commit()
                                e.sqlState()));
             failed(e);
         }
-        if (deadline.expired())
+        if (deadline.expired()) {
             addSaveNotice(unconfirmedSave(server_, numbersTaken_, seconds));
+            OneStandbyWait::stopped(save);
+        }
     } else if (QSqlDatabase db = QSqlDatabase::database(qtName_, false); !db.commit()) {
         failed(toDbError(db.lastError()));
     }

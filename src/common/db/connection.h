@@ -71,6 +71,9 @@ public:
     // other engines; known once the connection has been opened.
     const QString& server() const { return server_; }
     bool onStandby() const { return onStandby_; }
+    // Whether a commit on the server waits for a synchronous standby's
+    // confirmation (see standby.h); known once the connection has been opened.
+    bool waitsForStandby() const { return waitsForStandby_; }
 
     // Why this connection must not write although its server accepts
     // writes: another server of the data source accepts them too, or the
@@ -156,6 +159,9 @@ private:
     // lost when the error or the driver says it is gone.
     [[noreturn]] void failed(DbError e);
     Recordset run(const QString& sql, const QVariantList& params);
+    // After a change kept on the primary without waiting for the standby:
+    // the session's commits wait for it again.
+    void waitForStandbyAgain();
     Recordset executeThroughQt(const QString& sql, const QVariantList& params);
 
     QString name_;
@@ -210,7 +216,8 @@ QStringList takeSaveNotices();
 // The seconds a commit on PostgreSQL waits for its standby's confirmation
 // (the setting StandbyWaitLimit, default 10; 0 waits as long as it takes).
 // It holds only where the server waits for a synchronous standby, for a
-// save's commit and a change of rows outside a save (a login's stamp).
+// save's commit and a change of rows outside a save (a login's stamp); at
+// a terminal, see OneStandbyWait (standby.h).
 int standbyWaitLimit();
 
 // Work that is no user's save and runs to its end, however long a standby

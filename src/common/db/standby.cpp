@@ -1,0 +1,68 @@
+#include "common/db/standby.h"
+
+#include "common/db/connection.h"
+#include "common/db/dberror.h"
+
+namespace db {
+
+SynchronousStandby synchronousStandby(Connection& open)
+{
+    SynchronousStandby s;
+    if (open.dialect().engine != Engine::PostgreSQL || open.onStandby() || !open.waitsForStandby())
+        return s;
+    try {
+        // Each standby that streams has a row; to a role that may not see
+        // how it streams, its sync_state is null.
+        const Recordset rs = open.execute(QStringLiteral(
+            "select current_setting('synchronous_standby_names'), "
+            "(select count(*) from pg_stat_replication where sync_state in ('sync', 'quorum') or sync_state is null)"));
+        s.awaited = true;
+        s.names = rs.textOr(0).trimmed();
+        s.answers = rs.number(1) > 0;
+    } catch (const DbError&) {
+        s = {};
+    }
+    return s;
+}
+
+QString unconfirmedChange(const QString& what, const QString& server, int seconds)
+{
+    return QStringLiteral("%1 is stored on the database server %2, but no standby confirmed it within %3 seconds: "
+                          "were %2 lost now, the save could be lost with it. Do not save it again. Tell the "
+                          "administrator to check the standby: is it running, does it reach the primary, and is it "
+                          "the one that synchronous_standby_names names? Until one confirms, each save waits %3 "
+                          "seconds.")
+        .arg(what, server.isEmpty() ? QStringLiteral("(the primary)") : server)
+        .arg(seconds);
+}
+
+namespace {
+thread_local int bookkeepings = 0;
+thread_local OneStandbyWait* oneWait = nullptr;
+}  // namespace
+
+Bookkeeping::Bookkeeping() { ++bookkeepings; }
+Bookkeeping::~Bookkeeping() { --bookkeepings; }
+bool Bookkeeping::active() { return bookkeepings > 0; }
+
+OneStandbyWait::OneStandbyWait(bool standbyAnswers) : previous_(oneWait), lost_(!standbyAnswers)
+{
+    oneWait = this;
+}
+
+OneStandbyWait::~OneStandbyWait() { oneWait = previous_; }
+
+bool OneStandbyWait::commitsAtOnce(bool save)
+{
+    return oneWait && oneWait->lost_ && (!save || oneWait->saveStopped_);
+}
+
+void OneStandbyWait::stopped(bool save)
+{
+    if (!oneWait)
+        return;
+    oneWait->lost_ = true;
+    oneWait->saveStopped_ = oneWait->saveStopped_ || save;
+}
+
+}  // namespace db

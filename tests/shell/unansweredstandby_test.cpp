@@ -1,0 +1,191 @@
+// The commands on a terminal under a PostgreSQL primary whose synchronous
+// standby is lost: each question comes at once, however much the command
+// counts and stamps before it (a proof's failures, a login's clearing), the
+// change is made and waits for the standby once, and the command says that
+// no standby confirmed it, in the words a screen uses for such a save.
+// `--check` names the standby that does not answer.
+#include "support/pgcluster.h"
+#include "support/schemadb.h"
+
+#include "common/db/dataenv.h"
+#include "common/password.h"
+#include "common/settings.h"
+#include "shell/firstday.h"
+#include "shell/masterpasswordchange.h"
+#include "shell/startcheck.h"
+#include "shell/supassword.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using testing::Contains;
+
+// Long enough that a command which waits for the standby once more than it
+// should is told apart on a busy machine from one that does not.
+constexpr int Limit = 15;
+
+// A terminal that answers from a list and notes, for each question, the
+// milliseconds since the command began or since the last answer.
+struct Terminal {
+    explicit Terminal(QStringList a) : answers(std::move(a)) { since.start(); }
+    QStringList answers;
+    QStringList said;
+    QList<qint64> waits;
+    QElapsedTimer since;
+
+    dialogue::Ask ask()
+    {
+        return [this](const QString& prompt, bool) {
+            waits << since.elapsed();
+            said << QStringLiteral("? ") + prompt;
+            const QString a = answers.isEmpty() ? QString() : answers.takeFirst();
+            since.restart();
+            return a;
+        };
+    }
+    dialogue::Say say()
+    {
+        return [this](const QString& line) { said << line; };
+    }
+    std::string transcript() const { return said.join(QLatin1Char('\n')).toStdString(); }
+};
+
+// Whether the current row of `table` holds a digest of `typed` in `column`.
+bool stores(const QString& table, const QString& column, const QString& where, const QString& typed)
+{
+    for (const QString& stored :
+         tst::rowsOf(QStringLiteral("select %1 from %2 where Active = 'T' and %3").arg(column, table, where)))
+        if (password::verify(stored, typed))
+            return true;
+    return false;
+}
+
+void givenSuAndMaster()
+{
+    tst::createSchema();
+    tst::exec(QStringLiteral("update UserMaster set Password = ? where Name = 'su'"), {tst::digestOf(QStringLiteral("Su#Old-1"))});
+    tst::setMasterPassword(QStringLiteral("Master#1"));
+}
+
+struct Command {
+    const char* name;
+    void (*given)();  // the database before the standby is lost
+    QStringList answers;
+    int (*run)(const dialogue::Ask&, const dialogue::Say&);
+    const char* stored;  // how the command names what it stored
+    bool (*made)();
+};
+
+void PrintTo(const Command& c, std::ostream* os) { *os << c.name; }
+
+const Command Commands[] = {
+    {"SuPassword", givenSuAndMaster, {"Su#Old-1", "Su#New-2", "Su#New-2"}, shell::suPasswordDialogue,
+     "su's new password",
+     [] { return stores(QStringLiteral("UserMaster"), QStringLiteral("Password"), QStringLiteral("Name = 'su'"),
+                        QStringLiteral("Su#New-2")); }},
+    {"MasterPassword", givenSuAndMaster, {"Master#1", "Master#2", "Master#2"}, shell::masterPasswordDialogue,
+     "The new master password",
+     [] { return stores(QStringLiteral("SUPwdM"), QStringLiteral("pwd"), QStringLiteral("1 = 1"), QStringLiteral("Master#2")); }},
+    {"FirstDay", [] {},
+     {"Su#pass1", "Su#pass1", "", "Master#9", "Master#9", "City General Hospital", "12 Main Road", "Chennai 600040", ""},
+     [](const dialogue::Ask& ask, const dialogue::Say& say) {
+         return shell::firstDayDialogue(ask, say, QStringLiteral(SITE_DATA_DIR));
+     },
+     "The new database",
+     [] {
+         return tst::scalar(QStringLiteral("select Name from HospitalM where Active = 'T'")).toString().trimmed() ==
+                    QStringLiteral("City General Hospital") &&
+                stores(QStringLiteral("UserMaster"), QStringLiteral("Password"), QStringLiteral("Name = 'su'"),
+                       QStringLiteral("Su#pass1"));
+     }},
+};
+
+class StandbyLost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pair_.start();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InstallSettings::setValue(QStringLiteral("StandbyWaitLimit"), QString::number(Limit));
+    }
+    void TearDown() override
+    {
+        InstallSettings::setValue(QStringLiteral("StandbyWaitLimit"), QString());
+        pair_.stop();
+    }
+    void loseStandby()
+    {
+        ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), pair_.standby, QStringLiteral("immediate")}));
+    }
+    QString unconfirmed(const QString& what) const
+    {
+        return QStringLiteral("%1 is stored on the database server %2, but no standby confirmed it within %3 seconds: "
+                              "were %2 lost now, the save could be lost with it.")
+            .arg(what, tst::StandbyPair::serverOf(pair_.primary))
+            .arg(Limit);
+    }
+
+    tst::StandbyPair pair_;
+};
+
+class StandbyLostCommand : public StandbyLost, public ::testing::WithParamInterface<Command> {};
+
+TEST_P(StandbyLostCommand, AsksAtOnceAndSaysTheChangeIsUnconfirmed)
+{
+    const Command& c = GetParam();
+    c.given();
+    loseStandby();
+
+    QElapsedTimer whole;
+    whole.start();
+    Terminal t(c.answers);
+    EXPECT_EQ(c.run(t.ask(), t.say()), 0) << t.transcript();
+    const qint64 took = whole.elapsed();
+
+    EXPECT_EQ(t.answers, QStringList()) << "every answer was asked for\n" << t.transcript();
+    for (int i = 0; i < t.waits.size(); ++i)
+        EXPECT_LT(t.waits[i], Limit * 1000) << "question " << i + 1 << " came after a wait for the standby\n"
+                                            << t.transcript();
+    // The change itself waits for the standby once; nothing else does.
+    EXPECT_LT(took, 2 * Limit * 1000) << t.transcript();
+    const QString told = unconfirmed(QString::fromLatin1(c.stored));
+    EXPECT_TRUE(std::any_of(t.said.begin(), t.said.end(), [&](const QString& line) { return line.startsWith(told); }))
+        << told.toStdString() << "\n" << t.transcript();
+    EXPECT_TRUE(c.made()) << t.transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StandbyLostCommand, testing::ValuesIn(Commands),
+                         [](const testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
+
+// --check on a database ready to print: the standby that the primary waits
+// for is named with what it costs each save, and the program is still
+// ready, since every screen still saves.
+TEST_F(StandbyLost, TheCheckNamesTheStandbyAndStaysReady)
+{
+    Terminal first(Commands[2].answers);
+    ASSERT_EQ(Commands[2].run(first.ask(), first.say()), 0) << first.transcript();
+    const QString warning =
+        QStringLiteral("Warning: %1 waits at each commit for a synchronous standby (synchronous_standby_names: standby1), "
+                       "and none answers: each save waits %2 seconds (StandbyWaitLimit) and is then said to be stored "
+                       "on this server alone, unconfirmed.")
+            .arg(tst::StandbyPair::serverOf(pair_.primary))
+            .arg(Limit);
+
+    QStringList said;
+    EXPECT_EQ(shell::startCheck([&](const QString& line) { said << line; }), 0) << said.join('\n').toStdString();
+    EXPECT_THAT(said, testing::Not(Contains(warning)));
+
+    loseStandby();
+    said.clear();
+    EXPECT_EQ(shell::startCheck([&](const QString& line) { said << line; }), 0) << said.join('\n').toStdString();
+    EXPECT_THAT(said, Contains(warning));
+    EXPECT_TRUE(said.last().startsWith(QStringLiteral("Ready"))) << said.join('\n').toStdString();
+}
+
+}  // namespace
