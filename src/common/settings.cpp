@@ -160,9 +160,9 @@ bool InstallSettings::setValue(const QString& key, const QVariant& value, QStrin
     return change([&](IniFile& f) { f.setValue(key, value); }, why);
 }
 
-bool InstallSettings::removeGroup(const QString& group, QString* why)
+bool InstallSettings::removeGroup(const QString& group)
 {
-    return change([&](IniFile& f) { f.removeGroup(group); }, why);
+    return change([&](IniFile& f) { f.removeGroup(group); }, nullptr);
 }
 
 bool InstallSettings::change(const std::function<void(IniFile&)>& edit, QString* why)

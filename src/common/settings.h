@@ -34,7 +34,7 @@ public:
     // file (and the folder, when the folder is the reason).
     static bool setValue(const QString& key, const QVariant& value, QString* why = nullptr);
     // Removes the keys of a group ("Screens"), as setValue changes one.
-    static bool removeGroup(const QString& group, QString* why = nullptr);
+    static bool removeGroup(const QString& group);
 
     // The command that prints the plain output file of a report when the
     // report does not print through the system's printer dialog; it runs in

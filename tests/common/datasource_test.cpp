@@ -7,6 +7,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/servers.h"
+#include "common/db/sqltext.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -211,7 +212,7 @@ TEST(DataSourceText, AStandbyIsSpokenToOnlyByStatementsThatRead)
         {"updated", false},
     };
     for (const auto& [sql, writes] : cases)
-        EXPECT_EQ(db::writes(QString::fromLatin1(sql)), writes) << sql;
+        EXPECT_EQ(db::sql::kindOf(QString::fromLatin1(sql), db::Engine::PostgreSQL).writes, writes) << sql;
 }
 
 // A server that refuses the connection because it starts, stops, recovers

@@ -14,6 +14,7 @@
 #include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/settings.h"
+#include "support/storedguard.h"
 #include "support/traps.h"
 
 #include <QCoreApplication>
@@ -521,6 +522,8 @@ TEST(StoredSql, OnlyOneQueryCounts)
         {"-- nothing", false},
         {"'select' from x", false},
         {"select 1 -- it's\n; delete from RegM", false},
+        {"with d as (delete from RegM returning *) select * from d", false},
+        {"values (1)", false},
     };
     for (const auto& c : cases)
         for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL})
@@ -553,8 +556,8 @@ TEST(StoredSql, TheFirstWordAndTheCommandsNoStoredTextMayRun)
         EXPECT_EQ(db::sql::firstWord(QString::fromUtf8(w.sql), db::Engine::SQLite).toStdString(), w.sqlite) << w.sql;
         EXPECT_EQ(db::sql::firstWord(QString::fromUtf8(w.sql), db::Engine::PostgreSQL).toStdString(), w.postgres) << w.sql;
     }
-    EXPECT_TRUE(db::writes(QStringLiteral("/* x */ update RegM set Name = 'x'")));
-    EXPECT_FALSE(db::writes(QStringLiteral("/* /* */ update */ select 1")));
+    EXPECT_TRUE(db::sql::kindOf(QStringLiteral("/* x */ update RegM set Name = 'x'"), db::Engine::PostgreSQL).writes);
+    EXPECT_FALSE(db::sql::kindOf(QStringLiteral("/* /* */ update */ select 1"), db::Engine::PostgreSQL).writes);
     EXPECT_TRUE(db::odbc::changesSchema(QStringLiteral("-- new\ncreate table x (a integer)"), db::Engine::SQLite));
 
     const QString onlySelect = QStringLiteral("Only a single SELECT statement may be stored and run: ");
@@ -615,8 +618,8 @@ TEST(StoredSql, OneStatementAsEachEngineReadsIt)
     };
     for (const auto& c : cases) {
         const QString sql = QString::fromUtf8(c.sql);
-        EXPECT_EQ(db::isSingleStatement(sql, db::Engine::SQLite), c.sqlite) << "SQLite: " << c.sql;
-        EXPECT_EQ(db::isSingleStatement(sql, db::Engine::PostgreSQL), c.postgres) << "PostgreSQL: " << c.sql;
+        EXPECT_EQ(db::sql::holdsOneStatement(sql, db::Engine::SQLite), c.sqlite) << "SQLite: " << c.sql;
+        EXPECT_EQ(db::sql::holdsOneStatement(sql, db::Engine::PostgreSQL), c.postgres) << "PostgreSQL: " << c.sql;
     }
 }
 

@@ -498,9 +498,7 @@ TEST_F(SettingsFile, WhereNoNewFileCanBeMadeNothingIsWritten)
                                      "take its place.")
                           .arg(InstallSettings::filePath(), base.filePath(QString::fromLatin1(c.refusedIn)))
                           .toStdString());
-            why.clear();
-            EXPECT_FALSE(InstallSettings::removeGroup(QStringLiteral("Screens"), &why));
-            EXPECT_FALSE(why.isEmpty());
+            EXPECT_FALSE(InstallSettings::removeGroup(QStringLiteral("Screens")));
         }
         restoreMode();
 

@@ -10,6 +10,7 @@
 #include "common/db/dberror.h"
 #include "common/db/storedsql.h"
 #include "common/db/transaction.h"
+#include "support/storedguard.h"
 
 #include <QString>
 #include <QVariantList>

@@ -6,6 +6,7 @@
 // the workstation's role; a stored text that changes the session's
 // settings leaves the program reading, saving and logging in as before.
 #include "support/schemadb.h"
+#include "support/storedguard.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"

@@ -136,13 +136,6 @@ WholeWork::WholeWork() { ++wholeWorks; }
 WholeWork::~WholeWork() { --wholeWorks; }
 bool WholeWork::active() { return wholeWorks > 0; }
 
-bool changesRows(const QString& sql, Engine engine)
-{
-    const QString verb = sql::firstWord(sql, engine);
-    return verb == QLatin1String("insert") || verb == QLatin1String("update") || verb == QLatin1String("delete") ||
-           verb == QLatin1String("merge");
-}
-
 int standbyWaitLimit()
 {
     bool ok = false;
@@ -250,8 +243,6 @@ bool Connection::mayConnectAfresh() const
 {
     return !reconnected_ && !mayHaveWritten_ && !(inTransaction_ && sentInTransaction_);
 }
-
-bool isSelect(const QString& sql, Engine engine) { return sql::firstWord(sql, engine) == QLatin1String("select"); }
 
 QString connectionString(const QString& dataSource)
 {
@@ -468,11 +459,11 @@ QString Connection::writeRefusal()
     return watch_->refusal(started_, timeline_, lookRound_);
 }
 
-void Connection::refuseWritesHere(const QString& sql)
+void Connection::refuseWritesHere(bool writes)
 {
-    if (onStandby_ && writes(sql))
+    if (onStandby_ && writes)
         throw refusedOnStandby(choice_, server_);
-    if (!watch_ || onStandby_ || !writes(sql))
+    if (!watch_ || onStandby_ || !writes)
         return;
     QString why = writeRefusal();
     if (why.isEmpty())
@@ -642,29 +633,33 @@ auto Connection::attempt(bool mayRepeat, Work work) -> decltype(work())
 Recordset Connection::execute(const QString& sql, const QVariantList& params)
 {
     requireOpen();
-    if (onStandby_ && writes(sql))
+    // Whether the statement may change what the database holds: a standby
+    // refuses it, and once sent outside a transaction it is not sent again.
+    const sql::Statement statement = sql::kindOf(sql, dialect_.engine);
+    const bool writes = statement.writes;
+    if (onStandby_ && writes)
         leaveStandbyOrRefuse();
     if (watch_)
-        refuseWritesHere(sql);  // before anything of the operation counts as written
-    // Nothing of the operation has reached the database before this
-    // statement, and the statement itself can have written nothing that
-    // stays: a select, or any statement of a transaction not yet committed.
-    const bool select = isSelect(sql, dialect_.engine);
+        refuseWritesHere(writes);  // before anything of the operation counts as written
     // A write outside a transaction cannot be run again once sent: the
     // server may have done it before the connection went. When it is the
     // operation's first statement on a server, a select asks first whether
     // the connection still lives, and that select may be run again, so a
     // connection that died while the workstation stood idle costs no save.
-    if (!inTransaction_ && !select && !sentSinceOpen_ && dialect_.engine != Engine::SQLite) {
+    if (!inTransaction_ && writes && !sentSinceOpen_ && dialect_.engine != Engine::SQLite) {
         sentSinceOpen_ = true;
         attempt(true, [&] { return run(QStringLiteral("select 1"), {}); });
     }
+    // Nothing of the operation has reached the database before this
+    // statement, and the statement itself can have written nothing that
+    // stays: one that writes nothing, or any statement of a transaction not
+    // yet committed.
     const bool first = inTransaction_ ? !sentInTransaction_ : !sentSinceOpen_;
-    const bool mayRepeat = first && (inTransaction_ || select);
+    const bool mayRepeat = first && (inTransaction_ || !writes);
     sentSinceOpen_ = true;
     if (inTransaction_)
         sentInTransaction_ = true;
-    else if (!select)
+    else if (writes)
         mayHaveWritten_ = true;
     // A change of rows outside a transaction commits as it runs, and on a
     // primary with a synchronous standby waits for the standby's
@@ -674,9 +669,10 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     // user's work, and run to their end (WholeWork). Where a standby is
     // known not to answer someone waiting at a terminal (OneStandbyWait),
     // none of them waits for it.
-    const bool atOnce = !inTransaction_ && !select && waitsForStandby_ && OneStandbyWait::commitsAtOnce(false);
-    const bool limited = !inTransaction_ && !select && waitsForStandby_ && !atOnce && !WholeWork::active() &&
-                         !interrupt::Deadline::active() && changesRows(sql, dialect_.engine);
+    const bool rowChange = statement.kind == sql::Kind::RowChange;
+    const bool atOnce = !inTransaction_ && writes && waitsForStandby_ && OneStandbyWait::commitsAtOnce(false);
+    const bool limited = !inTransaction_ && waitsForStandby_ && !atOnce && !WholeWork::active() &&
+                         !interrupt::Deadline::active() && rowChange;
     const int seconds = limited ? standbyWaitLimit() : 0;
     std::optional<interrupt::Deadline> deadline;
     if (seconds > 0)
@@ -689,7 +685,7 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
             // a standby or a server that must not write: the write is refused
             // here, not sent there.
             if (reconnected_)
-                refuseWritesHere(sql);
+                refuseWritesHere(writes);
             return run(sql, params);
         });
         if (atOnce)

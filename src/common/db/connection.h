@@ -63,7 +63,6 @@ public:
     // Which server of the data source the connection takes; a change lets
     // the physical connection go.
     void setServerChoice(ServerChoice choice);
-    ServerChoice serverChoice() const { return choice_; }
 
     // The PostgreSQL server that the physical connection reached, as it
     // names itself (its socket folder or address, and its port), and
@@ -174,7 +173,6 @@ private:
     bool open_ = false;
     bool inTransaction_ = false;
     bool lost_ = false;
-    bool underSqliteGuard_ = false;
     int physicalSerial_ = 0;
     void* sqlite_ = nullptr;
     ServerChoice choice_ = ServerChoice::Primary;
@@ -190,13 +188,14 @@ private:
     std::shared_ptr<primary::Watch> watch_;
     int lookRound_ = 0;  // the watch's look that this physical connection waits for
     // Refuses a statement that writes on a server that must not take it.
-    void refuseWritesHere(const QString& sql);
+    void refuseWritesHere(bool writes);
     // When R, on a standby, last looked for a writable server.
     std::chrono::steady_clock::time_point lastLook_{};
     QStringList numbersTaken_;
     // What the open operation has sent: any statement, any statement in the
     // open transaction, and whether something may have written (a statement
-    // other than a select outside a transaction, or a commit); and whether
+    // that writes, as sql::kindOf reads it, outside a transaction, or a
+    // commit); and whether
     // it has connected afresh already (once per operation).
     bool sentSinceOpen_ = false;
     bool sentInTransaction_ = false;
@@ -233,10 +232,6 @@ public:
     static bool active();
 };
 
-// Whether a statement changes rows: insert, update, delete or merge, as
-// `engine` reads its first word.
-bool changesRows(const QString& sql, Engine engine);
-
 // The ODBC connection string that a data source setting stands for: a bare
 // name is "DSN=name;", a value holding "=" is taken whole.
 QString connectionString(const QString& dataSource);
@@ -255,12 +250,6 @@ QString withDriverLogsOff(const QString& connectionString);
 // own setting; every connection of the program asks for it once it knows
 // the engine is PostgreSQL. The string is one that reached the driver.
 void keepPostgresLogsOff(const QString& connectionString);
-
-// Whether a statement only reads when it runs outside a transaction: past
-// blanks, comments and parentheses it begins with SELECT (as `engine`
-// reads it). Our own selects call nothing that writes; an administrator's
-// texts run in a read-only transaction.
-bool isSelect(const QString& sql, Engine engine);
 
 // One "key=value" of an ODBC connection string, or one of libpq's options
 // in its pqopt: the one way the program reads them, by key with its case

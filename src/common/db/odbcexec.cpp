@@ -636,8 +636,9 @@ struct Owned {
 
 bool changesSchema(const QString& sql, Engine engine)
 {
-    const QString verb = sql::firstWord(sql, engine);
-    return verb == QLatin1String("create") || verb == QLatin1String("drop") || verb == QLatin1String("alter");
+    // Of several statements, any one may.
+    const sql::Kind kind = sql::kindOf(sql, engine).kind;
+    return kind == sql::Kind::SchemaChange || kind == sql::Kind::Several;
 }
 
 int schemaGeneration() { return schemaChanges.loadRelaxed(); }

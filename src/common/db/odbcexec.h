@@ -37,10 +37,11 @@ struct DriverInfo {
     int datetimePrecision = 19;
 };
 
-// Whether a statement changes the schema (as `engine` reads it, its first
-// word is create, drop or alter: sql::firstWord); how many such statements the process has run, so that what was
-// learnt of the schema before (kept statements, the columns of a stored
-// query) is let go; and counting one that ran by another path.
+// Whether a statement changes the schema (as `engine` reads it: a change of
+// the schema, or several statements, by sql::kindOf); how many such
+// statements the process has run, so that what was learnt of the schema
+// before (kept statements, the columns of a stored query) is let go; and
+// counting one that ran by another path.
 bool changesSchema(const QString& sql, Engine engine);
 int schemaGeneration();
 void noteSchemaChange();

@@ -1,7 +1,7 @@
 #pragma once
 
 // What an administrator's stored texts run as on PostgreSQL (see
-// db::runReadOnly and db::executeStoredChange), so that whoever may store
+// db::executeReadOnly and db::executeStoredChange), so that whoever may store
 // such a text reaches the program's tables through it and nothing else.
 //
 // - A stored query runs as the role corvalenta_reader, which may only read

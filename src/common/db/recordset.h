@@ -36,7 +36,6 @@ public:
     // Position: 0 .. rowCount()-1, or rowCount() at the end.
     int position() const { return pos_; }
     bool eof() const { return pos_ >= rowCount(); }
-    bool bof() const { return pos_ < 0; }
     void next() { if (pos_ < rowCount()) ++pos_; }
     void move(int rows);
     void moveFirst() { pos_ = 0; }

@@ -1,7 +1,6 @@
 #include "common/db/servers.h"
 
 #include "common/db/connection.h"
-#include "common/db/sqltext.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,17 +195,6 @@ QString withSessionTarget(const QString& connectionString, const QString& target
             options << o.text();
     kept << QStringLiteral("pqopt={%1}").arg(options.join(QLatin1Char(' ')));
     return kept.join(QLatin1Char(';')) + QLatin1Char(';');
-}
-
-bool writes(const QString& sql)
-{
-    static const QStringList verbs{
-        QStringLiteral("insert"),  QStringLiteral("update"),  QStringLiteral("delete"),   QStringLiteral("merge"),
-        QStringLiteral("lock"),    QStringLiteral("create"),  QStringLiteral("alter"),    QStringLiteral("drop"),
-        QStringLiteral("truncate"), QStringLiteral("grant"),  QStringLiteral("revoke"),   QStringLiteral("comment"),
-        QStringLiteral("copy"),    QStringLiteral("reindex"), QStringLiteral("vacuum"),   QStringLiteral("cluster"),
-        QStringLiteral("refresh"), QStringLiteral("call"),    QStringLiteral("do")};
-    return verbs.contains(sql::firstWord(sql, Engine::PostgreSQL));
 }
 
 DbError refusedConnection(const DbError& e)

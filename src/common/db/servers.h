@@ -59,12 +59,6 @@ std::chrono::milliseconds sqliteLockWait(const QString& connectionString);
 // its database's name.
 bool namesPostgresDriver(const QString& connectionString);
 
-// Whether a statement changes the database, so that a server that only
-// reads (a standby) refuses it: past blanks and comments it begins with
-// one of the verbs that write or lock. A select, SET, SHOW or a stored
-// query's read-only transaction reads.
-bool writes(const QString& sql);
-
 // A connection that a PostgreSQL server refused because it is starting,
 // stopping, recovering or only reads, or that found no server running, in
 // the program's words: which server, that nothing of the work was done and

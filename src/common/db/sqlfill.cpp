@@ -140,13 +140,10 @@ bool numberOnlyAsWritten(const std::vector<Token>& tokens, std::size_t mark)
 // views take no parameters on PostgreSQL, several statements none on
 // SQLite's driver), holding no markers or variables of its own, which
 // would take our values.
-bool takesBoundValues(const QString& text, const std::vector<Piece>& pieces, const std::vector<Token>& tokens,
-                      Engine engine)
+bool takesBoundValues(const QString& text, const std::vector<Piece>& pieces, Engine engine)
 {
-    static const QSet<QString> verbs{QStringLiteral("select"), QStringLiteral("insert"), QStringLiteral("update"),
-                                     QStringLiteral("delete"), QStringLiteral("with"),   QStringLiteral("values"),
-                                     QStringLiteral("replace")};
-    if (!holdsOneStatement(text, engine))
+    const Kind kind = kindOf(text, engine).kind;
+    if (kind != Kind::Query && kind != Kind::RowChange)
         return false;
     for (const Piece& p : pieces) {
         if (p.kind == Piece::Variable)
@@ -154,10 +151,7 @@ bool takesBoundValues(const QString& text, const std::vector<Piece>& pieces, con
         if (p.kind == Piece::Code && QStringView(text).sliced(p.begin, p.end - p.begin).contains(QLatin1Char('?')))
             return false;
     }
-    std::size_t first = 0;
-    while (first < tokens.size() && isSign(tokens[first], QLatin1Char('(')))
-        ++first;
-    return first < tokens.size() && isWord(tokens[first], verbs);
+    return true;
 }
 
 // The "?" markers that a driver knowing only quotes finds in a text.
@@ -195,7 +189,7 @@ public:
         };
         pieces_ = read(s_, dialect_.engine, mark);
         tokens_ = tokensOf(s_, pieces_);
-        bind_ = takesBoundValues(s_, pieces_, tokens_, dialect_.engine);
+        bind_ = takesBoundValues(s_, pieces_, dialect_.engine);
         for (std::size_t k = 0; k < pieces_.size() && out_.refused < 0; ++k) {
             const Piece& p = pieces_[k];
             switch (p.kind) {

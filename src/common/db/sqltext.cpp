@@ -421,6 +421,255 @@ QString firstWord(const QString& text, Engine engine)
     return {};
 }
 
+namespace {
+
+// The engines that take a verb as the start of a statement.
+enum class Takes { Both, SQLite, PostgreSQL };
+
+struct Verb {
+    const char* word;
+    Kind kind;
+    bool writes;
+    Takes takes = Takes::Both;
+};
+
+// Every word that starts a statement on either engine, and what it starts.
+// A command of the session is read alike on both (Kind::Session).
+constexpr Verb Verbs[] = {
+    {"select", Kind::Query, false},
+    {"values", Kind::Query, false},
+    {"table", Kind::Query, false, Takes::PostgreSQL},
+    {"with", Kind::Query, false},  // read on: withStatement
+    {"insert", Kind::RowChange, true},
+    {"update", Kind::RowChange, true},
+    {"delete", Kind::RowChange, true},
+    {"merge", Kind::RowChange, true, Takes::PostgreSQL},
+    {"replace", Kind::RowChange, true, Takes::SQLite},
+    {"create", Kind::SchemaChange, true},
+    {"alter", Kind::SchemaChange, true},
+    {"drop", Kind::SchemaChange, true},
+    {"import", Kind::SchemaChange, true, Takes::PostgreSQL},
+    {"prepare", Kind::Session, false},
+    {"execute", Kind::Session, true},  // a prepared statement may write
+    {"deallocate", Kind::Session, false},
+    {"do", Kind::Session, true},
+    {"call", Kind::Session, true},
+    {"set", Kind::Session, false},
+    {"reset", Kind::Session, false},
+    {"discard", Kind::Session, false},
+    {"show", Kind::Session, false},
+    {"listen", Kind::Session, false},
+    {"unlisten", Kind::Session, false},
+    {"notify", Kind::Session, true},  // another session is told
+    {"copy", Kind::Session, true},
+    {"load", Kind::Session, false},
+    {"declare", Kind::Session, false},
+    {"fetch", Kind::Session, false},
+    {"move", Kind::Session, false},
+    {"close", Kind::Session, false},
+    {"begin", Kind::Utility, false},
+    {"start", Kind::Utility, false, Takes::PostgreSQL},
+    {"commit", Kind::Utility, false},
+    {"end", Kind::Utility, false},
+    {"rollback", Kind::Utility, false},
+    {"abort", Kind::Utility, false, Takes::PostgreSQL},
+    {"savepoint", Kind::Utility, false},
+    {"release", Kind::Utility, false},
+    {"explain", Kind::Utility, false},  // read on, on PostgreSQL: explainWrites
+    {"analyze", Kind::Utility, true},
+    {"analyse", Kind::Utility, true, Takes::PostgreSQL},
+    {"vacuum", Kind::Utility, true},
+    {"reindex", Kind::Utility, true},
+    {"lock", Kind::Utility, true, Takes::PostgreSQL},
+    {"checkpoint", Kind::Utility, false, Takes::PostgreSQL},
+    {"cluster", Kind::Utility, true, Takes::PostgreSQL},
+    {"refresh", Kind::Utility, true, Takes::PostgreSQL},
+    {"grant", Kind::Utility, true, Takes::PostgreSQL},
+    {"revoke", Kind::Utility, true, Takes::PostgreSQL},
+    {"comment", Kind::Utility, true, Takes::PostgreSQL},
+    {"truncate", Kind::Utility, true, Takes::PostgreSQL},
+    {"security", Kind::Utility, true, Takes::PostgreSQL},
+    {"reassign", Kind::Utility, true, Takes::PostgreSQL},
+    {"pragma", Kind::Utility, true, Takes::SQLite},
+    {"attach", Kind::Utility, true, Takes::SQLite},
+    {"detach", Kind::Utility, true, Takes::SQLite},
+};
+
+// The verb `word` (in lower case) is on `engine`; none when it starts no statement there.
+const Verb* verbOf(const QString& word, Engine engine)
+{
+    for (const Verb& v : Verbs) {
+        if (word != QLatin1String(v.word))
+            continue;
+        if (v.takes == Takes::Both || (v.takes == Takes::SQLite) == (engine == Engine::SQLite))
+            return &v;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// A word (in lower case) or a sign of a statement, and where it stands; a
+// literal, a quoted name, a variable or a number is an empty token.
+struct Token {
+    QString text;
+    qsizetype at = 0;
+};
+
+// The tokens of the first statement of a text, its comments left out.
+std::vector<Token> tokensOf(const QString& text, Engine engine)
+{
+    std::vector<Token> out;
+    for (const Piece& p : read(text, engine)) {
+        if (p.kind == Piece::Separator)
+            break;
+        if (p.kind == Piece::Comment)
+            continue;
+        if (p.kind != Piece::Code) {
+            out.push_back({{}, p.begin});
+            continue;
+        }
+        for (qsizetype i = p.begin; i < p.end;) {
+            const QChar c = text.at(i);
+            qsizetype j = i + 1;
+            if (c.isSpace()) {
+                i = j;
+                continue;
+            }
+            if (identStart(c) || digit(c)) {
+                while (j < p.end && identPart(text.at(j)))
+                    ++j;
+                out.push_back({identStart(c) ? text.mid(i, j - i).toLower() : QString(), i});
+            } else {
+                out.push_back({QString(c), i});
+            }
+            i = j;
+        }
+    }
+    return out;
+}
+
+// WITH, its common table expressions read past (`i` the token after WITH):
+// the kind of the statement they lead to, a change of rows when one of
+// them begins with a verb that changes rows (only PostgreSQL runs such an
+// expression, and only at the top). None when no statement follows.
+Kind withStatement(const std::vector<Token>& t, std::size_t i, Engine engine)
+{
+    if (i < t.size() && t[i].text == QLatin1String("recursive"))
+        ++i;
+    bool changes = false;
+    bool name = true;  // an expression's name comes next, whatever word it is
+    int depth = 0;
+    QString before;    // the token before, outside parentheses
+    for (; i < t.size(); ++i) {
+        const QString& w = t[i].text;
+        if (w == QLatin1String("(")) {
+            if (depth == 0 && (before == QLatin1String("as") || before == QLatin1String("materialized"))) {
+                std::size_t j = i + 1;
+                while (j < t.size() && t[j].text == QLatin1String("("))
+                    ++j;
+                const Verb* v = j < t.size() ? verbOf(t[j].text, engine) : nullptr;
+                changes = changes || (v && v->kind == Kind::RowChange);
+            } else if (depth == 0 && before == QLatin1String(")")) {
+                return changes ? Kind::RowChange : Kind::Query;  // the statement in parentheses: a query
+            }
+            ++depth;
+        } else if (w == QLatin1String(")")) {
+            if (--depth < 0)
+                return Kind::None;
+            if (depth == 0)
+                before = w;
+        } else if (depth == 0) {
+            if (w == QLatin1String(",")) {
+                name = true;
+            } else if (name) {
+                name = false;
+            } else if (const Verb* v = verbOf(w, engine);
+                       v && w != QLatin1String("with") && (v->kind == Kind::Query || v->kind == Kind::RowChange)) {
+                return changes || v->kind == Kind::RowChange ? Kind::RowChange : Kind::Query;
+            }
+            before = w;
+        }
+    }
+    return Kind::None;
+}
+
+// PostgreSQL's EXPLAIN (`i` the token after it) runs the statement it
+// explains when it analyzes: ANALYZE among its options in parentheses
+// (ANALYZE false too, to be safe), or the word itself before VERBOSE. It
+// writes when that statement does.
+bool explainWrites(const QString& text, const std::vector<Token>& t, std::size_t i, Engine engine)
+{
+    const auto analyze = [](const QString& w) { return w == QLatin1String("analyze") || w == QLatin1String("analyse"); };
+    bool analyzing = false;
+    if (i < t.size() && t[i].text == QLatin1String("(")) {
+        for (int depth = 0; i < t.size(); ++i) {
+            if (t[i].text == QLatin1String("(")) {
+                ++depth;
+            } else if (t[i].text == QLatin1String(")")) {
+                if (--depth == 0) {
+                    ++i;
+                    break;
+                }
+            } else {
+                analyzing = analyzing || analyze(t[i].text);
+            }
+        }
+    } else {
+        for (; i < t.size() && (analyze(t[i].text) || t[i].text == QLatin1String("verbose")); ++i)
+            analyzing = analyzing || analyze(t[i].text);
+    }
+    return analyzing && (i >= t.size() || kindOf(text.mid(t[i].at), engine).writes);
+}
+
+}  // namespace
+
+Statement kindOf(const QString& text, Engine engine)
+{
+    Statement out;
+    out.verb = firstWord(text, engine);
+    // Only a text that holds a ";" can hold a second statement.
+    if (text.contains(QLatin1Char(';')) && !holdsOneStatement(text, engine)) {
+        out.kind = Kind::Several;
+        return out;
+    }
+    const Verb* verb = verbOf(out.verb, engine);
+    if (!verb) {
+        out.writes = false;
+        if (out.verb.isEmpty()) {
+            for (const Piece& p : read(text, engine)) {
+                if (p.kind == Piece::Comment)
+                    continue;
+                // Past blanks and opening parentheses.
+                const QStringView code = QStringView(text).sliced(p.begin, p.end - p.begin);
+                qsizetype i = 0;
+                while (p.kind == Piece::Code && i < code.size() && (code[i].isSpace() || code[i] == QLatin1Char('(')))
+                    ++i;
+                if (p.kind == Piece::Code && i == code.size())
+                    continue;
+                out.writes = p.kind == Piece::Code && code[i] == QLatin1Char('{');
+                break;
+            }
+        }
+        return out;
+    }
+    out.kind = verb->kind;
+    out.writes = verb->writes;
+    const bool with = out.verb == QLatin1String("with");
+    if (with || (out.verb == QLatin1String("explain") && engine != Engine::SQLite)) {
+        const std::vector<Token> t = tokensOf(text, engine);
+        std::size_t i = 0;
+        while (i < t.size() && t[i].text != out.verb)
+            ++i;
+        if (with) {
+            out.kind = withStatement(t, i + 1, engine);
+            out.writes = out.kind == Kind::RowChange;
+        } else {
+            out.writes = explainWrites(text, t, i + 1, engine);
+        }
+    }
+    return out;
+}
+
 std::optional<QString> inside(const Piece& literal, const QString& value)
 {
     if (literal.closer == QLatin1String("]"))

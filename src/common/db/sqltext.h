@@ -72,10 +72,65 @@ bool holdsOneStatement(const QString& text, Engine engine);
 
 // The first word of a statement, in lower case, past blanks, comments and
 // opening parentheses: "select" for "/* fee */ (select 1)". Empty when the
-// text holds no code, or begins with a string or a quoted name. Whatever
-// asks which kind of statement a text is (a query, a write, a change of the
-// schema, a command that is no stored text's) asks here.
+// text holds no code, or begins with a string, a quoted name or an ODBC
+// escape ("{call p}").
 QString firstWord(const QString& text, Engine engine);
+
+// What a statement is, as its words tell before it runs. Whatever asks
+// which kind of statement a text is asks kindOf: the stored texts' check,
+// the standby's refusal of writes, whether a lost statement may be sent
+// again, the schema's changes, the binding of typed values.
+enum class Kind {
+    // No statement: blanks and comments only, or a text that begins with no
+    // word that starts a statement on the engine (a literal, a quoted name,
+    // an ODBC escape, a word the engine does not take).
+    None,
+    // Returns rows: SELECT, VALUES, on PostgreSQL TABLE, and WITH whose
+    // statement is one of these and whose expressions change no rows.
+    Query,
+    // INSERT, UPDATE, DELETE, on PostgreSQL MERGE, on SQLite REPLACE; and
+    // WITH whose statement is one of these, or (PostgreSQL) one of whose
+    // expressions is.
+    RowChange,
+    // CREATE, ALTER, DROP; on PostgreSQL IMPORT FOREIGN SCHEMA.
+    SchemaChange,
+    // A command on the workstation's session, or one that runs code or
+    // moves data that the text does not show: PREPARE, EXECUTE, DEALLOCATE,
+    // DO, CALL, SET, RESET, DISCARD, SHOW, LISTEN, UNLISTEN, NOTIFY, COPY,
+    // LOAD and the cursor's DECLARE, FETCH, MOVE and CLOSE. They are read so
+    // on both engines: SQLite takes none of them, and a stored text that
+    // names one is refused in the program's own words on either.
+    Session,
+    // The engine's own commands: the transaction's (BEGIN, COMMIT, END,
+    // ROLLBACK, SAVEPOINT, RELEASE; START and ABORT on PostgreSQL), EXPLAIN,
+    // ANALYZE, VACUUM, REINDEX; on PostgreSQL LOCK, CHECKPOINT, CLUSTER,
+    // REFRESH, GRANT, REVOKE, COMMENT, TRUNCATE, SECURITY LABEL and
+    // REASSIGN OWNED; on SQLite PRAGMA, ATTACH and DETACH.
+    Utility,
+    // More than one statement, as holdsOneStatement reads the text.
+    Several,
+};
+
+struct Statement {
+    Kind kind = Kind::None;
+    // The first word (firstWord): "with" for a query that begins with WITH.
+    QString verb;
+    // Whether it may change what the database holds (rows, tables, rights,
+    // what another session is told), so that a standby refuses it and a
+    // connection lost while it ran cannot tell whether it did. A query
+    // reads (what a function that it calls writes is for the read-only
+    // transaction of a stored text to refuse), and so does a command of the
+    // session or the transaction that stores nothing; EXPLAIN reads on
+    // SQLite, and on PostgreSQL unless it ANALYZEs a statement that writes.
+    // A text that starts no statement writes nothing (the engine refuses
+    // what it cannot read) unless it begins with an ODBC escape, which the
+    // driver turns into a statement ("{call p}"); several statements may
+    // write.
+    bool writes = true;
+};
+
+// What `text` is as `engine` reads it.
+Statement kindOf(const QString& text, Engine engine);
 
 // The text that stands for `value` inside a string or quoted name so that
 // the engine reads the value back unchanged and the literal still ends

@@ -530,13 +530,10 @@ void changeOnPostgres(Connection& c, const QString& text, const QVariantList& pa
 
 QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use)
 {
-    if (!isSingleStatement(sql, engine))
+    const sql::Kind kind = sql::kindOf(sql, engine).kind;
+    if (kind == sql::Kind::Several)
         return notOneStatement(sql).description();
-    static const QStringList sessionCommands{
-        QStringLiteral("prepare"), QStringLiteral("execute"), QStringLiteral("deallocate"), QStringLiteral("do"),
-        QStringLiteral("set"),     QStringLiteral("reset"),   QStringLiteral("discard"),    QStringLiteral("listen"),
-        QStringLiteral("unlisten"), QStringLiteral("notify"), QStringLiteral("copy"),       QStringLiteral("call")};
-    if (!sessionCommands.contains(sql::firstWord(sql, engine)))
+    if (kind != sql::Kind::Session)
         return engine == Engine::SQLite ? escapeRefusal(sql, use) : QString();
     return use == StoredUse::Query
                ? QStringLiteral("Only a single SELECT statement may be stored and run: %1").arg(sql)
@@ -568,12 +565,13 @@ QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, lo
 
 bool isSingleQuery(const QString& sql, Engine engine)
 {
-    const QString word = sql::firstWord(sql, engine);
-    return storedTextRefusal(sql, engine, StoredUse::Query).isEmpty() &&
-           (word == QLatin1String("select") || word == QLatin1String("with"));
+    // VALUES and TABLE read as queries too, but are no SELECT that the
+    // refusal's words could name.
+    const sql::Statement statement = sql::kindOf(sql, engine);
+    return statement.kind == sql::Kind::Query &&
+           (statement.verb == QLatin1String("select") || statement.verb == QLatin1String("with")) &&
+           storedTextRefusal(sql, engine, StoredUse::Query).isEmpty();
 }
-
-bool isSingleStatement(const QString& sql, Engine engine) { return sql::holdsOneStatement(sql, engine); }
 
 QString timeLimitKey(TimeLimit limit)
 {
@@ -604,18 +602,23 @@ Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantL
     return executeReadOnly(c, sql, params, limit);
 }
 
-Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
-{
-    if (const QString refusal = storedTextRefusal(sql, c.dialect().engine, StoredUse::Query); !refusal.isEmpty())
-        throw DbError(errors::BadArgument, refusal);
-    return runReadOnly(c, sql, params, limit);
-}
-
+// The engine's own guard of executeReadOnly, without the text check in
+// front of it: whatever the text holds, it runs only as one statement that
+// writes nothing, or not at all. No header of the program declares it, so
+// that nothing of the program runs a stored text past the check; the tests
+// declare it, to show that the engine holds without the check.
 Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
     if (c.dialect().engine == Engine::SQLite)
         return storedOnSqlite(c, sql, params, sqliteguard::Mode::ReadOnly, limit);
     return readOnlyOnPostgres(c, sql, params, limit);
+}
+
+Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
+{
+    if (const QString refusal = storedTextRefusal(sql, c.dialect().engine, StoredUse::Query); !refusal.isEmpty())
+        throw DbError(errors::BadArgument, refusal);
+    return runReadOnly(c, sql, params, limit);
 }
 
 void endStrayTransaction(Connection& c)

@@ -51,8 +51,9 @@ QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, lo
 // engine sees it; empty when it goes on to the engine. Refused: more than
 // one statement as `engine` reads it ("Only one statement may be run here:
 // ..."), and a command that acts on the workstation's session rather than
-// on rows (PREPARE, EXECUTE, DEALLOCATE, DO, SET, RESET, DISCARD, LISTEN,
-// UNLISTEN, NOTIFY, COPY, CALL), in the words of the use ("Only a single
+// on rows (sql::Kind::Session: PREPARE, EXECUTE, DEALLOCATE, DO, CALL, SET,
+// RESET, DISCARD, SHOW, LISTEN, UNLISTEN, NOTIFY, COPY, LOAD and the
+// cursor's commands), in the words of the use ("Only a single
 // SELECT statement may be stored and run: ...", "A stored statement may
 // read, insert, update and delete rows and make and alter tables, nothing
 // else: ..."), and on SQLite a text that holds a "{" anywhere, which the
@@ -65,10 +66,10 @@ QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use);
 // Whether an administrator's stored query is one query as `engine` reads
 // it: storedTextRefusal lets it go, and past any blanks, comments and
 // parentheses it begins with SELECT, or with WITH (a common table
-// expression). This is the check executeStoredSelect makes, so a screen
-// that stores such a query checks with it too and the two cannot disagree;
-// what keeps a query from writing is the engine's own guard
-// (executeReadOnly).
+// expression) that leads to a query and changes no rows (sql::kindOf).
+// This is the check executeStoredSelect makes, so a screen that stores
+// such a query checks with it too and the two cannot disagree; what keeps
+// a query from writing is the engine's own guard (executeReadOnly).
 bool isSingleQuery(const QString& sql, Engine engine);
 
 // Runs an administrator's stored query as it is stored, with `params`
@@ -77,10 +78,6 @@ bool isSingleQuery(const QString& sql, Engine engine);
 // refuses. Runs on an open connection that holds no transaction.
 Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params = {},
                               TimeLimit limit = TimeLimit::Lookup);
-
-// Whether a text is one statement as `engine` reads it: no ";" outside
-// quoted text, quoted names and comments but an optional last one.
-bool isSingleStatement(const QString& sql, Engine engine);
 
 // Runs one statement of an administrator's, as typed, with `params` bound
 // to its "?" markers, where it can only read the database: a query of any
@@ -114,12 +111,6 @@ bool isSingleStatement(const QString& sql, Engine engine);
 // connection that holds no transaction.
 Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params = {},
                           TimeLimit limit = TimeLimit::Lookup);
-
-// The engine's own guard of executeReadOnly, without the text check in
-// front of it: whatever the text holds, it runs only as one statement that
-// writes nothing, or not at all.
-Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& params = {},
-                      TimeLimit limit = TimeLimit::Lookup);
 
 // After an administrator's text has run on a connection that holds no
 // transaction of its caller's: rolls back any transaction the text left
