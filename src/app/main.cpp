@@ -4,6 +4,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "schema/maintenance.h"
+#include "shell/commandline.h"
 #include "shell/firstday.h"
 #include "shell/formlist.h"
 #include "shell/masterpasswordchange.h"
@@ -14,9 +15,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -61,23 +62,34 @@ void sayOnTerminal(const QString& line)
 }
 
 // The commands an administrator runs on a terminal, without a window.
-int command(int argc, char** argv, const char* name)
+int command(int argc, char** argv, shell::Command which)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvalenta"));
     db::D().configure();
     schema::protectProgramTables();
     int code = 0;
-    if (std::strcmp(name, "--check") == 0)
+    switch (which) {
+    case shell::Command::Check:
         code = shell::startCheck(sayOnTerminal);
-    else if (std::strcmp(name, "--first-day") == 0)
+        break;
+    case shell::Command::FirstDay:
         code = shell::firstDayDialogue(askOnTerminal, sayOnTerminal, shell::siteDataFolder());
-    else if (std::strcmp(name, "--su-password") == 0)
+        break;
+    case shell::Command::SuPassword:
         code = shell::suPasswordDialogue(askOnTerminal, sayOnTerminal);
-    else if (std::strcmp(name, "--guard-sql") == 0)
+        break;
+    case shell::Command::GuardSql:
         code = shell::guardStatements(sayOnTerminal);
-    else
+        break;
+    case shell::Command::MasterPassword:
         code = shell::masterPasswordDialogue(askOnTerminal, sayOnTerminal);
+        break;
+    case shell::Command::Window:
+    case shell::Command::Help:
+    case shell::Command::Version:
+        break;
+    }
     // The kept connections go while the driver that made them is still there.
     db::D().R().disconnect();
     db::D().C().disconnect();
@@ -88,10 +100,28 @@ int command(int argc, char** argv, const char* name)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) {
-        for (const char* name : {"--check", "--first-day", "--master-password", "--su-password", "--guard-sql"})
-            if (std::strcmp(argv[1], name) == 0)
-                return command(argc, argv, name);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Read before anything of Qt's is made: --help, and a mistyped option,
+    // must answer where no display is.
+    const shell::CommandLine line = shell::readCommandLine(arguments);
+    if (!line.refusal.isEmpty()) {
+        std::fputs(QStringLiteral("corvalenta: %1\n\n%2").arg(line.refusal, shell::usageText()).toLocal8Bit().constData(),
+                   stderr);
+        return shell::UsageExit;
+    }
+    switch (line.command) {
+    case shell::Command::Help:
+        std::fputs(shell::usageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case shell::Command::Version:
+        std::fputs(shell::programVersionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case shell::Command::Window:
+        break;
+    default:
+        return command(argc, argv, line.command);
     }
 
     ui::Application app(argc, argv);

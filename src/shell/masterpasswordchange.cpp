@@ -1,5 +1,6 @@
 #include "shell/masterpasswordchange.h"
 
+#include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "schema/maintenance.h"
@@ -11,41 +12,76 @@ namespace shell {
 
 namespace {
 const QString NothingChanged = QStringLiteral(" Nothing was changed.");
+const QString InputEnded = QStringLiteral("No answer: the input ended.");
+// Nobody is logged in on a terminal: a master password typed there counts
+// for su, as --su-password counts its own, so that neither command gives
+// more guesses than the other, and the count of a name that is a current
+// user is kept until it is taken back.
+const QString CountedFor = QStringLiteral("su");
+
+QString dbRefusal(const db::DbError& e)
+{
+    return QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()) + NothingChanged;
+}
+
+QString storeNewMasterPassword(const QString& newPassword)
+{
+    if (newPassword.isEmpty())
+        return QStringLiteral("The new master password is empty.") + NothingChanged;
+    try {
+        db::OpenScope r(db::D().R());
+        schema::storeMasterPassword(*r, newPassword);
+    } catch (const db::DbError& e) {
+        return dbRefusal(e);
+    }
+    return {};
+}
 }  // namespace
+
+QString proveMasterPasswordChange(const MasterPasswordChange& change)
+{
+    try {
+        bool set = false;
+        attempts::Guarded master;
+        {
+            db::OpenScope r(db::D().R());
+            set = schema::hasMasterPassword(*r);
+            if (set)
+                master = schema::checkMasterPassword(*r, change.current, CountedFor);
+        }
+        if (set) {
+            if (master.accepted)
+                return {};
+            if (master.waitSeconds > 0)
+                return attempts::waitMessage(master.waitSeconds) + NothingChanged;
+            if (!master.uncounted.isEmpty())
+                return master.uncounted + NothingChanged;
+            return QStringLiteral("That is not the current master password.") + NothingChanged;
+        }
+        // A user whom anybody can log in as gives no one the right to choose it.
+        if (change.userPassword.isEmpty())
+            return QStringLiteral("A user without a password cannot set the master password: give the user a "
+                                  "password in \"User Master\" first.") +
+                   NothingChanged;
+        const login::Attempt a = login::check(change.userName, change.userPassword);
+        if (a.outcome == login::Outcome::Waiting)
+            return attempts::waitMessage(a.waitSeconds) + NothingChanged;
+        if (a.outcome != login::Outcome::Accepted || !a.rights.contains(QStringLiteral("User Master")))
+            return QStringLiteral("The first master password is set by a user who holds \"User Master\".") +
+                   NothingChanged;
+    } catch (const db::DbError& e) {
+        return dbRefusal(e);
+    }
+    return {};
+}
 
 QString changeMasterPassword(const MasterPasswordChange& change)
 {
     if (change.newPassword.isEmpty())
         return QStringLiteral("The new master password is empty.") + NothingChanged;
-    try {
-        bool set = false;
-        bool currentRight = false;
-        QString wait;
-        {
-            db::OpenScope r(db::D().R());
-            set = schema::hasMasterPassword(*r);
-            currentRight = set && schema::isMasterPassword(*r, change.current);
-            wait = schema::masterPasswordWait(*r);
-        }
-        if (set && !currentRight)
-            return (wait.isEmpty() ? QStringLiteral("That is not the current master password.") : wait) + NothingChanged;
-        if (!set) {
-            // A user whom anybody can log in as gives no one the right to choose it.
-            if (change.userPassword.isEmpty())
-                return QStringLiteral("A user without a password cannot set the master password: give the user a "
-                                      "password in \"User Master\" first.") +
-                       NothingChanged;
-            const login::Attempt a = login::check(change.userName, change.userPassword);
-            if (a.outcome != login::Outcome::Accepted || !a.rights.contains(QStringLiteral("User Master")))
-                return QStringLiteral("The first master password is set by a user who holds \"User Master\".") +
-                       NothingChanged;
-        }
-        db::OpenScope r(db::D().R());
-        schema::storeMasterPassword(*r, change.newPassword);
-    } catch (const db::DbError& e) {
-        return QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()) + NothingChanged;
-    }
-    return {};
+    if (const QString refused = proveMasterPasswordChange(change); !refused.isEmpty())
+        return refused;
+    return storeNewMasterPassword(change.newPassword);
 }
 
 int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
@@ -74,16 +110,22 @@ int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
         change.userPassword = ask(QStringLiteral("Password: "), true);
     }
     if (set ? change.current.isNull() : change.userPassword.isNull()) {
-        say(QStringLiteral("No answer: the input ended.") + NothingChanged);
+        say(InputEnded + NothingChanged);
+        return 1;
+    }
+    // The proof is checked before the new password is asked for, so that
+    // nobody types a new password twice only to learn that the first
+    // answer was wrong.
+    if (const QString refused = proveMasterPasswordChange(change); !refused.isEmpty()) {
+        say(refused);
         return 1;
     }
     const std::optional<QString> chosen = dialogue::newPassword(ask, say, QStringLiteral("New master password"));
     if (!chosen) {
-        say(QStringLiteral("No answer: the input ended.") + NothingChanged);
+        say(InputEnded + NothingChanged);
         return 1;
     }
-    change.newPassword = *chosen;
-    const QString refused = changeMasterPassword(change);
+    const QString refused = storeNewMasterPassword(*chosen);
     if (!refused.isEmpty()) {
         say(refused);
         return 1;

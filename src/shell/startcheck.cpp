@@ -200,19 +200,20 @@ StartFindings examineDatabase()
 QStringList checkLines(const StartFindings& f)
 {
     QStringList out;
-    out << QStringLiteral("Data source: ") + f.dataSource + (f.connected ? QStringLiteral(" (") + f.engine + QLatin1Char(')') : QString());
+    out << (f.connected ? QStringLiteral("The data source %1 reaches a database on %2.").arg(f.dataSource, f.engine)
+                        : QStringLiteral("The data source %1 reaches no database.").arg(f.dataSource));
     if (!f.settingsExposure.isEmpty())
         out << QStringLiteral("Warning: ") + f.settingsExposure;
     if (!f.connected) {
         out << QStringLiteral("Database not connected. Check - corvalenta") << QStringLiteral("ERROR No.: ") + f.errorNumber
-            << f.errorText << QStringLiteral("Settings file: ") + InstallSettings::filePath();
+            << f.errorText << QStringLiteral("The settings file is %1.").arg(InstallSettings::filePath());
         return out;
     }
     if (!f.server.isEmpty())
-        out << QStringLiteral("Server: ") + f.server +
+        out << QStringLiteral("The program reached the database server ") + f.server +
                    (f.standby ? QStringLiteral(", a standby that only reads: no writable server answered, and saves are "
-                                               "refused until one does")
-                              : QStringLiteral(", the primary (writable)"));
+                                               "refused until one does.")
+                              : QStringLiteral(", the primary (writable)."));
     if (!f.writeRefusal.isEmpty())
         out << QStringLiteral("Warning: ") + f.writeRefusal;
     if (!f.unansweredStandby.isEmpty()) {
@@ -229,7 +230,11 @@ QStringList checkLines(const StartFindings& f)
     }
     if (!f.superuserRole.isEmpty())
         out << QStringLiteral("Warning: ") + db::guard::superuserWarning(f.superuserRole);
-    out << QStringLiteral("Schema version: %1 (the program's: %2)").arg(f.storedVersion).arg(f.programVersion);
+    out << (f.storedVersion == f.programVersion
+                ? QStringLiteral("The database's schema version is %1, as is the program's.").arg(f.storedVersion)
+                : QStringLiteral("The database's schema version is %1; the program's is %2.")
+                      .arg(f.storedVersion)
+                      .arg(f.programVersion));
     if (f.storedVersion < schema::SuSeedPosition && !f.suSettingRefusal.isEmpty())
         out << QStringLiteral("Warning: ") + f.suSettingRefusal;
     if (f.empty) {
@@ -251,41 +256,41 @@ QStringList checkLines(const StartFindings& f)
     if (!f.writeRefusal.isEmpty())
         lacking << QStringLiteral("one writable database server, not two");
     if (f.hospitalName) {
-        out << QStringLiteral("Hospital: ") + *f.hospitalName;
+        out << QStringLiteral("The hospital's name is %1.").arg(*f.hospitalName);
     } else {
-        out << QStringLiteral("Hospital: no details entered (\"Hospital Details\"): the papers print no heading");
+        out << QStringLiteral("No hospital details are entered (\"Hospital Details\"), so the papers print no heading.");
         lacking << QStringLiteral("the hospital's details");
     }
     switch (f.su) {
     case StartFindings::Su::Missing:
-        out << QStringLiteral("User su: none");
+        out << QStringLiteral("User su does not exist in this database.");
         break;
     case StartFindings::Su::WithoutPassword:
-        out << QStringLiteral("User su: logs in with an empty password: give su a password in \"User Master\"");
+        out << QStringLiteral("User su logs in with an empty password: give su a password in \"User Master\".");
         lacking << QStringLiteral("a password for su");
         break;
     case StartFindings::Su::WithPassword:
         if (f.suLockedOut()) {
-            out << QStringLiteral("User su: its password is not stored as the program's digest (an older installation "
-                                  "kept it in a form that can be read back, or kept none), so no password logs su in: "
-                                  "set it again with %1")
+            out << QStringLiteral("User su cannot log in with any password: it is not stored as the program's digest "
+                                  "(an older installation kept it in a form that can be read back, or kept none). Set "
+                                  "it again with %1.")
                        .arg(programCommand(QStringLiteral("--su-password")));
             lacking << QStringLiteral("a password that su can log in with");
             break;
         }
         if (f.suRefusedLogins == 0) {
-            out << QStringLiteral("User su: has a password");
+            out << QStringLiteral("User su has a password.");
             break;
         }
         if (!f.suMayNotFit()) {
             // Mistyped, most likely: the current digest is made only of a
             // password that fits the login box.
-            out << QStringLiteral("User su: has a password; ") + refusedLoginsOfSu(f);
+            out << QStringLiteral("User su has a password; ") + refusedLoginsOfSu(f) + QLatin1Char('.');
             break;
         }
-        out << QStringLiteral("User su: has a password; %1. It was stored by an earlier version of the program, "
+        out << QStringLiteral("User su has a password; %1. It was stored by an earlier version of the program, "
                                   "which took passwords of any length, so it may be longer than the %2 characters the "
-                                  "login box holds: give su a new one with %3")
+                                  "login box holds: give su a new one with %3.")
                        .arg(refusedLoginsOfSu(f))
                        .arg(password::LoginLength)
                        .arg(programCommand(QStringLiteral("--su-password")));
@@ -293,43 +298,46 @@ QStringList checkLines(const StartFindings& f)
         break;
     }
     if (f.masterPassword) {
-        out << QStringLiteral("Master password: set");
+        out << QStringLiteral("The master password is set.");
     } else if (f.plainMasterPassword) {
-        out << QStringLiteral("Master password: ") + schema::plainMasterPasswordNotice() +
+        out << schema::plainMasterPasswordNotice() +
                    QStringLiteral(" Set it again with %1: the report designer stays closed until then.")
                        .arg(programCommand(QStringLiteral("--master-password")));
         lacking << QStringLiteral("a master password");
     } else {
-        out << QStringLiteral("Master password: not set (%1): the report designer stays closed")
+        out << QStringLiteral("The master password is not set, so the report designer stays closed: set it with %1.")
                    .arg(programCommand(QStringLiteral("--master-password")));
         lacking << QStringLiteral("a master password");
     }
     const int papers = int(reports::printedDocuments().size());
     if (f.undefinedDocuments.isEmpty()) {
-        out << QStringLiteral("Report definitions: all %1 printed papers are stored").arg(papers);
+        out << QStringLiteral("The report definitions of all %1 printed papers are stored.").arg(papers);
     } else {
-        out << QStringLiteral("Report definitions: %1 of %2 printed papers are missing: %3")
+        out << (f.undefinedDocuments.size() == 1
+                    ? QStringLiteral("The report definition of %1 of the %2 printed papers is missing: %3.")
+                    : QStringLiteral("The report definitions of %1 of the %2 printed papers are missing: %3."))
                    .arg(f.undefinedDocuments.size())
                    .arg(papers)
                    .arg(f.undefinedDocuments.join(QStringLiteral(", ")))
-            << QStringLiteral("  (the starter kit has them all: %1 loads it again)")
+            << QStringLiteral("  The starter kit has them all: %1 loads it again.")
                    .arg(programCommand(QStringLiteral("--first-day")));
         lacking << QStringLiteral("report definitions");
     }
     if (f.bedStatements > 0) {
-        out << QStringLiteral("Bed-charge statements: %1 stored").arg(f.bedStatements);
+        out << (f.bedStatements == 1 ? QStringLiteral("1 bed-charge statement is stored.")
+                                     : QStringLiteral("%1 bed-charge statements are stored.").arg(f.bedStatements));
     } else {
-        out << QStringLiteral("Bed-charge statements: none stored: in-patient bills carry no bed or nursing charges")
-            << QStringLiteral("  (the starter kit has those of this engine: %1 loads it again)")
+        out << QStringLiteral("No bed-charge statements are stored, so in-patient bills carry no bed or nursing charges.")
+            << QStringLiteral("  The starter kit has those of this engine: %1 loads it again.")
                    .arg(programCommand(QStringLiteral("--first-day")));
         lacking << QStringLiteral("bed-charge statements");
     }
     if (!f.guardWeakness.isEmpty()) {
-        out << QStringLiteral("Stored queries: ") + f.guardWeakness;
+        out << f.guardWeakness;
         lacking << QStringLiteral("the guard of stored queries");
     }
     if (f.missingIndexes.isEmpty())
-        out << QStringLiteral("Search indexes: all made");
+        out << QStringLiteral("All search indexes are made.");
     else
         out << QStringLiteral("Warning: the search indexes %1 are missing, so the searches they serve read whole tables "
                               "and may be slow. The program makes them at its next start and says what the database "

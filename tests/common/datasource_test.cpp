@@ -10,9 +10,13 @@
 #include "common/db/sqltext.h"
 
 #include <QFile>
+#include <QHash>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -194,6 +198,116 @@ TEST(DataSourceText, OnlyThePostgreSqlDriverIsGivenItsOptions)
         qunsetenv("ODBCSYSINI");  // an empty one hides the drivers of /etc
 }
 
+// Environment variables set for a test and put back as they were at its end.
+class EnvironmentScope {
+public:
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+    EnvironmentScope() = default;
+    ~EnvironmentScope()
+    {
+        for (auto it = kept_.cbegin(); it != kept_.cend(); ++it)
+            if (it.value())
+                qputenv(it.key().constData(), *it.value());
+            else
+                qunsetenv(it.key().constData());
+    }
+    // A null value unsets the variable.
+    void set(const char* name, const QString& value)
+    {
+        if (!kept_.contains(name))
+            kept_.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+
+private:
+    QHash<QByteArray, std::optional<QByteArray>> kept_;
+};
+
+// What unixODBC's own tool says, run in this process's environment: its
+// output, or nothing when it failed.
+std::optional<QString> odbcinst(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("odbcinst"), args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The file `odbcinst -j` names on the line of `label`.
+QString odbcinstNames(const QString& whereabouts, const char* label)
+{
+    for (const QString& line : whereabouts.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String(label)))
+            return line.section(QStringLiteral(": "), 1).trimmed();
+    return {};
+}
+
+// The program finds a data source in the file where the driver manager
+// looks for it: ODBCINI, else the account's home as the password file has
+// it, whatever HOME says (run.sh registers the data source with odbcinst,
+// and a workstation started with another HOME must still find it).
+TEST(DataSourceFiles, TheProgramReadsTheFilesTheDriverManagerReads)
+{
+    if (!odbcinst({QStringLiteral("-j")}))
+        GTEST_SKIP() << "odbcinst is not installed";
+    QTemporaryDir home, elsewhere;
+    EnvironmentScope env;
+    env.set("HOME", home.path());
+    env.set("ODBCINSTINI", QString());
+    const QString suffix = QString::number(getpid());
+    const QString inHome = QStringLiteral("CorvInHome") + suffix, registered = QStringLiteral("CorvRegistered") + suffix;
+    const QString driver = QStringLiteral("Ward Server ") + suffix;
+    tst::writeDataSource(home.filePath(QStringLiteral(".odbc.ini")), inHome,
+                         QStringLiteral("Driver=SQLite3;Database=/srv/in-home.db;"));
+    {
+        QFile drivers(home.filePath(QStringLiteral(".odbcinst.ini")));
+        ASSERT_TRUE(drivers.open(QIODevice::WriteOnly));
+        drivers.write("[" + driver.toUtf8() + "]\nDriver=psqlodbcw.so\n");
+    }
+    // A data source as run.sh registers one, by a template.
+    const QString templateFile = elsewhere.filePath(QStringLiteral("template.ini"));
+    tst::writeDataSource(templateFile, registered, QStringLiteral("Driver=SQLite3;Database=/srv/registered.db;"));
+    const struct {
+        const char* what;
+        QString odbcIni;  // null: unset
+    } cases[] = {
+        {"no ODBCINI", QString()},
+        {"an empty ODBCINI", QStringLiteral("")},
+        {"ODBCINI naming a file", elsewhere.filePath(QStringLiteral("odbc.ini"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.set("ODBCINI", c.odbcIni);
+        const QString whereabouts = odbcinst({QStringLiteral("-j")}).value_or(QString());
+        const db::OdbcFiles files = db::odbcFiles();
+        EXPECT_EQ(files.userDataSources, odbcinstNames(whereabouts, "USER DATA SOURCES"));
+        EXPECT_EQ(files.systemDataSources, odbcinstNames(whereabouts, "SYSTEM DATA SOURCES"));
+        EXPECT_EQ(files.systemDrivers, odbcinstNames(whereabouts, "DRIVERS"));
+        if (c.odbcIni.isEmpty()) {
+            EXPECT_NE(files.userDataSources, home.filePath(QStringLiteral(".odbc.ini")));
+        } else {
+            EXPECT_EQ(files.userDataSources, c.odbcIni);
+            // Registered only in a throw-away file: the account's own is
+            // never written by a test.
+            ASSERT_TRUE(odbcinst({QStringLiteral("-i"), QStringLiteral("-s"), QStringLiteral("-h"),
+                                  QStringLiteral("-f"), templateFile}));
+            EXPECT_EQ(db::dataSourceValue(registered, QStringLiteral("Database")), QStringLiteral("/srv/registered.db"));
+        }
+        // What lies in HOME's .odbc.ini the driver manager never reads, and
+        // neither does the program.
+        EXPECT_FALSE(odbcinst({QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("-n"), inHome}));
+        EXPECT_EQ(db::dataSourceValue(inHome, QStringLiteral("Database")), QString());
+        // HOME's .odbcinst.ini it does read, for drivers.
+        EXPECT_TRUE(odbcinst({QStringLiteral("-q"), QStringLiteral("-d"), QStringLiteral("-n"), driver}));
+        EXPECT_TRUE(db::namesPostgresDriver(QStringLiteral("Driver=%1;Servername=db1;").arg(driver)));
+    }
+}
+
 TEST(DataSourceText, AStandbyIsSpokenToOnlyByStatementsThatRead)
 {
     const std::pair<const char*, bool> cases[] = {
@@ -227,7 +341,7 @@ TEST(DataSourceText, ARefusedConnectionSaysWhichServerAndWhatToDo)
         const char* server;  // null: the failure keeps its own words
         const char* state;
     } cases[] = {
-        {socket + QStringLiteral("FATAL:  the database system is shutting down"), "/run/postgresql/.s.PGSQL.5432", "shutting down"},
+        {socket + QStringLiteral("FATAL:  the database system is shutting down"), "/run/postgresql (port 5432)", "shutting down"},
         {tcp + QStringLiteral("FATAL:  the database system is starting up"), "db1.hospital.lan (port 5432)", "starting up"},
         {tcp + QStringLiteral("FATAL:  the database system is in recovery mode"), "db1.hospital.lan (port 5432)",
          "recovering after a failure"},
@@ -235,7 +349,7 @@ TEST(DataSourceText, ARefusedConnectionSaysWhichServerAndWhatToDo)
          "a standby that only reads (no server of the list accepts saves)"},
         {socket + QStringLiteral("No such file or directory\n\tIs the server running locally and accepting connections on "
                                  "that socket?"),
-         "/run/postgresql/.s.PGSQL.5432", "not running"},
+         "/run/postgresql (port 5432)", "not running"},
         {tcp + QStringLiteral("Connection refused"), "db1.hospital.lan (port 5432)", "not running, or not reachable"},
         {QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default driver specified"), nullptr, nullptr},
         {QStringLiteral("ERROR: relation \"regm\" does not exist"), nullptr, nullptr},
@@ -257,8 +371,8 @@ TEST(DataSourceText, ARefusedConnectionSaysWhichServerAndWhatToDo)
     }
 }
 
-// A fresh database registered as the user data source "CorvTest" of a
-// throw-away ini file, as the run command registers "Corvalenta".
+// A fresh database registered as a user data source of a throw-away ini
+// file, as the run command registers "Corvalenta".
 class NamedDataSource : public tst::DbTest {
 protected:
     void SetUp() override
@@ -266,8 +380,15 @@ protected:
         tst::DbTest::SetUp();
         if (IsSkipped())
             return;
+        // A name of its own: for some seconds the driver manager answers a
+        // name from what it read of it before, in whichever file ODBCINI
+        // named then, and an earlier test's name would reach its database
+        // (the SQLite driver took the PostgreSQL database's name for a new
+        // file).
+        static int serial = 0;
+        dsn_ = QStringLiteral("CorvTest%1").arg(++serial);
         const QString ini = dir_.filePath(QStringLiteral("odbc.ini"));
-        tst::writeDataSource(ini, QStringLiteral("CorvTest"), connectionString());
+        tst::writeDataSource(ini, dsn_, connectionString());
         before_ = qgetenv("ODBCINI");
         qputenv("ODBCINI", QFile::encodeName(ini));
     }
@@ -277,10 +398,12 @@ protected:
         tst::DbTest::TearDown();
     }
 
-    // Opens the connection, asks the engine something and closes it again.
-    static void roundTrip(db::Connection& c)
+    // Opens the connection, asks the engine something and closes it again;
+    // the engine is the test database's own.
+    void roundTrip(db::Connection& c) const
     {
         db::OpenScope open(c);
+        EXPECT_EQ(c.dialect().engine, engine() == tst::Engine::PostgreSQL ? db::Engine::PostgreSQL : db::Engine::SQLite);
         const db::Recordset rs = c.execute(QStringLiteral("select 1 + 1"));
         ASSERT_EQ(rs.rowCount(), 1);
         EXPECT_EQ(rs.number(0), 2);
@@ -288,14 +411,15 @@ protected:
 
     QTemporaryDir dir_;
     QByteArray before_;
+    QString dsn_;
 };
 
 TEST_P(NamedDataSource, BothConnectionsOpenItByNamePooledOrNot)
 {
-    for (const char* setting : {"CorvTest", "DSN=CorvTest;"}) {
+    for (const QString& setting : {dsn_, QStringLiteral("DSN=%1;").arg(dsn_)}) {
         for (const bool pooled : {true, false}) {
-            SCOPED_TRACE(std::string(setting) + (pooled ? " pooled" : " not pooled"));
-            db::D().configure(QString::fromLatin1(setting));
+            SCOPED_TRACE(setting.toStdString() + (pooled ? " pooled" : " not pooled"));
+            db::D().configure(setting);
             for (db::Connection* c : {&db::D().R(), &db::D().C()}) {
                 c->setPooling(pooled);
                 roundTrip(*c);
@@ -312,9 +436,9 @@ TEST_P(NamedDataSource, ItsOwnDriverOptionsAreKeptBesideTheServerChoice)
     ASSERT_TRUE(ini.open(QIODevice::Append));
     ini.write("pqopt = {keepalives_idle=30}\n[Other]\npqopt = {sslmode=require}\n");
     ini.close();
-    EXPECT_EQ(db::dataSourceValue(QStringLiteral("CorvTest"), QStringLiteral("pqopt")), QStringLiteral("{keepalives_idle=30}"));
-    EXPECT_EQ(db::withSessionTarget(QStringLiteral("DSN=CorvTest;"), QStringLiteral("read-write")),
-              QStringLiteral("DSN=CorvTest;pqopt={keepalives_idle=30 target_session_attrs=read-write};"));
+    EXPECT_EQ(db::dataSourceValue(dsn_, QStringLiteral("pqopt")), QStringLiteral("{keepalives_idle=30}"));
+    EXPECT_EQ(db::withSessionTarget(QStringLiteral("DSN=%1;").arg(dsn_), QStringLiteral("read-write")),
+              QStringLiteral("DSN=%1;pqopt={keepalives_idle=30 target_session_attrs=read-write};").arg(dsn_));
 }
 
 TEST_P(NamedDataSource, AnUnknownNameIsReportedByTheDriverManager)

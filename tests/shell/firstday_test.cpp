@@ -1,6 +1,7 @@
 // A new database made ready in one step from a terminal (`corvalenta
 // --first-day`), and the start check (`corvalenta --check`) that says
 // whether a workstation would start and print.
+#include "support/pgcluster.h"
 #include "support/schemadb.h"
 
 #include "common/attempts.h"
@@ -24,6 +25,8 @@
 #include <QFile>
 
 #include <gmock/gmock.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -222,11 +225,11 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
                  attempts::guard(*r, attempts::Kind::Login, QStringLiteral("su"), [] { return false; });
          },
          0, "Ready: the program starts normally and prints every paper.",
-         QStringLiteral("User su: has a password; 2 logins of su were refused since su was set up or last saved")},
+         QStringLiteral("User su has a password; 2 logins of su were refused since su was set up or last saved.")},
         {"su logged in since",
          [] { tst::exec(QStringLiteral("update UserMaster set Code = '09:15:30', Icode = 1 where Name = 'su'")); }, 0,
          "Ready: the program starts normally and prints every paper.",
-         QStringLiteral("User su: has a password; 2 logins of su were refused since su last logged in")},
+         QStringLiteral("User su has a password; 2 logins of su were refused since su last logged in.")},
         // A lost search index slows the searches it serves and nothing else.
         {"a search index lost",
          [] { tst::exec(QStringLiteral("drop index RegM_Name")); }, 0,
@@ -242,19 +245,32 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         c.make();
         QStringList said;
         EXPECT_EQ(shell::startCheck([&](const QString& line) { said << line; }), c.code);
-        EXPECT_TRUE(said.first().startsWith(QStringLiteral("Data source: "))) << said.first().toStdString();
+        EXPECT_TRUE(said.first().startsWith(QStringLiteral("The data source "))) << said.first().toStdString();
         if (c.last) {
             EXPECT_EQ(said.last(), QString::fromLatin1(c.last)) << said.join(QLatin1Char('\n')).toStdString();
         } else {
             EXPECT_THAT(said, Contains(QStringLiteral("Database not connected. Check - corvalenta")));
         }
         if (!c.suLine.isEmpty()) {
-            EXPECT_EQ(said.filter(QRegularExpression(QStringLiteral("^User su: "))), QStringList{c.suLine});
+            EXPECT_EQ(said.filter(QRegularExpression(QStringLiteral("^User su "))), QStringList{c.suLine});
+        }
+        // Each line is a sentence of its own, with no label before it; the
+        // start-up's own notices, and the driver's words, stay as they are.
+        if (c.last) {
+            for (const QString& line : said) {
+                if (line == QLatin1String("Executable FILE IS OLD. Check with Administrator") ||
+                    line == QLatin1String("Please update the database to the correct version and restart the program"))
+                    continue;
+                EXPECT_TRUE(line.endsWith(QLatin1Char('.'))) << line.toStdString();
+                EXPECT_FALSE(QRegularExpression(QStringLiteral("^[A-Za-z -]+: [A-Z]")).match(line).hasMatch() &&
+                             !line.startsWith(QLatin1String("Warning: ")))
+                    << line.toStdString();
+            }
         }
         if (!c.alsoSaid.isEmpty()) {
             EXPECT_THAT(said, Contains(c.alsoSaid));
         } else if (c.code == 0) {
-            EXPECT_THAT(said, Contains(QStringLiteral("Search indexes: all made")));
+            EXPECT_THAT(said, Contains(QStringLiteral("All search indexes are made.")));
         }
     }
 }
@@ -302,10 +318,12 @@ TEST_P(StartCheck, NamesTheServerItReachedAndWhetherItIsThePrimary)
     tst::createSchema();
     QStringList said;
     shell::startCheck([&](const QString& line) { said << line; });
-    const QStringList servers = said.filter(QRegularExpression(QStringLiteral("^Server: ")));
+    const QStringList servers = said.filter(QRegularExpression(QStringLiteral("^The program reached the database server ")));
     if (engine() == tst::Engine::PostgreSQL) {
         const QString dir = QString::fromLocal8Bit(qgetenv("CORVALENTA_TEST_PG")).section(QStringLiteral("Servername="), 1).section(QLatin1Char(';'), 0, 0);
-        EXPECT_EQ(servers, QStringList{QStringLiteral("Server: %1 (port 5432), the primary (writable)").arg(dir)});
+        EXPECT_EQ(servers, QStringList{QStringLiteral("The program reached the database server %1 (port 5432), the "
+                                                      "primary (writable).")
+                                           .arg(dir)});
     } else {
         EXPECT_EQ(servers, QStringList());
     }
@@ -323,11 +341,61 @@ TEST_P(StartCheck, NamesTheServerItReachedAndWhetherItIsThePrimary)
     f.bedStatements = 1;
     EXPECT_FALSE(f.ready());
     const QStringList lines = shell::checkLines(f);
-    EXPECT_EQ(lines.value(1), QStringLiteral("Server: /run/db2 (port 5432), a standby that only reads: no writable server "
-                                             "answered, and saves are refused until one does"));
+    EXPECT_EQ(lines.value(1), QStringLiteral("The program reached the database server /run/db2 (port 5432), a standby "
+                                             "that only reads: no writable server answered, and saves are refused "
+                                             "until one does."));
     EXPECT_EQ(lines.last(), QStringLiteral("Not ready to print: the program starts, but lacks a writable database server."));
 }
 
 TEST_ON_BOTH_ENGINES(StartCheck);
+
+// The check names a server as the data source lists it, in every line that
+// names it: the server reached (not by the address the server gives, which
+// libpq's own words never use) and, once it is down, the server that
+// refused the connection.
+TEST(StartCheckServer, IsNamedAsTheDataSourceNamesItInEveryLine)
+{
+    if (!tst::FreshDatabase::available(tst::Engine::PostgreSQL))
+        GTEST_SKIP() << "CORVALENTA_TEST_PG names no PostgreSQL test cluster";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the server is started as root for the postgres user";
+    const std::optional<QStringList> out = tst::clusterScript({QStringLiteral("start-tcp")});
+    ASSERT_TRUE(out && out->size() == 2) << "the server did not start";
+    const QString dir = out->at(0), port = out->at(1);
+    struct Stop {
+        QString dir;
+        ~Stop() { tst::clusterScript({QStringLiteral("stop"), dir}); }
+    } stop{dir};
+    const QString named = QStringLiteral("localhost (port %1)").arg(port);
+    // One server, and a list in which libpq passes over a first name that
+    // resolves to nothing.
+    const char* lists[] = {"localhost", "nohost.invalid,localhost"};
+    const auto check = [](const QString& servers, const QString& port) {
+        db::D().configure(QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1;Port=%2;Database=postgres;"
+                                         "Username=postgres;")
+                              .arg(servers, port));
+        QStringList said;
+        shell::startCheck([&](const QString& line) { said << line; });
+        db::D().R().disconnect();
+        db::D().C().disconnect();
+        return said.join(QLatin1Char('\n'));
+    };
+    for (const char* list : lists) {
+        SCOPED_TRACE(list);
+        const QString said = check(QString::fromLatin1(list), port);
+        EXPECT_THAT(said.toStdString(),
+                    HasSubstr(QStringLiteral("The program reached the database server %1, the primary (writable).")
+                                  .arg(named)
+                                  .toStdString()));
+        EXPECT_FALSE(said.contains(QLatin1String("127.0.0.1"))) << said.toStdString();
+    }
+    ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), dir}));
+    for (const char* list : lists) {
+        SCOPED_TRACE(list);
+        const QString said = check(QString::fromLatin1(list), port);
+        EXPECT_THAT(said.toStdString(),
+                    HasSubstr(QStringLiteral("The database server %1 is not running, or not reachable").arg(named).toStdString()));
+    }
+}
 
 }  // namespace

@@ -207,16 +207,16 @@ protected:
 
 TEST_P(OlderInstallation, GetsGoingAgainWithSuMendAndANewMasterPassword)
 {
-    const QRegularExpression suAndMaster(QStringLiteral("^(User su|Master password|Not ready|Ready)"));
+    const QRegularExpression suAndMaster(QStringLiteral("^(User su|The master password|Not ready|Ready)"));
     const QString plainMaster = QStringLiteral("The master password is stored as an older installation stored it, as "
                                                "typed, and opens nothing: whoever could read or write the table could "
                                                "read or choose it.");
     EXPECT_EQ(checked(suAndMaster),
-              (QStringList{QStringLiteral("User su: its password is not stored as the program's digest (an older "
-                                          "installation kept it in a form that can be read back, or kept none), so no "
-                                          "password logs su in: set it again with %1")
+              (QStringList{QStringLiteral("User su cannot log in with any password: it is not stored as the "
+                                          "program's digest (an older installation kept it in a form that can be read "
+                                          "back, or kept none). Set it again with %1.")
                                .arg(programCommand(QStringLiteral("--su-password"))),
-                           QStringLiteral("Master password: ") + plainMaster +
+                           plainMaster +
                                QStringLiteral(" Set it again with %1: the report designer stays closed until then.")
                                    .arg(programCommand(QStringLiteral("--master-password"))),
                            QStringLiteral("Not ready to print: the program starts, but lacks the hospital's details, a "
@@ -254,8 +254,8 @@ TEST_P(OlderInstallation, GetsGoingAgainWithSuMendAndANewMasterPassword)
     EXPECT_EQ(reports::readDefinition(d, QStringLiteral("Ward Census"), QStringLiteral("Master#2")).outcome,
               reports::LoadOutcome::Loaded);
 
-    EXPECT_EQ(checked(QRegularExpression(QStringLiteral("^(User su|Master password)"))),
-              (QStringList{QStringLiteral("User su: has a password"), QStringLiteral("Master password: set")}));
+    EXPECT_EQ(checked(QRegularExpression(QStringLiteral("^(User su|The master password)"))),
+              (QStringList{QStringLiteral("User su has a password."), QStringLiteral("The master password is set.")}));
 }
 
 // Where a master password is set, it proves the right to mend su, and su's

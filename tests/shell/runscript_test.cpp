@@ -617,7 +617,7 @@ TEST(ProgramOnPostgres, LeavesNoDriverLogInTmp)
     const QString pid = QString::number(p.processId());
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString said = QString::fromLocal8Bit(p.readAllStandardOutput());
-    ASSERT_TRUE(said.contains(QStringLiteral("(PostgreSQL)"))) << said.toStdString();
+    ASSERT_TRUE(said.contains(QStringLiteral("reaches a database on PostgreSQL."))) << said.toStdString();
     QStringList logs;
     for (const QFileInfo& log : QDir(QStringLiteral("/tmp")).entryInfoList({QStringLiteral("psqlodbc_*.log")}, QDir::Files)) {
         if (log.lastModified() < started)
@@ -732,7 +732,7 @@ TEST_F(NewMachine, CheckThenFirstDayThenAReceiptWithTheHospitalsHeading)
     Run first = check();
     EXPECT_EQ(first.code, 2) << first.out.toStdString();  // an empty database
     EXPECT_TRUE(first.out.contains(QStringLiteral("Registered the data source Corvalenta"))) << first.out.toStdString();
-    EXPECT_TRUE(first.out.contains(QStringLiteral("Data source: Corvalenta (SQLite)"))) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("The data source Corvalenta reaches a database on SQLite."))) << first.out.toStdString();
     EXPECT_TRUE(first.out.contains(QStringLiteral("Not ready: the start-up offers \"Initialise Database\"."))) << first.out.toStdString();
     // run.sh builds the program alone; the tests are test.sh's.
     EXPECT_TRUE(first.out.contains(QStringLiteral("built: corvalenta\n"))) << first.out.toStdString();

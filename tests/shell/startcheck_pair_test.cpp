@@ -67,14 +67,14 @@ TEST_F(StartCheckOnAPair, APlainRoleOnASocketIsToldPrimaryFromStandby)
     asClerk.replace(QStringLiteral("Username=postgres"), QStringLiteral("Username=corv_clerk"));
 
     const Checked both = runCheck(asClerk);
-    EXPECT_TRUE(both.said.contains(QStringLiteral("Server: %1, the primary (writable)")
+    EXPECT_TRUE(both.said.contains(QStringLiteral("The program reached the database server %1, the primary (writable).")
                                        .arg(tst::StandbyPair::serverOf(pair_.primary))))
         << both.said.toStdString();
 
     ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), pair_.primary, QStringLiteral("immediate")}));
     const Checked standby = runCheck(asClerk);
     EXPECT_EQ(standby.exitCode, 1) << standby.said.toStdString();
-    EXPECT_TRUE(standby.said.contains(QStringLiteral("Server: %1, a standby that only reads")
+    EXPECT_TRUE(standby.said.contains(QStringLiteral("The program reached the database server %1, a standby that only reads")
                                           .arg(tst::StandbyPair::serverOf(pair_.standby))))
         << standby.said.toStdString();
     EXPECT_FALSE(standby.said.contains(QStringLiteral("Ready"))) << standby.said.toStdString();

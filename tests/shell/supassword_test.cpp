@@ -348,7 +348,7 @@ protected:
         QStringList said;
         Checked c;
         c.code = shell::startCheck([&](const QString& line) { said << line; });
-        c.suLine = said.filter(QRegularExpression(QStringLiteral("^User su: "))).value(0);
+        c.suLine = said.filter(QRegularExpression(QStringLiteral("^User su "))).value(0);
         c.verdict = said.value(said.size() - 1);
         c.all = said.join(QLatin1Char('\n'));
         return c;
@@ -371,22 +371,22 @@ TEST_P(SuPasswordCheck, AMistypedLoginAfterTheMendIsCountedNotFeared)
     Terminal mend({"Master#9", "Su-Mend-10", "Su-Mend-10"});
     ASSERT_EQ(shell::suPasswordDialogue(mend.ask(), mend.say()), 0) << mend.shown().toStdString();
     Checked c = check();
-    EXPECT_EQ(c.suLine, QStringLiteral("User su: has a password"));
+    EXPECT_EQ(c.suLine, QStringLiteral("User su has a password."));
     refusedLogins(1);
     c = check();
     EXPECT_EQ(c.code, 0) << c.all.toStdString();
-    EXPECT_EQ(c.suLine, QStringLiteral("User su: has a password; 1 login of su was refused since su was set up or last saved"));
+    EXPECT_EQ(c.suLine, QStringLiteral("User su has a password; 1 login of su was refused since su was set up or last saved."));
     EXPECT_EQ(c.verdict, Ready);
 
     // An accepted login forgets the count; refusals after it are counted
     // from it.
     const LoginResult in = logInByKeys(QStringLiteral("Su-Mend-10"));
     ASSERT_TRUE(in.accepted) << in.shown.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(check().suLine, QStringLiteral("User su: has a password"));
+    EXPECT_EQ(check().suLine, QStringLiteral("User su has a password."));
     refusedLogins(2);
     c = check();
     EXPECT_EQ(c.code, 0) << c.all.toStdString();
-    EXPECT_EQ(c.suLine, QStringLiteral("User su: has a password; 2 logins of su were refused since su last logged in"));
+    EXPECT_EQ(c.suLine, QStringLiteral("User su has a password; 2 logins of su were refused since su last logged in."));
 }
 
 // Only a password stored in a form made when any length was taken may be
@@ -398,13 +398,13 @@ TEST_P(SuPasswordCheck, RefusedLoginsOfAnOlderFormMayMeanAPasswordTooLong)
 {
     const QString mend = programCommand(QStringLiteral("--su-password"));
     const QString earlier = QStringLiteral(
-        "User su: has a password; 2 logins of su were refused since su was set up or last saved. It was stored by an "
+        "User su has a password; 2 logins of su were refused since su was set up or last saved. It was stored by an "
         "earlier version of the program, which took passwords of any length, so it may be longer than the 10 "
-        "characters the login box holds: give su a new one with %1").arg(mend);
+        "characters the login box holds: give su a new one with %1.").arg(mend);
     // What is no digest logs su in with no password, refused or not.
     const QString noDigest = QStringLiteral(
-        "User su: its password is not stored as the program's digest (an older installation kept it in a form that "
-        "can be read back, or kept none), so no password logs su in: set it again with %1").arg(mend);
+        "User su cannot log in with any password: it is not stored as the program's digest (an older installation "
+        "kept it in a form that can be read back, or kept none). Set it again with %1.").arg(mend);
     const struct {
         const char* what;
         QString stored;
@@ -419,9 +419,9 @@ TEST_P(SuPasswordCheck, RefusedLoginsOfAnOlderFormMayMeanAPasswordTooLong)
         {"the reversible form, never refused", QStringLiteral("R194228146190219211"), 0, 1, noDigest, NotReadyForSu},
         {"an empty value", QString(), 0, 1, noDigest, NotReadyForSu},
         {"the earlier digest, never refused", QStringLiteral("$kQJ/4xBVIN3UMpJ9+K8"), 0, 0,
-         QStringLiteral("User su: has a password"), Ready},
+         QStringLiteral("User su has a password."), Ready},
         {"the current digest, refused", tst::digestOf(QStringLiteral("Su#pass1")), 3, 0,
-         QStringLiteral("User su: has a password; 3 logins of su were refused since su was set up or last saved"), Ready},
+         QStringLiteral("User su has a password; 3 logins of su were refused since su was set up or last saved."), Ready},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -442,7 +442,7 @@ TEST_P(SuPasswordCheck, RefusedLoginsOfAnOlderFormMayMeanAPasswordTooLong)
     ASSERT_EQ(shell::suPasswordDialogue(t.ask(), t.say()), 0) << t.shown().toStdString();
     const Checked got = check();
     EXPECT_EQ(got.code, 0) << got.all.toStdString();
-    EXPECT_EQ(got.suLine, QStringLiteral("User su: has a password"));
+    EXPECT_EQ(got.suLine, QStringLiteral("User su has a password."));
 }
 
 TEST_ON_BOTH_ENGINES(SuPasswordCheck);

@@ -428,13 +428,15 @@ void Connection::learnServer()
         // of writes come from the server itself.
         return;
     }
+    // Named as the data source lists it, as every other message names it
+    // (not "127.0.0.1" for the data source's "localhost").
+    const QList<primary::Listed> listed = primary::listedServers(plain);
     if (!address.isEmpty()) {
-        server_ = QStringLiteral("%1 (port %2)").arg(address, port);
+        server_ = primary::nameOfAddress(listed, address, port);
         return;
     }
     // Over a unix socket the server has no address: the data source's
     // own name for it, which one server is when the list holds several.
-    const QList<primary::Listed> listed = primary::listedServers(plain);
     QString folder;
     if (listed.size() == 1)
         folder = listed.first().host;
@@ -449,7 +451,7 @@ void Connection::learnServer()
         }
     }
     if (server_.isEmpty())
-        server_ = QStringLiteral("%1 (port %2)").arg(folder.isEmpty() ? QStringLiteral("the local server") : folder, port);
+        server_ = serverName(folder.isEmpty() ? QStringLiteral("the local server") : folder, port);
 }
 
 QString Connection::writeRefusal()

@@ -16,6 +16,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+
 namespace db::primary {
 
 namespace {
@@ -105,7 +109,55 @@ Threads& threads()
 
 QString Listed::name() const
 {
-    return QStringLiteral("%1 (port %2)").arg(host, port.isEmpty() ? QStringLiteral("5432") : port);
+    return serverName(host, port);
+}
+
+namespace {
+
+// The addresses a host name stands for, as the resolver gives them to
+// libpq; none for a name it cannot resolve.
+QStringList addressesOf(const QString& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &found) != 0)
+        return {};
+    QStringList addresses;
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* raw = nullptr;
+        if (a->ai_family == AF_INET)
+            raw = &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr;
+        else if (a->ai_family == AF_INET6)
+            raw = &reinterpret_cast<const sockaddr_in6*>(a->ai_addr)->sin6_addr;
+        if (raw && inet_ntop(a->ai_family, raw, text, sizeof text))
+            addresses << QString::fromLatin1(text);
+    }
+    freeaddrinfo(found);
+    return addresses;
+}
+
+}  // namespace
+
+QString nameOfAddress(const QList<Listed>& listed, const QString& address, const QString& port)
+{
+    QList<Listed> samePort;
+    for (const Listed& l : listed)
+        if (!l.host.startsWith(QLatin1Char('/')) && (l.port.isEmpty() ? QStringLiteral("5432") : l.port) == port)
+            samePort << l;
+    // libpq reached one of the servers listed: the only one on that port,
+    // or the one whose host is, or stands for, that address.
+    if (samePort.size() == 1)
+        return samePort.first().name();
+    for (const Listed& l : samePort)
+        if (l.host == address)
+            return l.name();
+    for (const Listed& l : samePort)
+        if (addressesOf(l.host).contains(address))
+            return l.name();
+    return serverName(address, port);
 }
 
 QList<Listed> listedServers(const QString& connectionString)

@@ -37,6 +37,12 @@ struct Listed {
 // its pqopt. One port stands for every host, as libpq reads it.
 QList<Listed> listedServers(const QString& connectionString);
 
+// The name of the listed server that a connection reached over TCP, told
+// by the address and port the server gives: the data source's own name for
+// it, as libpq's refusals and the watch name it; the address itself when
+// no listed server matches.
+QString nameOfAddress(const QList<Listed>& listed, const QString& address, const QString& port);
+
 // The same connection string reaching only `server`, whichever its role.
 QString probeString(const QString& connectionString, const Listed& server);
 

@@ -2,11 +2,13 @@
 
 #include "common/db/connection.h"
 
-#include <QDir>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -30,7 +32,8 @@ namespace {
 // A value of a section in the first of `files` that has the section, read
 // as plain text: asking unixODBC's own reader would fill its cache of the
 // files, which the driver manager then trusts even after ODBCINI changes.
-// The user's section hides the system's of the same name.
+// The section of an earlier file hides a later one's of the same name
+// whole, as unixODBC merges them.
 QString sectionValue(const QStringList& files, const QString& section, const QString& key)
 {
     for (const QString& path : files) {
@@ -55,11 +58,6 @@ QString sectionValue(const QStringList& files, const QString& section, const QSt
     return {};
 }
 
-QString systemIniFolder()
-{
-    return qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc"));
-}
-
 QString unbraced(QString value)
 {
     value = value.trimmed();
@@ -76,13 +74,34 @@ bool isPostgresName(const QString& driver)
 
 }  // namespace
 
+OdbcFiles odbcFiles()
+{
+    OdbcFiles f;
+    // The account's home as the password file has it, whatever HOME says:
+    // unixODBC looks there, so a data source registered under another HOME
+    // is still the one it connects to.
+    QString accountHome = QStringLiteral("/home");
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        accountHome = QFile::decodeName(pw->pw_dir);
+    f.userDataSources = qEnvironmentVariable("ODBCINI");
+    if (f.userDataSources.isEmpty())
+        f.userDataSources = accountHome + QStringLiteral("/.odbc.ini");
+    // An empty ODBCSYSINI is taken as it is: the files then sit in "/".
+    const QString systemFolder = qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc"));
+    f.systemDataSources = systemFolder + QStringLiteral("/odbc.ini");
+    // The drivers' file name always goes below the system folder, even a
+    // name that starts with a slash.
+    f.systemDrivers = systemFolder + QLatin1Char('/') + qEnvironmentVariable("ODBCINSTINI", QStringLiteral("odbcinst.ini"));
+    // The user's drivers come from HOME, unlike the user's data sources.
+    f.userDrivers = qEnvironmentVariable("HOME", QStringLiteral("/home")) + QStringLiteral("/.odbcinst.ini");
+    return f;
+}
+
 QString dataSourceValue(const QString& dataSource, const QString& key)
 {
-    // Where unixODBC looks for a data source: the user's file (ODBCINI, or
-    // ~/.odbc.ini), then the system's (in ODBCSYSINI, or /etc).
-    return sectionValue({qEnvironmentVariable("ODBCINI", QDir::homePath() + QStringLiteral("/.odbc.ini")),
-                         systemIniFolder() + QStringLiteral("/odbc.ini")},
-                        dataSource, key);
+    // The user's data source hides the system's of the same name.
+    const OdbcFiles f = odbcFiles();
+    return sectionValue({f.userDataSources, f.systemDataSources}, dataSource, key);
 }
 
 QString connectionValue(const QString& connectionString, const char* key)
@@ -114,11 +133,9 @@ bool namesPostgresDriver(const QString& connectionString)
     if (isPostgresName(driver))
         return true;
     // A driver registered under a name of the site's own: its library says.
-    const QString instIni = qEnvironmentVariable("ODBCINSTINI", QStringLiteral("odbcinst.ini"));
-    const QString library =
-        sectionValue({QDir::homePath() + QStringLiteral("/.odbcinst.ini"),
-                      instIni.startsWith(QLatin1Char('/')) ? instIni : systemIniFolder() + QLatin1Char('/') + instIni},
-                     driver, QStringLiteral("Driver"));
+    // The system's drivers hide the user's of the same name.
+    const OdbcFiles f = odbcFiles();
+    const QString library = sectionValue({f.systemDrivers, f.userDrivers}, driver, QStringLiteral("Driver"));
     return isPostgresName(library);
 }
 
@@ -197,6 +214,11 @@ QString withSessionTarget(const QString& connectionString, const QString& target
     return kept.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
+QString serverName(const QString& host, const QString& port)
+{
+    return QStringLiteral("%1 (port %2)").arg(host, port.isEmpty() ? QStringLiteral("5432") : port);
+}
+
 DbError refusedConnection(const DbError& e)
 {
     static const struct {
@@ -224,13 +246,16 @@ DbError refusedConnection(const DbError& e)
         }
     if (!state)
         return e;
-    // libpq names the server it tried: a socket, or an address and a port.
-    static const QRegularExpression where(
-        QStringLiteral("connection to server (?:on socket \"([^\"]+)\"|at \"([^\"]+)\"[^,]*, port (\\d+))"));
+    // libpq names the server it tried as the data source lists it: a
+    // socket in a folder, or a host and a port.
+    static const QRegularExpression where(QStringLiteral(
+        "connection to server (?:on socket \"([^\"]*)/\\.s\\.PGSQL\\.(\\d+)\"|at \"([^\"]+)\"[^,]*, port (\\d+))"));
     const QRegularExpressionMatch m = where.match(said);
     QString server = QStringLiteral("of the data source");
     if (m.hasMatch())
-        server = !m.captured(1).isEmpty() ? m.captured(1) : QStringLiteral("%1 (port %2)").arg(m.captured(2), m.captured(3));
+        server = m.capturedLength(2) == 0 ? serverName(m.captured(3), m.captured(4))
+                 : m.capturedLength(1) == 0   ? serverName(QStringLiteral("/"), m.captured(2))
+                                              : serverName(m.captured(1), m.captured(2));
     return DbError(e.number(),
                    QStringLiteral("The database server %1 is %2, so it took no connection: nothing of this was done, and "
                                   "nothing was saved. Try again in a moment; if it goes on, tell the administrator.\n(%3)")

@@ -38,6 +38,23 @@ QString withSessionTarget(const QString& connectionString, const QString& target
 // target_session_attrs set to `target`.
 QString pqoptWithTarget(const QString& pqopt, const QString& target);
 
+// The ini files in which unixODBC looks for data sources and drivers, as
+// it resolves them (`odbcinst -j` names most of them). Every reader of
+// those files in the program goes through this one answer, so that the
+// program never finds another data source than the driver manager does.
+struct OdbcFiles {
+    // ODBCINI when not empty; else .odbc.ini in the account's home as the
+    // password file gives it (not HOME).
+    QString userDataSources;
+    // odbc.ini in ODBCSYSINI, or in /etc.
+    QString systemDataSources;
+    // .odbcinst.ini in HOME.
+    QString userDrivers;
+    // ODBCINSTINI (or odbcinst.ini) in ODBCSYSINI, or in /etc.
+    QString systemDrivers;
+};
+OdbcFiles odbcFiles();
+
 // A value of a named data source as unixODBC keeps it (user, then system
 // data sources); empty when there is none.
 QString dataSourceValue(const QString& dataSource, const QString& key);
@@ -58,6 +75,11 @@ std::chrono::milliseconds sqliteLockWait(const QString& connectionString);
 // only: another driver may read an attribute it does not know as part of
 // its database's name.
 bool namesPostgresDriver(const QString& connectionString);
+
+// A PostgreSQL server as every message of the program names it: the host
+// as the data source lists it (a name, an address or a socket folder) and
+// its port (5432 when none is given): "db1.hospital.lan (port 5432)".
+QString serverName(const QString& host, const QString& port);
 
 // A connection that a PostgreSQL server refused because it is starting,
 // stopping, recovering or only reads, or that found no server running, in

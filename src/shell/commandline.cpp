@@ -1,0 +1,132 @@
+#include "shell/commandline.h"
+
+#include "schema/statements.h"
+
+#include <algorithm>
+
+#ifndef CORVALENTA_VERSION
+#define CORVALENTA_VERSION "unknown"
+#endif
+
+namespace shell {
+
+namespace {
+
+constexpr ProgramOption Options[] = {
+    {"--check", nullptr, nullptr, Command::Check, "says what the window would find and whether all is ready"},
+    {"--first-day", nullptr, nullptr, Command::FirstDay, "makes an empty database ready, asking on this terminal"},
+    {"--su-password", nullptr, nullptr, Command::SuPassword, "gives su a new password, proven by su's or the master one"},
+    {"--master-password", nullptr, nullptr, Command::MasterPassword, "sets or changes the master password"},
+    {"--guard-sql", nullptr, nullptr, Command::GuardSql, "prints the SQL that guards stored queries on PostgreSQL"},
+    {"-platform", nullptr, "NAME", Command::Window, "opens the window on Qt's platform NAME (xcb, wayland, ...)"},
+    {"-display", nullptr, "DISPLAY", Command::Window, "opens the window on the X display DISPLAY"},
+    {"--help", "-h", nullptr, Command::Help, "prints this text and ends"},
+    {"--version", nullptr, nullptr, Command::Version, "prints the program's version and ends"},
+};
+
+bool spells(const ProgramOption& o, const QString& argument)
+{
+    if (argument == QLatin1String(o.name) || (o.shortName && argument == QLatin1String(o.shortName)))
+        return true;
+    // Qt reads its own options with two dashes too.
+    return o.command == Command::Window && argument == QLatin1Char('-') + QLatin1String(o.name);
+}
+
+const ProgramOption* optionOf(const QString& argument)
+{
+    for (const ProgramOption& o : Options)
+        if (spells(o, argument))
+            return &o;
+    return nullptr;
+}
+
+QString refusalOf(const QString& argument)
+{
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'))
+               ? QStringLiteral("unknown option %1").arg(argument)
+               : QStringLiteral("unexpected argument %1").arg(argument);
+}
+
+QString spelling(const ProgramOption& o)
+{
+    QString text = o.shortName ? QStringLiteral("%1, %2").arg(QLatin1String(o.shortName), QLatin1String(o.name))
+                               : QLatin1String(o.name);
+    if (o.value)
+        text += QLatin1Char(' ') + QLatin1String(o.value);
+    return text;
+}
+
+}  // namespace
+
+std::span<const ProgramOption> programOptions()
+{
+    return Options;
+}
+
+CommandLine readCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    QString command;  // as it was typed
+    const auto refuse = [&](const QString& why) {
+        line.refusal = why;
+        return line;
+    };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const ProgramOption* o = optionOf(argument);
+        if (o && (o->command == Command::Help || o->command == Command::Version)) {
+            line.command = o->command;
+            return line;
+        }
+        // A command runs alone: a window's option beside it, or a second
+        // command, would be left unheeded without a word.
+        if (!command.isEmpty())
+            return refuse(QStringLiteral("%1 takes no other argument: %2").arg(command, argument));
+        if (!o)
+            return refuse(refusalOf(argument));
+        if (o->command != Command::Window) {
+            if (i > 0)
+                return refuse(QStringLiteral("%1 takes no other argument: %2").arg(argument, arguments[0]));
+            command = argument;
+            line.command = o->command;
+            continue;
+        }
+        if (o->value && ++i == arguments.size())
+            return refuse(QStringLiteral("%1 needs a value: %1 %2").arg(argument, QLatin1String(o->value)));
+    }
+    return line;
+}
+
+QString usageText()
+{
+    qsizetype column = 0;
+    for (const ProgramOption& o : Options)
+        column = std::max(column, spelling(o).size());
+    const auto kindOf = [](const ProgramOption& o) {
+        return o.command == Command::Window ? 1 : o.command == Command::Help || o.command == Command::Version ? 2 : 0;
+    };
+    const char* headings[] = {"Commands, each run alone, on this terminal, without a window:",
+                              "Options of the window:", "About the program:"};
+    QString text = QStringLiteral("Usage: corvalenta COMMAND\n"
+                                  "       corvalenta [WINDOW OPTION]...\n"
+                                  "Without a command, starts the program's window on the desktop display.\n");
+    for (int kind = 0; kind < 3; ++kind) {
+        text += QStringLiteral("\n%1\n").arg(QLatin1String(headings[kind]));
+        for (const ProgramOption& o : Options)
+            if (kindOf(o) == kind)
+                text += QStringLiteral("  %1  %2\n").arg(spelling(o).leftJustified(column), QLatin1String(o.does));
+    }
+    text += QStringLiteral("\n"
+                           "Exit status: 0 when done (for --check: ready), 1 when not (not ready), 2 when\n"
+                           "the command line is refused or --check finds an empty database.\n");
+    return text;
+}
+
+QString programVersionText()
+{
+    return QStringLiteral("corvalenta %1 (database schema version %2)\n")
+        .arg(QLatin1String(CORVALENTA_VERSION))
+        .arg(schema::SchemaVersion);
+}
+
+}  // namespace shell
