@@ -62,7 +62,7 @@ protected:
 
 TEST_F(OneStandbyWaitOnAPair, AStandbyThatStopsAnsweringCostsOneWaitForChangesAndOneForSaves)
 {
-    ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), pair_.standby, QStringLiteral("immediate")}));
+    ASSERT_TRUE(pair_.loseStandby());
     {
         db::OneStandbyWait once(true);  // found streaming at the start
         const qint64 changes = secondsOf([] {

@@ -95,7 +95,7 @@ TEST_F(StartCheckOnAPair, APlainRoleIsToldOfAStandbyThatDoesNotAnswer)
     EXPECT_TRUE(streaming.said.contains(QStringLiteral("the primary (writable)"))) << streaming.said.toStdString();
     EXPECT_FALSE(streaming.said.contains(warning)) << streaming.said.toStdString();
 
-    ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), pair_.standby, QStringLiteral("immediate")}));
+    ASSERT_TRUE(pair_.loseStandby());
     const Checked lost = runCheck(asClerk);
     EXPECT_TRUE(lost.said.contains(warning)) << lost.said.toStdString();
 }

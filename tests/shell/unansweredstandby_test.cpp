@@ -119,10 +119,7 @@ protected:
         InstallSettings::setValue(QStringLiteral("StandbyWaitLimit"), QString());
         pair_.stop();
     }
-    void loseStandby()
-    {
-        ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), pair_.standby, QStringLiteral("immediate")}));
-    }
+    void loseStandby() { ASSERT_TRUE(pair_.loseStandby()); }
     QString unconfirmed(const QString& what) const
     {
         return QStringLiteral("%1 is stored on the database server %2, but no standby confirmed it within %3 seconds: "

@@ -5,6 +5,7 @@
 #include "common/db/dataenv.h"
 
 #include <QProcess>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -42,6 +43,22 @@ void StandbyPair::stop()
             clusterScript({QStringLiteral("stop"), *dir});
             dir->clear();
         }
+}
+
+bool StandbyPair::loseStandby() const
+{
+    if (!clusterScript({QStringLiteral("halt"), standby, QStringLiteral("immediate")}))
+        return false;
+    db::Connection primaryOnly(QStringLiteral("lost standby"));
+    primaryOnly.setDataSource(
+        QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1;Port=5432;Username=postgres;Database=postgres;").arg(primary));
+    for (int i = 0; i < 100; ++i) {
+        db::OpenScope o(primaryOnly);
+        if (o->execute(QStringLiteral("select count(*) from pg_stat_replication")).number(0) == 0)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 QString StandbyPair::dataSource() const

@@ -23,6 +23,10 @@ struct StandbyPair {
     // Closes the program's connections, gives it back its own data source,
     // stops both servers and removes their folders.
     void stop();
+    // Stops the standby as a lost machine stops (no clean shutdown), and
+    // waits until the primary no longer counts it among those that stream
+    // to it. False when it could not be stopped.
+    bool loseStandby() const;
     // A data source that names the primary, then the standby.
     QString dataSource() const;
     // The name that a connection gives the server in `dir` (Connection::server).

@@ -17,10 +17,11 @@ struct SynchronousStandby {
     // local). Never on SQLite, nor on a standby.
     bool awaited = false;
     QString names;  // synchronous_standby_names, as the server holds it
-    // A standby streams to the server as a synchronous one. A role that may
-    // not see how each standby streams (only superusers and members of
-    // pg_read_all_stats may) counts any standby that streams, so that only
-    // a server that no standby reaches at all is said to have none.
+    // A standby streams to the server as a synchronous one (true where none
+    // is awaited). A role that may not see how each standby streams (only
+    // superusers and members of pg_read_all_stats may) counts any standby
+    // that streams, so that only a server that no standby reaches at all is
+    // said to have none.
     bool answers = true;
 };
 
@@ -51,10 +52,10 @@ public:
 // thread one wait of StandbyWaitLimit, for the first save the person asked
 // for. Once the standby is known not to answer (told at the start, or
 // learnt from a wait that reached the limit), what is no user's save (a
-// change of rows outside a transaction, Bookkeeping, WholeWork) commits on
-// the primary without waiting for it, as does every save after one that
-// the limit stopped; the person is told once that no standby confirmed the
-// work.
+// statement outside a transaction, Bookkeeping, WholeWork) commits on the
+// primary without waiting for it, as does every save after one that the
+// limit stopped; the person is told once that no standby confirmed the
+// work (takeSaveNotices holds the stopped save's notice).
 class OneStandbyWait {
 public:
     explicit OneStandbyWait(bool standbyAnswers);
