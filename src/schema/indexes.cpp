@@ -3,6 +3,7 @@
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
 #include "common/db/names.h"
+#include "common/db/standby.h"
 
 #include <QRegularExpression>
 

@@ -3,6 +3,7 @@
 #include "common/db/dberror.h"
 #include "common/db/pgguard.h"
 #include "common/db/sqliteguard.h"
+#include "common/db/standby.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "schema/indexes.h"

@@ -4,6 +4,7 @@
 #include "support/pgcluster.h"
 #include "support/testdb.h"
 
+#include "common/db/connstring.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/servers.h"
@@ -44,6 +45,43 @@ TEST(DataSourceText, WhatQtIsGivenReachesTheDriverManagerUnchanged)
         EXPECT_EQ(db::connectionString(QString::fromLatin1(c.setting)), QString::fromLatin1(c.whole));
         EXPECT_EQ(db::qtDatabaseName(QString::fromLatin1(c.setting)), QString::fromLatin1(c.handed));
     }
+}
+
+TEST(DataSourceText, EachAttributeIsReadByKeyWithItsBracesOff)
+{
+    // One attribute of a connection string, or one libpq option: its key
+    // whatever its case, its value without blanks or guarding braces, and
+    // the value as written when it is passed on.
+    const struct {
+        const char* text;
+        const char* key;
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"DSN=Corvalenta", "DSN", "Corvalenta", "Corvalenta"},
+        {" pwd = {a;b} ", "pwd", "a;b", " {a;b} "},
+        {"pqopt={ host=a port=1 }", "pqopt", "host=a port=1", "{ host=a port=1 }"},
+        {"Database=x=y", "Database", "x=y", "x=y"},
+        {"Servername=", "Servername", "", ""},
+        {"{half", "{half", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const db::Attribute a(QString::fromLatin1(c.text));
+        EXPECT_EQ(a.key(), QString::fromLatin1(c.key));
+        EXPECT_TRUE(a.is(QString::fromLatin1(c.key).toLower().toLatin1().constData()));
+        EXPECT_EQ(a.value(), QString::fromLatin1(c.value));
+        EXPECT_EQ(a.writtenValue(), QString::fromLatin1(c.written));
+    }
+    const QList<db::Attribute> parts = db::connectionAttributes(QStringLiteral("DSN=Pg;PWD={x;y};pqopt={a=1  b=2}"));
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_EQ(parts[1].value(), QStringLiteral("x;y"));
+    QStringList options;
+    for (const db::Attribute& o : db::libpqOptions(parts[2].writtenValue()))
+        options << o.text();
+    EXPECT_EQ(options, QStringList({QStringLiteral("a=1"), QStringLiteral("b=2")}));
+    EXPECT_EQ(db::unbraced(QStringLiteral(" { a } ")), QStringLiteral("a"));
+    EXPECT_EQ(db::unbraced(QStringLiteral("{a")), QStringLiteral("{a"));
 }
 
 TEST(DataSourceText, TheDriversLogsAreSwitchedOffUnlessNamed)

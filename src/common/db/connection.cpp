@@ -1,6 +1,6 @@
 #include "common/db/connection.h"
 
-#include "common/db/dataenv.h"
+#include "common/db/connstring.h"
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
 #include "common/db/primarywatch.h"
@@ -8,12 +8,12 @@
 #include "common/db/sqltext.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/standby.h"
-#include "common/settings.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <QSqlDriver>
@@ -30,6 +30,7 @@ namespace db {
 namespace {
 
 QAtomicInt connectionSerial;
+std::atomic<void (*)()> beforeConnecting{nullptr};
 
 DbError toDbError(const QSqlError& e)
 {
@@ -73,15 +74,6 @@ DbError refusedOnStandby(ServerChoice choice, const QString& server)
                    errors::ReadOnlyServer);
 }
 
-std::mutex noticesMutex;
-QStringList saveNotices;
-
-void addSaveNotice(const QString& text)
-{
-    std::lock_guard lock(noticesMutex);
-    saveNotices << text;
-}
-
 QString unconfirmedSave(const QString& server, const QStringList& numbersTaken, int seconds)
 {
     const QString what = numbersTaken.isEmpty() ? QStringLiteral("The save")
@@ -119,46 +111,6 @@ bool driverState(const QString& state)
 }
 
 }  // namespace
-
-QStringList takeSaveNotices()
-{
-    std::lock_guard lock(noticesMutex);
-    QStringList out;
-    out.swap(saveNotices);
-    return out;
-}
-
-namespace {
-thread_local int wholeWorks = 0;
-}  // namespace
-
-WholeWork::WholeWork() { ++wholeWorks; }
-WholeWork::~WholeWork() { --wholeWorks; }
-bool WholeWork::active() { return wholeWorks > 0; }
-
-int standbyWaitLimit()
-{
-    bool ok = false;
-    const int seconds = InstallSettings::value(QStringLiteral("StandbyWaitLimit")).toString().trimmed().toInt(&ok);
-    return ok && seconds >= 0 ? seconds : 10;
-}
-
-QString withDriverLogsOff(const QString& connectionString)
-{
-    // psqlODBC reads these; the SQLite driver ignores attributes it does not
-    // know. A value the installation chose itself is kept.
-    QString out = connectionString;
-    for (const char* key : {"CommLog", "Debug"}) {
-        const QString name = QString::fromLatin1(key);
-        const QList<Attribute> given = connectionAttributes(connectionString);
-        if (std::any_of(given.begin(), given.end(), [&](const Attribute& a) { return a.is(key); }))
-            continue;
-        if (!out.isEmpty() && !out.endsWith(QLatin1Char(';')))
-            out += QLatin1Char(';');
-        out += name + QStringLiteral("=0;");
-    }
-    return out;
-}
 
 // The driver keeps its communication log off only while some connection of
 // the process asked for that: when the last one disconnects it falls back
@@ -198,79 +150,14 @@ void keepPostgresLogsOff(const QString& connectionString)
     });
 }
 
-QList<Attribute> connectionAttributes(const QString& connectionString)
-{
-    QList<Attribute> out;
-    QString current;
-    bool braced = false;
-    for (const QChar c : connectionString) {
-        if (c == QLatin1Char('{'))
-            braced = true;
-        else if (c == QLatin1Char('}'))
-            braced = false;
-        if (c == QLatin1Char(';') && !braced) {
-            out << Attribute(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.isEmpty())
-        out << Attribute(current);
-    return out;
-}
-
-QList<Attribute> libpqOptions(const QString& pqopt)
-{
-    QString inner = pqopt.trimmed();
-    if (inner.startsWith(QLatin1Char('{')) && inner.endsWith(QLatin1Char('}')))
-        inner = inner.mid(1, inner.size() - 2);
-    QList<Attribute> out;
-    for (const QString& o : inner.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        out << Attribute(o);
-    return out;
-}
-
-QString Attribute::value() const
-{
-    QString v = text_.section(QLatin1Char('='), 1).trimmed();
-    if (v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
-        v = v.mid(1, v.size() - 2).trimmed();
-    return v;
-}
-
 bool Connection::mayConnectAfresh() const
 {
     return !reconnected_ && !mayHaveWritten_ && !(inTransaction_ && sentInTransaction_);
 }
 
-QString connectionString(const QString& dataSource)
+void Connection::setBeforeConnecting(void (*hook)())
 {
-    if (dataSource.contains(QLatin1Char('=')))
-        return dataSource;
-    return QStringLiteral("DSN=%1;").arg(dataSource);
-}
-
-QString qtDatabaseName(const QString& dataSource)
-{
-    const QString whole = connectionString(dataSource);
-    // Qt keeps a text that names a driver or a server as it is, and puts
-    // "DSN=" before anything else.
-    if (whole.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
-        whole.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
-        return whole;
-    QString dsn;
-    QStringList rest;
-    for (const Attribute& a : connectionAttributes(whole)) {
-        if (dsn.isNull() && a.is("DSN"))
-            dsn = a.text().section(QLatin1Char('='), 1);
-        else if (!a.blank())
-            rest << a.text();
-    }
-    if (dsn.isNull())
-        return whole;  // no data source named: the driver manager says what is missing
-    rest.prepend(dsn);
-    return rest.join(QLatin1Char(';')) + QLatin1Char(';');
+    beforeConnecting.store(hook);
 }
 
 Connection::Connection(QString name)
@@ -501,7 +388,8 @@ void Connection::connectWith(const QString& whole)
         if (!db.isValid()) {
             failure.emplace(QStringLiteral("-1"), QStringLiteral("The ODBC database driver of Qt is not installed"));
         } else {
-            closeBeforeTheEnd();
+            if (const auto hook = beforeConnecting.load())
+                hook();
             db.setDatabaseName(qtDatabaseName(whole));
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
             sqliteguard::install();

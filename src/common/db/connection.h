@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/connstring.h"
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
 #include "common/db/odbcexec.h"
@@ -130,6 +131,11 @@ public:
     // what was learnt of one physical connection holds until it changes.
     int physicalSerial() const { return physicalSerial_; }
 
+    // Runs before each physical connection of any Connection is made: the
+    // data environment registers there what must happen once a connection
+    // exists (closing its own before Qt's driver goes at the end).
+    static void setBeforeConnecting(void (*hook)());
+
 private:
     // Connects to the server that the choice asks for; R, when no server is
     // writable, to one that reads.
@@ -207,71 +213,9 @@ private:
     bool mayConnectAfresh() const;
 };
 
-// Saves that were committed on the primary but that no synchronous standby
-// confirmed within StandbyWaitLimit seconds: what the user is to be told,
-// once, by whatever window ran the save. Taken from any thread.
-QStringList takeSaveNotices();
-
-// The seconds a commit on PostgreSQL waits for its standby's confirmation
-// (the setting StandbyWaitLimit, default 10; 0 waits as long as it takes).
-// It holds only where the server waits for a synchronous standby, for a
-// save's commit and a change of rows outside a save (a login's stamp); at
-// a terminal, see OneStandbyWait (standby.h).
-int standbyWaitLimit();
-
-// Work that is no user's save and runs to its end, however long a standby
-// makes it wait (building the search indexes, the setup's Update, the
-// purge and drop of tables): while the scope lives, StandbyWaitLimit stops
-// nothing this thread runs.
-class WholeWork {
-public:
-    WholeWork();
-    ~WholeWork();
-    WholeWork(const WholeWork&) = delete;
-    WholeWork& operator=(const WholeWork&) = delete;
-    static bool active();
-};
-
-// The ODBC connection string that a data source setting stands for: a bare
-// name is "DSN=name;", a value holding "=" is taken whole.
-QString connectionString(const QString& dataSource);
-
-// What Qt's ODBC driver is given so that the driver manager receives
-// connectionString(dataSource): Qt puts "DSN=" before every text that names
-// neither a DRIVER nor a SERVER, so a text that names a data source is
-// handed over with that data source first and without its "DSN=".
-QString qtDatabaseName(const QString& dataSource);
-
-// The connection string with the PostgreSQL driver's communication and
-// debug logs switched off (CommLog=0, Debug=0), unless it names them itself.
-QString withDriverLogsOff(const QString& connectionString);
-
 // Keeps psqlODBC's logs off until the process ends, whatever the driver's
 // own setting; every connection of the program asks for it once it knows
 // the engine is PostgreSQL. The string is one that reached the driver.
 void keepPostgresLogsOff(const QString& connectionString);
-
-// One "key=value" of an ODBC connection string, or one of libpq's options
-// in its pqopt: the one way the program reads them, by key with its case
-// ignored, the value without the blanks around it or the braces that guard
-// its semicolons, and the text as written when it is passed on.
-class Attribute {
-public:
-    explicit Attribute(QString text) : text_(std::move(text)) {}
-    const QString& text() const { return text_; }
-    QString key() const { return text_.section(QLatin1Char('='), 0, 0).trimmed(); }
-    QString value() const;
-    bool is(const char* name) const { return key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0; }
-    bool blank() const { return text_.trimmed().isEmpty(); }
-
-private:
-    QString text_;
-};
-
-// The attributes of a connection string, split at each ";" outside braces.
-QList<Attribute> connectionAttributes(const QString& connectionString);
-
-// libpq's options in a pqopt value, its braces taken off, split at blanks.
-QList<Attribute> libpqOptions(const QString& pqopt);
 
 }  // namespace db

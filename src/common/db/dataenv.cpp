@@ -14,6 +14,7 @@ DataEnvironment& DataEnvironment::instance()
 
 DataEnvironment::DataEnvironment()
 {
+    Connection::setBeforeConnecting(closeBeforeTheEnd);
     configure();
 }
 

@@ -36,9 +36,10 @@ inline DataEnvironment& D() { return DataEnvironment::instance(); }
 // Closes both connections of the data environment as the application ends,
 // before Qt's database driver goes (the statements the connections keep
 // must not be found allocated then: the driver says so on the terminal).
-// Called once a physical connection has been made: the application calls
-// its end routines in the reverse order of their making, and Qt's own comes
-// with its first connection.
+// Called (registered with Connection::setBeforeConnecting) as a physical
+// connection is made: the application calls its end routines in the
+// reverse order of their making, and Qt's own comes with its first
+// connection.
 void closeBeforeTheEnd();
 
 // Opens a connection for one operation and closes it again however the

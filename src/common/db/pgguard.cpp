@@ -1,5 +1,6 @@
 #include "common/db/pgguard.h"
 
+#include "common/db/connstring.h"
 #include "common/db/dberror.h"
 #include "common/db/primarywatch.h"
 #include "common/db/secrets.h"

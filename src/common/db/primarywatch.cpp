@@ -1,6 +1,6 @@
 #include "common/db/primarywatch.h"
 
-#include "common/db/connection.h"
+#include "common/db/connstring.h"
 #include "common/db/servers.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "common/db/servers.h"
 
-#include "common/db/connection.h"
+#include "common/db/connstring.h"
 
 #include <QFile>
 #include <QList>
@@ -56,14 +56,6 @@ QString sectionValue(const QStringList& files, const QString& section, const QSt
             return {};
     }
     return {};
-}
-
-QString unbraced(QString value)
-{
-    value = value.trimmed();
-    if (value.startsWith(QLatin1Char('{')) && value.endsWith(QLatin1Char('}')))
-        value = value.mid(1, value.size() - 2).trimmed();
-    return value;
 }
 
 bool isPostgresName(const QString& driver)
@@ -194,11 +186,11 @@ QString withSessionTarget(const QString& connectionString, const QString& target
         if (a.blank() || isMoved(a, false))
             continue;
         if (a.is("pqopt")) {
-            pqopt = a.text().section(QLatin1Char('='), 1);
+            pqopt = a.writtenValue();
             continue;
         }
         if (a.is("DSN") && dsn.isNull())
-            dsn = a.text().section(QLatin1Char('='), 1).trimmed();
+            dsn = a.writtenValue().trimmed();
         kept << a.text();
     }
     for (const DriverList* l : moved)

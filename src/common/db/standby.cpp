@@ -2,8 +2,44 @@
 
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
+#include "common/settings.h"
+
+#include <mutex>
 
 namespace db {
+
+namespace {
+
+std::mutex noticesMutex;
+QStringList saveNotices;
+thread_local int wholeWorks = 0;
+
+}  // namespace
+
+void addSaveNotice(const QString& text)
+{
+    std::lock_guard lock(noticesMutex);
+    saveNotices << text;
+}
+
+QStringList takeSaveNotices()
+{
+    std::lock_guard lock(noticesMutex);
+    QStringList out;
+    out.swap(saveNotices);
+    return out;
+}
+
+WholeWork::WholeWork() { ++wholeWorks; }
+WholeWork::~WholeWork() { --wholeWorks; }
+bool WholeWork::active() { return wholeWorks > 0; }
+
+int standbyWaitLimit()
+{
+    bool ok = false;
+    const int seconds = InstallSettings::value(QStringLiteral("StandbyWaitLimit")).toString().trimmed().toInt(&ok);
+    return ok && seconds >= 0 ? seconds : 10;
+}
 
 SynchronousStandby synchronousStandby(Connection& open)
 {

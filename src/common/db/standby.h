@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A PostgreSQL primary whose commits wait for a synchronous standby's
 // confirmation (see Connection::commit and StandbyWaitLimit): whether one
@@ -74,5 +75,34 @@ private:
     bool lost_;
     bool saveStopped_ = false;
 };
+
+// Saves that were committed on the primary but that no synchronous standby
+// confirmed within StandbyWaitLimit seconds: what the user is to be told,
+// once, by whatever window ran the save. Taken from any thread.
+QStringList takeSaveNotices();
+
+// The seconds a commit on PostgreSQL waits for its standby's confirmation
+// (the setting StandbyWaitLimit, default 10; 0 waits as long as it takes).
+// It holds only where the server waits for a synchronous standby, for a
+// save's commit and a change of rows outside a save (a login's stamp); at
+// a terminal, see OneStandbyWait (standby.h).
+int standbyWaitLimit();
+
+// Work that is no user's save and runs to its end, however long a standby
+// makes it wait (building the search indexes, the setup's Update, the
+// purge and drop of tables): while the scope lives, StandbyWaitLimit stops
+// nothing this thread runs.
+class WholeWork {
+public:
+    WholeWork();
+    ~WholeWork();
+    WholeWork(const WholeWork&) = delete;
+    WholeWork& operator=(const WholeWork&) = delete;
+    static bool active();
+};
+
+// Adds a notice that takeSaveNotices hands on (the connection's, of a
+// commit that no standby confirmed in time).
+void addSaveNotice(const QString& text);
 
 }  // namespace db

@@ -3,6 +3,7 @@
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/standby.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 
