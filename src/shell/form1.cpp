@@ -26,6 +26,7 @@
 #include "shell/layout.h"
 #include "shell/login.h"
 #include "shell/menus.h"
+#include "shell/startcheck.h"
 #include "shell/startup.h"
 
 #include <QAbstractItemView>
@@ -394,13 +395,13 @@ void Form1::onLoad()
 
 void Form1::startupChecks()
 {
-    int stored = 0;
-    QString superuserRole;
+    // Whether the database answers, as whom, and the version it holds are
+    // decided once, as `--check` decides them; the steps below only show it.
+    const StartFindings f = examineConnection();
     ui::runLoadSteps({
         [&] {
-            const QString exposed = InstallSettings::exposureWarning();
-            if (!exposed.isEmpty())
-                ui::msgBox(exposed);
+            if (!f.settingsExposure.isEmpty())
+                ui::msgBox(f.settingsExposure);
         },
         [&] { FRMRegScr->hide(); },
         [&] { TToday->hide(); },
@@ -410,22 +411,18 @@ void Form1::startupChecks()
             FrameLogin->setIcon(ui::picture(QStringLiteral("button.jpg")));
         },
         [&] {
-            try {
-                db::OpenScope r(db::D().R());
-                if (db::guard::connectedAsSuperuser(*r))
-                    superuserRole = db::guard::connectedRole(*r);
-            } catch (const db::DbError& e) {
-                LC1->setText(QStringLiteral("ODBC ERROR"));
-                LC2->setText(QStringLiteral("Database not connected. Check - corvalenta"));
-                LC3->setText(QStringLiteral("ERROR No.: ") + e.number());
-                LC4->setText(e.description());
-                LC2->setAlignment(Qt::AlignCenter);
-                LC3->setAlignment(Qt::AlignCenter);
-            }
+            if (f.connected)
+                return;
+            LC1->setText(QStringLiteral("ODBC ERROR"));
+            LC2->setText(QStringLiteral("Database not connected. Check - corvalenta"));
+            LC3->setText(QStringLiteral("ERROR No.: ") + f.errorNumber);
+            LC4->setText(f.errorText);
+            LC2->setAlignment(Qt::AlignCenter);
+            LC3->setAlignment(Qt::AlignCenter);
         },
         [&] {
-            if (!superuserRole.isEmpty())
-                ui::msgBox(db::guard::superuserWarning(superuserRole));
+            if (!f.superuserRole.isEmpty())
+                ui::msgBox(db::guard::superuserWarning(f.superuserRole));
         },
         [&] {
             // The program writes its dates as dd/MM/yyyy whatever the desktop's settings.
@@ -440,22 +437,13 @@ void Form1::startupChecks()
                 LMenu->addItem(QStringLiteral("Login"));
         },
         [&] {
-            try {
-                db::OpenScope r(db::D().R());
-                const std::optional<QString> text = schema::storedVersionText(*r);
-                if (!text)
-                    return;
-                stored = startup::versionFromText(*text);
-                FVer->setText(startup::versionText(stored));
-            } catch (const db::DbError&) {
-                stored = 0;
-                FVer->setText(startup::versionText(0));
-            }
+            // A HospitalM without the version's row leaves the caption as it was.
+            if (f.versionStored || !f.connected || !f.hospitalTable)
+                FVer->setText(startup::versionText(f.storedVersion));
         },
     });
 
-    const int program = schema::SchemaVersion;
-    if (stored == program) {
+    if (f.startsNormally()) {
         startState_ = StartState::Normal;
         ui::runLoadSteps({ui::onR([&](db::Connection& r) {
                               if (const std::optional<QString> name = schema::hospitalName(r)) {
@@ -477,13 +465,13 @@ void Form1::startupChecks()
         return;
     }
 
-    const bool noConnection = LC1->text() == QLatin1String("ODBC ERROR");
-    startState_ = noConnection ? StartState::NoConnection
-                               : (stored > program ? StartState::DatabaseNewer : StartState::DatabaseOlder);
+    const bool noConnection = !f.connected;
+    const bool newer = f.storedVersion > f.programVersion;
+    startState_ = noConnection ? StartState::NoConnection : (newer ? StartState::DatabaseNewer : StartState::DatabaseOlder);
     LInitDatabase->show();
     BInitDatabase->show();
     LRemarkComment1->show();
-    if (stored > program) {
+    if (newer) {
         LRemarkComment1->setText(QStringLiteral("Executable FILE IS OLD. Check with Administrator"));
         LInitDatabase->hide();
         BInitDatabase->hide();
