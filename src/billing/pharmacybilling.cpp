@@ -5,7 +5,6 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
-#include "common/ui/captions.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"

@@ -7,7 +7,6 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
-#include "common/ui/captions.h"
 #include "common/ui/scaling.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"

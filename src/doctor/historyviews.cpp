@@ -2,7 +2,6 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
-#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/typednumber.h"
-#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"

@@ -5,7 +5,6 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
-#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"

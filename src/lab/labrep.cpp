@@ -2,7 +2,6 @@
 
 #include "common/runtime.h"
 #include "common/session.h"
-#include "common/ui/captions.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"

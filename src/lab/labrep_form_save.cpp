@@ -3,7 +3,6 @@
 #include "lab/labrep.h"
 
 #include "common/runtime.h"
-#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"

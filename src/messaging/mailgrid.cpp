@@ -1,7 +1,6 @@
 #include "messaging/mailgrid.h"
 
 #include "common/session.h"
-#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/steps.h"
 #include "messaging/mailwindow.h"

@@ -4,7 +4,6 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/busy.h"
-#include "common/ui/captions.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"

@@ -26,6 +26,7 @@
 #include "shell/layout.h"
 #include "shell/login.h"
 #include "shell/menus.h"
+#include "shell/startcheck.h"
 #include "shell/startup.h"
 
 #include <QAbstractItemView>
@@ -62,15 +63,6 @@ void setBackground(QWidget* w, const QColor& c)
     p.setColor(QPalette::Base, c);
     w->setPalette(p);
     w->setAutoFillBackground(true);
-}
-
-// Inserts a fast-menu entry in its sorted place (alphabetical, letter case ignored).
-void insertSorted(QComboBox* box, const QString& text)
-{
-    int at = 0;
-    while (at < box->count() && box->itemText(at).compare(text, Qt::CaseInsensitive) <= 0)
-        ++at;
-    box->insertItem(at, text);
 }
 
 }  // namespace
@@ -394,13 +386,13 @@ void Form1::onLoad()
 
 void Form1::startupChecks()
 {
-    int stored = 0;
-    QString superuserRole;
+    // Whether the database answers, as whom, and the version it holds are
+    // decided once, as `--check` decides them; the steps below only show it.
+    const StartFindings f = examineConnection();
     ui::runLoadSteps({
         [&] {
-            const QString exposed = InstallSettings::exposureWarning();
-            if (!exposed.isEmpty())
-                ui::msgBox(exposed);
+            if (!f.settingsExposure.isEmpty())
+                ui::msgBox(f.settingsExposure);
         },
         [&] { FRMRegScr->hide(); },
         [&] { TToday->hide(); },
@@ -410,22 +402,18 @@ void Form1::startupChecks()
             FrameLogin->setIcon(ui::picture(QStringLiteral("button.jpg")));
         },
         [&] {
-            try {
-                db::OpenScope r(db::D().R());
-                if (db::guard::connectedAsSuperuser(*r))
-                    superuserRole = db::guard::connectedRole(*r);
-            } catch (const db::DbError& e) {
-                LC1->setText(QStringLiteral("ODBC ERROR"));
-                LC2->setText(QStringLiteral("Database not connected. Check - corvalenta"));
-                LC3->setText(QStringLiteral("ERROR No.: ") + e.number());
-                LC4->setText(e.description());
-                LC2->setAlignment(Qt::AlignCenter);
-                LC3->setAlignment(Qt::AlignCenter);
-            }
+            if (f.connected)
+                return;
+            LC1->setText(QStringLiteral("ODBC ERROR"));
+            LC2->setText(QStringLiteral("Database not connected. Check - corvalenta"));
+            LC3->setText(QStringLiteral("ERROR No.: ") + f.errorNumber);
+            LC4->setText(f.errorText);
+            LC2->setAlignment(Qt::AlignCenter);
+            LC3->setAlignment(Qt::AlignCenter);
         },
         [&] {
-            if (!superuserRole.isEmpty())
-                ui::msgBox(db::guard::superuserWarning(superuserRole));
+            if (!f.superuserRole.isEmpty())
+                ui::msgBox(db::guard::superuserWarning(f.superuserRole));
         },
         [&] {
             // The program writes its dates as dd/MM/yyyy whatever the desktop's settings.
@@ -440,22 +428,13 @@ void Form1::startupChecks()
                 LMenu->addItem(QStringLiteral("Login"));
         },
         [&] {
-            try {
-                db::OpenScope r(db::D().R());
-                const std::optional<QString> text = schema::storedVersionText(*r);
-                if (!text)
-                    return;
-                stored = startup::versionFromText(*text);
-                FVer->setText(startup::versionText(stored));
-            } catch (const db::DbError&) {
-                stored = 0;
-                FVer->setText(startup::versionText(0));
-            }
+            // A HospitalM without the version's row leaves the caption as it was.
+            if (f.versionStored || !f.connected || !f.hospitalTable)
+                FVer->setText(startup::versionText(f.storedVersion));
         },
     });
 
-    const int program = schema::SchemaVersion;
-    if (stored == program) {
+    if (f.startsNormally()) {
         startState_ = StartState::Normal;
         ui::runLoadSteps({ui::onR([&](db::Connection& r) {
                               if (const std::optional<QString> name = schema::hospitalName(r)) {
@@ -477,13 +456,13 @@ void Form1::startupChecks()
         return;
     }
 
-    const bool noConnection = LC1->text() == QLatin1String("ODBC ERROR");
-    startState_ = noConnection ? StartState::NoConnection
-                               : (stored > program ? StartState::DatabaseNewer : StartState::DatabaseOlder);
+    const bool noConnection = !f.connected;
+    const bool newer = f.storedVersion > f.programVersion;
+    startState_ = noConnection ? StartState::NoConnection : (newer ? StartState::DatabaseNewer : StartState::DatabaseOlder);
     LInitDatabase->show();
     BInitDatabase->show();
     LRemarkComment1->show();
-    if (stored > program) {
+    if (newer) {
         LRemarkComment1->setText(QStringLiteral("Executable FILE IS OLD. Check with Administrator"));
         LInitDatabase->hide();
         BInitDatabase->hide();
@@ -598,267 +577,6 @@ void Form1::placeHeading()
     const int textWidth = ui::twips(FHospitalName->fontMetrics().horizontalAdvance(FHospitalName->text()) + 2);
     const layout::Area at = layout::headingPlace(textWidth, 735, ui::twips(width()), open);
     FHospitalName->setGeometry(ui::px(at.left), ui::px(at.top), ui::px(at.width), ui::px(at.height));
-}
-
-// ---- menus ----
-
-void Form1::hideSubMenus()
-{
-    for (QPushButton* b : BB) {
-        b->hide();
-        b->resize(ui::px(2000), b->height());
-    }
-    placeHeading();
-    bringScreensBack();
-}
-
-QRect Form1::openColumn() const
-{
-    QRect column;
-    for (const QPushButton* b : BB)
-        if (!b->isHidden())
-            column |= QRect(b->mapToGlobal(QPoint()), b->size());
-    return column;
-}
-
-// A menu shows above what is open, as a menu does: the open screens that
-// the column crosses step aside (they are hidden, their state kept) until
-// the column closes, so that each of its buttons can be seen and clicked
-// whatever is open, on any desktop; the other screens stay as they are.
-void Form1::bringColumnForward()
-{
-    bringScreensBack();
-    const QRect column = openColumn();
-    if (column.isEmpty())
-        return;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == this || !w->isVisible() || !qobject_cast<ui::Form*>(w) || !w->frameGeometry().intersects(column))
-            continue;
-        behindColumn_.emplace_back(w);
-        w->hide();
-    }
-}
-
-void Form1::bringScreensBack()
-{
-    const std::vector<QPointer<QWidget>> behind = std::move(behindColumn_);
-    behindColumn_.clear();
-    for (const QPointer<QWidget>& w : behind)
-        if (w) {
-            w->show();
-            w->raise();
-        }
-}
-
-void Form1::openGroup(int group)
-{
-    hideSubMenus();
-    for (int i = 10 * group; i < 10 * group + 10; ++i)
-        if (!BB[size_t(i)]->text().isEmpty()) {
-            BB[size_t(i)]->show();
-            BB[size_t(i)]->raise();
-        }
-    placeHeading();
-    bringColumnForward();
-    if (group != 2 && BB[size_t(10 * group)]->isEnabled())
-        BB[size_t(10 * group)]->setFocus();
-}
-
-void Form1::pressSubMenu(int index)
-{
-    if (index < 0 || index >= int(BB.size()))
-        return;
-    const menus::SubMenu& m = menus::subMenus()[size_t(index)];
-    // The right is checked when the button is pressed, not only when it was
-    // enabled: one taken away since the login stops here, and its button
-    // goes grey.
-    if (!*m.caption)
-        return;
-    if (!Session::hasRight(QString::fromLatin1(m.caption))) {
-        BB[size_t(index)]->setEnabled(false);
-        return;
-    }
-    ui::Form* form = ui::forms().show(QString::fromLatin1(m.form));
-    // The screen stands beside the column it was opened from where the
-    // desktop leaves room; where it does not, the column closes, as a menu
-    // does once its choice is made.
-    const QRect column = openColumn();
-    if (form && !column.isEmpty() && !form->keepClearOf(column))
-        hideSubMenus();
-}
-
-void Form1::mousePressEvent(QMouseEvent* e)
-{
-    if (!childAt(e->position().toPoint()))
-        hideSubMenus();
-    ui::Form::mousePressEvent(e);
-}
-
-// ---- fast menu ----
-
-void Form1::openFastMenu()
-{
-    LMenuName->show();
-    if (LMenu->count())
-        LMenu->setCurrentIndex(0);
-    LMenu->show();
-    LMenu->raise();
-    LMenu->setFocus();
-    LMenu->showPopup();
-}
-
-void Form1::chooseFastMenu()
-{
-    LMenu->hidePopup();
-    LMenu->hide();
-    LMenuName->hide();
-    const QString chosen = LMenu->currentIndex() >= 0 ? LMenu->currentText() : QString();
-    if (chosen == QLatin1String("Login")) {
-        MBLogin->click();
-        return;
-    }
-    for (int i = 0; i < int(BB.size()); ++i)
-        if (BB[size_t(i)]->text() == chosen)
-            pressSubMenu(i);
-}
-
-void Form1::addToFastMenu(const QString& name)
-{
-    insertSorted(LMenu, name);
-}
-
-// ---- login ----
-
-void Form1::showLoginBox(bool visible)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{LLogin, LPassword, Login, Password}) {
-        w->setVisible(visible);
-        if (visible)
-            w->raise();
-    }
-    if (!visible)
-        S1->hide();
-}
-
-void Form1::openLoginBox()
-{
-    hideSubMenus();
-    ui::setTwipsGeometry(S1, 105, 2385, 3855, 975);
-    messagePanelOn_ = false;
-    LMessage->hide();
-    const int h = ui::twips(frameGeometry().height()), w = ui::twips(frameGeometry().width());
-    const int boxW = ui::twips(Login->width()), boxH = ui::twips(Login->height());
-    const int pwH = ui::twips(Password->height()), pwW = ui::twips(Password->width());
-    Login->move(ui::px(w - (boxW + 500)), ui::px(h - (pwH + boxH + 1000)));
-    Password->move(ui::px(w - (pwW + 500)), ui::px(h - (pwH + 1000)));
-    LLogin->move(Login->x() - LLogin->width(), Login->y());
-    LPassword->move(Password->x() - LPassword->width(), Password->y());
-    Login->clear();
-    Password->clear();
-    showLoginBox(true);
-    Login->setFocus();
-}
-
-void Form1::runLogin()
-{
-    for (QPushButton* b : BB)
-        b->setEnabled(false);
-    UserID->hide();
-    UserID->clear();
-    Session::logout();
-    loadStep();
-    LMenu->clear();
-    LMenu->addItem(QStringLiteral("Login"));
-
-    const QString name = Login->text();
-    const login::Attempt attempt = login::check(name, Password->text());
-    QStringList granted{QStringLiteral("Login")};
-    if (!login::loggedIn(attempt)) {
-        ui::msgBox(login::message(attempt));
-        Password->setFocus();
-    } else {
-        // A right enables every button of that caption; each name enters the fast menu once.
-        for (const QString& right : attempt.rights) {
-            for (QPushButton* b : BB)
-                if (b->text() == right)
-                    b->setEnabled(true);
-            if (!granted.contains(right)) {
-                addToFastMenu(right);
-                granted << right;
-            }
-        }
-        if (attempt.outcome == login::Outcome::NoRights)
-            ui::msgBox(login::message(attempt));
-        showLoginBox(false);
-        animateBanner();
-        UserID->setText(name);
-        LLogTime->setText(QLatin1Char(' ') + rt::dateText(Clock::today()) + QLatin1Char(' ') + rt::timeText(Clock::time()));
-        UserID->show();
-        Session::login(name, granted);
-        if (attempt.outcome == login::Outcome::NoRights) {
-            showLoginBox(true);
-            S1->show();
-        }
-    }
-
-    ui::runLoadSteps({
-        [&] { MUser->clear(); },
-        ui::onR([&](db::Connection& r) {
-            MUser->addItems(db::sortedIgnoringCase(users::names(r)));
-            MUser->setCurrentIndex(-1);
-        }),
-    });
-    LMessage->hide();
-    refreshMessages();
-
-    if (attempt.outcome == login::Outcome::Accepted) {
-        ui::runLoadSteps({[&] { login::recordLogin(name); }});
-        showLoginBox(false);
-        BMenu->setFocus();
-        offerHospitalDetails();
-    }
-}
-
-void Form1::offerHospitalDetails()
-{
-    const QString right = QStringLiteral("Hospital Details");
-    if (startState_ != StartState::Normal || !Session::hasRight(right))
-        return;
-    bool named = true;
-    ui::runLoadSteps({ui::onR([&](db::Connection& r) { named = schema::hospitalName(r).has_value(); })});
-    if (named)
-        return;
-    if (ui::msgBox(QStringLiteral("The hospital's name and address are not entered yet: they head every printed paper, "
-                                  "and the main window shows the name from its next start. Enter them now in "
-                                  "\"Hospital Details\"?"),
-                   ui::Buttons::YesNo) != ui::Answer::Yes)
-        return;
-    for (int i = 0; i < int(BB.size()); ++i)
-        if (BB[size_t(i)]->text() == right) {
-            pressSubMenu(i);
-            return;
-        }
-}
-
-void Form1::animateBanner()
-{
-    ui::setTwipsGeometry(S1, 500, 2500, 2500, 1000);
-    SL1->setText(rt::trimBlanks(Login->text()) + QStringLiteral(" Logged in."));
-    SL1->move(S1->x() + S1->width() / 2, S1->y() + S1->height() / 2);
-    S1->show();
-    SL1->show();
-    S1->raise();
-    SL1->raise();
-    QRect s(ui::twips(S1->x()), ui::twips(S1->y()), ui::twips(S1->width()), ui::twips(S1->height()));
-    for (int step = 0; step < 175; ++step) {
-        s.translate(55, 35);
-        s.setWidth(s.width() - 5);
-        s.setHeight(s.height() - 4);
-    }
-    S1->setGeometry(ui::twipsRect(s.x(), s.y(), s.width(), s.height()));
-    SL1->move(S1->x() + (S1->width() - SL1->width()) / 2 + ui::px(50), S1->y() + (S1->height() - SL1->height()) / 2);
-    S1->hide();
-    SL1->hide();
 }
 
 // ---- quick messages ----

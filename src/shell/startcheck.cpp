@@ -154,31 +154,72 @@ bool databaseHolds(const dialogue::Say& say, const QString& table)
     return false;
 }
 
-StartFindings examineDatabase()
+namespace {
+
+// What the start needs of a database, both the window's and the check's.
+StartFindings settingsFindings()
 {
     StartFindings f;
     f.dataSource = withoutPassword(db::D().dataSource());
     f.settingsExposure = InstallSettings::exposureWarning();
     f.programVersion = schema::SchemaVersion;
+    return f;
+}
+
+// The one reading of whether a database may be started on: whom it is
+// connected as, and the version it holds, read as the main window reads it.
+void readConnection(db::Connection& r, StartFindings& f)
+{
+    f.connected = true;
+    f.engine = engineName(r.dialect());
+    if (db::guard::connectedAsSuperuser(r))
+        f.superuserRole = db::guard::connectedRole(r);
+    f.hospitalTable = schema::tableExists(r, QStringLiteral("HospitalM"));
+    if (!f.hospitalTable)
+        return;
+    if (const std::optional<QString> text = schema::storedVersionText(r)) {
+        f.versionStored = true;
+        f.storedVersion = startup::versionFromText(*text);
+    }
+}
+
+void noteFailure(const db::DbError& e, StartFindings& f)
+{
+    f.connected = false;  // a database that cannot be read is no better than none
+    f.errorNumber = e.number();
+    f.errorText = e.description();
+}
+
+}  // namespace
+
+StartFindings examineConnection()
+{
+    StartFindings f = settingsFindings();
+    try {
+        db::OpenScope r(db::D().R());
+        readConnection(*r, f);
+    } catch (const db::DbError& e) {
+        noteFailure(e, f);
+    }
+    return f;
+}
+
+StartFindings examineDatabase()
+{
+    StartFindings f = settingsFindings();
     f.suSettingRefusal = schema::suSettingRefusal();
     try {
         db::OpenScope r(db::D().R());
-        f.connected = true;
-        f.engine = engineName(r->dialect());
+        readConnection(*r, f);
         f.server = r->server();
         f.standby = r->onStandby();
         f.writeRefusal = r->writeRefusal();
         if (const db::SynchronousStandby s = db::synchronousStandby(*r); s.awaited && !s.answers)
             f.unansweredStandby = s.names;
-        if (db::guard::connectedAsSuperuser(*r))
-            f.superuserRole = db::guard::connectedRole(*r);
-        if (!schema::tableExists(*r, QStringLiteral("HospitalM"))) {
+        if (!f.hospitalTable) {
             f.empty = !schema::tableExists(*r, QStringLiteral("UserMaster"));
             return f;
         }
-        // Read as the main window reads it at start.
-        if (const std::optional<QString> text = schema::storedVersionText(*r))
-            f.storedVersion = startup::versionFromText(*text);
         if (!f.startsNormally())
             return f;
         f.hospitalName = schema::hospitalName(*r);
@@ -190,9 +231,7 @@ StartFindings examineDatabase()
         f.guardWeakness = db::guard::weakness(*r);
         f.missingIndexes = schema::missingIndexes(*r);
     } catch (const db::DbError& e) {
-        f.connected = false;  // a database that cannot be read is no better than none
-        f.errorNumber = e.number();
-        f.errorText = e.description();
+        noteFailure(e, f);
     }
     return f;
 }

@@ -34,6 +34,8 @@ struct StartFindings {
     // the standby names it waits for (db::synchronousStandby); empty otherwise.
     QString unansweredStandby;
     bool empty = false;         // no table of the program at all
+    bool hospitalTable = false; // the database holds HospitalM
+    bool versionStored = false; // ... and in it the row of the version
     int storedVersion = 0;
     int programVersion = 0;
     std::optional<QString> hospitalName;
@@ -74,7 +76,13 @@ struct StartFindings {
 };
 
 // Opens the database as the main window does (connection R on the
-// installation's data source) and reads what the start-up and printing need.
+// installation's data source) and reads what the window's start decides on:
+// whether it answers (or why not), the superuser role it connects as and the
+// version it holds. What else examineDatabase reads is left unread.
+StartFindings examineConnection();
+
+// ... and also what printing, su and saves need (examineConnection's
+// findings and more, read on the same opening).
 StartFindings examineDatabase();
 
 // The lines that `--check` prints for the findings, the last one the

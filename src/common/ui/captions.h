@@ -3,13 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-class QFont;
 class QLabel;
 class QWidget;
 
 namespace ui {
-
-class FlexGrid;
 
 // The label stands for the box: the box is its buddy, so assistive tools
 // read the box by the caption and an '&' in it is the box's access key.
@@ -43,26 +40,8 @@ void nameBoxes(QWidget* root);
 void fitLabel(QLabel* label);
 // The same for a button or a check box's caption, which may only shrink.
 void fitButton(QWidget* button);
-// A grid whose headings do not all fit shows them in headingFont(). A grid
-// does this itself whenever its headings or widths change.
-void fitHeadings(FlexGrid* grid);
 // Every label, button and grid heading under `root`.
 void fitCaptions(QWidget* root);
-
-// The grid's headings in 8 points, bold as far as they fit, then narrower,
-// so that every heading shown is whole at its column's width.
-QFont headingFont(const FlexGrid* grid, QFont f);
-// Widens a column to show `sample` (the longest value it holds, as a date
-// "00/00/0000") whole in the grid's font; a wider column stays as it is. A
-// widened column that starts inside the grid's visible width is kept inside
-// it: the columns before it give up room they do not need.
-void fitColumn(FlexGrid* grid, int col, const QString& sample);
-// The same for a column of dates shown as dd/MM/yyyy.
-void fitDateColumn(FlexGrid* grid, int col);
-// Keeps the grid's columns inside its visible width: its last column ends
-// inside it, the columns before it giving up room they do not need (as in
-// fitColumn). A grid set to keep its columns in view does this itself.
-void keepColumnsInView(FlexGrid* grid);
 
 // What a user would find wrong with the captions and boxes under `root`,
 // one line each ("Label3 \"Patient Category\": cut (105 px in 97)"): a label

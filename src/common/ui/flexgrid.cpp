@@ -1,13 +1,14 @@
 #include "common/ui/flexgrid.h"
 
 #include "common/ui/accessiblegrid.h"
-#include "common/ui/captions.h"
 #include "common/ui/twips.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -604,6 +605,164 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e)
 {
     QTableWidget::mouseDoubleClickEvent(e);
     emit gridDblClick();
+}
+
+// ---- fitting headings and columns to their texts ----
+
+// The width a cell needs to show `text` whole in font `f`: an item view
+// draws a cell's text inside a margin on either side.
+int cellNeed(const QTableWidget* grid, const QString& text, const QFont& f)
+{
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    return QFontMetrics(f).horizontalAdvance(text) + 2 * margin;
+}
+
+// The font a cell's text is drawn in.
+QFont itemFont(const QTableWidget* grid, const QTableWidgetItem* it)
+{
+    return it && it->data(Qt::FontRole).isValid() ? it->font() : grid->font();
+}
+
+void fitHeadings(FlexGrid* grid)
+{
+    if (grid->rows() < 1 || grid->fixedRows() < 1)
+        return;
+    const auto cut = [grid](int c, const QFont& f) {
+        const QTableWidgetItem* it = grid->item(0, c);
+        return it && !grid->isColumnHidden(c) && cellNeed(grid, it->text(), f) > grid->columnWidth(c);
+    };
+    bool fits = true;
+    for (int c = 0; c < grid->cols() && fits; ++c)
+        fits = !cut(c, itemFont(grid, grid->item(0, c)));
+    if (fits)
+        return;
+    const QFont small = headingFont(grid, grid->font());
+    for (int c = 0; c < grid->cols(); ++c) {
+        QTableWidgetItem* it = grid->item(0, c);
+        if (!it)
+            continue;
+        it->setFont(small);
+        // A heading too long for its column even in the narrowest type
+        // widens the column.
+        if (cut(c, small))
+            grid->setColumnWidth(c, cellNeed(grid, it->text(), small));
+    }
+}
+
+QFont headingFont(const FlexGrid* grid, QFont f)
+{
+    f.setPointSizeF(8 * grid->scale());
+    for (const bool bold : {true, false})
+        for (const int stretch : {QFont::Unstretched, QFont::SemiCondensed, QFont::Condensed}) {
+            f.setBold(bold);
+            f.setStretch(stretch);
+            bool fits = true;
+            for (int c = 0; c < grid->cols() && fits; ++c)
+                fits = grid->isColumnHidden(c) || cellNeed(grid, grid->textMatrix(0, c), f) <= grid->columnWidth(c);
+            if (fits)
+                return f;
+        }
+    return f;  // the narrowest
+}
+
+namespace {
+
+// The width a column needs for its heading and the texts of its first rows.
+int columnNeed(const FlexGrid* grid, int col)
+{
+    int need = 0;
+    for (int r = 0; r < std::min(grid->rows(), 200); ++r)
+        if (const QString text = grid->textMatrix(r, col); !text.isEmpty())
+            need = std::max(need, cellNeed(grid, text, itemFont(grid, grid->item(r, col))));
+    return need;
+}
+
+// The width a grid shows its columns in: its viewport once it is laid out
+// on the screen, before that its inside.
+int visibleWidth(const FlexGrid* grid)
+{
+    return grid->isVisible() ? grid->viewport()->width() : grid->width() - 2 * grid->frameWidth();
+}
+
+// Where a column starts in the grid, its hidden columns left out.
+int columnStart(const FlexGrid* grid, int col)
+{
+    int start = 0;
+    for (int c = 0; c < col; ++c)
+        if (!grid->isColumnHidden(c))
+            start += grid->columnWidth(c);
+    return start;
+}
+
+// Takes `over` pixels, a pixel at a time, from the widest columns before
+// `col` (fixed columns keep theirs) that hold more than their heading and
+// texts need. A design width is whole pixels at the grid's scale: it is
+// rounded down, so the column shown never grows back over what it gave.
+void giveUpRoom(FlexGrid* grid, int col, int over)
+{
+    std::vector<int> width(size_t(col), 0), floor(size_t(col), 0);
+    for (int c = grid->fixedCols(); c < col; ++c)
+        if (!grid->isColumnHidden(c)) {
+            width[size_t(c)] = grid->columnWidth(c);
+            floor[size_t(c)] = std::min(width[size_t(c)], columnNeed(grid, c));
+        }
+    for (; over > 0; --over) {
+        int widest = -1;
+        for (int c = 0; c < col; ++c)
+            if (width[size_t(c)] > floor[size_t(c)] && (widest < 0 || width[size_t(c)] > width[size_t(widest)]))
+                widest = c;
+        if (widest < 0)
+            break;
+        --width[size_t(widest)];
+    }
+    for (int c = grid->fixedCols(); c < col; ++c) {
+        if (grid->isColumnHidden(c) || width[size_t(c)] == grid->columnWidth(c))
+            continue;
+        // Only a width that changes is set: setting one refits the grid.
+        if (const int tw = twips(int(std::floor(width[size_t(c)] / grid->scale()))); tw != grid->colWidth(c))
+            grid->setColWidth(c, tw);
+    }
+}
+
+// A column that starts inside the grid's visible width ends inside it too:
+// the room it lacks is taken from the columns before it.
+void keepInView(FlexGrid* grid, int col)
+{
+    const int room = visibleWidth(grid);
+    const int start = columnStart(grid, col);
+    const int over = start + grid->columnWidth(col) - room;
+    if (start < room && over > 0)
+        giveUpRoom(grid, col, over);
+}
+
+}  // namespace
+
+void fitColumn(FlexGrid* grid, int col, const QString& sample)
+{
+    if (grid->colWidth(col) == 0)
+        return;
+    const int need = cellNeed(grid, sample, grid->font());
+    if (need > grid->columnWidth(col)) {
+        grid->setColWidth(col, twips(int(std::ceil(need / grid->scale()))) + TwipsPerPixel);
+        keepInView(grid, col);
+    }
+}
+
+void fitDateColumn(FlexGrid* grid, int col)
+{
+    fitColumn(grid, col, QStringLiteral("00/00/0000"));
+}
+
+void keepColumnsInView(FlexGrid* grid)
+{
+    int last = grid->cols() - 1;
+    while (last >= 0 && (grid->isColumnHidden(last) || grid->columnWidth(last) <= 0))
+        --last;
+    if (last < 0)
+        return;
+    const int over = columnStart(grid, last) + grid->columnWidth(last) - visibleWidth(grid);
+    if (over > 0)
+        giveUpRoom(grid, last, over);
 }
 
 }  // namespace ui

@@ -150,4 +150,28 @@ private:
     std::shared_ptr<const RowTexts> shown_;
 };
 
+// The width a cell needs to show `text` whole in font `f`: an item view
+// draws a cell's text inside a margin on either side.
+int cellNeed(const QTableWidget* grid, const QString& text, const QFont& f);
+// The font a cell's text is drawn in: its own, or else the grid's.
+QFont itemFont(const QTableWidget* grid, const QTableWidgetItem* it);
+
+// A grid whose headings do not all fit shows them in headingFont(). A grid
+// does this itself whenever its headings or widths change.
+void fitHeadings(FlexGrid* grid);
+// The grid's headings in 8 points, bold as far as they fit, then narrower,
+// so that every heading shown is whole at its column's width.
+QFont headingFont(const FlexGrid* grid, QFont f);
+// Widens a column to show `sample` (the longest value it holds, as a date
+// "00/00/0000") whole in the grid's font; a wider column stays as it is. A
+// widened column that starts inside the grid's visible width is kept inside
+// it: the columns before it give up room they do not need.
+void fitColumn(FlexGrid* grid, int col, const QString& sample);
+// The same for a column of dates shown as dd/MM/yyyy.
+void fitDateColumn(FlexGrid* grid, int col);
+// Keeps the grid's columns inside its visible width: its last column ends
+// inside it, the columns before it giving up room they do not need (as in
+// fitColumn). A grid set to keep its columns in view does this itself.
+void keepColumnsInView(FlexGrid* grid);
+
 }  // namespace ui
