@@ -1,53 +1,22 @@
 #include "shell/form1.h"
 
 #include "common/clock.h"
-#include "common/db/dataenv.h"
-#include "common/db/dberror.h"
 #include "common/db/names.h"
-#include "common/db/pgguard.h"
-#include "common/password.h"
 #include "common/runtime.h"
 #include "common/session.h"
-#include "common/settings.h"
-#include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
-#include "common/ui/controls.h"
-#include "common/ui/registry.h"
-#include "common/ui/scaling.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "common/userdirectory.h"
-#include "messaging/quickmessages.h"
 #include "schema/hospitaldetails_data.h"
-#include "schema/indexes.h"
-#include "schema/maintenance.h"
-#include "schema/config.h"
-#include "schema/statements.h"
-#include "shell/layout.h"
 #include "shell/login.h"
-#include "shell/menus.h"
-#include "shell/startcheck.h"
-#include "shell/startup.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QFrame>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
-#include <QUrl>
 
 namespace shell {
 
