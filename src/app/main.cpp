@@ -142,8 +142,8 @@ int main(int argc, char** argv)
         db::OpenScope r(db::D().R());
         ui::msgBox(QStringLiteral("Connected to the data source %1.").arg(InstallSettings::dataSourceName()));
     } catch (const db::DbError& e) {
-        ui::msgBox(QStringLiteral("Database not connected. Check - corvalenta\nERROR No.: %1\n%2")
-                       .arg(e.number(), e.description()));
+        ui::msgBox(shell::startwords::NotConnected + QLatin1Char('\n') + shell::startwords::ErrorNumber + e.number() +
+                   QLatin1Char('\n') + e.description());
     }
     return 0;
 }

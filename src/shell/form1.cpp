@@ -18,7 +18,6 @@
 #include "common/ui/twips.h"
 #include "common/userdirectory.h"
 #include "messaging/quickmessages.h"
-#include "schema/hospitaldetails_data.h"
 #include "schema/indexes.h"
 #include "schema/maintenance.h"
 #include "schema/config.h"
@@ -296,7 +295,7 @@ void Form1::buildNotice()
     LC4->setWordWrap(true);
     LC4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LRemarkComment1 = controlIn<QLabel>(FRMRegScr, QStringLiteral("LRemarkComment1"),
-                                        QStringLiteral("Please update the database to the correct version and restart the program"));
+                                        startwords::DatabaseOlder);
     LRemarkComment1->setFont(ui::makeFont(QStringLiteral("MS Sans Serif"), 8.25, false, false, true));
     LRemarkComment1->setWordWrap(true);
     ui::setTwipsGeometry(LRemarkComment1, 480, 960, 4455, 255);
@@ -386,9 +385,9 @@ void Form1::onLoad()
 
 void Form1::startupChecks()
 {
-    // Whether the database answers, as whom, and the version it holds are
-    // decided once, as `--check` decides them; the steps below only show it.
-    const StartFindings f = examineConnection();
+    // What the database holds is read once, as `--check` reads it; the
+    // steps below only show it.
+    const StartFindings f = examineDatabase();
     ui::runLoadSteps({
         [&] {
             if (!f.settingsExposure.isEmpty())
@@ -405,8 +404,8 @@ void Form1::startupChecks()
             if (f.connected)
                 return;
             LC1->setText(QStringLiteral("ODBC ERROR"));
-            LC2->setText(QStringLiteral("Database not connected. Check - corvalenta"));
-            LC3->setText(QStringLiteral("ERROR No.: ") + f.errorNumber);
+            LC2->setText(startwords::NotConnected);
+            LC3->setText(startwords::ErrorNumber + f.errorNumber);
             LC4->setText(f.errorText);
             LC2->setAlignment(Qt::AlignCenter);
             LC3->setAlignment(Qt::AlignCenter);
@@ -436,13 +435,11 @@ void Form1::startupChecks()
 
     if (f.startsNormally()) {
         startState_ = StartState::Normal;
+        if (f.hospitalName) {
+            FHospitalName->setText(*f.hospitalName);
+            placeHeading();
+        }
         ui::runLoadSteps({ui::onR([&](db::Connection& r) {
-                              if (const std::optional<QString> name = schema::hospitalName(r)) {
-                                  FHospitalName->setText(*name);
-                                  placeHeading();
-                              }
-                          }),
-                          ui::onR([&](db::Connection& r) {
                               // A database made before the search indexes existed gets them here,
                               // and one that lost them gets them back; what cannot be made is said.
                               if (const QString notice = schema::indexFailureNotice(schema::ensureIndexes(r));
@@ -463,7 +460,7 @@ void Form1::startupChecks()
     BInitDatabase->show();
     LRemarkComment1->show();
     if (newer) {
-        LRemarkComment1->setText(QStringLiteral("Executable FILE IS OLD. Check with Administrator"));
+        LRemarkComment1->setText(startwords::ProgramOlder);
         LInitDatabase->hide();
         BInitDatabase->hide();
     }

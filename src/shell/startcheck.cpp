@@ -4,6 +4,7 @@
 #include "common/db/dberror.h"
 #include "common/db/pgguard.h"
 #include "common/db/standby.h"
+#include "common/db/syncstandby.h"
 #include "common/attempts.h"
 #include "common/password.h"
 #include "common/programname.h"
@@ -102,8 +103,8 @@ int guardStatements(const dialogue::Say& say)
         schema = me.text(1);
         database = me.text(2);
     } catch (const db::DbError& e) {
-        say(QStringLiteral("Database not connected. Check - corvalenta"));
-        say(QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()));
+        say(startwords::NotConnected);
+        say(startwords::ErrorNumber + e.number() + QLatin1Char(' ') + e.description());
         return 1;
     }
     say(QStringLiteral("-- The guard of the stored queries and statements of the database %1, for the workstations' "
@@ -148,8 +149,8 @@ bool databaseHolds(const dialogue::Say& say, const QString& table)
             return true;
         say(emptyDatabaseAdvice());
     } catch (const db::DbError& e) {
-        say(QStringLiteral("Database not connected. Check - corvalenta"));
-        say(QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()));
+        say(startwords::NotConnected);
+        say(startwords::ErrorNumber + e.number() + QLatin1Char(' ') + e.description());
     }
     return false;
 }
@@ -192,18 +193,6 @@ void noteFailure(const db::DbError& e, StartFindings& f)
 
 }  // namespace
 
-StartFindings examineConnection()
-{
-    StartFindings f = settingsFindings();
-    try {
-        db::OpenScope r(db::D().R());
-        readConnection(*r, f);
-    } catch (const db::DbError& e) {
-        noteFailure(e, f);
-    }
-    return f;
-}
-
 StartFindings examineDatabase()
 {
     StartFindings f = settingsFindings();
@@ -244,7 +233,7 @@ QStringList checkLines(const StartFindings& f)
     if (!f.settingsExposure.isEmpty())
         out << QStringLiteral("Warning: ") + f.settingsExposure;
     if (!f.connected) {
-        out << QStringLiteral("Database not connected. Check - corvalenta") << QStringLiteral("ERROR No.: ") + f.errorNumber
+        out << startwords::NotConnected << startwords::ErrorNumber + f.errorNumber
             << f.errorText << QStringLiteral("The settings file is %1.").arg(InstallSettings::filePath());
         return out;
     }
@@ -281,11 +270,11 @@ QStringList checkLines(const StartFindings& f)
         return out;
     }
     if (f.storedVersion > f.programVersion) {
-        out << QStringLiteral("Executable FILE IS OLD. Check with Administrator");
+        out << startwords::ProgramOlder;
         return out;
     }
     if (f.storedVersion < f.programVersion) {
-        out << QStringLiteral("Please update the database to the correct version and restart the program")
+        out << startwords::DatabaseOlder
             << QStringLiteral("Not ready: the start-up offers \"Initialise Database\".");
         return out;
     }

@@ -16,6 +16,16 @@ class OneStandbyWait;
 // terminal without a window, and whether the program is ready to print.
 namespace shell {
 
+// The start-up notice's own words: the main window shows them and
+// `--check` says them, for the same findings.
+namespace startwords {
+inline const QString NotConnected = QStringLiteral("Database not connected. Check - corvalenta");
+inline const QString ErrorNumber = QStringLiteral("ERROR No.: ");
+inline const QString ProgramOlder = QStringLiteral("Executable FILE IS OLD. Check with Administrator");
+inline const QString DatabaseOlder =
+    QStringLiteral("Please update the database to the correct version and restart the program");
+}  // namespace startwords
+
 // What a workstation finds on its database at start.
 struct StartFindings {
     QString dataSource;         // the setting DataSourceName (its password left out)
@@ -31,7 +41,7 @@ struct StartFindings {
     bool standby = false;       // ... a standby, which only reads: no writable server answered
     QString writeRefusal;       // ... writable, but so is another server of the list, or it is an old primary
     // ... waits at each commit for a synchronous standby and none answers:
-    // the standby names it waits for (db::synchronousStandby); empty otherwise.
+    // the standby names it waits for (see db::synchronousStandby); empty otherwise.
     QString unansweredStandby;
     bool empty = false;         // no table of the program at all
     bool hospitalTable = false; // the database holds HospitalM
@@ -75,14 +85,11 @@ struct StartFindings {
     bool ready() const;
 };
 
-// Opens the database as the main window does (connection R on the
-// installation's data source) and reads what the window's start decides on:
-// whether it answers (or why not), the superuser role it connects as and the
-// version it holds. What else examineDatabase reads is left unread.
-StartFindings examineConnection();
-
-// ... and also what printing, su and saves need (examineConnection's
-// findings and more, read on the same opening).
+// Opens the installation's data source on connection R and reads what the
+// start decides on: whether
+// it answers (or why not), the superuser role it connects as, the version it
+// holds, and what printing, su and saves need. The main window's start and
+// `--check` both take these findings.
 StartFindings examineDatabase();
 
 // The lines that `--check` prints for the findings, the last one the

@@ -152,7 +152,7 @@ void keepPostgresLogsOff(const QString& connectionString)
 
 bool Connection::mayConnectAfresh() const
 {
-    return !reconnected_ && !mayHaveWritten_ && !(inTransaction_ && sentInTransaction_);
+    return !sent_.reconnected && !sent_.mayHaveWritten && !(inTransaction_ && sent_.inTransaction);
 }
 
 void Connection::setBeforeConnecting(void (*hook)())
@@ -191,10 +191,10 @@ void Connection::leaveStandbyOrRefuse()
     if (choice_ == ServerChoice::Primary && mayConnectAfresh()) {
         lastLook_ = std::chrono::steady_clock::now();
         reconnect();
-        if (!onStandby_)
+        if (!reached_.state.standby)
             return;
     }
-    throw refusedOnStandby(choice_, server_);
+    throw refusedOnStandby(choice_, reached_.name);
 }
 
 void Connection::setDataSource(const QString& dataSource)
@@ -227,16 +227,12 @@ void Connection::dropPhysical()
         QSqlDatabase::removeDatabase(qtName_);
     }
     lost_ = false;
-    sqlite_ = nullptr;
-    server_.clear();
-    onStandby_ = false;
-    started_.clear();
-    timeline_ = 0;
+    reached_ = {};
 }
 
 void Connection::reconnect()
 {
-    reconnected_ = true;
+    sent_.reconnected = true;
     const bool transaction = inTransaction_;
     inTransaction_ = false;
     dropPhysical();
@@ -285,11 +281,6 @@ void Connection::connectPhysical()
 
 void Connection::learnServer()
 {
-    server_.clear();
-    onStandby_ = false;
-    waitsForStandby_ = false;
-    started_.clear();
-    timeline_ = 0;
     if (dialect_.engine != Engine::PostgreSQL || !session_)
         return;
     const QString plain = connectionString(dataSource_);
@@ -298,28 +289,26 @@ void Connection::learnServer()
     // What the watch last saw may be from before a server changed its role:
     // this connection's writes wait for a look of its own.
     if (watch_)
-        lookRound_ = watch_->lookNow();
-    QString address, port;
+        reached_.lookRound = watch_->lookNow();
     try {
         // Any role may ask this: a plain role is told primary from standby
         // as a superuser is.
         const Recordset rs = session_->execute(primary::stateQuery(), {});
-        onStandby_ = rs.value(0).toBool();
-        address = rs.textOr(1);
-        port = rs.textOr(2);
-        started_ = rs.textOr(3);
-        timeline_ = int(rs.number(4));
-        waitsForStandby_ = rs.value(5).toBool();
+        QStringList row;
+        for (int i = 0; i < rs.fieldCount(); ++i)
+            row << rs.textOr(i);
+        reached_.state = primary::stateOf(row);
     } catch (const DbError&) {
         // A server that cannot say so is taken as it answers: its refusals
         // of writes come from the server itself.
         return;
     }
+    const primary::State& said = reached_.state;
     // Named as the data source lists it, as every other message names it
     // (not "127.0.0.1" for the data source's "localhost").
     const QList<primary::Listed> listed = primary::listedServers(plain);
-    if (!address.isEmpty()) {
-        server_ = primary::nameOfAddress(listed, address, port);
+    if (!said.address.isEmpty()) {
+        reached_.name = primary::nameOfAddress(listed, said.address, said.port);
         return;
     }
     // Over a unix socket the server has no address: the data source's
@@ -328,8 +317,8 @@ void Connection::learnServer()
     if (listed.size() == 1)
         folder = listed.first().host;
     else if (watch_)
-        server_ = watch_->nameOf(started_, lookRound_);
-    if (server_.isEmpty() && folder.isEmpty()) {
+        reached_.name = watch_->nameOf(said.started, reached_.lookRound);
+    if (reached_.name.isEmpty() && folder.isEmpty()) {
         try {
             // Only a role that may read the server's settings is told this.
             folder = session_->execute(
@@ -337,22 +326,22 @@ void Connection::learnServer()
         } catch (const DbError&) {
         }
     }
-    if (server_.isEmpty())
-        server_ = serverName(folder.isEmpty() ? QStringLiteral("the local server") : folder, port);
+    if (reached_.name.isEmpty())
+        reached_.name = serverName(folder.isEmpty() ? QStringLiteral("the local server") : folder, said.port);
 }
 
 QString Connection::writeRefusal()
 {
-    if (!watch_ || onStandby_ || started_.isEmpty())
+    if (!watch_ || reached_.state.standby || reached_.state.started.isEmpty())
         return {};
-    return watch_->refusal(started_, timeline_, lookRound_);
+    return watch_->refusal(reached_.state.started, reached_.state.timeline, reached_.lookRound);
 }
 
 void Connection::refuseWritesHere(bool writes)
 {
-    if (onStandby_ && writes)
-        throw refusedOnStandby(choice_, server_);
-    if (!watch_ || onStandby_ || !writes)
+    if (reached_.state.standby && writes)
+        throw refusedOnStandby(choice_, reached_.name);
+    if (!watch_ || reached_.state.standby || !writes)
         return;
     QString why = writeRefusal();
     if (why.isEmpty())
@@ -370,8 +359,8 @@ void Connection::refuseWritesHere(bool writes)
         }
         if (gone) {
             reconnect();
-            if (onStandby_)
-                throw refusedOnStandby(choice_, server_);
+            if (reached_.state.standby)
+                throw refusedOnStandby(choice_, reached_.name);
             why = writeRefusal();
         }
     }
@@ -381,6 +370,8 @@ void Connection::refuseWritesHere(bool writes)
 
 void Connection::connectWith(const QString& whole)
 {
+    // What is learnt of a physical connection begins with it.
+    reached_ = {};
     std::optional<DbError> failure;
     {
         QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
@@ -399,9 +390,9 @@ void Connection::connectWith(const QString& whole)
                 const SQLHDBC hdbc = connectionHandle(db);
                 dialect_ = Dialect::forDbmsName(dbmsName(hdbc));
                 if (dialect_.engine == Engine::SQLite)
-                    sqlite_ = opening.sealed();
-                if (sqlite_)
-                    sqliteguard::waitForLocks(sqlite_, sqliteLockWait(whole));
+                    reached_.sqlite = opening.sealed();
+                if (reached_.sqlite)
+                    sqliteguard::waitForLocks(reached_.sqlite, sqliteLockWait(whole));
                 if (dialect_.engine == Engine::PostgreSQL)
                     keepPostgresLogsOff(whole);
                 if (hdbc)
@@ -416,7 +407,7 @@ void Connection::connectWith(const QString& whole)
                 } catch (const DbError& e) {
                     failure = e;
                     session_.reset();
-                    sqlite_ = nullptr;
+                    reached_.sqlite = nullptr;
                     db.close();
                 }
             } else
@@ -439,17 +430,14 @@ void Connection::open()
         disconnect();
     // R on a standby looks for a writable server again, so that a workstation
     // follows a promotion even before its next save.
-    if (session_ && onStandby_ && choice_ == ServerChoice::Primary &&
+    if (session_ && reached_.state.standby && choice_ == ServerChoice::Primary &&
         std::chrono::steady_clock::now() - lastLook_ >= std::chrono::seconds(1)) {
         lastLook_ = std::chrono::steady_clock::now();
         dropPhysical();
     }
     connectPhysical();
     open_ = true;
-    sentSinceOpen_ = false;
-    sentInTransaction_ = false;
-    mayHaveWritten_ = false;
-    reconnected_ = false;
+    sent_ = {};
 }
 
 void Connection::close()
@@ -509,7 +497,7 @@ auto Connection::attempt(bool mayRepeat, Work work) -> decltype(work())
         DbError error = e;
         if (!error.connectionLost() && session_ && session_->dead())
             error.setConnectionLost();
-        if (!error.connectionLost() || !mayRepeat || reconnected_ || mayHaveWritten_)
+        if (!error.connectionLost() || !mayRepeat || sent_.reconnected || sent_.mayHaveWritten)
             failed(error);
     }
     reconnect();
@@ -527,7 +515,7 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     // refuses it, and once sent outside a transaction it is not sent again.
     const sql::Statement statement = sql::kindOf(sql, dialect_.engine);
     const bool writes = statement.writes;
-    if (onStandby_ && writes)
+    if (reached_.state.standby && writes)
         leaveStandbyOrRefuse();
     if (watch_)
         refuseWritesHere(writes);  // before anything of the operation counts as written
@@ -536,21 +524,21 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     // operation's first statement on a server, a select asks first whether
     // the connection still lives, and that select may be run again, so a
     // connection that died while the workstation stood idle costs no save.
-    if (!inTransaction_ && writes && !sentSinceOpen_ && dialect_.engine != Engine::SQLite) {
-        sentSinceOpen_ = true;
+    if (!inTransaction_ && writes && !sent_.sinceOpen && dialect_.engine != Engine::SQLite) {
+        sent_.sinceOpen = true;
         attempt(true, [&] { return run(QStringLiteral("select 1"), {}); });
     }
     // Nothing of the operation has reached the database before this
     // statement, and the statement itself can have written nothing that
     // stays: one that writes nothing, or any statement of a transaction not
     // yet committed.
-    const bool first = inTransaction_ ? !sentInTransaction_ : !sentSinceOpen_;
+    const bool first = inTransaction_ ? !sent_.inTransaction : !sent_.sinceOpen;
     const bool mayRepeat = first && (inTransaction_ || !writes);
-    sentSinceOpen_ = true;
+    sent_.sinceOpen = true;
     if (inTransaction_)
-        sentInTransaction_ = true;
+        sent_.inTransaction = true;
     else if (writes)
-        mayHaveWritten_ = true;
+        sent_.mayHaveWritten = true;
     // A change of rows outside a transaction commits as it runs, and on a
     // primary with a synchronous standby waits for the standby's
     // confirmation: as a save's commit does, it waits StandbyWaitLimit at
@@ -560,8 +548,8 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     // known not to answer someone waiting at a terminal (OneStandbyWait),
     // none of them waits for it.
     const bool rowChange = statement.kind == sql::Kind::RowChange;
-    const bool atOnce = !inTransaction_ && writes && waitsForStandby_ && OneStandbyWait::commitsAtOnce(false);
-    const bool limited = !inTransaction_ && waitsForStandby_ && !atOnce && !WholeWork::active() &&
+    const bool atOnce = !inTransaction_ && writes && reached_.state.waitsForStandby && OneStandbyWait::commitsAtOnce(false);
+    const bool limited = !inTransaction_ && reached_.state.waitsForStandby && !atOnce && !WholeWork::active() &&
                          !interrupt::Deadline::active() && rowChange;
     const int seconds = limited ? standbyWaitLimit() : 0;
     std::optional<interrupt::Deadline> deadline;
@@ -574,7 +562,7 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
             // A connection made afresh for the statement may have found only
             // a standby or a server that must not write: the write is refused
             // here, not sent there.
-            if (reconnected_)
+            if (sent_.reconnected)
                 refuseWritesHere(writes);
             return run(sql, params);
         });
@@ -683,8 +671,8 @@ void Connection::beginTransaction()
 {
     requireOpen();
     numbersTaken_.clear();
-    sentSinceOpen_ = true;
-    sentInTransaction_ = false;
+    sent_.sinceOpen = true;
+    sent_.inTransaction = false;
     attempt(true, [&] { startTransaction(); });
     inTransaction_ = true;
 }
@@ -694,7 +682,7 @@ void Connection::commit()
     requireOpen();
     // Whatever becomes of the commit, the transaction's writes may stand:
     // nothing of this operation is run again.
-    mayHaveWritten_ = true;
+    sent_.mayHaveWritten = true;
     if (dialect_.beginsWithStatement()) {
         execute(QStringLiteral("COMMIT"));
     } else if (session_) {
@@ -708,8 +696,8 @@ void Connection::commit()
         // commits are kept on the primary at once, as PostgreSQL keeps one
         // that asks no standby (synchronous_commit local).
         const bool save = !WholeWork::active() && !Bookkeeping::active();
-        const bool atOnce = waitsForStandby_ && OneStandbyWait::commitsAtOnce(save);
-        const int seconds = waitsForStandby_ && !WholeWork::active() && !atOnce ? standbyWaitLimit() : 0;
+        const bool atOnce = reached_.state.waitsForStandby && OneStandbyWait::commitsAtOnce(save);
+        const int seconds = reached_.state.waitsForStandby && !WholeWork::active() && !atOnce ? standbyWaitLimit() : 0;
         if (atOnce) {
             try {
                 session_->execute(QStringLiteral("set local synchronous_commit = local"), {});
@@ -738,7 +726,7 @@ void Connection::commit()
             failed(e);
         }
         if (deadline.expired()) {
-            addSaveNotice(unconfirmedSave(server_, numbersTaken_, seconds));
+            addSaveNotice(unconfirmedSave(reached_.name, numbersTaken_, seconds));
             OneStandbyWait::stopped(save);
         }
     } else if (QSqlDatabase db = QSqlDatabase::database(qtName_, false); !db.commit()) {

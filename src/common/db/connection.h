@@ -6,6 +6,7 @@
 #include "common/db/odbcexec.h"
 #include "common/db/recordset.h"
 #include "common/db/servers.h"
+#include "common/db/serverstate.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -69,11 +70,11 @@ public:
     // names itself (its socket folder or address, and its port), and
     // whether it only reads (a standby in recovery). Empty and false on
     // other engines; known once the connection has been opened.
-    const QString& server() const { return server_; }
-    bool onStandby() const { return onStandby_; }
+    const QString& server() const { return reached_.name; }
+    bool onStandby() const { return reached_.state.standby; }
     // Whether a commit on the server waits for a synchronous standby's
     // confirmation (see standby.h); known once the connection has been opened.
-    bool waitsForStandby() const { return waitsForStandby_; }
+    bool waitsForStandby() const { return reached_.state.waitsForStandby; }
 
     // Why this connection must not write although its server accepts
     // writes: another server of the data source accepts them too, or the
@@ -124,8 +125,8 @@ public:
     // sqliteguard (it runs on the program's SQLite library), so that a
     // stored text can be run there under its rules and within a time
     // limit; and that SQLite connection (null when it did not).
-    bool underSqliteGuard() const { return sqlite_ != nullptr; }
-    void* sqliteConnection() const { return sqlite_; }
+    bool underSqliteGuard() const { return reached_.sqlite != nullptr; }
+    void* sqliteConnection() const { return reached_.sqlite; }
 
     // A number of the physical connection now open, unique in the process:
     // what was learnt of one physical connection holds until it changes.
@@ -180,33 +181,41 @@ private:
     bool inTransaction_ = false;
     bool lost_ = false;
     int physicalSerial_ = 0;
-    void* sqlite_ = nullptr;
     ServerChoice choice_ = ServerChoice::Primary;
-    QString server_;
-    bool onStandby_ = false;
-    // When the server started and its timeline, which tell it from the
-    // others of the data source; and the watch over them all (a data
-    // source of two servers or more), kept while the data source stays.
-    QString started_;
-    int timeline_ = 0;
-    // A commit on the server waits for a synchronous standby's confirmation.
-    bool waitsForStandby_ = false;
+    // What the physical connection learnt of the server it reached, let go
+    // whole with it.
+    struct Reached {
+        // On SQLite: the program's SQLite connection under the driver's
+        // (see underSqliteGuard).
+        void* sqlite = nullptr;
+        // The server as messages name it, and what it said of itself: when
+        // it started and its timeline tell it from the others of the data
+        // source.
+        QString name;
+        primary::State state;
+        int lookRound = 0;  // the watch's look that its writes wait for
+    };
+    Reached reached_;
+    // The watch over the servers of the data source (two or more), kept
+    // while the data source stays.
     std::shared_ptr<primary::Watch> watch_;
-    int lookRound_ = 0;  // the watch's look that this physical connection waits for
     // Refuses a statement that writes on a server that must not take it.
     void refuseWritesHere(bool writes);
     // When R, on a standby, last looked for a writable server.
     std::chrono::steady_clock::time_point lastLook_{};
     QStringList numbersTaken_;
-    // What the open operation has sent: any statement, any statement in the
-    // open transaction, and whether something may have written (a statement
-    // that writes, as sql::kindOf reads it, outside a transaction, or a
-    // commit); and whether
-    // it has connected afresh already (once per operation).
-    bool sentSinceOpen_ = false;
-    bool sentInTransaction_ = false;
-    bool mayHaveWritten_ = false;
-    bool reconnected_ = false;
+    // What the open operation has sent, begun afresh at each open: any
+    // statement, any statement in the open transaction, and whether
+    // something may have written (a statement that writes, as sql::kindOf
+    // reads it, outside a transaction, or a commit); and whether it has
+    // connected afresh already (once per operation).
+    struct Sent {
+        bool sinceOpen = false;
+        bool inTransaction = false;
+        bool mayHaveWritten = false;
+        bool reconnected = false;
+    };
+    Sent sent_;
     // Nothing the open operation sent could be lost by connecting afresh
     // (no write outside a transaction, no statement of the open
     // transaction), and it has not connected afresh yet.

@@ -212,20 +212,6 @@ QString probeString(const QString& connectionString, const Listed& server)
     return kept.join(QLatin1Char(';')) + QLatin1Char(';');
 }
 
-QString stateQuery()
-{
-    // pg_walfile_name names the WAL file by its timeline first (8 hex
-    // digits); unlike pg_control_checkpoint it is up to date the moment a
-    // standby is promoted, and any role may call it.
-    return QStringLiteral(
-        "select pg_is_in_recovery(), coalesce(host(inet_server_addr()), ''), current_setting('port'), "
-        "to_char(pg_postmaster_start_time() at time zone 'UTC', 'YYYY-MM-DD HH24:MI:SS.US'), "
-        "case when pg_is_in_recovery() then 0 "
-        "else ('x' || substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8))::bit(32)::int end, "
-        "current_setting('synchronous_standby_names') <> '' "
-        "and current_setting('synchronous_commit') not in ('off', 'local')");
-}
-
 namespace {
 
 // What one server says of itself when asked through `probeConnectionString`:
@@ -249,13 +235,10 @@ State ask(const QString& probeConnectionString)
                 SQL_SUCCEEDED(SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(ProbeSeconds)), 0)) &&
                 SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(q.constData())), SQL_NTS)) &&
                 SQL_SUCCEEDED(SQLFetch(stmt))) {
-                s.answered = true;
-                const QString standby = text(stmt, 1);
-                s.standby = standby == QLatin1String("1") || standby.startsWith(QLatin1Char('t'), Qt::CaseInsensitive);
-                s.address = text(stmt, 2);
-                s.port = text(stmt, 3);
-                s.started = text(stmt, 4);
-                s.timeline = text(stmt, 5).toInt();
+                QStringList row;
+                for (SQLUSMALLINT column = 1; column <= 6; ++column)
+                    row << text(stmt, column);
+                s = stateOf(row);
             }
             if (stmt)
                 SQLFreeHandle(SQL_HANDLE_STMT, stmt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/serverstate.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,22 +47,6 @@ QString nameOfAddress(const QList<Listed>& listed, const QString& address, const
 
 // The same connection string reaching only `server`, whichever its role.
 QString probeString(const QString& connectionString, const Listed& server);
-
-// A statement that any role may run: whether the server is a standby, its
-// address (empty over a socket), its port, when it started (which tells one
-// server from another), its timeline (0 on a standby), and whether a commit
-// there waits for a synchronous standby's confirmation.
-QString stateQuery();
-
-// What one server said of itself.
-struct State {
-    bool answered = false;
-    bool standby = false;
-    QString address;
-    QString port;
-    QString started;
-    int timeline = 0;
-};
 
 // How often the watch asks again, and how long a look gives each server to
 // log in and answer. A server that has not answered by then (a frozen

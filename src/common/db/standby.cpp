@@ -1,7 +1,5 @@
 #include "common/db/standby.h"
 
-#include "common/db/connection.h"
-#include "common/db/dberror.h"
 #include "common/settings.h"
 
 #include <mutex>
@@ -39,26 +37,6 @@ int standbyWaitLimit()
     bool ok = false;
     const int seconds = InstallSettings::value(QStringLiteral("StandbyWaitLimit")).toString().trimmed().toInt(&ok);
     return ok && seconds >= 0 ? seconds : 10;
-}
-
-SynchronousStandby synchronousStandby(Connection& open)
-{
-    SynchronousStandby s;
-    if (open.dialect().engine != Engine::PostgreSQL || open.onStandby() || !open.waitsForStandby())
-        return s;
-    try {
-        // Each standby that streams has a row; to a role that may not see
-        // how it streams, its sync_state is null.
-        const Recordset rs = open.execute(QStringLiteral(
-            "select current_setting('synchronous_standby_names'), "
-            "(select count(*) from pg_stat_replication where sync_state in ('sync', 'quorum') or sync_state is null)"));
-        s.awaited = true;
-        s.names = rs.textOr(0).trimmed();
-        s.answers = rs.number(1) > 0;
-    } catch (const DbError&) {
-        s = {};
-    }
-    return s;
 }
 
 QString unconfirmedChange(const QString& what, const QString& server, int seconds)
