@@ -3,7 +3,8 @@
 # source "Corvalenta" when unixODBC knows no data source of the program's
 # name, makes the settings file and the SQLite database of the program's
 # data source readable by their owner only (on every run), and starts the
-# program. `run.sh --help` says how it is used.
+# program. Which data source and database are the program's, the program
+# itself says (corvalenta --data-source). `run.sh --help` says how it is used.
 # Whenever the database is empty, run.sh offers in a terminal to make it
 # ready (corvalenta --first-day) before the window opens.
 set -euo pipefail
@@ -25,7 +26,7 @@ name, and starts the program.
   -h, --help        print this text and exit
 
 The program's own commands (--first-day, --su-password, --master-password,
---guard-sql, --check) are typed after its name: corvalenta --first-day.
+--guard-sql, --check, --data-source) are typed after its name: corvalenta --first-day.
 EOF
 }
 
@@ -124,166 +125,70 @@ private() {
 }
 private "$settings"
 
-# A key of the settings file as the program reads it: in [General] or before
-# the first section, its last line counting, the value the whole rest of the
-# line; one wholly in quotes is read between them, and backslash escapes are
-# undone.
-setting() {
-    [ -r "$settings" ] || return 0
-    awk -v key="$1" '
-        function unescape(t, stop,    out, i, c, e) {
-            out = ""
-            for (i = 1; i <= length(t); i++) {
-                c = substr(t, i, 1)
-                if (stop != "" && c == stop) { at = i; return out }
-                if (c != "\\" || i == length(t)) { out = out c; continue }
-                e = substr(t, ++i, 1)
-                if (e == "n") out = out "\n"; else if (e == "t") out = out "\t"; else if (e == "r") out = out "\r"; else out = out e
-            }
-            at = i
-            return out
-        }
-        function decode(v,    inner) {
-            if (substr(v, 1, 1) == "\"") {
-                inner = unescape(substr(v, 2), "\"")
-                if (at == length(v) - 1) return inner
-            }
-            v = unescape(v, "")
-            if (substr(v, 1, 2) == "@@") v = substr(v, 2)
-            return v
-        }
-        NR == 1 { sub(/^\357\273\277/, "") }
-        { sub(/\r$/, "") }
-        /^[ \t]*\[/ { section = $0; gsub(/^[ \t]*\[|\][ \t]*$/, "", section); next }
-        /^[ \t]*[;#]/ { next }
-        section == "" || section == "General" {
-            eq = index($0, "=")
-            if (eq == 0) next
-            k = substr($0, 1, eq - 1)
-            gsub(/^[ \t]+|[ \t]+$/, "", k)
-            if (k != key) next
-            v = substr($0, eq + 1)
-            gsub(/^[ \t]+|[ \t]+$/, "", v)
-            found = v
-            have = 1
-        }
-        END { if (have) print decode(found) }
-    ' "$settings"
+# What the program finds of its data source (corvalenta --data-source): the
+# data source that unixODBC must know (DataSource, empty when the settings'
+# connection string names its driver), whether it knows it (Registered), and
+# the SQLite database file that the driver opens for the program run in
+# build/ (SQLiteDatabase, empty when the data source is not on SQLite). The
+# program just built is asked, run from where it is started below: run.sh
+# reads neither the settings nor unixODBC's files itself, so that it acts
+# on the very data source that the program opens. When the program does not
+# answer whole, nothing is known: nothing is registered and no database is
+# made private, rather than guessed at.
+facts=""
+learn_data_source() {
+    local said="" code=0
+    said="$(cd "$here/build" && ./corvalenta --data-source)" || code=$?
+    facts=""
+    if [ "$code" = 0 ] && grep -qx 'Registered=\(yes\|no\)' <<<"$said" && grep -q '^SQLiteDatabase=' <<<"$said"; then
+        facts="$said"
+        return 0
+    fi
+    echo "run.sh could not learn the program's data source from $here/build/corvalenta --data-source (exit code" \
+        "$code${said:+, saying: $said}), so it registers no data source and makes no database readable by its owner" \
+        "only." >&2
+    return 1
+}
+# The value of a key of the program's answer.
+fact() {
+    awk -v k="$1" 'index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }' <<<"$facts"
 }
 
-# The attributes of a connection string (KEY=value;... with values in braces
-# kept whole) and of a registered data source (as odbcinst prints it), one
-# "KEY=value" a line, keys in capitals as ODBC compares them.
-connection_attributes() {
-    awk -v s="$1" 'BEGIN {
-        n = length(s)
-        i = 1
-        while (i <= n) {
-            k = ""
-            while (i <= n && substr(s, i, 1) != "=" && substr(s, i, 1) != ";") k = k substr(s, i++, 1)
-            if (i > n || substr(s, i, 1) == ";") { i++; continue }
-            i++
-            v = ""
-            if (substr(s, i, 1) == "{") {
-                i++
-                while (i <= n && substr(s, i, 1) != "}") v = v substr(s, i++, 1)
-                while (i <= n && substr(s, i, 1) != ";") i++
-            } else {
-                while (i <= n && substr(s, i, 1) != ";") v = v substr(s, i++, 1)
-            }
-            i++
-            gsub(/^[ \t]+|[ \t]+$/, "", k)
-            gsub(/^[ \t]+|[ \t]+$/, "", v)
-            print toupper(k) "=" v
-        }
-    }'
-}
-source_attributes() {
-    { odbcinst -q -s -n "$1" 2>/dev/null || true; } | awk '
-        { sub(/\r$/, "") }
-        /^[ \t]*\[/ { next }
-        index($0, "=") {
-            eq = index($0, "=")
-            k = substr($0, 1, eq - 1)
-            v = substr($0, eq + 1)
-            gsub(/^[ \t]+|[ \t]+$/, "", k)
-            gsub(/^[ \t]+|[ \t]+$/, "", v)
-            print toupper(k) "=" v
-        }'
-}
-# The first value of KEY among the lines given.
-attribute() {
-    awk -v k="$1" 'index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }'
-}
-known_source() {
-    odbcinst -q -s -n "$1" >/dev/null 2>&1
-}
-
-# The data source that the program opens: DataSourceName of the settings
-# file, "Corvalenta" when none is set; a value holding "=" is a connection
-# string, whose own attributes come before those of the data source it names.
-wanted="$(setting DataSourceName)"
-wanted="${wanted:-Corvalenta}"
-given=""
-source="$wanted"
-if [[ "$wanted" == *=* ]]; then
-    given="$(connection_attributes "$wanted")"
-    source="$(attribute DSN <<<"$given")"
-fi
 # The file of this user's data sources, where unixODBC and odbcinst read
 # and write them: $ODBCINI, else .odbc.ini in the account's home of the
 # password file (not $HOME).
 userfile="$({ odbcinst -j 2>/dev/null || true; } | sed -n 's/^USER DATA SOURCES\.*:[[:space:]]*//p')"
 [ -n "$userfile" ] || userfile="the file of this user's data sources that odbcinst -j names"
-if [ "${source,,}" = corvalenta ] && [ -z "$(attribute DRIVER <<<"$given")" ] && ! known_source Corvalenta; then
-    data="${XDG_DATA_HOME:-$HOME/.local/share}/corvalenta"
-    mkdir -p "$data"
-    # An empty file is a new database to SQLite; made here, it is private
-    # from the start, and SQLite gives its journals the same mode.
-    if [ ! -e "$data/corvalenta.db" ]; then
-        : > "$data/corvalenta.db"
-        chmod 600 "$data/corvalenta.db"
+if learn_data_source && [ "$(fact Registered)" = no ]; then
+    source="$(fact DataSource)"
+    if [ "${source,,}" = corvalenta ]; then
+        data="${XDG_DATA_HOME:-$HOME/.local/share}/corvalenta"
+        mkdir -p "$data"
+        # An empty file is a new database to SQLite; made here, it is private
+        # from the start, and SQLite gives its journals the same mode.
+        if [ ! -e "$data/corvalenta.db" ]; then
+            : > "$data/corvalenta.db"
+            chmod 600 "$data/corvalenta.db"
+        fi
+        dsn="$(mktemp)"
+        trap 'rm -f "$dsn"' EXIT
+        printf '[Corvalenta]\nDescription=Corvalenta hospital database\nDriver=SQLite3\nDatabase=%s/corvalenta.db\nTimeout=30000\n' "$data" \
+            > "$dsn"
+        # -h: into the file of this user's data sources, beside those already there.
+        odbcinst -i -s -h -f "$dsn"
+        rm -f "$dsn"
+        trap - EXIT
+        echo "Registered the data source Corvalenta in $userfile (unixODBC's file of this user's data sources, as" \
+            "odbcinst -j names it), on the SQLite database $data/corvalenta.db (under \$XDG_DATA_HOME, else" \
+            "\$HOME/.local/share)."
+        # Its database as the program now finds it.
+        learn_data_source || true
+    else
+        echo "The program's data source $source is not registered: unixODBC looks for it in $userfile and in" \
+            "/etc/odbc.ini (odbcinst -q -s lists the data sources it knows)." >&2
     fi
-    dsn="$(mktemp)"
-    trap 'rm -f "$dsn"' EXIT
-    printf '[Corvalenta]\nDescription=Corvalenta hospital database\nDriver=SQLite3\nDatabase=%s/corvalenta.db\nTimeout=30000\n' "$data" \
-        > "$dsn"
-    # -h: into the file of this user's data sources, beside those already there.
-    odbcinst -i -s -h -f "$dsn"
-    rm -f "$dsn"
-    trap - EXIT
-    echo "Registered the data source Corvalenta in $userfile (unixODBC's file of this user's data sources, as" \
-        "odbcinst -j names it), on the SQLite database $data/corvalenta.db (under \$XDG_DATA_HOME, else" \
-        "\$HOME/.local/share)."
-elif [ -n "$source" ] && [ -z "$(attribute DRIVER <<<"$given")" ] && ! known_source "$source"; then
-    echo "The program's data source $source is not registered: unixODBC looks for it in $userfile and in" \
-        "/etc/odbc.ini (odbcinst -q -s lists the data sources it knows)." >&2
 fi
 
-# The SQLite database file of the program's data source, as the driver opens
-# it for the program that runs in build/: a relative path is taken from
-# there. Nothing when the data source is not on SQLite's driver.
-is_sqlite_driver() {
-    local library="$1"
-    case "${1,,}" in *sqlite*) return 0 ;; esac
-    if [[ "$1" != */* ]]; then
-        library="$({ odbcinst -q -d -n "$1" 2>/dev/null || true; } | sed -n 's/^[[:space:]]*[Dd][Rr][Ii][Vv][Ee][Rr][[:space:]]*=[[:space:]]*//p' | head -n 1)"
-    fi
-    case "$(basename -- "${library:-none}")" in libsqlite3odbc* | libsqliteodbc*) return 0 ;; esac
-    return 1
-}
-sqlite_database() {
-    local attributes driver database
-    attributes="$given"
-    [ -z "$source" ] || attributes+=$'\n'"$(source_attributes "$source")"
-    driver="$(attribute DRIVER <<<"$attributes")"
-    database="$(attribute DATABASE <<<"$attributes")"
-    [ -n "$driver" ] && [ -n "$database" ] && is_sqlite_driver "$driver" || return 0
-    case "$database" in
-    /*) printf '%s\n' "$database" ;;
-    *) printf '%s\n' "$here/build/$database" ;;
-    esac
-}
 # Only a regular file that SQLite would take for a database (an empty one, or
 # one that begins with its header), and never the program: whatever else
 # bears the name stays as it is.
@@ -292,7 +197,7 @@ is_database_file() {
     [ -s "$1" ] || return 0
     [ "$(head -c 16 -- "$1" 2>/dev/null | tr '\0' '@')" = "SQLite format 3@" ]
 }
-database="$(sqlite_database)"
+database="$(fact SQLiteDatabase)"
 if [ -n "$database" ] && is_database_file "$database"; then
     private "$database"
     # SQLite's journals beside it.

@@ -5,6 +5,7 @@
 #include "common/ui/registry.h"
 #include "schema/maintenance.h"
 #include "shell/commandline.h"
+#include "shell/datasourcefacts.h"
 #include "shell/firstday.h"
 #include "shell/formlist.h"
 #include "shell/masterpasswordchange.h"
@@ -84,6 +85,9 @@ int command(int argc, char** argv, shell::Command which)
         break;
     case shell::Command::MasterPassword:
         code = shell::masterPasswordDialogue(askOnTerminal, sayOnTerminal);
+        break;
+    case shell::Command::DataSource:
+        code = shell::tellDataSource(sayOnTerminal);
         break;
     case shell::Command::Window:
     case shell::Command::Help:

@@ -18,6 +18,7 @@ constexpr ProgramOption Options[] = {
     {"--su-password", nullptr, nullptr, Command::SuPassword, "gives su a new password, proven by su's or the master one"},
     {"--master-password", nullptr, nullptr, Command::MasterPassword, "sets or changes the master password"},
     {"--guard-sql", nullptr, nullptr, Command::GuardSql, "prints the SQL that guards stored queries on PostgreSQL"},
+    {"--data-source", nullptr, nullptr, Command::DataSource, "prints for scripts the data source and its SQLite file"},
     {"-platform", nullptr, "NAME", Command::Window, "opens the window on Qt's platform NAME (xcb, wayland, ...)"},
     {"-display", nullptr, "DISPLAY", Command::Window, "opens the window on the X display DISPLAY"},
     {"--help", "-h", nullptr, Command::Help, "prints this text and ends"},

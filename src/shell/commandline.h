@@ -19,6 +19,7 @@ enum class Command {
     SuPassword,
     MasterPassword,
     GuardSql,
+    DataSource,
     Help,
     Version,
 };

@@ -21,15 +21,18 @@ struct Ran {
 
 // The built program run with `arguments` and nothing on its standard input,
 // with no display of any kind, on the installation whose settings file is
-// `settings`.
-Ran runProgram(const QStringList& arguments, const QString& settings)
+// `settings`; `more` adds to its environment, and `folder` is where it runs.
+Ran runProgram(const QStringList& arguments, const QString& settings, const QProcessEnvironment& more = {},
+               const QString& folder = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(display));
     env.insert(QStringLiteral("CORVALENTA_SETTINGS"), settings);
+    env.insert(more);
     p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder);
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral(PROGRAM), arguments);
     Ran r;
@@ -121,6 +124,7 @@ TEST_F(ProgramCommandLine, EveryCommandOfTheUsageRunsWithoutADisplay)
         {"--su-password", 1, empty},
         {"--master-password", 1, empty},
         {"--guard-sql", 1, QStringLiteral("is no PostgreSQL database")},
+        {"--data-source", 0, QStringLiteral("SQLiteDatabase=") + database()},
     };
     QStringList commands;
     for (const shell::ProgramOption& o : shell::programOptions())
@@ -152,6 +156,117 @@ TEST_F(ProgramCommandLine, EveryCommandOfTheUsageRunsWithoutADisplay)
         const shell::CommandLine line = shell::readCommandLine(typed);
         EXPECT_EQ(line.refusal, QString());
         EXPECT_EQ(line.command, o.command);
+    }
+}
+
+// `corvalenta --data-source` tells a script (run.sh) what the program
+// itself finds of its data source, without a display and without opening
+// it: the setting as the program reads it (a password left out), the data
+// source that unixODBC must know and whether it knows it, and the SQLite
+// database file that the driver would open for the program run from the
+// current folder. The data sources and drivers are those of the test's own
+// unixODBC files: the user's (ODBCINI), the system's (ODBCSYSINI) and the
+// user's drivers (in HOME).
+TEST(DataSourceCommand, SaysWhatTheProgramFindsOfItsDataSource)
+{
+    const QByteArray hospitalOnSqlite = "[Hospital]\nDriver = SQLite3\nDatabase = data/h.db\nTimeout=30000\n";
+    const struct {
+        const char* what;
+        const char* settings;  // the settings file; null when there is none. @T@ is the test's folder
+        const char* userSources;
+        const char* systemSources;
+        const char* systemDrivers;
+        const char* userDrivers;
+        QStringList says;  // @W@ is the folder the program runs in
+        int code = 0;
+        bool othersMayChange = false;  // the settings file
+    } cases[] = {
+        {"no settings file", nullptr, "", "", "", "",
+         {"DataSourceName=Corvalenta", "DataSource=Corvalenta", "Registered=no", "SQLiteDatabase="}},
+        {"a settings file without DataSourceName", "[General]\nPrintCommand=lp\n",
+         "[Corvalenta]\nDriver=SQLite3\nDatabase=@T@/corvalenta.db\n", "", "", "",
+         {"DataSourceName=Corvalenta", "DataSource=Corvalenta", "Registered=yes", "SQLiteDatabase=@T@/corvalenta.db"}},
+        {"a connection string with a password, naming its own driver",
+         "[General]\nDataSourceName=Driver={SQLite3};Database=site.db;PWD=Secret#1;Timeout=5000\n", "", "", "", "",
+         {"DataSourceName=Driver={SQLite3};Database=site.db;Timeout=5000", "DataSource=", "Registered=yes",
+          "SQLiteDatabase=@W@/site.db"}},
+        {"a user's data source on SQLite, its Database relative", "DataSourceName=Hospital\n", hospitalOnSqlite.constData(),
+         "", "", "", {"DataSourceName=Hospital", "DataSource=Hospital", "Registered=yes", "SQLiteDatabase=@W@/data/h.db"}},
+        {"a system's data source on SQLite, its Database absolute", "DataSourceName=Hospital\n", "",
+         "[Hospital]\nDriver=SQLite3\nDatabase=@T@/h.db\n", "", "",
+         {"DataSourceName=Hospital", "DataSource=Hospital", "Registered=yes", "SQLiteDatabase=@T@/h.db"}},
+        {"a data source on PostgreSQL", "DataSourceName=Hospital\n",
+         "[Hospital]\nDriver=PostgreSQL Unicode\nServername=localhost\nDatabase=corvalenta\n", "",
+         "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n", "",
+         {"DataSourceName=Hospital", "DataSource=Hospital", "Registered=yes", "SQLiteDatabase="}},
+        {"a name that unixODBC does not know", "DataSourceName=Elsewhere\n", hospitalOnSqlite.constData(), "", "", "",
+         {"DataSourceName=Elsewhere", "DataSource=Elsewhere", "Registered=no", "SQLiteDatabase="}},
+        {"a connection string naming a data source, in other letters, its Database its own",
+         "DataSourceName=DSN=hospital;Database=mine.db\n", hospitalOnSqlite.constData(), "", "", "",
+         {"DataSourceName=DSN=hospital;Database=mine.db", "DataSource=hospital", "Registered=yes",
+          "SQLiteDatabase=@W@/mine.db"}},
+        {"a connection string naming a data source that unixODBC does not know", "DataSourceName=DSN=Nowhere;\n", "", "",
+         "", "", {"DataSourceName=DSN=Nowhere;", "DataSource=Nowhere", "Registered=no", "SQLiteDatabase="}},
+        {"SQLite's driver given by its library's path",
+         "DataSourceName=Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=@T@/h.db\n", "", "", "", "",
+         {"DataSourceName=Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=@T@/h.db", "DataSource=",
+          "Registered=yes", "SQLiteDatabase=@T@/h.db"}},
+        {"a driver of the site's own name whose library is SQLite's", "DataSourceName=Hospital\n",
+         "[Hospital]\nDriver=Embedded\nDatabase=h.db\n", "", "", "[Embedded]\nDriver=/opt/odbc/libsqliteodbc.so\n",
+         {"DataSourceName=Hospital", "DataSource=Hospital", "Registered=yes", "SQLiteDatabase=@W@/h.db"}},
+        {"a driver of the site's own name whose library is another's", "DataSourceName=Hospital\n",
+         "[Hospital]\nDriver=Central\nDatabase=h.db\n", "", "[Central]\nDriver=psqlodbcw.so\n", "",
+         {"DataSourceName=Hospital", "DataSource=Hospital", "Registered=yes", "SQLiteDatabase="}},
+        {"a data source on SQLite without a Database", "DataSourceName=Hospital\n", "[Hospital]\nDriver=SQLite3\n", "",
+         "", "", {"DataSourceName=Hospital", "DataSource=Hospital", "Registered=yes", "SQLiteDatabase="}},
+        // Not trusted with a connection string, the program opens its
+        // default data source, and tells that one, not the file's text.
+        {"a connection string in a settings file that others may change",
+         "DataSourceName=Driver=SQLite3;Database=@T@/h.db\n", "", "", "", "",
+         {"DataSourceName=Corvalenta", "DataSource=Corvalenta", "Registered=no", "SQLiteDatabase="}, 0, true},
+        // A script reads each value to its line's end.
+        {"a value holding a line end", "DataSourceName=Driver=SQLite3;Database=a\\nb.db\n", "", "", "", "",
+         {"The data source cannot be told one value a line: DataSourceName holds a line end."}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QDir t(dir.path());
+        for (const char* d : {"home", "work", "system"})
+            ASSERT_TRUE(t.mkpath(QString::fromLatin1(d)));
+        const auto write = [&](const char* name, const char* text) {
+            QFile f(t.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(text).replace("@T@", QFile::encodeName(t.path())));
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        };
+        if (c.settings)
+            write("corvalenta.ini", c.settings);
+        if (c.othersMayChange) {
+            ASSERT_TRUE(QFile::setPermissions(t.filePath(QStringLiteral("corvalenta.ini")),
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther));
+        }
+        write("odbc.ini", c.userSources);
+        write("system/odbc.ini", c.systemSources);
+        write("system/odbcinst.ini", c.systemDrivers);
+        write("home/.odbcinst.ini", c.userDrivers);
+        QProcessEnvironment more;
+        more.insert(QStringLiteral("HOME"), t.filePath(QStringLiteral("home")));
+        more.insert(QStringLiteral("ODBCINI"), t.filePath(QStringLiteral("odbc.ini")));
+        more.insert(QStringLiteral("ODBCSYSINI"), t.filePath(QStringLiteral("system")));
+        const QString work = t.filePath(QStringLiteral("work"));
+        const Ran r = runProgram({QStringLiteral("--data-source")}, t.filePath(QStringLiteral("corvalenta.ini")), more, work);
+        QStringList says = c.says;
+        says.replaceInStrings(QStringLiteral("@W@"), work).replaceInStrings(QStringLiteral("@T@"), t.path());
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_EQ(r.out, says.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        EXPECT_EQ(r.err, QString());
+        // Nothing was opened: no database made, in the folder or elsewhere.
+        EXPECT_EQ(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(t.filePath(QStringLiteral("h.db"))));
+        EXPECT_FALSE(QFileInfo::exists(t.filePath(QStringLiteral("corvalenta.db"))));
     }
 }
 

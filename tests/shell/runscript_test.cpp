@@ -52,13 +52,17 @@ void writeScript(const QString& path, const QByteArray& text)
 
 // The environment run.sh runs in here, inside the throw-away folder `r`:
 // its home, a desktop display, the fake commands of r/bin first on the
-// PATH, and the link onto the PATH made in `linkDir`.
+// PATH, and the link onto the PATH made in `linkDir`. The data sources and
+// drivers that the program finds are those of r/odbc (odbc.ini, and
+// odbcinst.ini), never the machine's.
 QProcessEnvironment scriptEnvironment(const QDir& r, const QString& linkDir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"CORVALENTA_SETTINGS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "WAYLAND_DISPLAY"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("HOME"), r.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("ODBCINI"), r.filePath(QStringLiteral("odbc/odbc.ini")));
+    env.insert(QStringLiteral("ODBCSYSINI"), r.filePath(QStringLiteral("odbc")));
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
     env.insert(QStringLiteral("PATH"), r.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("CORVALENTA_BIN_DIR"), r.filePath(linkDir));
@@ -72,10 +76,13 @@ TEST(RunScript, FirstStartMakesEveryFileItWritesPrivate)
     for (const char* d : {"scripts", "build", "bin", "home", "pathbin"})
         ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
     ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
-    // Installing and building are done elsewhere; the program only says how it was started.
+    // Installing and building are done elsewhere; the program says what it
+    // finds of its data source, and otherwise only how it was started.
     writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
     writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
-    writeScript(r.filePath(QStringLiteral("build/corvalenta")), "umask > \"$FAKE_LOG.umask\"\n");
+    writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                "[ \"${1:-}\" = --data-source ] && exec \"" PROGRAM "\" \"$@\"\n"
+                "umask > \"$FAKE_LOG.umask\"\n");
     // odbcinst knows no data source yet and notes the file it is given.
     writeScript(r.filePath(QStringLiteral("bin/odbcinst")),
                 "if [ \"$1\" = -q ]; then exit 1; fi\n"
@@ -118,18 +125,22 @@ TEST(RunScript, EveryRunMakesTheSettingsAndTheDatabasePrivate)
 {
     QTemporaryDir root;
     const QDir r(root.path());
-    for (const char* d : {"scripts", "build", "bin", "home/.config/corvalenta", "data"})
+    for (const char* d : {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"})
         ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
     ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
     writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
     writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
-    writeScript(r.filePath(QStringLiteral("build/corvalenta")), "exit 0\n");
-    // odbcinst knows the data source, as it prints it.
-    writeScript(r.filePath(QStringLiteral("bin/odbcinst")),
-                "if [ \"$1\" = -q ]; then printf '[Corvalenta]\\nDriver=SQLite3\\nDatabase = %s\\nTimeout=30000\\n' \"$FAKE_DB\"; exit 0; fi\n"
-                "exit 1\n");
+    writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                "[ \"${1:-}\" = --data-source ] && exec \"" PROGRAM "\" \"$@\"\nexit 0\n");
+    writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "exit 1\n");
     const QString settings = r.filePath(QStringLiteral("home/.config/corvalenta/corvalenta.ini"));
     const QString database = r.filePath(QStringLiteral("data/corvalenta.db"));
+    // unixODBC knows the data source.
+    {
+        QFile sources(r.filePath(QStringLiteral("odbc/odbc.ini")));
+        ASSERT_TRUE(sources.open(QIODevice::WriteOnly));
+        sources.write("[Corvalenta]\nDriver=SQLite3\nDatabase = " + QFile::encodeName(database) + "\nTimeout=30000\n");
+    }
     const struct {
         QString path;
         int mode;
@@ -142,9 +153,7 @@ TEST(RunScript, EveryRunMakesTheSettingsAndTheDatabasePrivate)
     }
 
     QProcess p;
-    QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
-    env.insert(QStringLiteral("FAKE_DB"), database);
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(scriptEnvironment(r, QStringLiteral("bin")));
     p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -288,7 +297,7 @@ TEST(RunScript, MakesPrivateOnlyTheSqliteDatabaseOfTheProgramsDataSource)
         const char* what;
         const char* from;  // the folder run.sh is run in, under the tree
         const char* setting;
-        std::vector<std::pair<const char*, const char*>> sources;  // as odbcinst prints them; @R@ is the tree
+        std::vector<std::pair<const char*, const char*>> sources;  // as unixODBC's files hold them; @R@ is the tree
         std::vector<std::pair<const char*, const char*>> drivers;
         std::vector<File> files;
     } cases[] = {
@@ -342,28 +351,28 @@ TEST(RunScript, MakesPrivateOnlyTheSqliteDatabaseOfTheProgramsDataSource)
         SCOPED_TRACE(c.what);
         QTemporaryDir root;
         const QDir r(root.path());
-        for (const char* d : {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc/sources", "odbc/drivers"})
+        for (const char* d : {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"})
             ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
         ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
         writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
         writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
-        writeScript(r.filePath(QStringLiteral("build/corvalenta")), "exit 0\n");
-        // odbcinst answers as unixODBC would from the data sources and drivers of r/odbc.
+        // The program says what it finds of its data source, from the data
+        // sources and drivers of r/odbc.
+        writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                    "[ \"${1:-}\" = --data-source ] && exec \"" PROGRAM "\" \"$@\"\nexit 0\n");
         writeScript(r.filePath(QStringLiteral("bin/odbcinst")),
                     "case \"$1 ${2:-}\" in\n"
-                    "'-q -s') [ -f \"$FAKE_ODBC/sources/$4\" ] && exec cat \"$FAKE_ODBC/sources/$4\"; exit 1 ;;\n"
-                    "'-q -d') [ -f \"$FAKE_ODBC/drivers/$4\" ] && exec cat \"$FAKE_ODBC/drivers/$4\"; exit 1 ;;\n"
                     "'-j ') echo \"USER DATA SOURCES..: $FAKE_ODBC/odbc.ini\" ;;\n"
                     "*) exit 1 ;;\nesac\n");
-        const auto write = [&](const QString& path, const QByteArray& text) {
+        const auto write = [&](const QString& path, const QByteArray& text, QIODevice::OpenMode mode = QIODevice::WriteOnly) {
             QFile f(r.filePath(path));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.open(mode));
             f.write(QByteArray(text).replace("@R@", QFile::encodeName(r.path())));
         };
         for (const auto& [name, text] : c.sources)
-            write(QStringLiteral("odbc/sources/") + QString::fromLatin1(name), text);
+            write(QStringLiteral("odbc/odbc.ini"), text, QIODevice::Append);
         for (const auto& [name, text] : c.drivers)
-            write(QStringLiteral("odbc/drivers/") + QString::fromLatin1(name), text);
+            write(QStringLiteral("odbc/odbcinst.ini"), text, QIODevice::Append);
         write(QStringLiteral("home/.config/corvalenta/corvalenta.ini"), QByteArray("[General]\n") + c.setting + "\n");
         for (const File& f : c.files) {
             const QString path = r.filePath(QString::fromLatin1(f.path));
@@ -385,6 +394,74 @@ TEST(RunScript, MakesPrivateOnlyTheSqliteDatabaseOfTheProgramsDataSource)
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
         for (const File& f : c.files)
             EXPECT_EQ(modeOf(r.filePath(QString::fromLatin1(f.path))), f.after) << f.path;
+    }
+}
+
+// run.sh takes its data source from the program itself: where the program
+// does not answer, or not whole, run.sh cannot tell which database is the
+// program's, so it registers nothing and makes no database private (a
+// readable one stays readable rather than another file being changed), says
+// so, and goes on to what the program's own check says.
+TEST(RunScript, WithoutTheProgramsWholeAnswerNothingIsRegisteredOrMadePrivate)
+{
+    const struct {
+        const char* what;
+        const char* answer;  // the program's --data-source
+        bool registered;     // unixODBC knows Corvalenta, on a database others may read
+    } cases[] = {
+        {"the program fails", "echo 'corvalenta: error while loading shared libraries' >&2; exit 127", true},
+        {"the program says nothing", "exit 0", false},
+        {"the program's answer is cut short", "printf 'DataSourceName=Corvalenta\\nDataSource=Corvalenta\\nRegistered=no\\n'",
+         false},
+        {"the program answers something else", "echo 'The window opens.'", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const QDir r(root.path());
+        for (const char* d : {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"})
+            ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+        writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                    QByteArray("if [ \"${1:-}\" = --data-source ]; then\n") + c.answer + "\nfi\nexit 0\n");
+        // odbcinst knows what r/odbc/odbc.ini holds, and notes a registration.
+        writeScript(r.filePath(QStringLiteral("bin/odbcinst")),
+                    "case \"$1\" in\n"
+                    "-q) [ -s \"$ODBCINI\" ] && exec cat \"$ODBCINI\"; exit 1 ;;\n"
+                    "-i) echo \"$@\" >> \"$FAKE_LOG\" ;;\n"
+                    "*) exit 1 ;;\nesac\n");
+        const QString database = r.filePath(QStringLiteral("data/corvalenta.db"));
+        const QString settings = r.filePath(QStringLiteral("home/.config/corvalenta/corvalenta.ini"));
+        for (const QString& path : {database, settings}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        }
+        if (c.registered) {
+            QFile sources(r.filePath(QStringLiteral("odbc/odbc.ini")));
+            ASSERT_TRUE(sources.open(QIODevice::WriteOnly));
+            sources.write("[Corvalenta]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(database) + "\n");
+        }
+
+        QProcess p;
+        QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
+        env.insert(QStringLiteral("FAKE_LOG"), r.filePath(QStringLiteral("registered")));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh")), QStringLiteral("--check")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("run.sh could not learn the program's data source from %1 --data-source")
+                                     .arg(r.filePath(QStringLiteral("build/corvalenta")))))
+            << err.toStdString();
+        EXPECT_EQ(modeOf(database), 0644);
+        EXPECT_FALSE(QFileInfo::exists(r.filePath(QStringLiteral("registered"))));
+        EXPECT_FALSE(QFileInfo::exists(r.filePath(QStringLiteral("home/.local/share/corvalenta"))));
+        // What needs no word of the program's is still done.
+        EXPECT_EQ(modeOf(settings), 0600);
     }
 }
 
@@ -531,7 +608,7 @@ TEST(RunScript, VirtualScreenEndsWholeOnASignal)
         writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "if [ \"$1\" = -q ]; then exit 0; fi\nexit 1\n");
         // A ready database; the window stays open until it is closed.
         writeScript(r.filePath(QStringLiteral("build/corvalenta")),
-                    "[ \"${1:-}\" = --check ] && exit 0\n"
+                    "case \"${1:-}\" in --check|--data-source) exit 0 ;; esac\n"
                     "echo \"${DISPLAY#:} $XAUTHORITY $$\" > \"$FAKE_LOG\"\n"
                     "echo \"The window opens.\"\n"
                     "exec sleep 600\n");
@@ -645,7 +722,7 @@ protected:
         writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
         writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "echo \"built: $*\"\n");
         writeScript(r.filePath(QStringLiteral("build/corvalenta")),
-                    "case \"${1:-}\" in --check|--first-day|--su-password|--master-password) exec \"" PROGRAM
+                    "case \"${1:-}\" in --check|--first-day|--su-password|--master-password|--data-source) exec \"" PROGRAM
                     "\" \"$@\";; esac\necho \"The window opens.\"\n");
         home_ = r.filePath(QStringLiteral("home"));
         env_ = QProcessEnvironment::systemEnvironment();
@@ -788,6 +865,26 @@ TEST_F(NewMachine, CheckThenFirstDayThenAReceiptWithTheHospitalsHeading)
     db::D().C().disconnect();
     qputenv("ODBCINI", odbcIni);
     qputenv("CORVALENTA_SETTINGS", settings);
+}
+
+// A database copied in before the data source was registered, and left
+// readable by others: run.sh registers the data source on it, and then
+// learns from the program that this is its database, and makes it private.
+TEST_F(NewMachine, ADatabaseCopiedInIsMadePrivateOnceItsSourceIsRegistered)
+{
+    const QString data = home_ + QStringLiteral("/.local/share/corvalenta");
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString database = data + QStringLiteral("/corvalenta.db");
+    {
+        QFile copied(database);
+        ASSERT_TRUE(copied.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(database).constData(), 0644), 0);
+
+    const Run first = check();
+    EXPECT_EQ(first.code, 2) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains(QStringLiteral("Registered the data source Corvalenta"))) << first.out.toStdString();
+    EXPECT_EQ(modeOf(database), 0600);
 }
 
 // A careful newcomer checks first: the data source is registered then, and

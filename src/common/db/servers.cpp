@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <optional>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -29,12 +31,13 @@ QString pqoptWithTarget(const QString& pqopt, const QString& target)
 
 namespace {
 
-// A value of a section in the first of `files` that has the section, read
-// as plain text: asking unixODBC's own reader would fill its cache of the
-// files, which the driver manager then trusts even after ODBCINI changes.
-// The section of an earlier file hides a later one's of the same name
-// whole, as unixODBC merges them.
-QString sectionValue(const QStringList& files, const QString& section, const QString& key)
+// A section of the first of `files` that has it, and the value of `key` in
+// it (empty when the section lacks the key), read as plain text: asking
+// unixODBC's own reader would fill its cache of the files, which the driver
+// manager then trusts even after ODBCINI changes. The section of an earlier
+// file hides a later one's of the same name whole, as unixODBC merges them.
+// Nothing when no file has the section.
+std::optional<QString> sectionLookup(const QStringList& files, const QString& section, const QString& key)
 {
     for (const QString& path : files) {
         QFile f(path);
@@ -49,13 +52,28 @@ QString sectionValue(const QStringList& files, const QString& section, const QSt
                 found = found || inSection;
                 continue;
             }
-            if (inSection && line.section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            if (inSection && !key.isEmpty() &&
+                line.section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0)
                 return line.section(QLatin1Char('='), 1).trimmed();
         }
         if (found)
-            return {};
+            return QString();
     }
-    return {};
+    return std::nullopt;
+}
+
+QString sectionValue(const QStringList& files, const QString& section, const QString& key)
+{
+    return sectionLookup(files, section, key).value_or(QString());
+}
+
+// The library of a driver as unixODBC's drivers name it; empty when no
+// driver of that name is registered. The system's drivers hide the user's
+// of the same name.
+QString driverLibrary(const QString& driver)
+{
+    const OdbcFiles f = odbcFiles();
+    return sectionValue({f.systemDrivers, f.userDrivers}, driver, QStringLiteral("Driver"));
 }
 
 bool isPostgresName(const QString& driver)
@@ -96,6 +114,13 @@ QString dataSourceValue(const QString& dataSource, const QString& key)
     return sectionValue({f.userDataSources, f.systemDataSources}, dataSource, key);
 }
 
+bool knowsDataSource(const QString& dataSource)
+{
+    const OdbcFiles f = odbcFiles();
+    return !dataSource.isEmpty() &&
+           sectionLookup({f.userDataSources, f.systemDataSources}, dataSource, QString()).has_value();
+}
+
 QString connectionValue(const QString& connectionString, const char* key)
 {
     QString value, dsn;
@@ -125,10 +150,18 @@ bool namesPostgresDriver(const QString& connectionString)
     if (isPostgresName(driver))
         return true;
     // A driver registered under a name of the site's own: its library says.
-    // The system's drivers hide the user's of the same name.
-    const OdbcFiles f = odbcFiles();
-    const QString library = sectionValue({f.systemDrivers, f.userDrivers}, driver, QStringLiteral("Driver"));
-    return isPostgresName(library);
+    return isPostgresName(driverLibrary(driver));
+}
+
+bool namesSqliteDriver(const QString& connectionString)
+{
+    const QString driver = connectionValue(connectionString, "Driver");
+    if (driver.isEmpty())
+        return false;
+    if (driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive))
+        return true;
+    const QString library = driverLibrary(driver).section(QLatin1Char('/'), -1);
+    return library.startsWith(QLatin1String("libsqlite3odbc")) || library.startsWith(QLatin1String("libsqliteodbc"));
 }
 
 namespace {

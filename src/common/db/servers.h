@@ -59,6 +59,10 @@ OdbcFiles odbcFiles();
 // data sources); empty when there is none.
 QString dataSourceValue(const QString& dataSource, const QString& key);
 
+// Whether unixODBC knows a data source of this name (among the user's or
+// the system's data sources).
+bool knowsDataSource(const QString& dataSource);
+
 // A value of a connection string, or else of the data source that it
 // names (DSN=...); empty when neither has it.
 QString connectionValue(const QString& connectionString, const char* key);
@@ -75,6 +79,11 @@ std::chrono::milliseconds sqliteLockWait(const QString& connectionString);
 // only: another driver may read an attribute it does not know as part of
 // its database's name.
 bool namesPostgresDriver(const QString& connectionString);
+
+// Whether a connection string reaches SQLite's ODBC driver: its Driver, or
+// its data source's, names SQLite, or a driver whose library is SQLite's
+// driver's (libsqlite3odbc, libsqliteodbc).
+bool namesSqliteDriver(const QString& connectionString);
 
 // A PostgreSQL server as every message of the program names it: the host
 // as the data source lists it (a name, an address or a socket folder) and

@@ -1,0 +1,70 @@
+#include "shell/datasourcefacts.h"
+
+#include "common/db/connstring.h"
+#include "common/db/servers.h"
+#include "common/settings.h"
+
+#include <QDir>
+
+namespace shell {
+
+DataSourceFacts dataSourceFacts(const QString& setting)
+{
+    const QString whole = db::connectionString(setting);
+    QString dsn, driver;
+    for (const db::Attribute& a : db::connectionAttributes(whole)) {
+        if (a.is("DSN") && dsn.isNull())
+            dsn = a.value();
+        else if (a.is("Driver") && driver.isNull())
+            driver = a.value();
+    }
+    DataSourceFacts f;
+    f.dataSourceName = withoutPassword(setting);
+    // A string that names its driver reaches it without any registered data
+    // source; the DSN it may name as well only lends it values.
+    if (driver.isEmpty())
+        f.dataSource = dsn;
+    f.registered = f.dataSource.isEmpty() || db::knowsDataSource(f.dataSource);
+    const QString database = db::connectionValue(whole, "Database");
+    if (!database.isEmpty() && db::namesSqliteDriver(whole))
+        f.sqliteDatabase = QDir::current().absoluteFilePath(database);
+    return f;
+}
+
+QStringList dataSourceLines(const DataSourceFacts& f, QString* why)
+{
+    const std::pair<const char*, QString> values[] = {
+        {"DataSourceName", f.dataSourceName},
+        {"DataSource", f.dataSource},
+        {"Registered", f.registered ? QStringLiteral("yes") : QStringLiteral("no")},
+        {"SQLiteDatabase", f.sqliteDatabase},
+    };
+    QStringList lines;
+    for (const auto& [key, value] : values) {
+        // A script reads a line to its end: the rest of such a value would
+        // be read as a line of its own, or lost.
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+            if (why)
+                *why = QStringLiteral("The data source cannot be told one value a line: %1 holds a line end.")
+                           .arg(QLatin1String(key));
+            return {};
+        }
+        lines << QLatin1String(key) + QLatin1Char('=') + value;
+    }
+    return lines;
+}
+
+int tellDataSource(const dialogue::Say& say)
+{
+    QString why;
+    const QStringList lines = dataSourceLines(dataSourceFacts(InstallSettings::dataSourceName()), &why);
+    if (lines.isEmpty()) {
+        say(why);
+        return 1;
+    }
+    for (const QString& line : lines)
+        say(line);
+    return 0;
+}
+
+}  // namespace shell
