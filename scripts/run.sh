@@ -34,8 +34,15 @@ check=0
 virtual=0
 while [ $# -gt 0 ]; do
     case "$1" in
-    --check) check=1 ;;
-    --virtual-screen) virtual=1 ;;
+    --check | --virtual-screen)
+        # One way to start: the window on a virtual screen, or the check.
+        if [ "$check" = 1 ] || [ "$virtual" = 1 ]; then
+            echo "run.sh: one option only: $1 comes after another" >&2
+            usage >&2
+            exit 2
+        fi
+        if [ "$1" = --check ]; then check=1; else virtual=1; fi
+        ;;
     -h | --help)
         usage
         exit 0
@@ -154,12 +161,16 @@ fact() {
     awk -v k="$1" 'index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }' <<<"$facts"
 }
 
-# The file of this user's data sources, where unixODBC and odbcinst read
-# and write them: $ODBCINI, else .odbc.ini in the account's home of the
-# password file (not $HOME).
-userfile="$({ odbcinst -j 2>/dev/null || true; } | sed -n 's/^USER DATA SOURCES\.*:[[:space:]]*//p')"
-[ -n "$userfile" ] || userfile="the file of this user's data sources that odbcinst -j names"
 if learn_data_source && [ "$(fact Registered)" = no ]; then
+    # The files of this user's and of the system's data sources, where
+    # unixODBC and odbcinst read and write them: $ODBCINI, else .odbc.ini in
+    # the account's home of the password file (not $HOME); odbc.ini in
+    # $ODBCSYSINI, else in /etc.
+    odbcfiles="$(odbcinst -j 2>/dev/null || true)"
+    userfile="$(sed -n 's/^USER DATA SOURCES\.*:[[:space:]]*//p' <<<"$odbcfiles")"
+    [ -n "$userfile" ] || userfile="the file of this user's data sources that odbcinst -j names"
+    systemfile="$(sed -n 's/^SYSTEM DATA SOURCES\.*:[[:space:]]*//p' <<<"$odbcfiles")"
+    systemfile="${systemfile:-/etc/odbc.ini}"
     source="$(fact DataSource)"
     if [ "${source,,}" = corvalenta ]; then
         data="${XDG_DATA_HOME:-$HOME/.local/share}/corvalenta"
@@ -185,7 +196,7 @@ if learn_data_source && [ "$(fact Registered)" = no ]; then
         learn_data_source || true
     else
         echo "The program's data source $source is not registered: unixODBC looks for it in $userfile and in" \
-            "/etc/odbc.ini (odbcinst -q -s lists the data sources it knows)." >&2
+            "$systemfile (odbcinst -q -s lists the data sources it knows)." >&2
     fi
 fi
 

@@ -117,9 +117,6 @@ Guarded guard(db::Connection& open, Kind kind, const QString& name, const std::f
         countFailure(open, kind, name, c, now);
         forgetUnknownNames(open, now);
         tx.commit();
-        // The count is no save of the user's: a standby that did not
-        // confirm it is said at the user's next save, not here.
-        db::takeSaveNotices();
     } catch (const db::DbError& e) {
         // A standby, say: nothing can be counted, but what the database
         // holds still makes the name wait.

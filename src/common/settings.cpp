@@ -296,10 +296,21 @@ QString withoutPassword(const QString& connectionString)
     QStringList kept;
     bool dropped = false;
     for (const db::Attribute& a : db::connectionAttributes(connectionString)) {
-        if (isPasswordAttribute(a))
+        if (isPasswordAttribute(a)) {
             dropped = true;
-        else
+        } else if (a.is("pqopt")) {
+            // libpq's own options may carry the password too.
+            QStringList options;
+            for (const db::Attribute& o : db::libpqOptions(a.value())) {
+                if (o.is("password"))
+                    dropped = true;
+                else
+                    options << o.text();
+            }
+            kept << a.key() + QStringLiteral("={") + options.join(QLatin1Char(' ')) + QLatin1Char('}');
+        } else {
             kept << a.text();
+        }
     }
     if (!dropped)
         return connectionString;

@@ -385,9 +385,10 @@ void Form1::onLoad()
 
 void Form1::startupChecks()
 {
-    // What the database holds is read once, as `--check` reads it; the
-    // steps below only show it.
-    const StartFindings f = examineDatabase();
+    // Whether the database answers, as whom, the version it holds and the
+    // hospital's name are read once, as `--check` reads them; the steps
+    // below only show them.
+    const StartFindings f = startFindings();
     ui::runLoadSteps({
         [&] {
             if (!f.settingsExposure.isEmpty())

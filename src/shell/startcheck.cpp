@@ -157,7 +157,7 @@ bool databaseHolds(const dialogue::Say& say, const QString& table)
 
 namespace {
 
-// What the start needs of a database, both the window's and the check's.
+// What the start needs of the settings, both the window's and the check's.
 StartFindings settingsFindings()
 {
     StartFindings f;
@@ -168,8 +168,9 @@ StartFindings settingsFindings()
 }
 
 // The one reading of whether a database may be started on: whom it is
-// connected as, and the version it holds, read as the main window reads it.
-void readConnection(db::Connection& r, StartFindings& f)
+// connected as, the version it holds, and the hospital's name when the
+// window would start normally on it.
+void readStart(db::Connection& r, StartFindings& f)
 {
     f.connected = true;
     f.engine = engineName(r.dialect());
@@ -182,6 +183,8 @@ void readConnection(db::Connection& r, StartFindings& f)
         f.versionStored = true;
         f.storedVersion = startup::versionFromText(*text);
     }
+    if (f.startsNormally())
+        f.hospitalName = schema::hospitalName(r);
 }
 
 void noteFailure(const db::DbError& e, StartFindings& f)
@@ -193,13 +196,25 @@ void noteFailure(const db::DbError& e, StartFindings& f)
 
 }  // namespace
 
+StartFindings startFindings()
+{
+    StartFindings f = settingsFindings();
+    try {
+        db::OpenScope r(db::D().R());
+        readStart(*r, f);
+    } catch (const db::DbError& e) {
+        noteFailure(e, f);
+    }
+    return f;
+}
+
 StartFindings examineDatabase()
 {
     StartFindings f = settingsFindings();
     f.suSettingRefusal = schema::suSettingRefusal();
     try {
         db::OpenScope r(db::D().R());
-        readConnection(*r, f);
+        readStart(*r, f);
         f.server = r->server();
         f.standby = r->onStandby();
         f.writeRefusal = r->writeRefusal();
@@ -211,7 +226,6 @@ StartFindings examineDatabase()
         }
         if (!f.startsNormally())
             return f;
-        f.hospitalName = schema::hospitalName(*r);
         readSu(*r, f);
         f.masterPassword = schema::hasMasterPassword(*r);
         f.plainMasterPassword = !f.masterPassword && schema::holdsPlainMasterPassword(*r);

@@ -86,10 +86,15 @@ struct StartFindings {
 };
 
 // Opens the installation's data source on connection R and reads what the
-// start decides on: whether
-// it answers (or why not), the superuser role it connects as, the version it
-// holds, and what printing, su and saves need. The main window's start and
-// `--check` both take these findings.
+// start decides on: whether it answers (or why not), the superuser role it
+// connects as, the version it holds and, when the window would start
+// normally, the hospital's name. The main window starts on these findings;
+// nothing else is read, so that a fault only `--check` looks for never keeps
+// the window from starting.
+StartFindings startFindings();
+
+// ... the same reading, and on the same opening what printing, su and saves
+// need: what `--check` says.
 StartFindings examineDatabase();
 
 // The lines that `--check` prints for the findings, the last one the

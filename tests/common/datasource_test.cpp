@@ -39,6 +39,8 @@ TEST(DataSourceText, WhatQtIsGivenReachesTheDriverManagerUnchanged)
         {"UID=clerk;DSN=Hospital;PWD={a;b}", "UID=clerk;DSN=Hospital;PWD={a;b}", "Hospital;UID=clerk;PWD={a;b};"},
         {"Driver=SQLite3;Database=/tmp/x.db;", "Driver=SQLite3;Database=/tmp/x.db;", "Driver=SQLite3;Database=/tmp/x.db;"},
         {"DSN=Pg;Servername=db1;", "DSN=Pg;Servername=db1;", "Pg;Servername=db1;"},
+        // Qt puts "DSN=" before the name that leads: so does the program.
+        {"Hospital;UID=clerk;PWD=x", "DSN=Hospital;UID=clerk;PWD=x", "Hospital;UID=clerk;PWD=x;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);

@@ -531,10 +531,9 @@ TEST(StoredSql, OnlyOneQueryCounts)
                 << c.sql << (engine == db::Engine::SQLite ? " on SQLite" : " on PostgreSQL");
 }
 
-// Which kind of statement a text is, read once for every caller (the stored
-// texts' check, the standby's refusal of writes, the schema's changes): the
-// first word past blanks, comments and opening parentheses, as each engine
-// reads comments.
+// The first word of a statement past blanks, comments and opening
+// parentheses, as each engine reads comments (sql::kindOf reads its verb
+// so), and the session commands that no stored text may run.
 TEST(StoredSql, TheFirstWordAndTheCommandsNoStoredTextMayRun)
 {
     const struct {
@@ -565,7 +564,9 @@ TEST(StoredSql, TheFirstWordAndTheCommandsNoStoredTextMayRun)
                                                "and alter tables, nothing else: ");
     for (const char* command : {"prepare p as select 1", "EXECUTE p", "deallocate all", "do $$ begin end $$",
                                 "set DateStyle = 'SQL'", "reset all", "discard all", "listen x", "unlisten *",
-                                "notify x", "copy x to stdout", "call p()", "/* note */ SET search_path = x"}) {
+                                "notify x", "copy x to stdout", "call p()", "/* note */ SET search_path = x",
+                                "show search_path", "load 'x'", "declare c cursor for select 1", "fetch 1 from c",
+                                "move next in c", "close c"}) {
         const QString sql = QString::fromLatin1(command);
         for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL}) {
             EXPECT_EQ(db::storedTextRefusal(sql, engine, db::StoredUse::Query), onlySelect + sql);

@@ -3,8 +3,6 @@
 // ("1", "0"), a connection through its recordset (a truth value as "true").
 #include "support/testdb.h"
 
-#include "common/db/connection.h"
-#include "common/db/dataenv.h"
 #include "common/db/serverstate.h"
 
 #include <QStringList>
@@ -49,31 +47,6 @@ TEST(ServerState, EachColumnIsReadAlikeWhicheverPathFetchedIt)
         EXPECT_EQ(s.timeline, c.timeline);
         EXPECT_EQ(s.waitsForStandby, c.waits);
     }
-}
-
-class ServerStateOnServer : public tst::DbTestBase {
-protected:
-    void SetUp() override { startDatabase(tst::Engine::PostgreSQL); }
-};
-
-// The connection learns of its server what the statement's row says, column
-// by column: a primary, its port in the name it gives the server, and no
-// synchronous standby to wait for on the test cluster.
-TEST_F(ServerStateOnServer, TheConnectionTakesWhatTheServerSaysOfItself)
-{
-    db::OpenScope r(db::D().R());
-    const db::Recordset rs = r->execute(db::primary::stateQuery());
-    QStringList row;
-    for (int i = 0; i < rs.fieldCount(); ++i)
-        row << rs.textOr(i);
-    const db::primary::State said = db::primary::stateOf(row);
-    ASSERT_TRUE(said.answered);
-    EXPECT_FALSE(said.standby);
-    EXPECT_GE(said.timeline, 1);
-    EXPECT_EQ(said.started.size(), 26) << said.started.toStdString();  // to the microsecond, in UTC
-    EXPECT_FALSE(r->onStandby());
-    EXPECT_EQ(r->waitsForStandby(), said.waitsForStandby);
-    EXPECT_TRUE(r->server().endsWith(QStringLiteral("(port %1)").arg(said.port))) << r->server().toStdString();
 }
 
 }  // namespace

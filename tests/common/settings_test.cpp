@@ -545,6 +545,9 @@ TEST(ConnectionString, PasswordAttributesAreLeftOut)
         {"Driver=X; Password = s3cret ;Port=5432;", "Driver=X;Port=5432;"},
         {"Driver=X;PWD={with;semicolon};Port=5432;", "Driver=X;Port=5432;"},
         {"Driver=X;PWDFILE=/etc/p;", "Driver=X;PWDFILE=/etc/p;"},
+        {"Driver=X;pqopt={sslmode=disable password=s3cret};", "Driver=X;pqopt={sslmode=disable};"},
+        {"Driver=X;pqopt={sslmode=disable};PWD=s3cret", "Driver=X;pqopt={sslmode=disable}"},
+        {"Hospital;UID=clerk;PWD=x", "Hospital;UID=clerk"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(withoutPassword(QString::fromLatin1(c.given)), QString::fromLatin1(c.expected)) << c.given;

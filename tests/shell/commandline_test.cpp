@@ -3,6 +3,7 @@
 // without a window, and every option that the usage text names is one the
 // program runs.
 #include "common/settings.h"
+#include "schema/statements.h"
 #include "shell/commandline.h"
 #include "shell/startcheck.h"
 
@@ -73,7 +74,8 @@ protected:
 TEST_F(ProgramCommandLine, WhatItDoesNotTakeIsRefusedWithTheUsageAndNoWindow)
 {
     const QString usage = shell::usageText();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^corvalenta \\d+\\.\\d+\\.\\d+ \\(database schema version 112\\)\n$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^corvalenta \\d+\\.\\d+\\.\\d+ \\(database schema version %1\\)\n$")
+                                       .arg(schema::SchemaVersion))
                     .match(shell::programVersionText())
                     .hasMatch())
         << shell::programVersionText().toStdString();
@@ -199,6 +201,15 @@ TEST(DataSourceCommand, SaysWhatTheProgramFindsOfItsDataSource)
          "[Hospital]\nDriver=PostgreSQL Unicode\nServername=localhost\nDatabase=corvalenta\n", "",
          "[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n", "",
          {"DataSourceName=Hospital", "DataSource=Hospital", "Registered=yes", "SQLiteDatabase="}},
+        {"a name before its attributes, as Qt hands it over, its password left out",
+         "DataSourceName=Hospital;UID=clerk;PWD=x\n", hospitalOnSqlite.constData(), "", "", "",
+         {"DataSourceName=Hospital;UID=clerk", "DataSource=Hospital", "Registered=yes", "SQLiteDatabase=@W@/data/h.db"}},
+        {"an unknown name before its attributes", "DataSourceName=Nowhere;UID=clerk\n", "", "", "", "",
+         {"DataSourceName=Nowhere;UID=clerk", "DataSource=Nowhere", "Registered=no", "SQLiteDatabase="}},
+        {"libpq's password in pqopt left out", "DataSourceName=DSN=Hospital;pqopt={sslmode=disable password=s3cret}\n",
+         hospitalOnSqlite.constData(), "", "", "",
+         {"DataSourceName=DSN=Hospital;pqopt={sslmode=disable}", "DataSource=Hospital", "Registered=yes",
+          "SQLiteDatabase=@W@/data/h.db"}},
         {"a name that unixODBC does not know", "DataSourceName=Elsewhere\n", hospitalOnSqlite.constData(), "", "", "",
          {"DataSourceName=Elsewhere", "DataSource=Elsewhere", "Registered=no", "SQLiteDatabase="}},
         {"a connection string naming a data source, in other letters, its Database its own",

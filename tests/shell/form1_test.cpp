@@ -16,6 +16,7 @@
 #include "shell/layout.h"
 #include "shell/menumaster.h"
 #include "shell/menus.h"
+#include "shell/startcheck.h"
 #include "shell/startup.h"
 #include "shell/usermaster.h"
 #include "common/settings.h"
@@ -236,6 +237,19 @@ TEST_F(MainWindow, HeadingShowsTheTrimmedHospitalName)
     EXPECT_EQ(fastMenu(f), QStringList{"Login"});
     EXPECT_EQ(f->LLogTime->text(), QStringLiteral("No User"));
     EXPECT_TRUE(enabledButtons(f).isEmpty());
+}
+
+// The window reads only what its start decides on: a table that only the
+// check reads (the stored bed-charge statements) gone missing makes the
+// check say so, and the window still starts normally, with its heading.
+TEST_F(MainWindow, AFaultOnlyTheCheckReadsLeavesTheWindowStartingNormally)
+{
+    exec(QStringLiteral("alter table QueryM rename to QueryM_old"));
+    EXPECT_FALSE(shell::examineDatabase().connected);
+    shell::Form1* f = startMainWindow();
+    EXPECT_EQ(f->startState(), shell::Form1::StartState::Normal);
+    EXPECT_EQ(f->FHospitalName->text(), QStringLiteral("Demo Hospital"));
+    EXPECT_NE(f->LC1->text(), QStringLiteral("ODBC ERROR"));
 }
 
 TEST(DateCheck, DayMonthYearWithTwoDigitsAndOneSeparatorPasses)

@@ -544,8 +544,9 @@ TEST(RunScript, RegistersTheDataSourceWhereUnixOdbcReadsIt)
 }
 
 // run.sh's options, as a Debian command says them: --help prints the usage
-// and exits 0, an option it does not take is named, with the usage, on
-// standard error and exits 2; neither installs, builds or starts anything.
+// and exits 0, an option it does not take, or a second way to start, is
+// named, with the usage, on standard error and exits 2; neither installs,
+// builds or starts anything.
 TEST(RunScript, SaysItsOptionsAndRefusesOthers)
 {
     const struct {
@@ -558,6 +559,8 @@ TEST(RunScript, SaysItsOptionsAndRefusesOthers)
         {"-h", 0, "--virtual-screen  where there is no desktop display", ""},
         {"--chek", 2, "", "run.sh: unknown option: --chek\nUsage: scripts/run.sh"},
         {"--first-day", 2, "", "run.sh: unknown option: --first-day\nUsage: scripts/run.sh"},
+        {"--check --virtual-screen", 2, "", "run.sh: one option only: --virtual-screen comes after another\nUsage:"},
+        {"--check --check", 2, "", "run.sh: one option only: --check comes after another\nUsage:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.option);
@@ -572,7 +575,8 @@ TEST(RunScript, SaysItsOptionsAndRefusesOthers)
         QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
         env.insert(QStringLiteral("FAKE_LOG"), r.filePath(QStringLiteral("ran")));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh")), QString::fromLatin1(c.option)});
+        p.start(QStringLiteral("bash"), QStringList{r.filePath(QStringLiteral("scripts/run.sh"))} +
+                                            QString::fromLatin1(c.option).split(QLatin1Char(' ')));
         ASSERT_TRUE(p.waitForFinished(30000));
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());

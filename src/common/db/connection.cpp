@@ -515,6 +515,10 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     // refuses it, and once sent outside a transaction it is not sent again.
     const sql::Statement statement = sql::kindOf(sql, dialect_.engine);
     const bool writes = statement.writes;
+    // A change of the schema (of several statements, any one may be one)
+    // lets every kept statement of every connection go before its next use.
+    if (params.isEmpty() && (statement.kind == sql::Kind::SchemaChange || statement.kind == sql::Kind::Several))
+        odbc::noteSchemaChange();
     if (reached_.state.standby && writes)
         leaveStandbyOrRefuse();
     if (watch_)
@@ -726,7 +730,10 @@ void Connection::commit()
             failed(e);
         }
         if (deadline.expired()) {
-            addSaveNotice(unconfirmedSave(reached_.name, numbersTaken_, seconds));
+            // Only a user's save is told of; bookkeeping (a count of failed
+            // logins) is no save, and the user's next save waits and says so.
+            if (save)
+                addSaveNotice(unconfirmedSave(reached_.name, numbersTaken_, seconds));
             OneStandbyWait::stopped(save);
         }
     } else if (QSqlDatabase db = QSqlDatabase::database(qtName_, false); !db.commit()) {

@@ -66,9 +66,9 @@ public:
     // the physical connection go.
     void setServerChoice(ServerChoice choice);
 
-    // The PostgreSQL server that the physical connection reached, as it
-    // names itself (its socket folder or address, and its port), and
-    // whether it only reads (a standby in recovery). Empty and false on
+    // The PostgreSQL server that the physical connection reached, named as
+    // the data source lists it (its host or socket folder, and its port),
+    // and whether it only reads (a standby in recovery). Empty and false on
     // other engines; known once the connection has been opened.
     const QString& server() const { return reached_.name; }
     bool onStandby() const { return reached_.state.standby; }

@@ -14,20 +14,33 @@ QString unbraced(QString value)
     return value;
 }
 
+namespace {
+
+// Qt passes a text that names a driver or a server on as it is, and puts
+// "DSN=" before anything else.
+bool namesDriverOrServer(const QString& text)
+{
+    return text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("SERVER="), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 QString connectionString(const QString& dataSource)
 {
-    if (dataSource.contains(QLatin1Char('=')))
-        return dataSource;
-    return QStringLiteral("DSN=%1;").arg(dataSource);
+    if (!dataSource.contains(QLatin1Char('=')))
+        return QStringLiteral("DSN=%1;").arg(dataSource);
+    // "Hospital;UID=clerk" reaches the data source Hospital through Qt: read
+    // it as the driver manager then gets it.
+    if (!namesDriverOrServer(dataSource) && !dataSource.section(QLatin1Char(';'), 0, 0).contains(QLatin1Char('=')))
+        return QStringLiteral("DSN=") + dataSource;
+    return dataSource;
 }
 
 QString qtDatabaseName(const QString& dataSource)
 {
     const QString whole = connectionString(dataSource);
-    // Qt keeps a text that names a driver or a server as it is, and puts
-    // "DSN=" before anything else.
-    if (whole.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
-        whole.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+    if (namesDriverOrServer(whole))
         return whole;
     QString dsn;
     QStringList rest;

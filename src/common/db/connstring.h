@@ -9,7 +9,8 @@
 namespace db {
 
 // The ODBC connection string that a data source setting stands for: a bare
-// name is "DSN=name;", a value holding "=" is taken whole.
+// name is "DSN=name;", as is a name followed by attributes ("Hospital;UID=
+// clerk", which Qt hands over so); any other value holding "=" is taken whole.
 QString connectionString(const QString& dataSource);
 
 // What Qt's ODBC driver is given so that the driver manager receives

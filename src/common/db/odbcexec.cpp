@@ -9,13 +9,8 @@
 
 #include <QAtomicInt>
 #include <QByteArray>
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <optional>
 
 #include <sql.h>
@@ -586,10 +581,6 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
     SQLRETURN r;
     std::optional<Parameters> bound;
     if (params.isEmpty()) {
-        if (changesSchema(sql, engine_)) {
-            schemaChanges.fetchAndAddRelaxed(1);
-            dropPrepared();
-        }
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
             throw failure(driver_, nullptr, "Unable to allocate statement handle");
     } else {

@@ -64,7 +64,7 @@ QStringList takeSaveNotices();
 // (the setting StandbyWaitLimit, default 10; 0 waits as long as it takes).
 // It holds only where the server waits for a synchronous standby, for a
 // save's commit and a change of rows outside a save (a login's stamp); at
-// a terminal, see OneStandbyWait (standby.h).
+// a terminal, see OneStandbyWait.
 int standbyWaitLimit();
 
 // Work that is no user's save and runs to its end, however long a standby
