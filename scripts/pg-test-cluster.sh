@@ -3,7 +3,8 @@
 # listening only on a unix socket in its own temporary folder (no TCP).
 #   pg-test-cluster.sh start                       prints the folder; the socket is in it
 #   pg-test-cluster.sh start-tcp                   prints the folder and the port at which the server
-#                                                  also listens on 127.0.0.1 (a free one from 55439 up)
+#                                                  also listens on 127.0.0.1 (a free one from 25439 up;
+#                                                  the port stays the cluster's, halted or not, until `stop`)
 #   pg-test-cluster.sh stop DIR
 #   pg-test-cluster.sh restart DIR [fast|immediate] restarts the server, as an administrator would
 #   pg-test-cluster.sh halt DIR [fast|immediate]    stops the server and keeps the cluster
@@ -47,8 +48,14 @@ start-tcp)
     dir=$(new_folder)
     as_postgres "'$bindir/initdb' -D '$dir/data' -A trust -U postgres -E UTF8 --no-locale" >"$dir/initdb.log" 2>&1
     # Five-digit ports, so that two of them make a list longer than the
-    # PostgreSQL ODBC driver keeps.
-    for port in $(seq 55439 55638); do
+    # PostgreSQL ODBC driver keeps; below the kernel's range of ports for
+    # outgoing connections and listeners on port 0, so that none of those
+    # lands on a halted server's port. A cluster keeps its port in the file
+    # `port` until it is stopped: a test that halted its server to see it
+    # refuse must not find another test's server answering there.
+    for port in $(seq 25439 25638); do
+        grep -qsx "$port" /tmp/corvalenta-pg.*/port && continue
+        echo "$port" >"$dir/port"
         echo "-p $port -c listen_addresses=127.0.0.1" >"$dir/options"
         chown postgres: "$dir/options"
         if serve "$dir" 2>/dev/null; then
@@ -56,6 +63,7 @@ start-tcp)
             echo "$port"
             exit 0
         fi
+        rm -f "$dir/port"
     done
     echo "no free port for the server" >&2
     rm -rf "$dir"
