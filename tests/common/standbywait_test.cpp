@@ -65,6 +65,10 @@ TEST_F(OneStandbyWaitOnAPair, AStandbyThatStopsAnsweringCostsOneWaitForChangesAn
     ASSERT_TRUE(pair_.loseStandby());
     {
         db::OneStandbyWait once(true);  // found streaming at the start
+        // The clock says that a wait was one of the whole limit; the count
+        // of stopped waits, not the clock, says how many there were, so
+        // that a busy machine neither hides a second wait nor invents one.
+        int stopped = db::standbyWaitsStopped();
         const qint64 changes = secondsOf([] {
             for (const char* note : {"stamp 1", "stamp 2", "stamp 3"})
                 run(QStringLiteral("insert into Marks (Note) values ('%1')").arg(QLatin1String(note)));
@@ -72,12 +76,16 @@ TEST_F(OneStandbyWaitOnAPair, AStandbyThatStopsAnsweringCostsOneWaitForChangesAn
             save(QStringLiteral("count"));
         });
         EXPECT_GE(changes, Limit);
-        EXPECT_LT(changes, 2 * Limit);
+        EXPECT_EQ(db::standbyWaitsStopped() - stopped, 1) << "the changes that are no save wait once between them";
         EXPECT_EQ(db::takeSaveNotices(), QStringList()) << "a change that is no save is said to nobody";
 
+        stopped = db::standbyWaitsStopped();
         EXPECT_GE(secondsOf([] { save(QStringLiteral("save 1")); }), Limit);
+        EXPECT_EQ(db::standbyWaitsStopped() - stopped, 1) << "the first save waits once more";
         EXPECT_EQ(db::takeSaveNotices().size(), 1);
-        EXPECT_LT(secondsOf([] { save(QStringLiteral("save 2")); }), Limit);
+        stopped = db::standbyWaitsStopped();
+        save(QStringLiteral("save 2"));
+        EXPECT_EQ(db::standbyWaitsStopped() - stopped, 0) << "a save after the stopped one is kept at once";
         EXPECT_EQ(db::takeSaveNotices(), QStringList());
     }
     EXPECT_EQ(run(QStringLiteral("select count(*) from Marks")).number(0), 6);

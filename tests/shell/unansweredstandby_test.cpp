@@ -8,14 +8,13 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
+#include "common/db/standby.h"
 #include "common/password.h"
 #include "common/settings.h"
 #include "shell/firstday.h"
 #include "shell/masterpasswordchange.h"
 #include "shell/startcheck.h"
 #include "shell/supassword.h"
-
-#include <QElapsedTimer>
 
 #include <algorithm>
 
@@ -25,26 +24,27 @@ namespace {
 
 using testing::Contains;
 
-// Long enough that a command which waits for the standby once more than it
-// should is told apart on a busy machine from one that does not.
-constexpr int Limit = 15;
+// The seconds a commit waits for the lost standby; each wait is counted
+// (db::standbyWaitsStopped), not timed, so the limit need only be short.
+constexpr int Limit = 5;
 
-// A terminal that answers from a list and notes, for each question, the
-// milliseconds since the command began or since the last answer.
+// A terminal that answers from a list and notes, for each question, how
+// many waits for the standby were stopped since the command began or
+// since the last answer.
 struct Terminal {
-    explicit Terminal(QStringList a) : answers(std::move(a)) { since.start(); }
+    explicit Terminal(QStringList a) : answers(std::move(a)), stopped(db::standbyWaitsStopped()) {}
     QStringList answers;
     QStringList said;
-    QList<qint64> waits;
-    QElapsedTimer since;
+    QList<int> waits;
+    int stopped;
 
     dialogue::Ask ask()
     {
         return [this](const QString& prompt, bool) {
-            waits << since.elapsed();
+            waits << db::standbyWaitsStopped() - stopped;
             said << QStringLiteral("? ") + prompt;
             const QString a = answers.isEmpty() ? QString() : answers.takeFirst();
-            since.restart();
+            stopped = db::standbyWaitsStopped();
             return a;
         };
     }
@@ -139,18 +139,15 @@ TEST_P(StandbyLostCommand, AsksAtOnceAndSaysTheChangeIsUnconfirmed)
     c.given();
     loseStandby();
 
-    QElapsedTimer whole;
-    whole.start();
+    const int before = db::standbyWaitsStopped();
     Terminal t(c.answers);
     EXPECT_EQ(c.run(t.ask(), t.say()), 0) << t.transcript();
-    const qint64 took = whole.elapsed();
 
     EXPECT_EQ(t.answers, QStringList()) << "every answer was asked for\n" << t.transcript();
     for (int i = 0; i < t.waits.size(); ++i)
-        EXPECT_LT(t.waits[i], Limit * 1000) << "question " << i + 1 << " came after a wait for the standby\n"
-                                            << t.transcript();
+        EXPECT_EQ(t.waits[i], 0) << "question " << i + 1 << " came after a wait for the standby\n" << t.transcript();
     // The change itself waits for the standby once; nothing else does.
-    EXPECT_LT(took, 2 * Limit * 1000) << t.transcript();
+    EXPECT_EQ(db::standbyWaitsStopped() - before, 1) << t.transcript();
     const QString told = unconfirmed(QString::fromLatin1(c.stored));
     EXPECT_TRUE(std::any_of(t.said.begin(), t.said.end(), [&](const QString& line) { return line.startsWith(told); }))
         << told.toStdString() << "\n" << t.transcript();

@@ -2,6 +2,7 @@
 
 #include "common/settings.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace db {
@@ -53,7 +54,10 @@ QString unconfirmedChange(const QString& what, const QString& server, int second
 namespace {
 thread_local int bookkeepings = 0;
 thread_local OneStandbyWait* oneWait = nullptr;
+std::atomic<int> waitsStopped{0};
 }  // namespace
+
+int standbyWaitsStopped() { return waitsStopped.load(); }
 
 Bookkeeping::Bookkeeping() { ++bookkeepings; }
 Bookkeeping::~Bookkeeping() { --bookkeepings; }
@@ -73,6 +77,7 @@ bool OneStandbyWait::commitsAtOnce(bool save)
 
 void OneStandbyWait::stopped(bool save)
 {
+    ++waitsStopped;
     if (!oneWait)
         return;
     oneWait->lost_ = true;

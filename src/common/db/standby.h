@@ -55,6 +55,12 @@ private:
     bool saveStopped_ = false;
 };
 
+// How many waits for a standby's confirmation StandbyWaitLimit has stopped
+// in this process (each a call of OneStandbyWait::stopped, in a scope or
+// not): what tells a command that waited once from one that waited twice,
+// without a clock.
+int standbyWaitsStopped();
+
 // Saves that were committed on the primary but that no synchronous standby
 // confirmed within StandbyWaitLimit seconds: what the user is to be told,
 // once, by whatever window ran the save. Taken from any thread.
