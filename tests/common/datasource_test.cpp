@@ -495,6 +495,30 @@ TEST_P(NamedDataSource, AnUnknownNameIsReportedByTheDriverManager)
 
 TEST_ON_BOTH_ENGINES(NamedDataSource);
 
+// Qt reads any text that holds ".dsn" as the name of a file data source:
+// such a setting is refused in the program's own words, and no database
+// is made or opened under the name.
+TEST(DataSourceText, ASettingThatHoldsDotDsnIsRefusedInTheProgramsWords)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ward.DSN.db"));
+    for (const QString& setting : {QStringLiteral("Driver=SQLite3;Database=%1;").arg(file), QStringLiteral("Ward.dsn"),
+                                   QStringLiteral("DSN=Ward.Dsn;UID=clerk")}) {
+        SCOPED_TRACE(setting.toStdString());
+        db::Connection c(QStringLiteral("R"));
+        c.setDataSource(setting);
+        try {
+            db::OpenScope open(c);
+            ADD_FAILURE() << "opened";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.description().startsWith(
+                QStringLiteral("The data source cannot be opened: its name, file or server holds \".dsn\"")))
+                << e.description().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
 // The refusal as a workstation meets it: the server was stopped.
 TEST(ServerList, AServerThatIsDownIsNamedInTheProgramsWords)
 {

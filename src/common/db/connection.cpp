@@ -376,12 +376,22 @@ void Connection::connectWith(const QString& whole)
     {
         QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
                                                           : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), qtName_);
+        const QString handed = qtDatabaseName(whole);
         if (!db.isValid()) {
             failure.emplace(QStringLiteral("-1"), QStringLiteral("The ODBC database driver of Qt is not installed"));
+        } else if (handed.contains(QLatin1String(".dsn"), Qt::CaseInsensitive)) {
+            // Qt reads any text that holds ".dsn" as the name of a file data
+            // source and puts "FILEDSN=" before it: the driver manager would
+            // look for a file that no setting of ours names.
+            failure.emplace(QStringLiteral("-1"),
+                            QStringLiteral("The data source cannot be opened: its name, file or server holds \".dsn\", "
+                                           "which the ODBC layer reads as the name of a file data source. Rename what "
+                                           "holds it, or move the database to a folder without it, and restart the "
+                                           "program."));
         } else {
             if (const auto hook = beforeConnecting.load())
                 hook();
-            db.setDatabaseName(qtDatabaseName(whole));
+            db.setDatabaseName(handed);
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
             sqliteguard::install();
             sqliteguard::Opening opening;
