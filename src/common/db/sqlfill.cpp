@@ -10,61 +10,13 @@ namespace db::sql {
 
 namespace {
 
-bool wordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
-}
-
 // Whether a character could make one token with a value written next to
 // it: a name or number going on, a literal's prefix or its doubled quote,
 // a variable's or marker's sign, an escape.
 bool joins(QChar c)
 {
-    static const QString signs = QStringLiteral(".'\"`?:@#&[]\\");
-    return !c.isNull() && (wordChar(c) || signs.contains(c));
-}
-
-// The significant words and signs of a text, for the few places where a
-// number cannot be bound: literals, names, variables and placeholders are
-// one token each, comments and blanks none.
-struct Token {
-    enum Kind { Word, Sign, Other } kind = Other;
-    QString text;  // a word in lower case, a sign
-    std::size_t piece = 0;
-};
-
-std::vector<Token> tokensOf(const QString& text, const std::vector<Piece>& pieces)
-{
-    std::vector<Token> out;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-        const Piece& p = pieces[k];
-        if (p.kind == Piece::Comment)
-            continue;
-        if (p.kind == Piece::Separator) {
-            out.push_back({Token::Sign, QStringLiteral(";"), k});
-            continue;
-        }
-        if (p.kind != Piece::Code) {
-            out.push_back({Token::Other, {}, k});
-            continue;
-        }
-        for (qsizetype i = p.begin; i < p.end;) {
-            const QChar c = text.at(i);
-            if (c.isSpace()) {
-                ++i;
-            } else if (wordChar(c)) {
-                qsizetype j = i + 1;
-                while (j < p.end && wordChar(text.at(j)))
-                    ++j;
-                out.push_back({c.isDigit() ? Token::Other : Token::Word, text.mid(i, j - i).toLower(), k});
-                i = j;
-            } else {
-                out.push_back({Token::Sign, QString(c), k});
-                ++i;
-            }
-        }
-    }
-    return out;
+    static const QString signs = QStringLiteral(".'\"`?:@#&[]\\$_");
+    return !c.isNull() && (c.isLetterOrNumber() || c.unicode() >= 0x80 || signs.contains(c));
 }
 
 bool isWord(const Token& t, const QSet<QString>& words) { return t.kind == Token::Word && words.contains(t.text); }

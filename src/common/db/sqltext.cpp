@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace db::sql {
 
 namespace {
@@ -371,6 +373,44 @@ std::vector<Piece> read(const QString& text, Engine engine, const MarkAt& mark)
     return Reader(text, engine, mark).run();
 }
 
+std::vector<Token> tokensOf(const QString& text, const std::vector<Piece>& pieces)
+{
+    std::vector<Token> out;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const Piece& p = pieces[k];
+        if (p.kind == Piece::Comment)
+            continue;
+        if (p.kind == Piece::Separator) {
+            out.push_back({Token::Sign, QStringLiteral(";"), p.begin, k});
+            continue;
+        }
+        if (p.kind != Piece::Code) {
+            out.push_back({Token::Other, {}, p.begin, k});
+            continue;
+        }
+        for (qsizetype i = p.begin; i < p.end;) {
+            const QChar c = text.at(i);
+            qsizetype j = i + 1;
+            if (c.isSpace()) {
+                i = j;
+                continue;
+            }
+            if (identStart(c) || digit(c)) {
+                while (j < p.end && identPart(text.at(j)))
+                    ++j;
+                if (identStart(c))
+                    out.push_back({Token::Word, text.mid(i, j - i).toLower(), i, k});
+                else
+                    out.push_back({Token::Other, {}, i, k});
+            } else {
+                out.push_back({Token::Sign, QString(c), i, k});
+            }
+            i = j;
+        }
+    }
+    return out;
+}
+
 bool holdsOneStatement(const QString& text, Engine engine)
 {
     bool ended = false;
@@ -508,43 +548,14 @@ const Verb* verbOf(const QString& word, Engine engine)
     return nullptr;
 }
 
-// A word (in lower case) or a sign of a statement, and where it stands; a
-// literal, a quoted name, a variable or a number is an empty token.
-struct Token {
-    QString text;
-    qsizetype at = 0;
-};
-
-// The tokens of the first statement of a text, its comments left out.
-std::vector<Token> tokensOf(const QString& text, Engine engine)
+// The tokens of the first statement of a text.
+std::vector<Token> firstStatementTokens(const QString& text, Engine engine)
 {
-    std::vector<Token> out;
-    for (const Piece& p : read(text, engine)) {
-        if (p.kind == Piece::Separator)
-            break;
-        if (p.kind == Piece::Comment)
-            continue;
-        if (p.kind != Piece::Code) {
-            out.push_back({{}, p.begin});
-            continue;
-        }
-        for (qsizetype i = p.begin; i < p.end;) {
-            const QChar c = text.at(i);
-            qsizetype j = i + 1;
-            if (c.isSpace()) {
-                i = j;
-                continue;
-            }
-            if (identStart(c) || digit(c)) {
-                while (j < p.end && identPart(text.at(j)))
-                    ++j;
-                out.push_back({identStart(c) ? text.mid(i, j - i).toLower() : QString(), i});
-            } else {
-                out.push_back({QString(c), i});
-            }
-            i = j;
-        }
-    }
+    const std::vector<Piece> pieces = read(text, engine);
+    std::vector<Token> out = tokensOf(text, pieces);
+    const auto end = std::find_if(out.begin(), out.end(),
+                                  [&](const Token& t) { return pieces[t.piece].kind == Piece::Separator; });
+    out.erase(end, out.end());
     return out;
 }
 
@@ -656,7 +667,7 @@ Statement kindOf(const QString& text, Engine engine)
     out.writes = verb->writes;
     const bool with = out.verb == QLatin1String("with");
     if (with || (out.verb == QLatin1String("explain") && engine != Engine::SQLite)) {
-        const std::vector<Token> t = tokensOf(text, engine);
+        const std::vector<Token> t = firstStatementTokens(text, engine);
         std::size_t i = 0;
         while (i < t.size() && t[i].text != out.verb)
             ++i;

@@ -65,6 +65,20 @@ using MarkAt = std::function<qsizetype(const QString& text, qsizetype at)>;
 // the end of the text.
 std::vector<Piece> read(const QString& text, Engine engine, const MarkAt& mark = {});
 
+// The words and signs of a text's code, read from its pieces: what asks
+// which words a statement holds (its kind, where a value may be bound)
+// reads them here. A word is in lower case (a name goes on with digits and
+// "$"); a sign is its character, and a statement's end (a Separator) is the
+// sign ";". A number, a literal, a quoted name, a variable and a mark are
+// one Other token each, with no text; comments and blanks make none.
+struct Token {
+    enum Kind { Word, Sign, Other } kind = Other;
+    QString text;
+    qsizetype at = 0;       // where it begins in the text
+    std::size_t piece = 0;  // the piece that holds it
+};
+std::vector<Token> tokensOf(const QString& text, const std::vector<Piece>& pieces);
+
 // Whether a text is at most one statement as `engine` reads it: no ";"
 // but a last one that only blanks and comments follow (on SQLite, a ";"
 // inside the body of a trigger ends no statement).
