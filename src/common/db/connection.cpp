@@ -385,9 +385,9 @@ void Connection::connectWith(const QString& whole)
             // look for a file that no setting of ours names.
             failure.emplace(QStringLiteral("-1"),
                             QStringLiteral("The data source cannot be opened: its name, file or server holds \".dsn\", "
-                                           "which the ODBC layer reads as the name of a file data source. Rename what "
-                                           "holds it, or move the database to a folder without it, and restart the "
-                                           "program."));
+                                           "which the ODBC layer reads as the name of a file data source. Register the "
+                                           "database or server as a data source whose name does not hold it (odbc.ini) "
+                                           "and name that in the settings, or rename what holds it."));
         } else {
             if (const auto hook = beforeConnecting.load())
                 hook();
