@@ -1,7 +1,6 @@
 // What a PostgreSQL server says of itself is read in one place, whichever
 // path fetched it: the watch's probe takes each column as the driver's text
 // ("1", "0"), a connection through its recordset (a truth value as "true").
-#include "support/testdb.h"
 
 #include "common/db/serverstate.h"
 
