@@ -1,5 +1,6 @@
 #include "common/db/connection.h"
 
+#include "common/db/asshown.h"
 #include "common/db/connstring.h"
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
@@ -465,6 +466,10 @@ void Connection::close()
 
 void Connection::failed(DbError e)
 {
+    if (reached_.sqlite && sqliteguard::lockWaitEnded())  // the wait for another desk's lock ran out
+        e = DbError(QStringLiteral("5"), QStringLiteral("database is locked"), e.sqlState());
+    if (isLockWait(e))
+        e = lockWaitError(e);
     if (!e.connectionLost() && session_ && session_->dead())
         e.setConnectionLost();
     // A failure that the driver reports in words of its own (its internal

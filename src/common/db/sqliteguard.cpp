@@ -14,6 +14,7 @@
 #include <string>
 #include <strings.h>
 #include <thread>
+#include <utility>
 
 namespace db::sqliteguard {
 
@@ -30,8 +31,12 @@ struct ThreadState {
     QString refusal;
     bool capturing = false;
     sqlite3* opened = nullptr;
-    // When the lock wait in progress began.
+    // When the lock wait in progress began; the connection whose last wait
+    // ran out, and when; whether a statement was ended because of it.
     Clock::time_point waitingSince;
+    void* gaveUp = nullptr;
+    Clock::time_point gaveUpAt;
+    bool lockWaitEnded = false;
     // The connection whose progress handler a stopped lock wait has set to
     // look at every step, until it next does.
     void* hastened = nullptr;
@@ -281,6 +286,11 @@ int progress(void* db)
     if (state.hastened == db) {
         state.hastened = nullptr;
         sqlite3_progress_handler(static_cast<sqlite3*>(db), ProgressSteps, progress, db);
+        if (state.gaveUp == db) {
+            state.gaveUp = nullptr;
+            state.lockWaitEnded = true;
+            return 1;
+        }
     }
     return stopNow() || tooMuchMemory() ? 1 : 0;
 }
@@ -306,8 +316,19 @@ int waitForLock(void* data, int count)
 {
     auto* db = static_cast<sqlite3*>(data);
     const Clock::time_point now = Clock::now();
-    if (count == 0)
+    if (count == 0) {
+        // The driver runs a statement that met a lock again and again until
+        // its own timeout: once this wait has run out, the driver's tries
+        // would hold the clerk as long again. The try is ended at its first
+        // step, and the connection says it ended for the lock.
+        if (state.gaveUp == db && now - state.gaveUpAt < std::chrono::milliseconds(250)) {
+            state.hastened = db;
+            sqlite3_progress_handler(db, 1, progress, db);
+            return 0;
+        }
+        state.gaveUp = nullptr;
         state.waitingSince = now;
+    }
     if (stopNow()) {
         state.hastened = db;
         sqlite3_progress_handler(db, 1, progress, db);
@@ -321,8 +342,11 @@ int waitForLock(void* data, int count)
             timeout = it->second;
     }
     const auto left = state.waitingSince + timeout - now;
-    if (left <= Clock::duration::zero())
+    if (left <= Clock::duration::zero()) {
+        state.gaveUp = db;
+        state.gaveUpAt = now;
         return 0;
+    }
     std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(5)));
     return 1;
 }
@@ -487,6 +511,11 @@ void waitForLocks(void* connection, std::chrono::milliseconds timeout)
         waits.timeouts[db] = std::max(timeout, std::chrono::milliseconds(0));
     }
     sqlite3_busy_handler(db, waitForLock, db);
+}
+
+bool lockWaitEnded()
+{
+    return std::exchange(state.lockWaitEnded, false);
 }
 
 void setProgramTables(const QStringList& names)

@@ -80,6 +80,11 @@ private:
 // has set its own wait, which this one replaces.
 void waitForLocks(void* connection, std::chrono::milliseconds timeout);
 
+// Whether the thread's last failed statement was ended because its wait
+// for another connection's lock had run out (the driver's own tries after
+// it are not waited for); asking clears it.
+bool lockWaitEnded();
+
 // The tables that are the program's own: no stored text may create a
 // table of such a name, alter it or index it. Until the program has
 // named them, a stored text may create, alter and index no table at all.

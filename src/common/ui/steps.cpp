@@ -1,5 +1,6 @@
 #include "common/ui/steps.h"
 
+#include "common/db/asshown.h"
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
@@ -32,6 +33,9 @@ void runLoadSteps(std::initializer_list<Step> steps)
 
 QString failureText(const std::exception& e)
 {
+    // Not a failure: the save refused on purpose, in words of its own.
+    if (dynamic_cast<const db::ChangedElsewhere*>(&e))
+        return QString::fromUtf8(e.what());
     if (const auto* d = dynamic_cast<const db::DbError*>(&e))
         return QStringLiteral("ERROR No.: %1\n%2").arg(d->number(), d->description());
     if (dynamic_cast<const rt::OverflowError*>(&e))
