@@ -222,6 +222,7 @@ void RateMasterEditor::loadSingleMode()
         [&] {
             FName->clear();
             FName->clearEditText();
+            loadedName_.reset();
         },
         ui::onR([&](db::Connection& r) {
             FName->addItems(tariffs::currentNames(r, twin_.tariff));
@@ -257,6 +258,7 @@ void RateMasterEditor::relabelPairs(db::Connection& c)
 void RateMasterEditor::lookupName()
 {
     const QString name = FName->currentText();
+    loadedName_.reset();
     ui::runOnR([&](db::Connection& r) {
         const QList<Pair> pairs = readPairs(r);
         for (int k = 1; k <= pairs.size() && k < Fgrid->rows(); ++k) {
@@ -277,6 +279,7 @@ void RateMasterEditor::lookupName()
                 Fgrid->setTextMatrix(row, 3, rt::plainNumber(it->rate));
             }
         }
+        loadedName_ = tariffs::LoadedName{name, stored};
     });
     if (Fgrid->rows() > 1) {
         Fgrid->setRow(1);
@@ -300,6 +303,7 @@ void RateMasterEditor::clearNow()
         buildMatrix();
         return;
     }
+    loadedName_.reset();
     {
         db::OpenScope r(db::D().R());
         FName->clear();
@@ -354,7 +358,7 @@ bool RateMasterEditor::saveSingle()
         return false;
     }
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        tariffs::saveName(r, twin_.tariff, name, lines, Session::userId(), Clock::today());
+        tariffs::saveName(r, twin_.tariff, name, lines, Session::userId(), Clock::today(), loadedName_);
     });
     if (!saved) {
         // The grid keeps what was typed, ready to be saved again.
@@ -388,7 +392,10 @@ bool RateMasterEditor::saveAll()
                 return false;
             }
             const tariffs::Line l{Fgrid->textMatrix(0, c), Fgrid->textMatrix(1, c), Fgrid->textMatrix(row, c + n), *rate};
-            cells << tariffs::Cell{name, l};
+            const tariffs::Key key{rt::trimBlanks(name), l.category, l.ward};
+            const auto loaded = matrixRows_.constFind(key);
+            cells << tariffs::Cell{name, l, matrixNames_.contains(name),
+                                   loaded == matrixRows_.constEnd() ? std::nullopt : std::optional(*loaded)};
             lines << l;
         }
     }

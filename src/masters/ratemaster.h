@@ -3,6 +3,9 @@
 #include "common/ui/form.h"
 #include "masters/tariffs.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <functional>
 #include <optional>
 
@@ -114,6 +117,11 @@ private:
 
     Twin twin_;
     QList<QFrame*> lines_;
+    // What the grid was loaded from, which the save compares with the rows
+    // then: the name looked up, or the matrix's names and the rows its cells showed.
+    std::optional<tariffs::LoadedName> loadedName_;
+    QSet<QString> matrixNames_;
+    QHash<tariffs::Key, tariffs::Entry> matrixRows_;
 };
 
 class ServiceM : public RateMasterEditor {

@@ -39,6 +39,8 @@ void RateMasterEditor::buildMatrix()
     Fgrid->setTextMatrix(1, 0, QStringLiteral("Sl."));
     Fgrid->setTextMatrix(1, 1, QStringLiteral("Service"));
 
+    matrixNames_.clear();
+    matrixRows_.clear();
     ui::runOnR([&](db::Connection& r) {
         const QList<Pair> pairs = readPairs(r);
         const int n = rt::toInt16(double(pairs.size()));
@@ -70,6 +72,9 @@ void RateMasterEditor::buildMatrix()
                 Fgrid->setTextMatrix(row, n + k + 1, found ? it->printName : QString());
             }
         }
+        // The save tells the user's changes from another workstation's by these.
+        matrixNames_ = QSet<QString>(names.cbegin(), names.cend());
+        matrixRows_ = stored;
         Fgrid->setColAlignment(1, Qt::AlignLeft);
         for (int k = 1; k <= n; ++k)
             Fgrid->setColAlignment(n + k + 1, Qt::AlignLeft);

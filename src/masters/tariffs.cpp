@@ -1,10 +1,12 @@
 #include "masters/tariffs.h"
 
+#include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/db/names.h"
 #include "common/runtime.h"
+#include "common/typednumber.h"
 #include "schema/tables.h"
 
 #include <QHash>
@@ -29,6 +31,52 @@ QVariantList newRow(const QString& name, const Line& l, const QString& user, con
 {
     // A rate is a unit price, not an amount: it keeps the number typed.
     return {QStringLiteral("T"), QStringLiteral("INS"), 1, l.category, l.ward, name, l.printName, l.rate, user, today};
+}
+
+using PairKey = QPair<QString, QString>;
+
+// A row as its grid cell shows it: the rate as the text the screen wrote,
+// read back as a typed rate is, so that a cell left alone is no change.
+Entry asShown(const Entry& e)
+{
+    return {e.printName, rt::typedNumber(rt::plainNumber(e.rate)).value_or(e.rate)};
+}
+
+// A cell's value in the words of a refusal: "150 (ECG Charges)"; none when
+// there is no row.
+QString valueText(const std::optional<Entry>& e)
+{
+    if (!e)
+        return {};
+    const QString rate = rt::plainNumber(e->rate);
+    return e->printName.isEmpty() ? rate : QStringLiteral("%1 (%2)").arg(rate, e->printName);
+}
+
+QString cellName(const QString& name, const QString& category, const QString& ward)
+{
+    return QStringLiteral("%1 for %2 / %3").arg(rt::trimBlanks(name), category, ward);
+}
+
+// What one cell of a save does. The user changed it when `typed` is not
+// what the screen showed (`shown`; none for a name added since); another
+// workstation changed it when its row now, as the grid would show it (`empty`
+// for no row), is not what the screen showed either.
+enum class Step { Write, Keep, Refuse };
+Step stepOf(const std::optional<Entry>& shown, const Entry& typed, const std::optional<Entry>& now, const Entry& empty)
+{
+    const std::optional<Entry> nowShown = now ? asShown(*now) : shown ? std::optional<Entry>(empty) : std::nullopt;
+    if (nowShown == shown)
+        return Step::Write;  // nobody else changed it: the screen's value is the one to keep
+    if (shown && typed == *shown)
+        return Step::Keep;  // only the other workstation changed it
+    return nowShown == typed ? Step::Write : Step::Refuse;
+}
+
+template <class K>
+std::optional<Entry> rowOf(const QHash<K, Entry>& rows, const K& key)
+{
+    const auto it = rows.constFind(key);
+    return it == rows.constEnd() ? std::nullopt : std::optional<Entry>(*it);
 }
 
 }  // namespace
@@ -143,22 +191,55 @@ QString tooLong(const QString& name, const QList<Line>& lines)
 }
 
 void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line>& lines, const QString& user,
-              const QDate& today)
+              const QDate& today, const std::optional<LoadedName>& loaded)
 {
     db::RowReplacement rep;
     rep.table = &tableDef(t);
     rep.variant = db::Replace::MarkMInsertTurnMToF;
-    rep.where = QStringLiteral("Name = ?");
-    rep.whereParams = {name};
-    QSet<QPair<QString, QString>> seen;
+    db::SaveTransaction tx(c, {rep.table->name});
+    const auto now = currentRowsOf(c, t, name);
+    // A name typed over the one looked up was loaded by no screen: it is
+    // replaced by what the grid shows, as its rows stand.
+    const auto& then = loaded && loaded->name == name ? loaded->rows : now;
+
+    QSet<PairKey> seen;
+    QList<PairKey> kept;
+    QStringList refused;
     for (const Line& l : lines) {
         // A pair listed twice (WardM may hold it twice) keeps one current row: the first.
-        if (seen.contains({l.category, l.ward}))
+        const PairKey pair{l.category, l.ward};
+        if (seen.contains(pair))
             continue;
-        seen.insert({l.category, l.ward});
-        rep.rows << newRow(name, l, user, today);
+        seen.insert(pair);
+        const std::optional<Entry> before = rowOf(then, pair), current = rowOf(now, pair);
+        // A pair without a row shows the name and 0, and is written so unless changed.
+        const Entry empty{name, 0};
+        const Entry shown = before ? asShown(*before) : empty;
+        switch (stepOf(shown, {l.printName, l.rate}, current, empty)) {
+        case Step::Write:
+            rep.rows << newRow(name, l, user, today);
+            break;
+        case Step::Keep:
+            kept << pair;
+            break;
+        case Step::Refuse:
+            refused << db::changeText(cellName(name, l.category, l.ward), valueText(shown), valueText(current));
+            break;
+        }
     }
-    db::SaveTransaction tx(c, {rep.table->name});
+    if (!refused.isEmpty())
+        throw db::ChangedElsewhere(QStringLiteral("the rates of %1").arg(rt::trimBlanks(name)), refused,
+                                   t == Tariff::Services ? QStringLiteral("press Enter in the service name to load it again")
+                                                         : QStringLiteral("press Enter in the lab test name to load it again"));
+
+    // Every current row of the name is replaced, but those of the pairs
+    // another workstation changed and this screen left alone.
+    rep.where = QStringLiteral("Name = ?");
+    rep.whereParams = {name};
+    for (const PairKey& pair : kept) {
+        rep.where += QStringLiteral(" and not (trim(Company) = ? and trim(Ward) = ?)");
+        rep.whereParams << pair.first << pair.second;
+    }
     db::replaceRows(c, rep);
     tx.commit();
 }
@@ -175,17 +256,36 @@ int saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, cons
 
     // The changed cells, grouped by name so that one statement retires many pairs.
     QMap<QString, QList<Line>> changed;
-    QSet<Key> seen;
+    QSet<Key> seen, refusedKeys;
+    QStringList refused;
     for (const Cell& cell : cells) {
         const Key k{rt::trimBlanks(cell.name), cell.line.category, cell.line.ward};
-        const auto it = stored.constFind(k);
-        if (it != stored.constEnd() && it->rate == cell.line.rate && it->printName == cell.line.printName)
+        const std::optional<Entry> current = rowOf(stored, k);
+        const Entry typed{cell.line.printName, cell.line.rate};
+        // A cell with no row showed a rate of 0 and no print name.
+        const std::optional<Entry> shown =
+            cell.loaded ? std::optional<Entry>(cell.row ? asShown(*cell.row) : Entry{}) : std::nullopt;
+        const Step step = stepOf(shown, typed, current, Entry{});
+        if (step == Step::Refuse) {
+            if (!refusedKeys.contains(k))
+                refused << db::changeText(cellName(cell.name, k.category, k.ward), valueText(shown), valueText(current));
+            refusedKeys.insert(k);
+            continue;
+        }
+        // A cell equal to its row now writes nothing.
+        if (step == Step::Keep || current == typed)
             continue;
         if (seen.contains(k))
             continue;  // a pair shown twice is written once
         seen.insert(k);
         changed[k.name] << cell.line;
     }
+    if (!refused.isEmpty())
+        throw db::ChangedElsewhere(t == Tariff::Services ? QStringLiteral("the rates of the services")
+                                                         : QStringLiteral("the rates of the lab tests"),
+                                   refused,
+                                   t == Tariff::Services ? QStringLiteral("press All Services to load them again")
+                                                         : QStringLiteral("press All Tests to load them again"));
 
     int written = 0;
     for (auto it = changed.cbegin(); it != changed.cend(); ++it) {

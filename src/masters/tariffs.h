@@ -20,6 +20,10 @@
 //
 // Saves of the rate master (each runs in its own save transaction that
 // locks the table; on failure nothing is written and db::DbError is thrown).
+// A save writes what its screen showed and the user changed: under the lock
+// it reads the rows again, leaves a value another workstation changed since
+// the screen loaded it (and the user did not), and refuses with
+// db::ChangedElsewhere, before writing anything, a value both changed.
 
 #include "common/db/connection.h"
 
@@ -47,6 +51,7 @@ const db::TableDef& tableDef(Tariff t);
 struct Entry {
     QString printName;  // trimmed; empty when stored without a value
     double rate = 0;    // 0 when stored without a value
+    bool operator==(const Entry&) const = default;
 };
 
 // The pairs that rates are kept for: every current ward with its category
@@ -88,19 +93,37 @@ struct Line {
 // empty text when every text fits.
 QString tooLong(const QString& name, const QList<Line>& lines);
 
-// Single-name save: every current row of `name` (compared exactly as typed)
-// becomes history and one current row per pair of the lines is inserted
-// ('INS', ICode 1; a pair listed twice is written once, from its first line).
-void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line>& lines, const QString& user,
-              const QDate& today);
+// What the single-name grid was loaded from: the name as looked up and its
+// current rows then (currentRowsOf). A pair without a row showed the name
+// as print name and a rate of 0.
+struct LoadedName {
+    QString name;
+    QHash<QPair<QString, QString>, Entry> rows;
+};
 
-// All-names save: the matrix's cells, one per (name, pair). Under the lock the
-// current rows are read again and only cells that differ are replaced (a
-// stored print name with no value counts as empty). Returns the number of
-// rows inserted.
+// Single-name save: the name's current rows (compared exactly as typed) are
+// replaced by one current row per pair of the lines ('INS', ICode 1; a pair
+// listed twice is written once, from its first line); rows of pairs not
+// listed become history. What the screen loaded (`loaded`, when it is of
+// this name) decides what is the user's: a pair that another workstation
+// changed since and the user left as shown keeps its row now; a pair both
+// changed, to different values, refuses the save. A name typed and not
+// looked up replaces the name's rows as it finds them.
+void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line>& lines, const QString& user,
+              const QDate& today, const std::optional<LoadedName>& loaded = std::nullopt);
+
+// All-names save: the matrix's cells, one per (name, pair), each with what it
+// showed when the matrix was built. Under the lock the current rows are read
+// again; a cell is written where it differs from its row now (a stored print
+// name with no value counts as empty), unless another workstation changed
+// the row since the build and the user left the cell as shown (the row
+// stands). A cell both changed, to different values, refuses the save.
+// Returns the number of rows inserted.
 struct Cell {
     QString name;
-    Line line;
+    Line line;                 // as the grid holds it now
+    bool loaded = false;       // the cell stood in the matrix as built (not a name added since)
+    std::optional<Entry> row;  // the row it showed then; none: it showed a rate of 0
 };
 int saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, const QString& user, const QDate& today);
 
