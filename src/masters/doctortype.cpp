@@ -154,6 +154,7 @@ void F_DoctorType::clear()
 
 void F_DoctorType::clearNow()
 {
+    loaded_.reset();
     for (int r = 1; r < Fgrid->rows(); ++r)
         for (int c = FirstAmountCol; c <= LastAmountCol; ++c)
             Fgrid->setTextMatrix(r, c, QStringLiteral("0"));
@@ -178,18 +179,23 @@ void F_DoctorType::clearNow()
 
 void F_DoctorType::loadMatrix()
 {
+    loaded_.reset();
     ui::runOnR([&](db::Connection& r) {
         const QString type = rt::trimBlanks(Item->currentText());
         const QString visit = rt::trimBlanks(CVisit->currentText());
+        LoadedFees loaded{type, visit, {}};
         for (int row = 1; row < Fgrid->rows(); ++row) {
-            const DoctorTypeFees fees = doctorTypeFees(r, type, rt::trimBlanks(Fgrid->textMatrix(row, 0)),
-                                                       rt::trimBlanks(Fgrid->textMatrix(row, 1)), visit);
+            const QString category = rt::trimBlanks(Fgrid->textMatrix(row, 0));
+            const QString ward = rt::trimBlanks(Fgrid->textMatrix(row, 1));
+            const DoctorTypeFees fees = doctorTypeFees(r, type, category, ward, visit);
+            loaded.pairs.insert({category, ward}, fees);
             const std::optional<double> amounts[] = {fees.regAmt, fees.amount, fees.share};
             for (int c = FirstAmountCol; c <= LastAmountCol; ++c) {
                 const std::optional<double>& stored = amounts[c - FirstAmountCol];
                 Fgrid->setTextMatrix(row, c, stored ? rt::plainNumber(*stored) : QStringLiteral("0"));
             }
         }
+        loaded_ = loaded;
     });
 }
 
@@ -250,7 +256,7 @@ bool F_DoctorType::save()
                         Fgrid->textMatrix(row, 4)});
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        refusal = saveDoctorTypeFees(r, type, visit, rows);
+        refusal = saveDoctorTypeFees(r, type, visit, rows, loaded_);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "masters/doctortype_data.h"
+
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -43,6 +46,9 @@ protected:
 private:
     void clearNow();
     void setHeadings();
+
+    // The slice the grid was loaded from, which the save compares with the rows then.
+    std::optional<LoadedFees> loaded_;
 };
 
 }  // namespace masters
