@@ -1,7 +1,9 @@
 #include "inpatient/admitted.h"
 
+#include "common/db/asshown.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "registration/admission.h"
 
 namespace inpatient {
 
@@ -79,6 +81,24 @@ std::optional<EpisodeStay> episodeStay(db::Connection& c, int patient, int episo
     return EpisodeStay{intOr(rs, 0), rs.textOr(1).trimmed(), rs.textOr(2).trimmed()};
 }
 
+void requireStayAsShown(db::Connection& c, int patient, const ShownStay& shown)
+{
+    if (shown.stay <= 0)
+        return;
+    const std::optional<registration::OpenAdmission> now = registration::openAdmission(c, patient);
+    if (registration::stillAdmitted(c, patient, shown.stay) && now && now->ward == rt::trimBlanks(shown.ward) &&
+        now->bedNo == rt::trimBlanks(shown.bedNo))
+        return;
+    const auto where = [](int stay, const QString& ward, const QString& bedNo) {
+        return QStringLiteral("%1 bed %2 (stay %3)").arg(rt::trimBlanks(ward), rt::trimBlanks(bedNo)).arg(stay);
+    };
+    throw db::ChangedElsewhere(
+        QStringLiteral("the stay of patient %1").arg(patient),
+        {db::changeText(QStringLiteral("the stay"), where(shown.stay, shown.ward, shown.bedNo),
+                        now ? where(now->stay, now->ward, now->bedNo) : QString())},
+        QStringLiteral("press Enter in the Patient ID to load the patient again"));
+}
+
 std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient)
 {
     db::Recordset rs = c.execute(
@@ -124,6 +144,13 @@ std::optional<BedRates> bedRates(db::Connection& c, const QString& company, cons
     if (!rs.rowCount())
         return std::nullopt;
     return BedRates{numberOr(rs, 0), numberOr(rs, 1), numberOr(rs, 2)};
+}
+
+bool bedExists(db::Connection& c, const QString& ward, const QString& bedNo)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select count(*) from BedM where Active = 'T' and %1").arg(ThisBed),
+                                 {rt::trimBlanks(ward), rt::trimBlanks(bedNo)});
+    return rs.number(0) > 0;
 }
 
 bool bedOccupied(db::Connection& c, const QString& ward, const QString& bedNo)

@@ -52,6 +52,21 @@ struct EpisodeStay {
 };
 std::optional<EpisodeStay> episodeStay(db::Connection& c, int patient, int episode);
 
+// The bed stay a screen loaded and shows: its number and where it lies.
+// A stay number of 0 is a caller that showed none.
+struct ShownStay {
+    int stay = 0;
+    QString ward, bedNo;
+};
+
+// Inside a transfer's or discharge's transaction, after the lock: the
+// patient's current stay must still be the one the screen shows. Another
+// workstation that moved the patient meanwhile began a stay this clerk never
+// saw; closing it, or freeing its bed, would act on it blind. Throws
+// db::ChangedElsewhere naming the stay shown and the stay now (nothing
+// written yet). Does nothing for a stay number of 0.
+void requireStayAsShown(db::Connection& c, int patient, const ShownStay& shown);
+
 // The open in-patient episode: the patient's current RegD row with Status
 // 'A' and Pstatus 'IP' (the first by episode number). Texts trimmed.
 struct OpenEpisode {
@@ -81,6 +96,9 @@ struct BedRates {
 };
 std::optional<BedRates> bedRates(db::Connection& c, const QString& company, const QString& ward,
                                  const QString& bedNo);
+
+// True when the ward has a current bed row of that bed number, in any category.
+bool bedExists(db::Connection& c, const QString& ward, const QString& bedNo);
 
 // True when some current bed row of the ward and bed number, in any
 // category, is occupied ('T').

@@ -133,6 +133,7 @@ void IPDischarge::forget()
 {
     patient_ = 0;
     episode_ = 0;
+    stay_ = {};
     toldNoBedCharges_ = 0;
     BBill->setEnabled(false);
     BDischarge->setEnabled(false);
@@ -170,6 +171,7 @@ void IPDischarge::lookup()
     FAge->setText(v->age);
     patient_ = patient;
     episode_ = v->episode;
+    stay_ = v->stay;
     BDischarge->setEnabled(true);
     BBill->setEnabled(true);
     BDischarge->setFocus();
@@ -216,7 +218,7 @@ bool IPDischarge::processBill()
     }
     DischargeResult res;
     if (!ui::runOnR([&](db::Connection& r) {
-            res = stampDischarge(r, patient_, episode_, *at, Clock::now());
+            res = stampDischarge(r, patient_, episode_, *at, Clock::now(), stay_);
         }))
         return false;
     if (!shownDone(res))
@@ -245,7 +247,7 @@ bool IPDischarge::discharge()
     const std::optional<DischargeMoment> at = dischargeMoment(FDOD->text(), FTOD->text());
     DischargeResult res;
     if (!ui::runOnR([&](db::Connection& r) {
-            res = dischargePatient(r, patient_, episode_, *at, Clock::now());
+            res = dischargePatient(r, patient_, episode_, *at, Clock::now(), stay_);
         }))
         return false;
     if (!shownDone(res))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "inpatient/admitted.h"
 
 class QComboBox;
 class QLineEdit;
@@ -57,6 +58,7 @@ private:
 
     int patient_ = 0;  // of the last successful lookup
     int episode_ = 0;
+    ShownStay stay_;   // the current stay the lookup found
     int toldNoBedCharges_ = 0;  // the episode whose bill was said to carry no bed charges
 };
 

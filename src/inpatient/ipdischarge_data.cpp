@@ -31,11 +31,12 @@ void stampEpisode(db::Connection& c, int patient, int episode, const DischargeMo
 // the discharge moment checked against when it began: another workstation
 // may have transferred the patient since the screen loaded him.
 DischargeResult checkCurrentStay(db::Connection& c, int patient, int episode, const DischargeMoment& at,
-                                 const QDateTime& now, std::optional<EpisodeStay>& stay)
+                                 const QDateTime& now, const ShownStay& shown, std::optional<EpisodeStay>& stay)
 {
     stay = episodeStay(c, patient, episode);
     if (!stay)
         return {DischargeOutcome::NotFound};
+    requireStayAsShown(c, patient, shown);
     const QString refusal =
         momentOutOfOrder(QStringLiteral("Discharge"), at.date, at.time, stayStart(c, stay->stay), now);
     if (!refusal.isEmpty())
@@ -57,6 +58,7 @@ std::optional<DischargeView> dischargeView(db::Connection& c, int patient)
         return std::nullopt;
     DischargeView v;
     v.episode = stay->episode;
+    v.stay = {stay->stay, stay->ward, stay->bedNo};
     v.company = ep.textOr(0).trimmed();
     v.ward = ep.textOr(1).trimmed();
     v.bed = ep.textOr(2).trimmed();
@@ -84,11 +86,11 @@ std::optional<DischargeMoment> dischargeMoment(const QString& date, const QStrin
 }
 
 DischargeResult stampDischarge(db::Connection& c, int patient, int episode, const DischargeMoment& at,
-                               const QDateTime& now)
+                               const QDateTime& now, const ShownStay& shown)
 {
     db::SaveTransaction tx(c, {QStringLiteral("IPPatientD"), QStringLiteral("RegD")});
     std::optional<EpisodeStay> stay;
-    if (const DischargeResult refused = checkCurrentStay(c, patient, episode, at, now, stay);
+    if (const DischargeResult refused = checkCurrentStay(c, patient, episode, at, now, shown, stay);
         refused.outcome != DischargeOutcome::Done)
         return refused;
     c.execute(QStringLiteral("update IPPatientD set DOD = ?, TOD = ? where Active = 'T' and Status = 'ADMITTED' "
@@ -100,11 +102,11 @@ DischargeResult stampDischarge(db::Connection& c, int patient, int episode, cons
 }
 
 DischargeResult dischargePatient(db::Connection& c, int patient, int episode, const DischargeMoment& at,
-                                 const QDateTime& now)
+                                 const QDateTime& now, const ShownStay& shown)
 {
     db::SaveTransaction tx(c, inpatientLockTables());
     std::optional<EpisodeStay> stay;
-    if (const DischargeResult refused = checkCurrentStay(c, patient, episode, at, now, stay);
+    if (const DischargeResult refused = checkCurrentStay(c, patient, episode, at, now, shown, stay);
         refused.outcome != DischargeOutcome::Done)
         return refused;
     // Only the current bed rows: earlier rows of the bed are its history.

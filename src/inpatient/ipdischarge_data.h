@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "inpatient/admitted.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,6 +17,7 @@ namespace inpatient {
 // the name and address only when his current RegM row is 'A'. Texts trimmed.
 struct DischargeView {
     int episode = 0;
+    ShownStay stay;           // the current stay the bill and the discharge act on
     bool registered = false;  // a current RegM row with Status 'A'
     QString name, add1, add2, add3;  // add3: city " - " pin
     QString company, ward, bed, age;  // of the episode: the admission's ward and bed
@@ -43,13 +45,16 @@ struct DischargeResult {
 // their transaction: NotFound (nothing written) when it is no longer
 // current; OutOfOrder (nothing written) when `at` falls before that stay
 // began or later than `now`, the moment of the save, by more than the
-// clock's drift. Both run on an open connection.
+// clock's drift. `shown` is the stay the screen loaded: a current stay that
+// is another (a transfer made meanwhile elsewhere) throws db::ChangedElsewhere
+// before anything is written; a stay number of 0 compares nothing. Both run
+// on an open connection.
 
 // "Process IP Bill": stamps the discharge date and time on the current stay
 // and on the open episode of the patient's loaded episode, in one
 // transaction.
 DischargeResult stampDischarge(db::Connection& c, int patient, int episode, const DischargeMoment& at,
-                               const QDateTime& now);
+                               const QDateTime& now, const ShownStay& shown = {});
 
 // The discharge's five writes in one transaction locking BedM, IPPatientD,
 // RegD and RegM: frees and empties the bed of the current stay (unless
@@ -58,6 +63,6 @@ DischargeResult stampDischarge(db::Connection& c, int patient, int episode, cons
 // 'DISCHARGE' and the episode as 'D' / 'IP Discharged', both at the
 // discharge date and time.
 DischargeResult dischargePatient(db::Connection& c, int patient, int episode, const DischargeMoment& at,
-                                 const QDateTime& now);
+                                 const QDateTime& now, const ShownStay& shown = {});
 
 }  // namespace inpatient

@@ -269,6 +269,7 @@ void IPReg::lookupPatient()
     FAilgment->setText(p->ailgment);
     FMotherID->setText(QString::number(p->motherId));
     FICode->setText(QString::number(*number));
+    loaded_ = *p;
     FAge->setText(QString::number(p->dob.isValid() ? registration::ageInYears(p->dob, Clock::today()) : 0));
     for (QLineEdit* b : {FName, Fadd1, Fadd2, FCity, FPin, FAge})
         b->setEnabled(false);
@@ -299,14 +300,25 @@ void IPReg::bedRefresh()
 {
     for (QLineEdit* b : {Charges, nCharges, Others})
         b->setText(QStringLiteral("0"));
+    ratesShown_.reset();
     ui::runOnR([&](db::Connection& r) {
-        if (const std::optional<BedRates> rates = bedRates(r, shown(FCompany), shown(FWard), shown(FBedno))) {
+        const std::optional<BedRates> rates = bedRates(r, shown(FCompany), shown(FWard), shown(FBedno));
+        if (rates) {
             Charges->setText(rt::plainNumber(rates->charges));
             nCharges->setText(rt::plainNumber(rates->nCharges));
             Others->setText(rt::plainNumber(rates->others));
         }
+        ratesShown_ = RatesShown{shown(FCompany), shown(FWard), shown(FBedno), rates};
     });
     moveFocusAfter(FBedno);
+}
+
+void IPReg::pickBedAgain()
+{
+    SkipFocusMove = true;
+    wardRefresh();
+    SkipFocusMove = true;
+    bedRefresh();
 }
 
 void IPReg::doctorRefresh()
@@ -362,24 +374,38 @@ bool IPReg::save()
     for (int i = 0; i < FAddlDoc->count(); ++i)
         if (FAddlDoc->item(i)->checkState() == Qt::Checked)
             a.extraDoctors << FAddlDoc->item(i)->text();
+    if (loaded_ && loaded_->icode == a.patient)
+        a.shownPatient = loaded_;
+    // The rates compared are those the boxes show for the bed picked; boxes
+    // left from another bed showed nothing of this one.
+    if (ratesShown_ && ratesShown_->company == a.company && ratesShown_->ward == a.ward &&
+        ratesShown_->bedNo == a.bedNo) {
+        a.ratesShown = true;
+        a.shownRates = ratesShown_->rates;
+    }
 
     AdmissionSaved saved;
     std::optional<AdmissionRefused> refusal;
+    QString changed;
+    bool bedChanged = false;
     const bool ok = ui::runOnR([&](db::Connection& r) {
         try {
             saved = saveAdmission(r, a, Clock::now());
         } catch (const AdmissionRefused& e) {
             refusal = e;
+        } catch (const BedChanged& e) {
+            changed = e.message();
+            bedChanged = true;
+        } catch (const db::ChangedElsewhere& e) {
+            changed = e.message();
         }
     });
     if (!ok)
         return false;  // rolled back; the form stays filled and nothing prints
-    if (refusal) {
-        ui::msgBox(refusal->message());
-        if (refusal->kind() == AdmissionRefused::Kind::BedOccupied) {
-            SkipFocusMove = true;
-            wardRefresh();
-        }
+    if (refusal || !changed.isEmpty()) {
+        ui::msgBox(refusal ? refusal->message() : changed);
+        if (bedChanged || (refusal && refusal->kind() == AdmissionRefused::Kind::BedOccupied))
+            pickBedAgain();
         return false;
     }
     if (saved.hasRates) {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "inpatient/admitted.h"
+#include "registration/patient.h"
+
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -70,6 +74,15 @@ private:
     void fillWards(db::Connection& r);  // the in-patient wards of the category shown
     void moveFocusAfter(QWidget* picker);
     void refreshOf(QWidget* picker);
+    void pickBedAgain();  // after a refusal over the bed: its ward's free beds and their rates read again
+
+    // What the screen showed, for the save to compare with the rows then.
+    std::optional<registration::PatientRow> loaded_;  // the register row of the last successful lookup
+    struct RatesShown {
+        QString company, ward, bedNo;
+        std::optional<BedRates> rates;  // none: the category has no row of the bed, "0" shown
+    };
+    std::optional<RatesShown> ratesShown_;  // of the last charge refresh
 };
 
 }  // namespace inpatient

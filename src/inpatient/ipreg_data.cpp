@@ -17,6 +17,30 @@ namespace {
 
 const QString NotAdmissible = QStringLiteral("Wrong Registration Number/ Patient Already Admitted");
 const QString BedTaken = QStringLiteral("Bed already Occupied. Select another Bed");
+const QString PickBedAgain = QStringLiteral("pick the bed again from the refreshed list");
+
+// What the form shows of the patient's register row, and reads from it.
+db::Shown admissionShown(const registration::PatientRow& p)
+{
+    return {{QStringLiteral("the name"), p.name},
+            {QStringLiteral("the date of birth"), p.dob.isValid() ? rt::dateText(p.dob) : QString()},
+            {QStringLiteral("the address"), p.add1},
+            {QStringLiteral("the second address line"), p.add2},
+            {QStringLiteral("the city"), p.city},
+            {QStringLiteral("the pin"), p.pin},
+            {QStringLiteral("the category"), p.company},
+            {QStringLiteral("the ailment"), p.ailgment},
+            {QStringLiteral("the mother's ID"), QString::number(p.motherId)}};
+}
+
+// The charge boxes as the bed refresh fills them: "0" where the category has no row of the bed.
+db::Shown ratesShown(const std::optional<BedRates>& r)
+{
+    const auto amount = [&](double BedRates::*field) { return r ? rt::plainNumber((*r).*field) : QStringLiteral("0"); };
+    return {{QStringLiteral("the bed charges"), amount(&BedRates::charges)},
+            {QStringLiteral("the nursing charges"), amount(&BedRates::nCharges)},
+            {QStringLiteral("the other charges"), amount(&BedRates::others)}};
+}
 
 }  // namespace
 
@@ -53,12 +77,32 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     db::SaveTransaction tx(c, inpatientLockTables());
     // Read again under the lock: another workstation may have admitted the
     // patient or taken the bed since the form was filled.
-    const std::optional<QString> status = registrationStatus(c, a.patient);
-    if (!status || *status == QLatin1String("A"))
+    const std::optional<registration::PatientRow> patient = registration::currentPatient(c, a.patient);
+    if (!patient || patient->admitted())
         throw AdmissionRefused(Kind::NotAdmissible, NotAdmissible);
+    // The episode and stay carry the name, ailment and mother the form showed.
+    if (a.shownPatient)
+        db::requireAsShown(QStringLiteral("the registration of patient %1").arg(a.patient),
+                           admissionShown(*a.shownPatient), admissionShown(*patient),
+                           QStringLiteral("press Enter in Reg No to load the patient again"));
+    // The bed list may be older than the save: the bed picked may have been
+    // renamed or removed in the bed master since, and an admission to a bed
+    // that no longer stands would occupy nothing and be charged nothing.
+    const QString beds = QStringLiteral("the beds of %1 / %2").arg(rt::trimBlanks(a.company), rt::trimBlanks(a.ward));
+    if (!bedExists(c, a.ward, a.bedNo))
+        throw BedChanged(db::ChangedElsewhere(
+            beds, {db::changeText(QStringLiteral("the bed"), rt::trimBlanks(a.bedNo), QString())}, PickBedAgain));
     // A bed someone lies in is refused even where its rows say it is free.
     if (bedOccupied(c, a.ward, a.bedNo) || bedHasAdmittedStay(c, a.ward, a.bedNo))
         throw AdmissionRefused(Kind::BedOccupied, BedTaken);
+    const std::optional<BedRates> rates = bedRates(c, a.company, a.ward, a.bedNo);
+    if (a.ratesShown) {
+        try {
+            db::requireAsShown(beds, ratesShown(a.shownRates), ratesShown(rates), PickBedAgain);
+        } catch (const db::ChangedElsewhere& e) {
+            throw BedChanged(e);
+        }
+    }
 
     AdmissionSaved saved;
     saved.episode = nextEpisodeNumber(c);
@@ -69,11 +113,11 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     c.execute(QStringLiteral("update RegM set Status = 'A' where Active = 'T' and Icode = ?"), {a.patient});
     occupyBed(c, a.ward, a.bedNo, a.ailment, a.department);
 
-    if (const std::optional<BedRates> r = bedRates(c, a.company, a.ward, a.bedNo)) {
+    if (rates) {
         saved.hasRates = true;
-        saved.charges = r->charges;
-        saved.nCharges = r->nCharges;
-        saved.others = r->others;
+        saved.charges = rates->charges;
+        saved.nCharges = rates->nCharges;
+        saved.others = rates->others;
     }
     saved.stay = nextStayNumber(c);
     c.noteNumber(QStringLiteral("IP Receipt No"), saved.stay);

@@ -5,7 +5,10 @@
 // occupied in every category, the first bed stay and the additional doctors;
 // and the free beds the form offers.
 
+#include "common/db/asshown.h"
 #include "common/db/connection.h"
+#include "inpatient/admitted.h"
+#include "registration/patient.h"
 
 #include <QDateTime>
 #include <QString>
@@ -28,6 +31,12 @@ struct Admission {
     QString ageText;          // read by its leading number
     QString doctor, department;
     QStringList extraDoctors; // the ticked additional doctors, in list order
+
+    // What the form showed, compared with the rows as they stand at the
+    // save; a caller that showed nothing leaves them unset.
+    std::optional<registration::PatientRow> shownPatient;  // the register row the lookup loaded
+    bool ratesShown = false;  // the charge boxes show the rates read for this category, ward and bed
+    std::optional<BedRates> shownRates;  // those rates; none when the category has no row of the bed ("0" shown)
 };
 
 struct AdmissionSaved {
@@ -51,14 +60,27 @@ private:
     Kind kind_;
 };
 
+// The bed the admission names is no longer as the form showed it: renamed or
+// removed in the bed master, or its rates for the category changed. The
+// form picks the ward's beds again.
+class BedChanged : public db::ChangedElsewhere {
+public:
+    explicit BedChanged(const db::ChangedElsewhere& e) : db::ChangedElsewhere(e) {}
+};
+
 // Records the admission in one transaction locking BedM, IPPatientD, RegD
 // and RegM: the patient's register row and the bed are checked again inside
 // it, the episode and stay numbers are taken inside it, and the stay's rates
 // are those of the bed row of the chosen category (0 when it has none).
+// What the form showed is compared inside it: the patient's register row
+// (db::ChangedElsewhere when another workstation changed it), the bed, which
+// must still stand in the ward (BedChanged), and the rates the charge boxes
+// showed (BedChanged when they differ from the bed's rates now).
 // `now`, the moment of the save, stamps the episode's and stay's DOD/TOD and
 // the doctors' rows; an admission dated later than it by more than the
 // clock's drift is refused (OutOfOrder).
-// Throws AdmissionRefused (nothing written) or db::DbError (rolled back).
+// Throws AdmissionRefused, db::ChangedElsewhere (nothing written) or
+// db::DbError (rolled back).
 AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateTime& now);
 
 // The admission time as typed: "hh:mm" (or "hh:mm:ss") of a valid time of day.

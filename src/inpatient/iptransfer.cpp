@@ -147,6 +147,7 @@ void IPTransfer::forget()
 {
     patient_ = 0;
     episode_ = 0;
+    stay_ = 0;
     BTransfer->setEnabled(false);
 }
 
@@ -187,6 +188,7 @@ void IPTransfer::lookup()
             b->setEnabled(false);
         patient_ = patient;
         episode_ = stay->episode;
+        stay_ = stay->stay;
         BTransfer->setEnabled(true);
     }
     filling_ = true;
@@ -260,6 +262,7 @@ bool IPTransfer::transfer()
     TransferRequest req;
     req.patient = patient_;
     req.episode = episode_;
+    req.from = {stay_, FromWard->text(), FromBed->text()};
     req.name = FName->text();
     req.company = FCompany->text();
     req.toWard = FWard->currentText().trimmed();

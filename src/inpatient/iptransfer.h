@@ -64,6 +64,7 @@ private:
 
     int patient_ = 0;   // of the last successful lookup
     int episode_ = 0;
+    int stay_ = 0;      // the stay the lookup showed, with FromWard and FromBed
     QString bedWard_;   // the ward of the bed in FBedno
     int frameTwips_ = 0;
     bool filling_ = false;

@@ -68,6 +68,9 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     const std::optional<EpisodeStay> current = episodeStay(c, r.patient, r.episode);
     if (!current)
         return {TransferOutcome::NotFound};
+    // A stay begun meanwhile on another workstation is not the one this
+    // clerk is moving the patient out of.
+    requireStayAsShown(c, r.patient, r.from);
     const int oldStay = current->stay;
     // Against the stay as it stands now: a transfer made meanwhile on
     // another workstation began a later stay.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "inpatient/admitted.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -25,6 +26,7 @@ std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, con
 struct TransferRequest {
     int patient = 0;
     int episode = 0;      // the loaded episode; only its current stay moves
+    ShownStay from;       // the stay the screen loaded, which the transfer closes
     QString name, company;
     QString toWard, toBed;
     QString date;         // dd/mm/yyyy as typed

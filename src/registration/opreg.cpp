@@ -257,6 +257,7 @@ void OPReg::loadPatient()
         return;
     const std::optional<int> number = patientNumberOf(FICode->text());
     int loaded = 0;
+    std::optional<PatientRow> row;
     bool declined = false;
     ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(busy_, true);
@@ -284,6 +285,7 @@ void OPReg::loadPatient()
             selectLast(FWard, p->ward);
             showAgeFromDob();
             loaded = n;
+            row = p;
         }
         const std::vector<OPPastVisit> visits = pastOPVisits(r, n);
         if (!visits.empty()) {
@@ -304,6 +306,7 @@ void OPReg::loadPatient()
     companyKey();
     FName->setFocus();
     loadedPatient_ = loaded;
+    loadedRow_ = row;
 }
 
 void OPReg::companyKey()
@@ -468,6 +471,8 @@ bool OPReg::save()
     v.ageText = FAge->text();
     v.credit = FCredit->isChecked();
     v.userId = Session::userId();
+    if (loadedRow_ && loadedRow_->icode == loadedPatient_)
+        v.shownPatient = loadedRow_;
     OPSaved saved;
     const bool ok = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(busy_, true);

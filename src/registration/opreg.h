@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "registration/patient.h"
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -80,6 +83,7 @@ private:
     bool busy_ = false;
     bool loading_ = false;
     int loadedPatient_ = 0;
+    std::optional<PatientRow> loadedRow_;  // his register row as loaded, compared at the save
     QString typeDoctor_;  // the doctor whose type FDoctorType holds
 };
 

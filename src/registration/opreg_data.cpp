@@ -1,5 +1,6 @@
 #include "registration/opreg_data.h"
 
+#include "common/db/asshown.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -12,11 +13,34 @@
 
 namespace registration {
 
+namespace {
+
+// What the visit form shows of the register row: the visit is posted under
+// the name it showed, priced for the category it showed.
+db::Shown visitShown(const std::optional<PatientRow>& p)
+{
+    if (!p)
+        return {};
+    return {{QStringLiteral("the name"), p->name},
+            {QStringLiteral("the date of birth"), p->dob.isValid() ? rt::dateText(p->dob) : QString()},
+            {QStringLiteral("the sex"), p->sex},
+            {QStringLiteral("the category"), p->company}};
+}
+
+}  // namespace
+
 OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
 {
     const int age = rt::toInt32(rt::val(v.ageText));
 
-    db::SaveTransaction tx(c, {ledger::ReceiptSeries::table(), QStringLiteral("RegD")});
+    QStringList locked{ledger::ReceiptSeries::table(), QStringLiteral("RegD")};
+    if (v.shownPatient)
+        locked << QStringLiteral("RegM");
+    db::SaveTransaction tx(c, locked);
+    if (v.shownPatient)
+        db::requireAsShown(QStringLiteral("the registration of patient %1").arg(v.patient),
+                           visitShown(v.shownPatient), visitShown(currentPatient(c, v.patient)),
+                           QStringLiteral("press Enter in Reg No to load the patient again"));
     const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     ledger::JournalEntry entry;
     entry.patient = v.patient;

@@ -2,6 +2,7 @@
 
 #include "common/db/connection.h"
 #include "ledger/cents.h"
+#include "registration/patient.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,6 +22,10 @@ struct OPVisit {
     QString ageText;  // read by its leading number
     bool credit = false;
     QString userId;
+    // The register row the form loaded the patient from; the save refuses
+    // it when another workstation has changed what the form showed of it
+    // since. Unset for a caller that loaded none.
+    std::optional<PatientRow> shownPatient;
 };
 
 struct OPSaved {
@@ -31,8 +36,11 @@ struct OPSaved {
 // Records a visit: in one transaction that locks LedgerM and then RegD, it
 // takes the next receipt number, posts the four journal lines (one per fee
 // and side) and writes the visit's episode row (its amount the sum of
-// the posted fees), dated `at`. Runs on an open connection; a failure rolls
-// everything back and throws.
+// the posted fees), dated `at`. With `shownPatient` it locks RegM as well and
+// first compares the patient's register row with it, throwing
+// db::ChangedElsewhere (nothing written) when the name, date of birth, sex or
+// category shown changed meanwhile. Runs on an open connection; a failure
+// rolls everything back and throws.
 OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at);
 
 // A patient's earlier out-patient visits, newest first.

@@ -259,6 +259,8 @@ void RegNew::clear()
     BAdmitted->setText(QStringLiteral("T"));
     TICode->clear();
     loadedPatient_ = 0;
+    loadedRow_.reset();
+    loadedSpecial_.reset();
     TICode->setFocus();
 }
 
@@ -356,6 +358,8 @@ void RegNew::registerBaby()
     TMotherID->show();
     TICode->clear();
     loadedPatient_ = 0;
+    loadedRow_.reset();
+    loadedSpecial_.reset();
     // The baby's own special fields start empty, never another patient's.
     for (QLineEdit* f : FSpecial)
         f->clear();
@@ -405,6 +409,10 @@ RegistrationValues RegNew::values() const
     RegistrationValues v;
     v.number = TICode->text();
     v.loadedPatient = loadedPatient_;
+    if (loadedPatient_) {
+        v.loadedRow = loadedRow_;
+        v.loadedSpecial = loadedSpecial_;
+    }
     v.name = TName->text();
     v.dob = TDOB->displayText();
     v.tob = TTOB->text();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "registration/patient.h"
 
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -15,7 +17,6 @@ class ClickLabel;
 
 namespace registration {
 
-struct PatientRow;
 struct RegistrationValues;
 
 // "Patient Registration", the front desk's registration of a new patient and revision of a
@@ -93,6 +94,9 @@ private:
 
     std::array<QString, 4> configuredCaptions_;
     int loadedPatient_ = 0;  // the patient the last Enter in TICode loaded
+    // His rows as loaded, which the save compares with the rows then.
+    std::optional<PatientRow> loadedRow_;
+    std::optional<SpecialFieldsRow> loadedSpecial_;
 };
 
 }  // namespace registration

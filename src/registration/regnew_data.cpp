@@ -1,6 +1,7 @@
 #include "registration/regnew_data.h"
 
 #include "common/clock.h"
+#include "common/db/asshown.h"
 #include "common/db/dataenv.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
@@ -57,6 +58,46 @@ int nextPatientNumber(db::Connection& c)
     return int(std::max(0.0, highest)) + 1;
 }
 
+// The register row as the form shows it, field by field, in the form's words.
+db::Shown registrationShown(const PatientRow& p)
+{
+    const auto date = [](const QDate& d) { return d.isValid() ? rt::dateText(d) : QString(); };
+    return {{QStringLiteral("the name"), p.name},
+            {QStringLiteral("the date of birth"), date(p.dob)},
+            {QStringLiteral("the time of birth"), p.tob},
+            {QStringLiteral("the sex"), p.sex},
+            {QStringLiteral("the address"), p.add1},
+            {QStringLiteral("the second address line"), p.add2},
+            {QStringLiteral("the city"), p.city},
+            {QStringLiteral("the pin"), p.pin},
+            {QStringLiteral("the phone"), p.phone},
+            {QStringLiteral("the religion"), p.religion},
+            {QStringLiteral("the nationality"), p.nation},
+            {QStringLiteral("the category"), p.company},
+            {QStringLiteral("the income"), p.income},
+            {QStringLiteral("the occupation"), p.occupation},
+            {QStringLiteral("the ailment"), p.ailgment},
+            {QStringLiteral("the admission date"), date(p.doa)},
+            {QStringLiteral("the admission time"), p.toa},
+            {QStringLiteral("the relative's name"), p.kinName},
+            {QStringLiteral("the relative's address"), p.kinAdd1},
+            {QStringLiteral("the relative's phone"), p.kinAdd2},
+            {QStringLiteral("the blood group"), p.bloodGrp},
+            {QStringLiteral("the mother's ID"), QString::number(p.motherId)}};
+}
+
+// The special-field row as the form shows it: each field's caption and value.
+db::Shown specialShown(const std::optional<SpecialFieldsRow>& s)
+{
+    db::Shown out;
+    for (size_t n = 0; n < 4; ++n) {
+        const QString field = QStringLiteral("special field %1").arg(n + 1);
+        out << db::ShownValue{QStringLiteral("the caption of ") + field, s ? s->captions[n] : QString()}
+            << db::ShownValue{QStringLiteral("the ") + field, s ? s->values[n] : QString()};
+    }
+    return out;
+}
+
 }  // namespace
 
 int saveRegistration(db::Connection& c, const RegistrationValues& v)
@@ -93,6 +134,18 @@ int saveRegistration(db::Connection& c, const RegistrationValues& v)
             throw RegistrationRefused(
                 QStringLiteral("Patient %1 is registered. Press Enter in Reg No to load the patient before saving.")
                     .arg(number));
+        // Another workstation's save since the load would be lost under this
+        // one. Status is not compared: admission and discharge change it in
+        // place, and the save keeps what is stored.
+        if (v.loadedRow && v.loadedRow->icode == number) {
+            db::Shown shown = registrationShown(*v.loadedRow), now = registrationShown(*current);
+            if (v.specialShown) {
+                shown += specialShown(v.loadedSpecial);
+                now += specialShown(currentSpecialFields(*r, number));
+            }
+            db::requireAsShown(QStringLiteral("the registration of patient %1").arg(number), shown, now,
+                               QStringLiteral("press Enter in Reg No to load the patient again"));
+        }
         if (!current->isNull(QStringLiteral("Status")))
             status = current->status;
     }

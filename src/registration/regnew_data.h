@@ -5,10 +5,12 @@
 // row, all in one save transaction.
 
 #include "common/db/connection.h"
+#include "registration/patient.h"
 
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace registration {
@@ -43,6 +45,10 @@ struct RegistrationValues {
     bool specialShown = false;
     std::array<QString, 4> specialCaptions;
     std::array<QString, 4> specialValues;
+    // The patient's rows as Enter in TICode loaded them, compared with the
+    // rows at the save; unset for a caller that loaded none.
+    std::optional<PatientRow> loadedRow;
+    std::optional<SpecialFieldsRow> loadedSpecial;  // none: he had no special-field row then
 };
 
 // A save refused before anything was written, with the text the clerk is shown.
@@ -62,7 +68,11 @@ inline const QString RegistrationRight = QStringLiteral("Patient Registration");
 // Saves the registration under the current user and returns the patient
 // number. A new patient takes the next number, read inside the transaction;
 // a registered patient gets a new current row and keeps the status stored
-// for him at that moment. Opens and closes `c` itself. Throws
+// for him at that moment, and only while his rows still hold what the form
+// loaded (`loadedRow`, and `loadedSpecial` while the special fields are
+// shown): another workstation's change meanwhile throws db::ChangedElsewhere
+// naming the fields it changed, and nothing is written. Opens and closes `c`
+// itself. Throws
 // RegistrationRefused when the values cannot be saved (nothing is written)
 // and db::DbError when the database fails (everything is rolled back).
 int saveRegistration(db::Connection& c, const RegistrationValues& v);

@@ -114,6 +114,8 @@ void RegNew::loadPatient()
             return;
     }
     loadedPatient_ = 0;
+    loadedRow_.reset();
+    loadedSpecial_.reset();
     if (!row) {
         if (ui::msgBox(QStringLiteral("Patient Not Found, Register New ? "), ui::Buttons::YesNo) == ui::Answer::Yes)
             TICode->clear();
@@ -148,6 +150,8 @@ void RegNew::loadPatient()
         }
         showPatientRow(*row, false);
         loadedPatient_ = *number;
+        loadedRow_ = row;
+        loadedSpecial_ = special;
     }
     showAgeFromDob();
     TName->setFocus();
