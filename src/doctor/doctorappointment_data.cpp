@@ -117,7 +117,7 @@ void saveAppointments(db::Connection& c, const AppointmentSave& s)
     QList<QDate> days;
     QStringList times;
     QList<int> bookingRows;  // the rows that hold a booking, by index
-    db::Keyed edited;
+    QStringList bookingTexts;
     for (int i = 0; i < s.rows.size(); ++i) {
         const int n = i + 1;
         QStringList cells = s.rows[i];
@@ -135,15 +135,13 @@ void saveAppointments(db::Connection& c, const AppointmentSave& s)
             bookingRows << i;
             days << date;
             times << cells[TimeCol];
+            bookingTexts << bookingText(cells, id);
         }
     }
     const QStringList gridKeys = keysOf(days, times);
-    for (int b = 0; b < bookingRows.size(); ++b) {
-        QStringList cells = s.rows[bookingRows[b]];
-        while (cells.size() < ScheduleCols)
-            cells << QString();
-        edited.insert(gridKeys[b], bookingText(cells, built[bookingRows[b]][5].toInt()));
-    }
+    db::Keyed edited;
+    for (int b = 0; b < bookingRows.size(); ++b)
+        edited.insert(gridKeys[b], bookingTexts[b]);
     const Bookings shown = bookingsOf(s.loaded);
 
     db::SaveTransaction tx(c, {table.name});
