@@ -1,5 +1,6 @@
 #include "doctor/docmod_data.h"
 
+#include "common/db/asshown.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -39,9 +40,10 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
     if (!patient)
         throw PrescriptionRefused(QStringLiteral("Patient Not Found"));
     if (patient->name != s.name.trimmed())
-        throw PrescriptionRefused(
-            QStringLiteral("The patient's registration was changed on another workstation since it was loaded. "
-                           "Nothing was saved: press Enter in the patient number to load the patient again."));
+        throw PrescriptionRefused(db::changedElsewhereText(
+            QStringLiteral("the registration of patient %1").arg(s.patient),
+            {db::changeText(QStringLiteral("the name"), s.name.trimmed(), patient->name)},
+            QStringLiteral("press Enter in the patient number to load the patient again")));
     if (!revision && chunks.isEmpty())
         return 0;
 
@@ -56,10 +58,13 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
         // since elsewhere, or a number retired and taken again for another
         // patient, would otherwise lose that save or move this text.
         const StoredPrescription now = readPrescription(c, number);
-        if (!now.found || now.version != s.opened)
-            throw PrescriptionRefused(
-                QStringLiteral("This prescription was changed on another workstation since it was opened. "
-                               "Nothing was saved: open it again."));
+        if (!now.found || now.version != s.opened) {
+            const QString change = !now.found              ? QStringLiteral("it has no current text now")
+                                   : now.patient != s.patient ? QStringLiteral("it is patient %1's now").arg(now.patient)
+                                                              : QStringLiteral("its text was saved again");
+            throw PrescriptionRefused(db::changedElsewhereText(QStringLiteral("prescription %1").arg(number), {change},
+                                                               QStringLiteral("press Old Prescriptions and open it again")));
+        }
         if (now.patient != s.patient)
             throw PrescriptionRefused(QStringLiteral("The prescription in the editor is another patient's. Nothing "
                                                      "was saved: load that patient and open it again."));

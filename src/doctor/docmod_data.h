@@ -45,7 +45,9 @@ struct PrescriptionSave {
 // a loaded patient, when the box no longer holds that number, when it has no
 // current registration or it now names someone else, and for a revision when
 // its prescription is no longer the version it was opened from (revised,
-// retired or its number taken again elsewhere) or is another patient's. A new
+// retired or its number taken again elsewhere) or is another patient's. The
+// two refusals for a change made on another workstation say so in the words
+// of every such refusal (db::changedElsewhereText). A new
 // prescription takes one more than the highest number not retired; a
 // revision retires that number's rows only. Returns the number written (0
 // when a new, empty text stored nothing). Throws DbError and leaves nothing

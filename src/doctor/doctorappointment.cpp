@@ -109,6 +109,8 @@ void DoctorAppointment::onLoad()
 
 void DoctorAppointment::load()
 {
+    loadedDoctor_.clear();
+    loaded_.clear();
     ui::runLoadSteps({
         [&] { ui::setBackgroundPicture(this, QStringLiteral("all.jpg")); },
         [&] {
@@ -160,14 +162,14 @@ void DoctorAppointment::loadDoctor()
     InitPatientsGrid();
     InitScheduleGrid();
     const QString doctorName = FDoctor->currentText();
+    loadedDoctor_ = doctorName;
+    loaded_.clear();
     ui::runOnR([&](db::Connection& r) {
-        db::Recordset rs = bookedAppointments(r, doctorName);
-        const CellKind kinds[] = {CellKind::Number, CellKind::Number, CellKind::Text, CellKind::Text,
-                                  CellKind::Text,   CellKind::Text,   CellKind::Date};
-        for (int k = 1; !rs.eof(); ++k, rs.next()) {
+        loaded_ = bookedRows(r, doctorName);
+        for (int k = 1; k <= loaded_.size(); ++k) {
             FDocGrid->setRows(FDocGrid->rows() + 1);
             for (int c = 0; c < ScheduleCols; ++c)
-                FDocGrid->setTextMatrix(k, c, cellText(rs, c, kinds[c]));
+                FDocGrid->setTextMatrix(k, c, loaded_[k - 1][c]);
         }
         db::Recordset ep = doctorsPatients(r, doctorName);
         for (; !ep.eof(); ep.next()) {
@@ -248,6 +250,9 @@ bool DoctorAppointment::save()
     AppointmentSave s;
     s.doctor = FDoctor->currentText();
     s.consultDate = FDate->text();
+    // Another doctor's rows than the loaded ones were never shown for this one.
+    if (s.doctor == loadedDoctor_)
+        s.loaded = loaded_;
     s.user = Session::userId();
     s.at = Clock::now();
     for (int i = 1; i < FDocGrid->rows(); ++i) {

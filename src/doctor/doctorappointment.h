@@ -2,6 +2,9 @@
 
 #include "common/ui/form.h"
 
+#include <QList>
+#include <QStringList>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -50,6 +53,10 @@ private:
     void RenumberSchedule();
 
     int patientsRow_ = 1;  // the next patients-grid row to fill
+    // The doctor whose list the schedule was loaded with, and the booked
+    // rows as read: the save changes only what differs from them.
+    QString loadedDoctor_;
+    QList<QStringList> loaded_;
 };
 
 }  // namespace doctor

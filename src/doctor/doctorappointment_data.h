@@ -24,6 +24,7 @@ public:
 struct AppointmentSave {
     QString doctor;
     QString consultDate;       // the text of the consultation-date box
+    QList<QStringList> loaded; // the doctor's booked rows as the schedule loaded them (bookedRows); none when not loaded
     QList<QStringList> rows;   // the schedule's data rows, ScheduleCols cells each
     QString user;
     QDateTime at;
@@ -31,10 +32,22 @@ struct AppointmentSave {
 
 // Checks every row first (a "Date" cell of at most one character takes the
 // consultation date and must then be a dd/MM/yyyy date; texts fit their
-// columns; numbers fit 32 bits), then retires the doctor's current list and
-// inserts every row, placeholders included, in one transaction. Throws
-// AppointmentRefused (nothing written) or DbError (rolled back).
+// columns; numbers fit 32 bits), then, in one transaction, reads the
+// doctor's booked rows again and lays this schedule's own changes over
+// them: a booking is known by its day and time (and its place among
+// bookings of the same day and time), and only the bookings this user
+// added, changed or removed since the load are this save's; another desk's
+// bookings, and its changes to the others, are kept. A booking that both
+// changed differently refuses the save (db::ChangedElsewhere). The
+// doctor's current rows are then retired and the list inserted: the
+// schedule's rows, placeholders included, then the bookings other desks
+// added meanwhile. Throws AppointmentRefused or ChangedElsewhere (nothing
+// written) or DbError (rolled back).
 void saveAppointments(db::Connection& c, const AppointmentSave& s);
+
+// The booked appointments of a doctor as the schedule shows them, latest
+// day first: ScheduleCols cells each, numbers and the date as text.
+QList<QStringList> bookedRows(db::Connection& c, const QString& doctor);
 
 // The booked appointments of a doctor (those with a patient's name), latest
 // day first: slno, RFCode, PName, VTime, PAilment, PType, ADate.

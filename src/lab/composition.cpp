@@ -1,6 +1,7 @@
 #include "lab/composition.h"
 
 #include "common/clock.h"
+#include "common/db/asshown.h"
 #include "common/db/dataenv.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
@@ -9,6 +10,8 @@
 #include "common/session.h"
 #include "masters/tariffs.h"
 #include "schema/tables.h"
+
+#include <algorithm>
 
 namespace lab {
 
@@ -19,6 +22,25 @@ QStringList namesFrom(const QString& sql)
 {
     db::OpenScope r(db::D().R());
     return db::firstColumn(r->execute(sql));
+}
+
+// A list by position, as mergeChanges takes it: keys that sort as numbers,
+// each row as the words that name it in a message, a blank row empty.
+QString keyOf(int position)
+{
+    return QStringLiteral("%1").arg(position, 5, 10, QLatin1Char('0'));
+}
+
+db::Keyed keyed(const std::vector<CompositionRow>& rows)
+{
+    db::Keyed k;
+    int p = 0;
+    for (const CompositionRow& r : rows) {
+        const QStringList cells{rt::trimBlanks(r.type), rt::trimBlanks(r.name), rt::trimBlanks(r.labType),
+                                rt::trimBlanks(r.normalValue), rt::trimBlanks(r.normalResult)};
+        k.insert(keyOf(++p), cells.join(QString()).isEmpty() ? QStringLiteral("") : cells.join(QStringLiteral(" / ")));
+    }
+    return k;
 }
 
 }  // namespace
@@ -37,7 +59,12 @@ QStringList labDepartments()
 std::vector<CompositionRow> loadComposition(const QString& charge)
 {
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(
+    return loadComposition(*r, charge);
+}
+
+std::vector<CompositionRow> loadComposition(db::Connection& c, const QString& charge)
+{
+    db::Recordset rs = c.execute(
         QStringLiteral("select Type, Name, LabType, NormalValue, NormalResult from LabGroupM "
                        "where Active = 'T' and trim(Charge) = ? order by priority"),
         {rt::trimBlanks(charge)});
@@ -47,27 +74,56 @@ std::vector<CompositionRow> loadComposition(const QString& charge)
     return rows;
 }
 
-void saveComposition(const QString& charge, const std::vector<CompositionRow>& rows)
+void saveComposition(db::Connection& c, const QString& charge, const std::vector<CompositionRow>& loaded,
+                     const std::vector<CompositionRow>& rows)
 {
     const db::TableDef& table = schema::table(QStringLiteral("LabGroupM"));
     const QDate today = Clock::today();
     const QString time = rt::timeText(Clock::time());
+    const db::Keyed shown = keyed(loaded);
+    // A blank row that the grid holds below the loaded list is where the
+    // next test may go, not a change: it gives way to a test that another
+    // desk put there.
+    db::Keyed edited = keyed(rows);
+    for (int p = int(loaded.size()) + 1; p <= int(rows.size()); ++p)
+        if (edited.value(keyOf(p)).isEmpty())
+            edited.remove(keyOf(p));
+
+    db::SaveTransaction tx(c, {table.name});
+    const std::vector<CompositionRow> stored = loadComposition(c, charge);
+    const db::Keyed now = keyed(stored);
+    const db::Keyed merged = db::mergeChanges(
+        QStringLiteral("the test list of %1").arg(rt::trimBlanks(charge)), shown, edited, now,
+        QStringLiteral("choose the charge again in Charged as to load its list"),
+        [](const QString& key) { return QStringLiteral("the test in row %1").arg(key.toInt()); });
+    const QStringList mine = db::changedKeys(shown, edited);
+
     db::RowReplacement rep;
     rep.table = &table;
     rep.variant = db::Replace::MarkFInsert;
     rep.where = QStringLiteral("trim(Charge) = ?");
     rep.whereParams = {rt::trimBlanks(charge)};
-    int i = 0;
-    for (const CompositionRow& row : rows) {
-        ++i;
-        rep.rows << QVariantList{QStringLiteral("T"), QStringLiteral("Zem"), i,          row.labType,
+    const int last = std::max(int(rows.size()), merged.isEmpty() ? 0 : merged.lastKey().toInt());
+    for (int p = 1; p <= last; ++p) {
+        const QString key = keyOf(p);
+        const bool inGrid = p <= int(rows.size());
+        // The grid's own row where this user changed it or where it still
+        // stands as loaded; the row as stored now where another desk changed
+        // or added it; a blank one where the list has none, so that the
+        // priorities run 1..n without a gap.
+        CompositionRow row;
+        if (mine.contains(key) && edited.contains(key))
+            row = rows[p - 1];
+        else if (merged.contains(key) && !(inGrid && shown.contains(key) && shown.value(key) == now.value(key)))
+            row = stored[p - 1];
+        else if (inGrid)
+            row = rows[p - 1];
+        rep.rows << QVariantList{QStringLiteral("T"), QStringLiteral("Zem"), p,          row.labType,
                                  row.type,            charge,               row.name,   row.name,
-                                 row.normalValue,     row.normalResult,     i,          Session::userId(),
+                                 row.normalValue,     row.normalResult,     p,          Session::userId(),
                                  today,               time};
     }
-    db::OpenScope r(db::D().R());
-    db::SaveTransaction tx(*r, {table.name});
-    db::replaceRows(*r, rep);
+    db::replaceRows(c, rep);
     tx.commit();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/connection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,11 +39,18 @@ QStringList labDepartments();
 
 // The current rows of a charge, placeholders included, in priority order.
 std::vector<CompositionRow> loadComposition(const QString& charge);
+std::vector<CompositionRow> loadComposition(db::Connection& c, const QString& charge);
 
-// Replaces the charge's current list by `rows` (row i gets priority i + 1),
-// blank rows included, in one transaction: the old list stays current if
-// anything fails.
-void saveComposition(const QString& charge, const std::vector<CompositionRow>& rows);
+// Replaces the charge's current list, in one transaction on the open
+// connection: the old list stays current if anything fails. `loaded` is
+// the list as the screen loaded it (empty when it loaded none), `rows` the
+// grid's rows; row i is priority i + 1. The list written is the charge's
+// list as it stands now with the rows this screen changed laid over it, by
+// position, blank rows included; a position that another desk changed
+// differently since the load refuses the save (db::ChangedElsewhere,
+// nothing written).
+void saveComposition(db::Connection& c, const QString& charge, const std::vector<CompositionRow>& loaded,
+                     const std::vector<CompositionRow>& rows);
 
 // The component tests of a charge that a report shows: the current rows
 // with a test name, in priority order.

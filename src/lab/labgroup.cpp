@@ -148,7 +148,10 @@ void LabGroup::loadCharge()
             for (int c = 0; c <= 4; ++c)
                 FDisplayTest->setTextMatrix(r, c, QString());
         rowCounter_ = 1;
-        const std::vector<CompositionRow> rows = loadComposition(FCharge->currentText());
+        loaded_.clear();
+        loadedCharge_ = FCharge->currentText();
+        const std::vector<CompositionRow> rows = loadComposition(loadedCharge_);
+        loaded_ = rows;
         for (const CompositionRow& row : rows) {
             // A list stored longer than the grid (by other means) grows it, so
             // that a later save drops none of its rows.
@@ -224,9 +227,16 @@ bool LabGroup::save()
     for (int r = 1; r <= last; ++r)
         rows.push_back({FDisplayTest->textMatrix(r, 0), FDisplayTest->textMatrix(r, 1), FDisplayTest->textMatrix(r, 2),
                         FDisplayTest->textMatrix(r, 3), FDisplayTest->textMatrix(r, 4)});
-    const bool saved = ui::runHandler([&] { saveComposition(FCharge->currentText(), rows); });
-    if (saved)
+    // Rows of another charge than the one loaded were never shown for this one.
+    const QString charge = FCharge->currentText();
+    const std::vector<CompositionRow> loaded = charge == loadedCharge_ ? loaded_ : std::vector<CompositionRow>{};
+    const bool saved = ui::runOnR([&](db::Connection& r) { saveComposition(r, charge, loaded, rows); });
+    if (saved) {
         BSave->setEnabled(false);
+        // The grid is not read again: what it shows is what a further save compares with.
+        loadedCharge_ = charge;
+        loaded_ = rows;
+    }
     return saved;
 }
 

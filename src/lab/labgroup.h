@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "lab/composition.h"
+
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -54,6 +57,11 @@ private:
     void chooseIn(QComboBox* list, const QString& text);
 
     int rowCounter_ = 0;
+    // The charge whose list the grid was loaded with, and that list as it
+    // was read (then as this screen last saved it): the save changes only
+    // the rows that differ from it, over what the list holds by then.
+    QString loadedCharge_;
+    std::vector<CompositionRow> loaded_;
 };
 
 }  // namespace lab

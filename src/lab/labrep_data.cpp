@@ -1,6 +1,7 @@
 #include "lab/labrep_data.h"
 
 #include "common/clock.h"
+#include "common/db/asshown.h"
 #include "common/db/dataenv.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
@@ -84,6 +85,12 @@ std::optional<Patient> findPatient(int patientNo)
 
 int saveReport(const ReportEntry& e)
 {
+    db::OpenScope r(db::D().R());
+    return saveReport(*r, e);
+}
+
+int saveReport(db::Connection& c, const ReportEntry& e)
+{
     const db::TableDef& header = schema::table(QStringLiteral("LabReportM"));
     const db::TableDef& results = schema::table(QStringLiteral("LabReportD"));
     const QString user = Session::userId();
@@ -119,12 +126,18 @@ int saveReport(const ReportEntry& e)
         lines << line;
     }
 
-    db::OpenScope r(db::D().R());
-    db::SaveTransaction tx(*r, {header.name, results.name});
+    db::SaveTransaction tx(c, {header.name, results.name});
+    // Only the version the screen picked is corrected: one corrected
+    // meanwhile on another desk has a current successor already, and a
+    // second correction of it would leave the bill with two current reports.
+    if (corrected > 0 && !loadReport(c, corrected))
+        throw db::ChangedElsewhere(QStringLiteral("laboratory report %1").arg(corrected),
+                                   {QStringLiteral("it was corrected there and is no longer current")},
+                                   QStringLiteral("press Modify and pick the report again from the list"));
     // A header saved without result rows holds its number too.
-    const int n = std::max(db::nextNumber(*r, header.name, QStringLiteral("ICode")),
-                           db::nextNumber(*r, results.name, QStringLiteral("ICode")));
-    r->noteNumber(QStringLiteral("Lab Report No"), n);
+    const int n = std::max(db::nextNumber(c, header.name, QStringLiteral("ICode")),
+                           db::nextNumber(c, results.name, QStringLiteral("ICode")));
+    c.noteNumber(QStringLiteral("Lab Report No"), n);
     head[2] = n;
     for (QVariantList& line : lines)
         line[2] = n;
@@ -137,14 +150,14 @@ int saveReport(const ReportEntry& e)
             rep.where = QStringLiteral("ICode = ?");
             rep.whereParams = {corrected};
             rep.rows = rows;
-            db::replaceRows(*r, rep);
+            db::replaceRows(c, rep);
         };
         replace(results, lines);
         replace(header, {head});
     } else {
-        db::insertRow(*r, header, head);
+        db::insertRow(c, header, head);
         for (const QVariantList& line : lines)
-            db::insertRow(*r, results, line);
+            db::insertRow(c, results, line);
     }
     tx.commit();
     return n;
@@ -168,7 +181,12 @@ std::vector<RecallLine> listReports(int receiptNo, int patientNo)
 std::optional<SavedReport> loadReport(int n)
 {
     db::OpenScope r(db::D().R());
-    db::Recordset rs = r->execute(
+    return loadReport(*r, n);
+}
+
+std::optional<SavedReport> loadReport(db::Connection& c, int n)
+{
+    db::Recordset rs = c.execute(
         QStringLiteral("select Refnum, ReceiptNo, FRFICode, name, age, sex, Slno, ChargeName, TestName, TestValue, "
                        "Observation, LabType, Type, Test, NormalValue, NormalResult, priority "
                        "from LabReportD where Active = 'T' and ICode = ? order by Slno"),
@@ -188,7 +206,7 @@ std::optional<SavedReport> loadReport(int n)
             cells << rs.textOr(f);
         s.rows.push_back(cells);
     }
-    db::Recordset h = r->execute(
+    db::Recordset h = c.execute(
         QStringLiteral("select LabNo, FRDICode, RefDoctor from LabReportM where Active = 'T' and ICode = ?"), {n});
     if (h.rowCount()) {
         s.hasHeader = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/connection.h"
 #include "lab/composition.h"
 
 #include <QDate>
@@ -63,8 +64,12 @@ struct ReportEntry {
 // in one transaction; returns the new number. The number is one more than
 // the highest of both tables, read under a write lock on both. A text too
 // long for its column or a number too large for it fails before anything
-// is written; any failure leaves the database as it was.
+// is written; any failure leaves the database as it was. A correction of a
+// report that is no longer current (corrected meanwhile on another desk)
+// is refused with db::ChangedElsewhere, nothing written. The first form
+// runs on R, opening and closing it; the second on an open connection.
 int saveReport(const ReportEntry& entry);
+int saveReport(db::Connection& c, const ReportEntry& entry);
 
 // One line of the recall list.
 struct RecallLine {
@@ -85,5 +90,6 @@ struct SavedReport {
 };
 // The current report `number`; nothing when it has no current result rows.
 std::optional<SavedReport> loadReport(int number);
+std::optional<SavedReport> loadReport(db::Connection& c, int number);
 
 }  // namespace lab

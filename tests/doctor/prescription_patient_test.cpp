@@ -28,11 +28,18 @@ namespace {
 
 const QString PressEnter = QStringLiteral("Press Enter in the patient number to load the patient");
 const QString NotFound = QStringLiteral("Patient Not Found");
-const QString Changed = QStringLiteral(
-    "This prescription was changed on another workstation since it was opened. Nothing was saved: open it again.");
+// Another workstation saved prescription `number` since it was opened: `how`.
+QString changed(int number, const QString& how)
+{
+    return QStringLiteral("Another workstation changed prescription %1 since this screen was loaded (%2). Nothing was "
+                          "saved: press Old Prescriptions and open it again.")
+        .arg(number)
+        .arg(how);
+}
 const QString Renamed = QStringLiteral(
-    "The patient's registration was changed on another workstation since it was loaded. Nothing was saved: press "
-    "Enter in the patient number to load the patient again.");
+    "Another workstation changed the registration of patient 1004 since this screen was loaded (the name: \"Mini "
+    "Das\" on this screen, \"Mini Thomas\" now). Nothing was saved: press Enter in the patient number to load the "
+    "patient again.");
 const QString OtherPatient = QStringLiteral(
     "The prescription in the editor is another patient's. Nothing was saved: load that patient and open it again.");
 
@@ -143,7 +150,7 @@ TEST_P(PrescriptionForLoadedPatient, SaveRefusesAnyPatientButTheLoadedOneAndAnyV
              save(loaded(1003, QStringLiteral("Ravi Kumar"), QStringLiteral("1003"), QStringLiteral("Ravi's own")));
              return revision(1, here, 1002, QStringLiteral("Asha Rao"), QStringLiteral("Asha's revised"));
          },
-         Changed, {"1|1003|Ravi Kumar|Ravi's own"}},
+         changed(1, QStringLiteral("it is patient 1003's now")), {"1|1003|Ravi Kumar|Ravi's own"}},
         {"a revision after another workstation revised it",
          [&] {
              save(asha(QStringLiteral("1002"), QStringLiteral("Asha's first")));
@@ -151,7 +158,7 @@ TEST_P(PrescriptionForLoadedPatient, SaveRefusesAnyPatientButTheLoadedOneAndAnyV
              save(revision(1, opened(1), 1002, QStringLiteral("Asha Rao"), QStringLiteral("theirs")));
              return revision(1, here, 1002, QStringLiteral("Asha Rao"), QStringLiteral("mine"));
          },
-         Changed, {"1|1002|Asha Rao|theirs"}},
+         changed(1, QStringLiteral("its text was saved again")), {"1|1002|Asha Rao|theirs"}},
         {"a revision after another workstation retired it",
          [&] {
              save(asha(QStringLiteral("1002"), QStringLiteral("Asha's first")));
@@ -159,7 +166,7 @@ TEST_P(PrescriptionForLoadedPatient, SaveRefusesAnyPatientButTheLoadedOneAndAnyV
              save(revision(1, opened(1), 1002, QStringLiteral("Asha Rao"), QString()));
              return revision(1, here, 1002, QStringLiteral("Asha Rao"), QStringLiteral("mine"));
          },
-         Changed, {}},
+         changed(1, QStringLiteral("it has no current text now")), {}},
         {"a revision of 1003's prescription while 1002 is loaded",
          [&] {
              save(loaded(1003, QStringLiteral("Ravi Kumar"), QStringLiteral("1003"), QStringLiteral("Ravi's own")));
@@ -292,7 +299,7 @@ TEST_P(PrescriptionWindowPatient, RevisionRefusedWhenItsNumberWasTakenElsewhereF
     typePrescription(QStringLiteral(", revised"));
     ui::script::clearShown();
     f->BSavePrescrip->click();
-    EXPECT_EQ(ui::script::shown(), QStringList{Changed});
+    EXPECT_EQ(ui::script::shown(), QStringList{changed(2, QStringLiteral("it is patient 1003's now"))});
     EXPECT_EQ(everyRow(), before);
     EXPECT_EQ(current(), (QStringList{"1|1003|Ravi Kumar|Ravi's first", "2|1003|Ravi Kumar|Ravi's second"}));
     EXPECT_TRUE(f->FPrescrip->isVisible());
