@@ -84,8 +84,8 @@ std::vector<BedRow> merged(db::Connection& c, const QString& category, const QSt
 
     const std::vector<BedRow> now = rowsOf(storedPairBeds(c, category, ward));
     const db::Keyed loadedRows = keyed(rowsOf(shown.stored)), editedRows = keyed(edited);
-    const db::Keyed result = db::mergeChanges(what, loadedRows, editedRows, keyed(now), reload,
-                                              [](const QString& key) { return QStringLiteral("row %1").arg(key.toInt()); });
+    const auto rowName = [](const QString& key) { return QStringLiteral("row %1").arg(key.toInt()); };
+    const db::Keyed result = db::mergeChanges(what, loadedRows, editedRows, keyed(now), reload, rowName);
     const QStringList mine = db::changedKeys(loadedRows, editedRows);
     std::vector<BedRow> out;
     for (auto it = result.cbegin(); it != result.cend(); ++it) {
@@ -143,9 +143,9 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
 {
     const db::TableDef& bedM = schema::table(QStringLiteral("BedM"));
     auto rowFor = [&](const BedRow& b) {
-        return QVariantList{QStringLiteral("T"), QStringLiteral("INS"), 0, b.bedNo, category, ward, QStringLiteral("ROOM"),
-                            QStringLiteral(" "), QStringLiteral("DEPT"), QStringLiteral("F"), 0.0, b.charges, b.nursing,
-                            0.0, Session::userId(), Clock::today()};
+        return QVariantList{QStringLiteral("T"), QStringLiteral("INS"), 0, b.bedNo, category, ward,
+                            QStringLiteral("ROOM"), QStringLiteral(" "), QStringLiteral("DEPT"), QStringLiteral("F"),
+                            0.0, b.charges, b.nursing, 0.0, Session::userId(), Clock::today()};
     };
 
     // Every row is read and checked before anything is written.

@@ -32,10 +32,10 @@ void requireAsShown(db::Connection& c, const ShownDepartment& shown)
     const QString what = QStringLiteral("the department %1").arg(name);
     const QString reload = QStringLiteral("press Enter in the Department list to load it again");
     const std::optional<DepartmentRecord> now = departmentByName(c, shown.name);
-    if (now.has_value() != shown.record.has_value())
-        throw db::ChangedElsewhere(
-            what, {db::changeText(QStringLiteral("the department"), shown.record ? name : QString(), now ? name : QString())},
-            reload);
+    if (now.has_value() != shown.record.has_value()) {
+        const QString before = shown.record ? name : QString(), after = now ? name : QString();
+        throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("the department"), before, after)}, reload);
+    }
     if (now)
         db::requireAsShown(what, shownOf(*shown.record), shownOf(*now), reload);
 }

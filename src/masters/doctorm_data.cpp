@@ -38,11 +38,10 @@ void requireAsShown(db::Connection& c, const ShownDoctor& shown)
     const QString what = QStringLiteral("the doctor %1").arg(shown.name);
     const QString reload = QStringLiteral("press Enter in the Name box to load the doctor again");
     const std::optional<DoctorRecord> now = doctorRecord(c, shown.name);
-    if (now.has_value() != shown.record.has_value())
-        throw db::ChangedElsewhere(what,
-                                   {db::changeText(QStringLiteral("the doctor"), shown.record ? shown.name : QString(),
-                                                   now ? shown.name : QString())},
-                                   reload);
+    if (now.has_value() != shown.record.has_value()) {
+        const QString before = shown.record ? shown.name : QString(), after = now ? shown.name : QString();
+        throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("the doctor"), before, after)}, reload);
+    }
     if (now)
         db::requireAsShown(what, shownOf(*shown.record), shownOf(*now), reload);
 }

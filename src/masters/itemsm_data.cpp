@@ -109,9 +109,9 @@ QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<
         const QString what = QStringLiteral("the item %1").arg(rt::trimBlanks(item.name));
         const QString reload = QStringLiteral("pick it again from the Item Name list");
         const std::optional<Item> now = storedItem(c, item.name);
-        if (!now)
-            throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("the item"), rt::trimBlanks(item.name), {})},
-                                       reload);
+        if (!now)  // gone: said, never saved again as a new row
+            throw db::ChangedElsewhere(
+                what, {db::changeText(QStringLiteral("the item"), rt::trimBlanks(item.name), QString())}, reload);
         db::requireAsShown(what, shownOf(*loaded), shownOf(*now), reload);
         // Issues billed since the item was loaded stay counted.
         row[8] = now->issue + (item.issue - loaded->issue);
