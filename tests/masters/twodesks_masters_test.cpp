@@ -275,6 +275,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoresTwoDesks,
                                             ::testing::ValuesIn(itemCases)),
                          caseName<ItemsM>);
 
+// A unit or category that another desk added too, after this screen filled
+// its lists: the quick add keeps one current row of the name, and the list
+// it refills offers the other desk's new names as well.
+class StoresQuickAddTwoDesks : public tst::SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        ui::forms().add<ItemsM>(QStringLiteral("ItemsM"));
+        tst::logIn(QStringLiteral("stores"), {QStringLiteral("Login"), QStringLiteral("Stores Master")});
+    }
+    void TearDown() override
+    {
+        Session::logout();
+        tst::SchemaDbTest::TearDown();
+    }
+};
+
+TEST_P(StoresQuickAddTwoDesks, ANameAddedAtBothDesksIsCurrentOnceAndListed)
+{
+    using masters::items::Lookup;
+    exec(QStringLiteral("insert into UnitsM values ('T', 'INS', 1, 'Strip')"));
+    exec(QStringLiteral("insert into CategoryM values ('T', 'INS', 1, 'Tablet')"));
+    auto* f = dynamic_cast<ItemsM*>(ui::forms().show(QStringLiteral("ItemsM")));
+    QApplication::setActiveWindow(f);
+    const struct {
+        Lookup which;
+        QPushButton* add;
+        QLineEdit* box;
+        QComboBox* list;
+        const char* table;
+        const char* added;
+    } cases[] = {
+        {Lookup::Units, f->BUnitAdd, f->FFUnits, f->FUnits, "UnitsM", "Added New Unit by Name :Box"},
+        {Lookup::Category, f->BCategoryAdd, f->FFCategory, f->FCategory, "CategoryM",
+         "Added New Category by Name :Box"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        atAnotherDesk(connectionString(), [&](db::Connection& other) {
+            masters::items::addLookupName(other, c.which, QStringLiteral("Box"));
+            masters::items::addLookupName(other, c.which, QStringLiteral("Vial"));
+        });
+        c.add->click();
+        QTest::keyClicks(c.box, QStringLiteral("Box"));
+        QTest::keyClick(c.box, Qt::Key_Return);
+        EXPECT_EQ(ui::script::last(), QString::fromLatin1(c.added));
+        EXPECT_EQ(rowsOf(QStringLiteral("select trim(Name) from %1 where Active = 'T' order by Name")
+                             .arg(QString::fromLatin1(c.table))),
+                  (QStringList{"Box", c.which == Lookup::Units ? "Strip" : "Tablet", "Vial"}));
+        QStringList listed = tst::itemsOf(c.list);
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"Box", c.which == Lookup::Units ? "Strip" : "Tablet", "Vial"}));
+    }
+}
+
+TEST_ON_BOTH_ENGINES(StoresQuickAddTwoDesks);
+
 // ----------------------------------------------------------- DepartmentM
 
 using masters::DepartmentM;
