@@ -125,6 +125,7 @@ void BedM::loadForm()
             FCompany->clear();
             FWard->clear();
             rows_->clear();
+            loaded_.reset();
             noofbeds->setText(QStringLiteral("0"));
             for (QLineEdit* e : {TbedNo, TCharges, TNCharges})
                 e->clear();
@@ -154,6 +155,7 @@ void BedM::chooseWard()
 {
     const QString category = FCompany->currentText().trimmed();
     const QString ward = FWard->currentText().trimmed();
+    loaded_.reset();
     ui::runOnR([&](db::Connection& r) {
         noofbeds->setText(wardBedCount(r, category, ward));
         // The lists count their rows in 16 bits.
@@ -164,6 +166,9 @@ void BedM::chooseWard()
             rows_->appendRow({b.bedNo, b.charges, b.nursing});
         if (beds.stored && n > 0)
             rows_->select(0);
+        loadedCategory_ = category;
+        loadedWard_ = ward;
+        loaded_ = ShownPair{noofbeds->text(), beds.storedRows};
     });
 }
 
@@ -279,9 +284,13 @@ bool BedM::save()
     std::vector<BedEntry> beds;
     for (int i = 0; i < rows_->rowCount(); ++i)
         beds.push_back({rows_->text(bedCol_, i), rows_->text(chargeCol_, i), rows_->text(nursingCol_, i)});
+    const QString category = FCompany->currentText().trimmed(), ward = FWard->currentText().trimmed();
+    // What the lists were built from, when they hold the chosen pair.
+    const ShownPair* shown =
+        loaded_ && loadedCategory_ == category && loadedWard_ == ward ? &*loaded_ : nullptr;
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        refusal = saveBeds(r, FCompany->currentText().trimmed(), FWard->currentText().trimmed(), beds);
+        refusal = saveBeds(r, category, ward, beds, shown);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "masters/bedm_data.h"
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -62,6 +65,10 @@ private:
 
     ParallelLists* rows_;
     int bedCol_ = 0, chargeCol_ = 0, nursingCol_ = 0;
+    // The pair the lists were built from, as it was read when the ward was
+    // chosen: the save writes only the rows the user changed since.
+    QString loadedCategory_, loadedWard_;
+    std::optional<ShownPair> loaded_;
 };
 
 }  // namespace masters

@@ -1,6 +1,7 @@
 #include "masters/bedm_data.h"
 
 #include "common/clock.h"
+#include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
@@ -23,6 +24,77 @@ struct Occupant {
     QVariant dept;
 };
 
+// The pair's stored beds in code order, as the lists are built from them.
+std::vector<BedEntry> storedPairBeds(db::Connection& c, const QString& category, const QString& ward)
+{
+    const QString zero = QStringLiteral("0");
+    db::Recordset beds = c.execute(QStringLiteral("select bedNo, Charges, NCharges from BedM where Active = 'T' "
+                                                  "and trim(Company) = ? and trim(Ward) = ? order by ICode"),
+                                   {category, ward});
+    std::vector<BedEntry> out;
+    for (; !beds.eof(); beds.next())
+        out.push_back({beds.textOr(0), beds.textOr(1, zero), beds.textOr(2, zero)});
+    return out;
+}
+
+// A bed as it is written: its number without blanks, the charges as numbers.
+struct BedRow {
+    QString bedNo;
+    double charges = 0;
+    double nursing = 0;
+};
+
+std::vector<BedRow> rowsOf(const std::vector<BedEntry>& stored)
+{
+    std::vector<BedRow> out;
+    for (const BedEntry& b : stored)
+        out.push_back({rt::trimBlanks(b.bedNo), rt::val(b.charges), rt::val(b.nursing)});
+    return out;
+}
+
+// The rows of a pair keyed by their place in the list ("00001" is the
+// first), each as the text the merge compares and the message shows.
+db::Keyed keyed(const std::vector<BedRow>& rows)
+{
+    db::Keyed out;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        out.insert(QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')),
+                   QStringLiteral("bed %1, bed charge %2, nursing charge %3")
+                       .arg(rows[i].bedNo.isEmpty() ? QStringLiteral("without a number") : rows[i].bedNo,
+                            rt::plainNumber(rows[i].charges), rt::plainNumber(rows[i].nursing)));
+    return out;
+}
+
+// The rows to write: the pair's rows as they are now, with the rows this
+// user changed since the screen showed them laid over them. Refuses the
+// save when the pair is no longer what the screen showed.
+std::vector<BedRow> merged(db::Connection& c, const QString& category, const QString& ward, const ShownPair& shown,
+                           const std::vector<BedRow>& edited)
+{
+    const QString what = QStringLiteral("the beds of %1 / %2").arg(category, ward);
+    const QString reload = QStringLiteral("pick the ward again");
+    db::Recordset pair = c.execute(QStringLiteral("select NoofBeds from WardM where Active = 'T' "
+                                                  "and trim(Company) = ? and trim(Name) = ? order by ICode"),
+                                   {category, ward});
+    if (!pair.rowCount())
+        throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("the ward"), ward, {})}, reload);
+    const QString count = pair.textOr(0, QStringLiteral("0"));
+    if (count != shown.bedCount)
+        throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("Total Beds"), shown.bedCount, count)}, reload);
+
+    const std::vector<BedRow> now = rowsOf(storedPairBeds(c, category, ward));
+    const db::Keyed loadedRows = keyed(rowsOf(shown.stored)), editedRows = keyed(edited);
+    const auto rowName = [](const QString& key) { return QStringLiteral("row %1").arg(key.toInt()); };
+    const db::Keyed result = db::mergeChanges(what, loadedRows, editedRows, keyed(now), reload, rowName);
+    const QStringList mine = db::changedKeys(loadedRows, editedRows);
+    std::vector<BedRow> out;
+    for (auto it = result.cbegin(); it != result.cend(); ++it) {
+        const std::size_t i = std::size_t(it.key().toInt() - 1);
+        out.push_back(mine.contains(it.key()) ? edited[i] : now[i]);
+    }
+    return out;
+}
+
 }  // namespace
 
 QStringList bedMasterWards(db::Connection& c, const QString& category)
@@ -44,19 +116,12 @@ PairBeds pairBeds(db::Connection& c, const QString& category, const QString& war
     PairBeds result;
     std::vector<BedEntry>& out = result.rows;
     const QString zero = QStringLiteral("0");
-    db::Recordset beds = c.execute(QStringLiteral("select bedNo, Charges, NCharges from BedM where Active = 'T' "
-                                                  "and trim(Company) = ? and trim(Ward) = ? order by ICode"),
-                                   {category, ward});
-    if (beds.rowCount()) {
+    result.storedRows = storedPairBeds(c, category, ward);
+    if (!result.storedRows.empty()) {
         result.stored = true;
-        for (int k = 1; k <= count; ++k) {
-            if (!beds.eof()) {
-                out.push_back({beds.textOr(0), beds.textOr(1, zero), beds.textOr(2, zero)});
-                beds.next();
-            } else {
-                out.push_back({QString(), zero, zero});
-            }
-        }
+        for (int k = 1; k <= count; ++k)
+            out.push_back(std::size_t(k) <= result.storedRows.size() ? result.storedRows[std::size_t(k - 1)]
+                                                                    : BedEntry{QString(), zero, zero});
         return result;
     }
     db::Recordset known = c.execute(QStringLiteral("select trim(bedNo) from BedM where Active = 'T' "
@@ -73,12 +138,18 @@ PairBeds pairBeds(db::Connection& c, const QString& category, const QString& war
     return result;
 }
 
-QString saveBeds(db::Connection& c, const QString& category, const QString& ward, const std::vector<BedEntry>& beds)
+QString saveBeds(db::Connection& c, const QString& category, const QString& ward, const std::vector<BedEntry>& beds,
+                 const ShownPair* shown)
 {
     const db::TableDef& bedM = schema::table(QStringLiteral("BedM"));
+    auto rowFor = [&](const BedRow& b) {
+        return QVariantList{QStringLiteral("T"), QStringLiteral("INS"), 0, b.bedNo, category, ward,
+                            QStringLiteral("ROOM"), QStringLiteral(" "), QStringLiteral("DEPT"), QStringLiteral("F"),
+                            0.0, b.charges, b.nursing, 0.0, Session::userId(), Clock::today()};
+    };
 
-    // Every row is made and checked before anything is written.
-    QList<QVariantList> rows;
+    // Every row is read and checked before anything is written.
+    std::vector<BedRow> edited;
     for (std::size_t i = 0; i < beds.size(); ++i) {
         // A charge is the number typed, never the number a text begins
         // with: "1,500" is refused, not stored as 1 and billed every day.
@@ -90,28 +161,12 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
                    : std::nullopt;
         if (!charge || !nursing)
             return QStringLiteral("Row %1: %2. Nothing was saved.").arg(QString::number(i + 1), refusal);
-        const QVariantList row{QStringLiteral("T"),
-                               QStringLiteral("INS"),
-                               0,
-                               rt::trimBlanks(beds[i].bedNo),
-                               category,
-                               ward,
-                               QStringLiteral("ROOM"),
-                               QStringLiteral(" "),
-                               QStringLiteral("DEPT"),
-                               QStringLiteral("F"),
-                               0.0,
-                               *charge,
-                               *nursing,
-                               0.0,
-                               Session::userId(),
-                               Clock::today()};
+        edited.push_back({rt::trimBlanks(beds[i].bedNo), *charge, *nursing});
         try {
-            db::checkRow(bedM, row);
+            db::checkRow(bedM, rowFor(edited.back()));
         } catch (const db::DbError& e) {
             return QStringLiteral("Row %1: %2. Nothing was saved.").arg(i + 1).arg(e.description());
         }
-        rows << row;
     }
     const int bedNoField = bedM.columnIndex(QStringLiteral("bedNo"));
     const int icodeField = bedM.columnIndex(QStringLiteral("ICode"));
@@ -119,7 +174,12 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
     const int deptField = bedM.columnIndex(QStringLiteral("Dept"));
     const int occupiedField = bedM.columnIndex(QStringLiteral("Occupied"));
 
-    db::SaveTransaction tx(c, {QStringLiteral("BedM")});
+    // WardM too: the pair's number of beds stays as compared until the commit.
+    db::SaveTransaction tx(c, {QStringLiteral("BedM"), QStringLiteral("WardM")});
+    const std::vector<BedRow> toWrite = shown ? merged(c, category, ward, *shown, edited) : edited;
+    QList<QVariantList> rows;
+    for (const BedRow& b : toWrite)
+        rows << rowFor(b);
 
     // The occupants of this pair's beds, and of the ward's beds in any
     // category (an admission marks a bed in every category at once).

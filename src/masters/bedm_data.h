@@ -35,8 +35,17 @@ QString wardBedCount(db::Connection& c, const QString& category, const QString& 
 struct PairBeds {
     bool stored = false;
     std::vector<BedEntry> rows;
+    std::vector<BedEntry> storedRows;  // the pair's stored beds, all of them, in code order
 };
 PairBeds pairBeds(db::Connection& c, const QString& category, const QString& ward, int count);
+
+// What the bed master showed of the pair when the ward was chosen: the
+// ward master's number of beds ("Total Beds") and the pair's stored beds
+// (PairBeds::storedRows).
+struct ShownPair {
+    QString bedCount;
+    std::vector<BedEntry> stored;
+};
 
 // Replaces the pair's rows of BedM with `beds`, in one transaction. A
 // charge is stored as the number typed (an empty text is 0); a bed number
@@ -45,6 +54,14 @@ PairBeds pairBeds(db::Connection& c, const QString& category, const QString& war
 // message of a refusal (nothing written): a charge that is not a number as
 // typed ("1,500", "Rs200") or is below 0, a text too long for its column,
 // or an occupied bed of the pair missing from `beds`; empty when saved.
-QString saveBeds(db::Connection& c, const QString& category, const QString& ward, const std::vector<BedEntry>& beds);
+//
+// With `shown` the rows are merged, row by row in list order: a row the
+// user changed (against `shown.stored`) is written over the pair's row of
+// that place as it is now, a row another workstation changed meanwhile
+// and the user did not keeps that workstation's values, and a row changed
+// on both refuses the save with db::ChangedElsewhere (nothing written); so
+// does a pair whose ward is gone or whose number of beds changed since.
+QString saveBeds(db::Connection& c, const QString& category, const QString& ward, const std::vector<BedEntry>& beds,
+                 const ShownPair* shown = nullptr);
 
 }  // namespace masters

@@ -114,6 +114,7 @@ void DepartmentM::loadSteps()
                 b->setIcon(ui::picture(QStringLiteral("button.jpg")));
         },
         [&] {
+            loaded_.reset();
             TDept->hide();
             CDept->show();
             CDept->clear();
@@ -136,6 +137,7 @@ void DepartmentM::loadSteps()
 
 void DepartmentM::chooseDepartment()
 {
+    loaded_.reset();
     ui::runHandler([&] {
         THOD->clear();
         TAdvance->setText(QStringLiteral("-1"));
@@ -143,7 +145,9 @@ void DepartmentM::chooseDepartment()
         FType->setCurrentIndex(-1);
         {
             db::OpenScope r(db::D().R());
-            if (const std::optional<DepartmentRecord> d = departmentByName(*r, CDept->currentText())) {
+            const std::optional<DepartmentRecord> d = departmentByName(*r, CDept->currentText());
+            loaded_ = ShownDepartment{CDept->currentText(), d};
+            if (d) {
                 TCode->setText(d->code);
                 THOD->setText(d->hod);
                 if (d->advance)
@@ -224,7 +228,9 @@ bool DepartmentM::save()
                             FType->currentIndex() >= 0 ? FType->currentText() : QString()};
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        refusal = saveDepartment(r, d);
+        // Compared only when the name saved is the one Enter loaded.
+        const ShownDepartment* shown = loaded_ && loaded_->name == d.name ? &*loaded_ : nullptr;
+        refusal = saveDepartment(r, d, shown);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

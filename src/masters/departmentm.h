@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "masters/departmentm_data.h"
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -46,6 +49,9 @@ private:
     void loadSteps();
 
     bool takingName_ = false;
+    // The department that Enter in the list loaded, as it was read then; the
+    // save compares it with the row as it is when saved.
+    std::optional<ShownDepartment> loaded_;
 };
 
 }  // namespace masters

@@ -1,6 +1,7 @@
 #include "masters/departmentm_data.h"
 
 #include "common/clock.h"
+#include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
@@ -10,6 +11,36 @@
 #include "schema/tables.h"
 
 namespace masters {
+
+namespace {
+
+// A department's values as the master shows them, named by their captions.
+db::Shown shownOf(const DepartmentRecord& d)
+{
+    return {{QStringLiteral("Code"), d.code},
+            {QStringLiteral("H O D Name"), d.hod},
+            {AdvanceCaption, d.advance ? rt::plainNumber(*d.advance) : QString()},
+            {QStringLiteral("Dept. Type"), d.type}};
+}
+
+// Refuses the save when the department's row is no longer as the master
+// showed it: changed, removed, or made by another workstation after the
+// master found none.
+void requireAsShown(db::Connection& c, const ShownDepartment& shown)
+{
+    const QString name = rt::trimBlanks(shown.name);
+    const QString what = QStringLiteral("the department %1").arg(name);
+    const QString reload = QStringLiteral("press Enter in the Department list to load it again");
+    const std::optional<DepartmentRecord> now = departmentByName(c, shown.name);
+    if (now.has_value() != shown.record.has_value()) {
+        const QString before = shown.record ? name : QString(), after = now ? name : QString();
+        throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("the department"), before, after)}, reload);
+    }
+    if (now)
+        db::requireAsShown(what, shownOf(*shown.record), shownOf(*now), reload);
+}
+
+}  // namespace
 
 QStringList storedDepartmentNames(db::Connection& c)
 {
@@ -37,7 +68,7 @@ std::optional<QString> departmentCodeUsedBy(db::Connection& c, const QString& co
     return rs.textOr(0);
 }
 
-QString saveDepartment(db::Connection& c, const DepartmentInput& d)
+QString saveDepartment(db::Connection& c, const DepartmentInput& d, const ShownDepartment* shown)
 {
     QString refusal;
     const std::optional<double> advance = typedAmount(AdvanceCaption, d.advance, Sign::Any, refusal);
@@ -58,6 +89,8 @@ QString saveDepartment(db::Connection& c, const DepartmentInput& d)
     rep.whereParams = {d.name};
     rep.rows = {row};
     db::SaveTransaction tx(c, {table.name});
+    if (shown)
+        requireAsShown(c, *shown);
     db::replaceRows(c, rep);
     tx.commit();
     return {};

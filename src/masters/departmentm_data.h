@@ -37,9 +37,18 @@ struct DepartmentInput {
 };
 // The caption of the advance box, which names it in a refusal.
 inline const QString AdvanceCaption = QStringLiteral("Ward Advance to be collected");
+// What the master showed when Enter in the list loaded a department: the
+// name and its current row then (nothing for a name that had none).
+struct ShownDepartment {
+    QString name;
+    std::optional<DepartmentRecord> record;
+};
 // Replaces the department's current row. Returns the message of a refusal
 // (nothing written): an advance that is not a number as typed ("1,500" is
 // never stored as 1), a text too long for its column; empty when saved.
-QString saveDepartment(db::Connection& c, const DepartmentInput& d);
+// With `shown` (the department was loaded under this name) the row is read
+// again under the lock first: when another workstation changed it, removed
+// it or made it since, nothing is written and db::ChangedElsewhere says so.
+QString saveDepartment(db::Connection& c, const DepartmentInput& d, const ShownDepartment* shown = nullptr);
 
 }  // namespace masters

@@ -188,6 +188,7 @@ void Form2_DoctorM::fillChoiceLists()
 
 void Form2_DoctorM::clear()
 {
+    loaded_.reset();
     for (QLineEdit* b : {DCode, Add1, Add2, City, Pin, Phone, email, Qual, AltAdd1, AltAdd2, AltCity, AltPin, AltPhone})
         b->clear();
     Specialist->setCurrentIndex(Specialist->count() ? 0 : -1);
@@ -208,6 +209,7 @@ void Form2_DoctorM::loadDoctor()
 {
     if (busy_)
         return;
+    loaded_.reset();
     ui::runHandler([&] {
         QScopedValueRollback busy(busy_, true);
         // Looked up by the name a save would store, so that blanks typed around
@@ -218,6 +220,7 @@ void Form2_DoctorM::loadDoctor()
             db::OpenScope r(db::D().R());
             d = doctorRecord(*r, name);
         }
+        loaded_ = ShownDoctor{name, d};
         if (d) {
             NameC->setEditText(d->name);
             const std::pair<QLineEdit*, const QString*> boxes[] = {
@@ -296,7 +299,8 @@ bool Form2_DoctorM::save()
     bool duplicate = false;
     const bool ran = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(busy_, true);
-        duplicate = !saveDoctor(r, d);
+        // Compared only when the name saved is the one that was loaded.
+        duplicate = !saveDoctor(r, d, loaded_ && loaded_->name == name ? &*loaded_ : nullptr);
     });
     if (!ran)
         return false;

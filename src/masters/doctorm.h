@@ -2,9 +2,11 @@
 
 #include "common/db/names.h"
 #include "common/ui/form.h"
+#include "masters/doctorm_data.h"
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -80,6 +82,9 @@ private:
 
     std::vector<QWidget*> order_;  // the fields in the order Enter follows
     bool busy_ = false;
+    // The doctor the name box loaded, as he was read then; the save compares
+    // him with the row as it is when saved.
+    std::optional<ShownDoctor> loaded_;
 };
 
 }  // namespace masters

@@ -185,7 +185,7 @@ void ItemsM::ResetItemsForm()
 void ItemsM::resetNow()
 {
     loadedName_.clear();
-    loadedIssue_.reset();
+    loaded_.reset();
     FName->clear();
     FName->clearEditText();
     FBatchNo->clear();
@@ -240,7 +240,7 @@ void ItemsM::loadItem()
         FUnits->setEditText(item->units);
         FCategory->setEditText(item->category);
         loadedName_ = name;
-        loadedIssue_ = item->issue;
+        loaded_ = item;
         showStock(false);
     });
 }
@@ -264,7 +264,7 @@ bool ItemsM::save()
     const items::ItemEntry typed{FName->currentText(), FBatchNo->text(),    FSPrice->text(),
                                  FPPrice->text(),      FPurchase->text(),   FIssue->text(),
                                  FExpiry->text(),      FUnits->currentText(), FCategory->currentText()};
-    const std::optional<double> loaded = typed.name == loadedName_ ? loadedIssue_ : std::nullopt;
+    const std::optional<items::Item> loaded = typed.name == loadedName_ ? loaded_ : std::nullopt;
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
         refusal = items::saveItem(r, typed, loaded, rt::timeText(Clock::time()), Session::userId(), Clock::today());

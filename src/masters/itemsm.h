@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "masters/itemsm_data.h"
 
 #include <QDateTime>
 #include <optional>
@@ -57,9 +58,10 @@ private:
     void showStock(bool blankAfterColon);
     bool addLookup(bool units);
 
-    // The item the boxes were loaded from and the Issue they showed then.
+    // The item the boxes were loaded from, as it was read then: the save
+    // compares it with the row as it is when saved.
     QString loadedName_;
-    std::optional<double> loadedIssue_;
+    std::optional<items::Item> loaded_;
 };
 
 }  // namespace masters

@@ -1,5 +1,6 @@
 #include "masters/itemsm_data.h"
 
+#include "common/db/asshown.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
@@ -14,6 +15,19 @@ namespace {
 QString lookupTable(Lookup which)
 {
     return which == Lookup::Units ? QStringLiteral("UnitsM") : QStringLiteral("CategoryM");
+}
+
+// An item's values as the form shows them, named by their boxes' captions.
+// Issue is left out: the bills change it all day, and a save merges it.
+db::Shown shownOf(const Item& item)
+{
+    return {{QStringLiteral("Batch No."), item.batchNo},
+            {QStringLiteral("Units"), item.units},
+            {QStringLiteral("Expiry"), item.expiry.isValid() ? rt::dateText(item.expiry) : QString()},
+            {QStringLiteral("Category"), item.category},
+            {QStringLiteral("Selling Rate"), rt::plainNumber(item.sellingPrice)},
+            {QStringLiteral("Pur. Rate"), rt::plainNumber(item.purchasePrice)},
+            {QStringLiteral("Purchase"), rt::plainNumber(item.stock)}};
 }
 
 }  // namespace
@@ -76,7 +90,7 @@ QString readItem(const ItemEntry& typed, Item& out)
     return {};
 }
 
-QString saveItem(db::Connection& c, const ItemEntry& typed, std::optional<double> loadedIssue, const QString& timeText,
+QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<Item>& loaded, const QString& timeText,
                  const QString& user, const QDate& today)
 {
     Item item;
@@ -89,12 +103,18 @@ QString saveItem(db::Connection& c, const ItemEntry& typed, std::optional<double
     db::checkRow(table, row);
 
     db::SaveTransaction tx(c, {table.name});
-    if (loadedIssue) {
+    if (loaded) {
+        // The row as it is now, under the lock: the save writes over only
+        // what the form showed.
+        const QString what = QStringLiteral("the item %1").arg(rt::trimBlanks(item.name));
+        const QString reload = QStringLiteral("pick it again from the Item Name list");
+        const std::optional<Item> now = storedItem(c, item.name);
+        if (!now)  // gone: said, never saved again as a new row
+            throw db::ChangedElsewhere(
+                what, {db::changeText(QStringLiteral("the item"), rt::trimBlanks(item.name), QString())}, reload);
+        db::requireAsShown(what, shownOf(*loaded), shownOf(*now), reload);
         // Issues billed since the item was loaded stay counted.
-        db::Recordset rs =
-            c.execute(QStringLiteral("select Issue from ItemsM where Active = 'T' and Name = ?"), {item.name});
-        const double storedIssue = rs.eof() || rs.isNull(0) ? 0.0 : rs.number(0);
-        row[8] = storedIssue + (item.issue - *loadedIssue);
+        row[8] = now->issue + (item.issue - loaded->issue);
     }
     db::RowReplacement rep;
     rep.table = &table;

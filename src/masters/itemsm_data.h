@@ -52,12 +52,16 @@ struct ItemEntry {
 QString readItem(const ItemEntry& typed, Item& out);
 
 // Reads `typed` as readItem does and replaces the item's current row;
-// returns the refusal (nothing written), empty when saved. `loadedIssue` is
-// the issued quantity the form showed when it loaded this item (nothing for
-// an item typed, not loaded): the row then keeps the issues made since, its
-// Issue being the stored Issue read again under the lock plus what the user
-// changed. `timeText` becomes Code (the time of the save).
-QString saveItem(db::Connection& c, const ItemEntry& typed, std::optional<double> loadedIssue, const QString& timeText,
+// returns the refusal (nothing written), empty when saved. `loaded` is the
+// item as the form loaded it (nothing for an item typed, not loaded): the
+// save then reads the row again under the lock and, when another
+// workstation changed anything but Issue since, writes nothing and throws
+// db::ChangedElsewhere naming what changed (also when the row is gone).
+// Issue is the running count of what the bills issue all day: it is never
+// compared, and the row keeps the issues made since, its Issue being the
+// stored Issue plus what the user changed. `timeText` becomes Code (the
+// time of the save).
+QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<Item>& loaded, const QString& timeText,
                  const QString& user, const QDate& today);
 
 // The quick adds of a unit (UnitsM) and a category (CategoryM): earlier rows

@@ -129,9 +129,13 @@ void WardM::chooseCategory()
     for (QLineEdit* e : {TWard, TNoofBeds, TWardAdvance})
         e->clear();
     const QString category = CCompany->currentText();
+    loaded_.reset();
     ui::runOnR([&](db::Connection& r) {
-        for (const WardEntry& w : categoryWards(r, category))
+        const std::vector<WardEntry> wards = categoryWards(r, category);
+        for (const WardEntry& w : wards)
             rows_->appendRow({w.name, w.beds, w.advance});
+        loadedCategory_ = category;
+        loaded_ = wards;
     });
 }
 
@@ -194,6 +198,7 @@ bool WardM::eventFilter(QObject* o, QEvent* e)
 void WardM::addCategory()
 {
     rows_->clear();
+    loaded_.reset();
     // The lists no longer hold the chosen category's wards, so that category
     // is let go too: a Save now must not retire its stored wards.
     {
@@ -289,9 +294,12 @@ bool WardM::save()
     std::vector<WardEntry> wards;
     for (int i = 0; i < rows_->rowCount(); ++i)
         wards.push_back({rows_->text(0, i), rows_->text(1, i), rows_->text(2, i)});
+    // What the lists were loaded from, when they hold the chosen category.
+    const std::vector<WardEntry>* shown =
+        loaded_ && loadedCategory_ == CCompany->currentText() ? &*loaded_ : nullptr;
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        refusal = saveWards(r, CCompany->currentText().trimmed(), wards);
+        refusal = saveWards(r, CCompany->currentText().trimmed(), wards, shown);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);
@@ -301,6 +309,7 @@ bool WardM::save()
         return false;  // the form keeps what was typed
 
     rows_->clear();
+    loaded_.reset();
     {
         const QSignalBlocker block(CCompany);
         CCompany->clear();

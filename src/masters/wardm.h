@@ -1,6 +1,10 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "masters/wardm_data.h"
+
+#include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -56,6 +60,10 @@ private:
 
     ParallelLists* rows_;
     bool leavingCategoryBox_ = false;  // guards the box's lost-focus step
+    // The chosen category's wards as they were read when it was chosen: the
+    // save writes only what the user changed since over the rows as they are.
+    QString loadedCategory_;
+    std::optional<std::vector<WardEntry>> loaded_;
 };
 
 }  // namespace masters

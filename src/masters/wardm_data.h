@@ -30,8 +30,18 @@ std::optional<QString> largestBedCount(db::Connection& c, const QString& ward);
 // The number of beds is the numeric value of its text ("12abc" is 12), the
 // advance the number typed (an empty text is 0). Returns the message of a
 // refusal (nothing written): an advance that is not a number as typed, a
-// text too long for its column or a number of beds out of range; empty
-// when saved.
-QString saveWards(db::Connection& c, const QString& category, const std::vector<WardEntry>& wards);
+// text too long for its column, a number of beds out of range, or a ward
+// removed from the category (deleted or renamed) while a bed of it is
+// occupied; empty when saved.
+//
+// `shown` is the category's list as the master loaded it (categoryWards),
+// when it was loaded: the save then writes only the wards the user changed,
+// added or removed since, over the category's rows as they are now, so a
+// ward another workstation changed, added or removed meanwhile stays as
+// that workstation left it. A ward changed here and there differently
+// refuses the save with db::ChangedElsewhere (nothing written). Without
+// `shown` the list replaces the category's rows as it stands.
+QString saveWards(db::Connection& c, const QString& category, const std::vector<WardEntry>& wards,
+                  const std::vector<WardEntry>* shown = nullptr);
 
 }  // namespace masters
