@@ -162,9 +162,12 @@ TEST_P(TwoDesksSchema, SettingsKeepWhatAnotherWorkstationChangedAndThisScreenDid
         } else {
             EXPECT_EQ(ui::script::shown(), QStringList{c.told});
             // The screen stays open with what the administrator typed.
-            ASSERT_EQ(ui::forms().find(QStringLiteral("Settings")), f);
-            EXPECT_EQ(f->Fgrid->textMatrix(1, 4), QStringLiteral("Bill Card"));
-            EXPECT_EQ(f->Fgrid->textMatrix(2, 3), QStringLiteral("7"));
+            const bool open = ui::forms().find(QStringLiteral("Settings")) == f;
+            EXPECT_TRUE(open);
+            if (open) {
+                EXPECT_EQ(f->Fgrid->textMatrix(1, 4), QStringLiteral("Bill Card"));
+                EXPECT_EQ(f->Fgrid->textMatrix(2, 3), QStringLiteral("7"));
+            }
         }
         unload();
     }
@@ -226,9 +229,12 @@ TEST_P(TwoDesksSchema, HospitalDetailsApplyOnlyOverTheDetailsShown)
             EXPECT_EQ(ui::forms().find(QStringLiteral("HospitalDetails")), nullptr);
         } else {
             EXPECT_EQ(ui::script::shown(), (QStringList{ask, c.told}));
-            ASSERT_EQ(ui::forms().find(QStringLiteral("HospitalDetails")), f);
-            EXPECT_EQ(f->FName->text(), first.name);
-            EXPECT_EQ(f->FEmail->text(), QStringLiteral("office@stmarys.example"));
+            const bool open = ui::forms().find(QStringLiteral("HospitalDetails")) == f;
+            EXPECT_TRUE(open);
+            if (open) {
+                EXPECT_EQ(f->FName->text(), first.name);
+                EXPECT_EQ(f->FEmail->text(), QStringLiteral("office@stmarys.example"));
+            }
         }
         unload();
     }
@@ -255,6 +261,34 @@ TEST_P(TwoDesksSchema, OpenedAgainAfterARefusalTheScreensSave)
     QTest::mouseClick(f->BSExit, Qt::LeftButton);
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(storedSettings().first(), QStringLiteral("1|REGPRN|S|0|Bill Card"));
+}
+
+// Each save compares under the lock of its table, so that two saves cannot
+// both compare before either writes: on PostgreSQL every row written finds
+// the table locked by the save's own transaction. (SQLite locks the whole
+// database as the save begins.)
+TEST_P(TwoDesksSchema, BothSavesLockTheirTableBeforeTheyCompare)
+{
+    if (engine() == tst::Engine::SQLite)
+        GTEST_SKIP() << "SQLite locks the whole database as a save begins";
+    exec(QStringLiteral("create table LockSeen (Tbl varchar(40), Held integer)"));
+    exec(QStringLiteral(
+        "create function lock_seen() returns trigger language plpgsql as $$ begin insert into LockSeen values "
+        "(TG_TABLE_NAME, (select count(*) from pg_locks where locktype = 'relation' and relation = TG_RELID and "
+        "mode = 'ShareRowExclusiveLock' and granted and pid = pg_backend_pid())); return new; end $$"));
+    for (const char* table : {"SystemC", "HospitalM"})
+        exec(QStringLiteral("create trigger lock_seen before insert on %1 for each row execute function lock_seen()")
+                 .arg(QLatin1String(table)));
+
+    auto* settings = open<schema::Settings>("Settings");
+    retype(settings->Fgrid, 1, 1, QStringLiteral("REGPRN"));
+    QTest::mouseClick(settings->BSExit, Qt::LeftButton);
+    auto* hospital = open<schema::HospitalDetails>("HospitalDetails");
+    QTest::keyClicks(hospital->FName, QStringLiteral("St. Mary's"));
+    ui::script::answer(ui::Answer::Ok);
+    QTest::mouseClick(hospital->BOK, Qt::LeftButton);
+    EXPECT_EQ(rowsOf(QStringLiteral("select distinct lower(Tbl), Held from LockSeen order by 1")),
+              (QStringList{"hospitalm|1", "systemc|1"}));
 }
 
 TEST_ON_BOTH_ENGINES(TwoDesksSchema);

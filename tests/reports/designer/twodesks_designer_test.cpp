@@ -119,9 +119,9 @@ TEST_P(TwoDesigners, ASaveWritesOnlyOverTheVersionTheDesignerShows)
         {"a report saved elsewhere meanwhile", "Alpha", true, savedOnB(QStringLiteral("Alpha")), ui::Answer::Ok,
          {overwrite("Alpha"), refused}, BQuery},
         {"a new report on one workstation", "Beds", false, nullptr, ui::Answer::Ok, {Saved}, AQuery},
-        {"a new name saved elsewhere first, not written over", "Beds", false, savedOnB(QStringLiteral("Beds")),
+        {"a new name another designer saved before the press, not written over", "Beds", false, savedOnB(QStringLiteral("Beds")),
          ui::Answer::Cancel, {overwrite("Beds")}, BQuery},
-        {"a new name saved elsewhere first, written over after OK", "Beds", false, savedOnB(QStringLiteral("Beds")),
+        {"a new name another designer saved before the press, written over after OK", "Beds", false, savedOnB(QStringLiteral("Beds")),
          ui::Answer::Ok, {overwrite("Beds"), Saved}, AQuery},
     };
     for (const Case& c : cases) {
@@ -152,6 +152,21 @@ TEST_P(TwoDesigners, ASaveWritesOnlyOverTheVersionTheDesignerShows)
         windowtest::save(windowtest::definition(QStringLiteral("Clinic"), QStringLiteral("Alpha"),
                                                 QStringLiteral("select Name from DoctorM"), {QStringLiteral("Name")}));
     }
+}
+
+// A new name that another designer saves between the press and the
+// writing: the save finds it taken and writes nothing, and the designer's
+// save then asks the overwrite question as for any stored name.
+TEST_P(TwoDesigners, ANewNameTakenWhileTheSaveWritesIsNotWrittenOverUnseen)
+{
+    tst::SecondDesk(connectionString()).run(savedOnB(QStringLiteral("Beds")));
+    reports::SaveExpectation nameFree;
+    nameFree.nameFree = true;
+    const reports::ReportDefinition mine = windowtest::definition(
+        QStringLiteral("Clinic"), QStringLiteral("Beds"), AQuery, {QStringLiteral("Name"), QStringLiteral("Specialist")});
+    EXPECT_EQ(reports::writeDefinition(mine, nameFree), reports::SaveOutcome::NameTaken);
+    EXPECT_EQ(storedQuery(QStringLiteral("Beds")), BQuery);
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from ReportM where Name = 'Beds'")).toInt(), 1);
 }
 
 // The designer's own save is the version it shows next: a second save needs no reload.
