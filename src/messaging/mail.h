@@ -6,7 +6,7 @@
 
 // Mail between users: one MessageD row per mail, kept once, for its
 // recipient ('T' in the inbox, 'D' in the trash; trashed mail is never
-// purged). A mail has no number: it is known by its subject and its time.
+// purged). A mail has no number: it is known by all its values.
 namespace messaging {
 
 // The inbox and the trash hold the mail the user received; Sent lists the
