@@ -1,11 +1,14 @@
 #include "messaging/mail.h"
 
 #include "common/clock.h"
+#include "common/db/asshown.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
+#include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "messaging/recipients.h"
+#include "messaging/shownrows.h"
 #include "schema/tables.h"
 
 namespace messaging {
@@ -27,7 +30,8 @@ QList<Mail> mailsFor(const QString& user, MailBox box)
     if (name.isEmpty())
         return mails;
     db::OpenScope r(db::D().R());
-    const QString columns = QStringLiteral("select Priority, UserID, MSubject, DateUp, TimeUP, Message, ToUser from MessageD ");
+    const QString columns = QStringLiteral(
+        "select Priority, UserID, MSubject, DateUp, TimeUP, Message, ToUser, Code, ICode, AllUser from MessageD ");
     db::Recordset rs =
         box == MailBox::Sent
             ? r->execute(columns + QStringLiteral("where Active in ('T', 'D') and trim(UserID) = ? order by DateUp"), {name})
@@ -39,11 +43,15 @@ QList<Mail> mailsFor(const QString& user, MailBox box)
         m.from = rs.textOr(1);
         m.to = rs.textOr(6);
         m.subject = rs.textOr(2);
-        m.date = rs.isNull(3) ? QString() : rt::dateText(rs.date(3));
+        m.day = rs.isNull(3) ? QDate() : rs.date(3);
+        m.date = rs.isNull(3) ? QString() : rt::dateText(m.day);
         m.time = rs.textOr(4);
         // A char column comes back padded with blanks on PostgreSQL: drop
         // them, and keep what the body begins with.
         m.body = rs.isNull(5) ? QString() : rt::withoutTrailingBlanks(rs.value(5).toString());
+        m.code = rs.textOr(7);
+        m.icode = rs.isNull(8) ? 0 : int(rs.number(8));
+        m.allUser = rs.textOr(9);
         mails << m;
     }
     return mails;
@@ -80,15 +88,29 @@ SendOutcome sendMail(const QString& from, const Draft& draft)
     return {};
 }
 
-void trashMail(const QString& user, const QString& subject, const QString& time)
+void trashMail(const QString& user, const Mail& shown)
 {
-    db::RowReplacement trash;
-    trash.table = &mailTable();
-    trash.variant = db::Replace::MarkDOnly;
-    trash.where = QStringLiteral("trim(ToUser) = ? and trim(MSubject) = ? and trim(TimeUP) = ?");
-    trash.whereParams = {rt::trimBlanks(user), rt::trimBlanks(subject), rt::trimBlanks(time)};
+    ShownRow row;
+    row.table = &mailTable();
+    row.texts = {{QStringLiteral("ToUser"), user},        {QStringLiteral("Code"), shown.code},
+                 {QStringLiteral("MSubject"), shown.subject}, {QStringLiteral("Message"), shown.body},
+                 {QStringLiteral("AllUser"), shown.allUser},  {QStringLiteral("Priority"), shown.priority},
+                 {QStringLiteral("UserID"), shown.from},      {QStringLiteral("TimeUP"), shown.time}};
+    row.numberColumn = QStringLiteral("ICode");
+    row.number = shown.icode;
+    row.dayColumn = QStringLiteral("DateUp");
+    row.day = shown.day;
     db::OpenScope r(db::D().R());
-    db::replaceRows(*r, trash);
+    db::SaveTransaction tx(*r, {QStringLiteral("MessageD")});
+    if (markAsShown(*r, row, QStringLiteral("D"), 1) == 0) {
+        const bool trashed = countAsShown(*r, row, QStringLiteral("D")) > 0;
+        throw db::ChangedElsewhere(
+            QStringLiteral("the mail \"%1\" from %2").arg(rt::trimBlanks(shown.subject), rt::trimBlanks(shown.from)),
+            {db::changeText(QStringLiteral("where it is"), QStringLiteral("the inbox"),
+                            trashed ? QStringLiteral("the trash") : QString())},
+            QStringLiteral("press Mail Box to load the inbox again"));
+    }
+    tx.commit();
 }
 
 QString replySubject(const QString& subject)

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
 // Mail between users: one MessageD row per mail, kept once, for its
 // recipient ('T' in the inbox, 'D' in the trash; trashed mail is never
-// purged). A mail has no number: it is known by its subject and its time.
+// purged). A mail has no number: it is known by all its values.
 namespace messaging {
 
 // The inbox and the trash hold the mail the user received; Sent lists the
@@ -22,6 +23,12 @@ struct Mail {
     QString date;  // dd/MM/yyyy
     QString time;  // HH:mm:ss
     QString body;
+    // The columns no list shows, read with the others: a mail has no number,
+    // and Delete finds it by all of them.
+    QString code;
+    int icode = 0;
+    QString allUser;
+    QDate day;
 };
 
 // The user's mail in one box, oldest date first; nothing for an empty user.
@@ -49,10 +56,14 @@ struct SendOutcome {
 // and timed now. Nothing is written when refused. Throws on a database failure.
 SendOutcome sendMail(const QString& from, const Draft& draft);
 
-// Moves to the trash every mail of the user's inbox with this subject and
-// time, blanks around them ignored (mails of one second on different days
-// go together). Throws on a database failure.
-void trashMail(const QString& user, const QString& subject, const QString& time);
+// Moves to the trash the mail of the user's inbox that the inbox showed
+// (`shown`, as mailsFor read it): the one whose every column holds what it
+// held then, blanks around the texts ignored. A mail of the same subject
+// and time that differs in anything else stays in the inbox, and of two
+// mails alike in everything one goes. When the mail is no longer in the
+// inbox (trashed at another workstation meanwhile) nothing is written and
+// db::ChangedElsewhere says so. Throws on a database failure.
+void trashMail(const QString& user, const Mail& shown);
 
 // The subject of an answer: "Re: " and the subject without blanks around
 // it, cut to 35 characters.

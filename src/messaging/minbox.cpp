@@ -93,7 +93,7 @@ void MInbox::loadInbox()
                 loadButtonPicture(b, QStringLiteral("Button.jpg"));
         },
         [&] {
-            listed_ = 0;
+            listed_.clear();
             showMails(Ginbox, {});
         },
         [&] {
@@ -101,7 +101,7 @@ void MInbox::loadInbox()
             const QList<Mail> mails = mailsFor(user, MailBox::Inbox);
             // An empty inbox says so, unless nobody is logged in, whose inbox it would be.
             showMailList(Ginbox, mails, Party::Sender, user.isEmpty() ? QString() : NoMailText);
-            listed_ = int(mails.size());
+            listed_ = mails;
         },
     });
     enableViews(true);
@@ -112,8 +112,9 @@ void MInbox::readMail()
     const int row = Ginbox->row();
     // The heading, the line that says the inbox is empty and the rows left
     // below the list are no mail: there is nothing to read.
-    if (row < Ginbox->fixedRows() || row > listed_)
+    if (row < Ginbox->fixedRows() || row > listed_.size())
         return;
+    reading_ = listed_[row - Ginbox->fixedRows()];
     FFUserID->setText(Ginbox->textMatrix(row, 1));
     FFSubject->setText(Ginbox->textMatrix(row, 2));
     FFMessage->setPlainText(Ginbox->textMatrix(row, 5));
@@ -124,6 +125,7 @@ void MInbox::readMail()
 
 void MInbox::closeMail()
 {
+    reading_.reset();
     FMessage->hide();
     enableViews(true);
 }
@@ -135,9 +137,10 @@ void MInbox::deleteMail()
         ui::msgBox(notLoggedInText());
         return;
     }
-    const int row = Ginbox->row();
-    if (!ui::runHandler([&] { trashMail(user, Ginbox->textMatrix(row, 2), Ginbox->textMatrix(row, 4)); }))
+    // The mail open in the frame, as the list showed it, and no other.
+    if (reading_ && !ui::runHandler([&] { trashMail(user, *reading_); }))
         return;
+    reading_.reset();
     loadInbox();
     FMessage->hide();
 }
@@ -153,11 +156,13 @@ void MInbox::reply()
         ui::forms().show(QStringLiteral("MComp"));
     }
     enableViews(true);
+    reading_.reset();
     FMessage->hide();
 }
 
 void MInbox::userChanged()
 {
+    reading_.reset();
     FMessage->hide();
     FFUserID->clear();
     FFSubject->clear();

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "messaging/mail.h"
+
+#include <QList>
+
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -55,7 +60,8 @@ private:
     void userChanged();
     void enableViews(bool on);
 
-    int listed_ = 0;  // mails in the list, from its first row below the heading
+    QList<Mail> listed_;  // the mails in the list, from its first row below the heading
+    std::optional<Mail> reading_;  // the mail open in the reading frame, as listed
 };
 
 }  // namespace messaging

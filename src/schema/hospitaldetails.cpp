@@ -67,7 +67,8 @@ void HospitalDetails::onLoad()
                 b->setIcon(ui::picture(QStringLiteral("Lbutton.jpg")));
         },
         ui::onR([&](db::Connection& r) {
-            if (const std::optional<HospitalIdentity> h = hospitalIdentity(r)) {
+            shown_ = hospitalIdentity(r);
+            if (const std::optional<HospitalIdentity>& h = shown_) {
                 FName->setText(h->name);
                 Fadd1->setText(h->add1);
                 Fadd2->setText(h->add2);
@@ -89,7 +90,7 @@ bool HospitalDetails::apply()
         ui::Answer::Ok)
         return false;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        saveHospitalIdentity(r, {FName->text(), Fadd1->text(), Fadd2->text(), FEmail->text()});
+        saveHospitalIdentity(r, {FName->text(), Fadd1->text(), Fadd2->text(), FEmail->text()}, shown_);
     });
     if (saved)
         close();

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "schema/hospitaldetails_data.h"
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -29,6 +32,11 @@ public:
 
 protected:
     void onLoad() override;
+
+private:
+    // The identity row as the load read it (nothing when there was none):
+    // Apply writes only over what this screen showed.
+    std::optional<HospitalIdentity> shown_;
 };
 
 }  // namespace schema

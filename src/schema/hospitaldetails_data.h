@@ -23,5 +23,10 @@ std::optional<HospitalIdentity> hospitalIdentity(db::Connection& c);
 std::optional<QString> hospitalName(db::Connection& c);
 // Stores the identity as the current row, keeping the rows there are.
 void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h);
+// The same for "Hospital Details", which showed `shown` (as hospitalIdentity
+// read it when the screen loaded; nothing when there was no row): refused
+// with db::ChangedElsewhere, before anything is written, when another
+// workstation has stored other details since, or the first ones.
+void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h, const std::optional<HospitalIdentity>& shown);
 
 }  // namespace schema

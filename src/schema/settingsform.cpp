@@ -157,6 +157,7 @@ void Settings::onLoad()
                 db::OpenScope r(db::D().R());
                 lines = settingLines(*r);
                 read = true;
+                shown_ = lines;
             } catch (const db::DbError&) {
                 // Without the table the grid shows its heading and one blank line.
             }
@@ -300,7 +301,7 @@ bool Settings::save()
                          Fgrid->textMatrix(line, 3), Fgrid->textMatrix(line, 4), Fgrid->textMatrix(line, 5)});
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        refusal = saveSettingLines(r, lines);
+        refusal = saveSettingLines(r, shown_, lines);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

@@ -2,6 +2,11 @@
 
 #include "common/ui/form.h"
 
+#include <QString>
+
+#include <array>
+#include <vector>
+
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -53,6 +58,10 @@ private:
     void setHeaders();
     void resetEditor();
     void showTextView();
+
+    // The lines as the load read them: the save writes over them only
+    // this screen's own changes.
+    std::vector<std::array<QString, 5>> shown_;
 };
 
 }  // namespace schema

@@ -29,4 +29,18 @@ struct SettingLine {
 // 1); empty when saved.
 QString saveSettingLines(db::Connection& c, const std::vector<SettingLine>& lines);
 
+// The "System Settings" screen's save of the lines it showed: `shown` as
+// settingLines read them when the screen loaded, `lines` the grid as it
+// stands. The configuration is a list by key (the second line of a key, as
+// the queries of one key stand in order, is a key of its own): the lines
+// stored now are written with only this user's own changes laid over them,
+// so a line that another workstation changed and this user did not keeps
+// that workstation's values, and a line added there meanwhile is kept,
+// after the grid's lines. A line that both changed, each otherwise, refuses
+// the save with db::ChangedElsewhere before anything is written. The lines
+// are checked and refused as above; each stored line's Icode is its
+// position.
+QString saveSettingLines(db::Connection& c, const std::vector<std::array<QString, 5>>& shown,
+                         const std::vector<SettingLine>& lines);
+
 }  // namespace schema

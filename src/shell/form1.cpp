@@ -273,8 +273,12 @@ void Form1::buildStatusBar()
         }
     });
     connect(BDelAll, &QPushButton::clicked, this, [this] {
+        // The messages the list shows, and none that came after it was drawn.
+        QList<messaging::QuickMessage> shown;
+        for (int i = 0; i < LMessage->count(); ++i)
+            shown << LMessage->item(i)->data(Qt::UserRole).value<messaging::QuickMessage>();
         ui::runHandler([&] {
-            messaging::clearQuickMessages(Session::userId());
+            messaging::clearQuickMessages(Session::userId(), shown);
             LMessage->clear();
         });
     });
@@ -590,7 +594,10 @@ void Form1::refreshMessages()
         return;
     LMessage->clear();
     try {
-        LMessage->addItems(messaging::quickMessagesFor(user));
+        for (const messaging::QuickMessage& m : messaging::quickMessages(user)) {
+            auto* item = new QListWidgetItem(m.item(), LMessage);
+            item->setData(Qt::UserRole, QVariant::fromValue(m));
+        }
     } catch (const db::DbError&) {
     }
     const int n = LMessage->count();

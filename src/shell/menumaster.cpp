@@ -1,5 +1,6 @@
 #include "shell/menumaster.h"
 
+#include "common/db/asshown.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/runtime.h"
@@ -108,15 +109,41 @@ bool MenuMaster::authorised() const
     }
 }
 
+int MenuMaster::listedTimes(const QString& name) const
+{
+    const QString trimmed = rt::trimBlanks(name);
+    int times = 0;
+    for (int i = 0; i < LMenu->count(); ++i)
+        if (LMenu->item(i)->text() == trimmed)
+            ++times;
+    return times;
+}
+
+bool MenuMaster::runListedSave(const std::function<void(db::Connection&)>& save)
+{
+    bool refused = false;
+    const bool ran = ui::runOnR([&](db::Connection& r) {
+        try {
+            save(r);
+        } catch (const db::ChangedElsewhere&) {
+            refused = true;
+            throw;  // said in its own words by the handler
+        }
+    });
+    // The list shows the catalogue as it is now; what was typed stays.
+    if (refused)
+        ui::runLoadSteps({[&] { LMenu->clear(); }, ui::onR([&](db::Connection& r) { LMenu->addItems(rightCatalogue(r)); })});
+    return ran;
+}
+
 bool MenuMaster::save()
 {
     if (!ui::rightAssigned(MenuMasterRight))
         return false;
     bool added = false;
     if (!rt::trimBlanks(FName->text()).isEmpty() && authorised()) {
-        added = ui::runOnR([&](db::Connection& r) {
-            addRightName(r, FName->text(), FRemarks->text());
-        });
+        const int listed = listedTimes(FName->text());
+        added = runListedSave([&](db::Connection& r) { addRightName(r, FName->text(), FRemarks->text(), listed); });
         if (!added)
             return false;  // reported; the form keeps what was typed
     }
@@ -133,9 +160,8 @@ bool MenuMaster::remove()
     bool removed = false;
     if (item && authorised()) {
         const QString name = item->text();
-        removed = ui::runOnR([&](db::Connection& r) {
-            removeRightName(r, name);
-        });
+        const int listed = listedTimes(name);
+        removed = runListedSave([&](db::Connection& r) { removeRightName(r, name, listed); });
         if (!removed)
             return false;
     }

@@ -2,10 +2,16 @@
 
 #include "common/ui/form.h"
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+
+namespace db {
+class Connection;
+}
 
 namespace shell {
 
@@ -38,6 +44,12 @@ protected:
 
 private:
     bool authorised() const;
+    // How many entries of the list bear the name (blanks around it ignored).
+    int listedTimes(const QString& name) const;
+    // Runs a save of the catalogue on R; when another workstation changed
+    // the name meanwhile, the refusal is said and the list shows the
+    // catalogue as it is now, with the boxes as typed.
+    bool runListedSave(const std::function<void(db::Connection&)>& save);
 };
 
 }  // namespace shell

@@ -149,6 +149,8 @@ void UserMaster::reload()
             FPassword->clear();
             FRePassword->clear();
             LUserMenu->clear();
+            shownUser_.reset();
+            shownRights_.clear();
         },
         [&] { fillUsers(); },
         [&] { fillDepartments(); },
@@ -195,8 +197,9 @@ void UserMaster::selectUser()
 {
     const QString name = chosenName();
     ui::runOnR([&](db::Connection& r) {
-        const std::optional<QString> department = userDepartment(r, name);
-        if (department) {
+        const std::optional<UserRow> row = userRow(r, name);
+        shownUser_ = row;
+        if (row) {
             // An existing user chosen: whatever new name was being typed is dropped.
             newUserMode_ = false;
             TUserName->hide();
@@ -206,12 +209,13 @@ void UserMaster::selectUser()
             // With no equal entry nothing is selected, so that the previous
             // user's department is never saved onto this one.
             FDepartment->setCurrentIndex(
-                FDepartment->findText(*department, Qt::MatchExactly | Qt::MatchCaseSensitive));
+                FDepartment->findText(row->department, Qt::MatchExactly | Qt::MatchCaseSensitive));
             LMenuMaster->setEnabled(true);
         }
         const QStringList rights = userRights(r, name);
         LUserMenu->clear();
         LUserMenu->addItems(rights);
+        shownRights_ = rights;
         UName->setText(name);
     });
 }
@@ -277,7 +281,9 @@ bool UserMaster::saveUser()
         ui::msgBox(QStringLiteral("User Name Cannot be Blank"));
         save = false;
     } else {
-        if (typed.isEmpty()) {
+        // A user shown from its row keeps the stored password; the save
+        // itself says when that row has gone meanwhile.
+        if (typed.isEmpty() && !shownUser_) {
             bool exists = false;
             if (!ui::runOnR([&](db::Connection& r) {
                     exists = userDepartment(r, name).has_value();
@@ -301,7 +307,8 @@ bool UserMaster::saveUser()
 
     UserSave outcome = UserSave::Saved;
     const bool ran = ui::runOnR([&](db::Connection& r) {
-        outcome = shell::saveUser(r, name, typed, department, newUserMode_);
+        outcome = !newUserMode_ && shownUser_ ? shell::saveUser(r, name, typed, department, *shownUser_)
+                                              : shell::saveUser(r, name, typed, department, newUserMode_);
     });
     if (!ran)
         return false;  // reported; the form keeps what was typed
@@ -333,7 +340,7 @@ bool UserMaster::saveRights()
     for (int i = 0; i < LUserMenu->count(); ++i)
         rights << LUserMenu->item(i)->text();
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        saveUserRights(r, name, rights);
+        saveUserRights(r, name, shownRights_, rights, shownUser_.has_value());
     });
     if (saved)
         reload();

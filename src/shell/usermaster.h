@@ -1,6 +1,11 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "shell/usermaster_data.h"
+
+#include <QStringList>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -71,6 +76,10 @@ private:
 
     bool newUserMode_ = false;
     bool checkingName_ = false;
+    // What the chosen user's row and rights held when the user was chosen:
+    // the saves write over them only this screen's own changes.
+    std::optional<UserRow> shownUser_;
+    QStringList shownRights_;
 };
 
 }  // namespace shell

@@ -132,7 +132,7 @@ TEST_P(Mail, SendRefusesBeforeWritingAnything)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MessageD")).toInt(), 2);
 }
 
-TEST_P(Mail, TrashTakesTheUsersMailOfThatSubjectAndTimeOnly)
+TEST_P(Mail, TrashTakesTheMailShownAndNoOtherOfThatSubjectAndTime)
 {
     const QString odd = QStringLiteral("it's -- ; ' or '1'='1");
     addMail("T", QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("  Stock "), QDate(2026, 12, 10),
@@ -145,18 +145,20 @@ TEST_P(Mail, TrashTakesTheUsersMailOfThatSubjectAndTimeOnly)
             QStringLiteral("10:00:01"));
     addMail("T", QStringLiteral("B"), QStringLiteral("A"), odd, QDate(2026, 12, 12), QStringLiteral("11:00:00"));
 
-    messaging::trashMail(QStringLiteral("B"), QStringLiteral("Stock"), QStringLiteral("10:00:00"));
+    // The first mail of B's inbox; the one of that subject and time from C, a day later, stays.
+    const QList<messaging::Mail> inbox = messaging::mailsFor(QStringLiteral("B"), messaging::MailBox::Inbox);
+    ASSERT_EQ(inbox.size(), 4);
+    messaging::trashMail(QStringLiteral("B"), inbox.first());
     EXPECT_EQ(rowsOf(QStringLiteral("select Active, ToUser, UserID, TimeUP from MessageD order by DateUp, TimeUP, ToUser")),
-              (QStringList{"D|B|A|10:00:00", "D|B|C|10:00:00", "T|C|A|10:00:00", "T|B|A|10:00:01", "T|B|A|11:00:00"}));
-    EXPECT_EQ(listed(QStringLiteral("B"), messaging::MailBox::Trash),
-              (QStringList{"N|A|Stock|10/12/2026|10:00:00|body", "N|C|Stock|11/12/2026|10:00:00|body"}));
+              (QStringList{"D|B|A|10:00:00", "T|B|C|10:00:00", "T|C|A|10:00:00", "T|B|A|10:00:01", "T|B|A|11:00:00"}));
+    EXPECT_EQ(listed(QStringLiteral("B"), messaging::MailBox::Trash), QStringList{"N|A|Stock|10/12/2026|10:00:00|body"});
 
     // A subject full of SQL is only a value.
     EXPECT_EQ(listed(QStringLiteral("B"), messaging::MailBox::Inbox).last(),
               QStringLiteral("N|A|%1|12/12/2026|11:00:00|body").arg(odd));
-    messaging::trashMail(QStringLiteral("B"), odd, QStringLiteral("11:00:00"));
+    messaging::trashMail(QStringLiteral("B"), inbox.last());
     EXPECT_EQ(rowsOf(QStringLiteral("select Active from MessageD order by DateUp, TimeUP, ToUser")),
-              (QStringList{"D", "D", "T", "T", "D"}));
+              (QStringList{"D", "T", "T", "T", "D"}));
 }
 
 TEST_P(Mail, RecipientCheckWantsACurrentUserWhoseNameFits)
@@ -181,7 +183,7 @@ TEST_P(Mail, PurgeKeepsTrashedMailAndRemovesClearedQuickMessages)
     addMail("D", QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("Stock"), QDate(2026, 12, 10),
             QStringLiteral("10:00:00"));
     messaging::sendQuickMessage(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("gone"));
-    messaging::clearQuickMessages(QStringLiteral("B"));
+    messaging::clearQuickMessages(QStringLiteral("B"), messaging::quickMessages(QStringLiteral("B")));
     messaging::sendQuickMessage(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("kept"));
     {
         db::OpenScope r(db::D().R());

@@ -263,7 +263,7 @@ TEST_F(MailBox, ReadingCloseAndReloadSetTheButtons)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MessageD where Active = 'T'")).toInt(), 1);
 }
 
-TEST_F(MailBox, DeleteMovesTheUsersMailsOfThatSubjectAndTimeToTheTrash)
+TEST_F(MailBox, DeleteMovesTheMailReadToTheTrashAndNoOther)
 {
     const QString odd = QStringLiteral("it's -- ; ' or '1'='1");
     addMail("T", QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("Stock"), QDate(2026, 12, 10), QStringLiteral("10:00:00"));
@@ -275,17 +275,18 @@ TEST_F(MailBox, DeleteMovesTheUsersMailsOfThatSubjectAndTimeToTheTrash)
     EXPECT_EQ(f->Ginbox->rows(), 4);
     EXPECT_EQ(rowText(f->Ginbox, 3), QStringLiteral("N|A|%1|12/12/2026|11:00:00|body").arg(odd));
 
+    // C's mail goes; A's of the same subject and time, a day earlier, stays.
     doubleClick(f->Ginbox, 2);
     EXPECT_EQ(f->FFUserID->text(), QStringLiteral("C"));
     f->FFDelete->click();
     EXPECT_TRUE(f->FMessage->isHidden());
     EXPECT_TRUE(viewsEnabled(f));
-    EXPECT_EQ(f->Ginbox->rows(), 4);  // the freed rows stay, empty
-    EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("N|A|%1|12/12/2026|11:00:00|body").arg(odd));
-    EXPECT_EQ(rowText(f->Ginbox, 2), QStringLiteral("|||||"));
+    EXPECT_EQ(f->Ginbox->rows(), 4);  // the freed row stays, empty
+    EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("N|A|Stock|10/12/2026|10:00:00|body"));
+    EXPECT_EQ(rowText(f->Ginbox, 2), QStringLiteral("N|A|%1|12/12/2026|11:00:00|body").arg(odd));
     EXPECT_EQ(rowText(f->Ginbox, 3), QStringLiteral("|||||"));
     EXPECT_EQ(rowsOf(QStringLiteral("select Active, ToUser, UserID from MessageD order by DateUp, ToUser")),
-              (QStringList{"D|B|A", "D|B|C", "T|C|A", "T|B|A"}));
+              (QStringList{"T|B|A", "D|B|C", "T|C|A", "T|B|A"}));
 
     f->BTrash->click();
     auto* t = dynamic_cast<messaging::MTrash*>(ui::forms().find(QStringLiteral("MTrash")));
@@ -293,15 +294,17 @@ TEST_F(MailBox, DeleteMovesTheUsersMailsOfThatSubjectAndTimeToTheTrash)
     EXPECT_EQ(t->windowTitle(), QStringLiteral("Message box - Trash"));
     EXPECT_EQ(t->Label1->text(), QStringLiteral("TRASH"));
     EXPECT_EQ(headings(t->Ginbox), headings(f->Ginbox));
-    EXPECT_EQ(t->Ginbox->rows(), 3);
-    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("N|A|Stock|10/12/2026|10:00:00|body"));
-    EXPECT_EQ(rowText(t->Ginbox, 2), QStringLiteral("N|C|Stock|11/12/2026|10:00:00|body"));
+    EXPECT_EQ(t->Ginbox->rows(), 2);
+    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("N|C|Stock|11/12/2026|10:00:00|body"));
 
     // The odd subject is only a value: Delete finds it and nothing else.
-    doubleClick(f->Ginbox, 1);
+    doubleClick(f->Ginbox, 2);
     f->FFDelete->click();
     EXPECT_EQ(rowsOf(QStringLiteral("select Active from MessageD order by DateUp, ToUser")),
-              (QStringList{"D", "D", "T", "D"}));
+              (QStringList{"T", "D", "T", "D"}));
+    EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("N|A|Stock|10/12/2026|10:00:00|body"));
+    doubleClick(f->Ginbox, 1);
+    f->FFDelete->click();
     EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("||No mail in the inbox|||"));
     EXPECT_EQ(rowText(f->Ginbox, 2), QStringLiteral("|||||"));
     // Rows left below an emptied list hold nothing to read.
@@ -311,12 +314,12 @@ TEST_F(MailBox, DeleteMovesTheUsersMailsOfThatSubjectAndTimeToTheTrash)
     }
 
     // The trash is not reloaded while open, and a double-click does nothing.
-    EXPECT_EQ(t->Ginbox->rows(), 3);
+    EXPECT_EQ(t->Ginbox->rows(), 2);
     doubleClick(t->Ginbox, 1);
     f->BTrash->click();
     EXPECT_EQ(ui::forms().find(QStringLiteral("MTrash")), t);
-    EXPECT_EQ(t->Ginbox->rows(), 3);
-    EXPECT_EQ(rowText(t->Ginbox, 2), QStringLiteral("N|C|Stock|11/12/2026|10:00:00|body"));
+    EXPECT_EQ(t->Ginbox->rows(), 2);
+    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("N|C|Stock|11/12/2026|10:00:00|body"));
     EXPECT_EQ(rowsOf(QStringLiteral("select Active from MessageD order by DateUp, ToUser")),
               (QStringList{"D", "D", "T", "D"}));
 }

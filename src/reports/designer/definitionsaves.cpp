@@ -1,28 +1,100 @@
 #include "reports/designer/definitionsaves.h"
 
+#include "common/db/asshown.h"
+#include "common/db/dberror.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 
+#include <QHash>
+
 namespace reports {
+
+namespace {
+
+// The kept definitions and the version each shows (one of no name: none
+// known).
+QHash<const ReportDefinition*, StoredVersion>& shownVersions()
+{
+    static QHash<const ReportDefinition*, StoredVersion> versions;
+    return versions;
+}
+
+// The version that `def` shows of the name it is saved under: none when it
+// shows another name's, or none at all.
+std::optional<StoredVersion> shownVersionOf(const ReportDefinition& def)
+{
+    const StoredVersion v = shownVersions().value(&def);
+    if (v.name.isEmpty() || rt::withoutTrailingBlanks(v.name) != rt::withoutTrailingBlanks(def.FreportName))
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+void keepShownVersion(const ReportDefinition* def) { shownVersions().insert(def, StoredVersion()); }
+
+void forgetShownVersion(const ReportDefinition* def) { shownVersions().remove(def); }
+
+std::optional<StoredVersion> versionBeforeLoad(const ReportDefinition* def, const QString& name)
+{
+    if (!shownVersions().contains(def) || name.isEmpty())
+        return std::nullopt;
+    try {
+        return storedVersion(name);
+    } catch (const db::DbError&) {
+        return std::nullopt;  // the load meets the same failure and says so
+    }
+}
+
+void setShownVersion(const ReportDefinition* def, const std::optional<StoredVersion>& version)
+{
+    if (shownVersions().contains(def))
+        shownVersions().insert(def, version.value_or(StoredVersion()));
+}
 
 SaveOutcome SaveDefinition(const ReportDefinition& def)
 {
     bool stored = false;
     if (!ui::runHandler([&] { stored = definitionNameStored(def.FreportName); }))
         return SaveOutcome::Failed;
-    if (stored) {
-        const QString question =
-            QStringLiteral("Report [") + rt::trimBlanks(def.FreportName) + QStringLiteral("] Already Exists Overwrite ! ");
-        if (ui::msgBox(question, ui::Buttons::OkCancel) != ui::Answer::Ok)
-            return SaveOutcome::Cancelled;
+    SaveExpectation expected;
+    expected.shown = shownVersionOf(def);
+    for (;;) {
+        if (stored) {
+            const QString question =
+                QStringLiteral("Report [") + rt::trimBlanks(def.FreportName) + QStringLiteral("] Already Exists Overwrite ! ");
+            if (ui::msgBox(question, ui::Buttons::OkCancel) != ui::Answer::Ok)
+                return SaveOutcome::Cancelled;
+        }
+        expected.nameFree = !stored;
+        SaveOutcome outcome = SaveOutcome::Failed;
+        StoredVersion written;
+        bool refused = false;
+        const bool ran = ui::runHandler([&] {
+            try {
+                outcome = writeDefinition(def, expected, &written);
+            } catch (const db::ChangedElsewhere&) {
+                refused = true;
+                throw;  // said in its own words
+            }
+        });
+        if (refused)
+            return SaveOutcome::ChangedElsewhere;
+        if (!ran)
+            return SaveOutcome::Failed;
+        // Another designer saved the name first: it is stored now, and
+        // written over only when the user says so.
+        if (outcome == SaveOutcome::NameTaken) {
+            stored = true;
+            continue;
+        }
+        if (outcome == SaveOutcome::Saved)
+            setShownVersion(&def, written);
+        ui::msgBox(outcome == SaveOutcome::Blank ? QStringLiteral("Section or Report Name cannot be blank")
+                                                 : QStringLiteral("Report Saved Successfully"));
+        return outcome;
     }
-    SaveOutcome outcome = SaveOutcome::Failed;
-    if (!ui::runHandler([&] { outcome = writeDefinition(def); }))
-        return SaveOutcome::Failed;
-    ui::msgBox(outcome == SaveOutcome::Blank ? QStringLiteral("Section or Report Name cannot be blank")
-                                             : QStringLiteral("Report Saved Successfully"));
-    return outcome;
 }
 
 bool ExportDefinition(const ReportDefinition& def)

@@ -2,13 +2,22 @@
 
 #include "reports/store/reportdefinition.h"
 
+#include "common/db/connection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
 namespace reports {
 
 enum class SaveOutcome {
-    Saved,      // "Report Saved Successfully"
-    Cancelled,  // the overwrite question was not answered OK
-    Blank,      // "Section or Report Name cannot be blank"
-    Failed,     // a value too long or a database failure, shown as "ERROR No.: "
+    Saved,             // "Report Saved Successfully"
+    Cancelled,         // the overwrite question was not answered OK
+    Blank,             // "Section or Report Name cannot be blank"
+    Failed,            // a value too long or a database failure, shown as "ERROR No.: "
+    NameTaken,         // a name stored nowhere when the save began was saved meanwhile: nothing written
+    ChangedElsewhere,  // the version shown was replaced meanwhile: nothing written, the refusal shown
 };
 
 // The two steps of a save, on the report window's connection C. A failure
@@ -20,11 +29,40 @@ enum class SaveOutcome {
 // under it replaces a definition, which the user is asked about first.
 bool definitionNameStored(const QString& name);
 
+// The current version of a name as it is stored: every column of its
+// current ReportM and ReportD rows, as text, in a fixed order. What the
+// designer keeps of the version it shows, to tell at its save whether
+// another workstation saved the name since.
+struct StoredVersion {
+    QString name;
+    QStringList rows;  // empty: the name has no current version
+    QString savedAt;   // the time of day of that save (ReportM.Code)
+    bool operator==(const StoredVersion&) const = default;
+};
+StoredVersion storedVersion(db::Connection& c, const QString& name);
+StoredVersion storedVersion(const QString& name);
+
+// What a save expects to find under the name when it writes.
+struct SaveExpectation {
+    // The name was stored nowhere when the save began (the user was not
+    // asked to overwrite it): a version saved meanwhile gives NameTaken.
+    bool nameFree = false;
+    // The version the designer shows: when another version is current now,
+    // db::ChangedElsewhere is thrown.
+    std::optional<StoredVersion> shown;
+};
+
 // Stores `def` as the new current version of its name: refuses an empty
 // section or name (Blank) and any value longer than its column, then in one
-// transaction supersedes every row of the name, writes the new version and
-// makes it current (Saved). A failure leaves the previous version current.
-// The definition itself is not changed.
-SaveOutcome writeDefinition(const ReportDefinition& def);
+// transaction checks `expected`, supersedes every row of the name, writes
+// the new version and makes it current (Saved). A failure or a refusal
+// leaves the previous version current. The definition itself is not
+// changed; `written`, when given, receives the version as stored by the
+// save.
+SaveOutcome writeDefinition(const ReportDefinition& def, const SaveExpectation& expected = {},
+                            StoredVersion* written = nullptr);
+// The same on an open connection (another workstation's save, in tests).
+SaveOutcome writeDefinition(db::Connection& c, const ReportDefinition& def, const SaveExpectation& expected = {},
+                            StoredVersion* written = nullptr);
 
 }  // namespace reports

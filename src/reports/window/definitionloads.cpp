@@ -2,6 +2,7 @@
 
 #include "common/db/dberror.h"
 #include "common/ui/msgbox.h"
+#include "reports/designer/definitionsaves.h"
 
 namespace reports {
 
@@ -35,7 +36,11 @@ QStringList ListReportNames(const QString& section, ReportDefinition& def)
 
 LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword, bool forSystem)
 {
+    // Read first: a save that comes between the two reads shows as a change.
+    const std::optional<StoredVersion> version = versionBeforeLoad(&def, name);
     const DefinitionRead read = readDefinition(def, name, typedPassword, forSystem);
+    if (read.outcome == LoadOutcome::Loaded || read.outcome == LoadOutcome::DetailsFailed)
+        setShownVersion(&def, version);
     switch (read.outcome) {
     case LoadOutcome::Refused:
         ui::msgBox(read.reason.isEmpty() ? QStringLiteral("Incorrect Password") : read.reason);

@@ -30,7 +30,8 @@ QStringList ListReportNames(const QString& section, ReportDefinition& def);
 // locked), "Detected Error 1008: " or "Detected Error 1010: " with the
 // description. After Loaded or DetailsFailed the window selects
 // def.FSection and def.FreportName in its lists (without running
-// ListReportNames or another load).
+// ListReportNames or another load). A definition whose shown version is
+// kept (reports/designer/definitionsaves.h) then shows the version loaded.
 LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword,
                            bool forSystem = false);
 

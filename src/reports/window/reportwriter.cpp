@@ -9,6 +9,7 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/scaling.h"
 #include "common/ui/twips.h"
+#include "reports/designer/definitionsaves.h"
 #include "reports/engine/formatplan.h"
 #include "reports/engine/pagelayout.h"
 #include "reports/engine/reportengine.h"
@@ -73,6 +74,9 @@ ReportWriter::ReportWriter() : ui::Form(QStringLiteral("ReportWriter"))
     buildSelectionBar();
     buildPanel();
     Frame1 = new DesignerFrame(this, def, LSysInfo, *this);
+    // The designer's save writes only over the version the window shows.
+    keepShownVersion(&def);
+    connect(this, &QObject::destroyed, [kept = &def] { forgetShownVersion(kept); });
 
     // The designer is open to whoever typed the master password; a new
     // login finds it closed and the password box empty.
