@@ -6,39 +6,25 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 
-#include <QHash>
-
 namespace reports {
 
 namespace {
-
-// The kept definitions and the version each shows (one of no name: none
-// known).
-QHash<const ReportDefinition*, StoredVersion>& shownVersions()
-{
-    static QHash<const ReportDefinition*, StoredVersion> versions;
-    return versions;
-}
 
 // The version that `def` shows of the name it is saved under: none when it
 // shows another name's, or none at all.
 std::optional<StoredVersion> shownVersionOf(const ReportDefinition& def)
 {
-    const StoredVersion v = shownVersions().value(&def);
-    if (v.name.isEmpty() || rt::withoutTrailingBlanks(v.name) != rt::withoutTrailingBlanks(def.FreportName))
+    if (!def.shownVersion || def.shownVersion->name.isEmpty() ||
+        rt::withoutTrailingBlanks(def.shownVersion->name) != rt::withoutTrailingBlanks(def.FreportName))
         return std::nullopt;
-    return v;
+    return def.shownVersion;
 }
 
 }  // namespace
 
-void keepShownVersion(const ReportDefinition* def) { shownVersions().insert(def, StoredVersion()); }
-
-void forgetShownVersion(const ReportDefinition* def) { shownVersions().remove(def); }
-
-std::optional<StoredVersion> versionBeforeLoad(const ReportDefinition* def, const QString& name)
+std::optional<StoredVersion> versionBeforeLoad(const QString& name)
 {
-    if (!shownVersions().contains(def) || name.isEmpty())
+    if (name.isEmpty())
         return std::nullopt;
     try {
         return storedVersion(name);
@@ -47,13 +33,7 @@ std::optional<StoredVersion> versionBeforeLoad(const ReportDefinition* def, cons
     }
 }
 
-void setShownVersion(const ReportDefinition* def, const std::optional<StoredVersion>& version)
-{
-    if (shownVersions().contains(def))
-        shownVersions().insert(def, version.value_or(StoredVersion()));
-}
-
-SaveOutcome SaveDefinition(const ReportDefinition& def)
+SaveOutcome SaveDefinition(ReportDefinition& def)
 {
     bool stored = false;
     if (!ui::runHandler([&] { stored = definitionNameStored(def.FreportName); }))
@@ -89,12 +69,18 @@ SaveOutcome SaveDefinition(const ReportDefinition& def)
             stored = true;
             continue;
         }
-        if (outcome == SaveOutcome::Saved)
-            setShownVersion(&def, written);
+        if (outcome == SaveOutcome::Saved && def.shownVersion)
+            def.shownVersion = written;
         ui::msgBox(outcome == SaveOutcome::Blank ? QStringLiteral("Section or Report Name cannot be blank")
                                                  : QStringLiteral("Report Saved Successfully"));
         return outcome;
     }
+}
+
+SaveOutcome SaveDefinition(const ReportDefinition& def)
+{
+    ReportDefinition copy = def;
+    return SaveDefinition(copy);
 }
 
 bool ExportDefinition(const ReportDefinition& def)

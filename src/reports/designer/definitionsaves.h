@@ -18,27 +18,21 @@ namespace reports {
 // Exists Overwrite ! ", OK or Cancel), refuses an empty section or name
 // ("Section or Report Name cannot be blank"), shows a failure ("ERROR No.:
 // " and the description) or "Report Saved Successfully".
-// When `def` shows a stored version of its name (see keepShownVersion) and
+// When `def` shows a stored version of its name (shownVersion) and
 // another workstation has saved the name since, nothing is written and the
 // refusal says so (ChangedElsewhere); the definition stays as it is. A name
 // stored nowhere when the save began that another workstation saves before
 // this one writes is asked about as any stored name is, and written over
-// only after OK.
+// only after OK. A definition that keeps the version it shows (the report
+// window's) keeps the one its save wrote.
+SaveOutcome SaveDefinition(ReportDefinition& def);
+// The same for a definition that keeps nothing of the save (a tool's).
 SaveOutcome SaveDefinition(const ReportDefinition& def);
 
-// The report window keeps, beside its one definition, the stored version
-// that the definition shows: the one it was loaded from, or the one its
-// last save wrote. The window keeps its definition here from its making to
-// its end; a definition kept nowhere (a tool's) is saved as before.
-void keepShownVersion(const ReportDefinition* def);
-void forgetShownVersion(const ReportDefinition* def);
-// For a load of `name` into a kept definition: the version stored now,
-// read before the definition is, so that a save between the two is taken
-// for a change (nothing for a definition kept nowhere, or when it cannot
-// be read).
-std::optional<StoredVersion> versionBeforeLoad(const ReportDefinition* def, const QString& name);
-// After that load: the version the definition now shows.
-void setShownVersion(const ReportDefinition* def, const std::optional<StoredVersion>& version);
+// For a load of `name`: the version stored now, read before the definition
+// is, so that a save between the two is taken for a change (nothing when it
+// cannot be read).
+std::optional<StoredVersion> versionBeforeLoad(const QString& name);
 
 // Writes the script of `def` into the output file t.prn; when the output
 // folder refuses it or the file cannot be written it shows "Detected Error

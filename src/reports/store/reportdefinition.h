@@ -7,8 +7,20 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace reports {
+
+// The current version of a name as it is stored: every column of its
+// current ReportM and ReportD rows, as text, in a fixed order. What a
+// definition keeps of the version it shows, to tell at its save whether
+// another workstation saved the name since.
+struct StoredVersion {
+    QString name;
+    QStringList rows;  // empty: the name has no current version
+    QString savedAt;   // the time of day of that save (ReportM.Code)
+    bool operator==(const StoredVersion&) const = default;
+};
 
 // One report definition as the report window holds it: the queries, the
 // column and parameter lists, the statements run before and after the data,
@@ -27,6 +39,12 @@ struct ReportDefinition {
     QString Pwd;
     QString SuPwd;  // kept with the definition, compared by nobody
     QString TDB = QStringLiteral("RW");
+    // The stored version this definition shows: the one it was loaded from
+    // (read just before it), or the one its last save wrote; an empty one
+    // when it shows none. The report window's definition keeps it, so that
+    // its save writes only over that version; a definition that does not
+    // (none: a tool's) is loaded and saved without it.
+    std::optional<StoredVersion> shownVersion;
 
     // Queries: the main one and the working copy with its placeholders.
     QString Q1;

@@ -29,16 +29,7 @@ enum class SaveOutcome {
 // under it replaces a definition, which the user is asked about first.
 bool definitionNameStored(const QString& name);
 
-// The current version of a name as it is stored: every column of its
-// current ReportM and ReportD rows, as text, in a fixed order. What the
-// designer keeps of the version it shows, to tell at its save whether
-// another workstation saved the name since.
-struct StoredVersion {
-    QString name;
-    QStringList rows;  // empty: the name has no current version
-    QString savedAt;   // the time of day of that save (ReportM.Code)
-    bool operator==(const StoredVersion&) const = default;
-};
+// The current version of a name as it is stored (see StoredVersion).
 StoredVersion storedVersion(db::Connection& c, const QString& name);
 StoredVersion storedVersion(const QString& name);
 

@@ -37,10 +37,12 @@ QStringList ListReportNames(const QString& section, ReportDefinition& def)
 LoadOutcome LoadDefinition(ReportDefinition& def, const QString& name, const QString& typedPassword, bool forSystem)
 {
     // Read first: a save that comes between the two reads shows as a change.
-    const std::optional<StoredVersion> version = versionBeforeLoad(&def, name);
+    // Only a definition that keeps the version it shows (the window's) asks.
+    const bool keeps = def.shownVersion.has_value();
+    const std::optional<StoredVersion> version = keeps ? versionBeforeLoad(name) : std::nullopt;
     const DefinitionRead read = readDefinition(def, name, typedPassword, forSystem);
-    if (read.outcome == LoadOutcome::Loaded || read.outcome == LoadOutcome::DetailsFailed)
-        setShownVersion(&def, version);
+    if (keeps && (read.outcome == LoadOutcome::Loaded || read.outcome == LoadOutcome::DetailsFailed))
+        def.shownVersion = version.value_or(StoredVersion());
     switch (read.outcome) {
     case LoadOutcome::Refused:
         ui::msgBox(read.reason.isEmpty() ? QStringLiteral("Incorrect Password") : read.reason);

@@ -75,8 +75,7 @@ ReportWriter::ReportWriter() : ui::Form(QStringLiteral("ReportWriter"))
     buildPanel();
     Frame1 = new DesignerFrame(this, def, LSysInfo, *this);
     // The designer's save writes only over the version the window shows.
-    keepShownVersion(&def);
-    connect(this, &QObject::destroyed, [kept = &def] { forgetShownVersion(kept); });
+    def.shownVersion = StoredVersion();
 
     // The designer is open to whoever typed the master password; a new
     // login finds it closed and the password box empty.
@@ -598,6 +597,7 @@ QString ReportWriter::systemReport(const QString& name, const QStringList& keys,
     if (!found) {
         // Nothing of an earlier definition may run with this key.
         def = ReportDefinition();
+        def.shownVersion = StoredVersion();
         Frame1->definitionLoaded();
         ReportName->setCurrentIndex(-1);
         ui::msgBox(QStringLiteral("Report Not Defined"));
