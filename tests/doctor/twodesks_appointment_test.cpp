@@ -6,6 +6,7 @@
 // others, are kept; a booking both changed otherwise is refused.
 #include "doctor_fixture.h"
 #include "support/dropdown.h"
+#include "support/seconddesk.h"
 
 #include "common/clock.h"
 #include "common/session.h"
@@ -27,22 +28,6 @@ using tst::rowsOf;
 using namespace doctor;
 
 namespace {
-
-// Another workstation: its own connection to the test's database, open
-// while it lives.
-class OtherDesk {
-public:
-    explicit OtherDesk(const QString& connectionString) : c_(QStringLiteral("DeskB"))
-    {
-        c_.setDataSource(connectionString);
-        c_.open();
-    }
-    ~OtherDesk() { c_.close(); }
-    db::Connection& operator*() { return c_; }
-
-private:
-    db::Connection c_;
-};
 
 void booking(int slno, int patient, const QString& name, const QString& time, const QString& ailment, const QDate& day)
 {
@@ -198,7 +183,7 @@ TEST_P(TwoAppointmentDesks, ASaveKeepsTheOtherDesksBookingsAndChangesOnlyItsOwn)
         if (c.mineTouchesJohn)
             typeInto(f, rowOf(f, QStringLiteral("John")), AilmentCol, QStringLiteral(" review"));
         if (c.theirs) {
-            OtherDesk b(connectionString());
+            tst::OpenDesk b(connectionString());
             otherDeskSaves(*b, c.theirs);
         }
         const QStringList before = rowsOf(QStringLiteral("select * from AppointM order by Active, ADate, VTime, slno"));
@@ -235,7 +220,7 @@ TEST_P(TwoAppointmentDesks, TheOtherDesksNewBookingsFollowTheScheduleRows)
     f->Badd->click();
     typeInto(f, 3, NameCol, QStringLiteral("Walk in"));
     {
-        OtherDesk b(connectionString());
+        tst::OpenDesk b(connectionString());
         otherDeskSaves(*b, [](QList<QStringList>& rows) {
             rows << patientRow(10004, QStringLiteral("Ravi"), QStringLiteral("11:00:00"), QStringLiteral("14/12/2026"));
         });

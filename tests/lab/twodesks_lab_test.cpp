@@ -5,6 +5,7 @@
 // keeps the rows the other desk changed.
 #include "lab_fixture.h"
 #include "support/printed.h"
+#include "support/seconddesk.h"
 
 #include "common/db/asshown.h"
 #include "common/ui/msgbox.h"
@@ -21,22 +22,6 @@ using namespace labtest;
 using tst::rowsOf;
 
 namespace {
-
-// Another workstation: its own connection to the test's database, open
-// while it lives.
-class OtherDesk {
-public:
-    explicit OtherDesk(const QString& connectionString) : c_(QStringLiteral("DeskB"))
-    {
-        c_.setDataSource(connectionString);
-        c_.open();
-    }
-    ~OtherDesk() { c_.close(); }
-    db::Connection& operator*() { return c_; }
-
-private:
-    db::Connection c_;
-};
 
 // --- Correcting a laboratory report -------------------------------------
 
@@ -142,7 +127,7 @@ TEST_P(TwoLabDesks, ACorrectionReplacesOnlyTheVersionStillCurrent)
         auto* f = pick57();
         retype(f, 1, QStringLiteral("12.5"));
         if (c.picked >= 0) {
-            OtherDesk b(connectionString());
+            tst::OpenDesk b(connectionString());
             ASSERT_EQ(lab::saveReport(*b, otherDesksReport(*b, c.picked, QStringLiteral("9.5"))), 58);
         }
         const QStringList before = rowsOf(QStringLiteral("select * from LabReportD order by ICode, Slno")) +
@@ -173,7 +158,7 @@ TEST_P(TwoLabDesks, ACorrectionReplacesOnlyTheVersionStillCurrent)
 // correction of the same version is refused in the same words.
 TEST_P(TwoLabDesks, TheOtherDesksSecondCorrectionIsRefusedToo)
 {
-    OtherDesk b(connectionString());
+    tst::OpenDesk b(connectionString());
     const lab::ReportEntry theirs = otherDesksReport(*b, 57, QStringLiteral("9.5"));
     auto* f = pick57();
     retype(f, 1, QStringLiteral("12.5"));
@@ -288,7 +273,7 @@ TEST_P(TwoCompositionDesks, ASaveChangesOnlyTheRowsThisDeskChanged)
         // The same change as this desk's when both changed row 2 alike.
         const QString normal = c.theirName == QLatin1String("WBC count") ? QStringLiteral("4-11") : QStringLiteral("b");
         if (c.theirRow) {
-            OtherDesk b(connectionString());
+            tst::OpenDesk b(connectionString());
             otherDeskSaves(*b, c.theirRow, c.theirName, normal);
         }
         editRow(f, c.myRow, QStringLiteral("WBC count"), QStringLiteral("4-11"));
@@ -315,7 +300,7 @@ TEST_P(TwoCompositionDesks, ASecondSaveFromTheSameScreenKeepsTheOtherDesksRows)
     editRow(f, 1, QStringLiteral("Hb"), QStringLiteral("12-16"));
     f->BSave->click();
     {
-        OtherDesk b(connectionString());
+        tst::OpenDesk b(connectionString());
         otherDeskSaves(*b, 2, QStringLiteral("Total WBC"), QStringLiteral("4-11"));
     }
     editRow(f, 3, QStringLiteral("ESR"), QStringLiteral("0-20"));

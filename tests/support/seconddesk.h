@@ -53,4 +53,22 @@ private:
     db::Connection c_;
 };
 
+// Another workstation whose connection stays open while it lives, for a
+// test that runs several steps of it in a row.
+class OpenDesk {
+public:
+    explicit OpenDesk(const QString& connectionString) : c_(QStringLiteral("DeskB"))
+    {
+        c_.setDataSource(connectionString);
+        c_.open();
+    }
+    ~OpenDesk() { c_.close(); }
+    OpenDesk(const OpenDesk&) = delete;
+    OpenDesk& operator=(const OpenDesk&) = delete;
+    db::Connection& operator*() { return c_; }
+
+private:
+    db::Connection c_;
+};
+
 }  // namespace tst
