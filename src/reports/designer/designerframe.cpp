@@ -358,6 +358,7 @@ void DesignerFrame::fitInto(const QRect& room, const QRect& formatRoom)
 {
     const QSize design(px(FrameWidth), px(FrameHeight));
     const QRect inside = withMargins(room);
+    room_ = room;
     // Its smallest type, and the page format's, is 8.25 points as drawn.
     // (The captions as shown would tell less: one that the fitting has
     // shrunk at this factor would push the bound up at every fit.)
@@ -399,6 +400,12 @@ void DesignerFrame::moveEvent(QMoveEvent* e)
 void DesignerFrame::moveTopTo(int top)
 {
     move(x(), int(std::lround(px(top) * factor())));
+}
+
+void DesignerFrame::lowerTo(int top)
+{
+    const int lowest = std::max(fittedAt_.y(), withMargins(room_).bottom() + 1 - height());
+    move(x(), std::min(int(std::lround(px(top) * factor())), lowest));
 }
 
 void DesignerFrame::coverWithPageFormat(double factor)

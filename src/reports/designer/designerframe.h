@@ -214,8 +214,13 @@ public:
     // it, is shown as large as `formatRoom` (the whole window) holds it.
     void fitInto(const QRect& room, const QRect& formatRoom);
     // Moves the frame's top to `top` twips of its design (scaled), its
-    // left as it is: F5 in the password box puts it at 5000.
+    // left as it is: the parking of a double-click.
     void moveTopTo(int top);
+    // Lowers the frame towards `top` twips of its design (scaled) only as
+    // far as it stays whole in the room it was last fitted into: F5 in the
+    // password box asks for 5000, which a room fitted to the frame has no
+    // space for, so that every button and box of the frame stays in sight.
+    void lowerTo(int top);
 
 protected:
     // Moved by its user or parked, the frame's lists keep whole borders.
@@ -240,6 +245,7 @@ private:
     // Where fitInto last put the frame: double-clicking the parked frame
     // brings it back there.
     QPoint fittedAt_;
+    QRect room_;            // the room of the last fitInto
     bool fitting_ = false;  // fitInto is placing the frame
 };
 

@@ -485,7 +485,7 @@ void ReportWriter::passwordKey(int key)
     MBEdit->show();
     if (key == Qt::Key_F5) {
         editPressed();
-        Frame1->moveTopTo(5000);
+        Frame1->lowerTo(5000);
     }
 }
 

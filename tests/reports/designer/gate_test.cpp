@@ -51,7 +51,9 @@ TEST_F(DesignerGate, KeysOfThePasswordBoxOpenTheDesignerOnlyWithTheMasterPasswor
         EXPECT_EQ(!w->Frame1->isHidden(), c.opens) << c.what;
         EXPECT_EQ(!w->MBEdit->isHidden(), c.opens) << c.what;
         if (c.opens) {
-            EXPECT_EQ(w->Frame1->y(), int(std::lround(ui::px(5000) * w->Frame1->factor()))) << c.what;
+            // Towards 5000 twips of its design, as far as it stays whole
+            // above the selection bar: here, where "Edit Report" puts it.
+            EXPECT_TRUE(w->designerRoom().contains(w->Frame1->geometry())) << c.what;
             EXPECT_EQ(w->focusWidget(), w->Frame1->Q1) << c.what;
         }
         ui::forms().unloadAll();

@@ -285,8 +285,10 @@ TEST_F(ReportWindow, OnlyTheMasterPasswordShowsTheDesigner)
     EXPECT_TRUE(w->Frame1->isHidden());
     QTest::keyClick(w->UPassword, Qt::Key_F5);
     EXPECT_FALSE(w->Frame1->isHidden());
-    // 5000 twips of the frame's design, at its factor.
-    EXPECT_EQ(w->Frame1->y(), int(std::lround(px(5000) * w->Frame1->factor())));
+    // Towards 5000 twips of the frame's design, at its factor, as far as the
+    // frame stays whole above the selection bar.
+    EXPECT_LE(w->Frame1->y(), int(std::lround(px(5000) * w->Frame1->factor())));
+    EXPECT_TRUE(w->designerRoom().contains(w->Frame1->geometry()));
 }
 
 TEST_F(ReportWindow, CloseUnloadsTheWindow)
