@@ -117,18 +117,49 @@ fi
 # The settings file, the data-source file and the database hold secrets or
 # patients' data: everything made from here on is readable by its owner only.
 umask 077
+me="$(id -un)"
+# The reason a system call gave, from a tool's message ("mkdir: cannot create
+# directory '/x': Read-only file system" gives "Read-only file system").
+reason_of() {
+    local said="${1##*: }"
+    echo "${said:-it could not}"
+}
+# What run.sh must make and cannot is said in words, with what to do, and
+# nothing else is started.
+cannot_make() {
+    local what="$1" path="$2" said="$3" instead="$4"
+    echo "run.sh cannot make $what $path: $(reason_of "$said")." >&2
+    echo "It needs that place writable by $me. Make it so (a read-only HOME: mount it writable), or $instead;" \
+        "then run this again." >&2
+    exit 1
+}
 settings="${CORVALENTA_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/corvalenta/corvalenta.ini}"
 if [ ! -e "$settings" ]; then
-    mkdir -p "$(dirname "$settings")"
-    : > "$settings"
+    settings_elsewhere="name another settings file, in a folder of yours that can be written, with CORVALENTA_SETTINGS=FILE"
+    said="$(mkdir -p -- "$(dirname "$settings")" 2>&1)" ||
+        cannot_make "the folder of the settings file" "$(dirname "$settings")" "$said" "$settings_elsewhere"
+    said="$( (: >"$settings") 2>&1)" || cannot_make "the settings file" "$settings" "$said" "$settings_elsewhere"
     chmod 600 "$settings"
     echo "Created the settings file $settings (readable by its owner only)."
 fi
 # Kept private on every run: a file copied in, or loosened since, is made
-# private again before the program reads it.
+# private again before the program reads it. A file already private is
+# left untouched (a read-only file system refuses even a chmod that
+# changes nothing).
 private() {
+    local mode said
     [ -e "$1" ] || return 0
-    chmod 600 "$1" 2>/dev/null || echo "Could not make $1 readable by its owner only: it is not yours." >&2
+    mode="$(stat -L -c %a -- "$1")"
+    [ "$mode" = 600 ] && return 0
+    said="$(chmod 600 -- "$1" 2>&1)" && return 0
+    if [ "$(id -u)" != 0 ] && [ "$(stat -L -c %u -- "$1")" != "$(id -u)" ]; then
+        echo "Could not make $1 readable by its owner only: it belongs to $(stat -L -c %U -- "$1"), not to $me." \
+            "Its owner (or root) makes it private with chmod 600 $1, or copy it to a file of your own." >&2
+    else
+        echo "Could not make $1 readable by its owner only: $(reason_of "$said"). It stays readable as mode $mode" \
+            "shows; make it private with chmod 600 $1 where it can be changed (a read-only file system: mount it" \
+            "writable)." >&2
+    fi
 }
 private "$settings"
 
@@ -174,11 +205,13 @@ if learn_data_source && [ "$(fact Registered)" = no ]; then
     source="$(fact DataSource)"
     if [ "${source,,}" = corvalenta ]; then
         data="${XDG_DATA_HOME:-$HOME/.local/share}/corvalenta"
-        mkdir -p "$data"
+        data_elsewhere="name a writable folder of yours for the database with XDG_DATA_HOME=FOLDER"
+        said="$(mkdir -p -- "$data" 2>&1)" || cannot_make "the database's folder" "$data" "$said" "$data_elsewhere"
         # An empty file is a new database to SQLite; made here, it is private
         # from the start, and SQLite gives its journals the same mode.
         if [ ! -e "$data/corvalenta.db" ]; then
-            : > "$data/corvalenta.db"
+            said="$( (: >"$data/corvalenta.db") 2>&1)" ||
+                cannot_make "the database file" "$data/corvalenta.db" "$said" "$data_elsewhere"
             chmod 600 "$data/corvalenta.db"
         fi
         dsn="$(mktemp)"
@@ -186,7 +219,13 @@ if learn_data_source && [ "$(fact Registered)" = no ]; then
         printf '[Corvalenta]\nDescription=Corvalenta hospital database\nDriver=SQLite3\nDatabase=%s/corvalenta.db\nTimeout=30000\n' "$data" \
             > "$dsn"
         # -h: into the file of this user's data sources, beside those already there.
-        odbcinst -i -s -h -f "$dsn"
+        if ! said="$(odbcinst -i -s -h -f "$dsn" 2>&1)"; then
+            rm -f "$dsn"
+            echo "run.sh cannot register the data source Corvalenta in $userfile: odbcinst said: ${said:-nothing}" >&2
+            echo "unixODBC keeps this user's data sources in that file, which must be writable by $me (a read-only" \
+                "HOME: mount it writable), or name another with ODBCINI=FILE; then run this again." >&2
+            exit 1
+        fi
         rm -f "$dsn"
         trap - EXIT
         echo "Registered the data source Corvalenta in $userfile (unixODBC's file of this user's data sources, as" \
@@ -243,42 +282,48 @@ if [ "$state" = 2 ]; then
     fi
 fi
 
-# The window on a virtual screen of its own: Xvfb on a display it picks,
-# which only holders of a fresh cookie in a private folder may reach, and
-# the program its child, not run.sh's replacement, so that run.sh outlives
-# it and ends the whole: a signal to run.sh (Ctrl-C, kill) is passed on to
-# the program, which closes its windows as a user would, then the screen
-# stops and its folder goes. run.sh then exits 128 + the signal's number,
-# otherwise with the program's own code.
-on_virtual_screen() {
-    local display="" code=0
-    screen_dir="$(mktemp -d "${TMPDIR:-/tmp}/corvalenta-screen.XXXXXXXXXX")"
-    xvfb_pid=""
-    program_pid=""
-    caught=""
-    trap end_virtual_screen EXIT
+# The window's runtime folder (XDG_RUNTIME_DIR): the session's, where it
+# set one that is this user's own and private; else logind's folder of this
+# user; else, as under su or on a machine without logind, a private folder
+# of this run's own, which goes when the program ends. Qt wants one at
+# every window start and says so on the terminal where there is none; the
+# program keeps its output file (t.prn) in it.
+private_folder_of_mine() {
+    [ -n "$1" ] && [ -d "$1" ] && [ ! -L "$1" ] && [ "$(stat -c %u -- "$1")" = "$(id -u)" ] &&
+        [ "$(stat -c %a -- "$1")" = 700 ]
+}
+runtime_dir=""
+give_runtime_folder() {
+    private_folder_of_mine "${XDG_RUNTIME_DIR:-}" && return 0
+    if private_folder_of_mine "/run/user/$(id -u)"; then
+        export XDG_RUNTIME_DIR="/run/user/$(id -u)"
+        return 0
+    fi
+    runtime_dir="$(mktemp -d "${TMPDIR:-/tmp}/corvalenta-runtime.XXXXXXXXXX")"
+    export XDG_RUNTIME_DIR="$runtime_dir"
+    echo "No private runtime folder from a desktop session (XDG_RUNTIME_DIR): this run's is $runtime_dir," \
+        "removed when the program ends, with the output file (t.prn) in its folder corvalenta."
+}
+
+# The program as run.sh's child, not its replacement, wherever run.sh has
+# something to take away when it ends (a runtime folder of its own, the
+# virtual screen): a signal to run.sh (Ctrl-C, kill) is passed on to the
+# program, which closes its windows as a user would; then what run.sh made
+# goes. run.sh then exits 128 + the signal's number, otherwise with the
+# program's own code.
+screen_dir=""
+xvfb_pid=""
+program_pid=""
+caught=""
+run_program() {
+    local code=0
+    trap end_run EXIT
     for sig in HUP INT TERM; do
         # shellcheck disable=SC2064
         trap "caught=$sig; pass_signal" "$sig"
     done
-    # A cookie for any display number (family "wild"), since Xvfb picks it.
-    : >"$screen_dir/auth"
-    printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 %s\n' \
-        "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" | xauth -q -f "$screen_dir/auth" nmerge -
-    # Xvfb writes its display number into the pipe once it takes connections.
-    mkfifo "$screen_dir/ready"
-    Xvfb -displayfd 3 -auth "$screen_dir/auth" -nolisten tcp -screen 0 1280x1024x24 \
-        3>"$screen_dir/ready" 2>"$screen_dir/log" &
-    xvfb_pid=$!
-    read -r display <"$screen_dir/ready" || true
     [ -z "$caught" ] || exit "$(signal_code)"
-    if [ -z "$display" ]; then
-        echo "The virtual screen did not start; Xvfb said:" >&2
-        cat "$screen_dir/log" >&2
-        exit 1
-    fi
-    echo "On the virtual screen :$display; stop the program with Ctrl-C, or kill $$."
-    DISPLAY=":$display" XAUTHORITY="$screen_dir/auth" ./corvalenta &
+    "$@" &
     program_pid=$!
     # A signal ends each wait early; the program's own end ends the loop.
     while :; do
@@ -300,7 +345,7 @@ pass_signal() {
 signal_code() {
     echo $((128 + $(kill -l "$caught")))
 }
-end_virtual_screen() {
+end_run() {
     if [ -n "$program_pid" ]; then
         kill -TERM "$program_pid" 2>/dev/null || true
         wait "$program_pid" 2>/dev/null || true
@@ -309,7 +354,39 @@ end_virtual_screen() {
         kill -TERM "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
-    rm -rf "$screen_dir"
+    [ -z "$screen_dir" ] || rm -rf "$screen_dir"
+    [ -z "$runtime_dir" ] || rm -rf "$runtime_dir"
+}
+
+# The window on a virtual screen of its own: Xvfb on a display it picks,
+# which only holders of a fresh cookie in a private folder may reach.
+on_virtual_screen() {
+    local display=""
+    screen_dir="$(mktemp -d "${TMPDIR:-/tmp}/corvalenta-screen.XXXXXXXXXX")"
+    trap end_run EXIT
+    for sig in HUP INT TERM; do
+        # shellcheck disable=SC2064
+        trap "caught=$sig; pass_signal" "$sig"
+    done
+    # A cookie for any display number (family "wild"), since Xvfb picks it.
+    : >"$screen_dir/auth"
+    printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 %s\n' \
+        "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" | xauth -q -f "$screen_dir/auth" nmerge -
+    # Xvfb writes its display number into the pipe once it takes connections.
+    mkfifo "$screen_dir/ready"
+    Xvfb -displayfd 3 -auth "$screen_dir/auth" -nolisten tcp -screen 0 1280x1024x24 \
+        3>"$screen_dir/ready" 2>"$screen_dir/log" &
+    xvfb_pid=$!
+    read -r display <"$screen_dir/ready" || true
+    [ -z "$caught" ] || exit "$(signal_code)"
+    if [ -z "$display" ]; then
+        echo "The virtual screen did not start; Xvfb said:" >&2
+        cat "$screen_dir/log" >&2
+        exit 1
+    fi
+    echo "On the virtual screen :$display; stop the program with Ctrl-C, or kill $$."
+    give_runtime_folder
+    run_program env DISPLAY=":$display" XAUTHORITY="$screen_dir/auth" ./corvalenta
 }
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -334,4 +411,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "To start it here on a virtual screen that nobody sees: $here/scripts/run.sh --virtual-screen"
     exit 0
 fi
+give_runtime_folder
+[ -z "$runtime_dir" ] || run_program ./corvalenta
 exec ./corvalenta
