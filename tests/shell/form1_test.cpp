@@ -191,7 +191,6 @@ TEST_F(StartUp, ADataSourceWithoutItsDatabaseFileIsNotCalledEmpty)
     ASSERT_TRUE(QDir::setCurrent(folder.path()));
     db::D().configure(QStringLiteral("Driver=SQLite3;"));
     shell::Form1* f = startMainWindow();
-    QDir::setCurrent(before);
     EXPECT_EQ(f->startState(), shell::Form1::StartState::NoConnection);
     EXPECT_EQ(f->LC1->text(), QStringLiteral("ODBC ERROR"));
     EXPECT_TRUE(f->LC4->text().startsWith(QStringLiteral("The data source of the setting DataSourceName names no "
@@ -199,8 +198,10 @@ TEST_F(StartUp, ADataSourceWithoutItsDatabaseFileIsNotCalledEmpty)
         << f->LC4->text().toStdString();
     EXPECT_TRUE(f->BInitDatabase->isHidden());
     EXPECT_TRUE(f->LInitDatabase->isHidden());
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    ui::forms().unloadAll();
     db::D().R().disconnect();
+    QDir::setCurrent(before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 TEST_F(StartUp, ExitOnAnEmptyDatabaseCannotRecordTheLogout)
