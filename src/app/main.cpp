@@ -1,3 +1,4 @@
+#include "common/db/audience.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/settings.h"
@@ -16,11 +17,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QList>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include <termios.h>
 #include <unistd.h>
@@ -62,11 +67,65 @@ void sayOnTerminal(const QString& line)
     std::fflush(stdout);
 }
 
+// Refusals and warnings, and what the program waits for: on standard
+// error, so that a program that reads a command's output (psql reading
+// --guard-sql) gets none of them.
+void tellOnTerminal(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// While the window's application is made: what Qt says of its platform
+// (the display) is held back, to be said in the program's words should Qt
+// give up on it; everything else passes on at once.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+QtMessageHandler qtHandler = nullptr;
+QList<HeldMessage> heldMessages;
+
+void whileTheWindowStarts(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    const QByteArray category(context.category ? context.category : "");
+    if (type == QtFatalMsg) {
+        // No platform could be made: Qt would abort (exit 134) with advice
+        // to reinstall the program.
+        QStringList said;
+        for (const HeldMessage& m : heldMessages)
+            said << m.text;
+        std::fputs(shell::noDisplayText(said.join(QStringLiteral("; "))).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        std::_Exit(shell::NoDisplayExit);
+    }
+    if (category.startsWith("qt.qpa.")) {
+        heldMessages.append({type, category, text});
+        return;
+    }
+    qtHandler(type, context, text);
+}
+
+// The held messages go on as Qt would have said them, once the window's
+// application stands.
+void windowStarted()
+{
+    qInstallMessageHandler(qtHandler);
+    for (const HeldMessage& m : std::exchange(heldMessages, {})) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+        qtHandler(m.type, context, m.text);
+    }
+}
+
 // The commands an administrator runs on a terminal, without a window.
 int command(int argc, char** argv, shell::Command which)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Corvalenta"));
+    // The administrator is the one at the terminal.
+    db::setAdministratorReads(true);
+    db::setWaitNotice(tellOnTerminal);
     db::D().configure();
     schema::protectProgramTables();
     int code = 0;
@@ -81,13 +140,13 @@ int command(int argc, char** argv, shell::Command which)
         code = shell::suPasswordDialogue(askOnTerminal, sayOnTerminal);
         break;
     case shell::Command::GuardSql:
-        code = shell::guardStatements(sayOnTerminal);
+        code = shell::guardStatements(sayOnTerminal, tellOnTerminal);
         break;
     case shell::Command::MasterPassword:
         code = shell::masterPasswordDialogue(askOnTerminal, sayOnTerminal);
         break;
     case shell::Command::DataSource:
-        code = shell::tellDataSource(sayOnTerminal);
+        code = shell::tellDataSource(sayOnTerminal, tellOnTerminal);
         break;
     case shell::Command::Window:
     case shell::Command::Help:
@@ -128,8 +187,11 @@ int main(int argc, char** argv)
         return command(argc, argv, line.command);
     }
 
+    qtHandler = qInstallMessageHandler(whileTheWindowStarts);
     ui::Application app(argc, argv);
+    windowStarted();
     QApplication::setApplicationName(QStringLiteral("Corvalenta"));
+    db::setWaitNotice(tellOnTerminal);
     QApplication::setQuitOnLastWindowClosed(true);
 
     registerForms();

@@ -1,5 +1,6 @@
 #include "schema/indexes.h"
 
+#include "common/db/audience.h"
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
 #include "common/db/names.h"
@@ -237,8 +238,10 @@ QString indexFailureNotice(const QStringList& failures)
         return {};
     return QStringLiteral("Not every index of the patient search and the bills could be made, so those searches read "
                           "whole tables and may be slow; nothing else is affected. The program tries again at its next "
-                          "start. Tell the administrator what the database said:\n%1")
-        .arg(failures.join(QLatin1Char('\n')));
+                          "start. %1:\n%2")
+        .arg(db::toReader(QStringLiteral("Tell the administrator what the database said"),
+                          QStringLiteral("What the database said")),
+             failures.join(QLatin1Char('\n')));
 }
 
 QStringList sqliteIndexTables()

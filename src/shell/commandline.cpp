@@ -75,14 +75,14 @@ CommandLine readCommandLine(const QStringList& arguments)
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const ProgramOption* o = optionOf(argument);
+        // A command runs alone: a window's option beside it, a second
+        // command, or --help after it would be left unheeded without a word.
+        if (!command.isEmpty())
+            return refuse(QStringLiteral("%1 takes no other argument: %2").arg(command, argument));
         if (o && (o->command == Command::Help || o->command == Command::Version)) {
             line.command = o->command;
             return line;
         }
-        // A command runs alone: a window's option beside it, or a second
-        // command, would be left unheeded without a word.
-        if (!command.isEmpty())
-            return refuse(QStringLiteral("%1 takes no other argument: %2").arg(command, argument));
         if (!o)
             return refuse(refusalOf(argument));
         if (o->command != Command::Window) {
@@ -120,6 +120,26 @@ QString usageText()
     text += QStringLiteral("\n"
                            "Exit status: 0 when done (for --check: ready), 1 when not (not ready), 2 when\n"
                            "the command line is refused or --check finds an empty database.\n");
+    return text;
+}
+
+QString noDisplayText(const QString& qtSaid)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    const QString where =
+        display.isEmpty() && wayland.isEmpty()
+            ? QStringLiteral("no display is named here (DISPLAY and WAYLAND_DISPLAY are not set)")
+            : QStringLiteral("the display %1 does not answer").arg(display.isEmpty() ? wayland : display);
+    QString text = QStringLiteral("corvalenta: the window needs a desktop display, and %1, so it does not start.\n"
+                                  "Start it on a desktop of this machine, or from another machine over SSH with X "
+                                  "forwarding (ssh -X); run.sh --virtual-screen starts it on a virtual screen that "
+                                  "nobody sees.\n"
+                                  "Its commands (--check, --first-day and the others) need none: corvalenta --help "
+                                  "lists them.\n")
+                       .arg(where);
+    if (!qtSaid.trimmed().isEmpty())
+        text += QStringLiteral("(Qt: %1)\n").arg(qtSaid.trimmed());
     return text;
 }
 

@@ -43,10 +43,10 @@ struct CommandLine {
 };
 
 // Reads the arguments (without the program's name). A command stands alone:
-// anything after it is refused, as is any argument the table does not name.
-// The window's options (Qt's, which Qt itself then reads) may come
-// together. --help and --version end the reading: what follows them is not
-// looked at.
+// anything after it is refused, --help too, as is any argument the table
+// does not name. The window's options (Qt's, which Qt itself then reads)
+// may come together. --help and --version anywhere else end the reading:
+// what follows them is not looked at.
 CommandLine readCommandLine(const QStringList& arguments);
 
 // The text of `--help`, each option on one line with what it does; it ends
@@ -56,6 +56,14 @@ QString usageText();
 // The text of `--version`: the program's version and the database schema
 // version it makes and expects; it ends with a line end.
 QString programVersionText();
+
+// What the program says when the window finds no display to open on (none
+// named by DISPLAY or WAYLAND_DISPLAY, or the one named does not answer):
+// where the window can start instead, and that the commands need none.
+// `qtSaid` is Qt's own reason, added for the administrator; it ends with a
+// line end.
+QString noDisplayText(const QString& qtSaid);
+inline constexpr int NoDisplayExit = 1;
 
 // The exit code of a refused command line.
 inline constexpr int UsageExit = 2;

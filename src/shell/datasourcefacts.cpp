@@ -4,8 +4,6 @@
 #include "common/db/servers.h"
 #include "common/settings.h"
 
-#include <QDir>
-
 namespace shell {
 
 DataSourceFacts dataSourceFacts(const QString& setting)
@@ -25,9 +23,9 @@ DataSourceFacts dataSourceFacts(const QString& setting)
     if (driver.isEmpty())
         f.dataSource = dsn;
     f.registered = f.dataSource.isEmpty() || db::knowsDataSource(f.dataSource);
-    const QString database = db::connectionValue(whole, "Database");
-    if (!database.isEmpty() && db::namesSqliteDriver(whole))
-        f.sqliteDatabase = QDir::current().absoluteFilePath(database);
+    // The file that a connection compares SQLite's with (db::otherDatabaseRefusal).
+    if (db::namesSqliteDriver(whole))
+        f.sqliteDatabase = db::sqliteDatabaseFile(whole);
     return f;
 }
 
@@ -54,12 +52,12 @@ QStringList dataSourceLines(const DataSourceFacts& f, QString* why)
     return lines;
 }
 
-int tellDataSource(const dialogue::Say& say)
+int tellDataSource(const dialogue::Say& say, const dialogue::Say& refuse)
 {
     QString why;
     const QStringList lines = dataSourceLines(dataSourceFacts(InstallSettings::dataSourceName()), &why);
     if (lines.isEmpty()) {
-        say(why);
+        refuse(why);
         return 1;
     }
     for (const QString& line : lines)

@@ -39,8 +39,8 @@ DataSourceFacts dataSourceFacts(const QString& setting);
 // end cannot be told so: nothing then, and `why` says which.
 QStringList dataSourceLines(const DataSourceFacts& f, QString* why);
 
-// Says the lines for the installation's data source; 0. 1 when they cannot
-// be told, having said why.
-int tellDataSource(const dialogue::Say& say);
+// Says the lines for the installation's data source to `say`; 0. 1 when
+// they cannot be told, having said why to `refuse` and nothing to `say`.
+int tellDataSource(const dialogue::Say& say, const dialogue::Say& refuse);
 
 }  // namespace shell

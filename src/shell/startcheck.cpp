@@ -3,6 +3,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/pgguard.h"
+#include "common/db/servers.h"
 #include "common/db/standby.h"
 #include "common/db/syncstandby.h"
 #include "common/attempts.h"
@@ -87,34 +88,58 @@ QString emptyDatabaseAdvice()
         .arg(programCommand(QStringLiteral("--first-day")));
 }
 
-int guardStatements(const dialogue::Say& say)
+QStringList notConnectedLines(const QString& number, const QString& description)
 {
-    QString caller, schema, database;
+    QStringList out{startwords::NotConnected, startwords::ErrorNumber + number, description,
+                    QStringLiteral("The settings file is %1.").arg(InstallSettings::filePath())};
+    // Where the data source's server, port and password are kept, when the
+    // settings name a data source rather than hold them.
+    const QString dsn = db::namedDataSource(db::connectionString(db::D().dataSource()));
+    if (dsn.isEmpty())
+        return out;
+    if (const QString file = db::dataSourceFile(dsn); !file.isEmpty()) {
+        out << QStringLiteral("The data source %1 is registered in %2, which holds its database, server, port, user "
+                              "and password.")
+                   .arg(dsn, file);
+    } else {
+        const db::OdbcFiles files = db::odbcFiles();
+        out << QStringLiteral("unixODBC knows no data source %1: it looks for one in %2 and in %3.")
+                   .arg(dsn, files.userDataSources, files.systemDataSources);
+    }
+    return out;
+}
+
+int guardStatements(const dialogue::Say& say, const dialogue::Say& refuse)
+{
+    QStringList statements;
     try {
         db::OpenScope r(db::D().R());
         if (r->dialect().engine != db::Engine::PostgreSQL) {
-            say(QStringLiteral("The data source %1 is no PostgreSQL database: its stored queries are guarded by the "
-                               "program itself.")
-                    .arg(withoutPassword(db::D().dataSource())));
+            refuse(QStringLiteral("The data source %1 is no PostgreSQL database: its stored queries are guarded by the "
+                                  "program itself.")
+                       .arg(withoutPassword(db::D().dataSource())));
             return 1;
         }
         const db::Recordset me = r->execute(QStringLiteral("select session_user, current_schema(), current_database()"));
-        caller = me.text(0);
-        schema = me.text(1);
-        database = me.text(2);
+        const QString caller = me.text(0);
+        const QString schema = me.text(1);
+        const QString database = me.text(2);
+        statements << QStringLiteral("-- The guard of the stored queries and statements of the database %1, for the "
+                                     "workstations' role \"%2\".")
+                          .arg(database, caller)
+                   << QStringLiteral("-- Run as a superuser in that database, e.g. %1")
+                          .arg(db::guard::setupCommand(db::D().dataSource(), database))
+                   << QStringLiteral("\\set ON_ERROR_STOP on");
+        for (const QString& statement : db::guard::setupStatements(caller, schema, schema::programTableNames()))
+            statements << statement + QStringLiteral(";");
     } catch (const db::DbError& e) {
-        say(startwords::NotConnected);
-        say(startwords::ErrorNumber + e.number() + QLatin1Char(' ') + e.description());
+        for (const QString& line : notConnectedLines(e.number(), e.description()))
+            refuse(line);
         return 1;
     }
-    say(QStringLiteral("-- The guard of the stored queries and statements of the database %1, for the workstations' "
-                       "role \"%2\".")
-            .arg(database, caller));
-    say(QStringLiteral("-- Run as a superuser in that database, e.g. %1")
-            .arg(db::guard::setupCommand(db::D().dataSource(), database)));
-    say(QStringLiteral("\\set ON_ERROR_STOP on"));
-    for (const QString& statement : db::guard::setupStatements(caller, schema, schema::programTableNames()))
-        say(statement + QStringLiteral(";"));
+    // Whole or not at all: what reads them (psql) runs every line it gets.
+    for (const QString& statement : statements)
+        say(statement);
     return 0;
 }
 
@@ -149,8 +174,8 @@ bool databaseHolds(const dialogue::Say& say, const QString& table)
             return true;
         say(emptyDatabaseAdvice());
     } catch (const db::DbError& e) {
-        say(startwords::NotConnected);
-        say(startwords::ErrorNumber + e.number() + QLatin1Char(' ') + e.description());
+        for (const QString& line : notConnectedLines(e.number(), e.description()))
+            say(line);
     }
     return false;
 }
@@ -247,8 +272,7 @@ QStringList checkLines(const StartFindings& f)
     if (!f.settingsExposure.isEmpty())
         out << QStringLiteral("Warning: ") + f.settingsExposure;
     if (!f.connected) {
-        out << startwords::NotConnected << startwords::ErrorNumber + f.errorNumber
-            << f.errorText << QStringLiteral("The settings file is %1.").arg(InstallSettings::filePath());
+        out << notConnectedLines(f.errorNumber, f.errorText);
         return out;
     }
     if (!f.server.isEmpty())
@@ -293,8 +317,6 @@ QStringList checkLines(const StartFindings& f)
         return out;
     }
     QStringList lacking;
-    if (f.standby)
-        lacking << QStringLiteral("a writable database server");
     if (!f.writeRefusal.isEmpty())
         lacking << QStringLiteral("one writable database server, not two");
     if (f.hospitalName) {
@@ -385,7 +407,12 @@ QStringList checkLines(const StartFindings& f)
                               "and may be slow. The program makes them at its next start and says what the database "
                               "refuses.")
                    .arg(f.missingIndexes.join(QStringLiteral(", ")));
-    if (lacking.isEmpty())
+    if (f.standby)
+        // Nothing at all is saved there, printed or not.
+        out << QStringLiteral("Not ready: the database server %1 is a standby, which only reads: nothing can be saved "
+                              "until it is promoted or the primary is back.")
+                   .arg(f.server);
+    else if (lacking.isEmpty())
         out << QStringLiteral("Ready: the program starts normally and prints every paper.");
     else
         out << QStringLiteral("Not ready to print: the program starts, but lacks ") + lacking.join(QStringLiteral(", ")) +

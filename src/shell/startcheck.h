@@ -111,8 +111,16 @@ QString emptyDatabaseAdvice();
 
 // `corvalenta --guard-sql`: says the statements that a server
 // administrator runs as a superuser in the program's PostgreSQL database so
-// that stored texts run under the guard (db::guard). 0 when said.
-int guardStatements(const dialogue::Say& say);
+// that stored texts run under the guard (db::guard), all of them or none,
+// for a program that reads them (psql); 0 when said. Why they cannot be
+// said goes to `refuse` instead, and the exit code is 1.
+int guardStatements(const dialogue::Say& say, const dialogue::Say& refuse);
+
+// What a terminal command says when the database does not answer: the
+// start-up notice's words, the error's number and description, and where
+// the connection's settings are kept: the settings file, and the odbc.ini
+// of the data source it names.
+QStringList notConnectedLines(const QString& number, const QString& description);
 
 // The saves of a command on a terminal, where someone waits for each
 // question: whether the server's synchronous standby answers is learnt once,

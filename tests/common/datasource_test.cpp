@@ -10,6 +10,7 @@
 #include "common/db/servers.h"
 #include "common/db/sqltext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QProcess>
@@ -381,20 +382,27 @@ TEST(DataSourceText, ARefusedConnectionSaysWhichServerAndWhatToDo)
         const char* server;  // null: the failure keeps its own words
         const char* state;
     } cases[] = {
-        {socket + QStringLiteral("FATAL:  the database system is shutting down"), "/run/postgresql (port 5432)", "shutting down"},
-        {tcp + QStringLiteral("FATAL:  the database system is starting up"), "db1.hospital.lan (port 5432)", "starting up"},
+        {socket + QStringLiteral("FATAL:  the database system is shutting down"), "/run/postgresql (port 5432)",
+         "is shutting down"},
+        {tcp + QStringLiteral("FATAL:  the database system is starting up"), "db1.hospital.lan (port 5432)",
+         "is starting up"},
         {tcp + QStringLiteral("FATAL:  the database system is in recovery mode"), "db1.hospital.lan (port 5432)",
-         "recovering after a failure"},
+         "is recovering after a failure"},
         {tcp + QStringLiteral("session is read-only"), "db1.hospital.lan (port 5432)",
-         "a standby that only reads (no server of the list accepts saves)"},
+         "is a standby that only reads (no server of the list accepts saves)"},
         {socket + QStringLiteral("No such file or directory\n\tIs the server running locally and accepting connections on "
                                  "that socket?"),
-         "/run/postgresql (port 5432)", "not running"},
-        {tcp + QStringLiteral("Connection refused"), "db1.hospital.lan (port 5432)", "not running, or not reachable"},
+         "/run/postgresql (port 5432)", "is not running"},
+        {tcp + QStringLiteral("Connection refused"), "db1.hospital.lan (port 5432)", "is not running, or not reachable"},
+        // A server that takes the connection and says nothing (stopped, or
+        // its machine frozen).
+        {socket + QStringLiteral("timeout expired"), "/run/postgresql (port 5432)",
+         "did not answer in time (a connection is given 15 seconds)"},
         {QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default driver specified"), nullptr, nullptr},
         {QStringLiteral("ERROR: relation \"regm\" does not exist"), nullptr, nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
         const db::DbError said(QStringLiteral("101"), c.said, QStringLiteral("08001"));
         const db::DbError told = db::refusedConnection(said);
         EXPECT_EQ(told.number(), said.number());
@@ -404,7 +412,7 @@ TEST(DataSourceText, ARefusedConnectionSaysWhichServerAndWhatToDo)
             continue;
         }
         EXPECT_EQ(told.description().toStdString(),
-                  QStringLiteral("The database server %1 is %2, so it took no connection: nothing of this was done, and "
+                  QStringLiteral("The database server %1 %2, so it took no connection: nothing of this was done, and "
                                  "nothing was saved. Try again in a moment; if it goes on, tell the administrator.\n(%3)")
                       .arg(QLatin1String(c.server), QLatin1String(c.state), c.said)
                       .toStdString());
@@ -517,6 +525,56 @@ TEST(DataSourceText, ASettingThatHoldsDotDsnIsRefusedInTheProgramsWords)
         }
         EXPECT_FALSE(QFile::exists(file));
     }
+}
+
+// SQLite's driver opens what it is given, and an empty temporary database
+// when it is given no file: a connection reaches only the database file
+// that its data source names, however the name is written; anything else
+// is refused before a statement runs, naming what the driver opened.
+TEST(DataSourceFiles, ASqliteConnectionReachesOnlyTheFileItsDataSourceNames)
+{
+    QTemporaryDir dir;
+    const QDir t(dir.path());
+    ASSERT_TRUE(t.mkpath(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::link(t.filePath(QStringLiteral("data")), t.filePath(QStringLiteral("linked"))));
+    const QString folderBefore = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(t.path()));
+    const struct {
+        const char* what;
+        QString dataSource;
+        QString refusal;  // empty: it opens
+    } cases[] = {
+        {"an absolute file", QStringLiteral("Driver=SQLite3;Database=%1/data/a.db;").arg(t.path()), {}},
+        {"a file relative to the current folder", QStringLiteral("Driver=SQLite3;Database=data/b.db;"), {}},
+        {"a file named through a link", QStringLiteral("Driver=SQLite3;Database=%1/linked/c.db;").arg(t.path()), {}},
+        {"no file", QStringLiteral("Driver=SQLite3;"),
+         QStringLiteral("The data source of the setting DataSourceName names no database file (Database), so SQLite's "
+                        "driver would make or open another database in its place, which is not the hospital's: the "
+                        "program reads and writes nothing there. Name the database file as Database in the setting "
+                        "DataSourceName; then start the program again.")},
+        {"an empty file name", QStringLiteral("Driver=SQLite3;Database=;"),
+         QStringLiteral("The data source of the setting DataSourceName names no database file (Database)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Connection conn(QStringLiteral("R"));
+        conn.setDataSource(c.dataSource);
+        try {
+            db::OpenScope open(conn);
+            EXPECT_EQ(c.refusal, QString()) << "opened";
+            open->execute(QStringLiteral("create table t (a integer)"));
+        } catch (const db::DbError& e) {
+            EXPECT_FALSE(c.refusal.isEmpty()) << e.description().toStdString();
+            EXPECT_TRUE(!c.refusal.isEmpty() && e.description().startsWith(c.refusal)) << e.description().toStdString();
+        }
+    }
+    QDir::setCurrent(folderBefore);
+    // Each file named holds what its connection made, and nothing else was
+    // made (SQLite's driver names a file of its own after the data source).
+    EXPECT_EQ(QDir(t.filePath(QStringLiteral("data"))).entryList(QDir::Files),
+              QStringList({QStringLiteral("a.db"), QStringLiteral("b.db"), QStringLiteral("c.db")}));
+    EXPECT_EQ(t.entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList({QStringLiteral("data"), QStringLiteral("linked")}));
 }
 
 // The refusal as a workstation meets it: the server was stopped.

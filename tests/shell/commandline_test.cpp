@@ -7,6 +7,7 @@
 #include "shell/commandline.h"
 #include "shell/startcheck.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -70,7 +71,8 @@ protected:
 };
 
 // --help and --version answer at once; what the program does not take is
-// refused with the usage text, and nothing else starts.
+// refused with the usage text, and nothing else starts. A command takes
+// nothing after it, not even --help.
 TEST_F(ProgramCommandLine, WhatItDoesNotTakeIsRefusedWithTheUsageAndNoWindow)
 {
     const QString usage = shell::usageText();
@@ -87,7 +89,11 @@ TEST_F(ProgramCommandLine, WhatItDoesNotTakeIsRefusedWithTheUsageAndNoWindow)
     } cases[] = {
         {{"--help"}, 0, usage, {}},
         {{"-h"}, 0, usage, {}},
-        {{"--check", "--help"}, 0, usage, {}},
+        {{"--check", "--help"}, 2, {},
+         QStringLiteral("corvalenta: --check takes no other argument: --help\n\n") + usage},
+        {{"--first-day", "--version"}, 2, {},
+         QStringLiteral("corvalenta: --first-day takes no other argument: --version\n\n") + usage},
+        {{"-platform", "offscreen", "--help"}, 0, usage, {}},
         {{"--version"}, 0, shell::programVersionText(), {}},
         {{"--nonsense"}, 2, {}, QStringLiteral("corvalenta: unknown option --nonsense\n\n") + usage},
         {{"-x"}, 2, {}, QStringLiteral("corvalenta: unknown option -x\n\n") + usage},
@@ -112,7 +118,8 @@ TEST_F(ProgramCommandLine, WhatItDoesNotTakeIsRefusedWithTheUsageAndNoWindow)
 
 // Each command of the usage text runs on its own, on the terminal, where no
 // display is: on an empty database each says so (or, --guard-sql, that the
-// database is no PostgreSQL one).
+// database is no PostgreSQL one: a refusal, on standard error, since what
+// reads its standard output runs it).
 TEST_F(ProgramCommandLine, EveryCommandOfTheUsageRunsWithoutADisplay)
 {
     const QString empty = shell::emptyDatabaseAdvice().section(QLatin1Char(':'), 0, 0);
@@ -120,12 +127,13 @@ TEST_F(ProgramCommandLine, EveryCommandOfTheUsageRunsWithoutADisplay)
         const char* option;
         int code;
         QString says;
+        bool refused = false;  // said on standard error, and nothing on standard output
     } cases[] = {
         {"--check", shell::EmptyDatabaseExit, empty},
         {"--first-day", 1, QStringLiteral("No answer: the input ended. Nothing was changed.")},
         {"--su-password", 1, empty},
         {"--master-password", 1, empty},
-        {"--guard-sql", 1, QStringLiteral("is no PostgreSQL database")},
+        {"--guard-sql", 1, QStringLiteral("is no PostgreSQL database"), true},
         {"--data-source", 0, QStringLiteral("SQLiteDatabase=") + database()},
     };
     QStringList commands;
@@ -139,7 +147,10 @@ TEST_F(ProgramCommandLine, EveryCommandOfTheUsageRunsWithoutADisplay)
         tested << QLatin1String(c.option);
         const Ran r = run({QLatin1String(c.option)});
         EXPECT_EQ(r.code, c.code);
-        EXPECT_TRUE(r.out.contains(c.says)) << r.out.toStdString();
+        EXPECT_TRUE((c.refused ? r.err : r.out).contains(c.says)) << r.out.toStdString() << r.err.toStdString();
+        if (c.refused) {
+            EXPECT_EQ(r.out, QString());
+        }
         EXPECT_FALSE(r.err.contains(QLatin1String("platform plugin"))) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains(QLatin1String("corvalenta:"))) << r.err.toStdString();
     }
@@ -158,6 +169,103 @@ TEST_F(ProgramCommandLine, EveryCommandOfTheUsageRunsWithoutADisplay)
         const shell::CommandLine line = shell::readCommandLine(typed);
         EXPECT_EQ(line.refusal, QString());
         EXPECT_EQ(line.command, o.command);
+    }
+}
+
+// `corvalenta --guard-sql | psql` on a server that does not answer: psql
+// gets nothing to run, and the refusal reaches the terminal on standard
+// error with an exit code that says it failed.
+TEST_F(ProgramCommandLine, GuardSqlOnAnUnreachableServerGivesItsReaderNothing)
+{
+    QFile f(settings_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[General]\nDataSourceName=\"Driver=PostgreSQL Unicode;Servername=%1;Port=5432;"
+                           "Username=postgres;Database=postgres;\"\n")
+                .arg(dir_.filePath(QStringLiteral("no-server")))
+                .toUtf8());
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const Ran r = runProgram({QStringLiteral("--guard-sql")}, settings_);
+    EXPECT_NE(r.code, 0);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_TRUE(r.err.contains(shell::startwords::NotConnected)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("is not running"))) << r.err.toStdString();
+}
+
+// The window, typed where no display is (over SSH without X forwarding, or
+// with a display that has gone): the program says so in its own words and
+// where the window can start instead, and ends with exit code 1, not with
+// Qt's abort and its advice to reinstall.
+TEST_F(ProgramCommandLine, TheWindowWithoutADisplaySaysSo)
+{
+    const struct {
+        const char* display;  // null: none set
+        QString says;
+    } cases[] = {
+        {nullptr, QStringLiteral("no display is named here (DISPLAY and WAYLAND_DISPLAY are not set)")},
+        {":7391", QStringLiteral("the display :7391 does not answer")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.display ? c.display : "none");
+        QFile::remove(database());
+        QProcessEnvironment more;
+        if (c.display)
+            more.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+        const Ran r = runProgram({}, settings_, more);
+        EXPECT_EQ(r.code, 1) << r.err.toStdString();
+        EXPECT_EQ(r.out, QString());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("corvalenta: the window needs a desktop display, and ") + c.says))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("run.sh --virtual-screen"))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Reinstalling"))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(database())) << "the program went to its database";
+    }
+}
+
+// A connection that fails names, besides the settings file, the odbc.ini in
+// which unixODBC keeps the data source: where its server, port and
+// password are to be put right; or, for a name unixODBC does not know,
+// where it looked.
+TEST(FailedConnection, NamesTheFileOfTheDataSource)
+{
+    QTemporaryDir dir;
+    const QDir t(dir.path());
+    ASSERT_TRUE(t.mkpath(QStringLiteral("system")));
+    const auto write = [&](const QString& name, const QString& text) {
+        QFile f(t.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    };
+    write(QStringLiteral("odbc.ini"), QStringLiteral("[Hospital]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=5432\n"
+                                                     "Database=corvalenta\n")
+                                          .arg(t.filePath(QStringLiteral("no-server"))));
+    write(QStringLiteral("system/odbc.ini"), QString());
+    write(QStringLiteral("system/odbcinst.ini"), QStringLiteral("[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n"));
+    QProcessEnvironment more;
+    more.insert(QStringLiteral("HOME"), t.path());
+    more.insert(QStringLiteral("ODBCINI"), t.filePath(QStringLiteral("odbc.ini")));
+    more.insert(QStringLiteral("ODBCSYSINI"), t.filePath(QStringLiteral("system")));
+    const struct {
+        const char* dataSource;
+        QString says;
+    } cases[] = {
+        {"Hospital", QStringLiteral("The data source Hospital is registered in %1, which holds its database, server, "
+                                    "port, user and password.")
+                         .arg(t.filePath(QStringLiteral("odbc.ini")))},
+        {"Nowhere", QStringLiteral("unixODBC knows no data source Nowhere: it looks for one in %1 and in %2.")
+                        .arg(t.filePath(QStringLiteral("odbc.ini")), t.filePath(QStringLiteral("system/odbc.ini")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataSource);
+        const QString settings = t.filePath(QStringLiteral("corvalenta.ini"));
+        write(QStringLiteral("corvalenta.ini"),
+              QStringLiteral("[General]\nDataSourceName=%1\n").arg(QLatin1String(c.dataSource)));
+        const Ran r = runProgram({QStringLiteral("--check")}, settings, more);
+        EXPECT_EQ(r.code, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("The settings file is %1.").arg(settings))) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(c.says)) << r.out.toStdString();
     }
 }
 
@@ -235,7 +343,8 @@ TEST(DataSourceCommand, SaysWhatTheProgramFindsOfItsDataSource)
         {"a connection string in a settings file that others may change",
          "DataSourceName=Driver=SQLite3;Database=@T@/h.db\n", "", "", "", "",
          {"DataSourceName=Corvalenta", "DataSource=Corvalenta", "Registered=no", "SQLiteDatabase="}, 0, true},
-        // A script reads each value to its line's end.
+        // A script reads each value to its line's end: none is told, and
+        // why goes to standard error.
         {"a value holding a line end", "DataSourceName=Driver=SQLite3;Database=a\\nb.db\n", "", "", "", "",
          {"The data source cannot be told one value a line: DataSourceName holds a line end."}, 1},
     };
@@ -272,8 +381,10 @@ TEST(DataSourceCommand, SaysWhatTheProgramFindsOfItsDataSource)
         QStringList says = c.says;
         says.replaceInStrings(QStringLiteral("@W@"), work).replaceInStrings(QStringLiteral("@T@"), t.path());
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
-        EXPECT_EQ(r.out, says.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-        EXPECT_EQ(r.err, QString());
+        // What is told goes to standard output, whole; a refusal to standard error.
+        const QString said = says.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        EXPECT_EQ(r.out, c.code == 0 ? said : QString());
+        EXPECT_EQ(r.err, c.code == 0 ? QString() : said);
         // Nothing was opened: no database made, in the folder or elsewhere.
         EXPECT_EQ(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
         EXPECT_FALSE(QFileInfo::exists(t.filePath(QStringLiteral("h.db"))));

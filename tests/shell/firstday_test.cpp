@@ -312,7 +312,8 @@ TEST_P(StartCheck, WarnsWhenConnectedAsASuperuser)
 }
 
 // The check names the PostgreSQL server it reached and whether it is the
-// primary; a standby alone (no writable server answers) is not ready.
+// primary; a standby alone (no writable server answers) is not ready, in
+// the standby's words.
 TEST_P(StartCheck, NamesTheServerItReachedAndWhetherItIsThePrimary)
 {
     tst::createSchema();
@@ -344,7 +345,9 @@ TEST_P(StartCheck, NamesTheServerItReachedAndWhetherItIsThePrimary)
     EXPECT_EQ(lines.value(1), QStringLiteral("The program reached the database server /run/db2 (port 5432), a standby "
                                              "that only reads: no writable server answered, and saves are refused "
                                              "until one does."));
-    EXPECT_EQ(lines.last(), QStringLiteral("Not ready to print: the program starts, but lacks a writable database server."));
+    // Not a want of something to print with: the standby's own words.
+    EXPECT_EQ(lines.last(), QStringLiteral("Not ready: the database server /run/db2 (port 5432) is a standby, which only "
+                                           "reads: nothing can be saved until it is promoted or the primary is back."));
 }
 
 TEST_ON_BOTH_ENGINES(StartCheck);

@@ -180,6 +180,30 @@ TEST_F(StartUp, UnreachableDataSourceShowsTheConnectionError)
     db::D().R().disconnect();
 }
 
+// A data source on SQLite's driver that names no database file: the driver
+// would make or open a database of its own, empty, and the start would
+// offer to initialise it. The start names what is missing instead, and no
+// file is made.
+TEST_F(StartUp, ADataSourceWithoutItsDatabaseFileIsNotCalledEmpty)
+{
+    QTemporaryDir folder;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    db::D().configure(QStringLiteral("Driver=SQLite3;"));
+    shell::Form1* f = startMainWindow();
+    EXPECT_EQ(f->startState(), shell::Form1::StartState::NoConnection);
+    EXPECT_EQ(f->LC1->text(), QStringLiteral("ODBC ERROR"));
+    EXPECT_TRUE(f->LC4->text().startsWith(QStringLiteral("The data source of the setting DataSourceName names no "
+                                                         "database file (Database)")))
+        << f->LC4->text().toStdString();
+    EXPECT_TRUE(f->BInitDatabase->isHidden());
+    EXPECT_TRUE(f->LInitDatabase->isHidden());
+    ui::forms().unloadAll();
+    db::D().R().disconnect();
+    QDir::setCurrent(before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
 TEST_F(StartUp, ExitOnAnEmptyDatabaseCannotRecordTheLogout)
 {
     shell::Form1* f = startMainWindow();

@@ -2,7 +2,8 @@
 // program is run, connected as a plain role over a unix socket (which may
 // read none of the server's settings): it names the server reached and
 // tells primary from standby, and a workstation that reaches only the
-// standby is not ready; a synchronous standby that does not answer is named.
+// standby is not ready, in the standby's words; a synchronous standby
+// that does not answer is named.
 #include "support/pgcluster.h"
 #include "support/schemadb.h"
 
@@ -78,6 +79,12 @@ TEST_F(StartCheckOnAPair, APlainRoleOnASocketIsToldPrimaryFromStandby)
                                           .arg(tst::StandbyPair::serverOf(pair_.standby))))
         << standby.said.toStdString();
     EXPECT_FALSE(standby.said.contains(QStringLiteral("Ready"))) << standby.said.toStdString();
+    // The verdict is the standby's, not a want of something to print with.
+    const QString verdict = QStringLiteral("Not ready: the database server %1 is a standby, which only reads: nothing "
+                                           "can be saved until it is promoted or the primary is back.\n")
+                                .arg(tst::StandbyPair::serverOf(pair_.standby));
+    EXPECT_TRUE(standby.said.endsWith(verdict)) << standby.said.toStdString();
+    EXPECT_FALSE(standby.said.contains(QStringLiteral("Not ready to print"))) << standby.said.toStdString();
 }
 
 // A plain role may not see how each standby streams, only that one does:

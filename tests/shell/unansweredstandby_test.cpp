@@ -2,11 +2,13 @@
 // standby is lost: each question comes at once, however much the command
 // counts and stamps before it (a proof's failures, a login's clearing), the
 // change is made and waits for the standby once, and the command says that
-// no standby confirmed it, in the words a screen uses for such a save.
+// no standby confirmed it, in the words a screen uses for such a save, but
+// for the administrator who runs it.
 // `--check` names the standby that does not answer.
 #include "support/pgcluster.h"
 #include "support/schemadb.h"
 
+#include "common/db/audience.h"
 #include "common/db/dataenv.h"
 #include "common/db/standby.h"
 #include "common/password.h"
@@ -141,7 +143,10 @@ TEST_P(StandbyLostCommand, AsksAtOnceAndSaysTheChangeIsUnconfirmed)
 
     const int before = db::standbyWaitsStopped();
     Terminal t(c.answers);
+    // As the program runs its commands: for the administrator at the terminal.
+    db::setAdministratorReads(true);
     EXPECT_EQ(c.run(t.ask(), t.say()), 0) << t.transcript();
+    db::setAdministratorReads(false);
 
     EXPECT_EQ(t.answers, QStringList()) << "every answer was asked for\n" << t.transcript();
     for (int i = 0; i < t.waits.size(); ++i)
@@ -151,6 +156,10 @@ TEST_P(StandbyLostCommand, AsksAtOnceAndSaysTheChangeIsUnconfirmed)
     const QString told = unconfirmed(QString::fromLatin1(c.stored));
     EXPECT_TRUE(std::any_of(t.said.begin(), t.said.end(), [&](const QString& line) { return line.startsWith(told); }))
         << told.toStdString() << "\n" << t.transcript();
+    // ... who is told what to look at, not to tell themselves.
+    const QString said = t.said.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("Do not save it again. Check the standby: is it running"))) << t.transcript();
+    EXPECT_FALSE(said.contains(QStringLiteral("administrator"), Qt::CaseInsensitive)) << t.transcript();
     EXPECT_TRUE(c.made()) << t.transcript();
 }
 

@@ -1,6 +1,7 @@
 #include "common/db/connection.h"
 
 #include "common/db/asshown.h"
+#include "common/db/connecting.h"
 #include "common/db/connstring.h"
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
@@ -88,10 +89,9 @@ DbError stoppedChange(const DbError& e, int seconds)
 {
     return DbError(e.number(),
                    QStringLiteral("The database server did not finish this change within %1 seconds (StandbyWaitLimit), "
-                                  "and it was stopped: nothing of it was saved. Try again; if it happens again, tell "
-                                  "the administrator.\n%2")
+                                  "and it was stopped: nothing of it was saved. Try again; %2\n%3")
                        .arg(seconds)
-                       .arg(e.description()),
+                       .arg(ifStoppedAgain(), e.description()),
                    e.sqlState());
 }
 
@@ -112,44 +112,6 @@ bool driverState(const QString& state)
 }
 
 }  // namespace
-
-// The driver keeps its communication log off only while some connection of
-// the process asked for that: when the last one disconnects it falls back
-// to the driver's own setting (Debian's odbcinst.ini has CommLog=1) and
-// writes one last line, into a file in /tmp that everyone can read. A
-// connection attempt that fails after the driver has read its attributes
-// is never counted off again, so one such attempt, to a server that cannot
-// exist (a socket folder under /dev/null), keeps the log off for the life
-// of the process. It is made once, while a real connection holds the
-// driver loaded, and asks nothing of any server.
-void keepPostgresLogsOff(const QString& connectionString)
-{
-    static std::once_flag once;
-    std::call_once(once, [&] {
-        QStringList kept;
-        for (const Attribute& a : connectionAttributes(connectionString))
-            if (a.is("DSN") || a.is("Driver"))
-                kept << a.text();
-        kept << QStringLiteral("Servername=/dev/null/none") << QStringLiteral("Port=1") << QStringLiteral("CommLog=0")
-             << QStringLiteral("Debug=0");
-        const QByteArray text = (kept.join(QLatin1Char(';')) + QLatin1Char(';')).toLocal8Bit();
-        SQLHENV env = nullptr;
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-            return;
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLHDBC dbc = nullptr;
-        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-            SQLCHAR out[16];
-            SQLSMALLINT outLen = 0;
-            const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.constData())),
-                                                  SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
-            if (SQL_SUCCEEDED(rc))  // not expected: leave no connection behind
-                SQLDisconnect(dbc);
-            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    });
-}
 
 bool Connection::mayConnectAfresh() const
 {
@@ -256,23 +218,28 @@ void Connection::connectPhysical()
     if (QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen())
         return;
     const QString plain = connectionString(dataSource_);
+    if (const QString refusal = dataSourceRefusal(plain); !refusal.isEmpty())
+        throw DbError(QStringLiteral("-1"), refusal);
     if (!namesPostgresDriver(plain)) {
-        connectWith(plain);
+        connectWith(plain, ConnectionSeconds);
         learnServer();
         return;
     }
     const QString whole = withDriverLogsOff(plain);
+    // A server that does not answer is given up within the connection
+    // time-out, all tries together, and named meanwhile.
+    const ConnectionWait wait(whole);
     try {
-        connectWith(withSessionTarget(whole, sessionTarget(choice_)));
+        connectWith(withSessionTarget(whole, sessionTarget(choice_)), wait.trySeconds());
     } catch (const DbError& first) {
-        if (choice_ != ServerChoice::Primary)
+        if (choice_ != ServerChoice::Primary || wait.trySeconds() == 0)
             throw;
         // No server is writable (the primary is lost, the standby not yet
         // promoted): a standby still serves what only reads, and each save
         // says why it cannot. With no server at all, the first failure says
         // what each server answered.
         try {
-            connectWith(withSessionTarget(whole, anySessionTarget()));
+            connectWith(withSessionTarget(whole, anySessionTarget()), wait.trySeconds());
         } catch (const DbError&) {
             throw first;
         }
@@ -369,7 +336,7 @@ void Connection::refuseWritesHere(bool writes)
         throw DbError(errors::ReadOnlyServer, why, errors::ReadOnlyServer);
 }
 
-void Connection::connectWith(const QString& whole)
+void Connection::connectWith(const QString& whole, int loginSeconds)
 {
     // What is learnt of a physical connection begins with it.
     reached_ = {};
@@ -380,20 +347,15 @@ void Connection::connectWith(const QString& whole)
         const QString handed = qtDatabaseName(whole);
         if (!db.isValid()) {
             failure.emplace(QStringLiteral("-1"), QStringLiteral("The ODBC database driver of Qt is not installed"));
-        } else if (handed.contains(QLatin1String(".dsn"), Qt::CaseInsensitive)) {
-            // Qt reads any text that holds ".dsn" as the name of a file data
-            // source and puts "FILEDSN=" before it: the driver manager would
-            // look for a file that no setting of ours names.
-            failure.emplace(QStringLiteral("-1"),
-                            QStringLiteral("The data source cannot be opened: its name, file or server holds \".dsn\", "
-                                           "which the ODBC layer reads as the name of a file data source. Register the "
-                                           "database or server as a data source whose name does not hold it (odbc.ini) "
-                                           "and name that in the settings, or rename what holds it."));
+        } else if (const QString refusal = fileDataSourceRefusal(handed); !refusal.isEmpty()) {
+            failure.emplace(QStringLiteral("-1"), refusal);
         } else {
             if (const auto hook = beforeConnecting.load())
                 hook();
             db.setDatabaseName(handed);
-            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15;SQL_ATTR_CONNECTION_TIMEOUT=15"));
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                                     .arg(loginSeconds)
+                                     .arg(ConnectionSeconds));
             sqliteguard::install();
             sqliteguard::Opening opening;
             if (db.open()) {
@@ -409,6 +371,10 @@ void Connection::connectWith(const QString& whole)
                 if (hdbc)
                     session_ = std::make_unique<odbc::Session>(hdbc, dialect_);
                 try {
+                    // Nothing is read or written on a database that is not the data source's.
+                    if (dialect_.engine == Engine::SQLite)
+                        if (const QString other = otherDatabaseRefusal(whole, openedFile(db)); !other.isEmpty())
+                            throw DbError(QStringLiteral("-1"), other);
                     for (const QString& stmt : dialect_.sessionStatements()) {
                         if (session_)
                             session_->execute(stmt, {});
@@ -429,6 +395,19 @@ void Connection::connectWith(const QString& whole)
         QSqlDatabase::removeDatabase(qtName_);
         throw *failure;
     }
+}
+
+QString Connection::openedFile(QSqlDatabase& db) const
+{
+    if (reached_.sqlite)
+        return sqliteguard::openedFile(reached_.sqlite);
+    // A driver on an SQLite library of its own: SQLite says which file.
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("pragma database_list")))
+        while (q.next())
+            if (q.value(1).toString() == QLatin1String("main"))
+                return q.value(2).toString();
+    return {};
 }
 
 void Connection::open()
@@ -738,9 +717,9 @@ void Connection::commit()
                 failed(DbError(e.number(),
                                QStringLiteral("The database server did not commit the save within %1 seconds "
                                               "(StandbyWaitLimit), and it was stopped: nothing of it was saved. Save it "
-                                              "again; if it happens again, tell the administrator.\n%2")
+                                              "again; %2\n%3")
                                    .arg(seconds)
-                                   .arg(e.description()),
+                                   .arg(ifStoppedAgain(), e.description()),
                                e.sqlState()));
             failed(e);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/connecting.h"
 #include "common/db/connstring.h"
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
@@ -141,7 +142,11 @@ private:
     // Connects to the server that the choice asks for; R, when no server is
     // writable, to one that reads.
     void connectPhysical();
-    void connectWith(const QString& whole);
+    // One try with a login time-out of `loginSeconds`.
+    void connectWith(const QString& whole, int loginSeconds);
+    // The file that the SQLite connection just made has open; empty for a
+    // temporary or in-memory database.
+    QString openedFile(QSqlDatabase& db) const;
     // Learns which server was reached and whether it is a standby.
     void learnServer();
     // Before a statement that writes, on a standby: R connects afresh when
@@ -221,10 +226,5 @@ private:
     // transaction), and it has not connected afresh yet.
     bool mayConnectAfresh() const;
 };
-
-// Keeps psqlODBC's logs off until the process ends, whatever the driver's
-// own setting; every connection of the program asks for it once it knows
-// the engine is PostgreSQL. The string is one that reached the driver.
-void keepPostgresLogsOff(const QString& connectionString);
 
 }  // namespace db

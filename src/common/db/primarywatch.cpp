@@ -1,5 +1,6 @@
 #include "common/db/primarywatch.h"
 
+#include "common/db/audience.h"
 #include "common/db/connstring.h"
 #include "common/db/servers.h"
 
@@ -313,10 +314,11 @@ QString twoWritersRefusal(const QString& here, int hereTimeline, const QString& 
                     .arg(newer)
                     .arg(std::max(hereTimeline, otherTimeline));
     return QStringLiteral("Two database servers accept saves: %1 and %2. Saving on either would give two documents "
-                          "one receipt number, so nothing is saved until only one of them does.%3 Tell the "
-                          "administrator: stop %4 and rebuild it as a standby of %5 (pg_rewind or a new "
-                          "pg_basebackup); the workstations then save again without a restart.")
-        .arg(here, other, which, hereTimeline != otherTimeline ? older : QStringLiteral("the one that is not the newest primary"),
+                          "one receipt number, so nothing is saved until only one of them does.%3 %4 %5 and rebuild "
+                          "it as a standby of %6 (pg_rewind or a new pg_basebackup); the workstations then save again "
+                          "without a restart.")
+        .arg(here, other, which, toReader(QStringLiteral("Tell the administrator: stop"), QStringLiteral("Stop")),
+             hereTimeline != otherTimeline ? older : QStringLiteral("the one that is not the newest primary"),
              hereTimeline != otherTimeline ? newer : QStringLiteral("the other"));
 }
 
@@ -429,11 +431,12 @@ QString Watch::refusal(const QString& started, int timeline, int round)
         return QStringLiteral("The database server %1 accepts saves, but it is on an older timeline (%2) than a "
                               "primary this workstation has seen (%3): it is an old primary started again after its "
                               "standby was promoted, and what was saved on the promoted server is not on it. Nothing "
-                              "is saved here. Tell the administrator: stop %1 and rebuild it as a standby of the "
-                              "promoted server (pg_rewind or a new pg_basebackup).")
+                              "is saved here. %4 %1 and rebuild it as a standby of the promoted server (pg_rewind or "
+                              "a new pg_basebackup).")
             .arg(here)
             .arg(timeline)
-            .arg(shared_->newestTimeline);
+            .arg(shared_->newestTimeline)
+            .arg(toReader(QStringLiteral("Tell the administrator: stop"), QStringLiteral("Stop")));
     return {};
 }
 

@@ -1,12 +1,17 @@
 #include "common/db/servers.h"
 
+#include "common/db/audience.h"
 #include "common/db/connstring.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <pwd.h>
@@ -112,6 +117,42 @@ QString dataSourceValue(const QString& dataSource, const QString& key)
     // The user's data source hides the system's of the same name.
     const OdbcFiles f = odbcFiles();
     return sectionValue({f.userDataSources, f.systemDataSources}, dataSource, key);
+}
+
+QString dataSourceFile(const QString& dataSource)
+{
+    if (dataSource.isEmpty())
+        return {};
+    const OdbcFiles f = odbcFiles();
+    for (const QString& file : {f.userDataSources, f.systemDataSources})
+        if (sectionLookup({file}, dataSource, QString()))
+            return file;
+    return {};
+}
+
+QString unreadDataSourceFile(QString* why)
+{
+    const QString file = odbcFiles().userDataSources;
+    const QByteArray path = QFile::encodeName(file);
+    if (!QFileInfo::exists(file) || ::access(path.constData(), W_OK) == 0)
+        return {};
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return file;
+}
+
+QString namedDataSource(const QString& connectionString)
+{
+    for (const Attribute& a : connectionAttributes(connectionString))
+        if (a.is("DSN"))
+            return a.value();
+    return {};
+}
+
+QString sqliteDatabaseFile(const QString& connectionString)
+{
+    const QString database = connectionValue(connectionString, "Database");
+    return database.isEmpty() ? QString() : QDir::current().absoluteFilePath(database);
 }
 
 bool knowsDataSource(const QString& dataSource)
@@ -250,15 +291,18 @@ DbError refusedConnection(const DbError& e)
         const char* says;  // in libpq's words
         const char* state;
     } states[] = {
-        {"the database system is starting up", "starting up"},
-        {"the database system is shutting down", "shutting down"},
-        {"the database system is in recovery mode", "recovering after a failure"},
-        {"the database system is not yet accepting connections", "recovering and not yet ready"},
-        {"the database system is not accepting connections", "not taking connections"},
-        {"session is read-only", "a standby that only reads (no server of the list accepts saves)"},
-        {"server is in hot standby mode", "a standby that only reads (no server of the list accepts saves)"},
-        {"Connection refused", "not running, or not reachable"},
-        {"No such file or directory", "not running"},
+        {"the database system is starting up", "is starting up"},
+        {"the database system is shutting down", "is shutting down"},
+        {"the database system is in recovery mode", "is recovering after a failure"},
+        {"the database system is not yet accepting connections", "is recovering and not yet ready"},
+        {"the database system is not accepting connections", "is not taking connections"},
+        {"session is read-only", "is a standby that only reads (no server of the list accepts saves)"},
+        {"server is in hot standby mode", "is a standby that only reads (no server of the list accepts saves)"},
+        {"Connection refused", "is not running, or not reachable"},
+        {"No such file or directory", "is not running"},
+        // Stopped, or its machine or the network frozen: it takes the
+        // connection and says nothing.
+        {"timeout expired", "did not answer in time (a connection is given %1 seconds)"},
     };
     const QString& said = e.description();
     if (!said.contains(QLatin1String("connection to server")))
@@ -282,9 +326,14 @@ DbError refusedConnection(const DbError& e)
                  : m.capturedLength(1) == 0   ? serverName(QStringLiteral("/"), m.captured(2))
                                               : serverName(m.captured(1), m.captured(2));
     return DbError(e.number(),
-                   QStringLiteral("The database server %1 is %2, so it took no connection: nothing of this was done, and "
-                                  "nothing was saved. Try again in a moment; if it goes on, tell the administrator.\n(%3)")
-                       .arg(server, QLatin1String(state), said.trimmed()),
+                   QStringLiteral("The database server %1 %2, so it took no connection: nothing of this was done, and "
+                                  "nothing was saved. %3\n(%4)")
+                       .arg(server,
+                            QString::fromLatin1(state).replace(QLatin1String("%1"), QString::number(ConnectionSeconds)),
+                            toReader(QStringLiteral("Try again in a moment; if it goes on, tell the administrator."),
+                                     QStringLiteral("Try again in a moment; if it goes on, look at the server and its "
+                                                    "log.")),
+                            said.trimmed()),
                    e.sqlState());
 }
 

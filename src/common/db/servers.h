@@ -59,6 +59,26 @@ OdbcFiles odbcFiles();
 // data sources); empty when there is none.
 QString dataSourceValue(const QString& dataSource, const QString& key);
 
+// The file of the data sources in which a data source is registered (the
+// user's, else the system's); empty when none has it.
+QString dataSourceFile(const QString& dataSource);
+
+// The user's data-source file when it exists and unixODBC reads nothing of
+// it: unixODBC opens that file for writing (to make it when it is missing)
+// before it reads it, and passes over one it cannot open so: on a
+// read-only file system, or for any user but root one that its owner may
+// not write. `why` then gets the system's reason. Empty otherwise.
+QString unreadDataSourceFile(QString* why = nullptr);
+
+// The data source that a connection string takes its values from (its
+// DSN); empty when it names none.
+QString namedDataSource(const QString& connectionString);
+
+// The SQLite database file that a connection string names, its Database or
+// its data source's, as an absolute path: a relative one is taken from the
+// current folder, as SQLite's driver takes it. Empty when none is named.
+QString sqliteDatabaseFile(const QString& connectionString);
+
 // Whether unixODBC knows a data source of this name (among the user's or
 // the system's data sources).
 bool knowsDataSource(const QString& dataSource);
@@ -84,6 +104,10 @@ bool namesPostgresDriver(const QString& connectionString);
 // its data source's, names SQLite, or a driver whose library is SQLite's
 // driver's (libsqlite3odbc, libsqliteodbc).
 bool namesSqliteDriver(const QString& connectionString);
+
+// How long the making of a connection may take at most, all the servers
+// of the data source together: the connection time-out.
+constexpr int ConnectionSeconds = 15;
 
 // A PostgreSQL server as every message of the program names it: the host
 // as the data source lists it (a name, an address or a socket folder) and

@@ -502,6 +502,12 @@ void* Opening::sealed() const
     return state.opened;
 }
 
+QString openedFile(void* connection)
+{
+    const char* name = connection ? sqlite3_db_filename(static_cast<sqlite3*>(connection), "main") : nullptr;
+    return QString::fromUtf8(name ? name : "");
+}
+
 void waitForLocks(void* connection, std::chrono::milliseconds timeout)
 {
     auto* db = static_cast<sqlite3*>(connection);

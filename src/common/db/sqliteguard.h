@@ -72,6 +72,11 @@ private:
     void* previous_;
 };
 
+// The database file that `connection` (one that Opening::sealed gave) has
+// open as its main database, as SQLite names it (an absolute path); empty
+// for a temporary or in-memory database.
+QString openedFile(void* connection);
+
 // Makes `connection` (one that Opening::sealed gave) wait for another
 // connection's lock as its driver would, up to `timeout` (zero: not at
 // all), in steps of a few milliseconds, and give up at once when the

@@ -1,5 +1,6 @@
 #include "common/db/standby.h"
 
+#include "common/db/audience.h"
 #include "common/settings.h"
 
 #include <atomic>
@@ -43,12 +44,20 @@ int standbyWaitLimit()
 QString unconfirmedChange(const QString& what, const QString& server, int seconds)
 {
     return QStringLiteral("%1 is stored on the database server %2, but no standby confirmed it within %3 seconds: "
-                          "were %2 lost now, the save could be lost with it. Do not save it again. Tell the "
-                          "administrator to check the standby: is it running, does it reach the primary, and is it "
-                          "the one that synchronous_standby_names names? Until one confirms, each save waits %3 "
-                          "seconds.")
+                          "were %2 lost now, the save could be lost with it. Do not save it again. %4: is it running, "
+                          "does it reach the primary, and is it the one that synchronous_standby_names names? Until "
+                          "one confirms, each save waits %3 seconds.")
         .arg(what, server.isEmpty() ? QStringLiteral("(the primary)") : server)
-        .arg(seconds);
+        .arg(seconds)
+        .arg(toReader(QStringLiteral("Tell the administrator to check the standby"),
+                      QStringLiteral("Check the standby")));
+}
+
+QString ifStoppedAgain()
+{
+    return toReader(QStringLiteral("if it happens again, tell the administrator."),
+                    QStringLiteral("if it happens again, see to the synchronous standby that the server waits for "
+                                   "(corvalenta --check names it)."));
 }
 
 namespace {

@@ -14,6 +14,11 @@ namespace db {
 // No 10023)", "su's new password").
 QString unconfirmedChange(const QString& what, const QString& server, int seconds);
 
+// What a user whose change the wait for a standby stopped (nothing of it
+// saved) does if it happens again: "if it happens again, ..." and whom to
+// turn to (see db::toReader).
+QString ifStoppedAgain();
+
 // A change of rows that is no user's save although it runs in a
 // transaction of its own (the count of a failed password): while the scope
 // lives, this thread's commits are not saves of the user's (see

@@ -1,0 +1,193 @@
+#include "common/db/connecting.h"
+
+#include "common/db/connstring.h"
+#include "common/db/primarywatch.h"
+#include "common/db/servers.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+
+#include <sql.h>
+#include <sqlext.h>
+
+namespace db {
+
+namespace {
+
+std::atomic<void (*)(const QString&)> waitNotice{nullptr};
+
+// A file as the file system knows it, links followed; as written when it
+// does not exist.
+QString sameFile(const QString& path)
+{
+    const QFileInfo f(path);
+    const QString canonical = f.canonicalFilePath();
+    return canonical.isEmpty() ? f.absoluteFilePath() : canonical;
+}
+
+// The data source of a connection string as the program's messages name it.
+QString dataSourceWords(const QString& dsn)
+{
+    return dsn.isEmpty() ? QStringLiteral("of the setting DataSourceName") : dsn;
+}
+
+// Where the data source's settings are written: its odbc.ini, or the
+// setting itself.
+QString whereRegistered(const QString& dsn)
+{
+    if (dsn.isEmpty())
+        return QStringLiteral("the setting DataSourceName");
+    const QString registered = dataSourceFile(dsn);
+    return registered.isEmpty() ? QStringLiteral("the data source's registration (odbc.ini)") : registered;
+}
+
+// A data source that names no SQLite database file; `driverDid` says what
+// SQLite's driver did or would do instead ("opened a temporary database").
+QString noDatabaseFile(const QString& connectionString, const QString& driverDid)
+{
+    const QString dsn = namedDataSource(connectionString);
+    return QStringLiteral("The data source %1 names no database file (Database), so SQLite's driver %2, which is not "
+                          "the hospital's: the program reads and writes nothing there. Name the database file as "
+                          "Database in %3; then start the program again.")
+        .arg(dataSourceWords(dsn), driverDid, whereRegistered(dsn));
+}
+
+}  // namespace
+
+QString fileDataSourceRefusal(const QString& handed)
+{
+    if (!handed.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("The data source cannot be opened: its name, file or server holds \".dsn\", which the ODBC "
+                          "layer reads as the name of a file data source. Register the database or server as a data "
+                          "source whose name does not hold it (odbc.ini) and name that in the settings, or rename what "
+                          "holds it.");
+}
+
+QString dataSourceRefusal(const QString& connectionString)
+{
+    const QString dsn = namedDataSource(connectionString);
+    QString why;
+    const QString file = unreadDataSourceFile(&why);
+    if (!dsn.isEmpty() && !file.isEmpty() && dataSourceFile(dsn) == file)
+        return QStringLiteral("The data source %1 is registered in %2, but unixODBC reads nothing of that file: it "
+                              "opens it for writing before it reads it, and cannot (%3). The database driver would get "
+                              "none of the data source's settings (SQLite's driver would open an empty temporary "
+                              "database in place of the data source's), so the program reads and writes nothing. Make "
+                              "%2 writable by its owner, on a file system that is not read-only, or name another "
+                              "data-source file in ODBCINI; then start the program again.")
+            .arg(dsn, file, why);
+    // Given no file, SQLite's driver makes one named after the data source
+    // in the current folder, or opens a temporary one.
+    if (namesSqliteDriver(connectionString) && sqliteDatabaseFile(connectionString).isEmpty())
+        return noDatabaseFile(connectionString, QStringLiteral("would make or open another database in its place"));
+    return {};
+}
+
+QString otherDatabaseRefusal(const QString& connectionString, const QString& opened)
+{
+    const QString named = sqliteDatabaseFile(connectionString);
+    if (!named.isEmpty() && !opened.isEmpty() && sameFile(named) == sameFile(opened))
+        return {};
+    const QString reached = opened.isEmpty() ? QStringLiteral("a temporary database") : opened;
+    if (named.isEmpty())
+        return noDatabaseFile(connectionString, QStringLiteral("opened %1").arg(reached));
+    const QString dsn = namedDataSource(connectionString);
+    return QStringLiteral("SQLite's driver opened %1, not %2, which the data source %3 names: the program reads and "
+                          "writes nothing there. Check the Database of the data source in %4, and that the driver "
+                          "reads that file; then start the program again.")
+        .arg(reached, named, dataSourceWords(dsn), whereRegistered(dsn));
+}
+
+// The driver keeps its communication log off only while some connection of
+// the process asked for that: when the last one disconnects it falls back
+// to the driver's own setting (Debian's odbcinst.ini has CommLog=1) and
+// writes one last line, into a file in /tmp that everyone can read. A
+// connection attempt that fails after the driver has read its attributes
+// is never counted off again, so one such attempt, to a server that cannot
+// exist (a socket folder under /dev/null), keeps the log off for the life
+// of the process. It is made once, while a real connection holds the
+// driver loaded, and asks nothing of any server.
+void keepPostgresLogsOff(const QString& connectionString)
+{
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        QStringList kept;
+        for (const Attribute& a : connectionAttributes(connectionString))
+            if (a.is("DSN") || a.is("Driver"))
+                kept << a.text();
+        kept << QStringLiteral("Servername=/dev/null/none") << QStringLiteral("Port=1") << QStringLiteral("CommLog=0")
+             << QStringLiteral("Debug=0");
+        const QByteArray text = (kept.join(QLatin1Char(';')) + QLatin1Char(';')).toLocal8Bit();
+        SQLHENV env = nullptr;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+            return;
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLHDBC dbc = nullptr;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
+            SQLCHAR out[16];
+            SQLSMALLINT outLen = 0;
+            const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.constData())),
+                                                  SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
+            if (SQL_SUCCEEDED(rc))  // not expected: leave no connection behind
+                SQLDisconnect(dbc);
+            SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    });
+}
+
+void setWaitNotice(void (*notice)(const QString& line))
+{
+    waitNotice.store(notice);
+}
+
+ConnectionWait::ConnectionWait(const QString& connectionString) : began_(std::chrono::steady_clock::now())
+{
+    const QList<primary::Listed> listed = primary::listedServers(connectionString);
+    servers_ = std::max<int>(1, int(listed.size()));
+    const auto notice = waitNotice.load();
+    if (!notice)
+        return;
+    QStringList names;
+    for (const primary::Listed& s : listed)
+        names << s.name();
+    const QString text =
+        QStringLiteral("Waiting for the database server %1: no connection yet after %2 seconds. The program gives up "
+                       "after %3 seconds.")
+            .arg(names.isEmpty() ? QStringLiteral("of the data source") : names.join(QStringLiteral(" or ")))
+            .arg(WaitNoticeAfter.count())
+            .arg(ConnectionSeconds);
+    notice_ = std::thread([this, notice, text] {
+        std::unique_lock lock(mutex_);
+        if (ended_.wait_for(lock, WaitNoticeAfter, [this] { return done_; }))
+            return;
+        lock.unlock();
+        notice(text);
+    });
+}
+
+ConnectionWait::~ConnectionWait()
+{
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+    }
+    ended_.notify_all();
+    if (notice_.joinable())
+        notice_.join();
+}
+
+int ConnectionWait::trySeconds() const
+{
+    using namespace std::chrono;
+    const double left = duration<double>(seconds(ConnectionSeconds) - (steady_clock::now() - began_)).count();
+    if (left < 2)
+        return 0;
+    return std::max(2, int(left) / servers_);
+}
+
+}  // namespace db
