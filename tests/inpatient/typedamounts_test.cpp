@@ -133,7 +133,7 @@ void doctorsVisits()
     QTest::keyClicks(f->Fgrid, QStringLiteral("10.125"));
     at(f->Fgrid, 1, 2);
     QTest::keyClicks(f->Fgrid, QStringLiteral("1"));
-    EXPECT_EQ(f->Fgrid->textMatrix(1, 5), QStringLiteral("10.125"));
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 5), QStringLiteral("10.13"));  // to the cent the journal holds
     QTest::mouseClick(f->BSave, Qt::LeftButton);
 }
 
