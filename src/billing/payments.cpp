@@ -151,6 +151,10 @@ Payments::Payments() : ui::Form(QStringLiteral("Payments"))
     connect(FrBCancel, &QPushButton::clicked, this, [this] { sectionCancel(); });
     connect(FRef, &QComboBox::activated, this, [this] { lookupStatus(); });
     connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar k) { gridKey(k); });
+    connect(Fgrid, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (row >= 1 && (col == 1 || col == 2))
+            recomputeSums();
+    });
     connect(Fgrid, &ui::FlexGrid::gridClick, this, [this] {
         if (Fgrid->col() == 0)
             openPicker();
@@ -367,20 +371,23 @@ void Payments::gridKey(QChar key)
 
 bool Payments::recomputeSums()
 {
-    // Every amount counts at its whole cents, so the tally is exact; an
-    // amount too large to count in cents is reported and leaves the sums as they were.
+    // Every amount counts at its whole cents, so the tally is exact. While a
+    // cell is no amount as typed ("-" half typed, "1.2.3", more digits than
+    // an amount keeps) no sum is shown: the save would refuse it.
     ledger::Cents dr, cr;
-    const bool counted = ui::runHandler([&] {
-        for (int r = 1; r < Fgrid->rows(); ++r) {
-            dr += ledger::Cents::ofText(Fgrid->textMatrix(r, 1));
-            cr += ledger::Cents::ofText(Fgrid->textMatrix(r, 2));
+    bool counted = true;
+    for (int r = 1; r < Fgrid->rows() && counted; ++r) {
+        const std::optional<ledger::Cents> d = ledger::Cents::typedOrNothing(Fgrid->textMatrix(r, 1));
+        const std::optional<ledger::Cents> c = ledger::Cents::typedOrNothing(Fgrid->textMatrix(r, 2));
+        counted = d && c;
+        if (counted) {
+            dr += *d;
+            cr += *c;
         }
-    });
-    if (counted) {
-        LDr->setText(centsText(dr));
-        LCr->setText(centsText(cr));
-        LBalance->setText(centsText(dr - cr));
     }
+    LDr->setText(counted ? centsText(dr) : QString());
+    LCr->setText(counted ? centsText(cr) : QString());
+    LBalance->setText(counted ? centsText(dr - cr) : QString());
     return counted;
 }
 
@@ -391,14 +398,20 @@ bool Payments::save()
     // The right is checked again at the save: a later login may lack it.
     if (!ui::rightAssigned(RightName))
         return false;
-    if (!recomputeSums())
-        return false;  // the amount that cannot be counted is reported once
+    recomputeSums();
     Voucher v;
     for (int r = 1; r < Fgrid->rows(); ++r)
         v.lines.push_back({Fgrid->textMatrix(r, 0), Fgrid->textMatrix(r, 1), Fgrid->textMatrix(r, 2)});
-    VoucherCheck check;
-    if (!ui::runHandler([&] { check = checkVoucher(v.lines); }))
+    const VoucherCheck check = checkVoucher(v.lines);
+    // An amount is saved as typed or not at all: 12345678901234.56 is never
+    // posted as 12345678901234.6.
+    if (check.refusal) {
+        ui::msgBox(*check.refusal);
+        Fgrid->setRow(check.refusedLine + 1);
+        Fgrid->setCol(check.refusedColumn);
+        Fgrid->setFocus();
         return false;
+    }
     for (int line : check.unnamed) {
         ui::msgBox(QStringLiteral("Please Select Particulars"));
         Fgrid->setRow(line + 1);

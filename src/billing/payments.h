@@ -77,7 +77,10 @@ public:
     void openPicker();                   // floats FLoad over column 0
     void pickerLeft();                   // FLoad loses the focus
     void gridKey(QChar key);             // a key in the grid
-    bool recomputeSums();  // false when an amount cannot be counted (reported)
+    // The sums of the amount cells as typed; none (empty labels) while a
+    // cell is no amount, as no save could post it. Run on every change of a
+    // cell, typed or written. False when a cell is no amount.
+    bool recomputeSums();
     bool save();                         // "&Save": true when the voucher was posted
     void searchPatient();                // "<P"
     void addSection();                   // "Add Section"

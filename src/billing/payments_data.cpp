@@ -4,6 +4,7 @@
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "common/typednumber.h"
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
@@ -44,12 +45,32 @@ QString centsText(ledger::Cents amount)
     return rt::plainNumber(amount.value());
 }
 
+QString amountCellCaption(int column, int line)
+{
+    return QStringLiteral("%1 of line %2").arg(column == 1 ? QStringLiteral("Debits") : QStringLiteral("Credits")).arg(line);
+}
+
 VoucherCheck checkVoucher(const std::vector<VoucherLine>& lines)
 {
     VoucherCheck out;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const ledger::Cents dr = ledger::Cents::ofText(lines[i].debit);
-        const ledger::Cents cr = ledger::Cents::ofText(lines[i].credit);
+        ledger::Cents dr, cr;
+        try {
+            dr = ledger::Cents::typed(amountCellCaption(1, int(i) + 1), lines[i].debit);
+            cr = ledger::Cents::typed(amountCellCaption(2, int(i) + 1), lines[i].credit);
+        } catch (const rt::TypedNumberRefused& e) {
+            if (!out.refusal) {
+                out.refusal = e.message();
+                out.refusedLine = int(i);
+                try {
+                    ledger::Cents::typed(QString(), lines[i].debit);
+                    out.refusedColumn = 2;
+                } catch (const rt::TypedNumberRefused&) {
+                    out.refusedColumn = 1;
+                }
+            }
+            continue;
+        }
         out.debits += dr;
         out.credits += cr;
         // A negative amount without a section would count in the tally and
@@ -107,7 +128,10 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
     const bool forPatient = v.mode == ModeInPatient || v.mode == ModeOutPatient;
     if (!forPatient && v.mode != ModeAll)
         throw std::invalid_argument("the voucher's mode is none of the three");
-    if (!checkVoucher(v.lines).ok())
+    const VoucherCheck check = checkVoucher(v.lines);
+    if (check.refusal)
+        throw VoucherRefused(*check.refusal);
+    if (!check.ok())
         throw std::invalid_argument("the voucher does not balance or a line has no section");
     if (!v.date.isValid())
         throw std::invalid_argument("the voucher has no date");
@@ -117,7 +141,7 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
     std::vector<ledger::VoucherLeg> legs;
     for (const VoucherLine& l : v.lines)
         if (!l.section.isEmpty())
-            legs.push_back({l.section, ledger::Cents::ofText(l.debit), ledger::Cents::ofText(l.credit)});
+            legs.push_back({l.section, ledger::Cents::typed(QString(), l.debit), ledger::Cents::typed(QString(), l.credit)});
     if (legs.empty())
         return 0;
     // A patient's voucher belongs to the patient whose lookup filled the

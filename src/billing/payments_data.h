@@ -35,8 +35,9 @@ extern const QString ModeAll;         // "ALL": no patient
 extern const QString ModeInPatient;   // "In Patient"
 extern const QString ModeOutPatient;  // "Out Patient"
 
-// An amount cell's value is the number its text begins with, in cents
-// (ledger::Cents::ofText), so that sums and the tally never drift.
+// An amount cell is read as typed (ledger::Cents::typed), in cents, so that
+// sums and the tally never drift and no cell counts as another number than
+// the one it shows.
 QString centsText(ledger::Cents amount);  // the amount's plain decimal text
 
 struct VoucherLine {
@@ -47,13 +48,22 @@ struct VoucherLine {
 
 // The checks of a voucher before it is saved.
 struct VoucherCheck {
+    // The first amount cell that is no amount as typed ("1.2.3", or one of
+    // more than 15 significant digits): the words that say so, its line
+    // (0-based) and its column (1 debit, 2 credit). The sums then count
+    // nothing and the voucher is neither balanced nor saved.
+    std::optional<QString> refusal;
+    int refusedLine = -1;
+    int refusedColumn = 0;
     std::vector<int> unnamed;  // lines (0-based) with an amount other than 0 and no section
     ledger::Cents debits;
     ledger::Cents credits;
-    bool balanced() const { return debits == credits; }
-    bool ok() const { return unnamed.empty() && balanced(); }
+    bool balanced() const { return !refusal && debits == credits; }
+    bool ok() const { return !refusal && unnamed.empty() && balanced(); }
 };
 VoucherCheck checkVoucher(const std::vector<VoucherLine>& lines);
+// The caption by which a refusal names an amount cell: "Debits of line 3".
+QString amountCellCaption(int column, int line);
 
 struct Voucher {
     QString mode;
@@ -99,8 +109,9 @@ public:
 // - "In Patient" only: "Patient was never Admitted as InPatient" when he has
 //   no admission, or admissionRefusal() when the chosen one is not his.
 // "Out Patient" writes the chosen admission only when it is his, else 0.
-// Throws std::invalid_argument for a voucher that fails its checks, an
-// unknown mode or, in "ALL", a patient box that holds no patient number;
+// A voucher whose amount cell is no amount is refused with VoucherRefused
+// in the check's words. Throws std::invalid_argument for a voucher that
+// fails its other checks, an unknown mode or, in "ALL", a patient box that holds no patient number;
 // db::DbError on a failing statement or a text its column cannot hold;
 // nothing is then kept.
 int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at);

@@ -5,6 +5,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/typednumber.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace billing {
@@ -132,6 +134,7 @@ PharmacyBilling::PharmacyBilling() : ui::Form(QStringLiteral("PharmacyBilling"))
     connect(FOUT, &QCheckBox::toggled, this, [this] { outsideClicked(); });
     connect(LItems, &QListWidget::itemDoubleClicked, this, [this] { addLine(); });
     connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar ch) { quantityKey(ch); });
+    connect(Fgrid, &QTableWidget::cellChanged, this, [this](int row, int col) { lineCellChanged(row, col); });
     connect(FTotal, &QLineEdit::textChanged, this, [this] { totalChanged(); });
     connect(FConcess, &QLineEdit::textChanged, this, [this] { concessionChanged(); });
     connect(FAge, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -349,7 +352,8 @@ void PharmacyBilling::quantityKey(QChar key)
         // A quantity whose amount is too large to count in cents is refused:
         // the cell keeps what it held, beside the amount that goes with it.
         ledger::Cents amount;
-        if (ui::runHandler([&] { amount = ledger::Cents::of(rt::val(qty) * rt::val(Fgrid->textMatrix(row, 3))); })) {
+        if (ui::runHandler([&] { amount = pharmacyLineAmount(rt::val(qty), rt::val(Fgrid->textMatrix(row, 3))); })) {
+            const QScopedValueRollback quiet(figuring_, true);
             Fgrid->setTextMatrix(row, 2, qty);
             Fgrid->setTextMatrix(row, 4, amount.text());
             BSave->setEnabled(true);
@@ -358,6 +362,23 @@ void PharmacyBilling::quantityKey(QChar key)
     }
     if (key == QChar(13))
         LItems->setFocus();
+}
+
+void PharmacyBilling::lineCellChanged(int row, int col)
+{
+    if (figuring_ || row < 1 || row >= NextLineRow || col < 2 || col > 4)
+        return;
+    {
+        const QScopedValueRollback quiet(figuring_, true);
+        // A product past what can be counted in cents shows no amount.
+        try {
+            Fgrid->setTextMatrix(
+                row, 4, pharmacyLineAmount(rt::val(Fgrid->textMatrix(row, 2)), rt::val(Fgrid->textMatrix(row, 3))).text());
+        } catch (const rt::OverflowError&) {
+            Fgrid->setTextMatrix(row, 4, QString());
+        }
+    }
+    RecalcBillTotal();
 }
 
 void PharmacyBilling::removeItem()
@@ -383,6 +404,7 @@ void PharmacyBilling::RecalcBillTotal()
     FTotal->setText(QStringLiteral("0.00"));
     ledger::Cents total;
     ui::runHandler([&] {
+        const QScopedValueRollback quiet(figuring_, true);
         for (int i = 1; i < NextLineRow; ++i) {
             Fgrid->setTextMatrix(i, 0, QString::number(i));
             total += ledger::Cents::ofText(Fgrid->textMatrix(i, 4));
@@ -401,11 +423,11 @@ void PharmacyBilling::totalChanged()
 
 void PharmacyBilling::concessionChanged()
 {
-    // The net amount as the save posts it, in whole cents; a concession too
-    // large to count in cents is reported and the net amount stays as it was.
-    ui::runHandler([&] {
-        FNetAmt->setText((ledger::Cents::ofText(FTotal->text()) - ledger::Cents::ofText(FConcess->text())).text());
-    });
+    // The net amount as the save posts it, in whole cents: the total less
+    // the concession as typed, and none while the concession reads as no
+    // amount ("1,000"), which the save refuses.
+    const std::optional<ledger::Cents> concession = ledger::Cents::typedOrNothing(FConcess->text());
+    FNetAmt->setText(concession ? (ledger::Cents::ofText(FTotal->text()) - *concession).text() : QString());
 }
 
 void PharmacyBilling::clear()
@@ -428,10 +450,13 @@ void PharmacyBilling::clear()
         fillItems();
         fillDoctors();
     });
-    Fgrid->clearCells();
-    Fgrid->setRows(GridRows);
-    setGridHeadings();
-    NextLineRow = 1;
+    {
+        const QScopedValueRollback quiet(figuring_, true);
+        Fgrid->clearCells();
+        Fgrid->setRows(GridRows);
+        setGridHeadings();
+        NextLineRow = 1;
+    }
     FTotal->setEnabled(false);
     FNetAmt->setEnabled(false);
     loadedPatient_ = 0;
@@ -445,7 +470,7 @@ void PharmacyBilling::clear()
         FOUT->setChecked(true);
 }
 
-PharmacyBill PharmacyBilling::billOnForm() const
+std::optional<PharmacyBill> PharmacyBilling::billOnForm()
 {
     PharmacyBill b;
     b.outside = FOUT->isChecked();
@@ -464,15 +489,33 @@ PharmacyBill PharmacyBilling::billOnForm() const
     b.doctor = FDoctor->currentText();
     b.company = FCompany->currentIndex() >= 0 ? FCompany->currentText() : QString();
     b.authorised = FAuthorised->text();
-    b.concession = ledger::Cents::ofText(FConcess->text());
+    // What was typed is saved as typed or not at all: a concession of
+    // "1,000" is no concession of 1, a quantity of "1.2.3" none of 1.2.
+    try {
+        b.concession = ledger::Cents::typed(QStringLiteral("Concession"), FConcess->text());
+    } catch (const rt::TypedNumberRefused& e) {
+        ui::msgBox(e.message());
+        FConcess->setFocus();
+        return std::nullopt;
+    }
     b.credit = FCredit->isChecked();
     b.userId = Session::userId();
     for (int r = 1; r < Fgrid->rows(); ++r) {
         PharmacyLine l;
         l.slno = rt::toInt32(rt::val(Fgrid->textMatrix(r, 0)));
         l.itemName = Fgrid->textMatrix(r, 1);
-        l.qty = rt::val(Fgrid->textMatrix(r, 2));
-        l.rate = rt::val(Fgrid->textMatrix(r, 3));
+        for (const auto& [col, value] : {std::pair{2, &l.qty}, std::pair{3, &l.rate}}) {
+            try {
+                *value = rt::typedValue(QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r),
+                                        Fgrid->textMatrix(r, col));
+            } catch (const rt::TypedNumberRefused& e) {
+                ui::msgBox(e.message());
+                Fgrid->setRow(r);
+                Fgrid->setCol(col);
+                Fgrid->setFocus();
+                return std::nullopt;
+            }
+        }
         l.batch = Fgrid->textMatrix(r, 5);
         l.expiry = Fgrid->textMatrix(r, 6);
         if (l.qty != 0)
@@ -494,19 +537,26 @@ bool PharmacyBilling::save()
         return false;
     }
     if (!FOUT->isChecked()) {
-        const int typed = registration::patientNumberOf(FRFCode->text()).value_or(0);
-        if (typed != loadedPatient_) {
+        // The bill is the loaded patient's, or, with the box empty as Clear
+        // leaves it, a patient's without a number. A number typed without
+        // Enter ("1002x" as much as "1003") names nobody yet.
+        const bool empty = rt::trimBlanks(FRFCode->text()).isEmpty();
+        if (empty ? loadedPatient_ != 0
+                  : !loadedPatient_ || registration::patientNumberOf(FRFCode->text()) != loadedPatient_) {
             ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
             FRFCode->setFocus();
             return false;
         }
     }
+    std::optional<PharmacyBill> bill;
+    if (!ui::runHandler([&] { bill = billOnForm(); }) || !bill)
+        return false;
     int receiptNo = 0;
     std::optional<QString> refusal;
     const bool ok = ui::runOnR([&](db::Connection& r) {
-        // Read here, so that an amount too large to count in cents is reported as a failure.
+        // A total too large to count in cents is reported as a failure.
         try {
-            receiptNo = savePharmacyBill(r, billOnForm(), Clock::now());
+            receiptNo = savePharmacyBill(r, *bill, Clock::now());
         } catch (const registration::AdmissionChanged& e) {
             refusal = e.message();
         }

@@ -2,6 +2,8 @@
 
 #include "common/ui/form.h"
 
+#include <optional>
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -86,8 +88,13 @@ private:
     void setGridHeadings();
     void totalChanged();
     void concessionChanged();
+    // A line's cell written by anything but the quantity keys: its amount
+    // and the totals follow it.
+    void lineCellChanged(int row, int col);
     void sendDownKey(QWidget* changed);
-    PharmacyBill billOnForm() const;
+    // The bill as the form shows it, every typed number read as typed; a box
+    // or cell that is no number is said, given the focus, and no bill made.
+    std::optional<PharmacyBill> billOnForm();
 
     // What the last successful lookup loaded: the save bills this patient,
     // under this name, against this admission, and no other.
@@ -95,6 +102,7 @@ private:
     QString loadedName_;
     int loadedEpisode_ = 0;
     int loadedStay_ = 0;
+    bool figuring_ = false;  // the form itself is writing a line's amount
 };
 
 }  // namespace billing

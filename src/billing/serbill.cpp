@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace billing {
 
@@ -222,10 +223,6 @@ bool SerNlab::eventFilter(QObject* o, QEvent* e)
         FAddAmount->selectAll();
         return ui::Form::eventFilter(o, e);
     }
-    if (e->type() == QEvent::KeyRelease && o == FConcess) {
-        concessionEdited();
-        return ui::Form::eventFilter(o, e);
-    }
     if (e->type() != QEvent::KeyPress)
         return ui::Form::eventFilter(o, e);
     const auto* k = static_cast<const QKeyEvent*>(e);
@@ -364,11 +361,15 @@ void SerNlab::clear()
     FSex->setCurrentIndex(-1);
     LService->clear();
     LLab->clear();
-    for (QLineEdit* b : {FTotal, FConcess, FAuthorised, FNetAmt})
-        b->clear();
+    {
+        // Cleared, the totals group shows no figure at all.
+        const QScopedValueRollback quiet(figuring_, true);
+        for (QLineEdit* b : {FTotal, FConcess, FAuthorised, FNetAmt})
+            b->clear();
+        FLabTotal->clear();
+        FServiceTotal->clear();
+    }
     FCredit->setChecked(false);
-    FLabTotal->clear();
-    FServiceTotal->clear();
     FDoctor->setCurrentIndex(-1);
     FWard->setCurrentIndex(-1);
     FCompany->setCurrentIndex(FCompany->count() ? 0 : -1);

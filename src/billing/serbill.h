@@ -95,7 +95,7 @@ public:
     void gridKey(QChar key);       // a key typed in the grid
     void removeLine();             // BRemove
     void recalcServiceTotals();
-    void concessionEdited();       // FConcess KeyUp
+    void concessionEdited();       // any change of FConcess: typed, pasted or written
     bool save();                   // "&Save": true when the bill was saved
     void openRegistration();       // "Register New"
     void openOPVisit();            // "OP Registration"
@@ -118,12 +118,22 @@ private:
     bool readBill(ServiceBill& bill);
     bool wardAndCategoryGiven();  // says which is blank
     ServiceTotals gridTotals() const;  // the figures of the lines on the grid
+    // The totals group as the save would post it now: the lines' figures and
+    // the net amount after the concession shown (no net amount while the
+    // concession is no amount). Run on every change of the group's boxes,
+    // so that no box shows a figure the save would not post.
+    void showFigures();
+    // A cell of a line written by anything but the quantity keys: its amount
+    // and the totals follow it.
+    void lineCellChanged(int row, int col);
+    void showLineAmount(int row);
     QString rightName() const;
 
     Variant variant_;
     int nextLineRow_ = 1;
     QString lastTariffList_;
     bool filling_ = false;
+    bool figuring_ = false;  // the form itself is writing the totals group or a line's amount
     // The patient that the last lookup found, the number text it was found
     // by, his name and the admission (stay and episode) it loaded: the save
     // bills these and no other.

@@ -7,6 +7,7 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/typednumber.h"
 #include "common/ui/scaling.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
@@ -24,7 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -99,6 +100,14 @@ void SerNlab::buildLines()
     FServiceTotal = placed<QLineEdit>(5200, 7920, 1000, 315, QStringLiteral("FServiceTotal"));
     for (QLineEdit* b : {FTotal, FConcess, FNetAmt, FLabTotal, FServiceTotal})
         b->setAlignment(Qt::AlignRight);
+    // Any change of the group, typed, pasted or written by the program, shows
+    // the figures again as the save would post them.
+    connect(FConcess, &QLineEdit::textChanged, this, [this] { concessionEdited(); });
+    for (QLineEdit* b : {FTotal, FNetAmt, FLabTotal, FServiceTotal})
+        connect(b, &QLineEdit::textChanged, this, [this] {
+            if (!figuring_)
+                showFigures();
+        });
 
     for (QListWidget* list : {LService, LLab}) {
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list] {
@@ -107,6 +116,7 @@ void SerNlab::buildLines()
         });
     }
     connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar ch) { gridKey(ch); });
+    connect(Fgrid, &QTableWidget::cellChanged, this, [this](int row, int col) { lineCellChanged(row, col); });
     connect(Fgrid, &ui::FlexGrid::keyDown, this, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_F5)
             LService->setFocus();
@@ -161,6 +171,7 @@ void SerNlab::resetServiceGrid()
     if (isFull() && FSex->count())
         FSex->setCurrentIndex(0);
     lastTariffList_.clear();
+    const QScopedValueRollback quiet(figuring_, true);
     Fgrid->clearCells();
     nextLineRow_ = 1;
     if (Fgrid->rows() > 9)
@@ -206,6 +217,7 @@ void SerNlab::addLine(QListWidget* list)
             price = tariffs::lookup(r, t, name, FCompany->currentText(), FWard->currentText());
         });
         if (price) {
+            const QScopedValueRollback quiet(figuring_, true);
             if (nextLineRow_ >= Fgrid->rows() - 1)
                 Fgrid->setRows(Fgrid->rows() + 1);
             Fgrid->setTextMatrix(nextLineRow_, SlNo, QString::number(nextLineRow_));
@@ -247,8 +259,11 @@ void SerNlab::gridKey(QChar key)
             ui::msgBox(ui::failureText(e));
         }
         if (amount) {
-            Fgrid->setTextMatrix(row, Qty, qty);
-            Fgrid->setTextMatrix(row, Amount, amount->text());
+            {
+                const QScopedValueRollback quiet(figuring_, true);
+                Fgrid->setTextMatrix(row, Qty, qty);
+                Fgrid->setTextMatrix(row, Amount, amount->text());
+            }
             recalcServiceTotals();
         }
     }
@@ -324,20 +339,53 @@ ServiceTotals SerNlab::gridTotals() const
 
 void SerNlab::recalcServiceTotals()
 {
-    const ServiceTotals t = gridTotals();
-    FTotal->setText(t.total.text());
-    FConcess->setText(t.concession.text());
-    FNetAmt->setText(t.net.text());
-    FLabTotal->setText(rt::plainNumber(t.lab.value()));
-    FServiceTotal->setText(rt::plainNumber(t.service.value()));
+    {
+        const QScopedValueRollback quiet(figuring_, true);
+        FConcess->setText(gridTotals().concession.text());
+    }
+    showFigures();
     FTotal->setReadOnly(true);
     FNetAmt->setReadOnly(true);
 }
 
+void SerNlab::showFigures()
+{
+    const QScopedValueRollback quiet(figuring_, true);
+    const ServiceTotals t = gridTotals();
+    FTotal->setText(t.total.text());
+    // The net amount the save posts: the total less the concession as typed;
+    // none while the concession reads as no amount ("1,000"), as the save
+    // refuses it.
+    const std::optional<ledger::Cents> concession = ledger::Cents::typedOrNothing(FConcess->text());
+    FNetAmt->setText(concession ? (t.total - *concession).text() : QString());
+    FLabTotal->setText(rt::plainNumber(t.lab.value()));
+    FServiceTotal->setText(rt::plainNumber(t.service.value()));
+}
+
 void SerNlab::concessionEdited()
 {
-    // A concession too large to count in cents is reported; the net amount then stays as it was.
-    ui::runHandler([&] { FNetAmt->setText((gridTotals().total - ledger::Cents::ofText(FConcess->text())).text()); });
+    if (!figuring_)
+        showFigures();
+}
+
+void SerNlab::lineCellChanged(int row, int col)
+{
+    if (figuring_ || !isLineRow(row) || (col != Qty && col != Rate && col != Amount))
+        return;
+    showLineAmount(row);
+    recalcServiceTotals();
+}
+
+void SerNlab::showLineAmount(int row)
+{
+    const QScopedValueRollback quiet(figuring_, true);
+    // A product past what can be counted in cents shows no amount: the save refuses the line.
+    try {
+        Fgrid->setTextMatrix(row, Amount,
+                             lineAmount(rt::val(Fgrid->textMatrix(row, Qty)), rt::val(Fgrid->textMatrix(row, Rate))).text());
+    } catch (const rt::OverflowError&) {
+        Fgrid->setTextMatrix(row, Amount, QString());
+    }
 }
 
 bool SerNlab::readBill(ServiceBill& bill)
@@ -364,7 +412,15 @@ bool SerNlab::readBill(ServiceBill& bill)
     bill.doctor = FDoctor->currentText();
     bill.company = FCompany->currentText();
     bill.ward = FWard->currentText();
-    bill.concession = ledger::Cents::ofText(FConcess->text());
+    // What was typed is saved as typed or not at all: a concession of
+    // "1,000" is no concession of 1, a quantity of "1.2.3" none of 1.2.
+    try {
+        bill.concession = ledger::Cents::typed(QStringLiteral("Concession"), FConcess->text());
+    } catch (const rt::TypedNumberRefused& e) {
+        ui::msgBox(e.message());
+        FConcess->setFocus();
+        return false;
+    }
     bill.authorised = FAuthorised->text();
     bill.credit = FCredit->isChecked();
     bill.userId = Session::userId();
@@ -373,8 +429,18 @@ bool SerNlab::readBill(ServiceBill& bill)
         l.slno = rt::toInt32(rt::val(Fgrid->textMatrix(r, SlNo)));
         l.particular = Fgrid->textMatrix(r, Particulars);
         l.doctor = Fgrid->textMatrix(r, Doctor);
-        l.qty = rt::val(Fgrid->textMatrix(r, Qty));
-        l.rate = rt::val(Fgrid->textMatrix(r, Rate));
+        for (const auto& [col, value] : {std::pair{int(Qty), &l.qty}, std::pair{int(Rate), &l.rate}}) {
+            try {
+                *value = rt::typedValue(QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r),
+                                        Fgrid->textMatrix(r, col));
+            } catch (const rt::TypedNumberRefused& e) {
+                ui::msgBox(e.message());
+                Fgrid->setRow(r);
+                Fgrid->setCol(col);
+                Fgrid->setFocus();
+                return false;
+            }
+        }
         l.amount = ledger::Cents::ofText(Fgrid->textMatrix(r, Amount));
         l.type = Fgrid->textMatrix(r, Type);
         l.printName = Fgrid->textMatrix(r, PrintName);
@@ -448,17 +514,22 @@ void SerNlab::quickAddSave()
         return;
     const QString ward = FWard->currentText();
     const QString company = FCompany->currentText();
-    const QString amount = FAddAmount->text();
-    static const QRegularExpression number(QStringLiteral("^\\s*-?(\\d|\\.\\d)"));
-    if (!number.match(amount).hasMatch()) {
-        ui::msgBox(QStringLiteral("Amount is not a Number"));
+    // The rate of every later bill: taken as typed, as the tariff masters
+    // take it, or refused in their words ("1,500" is no rate of 1).
+    double rate = 0;
+    try {
+        rate = rt::typedValue(Label6->text(), FAddAmount->text());
+        if (rate < 0)
+            throw rt::TypedNumberRefused(rt::negativeMessage(Label6->text(), FAddAmount->text()));
+    } catch (const rt::TypedNumberRefused& e) {
+        ui::msgBox(e.message());
         FAddAmount->setFocus();
         return;
     }
     const Tariff t = LType->text() == QLatin1String("Service Name") ? Tariff::Services : Tariff::Lab;
     bool added = false;
     const bool ok = ui::runOnR([&](db::Connection& r) {
-        added = tariffs::addRow(r, t, company, ward, FAddName->text(), rt::val(amount), Session::userId(),
+        added = tariffs::addRow(r, t, company, ward, FAddName->text(), rate, Session::userId(),
                              Clock::today());
     });
     if (!ok)

@@ -50,4 +50,40 @@ QString negativeMessage(const QString& caption, const QString& text)
     return caption + QStringLiteral(" cannot be negative: \"") + text + QStringLiteral("\"");
 }
 
+int significantDigits(const QString& text)
+{
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch > QLatin1Char('0') && ch <= QLatin1Char('9')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return 0;
+    int digits = 0;
+    for (qsizetype i = first; i <= last; ++i)
+        if (text.at(i).isDigit())
+            ++digits;
+    return digits;
+}
+
+QString tooManyDigitsMessage(const QString& caption, const QString& text)
+{
+    return caption + QStringLiteral(" has more than %1 significant digits: \"").arg(MaxSignificantDigits) + text +
+           QStringLiteral("\"");
+}
+
+double typedValue(const QString& caption, const QString& text)
+{
+    const std::optional<double> v = typedNumber(text);
+    if (!v)
+        throw TypedNumberRefused(notANumberMessage(caption, text));
+    if (significantDigits(text) > MaxSignificantDigits)
+        throw TypedNumberRefused(tooManyDigitsMessage(caption, text));
+    return *v == 0 ? 0.0 : *v;  // no "-0"
+}
+
 }  // namespace rt

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace rt {
 
@@ -29,5 +30,33 @@ QString notANumberMessage(const QString& caption, const QString& text);
 // more makes sense (a bed charge, a price):
 // "<caption> cannot be negative: "<text>"".
 QString negativeMessage(const QString& caption, const QString& text);
+
+// A number is kept in the database as a double, which holds 15 significant
+// digits exactly: a 16th would be changed on the way, never stored as typed.
+constexpr int MaxSignificantDigits = 15;
+
+// The significant digits of a plain number as typed: from its first digit
+// other than 0 to its last ("0.0500" has 1, "1200" 2, "12345678901234.56" 16);
+// 0 for a number that is 0.
+int significantDigits(const QString& text);
+
+// The one message for a number of more significant digits than a number
+// keeps: "<caption> has more than 15 significant digits: "<text>"".
+QString tooManyDigitsMessage(const QString& caption, const QString& text);
+
+// A typed number refused; message() is the whole text the clerk is shown.
+class TypedNumberRefused : public std::runtime_error {
+public:
+    explicit TypedNumberRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// The one reading of a number that a save takes from a box or cell
+// captioned `caption` (a fee, a concession, an amount, a rate, a price, a
+// quantity): typedNumber's value, refused with TypedNumberRefused in
+// notANumberMessage's words when the text is not a plain number, and in
+// tooManyDigitsMessage's when it has more significant digits than a number
+// keeps. Never a number other than the one typed.
+double typedValue(const QString& caption, const QString& text);
 
 }  // namespace rt

@@ -26,9 +26,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTableWidgetItem>
 
+#include <functional>
 #include <iterator>
 
 namespace inpatient {
@@ -106,6 +108,15 @@ DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
     LVisitType->installEventFilter(this);
     connect(LDoctor, &QListWidget::itemDoubleClicked, this, [this] { addLine(); });
     connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar k) { gridKey(k); });
+    // A visits, rate or share cell written by anything, keys or the program,
+    // prices its line again and totals the lines.
+    connect(Fgrid, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (figuring_ || (col != Visits && col != Rate && col != DocShare && col != Amount && col != DocAmount))
+            return;
+        showLineAmounts(row);
+        if (row >= 1 && row < NextVisitLine)
+            RecalcVisitTotal();
+    });
     connect(Fgrid, &ui::FlexGrid::gridDblClick, this, [this] {
         if (Fgrid->col() == VisitType)
             showVisitTypes();
@@ -189,6 +200,7 @@ void DocVisit::ResetVisitGrid()
     static const int widths[] = {500, 3000, 1000, 2000, 1000, 1000, 0};
     static const char* const headings[] = {"Slno",   "Doctor",   "No. Visits", "Visit Type", "Rate",
                                            "Amount", "Doc Type", "Doc Share",  "Doc Amount"};
+    const QScopedValueRollback quiet(figuring_, true);
     Fgrid->clearCells();
     for (int c = 0; c < int(std::size(widths)); ++c)
         Fgrid->setColWidth(c, widths[c]);
@@ -207,11 +219,38 @@ void DocVisit::ResetVisitGrid()
 
 void DocVisit::RecalcVisitTotal()
 {
+    // The sum the save posts: each line's amount in whole cents, as its cell shows it.
+    const QScopedValueRollback quiet(figuring_, true);
     FTotalAmount->setText(NoLinesTotal);
+    ledger::Cents total;
     for (int r = 1; r < NextVisitLine; ++r) {
         Fgrid->setTextMatrix(r, Slno, QString::number(r));
-        FTotalAmount->setText(rt::plainNumber(rt::val(FTotalAmount->text()) + rt::val(Fgrid->textMatrix(r, Amount))));
+        total += ledger::Cents::ofText(Fgrid->textMatrix(r, Amount));
+        FTotalAmount->setText(rt::plainNumber(total.value()));
     }
+}
+
+void DocVisit::showLineAmounts(int row)
+{
+    if (row < Fgrid->fixedRows())
+        return;
+    const QScopedValueRollback quiet(figuring_, true);
+    // Visits times rate and times share, to the cent the journal holds (1.5
+    // visits at 33.33 are 50, not 49.995), in plain decimals as the cells
+    // show numbers; a product past what can be counted in cents shows none.
+    DoctorVisitLine l;
+    l.visits = rt::val(Fgrid->textMatrix(row, Visits));
+    l.rate = rt::val(Fgrid->textMatrix(row, Rate));
+    l.share = rt::val(Fgrid->textMatrix(row, DocShare));
+    const auto shown = [](const std::function<ledger::Cents()>& amount) {
+        try {
+            return rt::plainNumber(amount().value());
+        } catch (const rt::OverflowError&) {
+            return QString();
+        }
+    };
+    Fgrid->setTextMatrix(row, Amount, shown([&] { return visitAmount(l); }));
+    Fgrid->setTextMatrix(row, DocAmount, shown([&] { return visitDocAmount(l); }));
 }
 
 void DocVisit::loadPatient()
@@ -274,10 +313,23 @@ void DocVisit::gridKey(QChar key)
             text += key;
         else if (k == 8 && !text.isEmpty())
             text.chop(1);
-        Fgrid->setTextMatrix(row, col, text);
-        const double visits = rt::val(Fgrid->textMatrix(row, Visits));
-        Fgrid->setTextMatrix(row, Amount, rt::plainNumber(visits * rt::val(Fgrid->textMatrix(row, Rate))));
-        Fgrid->setTextMatrix(row, DocAmount, rt::plainNumber(visits * rt::val(Fgrid->textMatrix(row, DocShare))));
+        // A key that would make an amount past what can be counted in cents
+        // is refused, as on the other bills: the cell keeps what it held,
+        // beside the amounts that go with it.
+        DoctorVisitLine l;
+        l.visits = rt::val(col == Visits ? text : Fgrid->textMatrix(row, Visits));
+        l.rate = rt::val(col == Rate ? text : Fgrid->textMatrix(row, Rate));
+        l.share = rt::val(col == DocShare ? text : Fgrid->textMatrix(row, DocShare));
+        if (ui::runHandler([&] {
+                visitAmount(l);
+                visitDocAmount(l);
+            })) {
+            {
+                const QScopedValueRollback quiet(figuring_, true);
+                Fgrid->setTextMatrix(row, col, text);
+            }
+            showLineAmounts(row);
+        }
     }
     if (k == 13 && col != VisitType)
         LDoctor->setFocus();  // on to the next doctor
@@ -299,6 +351,7 @@ void DocVisit::chooseVisitType()
     const QString type = ui::pickedText(LVisitType);
     Fgrid->setTextMatrix(row, VisitType, type);
     std::optional<VisitFee> fee;
+    const QScopedValueRollback quiet(figuring_, true);
     if (!ui::runOnR([&](db::Connection& r) {
             Fgrid->setTextMatrix(row, Rate, QStringLiteral("0"));
             Fgrid->setTextMatrix(row, DocShare, QStringLiteral("0"));
@@ -310,9 +363,7 @@ void DocVisit::chooseVisitType()
         Fgrid->setTextMatrix(row, Rate, rt::plainNumber(fee->rate));
         Fgrid->setTextMatrix(row, DocShare, rt::plainNumber(fee->share));
     }
-    const double visits = rt::val(Fgrid->textMatrix(row, Visits));
-    Fgrid->setTextMatrix(row, Amount, rt::plainNumber(visits * rt::val(Fgrid->textMatrix(row, Rate))));
-    Fgrid->setTextMatrix(row, DocAmount, rt::plainNumber(visits * rt::val(Fgrid->textMatrix(row, DocShare))));
+    showLineAmounts(row);
     LVisitType->hide();
     Fgrid->setFocus();
 }
@@ -368,17 +419,16 @@ bool DocVisit::save()
         // number typed, or nothing: "1,500" is no rate of 1.
         const std::pair<int, double*> cells[] = {{Visits, &l.visits}, {Rate, &l.rate}, {DocShare, &l.share}};
         for (const auto& [col, value] : cells) {
-            const QString text = Fgrid->textMatrix(r, col);
-            const std::optional<double> typed = rt::typedNumber(text);
-            if (!typed) {
-                ui::msgBox(rt::notANumberMessage(
-                    QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r), text));
+            try {
+                *value = rt::typedValue(QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r),
+                                        Fgrid->textMatrix(r, col));
+            } catch (const rt::TypedNumberRefused& e) {
+                ui::msgBox(e.message());
                 Fgrid->setRow(r);
                 Fgrid->setCol(col);
                 Fgrid->setFocus();
                 return false;
             }
-            *value = *typed;
         }
         bill.lines.push_back(l);
     }

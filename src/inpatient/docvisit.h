@@ -70,6 +70,10 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // A line's amount and doctor's amount from its visits, rate and share.
+    void showLineAmounts(int row);
+    bool figuring_ = false;  // the form itself is writing cells or the total
+
     struct Loaded {
         int patient = 0;
         int stay = 0;

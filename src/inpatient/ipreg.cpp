@@ -358,8 +358,18 @@ bool IPReg::save()
     // The right is checked again at the save: a later login may lack it.
     if (!ui::rightAssigned(QStringLiteral("IP Registration")))
         return false;
+    // The patient whose lookup filled the form, and only while the number box
+    // still holds his number: a number typed over it without Enter, or a box
+    // a refused lookup emptied, names nobody yet.
+    const std::optional<int> typed = registration::patientNumberOf(FRegno->text());
+    if (!loaded_ || !typed || *typed != loaded_->icode ||
+        registration::patientNumberOf(FICode->text()) != loaded_->icode) {
+        ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
+        FRegno->setFocus();
+        return false;
+    }
     Admission a;
-    a.patient = registration::patientNumberOf(FICode->text()).value_or(0);
+    a.patient = loaded_->icode;
     a.name = FName->text();
     a.dateText = FToday->text();
     a.timeText = FTime->text();

@@ -11,6 +11,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 namespace inpatient {
 
 namespace {
@@ -42,7 +45,76 @@ db::Shown ratesShown(const std::optional<BedRates>& r)
             {QStringLiteral("the other charges"), amount(&BedRates::others)}};
 }
 
+QString momentText(const QDate& d, const std::optional<QTime>& t)
+{
+    QString s = rt::dateText(d);
+    if (t)
+        s += QLatin1Char(' ') + t->toString(QStringLiteral("HH:mm"));
+    return s;
+}
+
+// A moment to the minute, as the screens type it, on the wall clock the rows are stamped with.
+QDateTime minuteOf(const QDate& d, const QTime& t)
+{
+    return QDateTime(d, QTime(t.hour(), t.minute()), Qt::UTC);
+}
+
+// The patient's stays as they stand, current rows only, oldest first.
+std::vector<EarlierStay> staysOf(db::Connection& c, int patient)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select ICode, RDICode, Ward, Bedno, Status, DOA, TOA, DOD, TOD "
+                                                "from IPPatientD where Active = 'T' and RFIcode = ? order by ICode"),
+                                 {patient});
+    std::vector<EarlierStay> out;
+    for (; !rs.eof(); rs.next()) {
+        EarlierStay s;
+        s.stay = rt::toInt32(rs.number(0));
+        s.episode = rt::toInt32(rs.number(1));
+        s.ward = rt::trimBlanks(rs.textOr(2));
+        s.bedNo = rt::trimBlanks(rs.textOr(3));
+        const QString status = rt::trimBlanks(rs.textOr(4));
+        s.open = status == QLatin1String("ADMITTED");
+        s.began = rs.dateOr(5);
+        s.beganAt = storedTimeOfDay(rs.textOr(6));
+        s.ended = rs.dateOr(7);
+        // A stay closed by a transfer keeps the time its row was written
+        // beside the transfer date, which is no moment of the transfer: its
+        // date alone counts, and the stay that followed it covers the rest.
+        s.discharged = status == QLatin1String("DISCHARGE");
+        if (s.discharged)
+            s.endedAt = storedTimeOfDay(rs.textOr(8));
+        out.push_back(s);
+    }
+    return out;
+}
+
 }  // namespace
+
+QString overlapMessage(const EarlierStay& earlier, const QDate& date, const QTime& time)
+{
+    const QString where = QStringLiteral("stay %1 of this patient (admission %2, %3 bed %4)")
+                              .arg(earlier.stay)
+                              .arg(earlier.episode)
+                              .arg(earlier.ward, earlier.bedNo);
+    if (earlier.open)
+        return QStringLiteral("Admission refused: the %1, begun on %2, is still open. Discharge it first.")
+            .arg(where, momentText(earlier.began, earlier.beganAt));
+    // The end as far as the row tells it: a discharge without a time that
+    // reads as one lasts its whole day, a transfer's date (the stay after it
+    // goes on) begins its day, and a stay written to end before it began
+    // ends no earlier than it began.
+    const QDate endDay = earlier.ended.isValid() ? earlier.ended : earlier.began;
+    if (!endDay.isValid())
+        return {};
+    QDateTime end = minuteOf(endDay, earlier.endedAt.value_or(earlier.discharged ? QTime(23, 59) : QTime(0, 0)));
+    if (earlier.began.isValid())
+        end = std::max(end, minuteOf(earlier.began, earlier.beganAt.value_or(QTime(0, 0))));
+    if (minuteOf(date, time) > end)
+        return {};
+    return QStringLiteral("Admission dated %1 is not after the %2, from %3 to %4. Correct the date and time.")
+        .arg(momentText(date, time), where, momentText(earlier.began, earlier.beganAt),
+             momentText(endDay, earlier.endedAt));
+}
 
 QTime admissionTime(const QString& text)
 {
@@ -80,6 +152,11 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     const std::optional<registration::PatientRow> patient = registration::currentPatient(c, a.patient);
     if (!patient || patient->admitted())
         throw AdmissionRefused(Kind::NotAdmissible, NotAdmissible);
+    // Stays never overlap: a stay still open, or one that ends at or after
+    // the moment typed, would have its days charged twice.
+    for (const EarlierStay& earlier : staysOf(c, a.patient))
+        if (const QString refusal = overlapMessage(earlier, doa, toa); !refusal.isEmpty())
+            throw AdmissionRefused(Kind::OverlapsStay, refusal);
     // The episode and stay carry the name, ailment and mother the form showed.
     if (a.shownPatient)
         db::requireAsShown(QStringLiteral("the registration of patient %1").arg(a.patient),

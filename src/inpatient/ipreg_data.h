@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 namespace inpatient {
@@ -50,7 +51,7 @@ struct AdmissionSaved {
 // the clerk sees. Nothing has been written.
 class AdmissionRefused : public std::runtime_error {
 public:
-    enum class Kind { NoWardOrBed, BadDateTime, OutOfOrder, NotAdmissible, BedOccupied };
+    enum class Kind { NoWardOrBed, BadDateTime, OutOfOrder, NotAdmissible, BedOccupied, OverlapsStay };
     AdmissionRefused(Kind kind, const QString& message)
         : std::runtime_error(message.toStdString()), kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -78,10 +79,32 @@ public:
 // showed (BedChanged when they differ from the bed's rates now).
 // `now`, the moment of the save, stamps the episode's and stay's DOD/TOD and
 // the doctors' rows; an admission dated later than it by more than the
-// clock's drift is refused (OutOfOrder).
+// clock's drift is refused (OutOfOrder). Stays never overlap: inside the
+// transaction the patient's stays are read again, and the admission is
+// refused (OverlapsStay, in overlapMessage's words) while one of them is
+// open, or when its moment is at or before the end of one of them.
 // Throws AdmissionRefused, db::ChangedElsewhere (nothing written) or
 // db::DbError (rolled back).
 AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateTime& now);
+
+// One stay of a patient as the admission compares with it: where it lay,
+// when it began and, once closed, when it ended (a time of day only where
+// the row holds one that reads as such).
+struct EarlierStay {
+    int stay = 0, episode = 0;
+    QString ward, bedNo;
+    bool open = false;        // 'ADMITTED'
+    bool discharged = false;  // 'DISCHARGE'; any other closed stay was closed by a transfer
+    QDate began;
+    std::optional<QTime> beganAt;
+    QDate ended;
+    std::optional<QTime> endedAt;
+};
+
+// Why an admission dated `date` at `time` may not begin after `earlier`:
+// empty when it may. The message names the earlier stay, its admission,
+// ward, bed and moments.
+QString overlapMessage(const EarlierStay& earlier, const QDate& date, const QTime& time);
 
 // The admission time as typed: "hh:mm" (or "hh:mm:ss") of a valid time of day.
 QTime admissionTime(const QString& text);

@@ -4,6 +4,7 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/typednumber.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace inpatient {
 
@@ -83,6 +85,22 @@ WardMed::WardMed() : ui::Form(QStringLiteral("WardMed"))
     FRFICode->installEventFilter(this);
     LItems->installEventFilter(this);
     connect(Fgrid, &ui::FlexGrid::keyPress, this, [this](QChar k) { gridKey(k); });
+    // A quantity or rate written by anything but the quantity keys: the
+    // line's amount and the total follow it.
+    connect(Fgrid, &QTableWidget::cellChanged, this, [this](int row, int col) {
+        if (figuring_ || row < 1 || row >= NextRow || (col != Qty && col != Rate && col != Amount))
+            return;
+        {
+            const QScopedValueRollback quiet(figuring_, true);
+            QString amount;  // none for a product past what can be counted in cents
+            try {
+                amount = lineAmountText(Fgrid->textMatrix(row, Qty), Fgrid->textMatrix(row, Rate));
+            } catch (const rt::OverflowError&) {
+            }
+            Fgrid->setTextMatrix(row, Amount, amount);
+        }
+        RecalcIssueTotal();
+    });
     connect(BremoveItem, &QPushButton::clicked, this, [this] { removeItem(); });
     connect(BClear, &QPushButton::clicked, this, [this] { clear(); });
     connect(BSave, &QPushButton::clicked, this, [this] { save(); });
@@ -230,6 +248,7 @@ void WardMed::gridKey(QChar key)
         // the cell keeps what it held, beside the amount that goes with it.
         QString amount;
         if (ui::runHandler([&] { amount = lineAmountText(qty, Fgrid->textMatrix(row, Rate)); })) {
+            const QScopedValueRollback quiet(figuring_, true);
             Fgrid->setTextMatrix(row, Qty, qty);
             Fgrid->setTextMatrix(row, Amount, amount);
             RecalcIssueTotal();
@@ -241,12 +260,15 @@ void WardMed::gridKey(QChar key)
 
 void WardMed::RecalcIssueTotal()
 {
+    // The total the save posts: the lines' amounts in whole cents.
+    const QScopedValueRollback quiet(figuring_, true);
     FTotal->setEnabled(true);
     FTotal->setText(QStringLiteral("0.00"));
+    ledger::Cents total;
     for (int i = 1; i < NextRow; ++i) {
         Fgrid->setTextMatrix(i, SL, QString::number(i));
-        FTotal->setText(rt::formatNumber(rt::val(FTotal->text()) + rt::val(Fgrid->textMatrix(i, Amount)),
-                                         QStringLiteral("#####0.00")));
+        total += ledger::Cents::ofText(Fgrid->textMatrix(i, Amount));
+        FTotal->setText(total.text());
     }
     FTotal->setEnabled(false);
 }
@@ -272,6 +294,7 @@ void WardMed::clear()
     FTotal->setText(QStringLiteral("0"));
     for (QLineEdit* b : {FCompany, FAge, FRDICode})
         b->clear();
+    const QScopedValueRollback quiet(figuring_, true);
     while (Fgrid->rows() > 7)
         Fgrid->removeItem(1);
     for (int r = 1; r <= 6; ++r)
@@ -302,8 +325,19 @@ bool WardMed::save()
         WardIssueLine l;
         l.slno = rt::toInt32(rt::val(Fgrid->textMatrix(r, SL)));
         l.item = Fgrid->textMatrix(r, ItemName);
-        l.rate = rt::val(Fgrid->textMatrix(r, Rate));
-        l.qty = rt::val(Fgrid->textMatrix(r, Qty));
+        // Saved as typed or not at all: a quantity of "1.2.3" is none of 1.2.
+        for (const auto& [col, value] : {std::pair{int(Qty), &l.qty}, std::pair{int(Rate), &l.rate}}) {
+            try {
+                *value = rt::typedValue(QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r),
+                                        Fgrid->textMatrix(r, col));
+            } catch (const rt::TypedNumberRefused& e) {
+                ui::msgBox(e.message());
+                Fgrid->setRow(r);
+                Fgrid->setCol(col);
+                Fgrid->setFocus();
+                return false;
+            }
+        }
         l.batch = Fgrid->textMatrix(r, Batch);
         l.expiryText = Fgrid->textMatrix(r, Expiry);
         issue.lines.push_back(l);

@@ -63,6 +63,7 @@ protected:
 
 private:
     void setUpGrid();
+    bool figuring_ = false;  // the form itself is writing a line's amount or the total
 
     struct Loaded {
         int patient = 0;

@@ -196,22 +196,33 @@ void LabRep::billPath()
         return;
     }
     ui::runHandler([&] {
-        const int receiptNo = rt::toInt32(rt::val(FReceiptNo->text()));
-        const std::optional<Bill> bill = findBill(receiptNo);
+        // The report on the form stays, with its bill's number and lines.
+        const auto keepReport = [&] {
+            FReceiptNo->setText(loaded_ ? loaded_->receiptText : QString());
+            if (loaded_ && loaded_->receiptNo > 0)
+                DTestNames->addItems(billLines(loaded_->receiptNo));
+        };
+        // A receipt number is a whole number in digits, as a patient number
+        // is: "10005x" is no receipt 10005, and finds none.
+        const std::optional<int> receiptNo = registration::patientNumberOf(FReceiptNo->text());
+        const std::optional<Bill> bill = receiptNo ? findBill(*receiptNo) : std::nullopt;
         if (!bill) {
             ui::msgBox(QStringLiteral("Receipt Not Found"));
+            // A number mistyped by one digit does not take the results typed with it.
+            if (!mayDiscardResults()) {
+                keepReport();
+                FReceiptNo->setFocus();
+                return;
+            }
             clear();
             FLabNo->setFocus();
             return;
         }
         // Another patient's bill starts a new report, and so does another
         // bill of a patient from outside: they are all patient 0.
-        if (loaded_ && (loaded_->patient != bill->patient || (bill->patient == 0 && loaded_->receiptNo != receiptNo))) {
+        if (loaded_ && (loaded_->patient != bill->patient || (bill->patient == 0 && loaded_->receiptNo != *receiptNo))) {
             if (!mayDiscardResults()) {
-                // The report on the form stays, with its bill's number and lines.
-                FReceiptNo->setText(loaded_->receiptText);
-                if (loaded_->receiptNo > 0)
-                    DTestNames->addItems(billLines(loaded_->receiptNo));
+                keepReport();
                 return;
             }
             clearKeeping(FReceiptNo);
@@ -222,9 +233,9 @@ void LabRep::billPath()
         FAge->setText(bill->age);
         FRefDoctor->setText(bill->doctor);
         setSex(bill->sex);
-        loaded_ = Loaded{bill->patient, receiptNo, rt::toInt32(rt::val(bill->rdiCode)), rt::trimBlanks(FRFCode->text()),
+        loaded_ = Loaded{bill->patient, *receiptNo, rt::toInt32(rt::val(bill->rdiCode)), rt::trimBlanks(FRFCode->text()),
                          rt::trimBlanks(FReceiptNo->text())};
-        DTestNames->addItems(billLines(receiptNo));
+        DTestNames->addItems(billLines(*receiptNo));
         for (int i = 0; i < DTestNames->count(); ++i)
             placeTests(DTestNames->item(i)->text());
         FLabNo->setFocus();
@@ -251,14 +262,22 @@ void LabRep::walkInPatient()
     ui::runHandler([&] {
         // A text that names no patient finds none, without a query, and the
         // report keeps the patient it has.
-        if (const std::optional<int> patientNo = registration::patientNumberOrNone(FRFCode->text())) {
-            if (loaded_ && loaded_->patient != *patientNo) {
-                if (!mayDiscardResults()) {
+        const std::optional<int> patientNo = registration::patientNumberOrNone(FRFCode->text());
+        const bool another = patientNo && loaded_ && loaded_->patient != *patientNo;
+        // Another patient starts a new report; the same one, or a number that
+        // names nobody, starts placing tests in row 1 again, over the rows
+        // that hold results: either way typed results go only when the user
+        // says so.
+        if (another || (resultsTyped_ && NextResultRow > 1)) {
+            if (!mayDiscardResults()) {
+                if (loaded_)
                     FRFCode->setText(loaded_->patientText);  // the report on the form stays
-                    return;
-                }
-                clearKeeping(FRFCode);  // another patient starts a new report
+                return;
             }
+            if (another)
+                clearKeeping(FRFCode);
+        }
+        if (patientNo) {
             if (const std::optional<Patient> p = *patientNo ? findPatient(*patientNo) : std::nullopt) {
                 FName->setText(p->name);
                 FAge->setText(p->age);

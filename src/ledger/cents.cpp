@@ -1,6 +1,7 @@
 #include "ledger/cents.h"
 
 #include "common/runtime.h"
+#include "common/typednumber.h"
 
 namespace ledger {
 
@@ -12,6 +13,30 @@ Cents Cents::of(double amount)
 Cents Cents::ofText(const QString& text)
 {
     return of(rt::val(text));
+}
+
+Cents Cents::typed(const QString& caption, const QString& text)
+{
+    const double v = rt::typedValue(caption, text);
+    try {
+        return of(v);
+    } catch (const rt::OverflowError&) {
+        throw rt::TypedNumberRefused(tooLargeMessage(caption, text));
+    }
+}
+
+std::optional<Cents> Cents::typedOrNothing(const QString& text)
+{
+    try {
+        return typed(QString(), text);
+    } catch (const rt::TypedNumberRefused&) {
+        return std::nullopt;
+    }
+}
+
+QString Cents::tooLargeMessage(const QString& caption, const QString& text)
+{
+    return caption + QStringLiteral(" is more than an amount can hold: \"") + text + QStringLiteral("\"");
 }
 
 QString Cents::text() const

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <compare>
+#include <optional>
 
 namespace ledger {
 
@@ -22,8 +23,24 @@ public:
     // is -10.13). Throws rt::OverflowError for an amount of 2^53 cents or more.
     static Cents of(double amount);
     // What an amount box or cell holds: the number its text begins with
-    // (rt::val), rounded as `of` rounds it.
+    // (rt::val), rounded as `of` rounds it. For a figure the program itself
+    // wrote (a line's amount, a total); never for what a clerk typed.
     static Cents ofText(const QString& text);
+    // An amount as a clerk typed it into the box or cell captioned `caption`
+    // (a fee, a concession, a voucher's debit): read as rt::typedValue reads
+    // it and rounded as `of` rounds it; an empty box is 0. Refused with
+    // rt::TypedNumberRefused, in words that name the box, when the text is
+    // not a plain number, has more than 15 significant digits, or is past
+    // what can be counted in cents: "1,500" never becomes 1, nor
+    // 12345678901234.56 a 12345678901234.6.
+    static Cents typed(const QString& caption, const QString& text);
+    // The same reading for a figure shown beside the box (a total, a net
+    // amount): nothing when the box would be refused, so that no figure is
+    // shown that its save would not post.
+    static std::optional<Cents> typedOrNothing(const QString& text);
+    // "<caption> is more than an amount can hold: "<text>"": an amount of
+    // 2^53 cents or more (some 90 million millions).
+    static QString tooLargeMessage(const QString& caption, const QString& text);
     static constexpr Cents fromCount(long long cents) { return Cents(cents); }
 
     constexpr long long count() const { return n_; }

@@ -4,6 +4,8 @@
 #include "common/db/sqlfill.h"
 #include "common/db/storedsql.h"
 #include "common/runtime.h"
+#include "common/typednumber.h"
+#include "ledger/cents.h"
 #include "masters/lookups.h"
 
 #include <vector>
@@ -17,11 +19,24 @@ QString number(const QString& text)
     return rt::plainNumber(rt::val(text));
 }
 
-// A fee as the fee boxes show it, from a returned value (its leading number; Null reads 0).
-QString feeText(const db::Recordset& rs, int field)
+// A fee as the fee boxes show it, from a returned value; Null reads 0. A
+// value returned as text is taken as the number it is or refused, as a
+// typed fee is: "1,500" is no fee of 1.
+QString feeText(const db::Recordset& rs, int field, const QString& caption)
 {
-    const double v = rs.isNull(field) ? 0.0 : rt::val(rs.value(field).toString());
-    return rt::amountText(v);
+    if (rs.isNull(field))
+        return rt::amountText(0);
+    // A query's own arithmetic may return more digits than a typed fee has:
+    // that is a number, rounded to cents as every amount is.
+    const QString text = rt::valueText(rs.value(field));
+    const std::optional<double> v = rt::typedNumber(text);
+    if (!v)
+        throw db::DbError(db::errors::BadArgument, rt::notANumberMessage(caption, text));
+    try {
+        return ledger::Cents::of(*v).text();
+    } catch (const rt::OverflowError&) {
+        throw db::DbError(db::errors::BadArgument, ledger::Cents::tooLargeMessage(caption, text));
+    }
 }
 
 QString totalOf(const QString& regFee, const QString& consult)
@@ -118,7 +133,8 @@ OPFeeResult CalcOPFees::run(db::Connection& c, OPFeeInputs v)
             if (rs.rowCount() && rs.fieldCount() < 2)
                 throw db::DbError(db::errors::BadArgument, QStringLiteral("it returns fewer than two columns"));
             if (rs.rowCount())
-                take(feeText(rs, 0), feeText(rs, 1));
+                take(feeText(rs, 0, QStringLiteral("its registration fee")),
+                     feeText(rs, 1, QStringLiteral("its consultation fee")));
         } catch (const db::DbError& e) {
             res.ok = false;
             res.error = QStringLiteral("The fee query \"OPREG\" %1 failed: %2").arg(q.icode, e.description());

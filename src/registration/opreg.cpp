@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/typednumber.h"
 #include "common/ui/controls.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
@@ -405,7 +406,11 @@ void OPReg::calcOPFees()
 
 void OPReg::updateTotal()
 {
-    FTotal->setText(rt::amountText(rt::val(FRegFee->text()) + rt::val(FConsult->text())));
+    // The total the save posts, in cents; none while a fee is no amount as
+    // typed ("1,500"), which the save refuses.
+    const std::optional<ledger::Cents> regFee = ledger::Cents::typedOrNothing(FRegFee->text());
+    const std::optional<ledger::Cents> consult = ledger::Cents::typedOrNothing(FConsult->text());
+    FTotal->setText(regFee && consult ? (*regFee + *consult).text() : QString());
 }
 
 void OPReg::showAgeFromDob()
@@ -456,7 +461,7 @@ bool OPReg::save()
     if (!ui::rightAssigned(QStringLiteral("OP Registration")))
         return false;
     if (!loadedPatient_) {
-        ui::msgBox(QStringLiteral("No patient is loaded: type the patient number and press Enter."));
+        ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
         FICode->setFocus();
         return false;
     }
@@ -473,12 +478,24 @@ bool OPReg::save()
     v.userId = Session::userId();
     if (loadedRow_ && loadedRow_->icode == loadedPatient_)
         v.shownPatient = loadedRow_;
+    // A fee typed by hand is posted as typed or not at all: "1,500" is no fee of 1.
+    const struct {
+        QLineEdit* box;
+        QString caption;  // as the label beside it reads
+        ledger::Cents* fee;
+    } fees[] = {{FRegFee, QStringLiteral("Reg Fee"), &v.regFee}, {FConsult, QStringLiteral("Consultation"), &v.consult}};
+    for (const auto& [box, caption, fee] : fees) {
+        try {
+            *fee = ledger::Cents::typed(caption, box->text());
+        } catch (const rt::TypedNumberRefused& e) {
+            ui::msgBox(e.message());
+            box->setFocus();
+            return false;
+        }
+    }
     OPSaved saved;
     const bool ok = ui::runOnR([&](db::Connection& r) {
         QScopedValueRollback busy(busy_, true);
-        // Made here, so that a fee too large to count in cents is reported as a failure.
-        v.regFee = ledger::Cents::ofText(FRegFee->text());
-        v.consult = ledger::Cents::ofText(FConsult->text());
         saved = saveOPVisit(r, v, Clock::now());
     });
     if (!ok)

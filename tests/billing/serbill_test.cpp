@@ -483,7 +483,7 @@ TEST_F(ServiceBillForm, QuickAddWritesTheTableItsCaptionNamesAndRefusesAnExistin
     QTest::keyClicks(f->FAddAmount, QStringLiteral("abc"));
     ui::script::clearShown();
     f->BAddSave->click();
-    EXPECT_EQ(ui::script::last(), QStringLiteral("Amount is not a Number"));
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Amount must be a number as typed: \"abc\""));
     EXPECT_FALSE(f->FNEW->isHidden());
     f->FAddAmount->setText(QStringLiteral("80"));
     f->BAddSave->click();

@@ -252,7 +252,8 @@ TEST_F(DocVisitForm, GridKeysTypeVisitsRateAndShareAndComputeTheAmounts)
         {"2.", QChar(u'5'), "2.5", "375", "125"},     {"", QChar(u'-'), "-", "0", "0"},
         {"-", QChar(u'1'), "-1", "-150", "-50"},      {"12", QChar(8), "1", "150", "50"},
         {"", QChar(8), "", "0", "0"},                 {"12", QChar(27), "12", "1800", "600"},
-        {"123456789012", QChar(u'3'), "1234567890123", "185185183518450", "61728394506150"},
+        // 1234567890123 x 150 cannot be counted in cents: the key is refused.
+        {"123456789012", QChar(u'3'), "123456789012", "18518518351800", "6172839450600"},
     };
     for (const Case& c : cases) {
         f->Fgrid->setTextMatrix(1, 2, QString::fromLatin1(c.before));
@@ -546,7 +547,8 @@ TEST_F(DocVisitForm, SavePostsDrRaosTwoFirstVisitsEmptiesTheFormAndPrints)
     type(f, 1, 2, QStringLiteral("3"));
     chooseVisit(f, 2, QStringLiteral("First Visit"));
     type(f, 3, 2, QStringLiteral("1"));
-    EXPECT_EQ(f->Fgrid->textMatrix(1, 5), "99.999");
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 5), "100");  // to the cent the journal holds
+    EXPECT_EQ(f->FTotalAmount->text(), "100");
     f->BSave->click();
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
     EXPECT_EQ(prints, QStringList{"Doctor Visit| 10003|"});

@@ -2,74 +2,13 @@
 // amount typed as 10.125 into the screen reaches the journal as 10.13, the
 // cents it has always posted (halves away from zero), and the document's
 // other lines follow from it in whole cents; on both engines.
-#include "admission_fixture.h"
-#include "docvisit_fixture.h"
-#include "support/printed.h"
-
-#include "billing/payments.h"
-#include "billing/pharmacybilling.h"
-#include "billing/serbill.h"
-#include "common/session.h"
-#include "common/ui/flexgrid.h"
-#include "common/ui/msgbox.h"
-#include "common/ui/registry.h"
-#include "inpatient/docvisit.h"
-#include "inpatient/wardmed.h"
-#include "registration/opreg.h"
-#include "shell/formlist.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
+#include "documents_fixture.h"
 
 #include <functional>
 
-using tst::exec;
-using tst::rowsOf;
-
 namespace {
 
-template <class Form>
-Form* open(const char* name)
-{
-    auto* f = dynamic_cast<Form*>(ui::forms().show(QString::fromLatin1(name)));
-    QApplication::setActiveWindow(f);
-    return f;
-}
-
-// Types into a box over whatever it holds, as a clerk selects it and types.
-void typeOver(QLineEdit* box, const QString& keys)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, keys);
-}
-
-void pick(QListWidget* list, const QString& entry)
-{
-    list->setFocus();
-    list->setCurrentItem(list->findItems(entry, Qt::MatchExactly).value(0));
-    QTest::keyClick(list, Qt::Key_Return);
-}
-
-void choose(QComboBox* box, const QString& entry)
-{
-    box->setFocus();
-    box->setCurrentIndex(box->findText(entry));
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
-void at(ui::FlexGrid* grid, int row, int col)
-{
-    grid->setFocus();
-    grid->setRow(row);
-    grid->setCol(col);
-}
+using namespace documentstest;
 
 // The out-patient visit: the registration fee typed over the doctor's tariff.
 void opVisit()
@@ -133,7 +72,7 @@ void doctorsVisits()
     QTest::keyClicks(f->Fgrid, QStringLiteral("10.125"));
     at(f->Fgrid, 1, 2);
     QTest::keyClicks(f->Fgrid, QStringLiteral("1"));
-    EXPECT_EQ(f->Fgrid->textMatrix(1, 5), QStringLiteral("10.125"));
+    EXPECT_EQ(f->Fgrid->textMatrix(1, 5), QStringLiteral("10.13"));  // to the cent the journal holds
     QTest::mouseClick(f->BSave, Qt::LeftButton);
 }
 
@@ -180,77 +119,7 @@ struct Document {
     QStringList journal;  // DrCr, ledger, particulars, debit, credit of its lines
 };
 
-class TypedAmountReachesTheJournal : public tst::SchemaDbTest {
-protected:
-    void SetUp() override
-    {
-        tst::SchemaDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        registerForms();
-        tst::logIn(QStringLiteral("clerk1"),
-                   {QStringLiteral("Login"), QStringLiteral("OP Registration"), QStringLiteral("Pharmacy Billing"),
-                    QStringLiteral("Service and Lab"), QStringLiteral("Service Lab"), QStringLiteral("IP Doctor Visit"),
-                    QStringLiteral("Ward Medicine"), QStringLiteral("Payments and Receipts")});
-        site();
-    }
-    void TearDown() override
-    {
-        Session::logout();
-        tst::SchemaDbTest::TearDown();
-    }
-
-    // Out-patient ward "OPD-A" and "General Ward" of "General", with doctor
-    // "Rao" and his tariff of 50 and 200, the laboratory and service rates
-    // and patient 1002; GENERAL "Ward A", where patient 1005 lies, with Dr
-    // Rao's fee of 150 a first visit; two stock items and the voucher's
-    // section "Donations".
-    static void site()
-    {
-        generalWards();
-        exec(QStringLiteral("insert into DepartmentM values ('T', 'DP', 1, 'Cardiology', 'IN', '', -1, 0, 'Doctor', ?)"),
-             {QDate(2026, 11, 2)});
-        exec(QStringLiteral("insert into DoctorM values ('T', 'D1', 1, 'Rao', '', '', '', '', '', '', '', '', '', '', '', "
-                            "'Consultant', 'Cardiology', 'MD', ?)"),
-             {QDate(2026, 11, 2)});
-        exec(QStringLiteral("insert into DoctorTypeM values ('T', 'R', 1, 'Consultant', 'General', 'OPD-A', 'First Visit', "
-                            "50, 200, 0, 'su', ?)"),
-             {QDate(2026, 11, 2)});
-        for (const auto& [table, name, rate] : {std::tuple{"LabM1", "CBC", 150.0}, std::tuple{"ServiceM", "Dressing", 17.5}})
-            exec(QStringLiteral("insert into %1 values ('T', 'INS', 1, 'General', 'General Ward', ?, ?, ?, 'su', ?)")
-                     .arg(QLatin1String(table)),
-                 {QString::fromLatin1(name), QString::fromLatin1(name), rate, QDate(2026, 11, 2)});
-        tst::patient({.icode = 1002,
-                      .name = QStringLiteral("Asha Rao"),
-                      .dob = QDate(1990, 6, 15),
-                      .tob = QStringLiteral("10:30"),
-                      .sex = QStringLiteral("F"),
-                      .company = QStringLiteral("General"),
-                      .ward = QStringLiteral("OPD-A"),
-                      .status = QStringLiteral("T"),
-                      .mother = 0});
-
-        iptest::standardSite();
-        docvisittest::doctorType(QStringLiteral("Dr Rao"), QStringLiteral("Consultant"));
-        docvisittest::fee(QStringLiteral("Consultant"), QStringLiteral("GENERAL"), QStringLiteral("Ward A"),
-                          QStringLiteral("First Visit"), 150, 50);
-        iptest::patient(1005, QStringLiteral("P1005"), QStringLiteral("T"));
-        iptest::admit(1005, QStringLiteral("Ward A"), QStringLiteral("1"));
-        iptest::item(QStringLiteral("Paracetamol"), 2.5, QStringLiteral("B1"), QDate(2027, 3, 31));
-        iptest::item(QStringLiteral("ORS Sachet"), 1, QString(), QDate());
-        exec(QStringLiteral("insert into SectionM values ('T', 'INS', 1, 'Donations', 'ALL', '', 'su', ?, '09:00:00')"),
-             {QDate(2026, 11, 2)});
-    }
-
-    static void generalWards()
-    {
-        for (const auto& [name, beds] : {std::pair{"OPD-A", 0}, std::pair{"General Ward", 10}})
-            exec(QStringLiteral("insert into WardM values ('T', 'W', 1, 'General', 'W', ?, ?, 0, 0, 0, 0, 0, 0, ?, 'su')"),
-                 {QString::fromLatin1(name), beds, QDate(2026, 11, 2)});
-    }
-
-    tst::PrintedDocuments printed;  // the saves print into it, not into the report window
-};
+class TypedAmountReachesTheJournal : public documentstest::Documents {};
 
 TEST_P(TypedAmountReachesTheJournal, OnEveryDocument)
 {

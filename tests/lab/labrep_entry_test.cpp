@@ -326,8 +326,12 @@ TEST_F(LabRepEntry, AnotherWalkInPatientStartsANewReportTheSamePatientOverwrites
     pickCharge(f, QStringLiteral("CBC"));
     f->Fgrid->setRow(1);
     QTest::keyClicks(f->Fgrid, QStringLiteral("180"));
-    // The same patient again: the next charge overwrites from row 1, the rows below keep theirs.
+    // The same patient again: asked first, as the typed result would go;
+    // then the next charge overwrites from row 1, the rows below keep theirs.
     typeEnter(f->FRFCode, QStringLiteral("1001"));
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{QStringLiteral("The results typed are not saved. Discard them and start a new report?")});
+    ui::script::clearShown();
     EXPECT_EQ(f->NextResultRow, 1);
     EXPECT_EQ(f->FName->text(), QStringLiteral("Asha Menon"));
     typeEnter(f->FLabNo, QStringLiteral("L1"));

@@ -624,6 +624,68 @@ TEST_P(LabRepLoaded, ARecallAsksBeforeTypedResultsAreDiscarded)
     EXPECT_EQ(rowsOf(QStringLiteral("select * from LabReportD where ICode = 57 order by Slno")), stored57);
 }
 
+// A receipt number mistyped over a loaded bill with typed results finds no
+// bill: the form says so and asks before the results go. No keeps the
+// report with the bill it was typed for, to be saved under it; Yes clears
+// the form as the message always did. Nothing typed: nothing to ask.
+TEST_P(LabRepLoaded, AReceiptNotFoundAsksBeforeTypedResultsAreDiscarded)
+{
+    const QString notFound = QStringLiteral("Receipt Not Found");
+    const QString question = QStringLiteral("The results typed are not saved. Discard them and start a new report?");
+    const struct {
+        const char* receipt;  // typed over 10005, then Enter
+        bool typed;           // results typed since the bill was loaded
+        ui::Answer answer;
+        QStringList shown;
+        bool kept;
+    } cases[] = {
+        {"100051", true, ui::Answer::No, {notFound, question}, true},  // one digit too many
+        {"10005x", true, ui::Answer::No, {notFound, question}, true},  // not a number: no bill 10005
+        {"1005", true, ui::Answer::Yes, {notFound, question}, false},
+        {"100051", false, ui::Answer::Yes, {notFound}, false},
+    };
+    auto* f = openForm();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.receipt);
+        f->clear();
+        typeEnter(f->FReceiptNo, QStringLiteral("10005"));
+        typeEnter(f->FLabNo, QStringLiteral("77"));
+        if (c.typed)
+            for (int r = 1; r <= 5; ++r)
+                result(f, r, QStringLiteral("r%1").arg(r));
+        ui::script::clearShown();
+        ui::script::answer(ui::Answer::Ok);  // "Receipt Not Found"
+        if (c.typed)
+            ui::script::answer(c.answer);
+        typeEnter(f->FReceiptNo, QString::fromLatin1(c.receipt));
+        EXPECT_EQ(ui::script::shown(), c.shown);
+        EXPECT_EQ(ui::script::pending(), 0);
+        if (!c.kept) {
+            EXPECT_TRUE(f->FReceiptNo->text().isEmpty());
+            EXPECT_TRUE(f->FName->text().isEmpty());
+            EXPECT_EQ(rowText(f->Fgrid, 1), QStringLiteral("||||||||||"));
+            EXPECT_EQ(f->NextResultRow, 1);
+            continue;
+        }
+        EXPECT_EQ(f->FReceiptNo->text(), QStringLiteral("10005"));
+        EXPECT_EQ(f->FName->text(), QStringLiteral("Asha Menon"));
+        for (int r = 1; r <= 5; ++r)
+            EXPECT_EQ(f->Fgrid->textMatrix(r, 3), QStringLiteral("r%1").arg(r));
+        EXPECT_EQ(tst::itemsOf(f->DTestNames), (QStringList{"CBC", "X-Ray Chest", "Lipid Profile"}));
+        // The report is saved under its bill, with every result typed.
+        ui::script::clearShown();
+        f->BSave->click();
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        EXPECT_EQ(rowsOf(QStringLiteral("select ReceiptNo, FRFICode, Name from LabReportM where Active = 'T' and "
+                                        "ICode = (select max(ICode) from LabReportM)")),
+                  QStringList{"10005|1001|Asha Menon"});
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportD where ICode = (select max(ICode) from "
+                                        "LabReportM) and TestValue like 'r%'"))
+                      .toInt(),
+                  5);
+    }
+}
+
 TEST_ON_BOTH_ENGINES(LabRepLoaded);
 
 }  // namespace

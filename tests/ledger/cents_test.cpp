@@ -2,6 +2,7 @@
 // journal used to round an amount (through its "####0.00" text and back),
 // so that every amount posts the same cents as it always has.
 #include "common/runtime.h"
+#include "common/typednumber.h"
 #include "ledger/cents.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,43 @@ TEST(Cents, WholeUnitsTakeTheirHalvesToTheEvenOne)
         EXPECT_EQ(Cents::fromCount(cents).wholeHalfEven().count(), whole) << cents;
     for (long long n = -100000; n <= 100000; ++n)
         ASSERT_EQ(Cents::fromCount(n).wholeHalfEven().value(), rt::roundHalfEven(Cents::fromCount(n).value())) << n;
+}
+
+// An amount a clerk typed: read as typed into whole cents, or refused in
+// words that name the box; a figure shown beside it is then none.
+TEST(Cents, ATypedAmountIsTheAmountTypedOrNone)
+{
+    const struct {
+        const char* text;
+        std::optional<long long> cents;
+        const char* refusal;
+    } cases[] = {
+        {"1000", 100000, nullptr},
+        {" 12.125 ", 1213, nullptr},  // the journal's cents, halves away from zero
+        {"-0.5", -50, nullptr},
+        {"", 0, nullptr},
+        {"1234567890123.45", 123456789012345, nullptr},
+        {"1,000", {}, "Fee must be a number as typed: \"1,000\""},
+        {"Rs200", {}, "Fee must be a number as typed: \"Rs200\""},
+        {"12345678901234.56", {}, "Fee has more than 15 significant digits: \"12345678901234.56\""},
+        {"100000000000000", {}, "Fee is more than an amount can hold: \"100000000000000\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromLatin1(c.text);
+        try {
+            const Cents v = Cents::typed(QStringLiteral("Fee"), text);
+            ASSERT_TRUE(c.cents.has_value()) << v.count();
+            EXPECT_EQ(v.count(), *c.cents);
+        } catch (const rt::TypedNumberRefused& e) {
+            ASSERT_TRUE(c.refusal) << e.message().toStdString();
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.refusal));
+        }
+        const std::optional<Cents> shown = Cents::typedOrNothing(text);
+        EXPECT_EQ(shown.has_value(), c.cents.has_value());
+        if (shown && c.cents)
+            EXPECT_EQ(shown->count(), *c.cents);
+    }
 }
 
 }  // namespace

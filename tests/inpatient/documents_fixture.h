@@ -1,0 +1,150 @@
+#pragma once
+
+// Every document that posts to the journal on one site, each driven as its
+// clerk would: the out-patient visit, the pharmacy bill, the services and
+// laboratory bill, the doctors' visits bill, the ward's issue and the
+// journal voucher; and the admission. On both engines.
+#include "admission_fixture.h"
+#include "docvisit_fixture.h"
+#include "support/printed.h"
+
+#include "billing/payments.h"
+#include "billing/pharmacybilling.h"
+#include "billing/serbill.h"
+#include "common/session.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "inpatient/docvisit.h"
+#include "inpatient/ipreg.h"
+#include "inpatient/wardmed.h"
+#include "registration/opreg.h"
+#include "shell/formlist.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <tuple>
+
+namespace documentstest {
+
+using tst::exec;
+using tst::rowsOf;
+
+template <class Form>
+inline Form* open(const char* name)
+{
+    auto* f = dynamic_cast<Form*>(ui::forms().show(QString::fromLatin1(name)));
+    QApplication::setActiveWindow(f);
+    return f;
+}
+
+// Types into a box over whatever it holds, as a clerk selects it and types.
+inline void typeOver(QLineEdit* box, const QString& keys)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, keys);
+}
+
+inline void pick(QListWidget* list, const QString& entry)
+{
+    list->setFocus();
+    list->setCurrentItem(list->findItems(entry, Qt::MatchExactly).value(0));
+    QTest::keyClick(list, Qt::Key_Return);
+}
+
+inline void choose(QComboBox* box, const QString& entry)
+{
+    box->setFocus();
+    box->setCurrentIndex(box->findText(entry));
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+inline void at(ui::FlexGrid* grid, int row, int col)
+{
+    grid->setFocus();
+    grid->setRow(row);
+    grid->setCol(col);
+}
+
+class Documents : public tst::SchemaDbTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        registerForms();
+        tst::logIn(QStringLiteral("clerk1"),
+                   {QStringLiteral("Login"), QStringLiteral("OP Registration"), QStringLiteral("Pharmacy Billing"),
+                    QStringLiteral("Service and Lab"), QStringLiteral("Service Lab"), QStringLiteral("IP Doctor Visit"),
+                    QStringLiteral("Ward Medicine"), QStringLiteral("Payments and Receipts"),
+                    QStringLiteral("IP Registration")});
+        site();
+    }
+    void TearDown() override
+    {
+        Session::logout();
+        tst::SchemaDbTest::TearDown();
+    }
+
+    // Out-patient ward "OPD-A" and "General Ward" of "General", with doctor
+    // "Rao" and his tariff of 50 and 200, the laboratory and service rates
+    // and patient 1002; GENERAL "Ward A", where patient 1005 lies, with Dr
+    // Rao's fee of 150 a first visit; two stock items and the voucher's
+    // section "Donations".
+    static void site()
+    {
+        generalWards();
+        exec(QStringLiteral("insert into DepartmentM values ('T', 'DP', 1, 'Cardiology', 'IN', '', -1, 0, 'Doctor', ?)"),
+             {QDate(2026, 11, 2)});
+        exec(QStringLiteral("insert into DoctorM values ('T', 'D1', 1, 'Rao', '', '', '', '', '', '', '', '', '', '', '', "
+                            "'Consultant', 'Cardiology', 'MD', ?)"),
+             {QDate(2026, 11, 2)});
+        exec(QStringLiteral("insert into DoctorTypeM values ('T', 'R', 1, 'Consultant', 'General', 'OPD-A', 'First Visit', "
+                            "50, 200, 0, 'su', ?)"),
+             {QDate(2026, 11, 2)});
+        for (const auto& [table, name, rate] : {std::tuple{"LabM1", "CBC", 150.0}, std::tuple{"ServiceM", "Dressing", 17.5}})
+            exec(QStringLiteral("insert into %1 values ('T', 'INS', 1, 'General', 'General Ward', ?, ?, ?, 'su', ?)")
+                     .arg(QLatin1String(table)),
+                 {QString::fromLatin1(name), QString::fromLatin1(name), rate, QDate(2026, 11, 2)});
+        tst::patient({.icode = 1002,
+                      .name = QStringLiteral("Asha Rao"),
+                      .dob = QDate(1990, 6, 15),
+                      .tob = QStringLiteral("10:30"),
+                      .sex = QStringLiteral("F"),
+                      .company = QStringLiteral("General"),
+                      .ward = QStringLiteral("OPD-A"),
+                      .status = QStringLiteral("T"),
+                      .mother = 0});
+
+        iptest::standardSite();
+        docvisittest::doctorType(QStringLiteral("Dr Rao"), QStringLiteral("Consultant"));
+        docvisittest::fee(QStringLiteral("Consultant"), QStringLiteral("GENERAL"), QStringLiteral("Ward A"),
+                          QStringLiteral("First Visit"), 150, 50);
+        iptest::patient(1005, QStringLiteral("P1005"), QStringLiteral("T"));
+        iptest::admit(1005, QStringLiteral("Ward A"), QStringLiteral("1"));
+        iptest::item(QStringLiteral("Paracetamol"), 2.5, QStringLiteral("B1"), QDate(2027, 3, 31));
+        iptest::item(QStringLiteral("ORS Sachet"), 1, QString(), QDate());
+        exec(QStringLiteral("insert into SectionM values ('T', 'INS', 1, 'Donations', 'ALL', '', 'su', ?, '09:00:00')"),
+             {QDate(2026, 11, 2)});
+    }
+
+    static void generalWards()
+    {
+        for (const auto& [name, beds] : {std::pair{"OPD-A", 0}, std::pair{"General Ward", 10}})
+            exec(QStringLiteral("insert into WardM values ('T', 'W', 1, 'General', 'W', ?, ?, 0, 0, 0, 0, 0, 0, ?, 'su')"),
+                 {QString::fromLatin1(name), beds, QDate(2026, 11, 2)});
+    }
+
+    tst::PrintedDocuments printed;  // the saves print into it, not into the report window
+};
+
+}  // namespace documentstest
