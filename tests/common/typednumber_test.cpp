@@ -72,8 +72,9 @@ TEST(TypedNumber, ASaveTakesTheNumberAsTypedOrSaysWhyNot)
             const double v = rt::typedValue(QStringLiteral("Concession"), text);
             ASSERT_TRUE(c.value.has_value()) << v;
             EXPECT_EQ(v, *c.value);
-            if (v == 0)
+            if (v == 0) {
                 EXPECT_FALSE(std::signbit(v));  // no "-0"
+            }
         } catch (const rt::TypedNumberRefused& e) {
             ASSERT_TRUE(c.refusal) << e.message().toStdString();
             EXPECT_EQ(e.message(), QString::fromLatin1(c.refusal));

@@ -28,8 +28,9 @@ void expectSameAsThroughText(double amount)
     // Counted as the balance check counted it; past ten million millions the
     // product of that double and 100 could miss its cent, which the count no
     // longer does.
-    if (std::abs(text) < 1e13)
+    if (std::abs(text) < 1e13) {
         EXPECT_EQ(c.count(), std::llround(text * 100)) << rt::plainNumber(amount).toStdString();
+    }
     // The very double that the money columns received before.
     EXPECT_EQ(c.value(), text) << rt::plainNumber(amount).toStdString();
     EXPECT_EQ(c.text(), rt::amountText(amount)) << rt::plainNumber(amount).toStdString();
@@ -152,8 +153,9 @@ TEST(Cents, ATypedAmountIsTheAmountTypedOrNone)
         }
         const std::optional<Cents> shown = Cents::typedOrNothing(text);
         EXPECT_EQ(shown.has_value(), c.cents.has_value());
-        if (shown && c.cents)
+        if (shown && c.cents) {
             EXPECT_EQ(shown->count(), *c.cents);
+        }
     }
 }
 
