@@ -113,7 +113,8 @@ int guardStatements(const dialogue::Say& say)
     say(QStringLiteral("-- Run as a superuser in that database, e.g. %1")
             .arg(db::guard::setupCommand(db::D().dataSource(), database)));
     say(QStringLiteral("\\set ON_ERROR_STOP on"));
-    for (const QString& statement : db::guard::setupStatements(caller, schema, schema::programTableNames()))
+    for (const QString& statement : db::guard::setupStatements(caller, schema, schema::programTableNames(),
+                                                                         schema::programIndexNames()))
         say(statement + QStringLiteral(";"));
     return 0;
 }

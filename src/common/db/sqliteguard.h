@@ -91,6 +91,13 @@ bool lockWaitEnded();
 // Names compare ignoring case.
 void setProgramTables(const QStringList& names);
 
+// The names of the program's own indexes (and on SQLite of the triggers and
+// tables of its search index), under which no stored text may make a table
+// or an index either; and the tables of the search index, which a stored
+// text may not write into (the program's triggers keep them in step with
+// RegM). Names compare ignoring case.
+void setProgramIndexes(const QStringList& indexes, const QStringList& searchTables);
+
 // The longest string or blob, and LIKE or GLOB pattern, while a stored
 // text runs: far above any value of the program's tables (255 characters
 // at most). The slowest single calls these allow, in processor time
@@ -121,6 +128,8 @@ enum class Mode { Writable, ReadOnly, StoredChange };
 // Whether `name` is one of the program's own tables (setProgramTables),
 // ignoring case.
 bool isProgramTable(const QString& name);
+// Whether `name` is one of setProgramIndexes' `indexes`, ignoring case.
+bool isProgramIndex(const QString& name);
 
 // How SQLite itself reads an administrator's text on `connection` (one
 // that Opening::sealed gave), without running any of it: prepared under
@@ -166,6 +175,8 @@ private:
     QString previousRefusal_;
     long long previousMemory_;
     bool previousOutgrew_;
+    long long previousResident_;
+    long long previousLook_;
     void* connection_;
     int previousLength_ = -1;
     int previousPattern_ = -1;
@@ -174,5 +185,11 @@ private:
 // Whether a stored scope lives on this thread: what it prepares is an
 // administrator's text, not to be kept for a later statement.
 bool storedTextRunning();
+
+// How far SQLite's memory has grown since the stored scope of this thread
+// began (0 outside one): the rows the driver holds of a stored query before
+// it hands them over, which count with the query's result against the
+// workstation's bound (db::StoredResultBytes).
+long long storedMemoryGrowth();
 
 }  // namespace db::sqliteguard
