@@ -70,7 +70,7 @@ TEST_P(PgGuardCalls, WhatEveryRoleMayStillCallIsTheAllowList)
         EXPECT_EQ(db::guard::weakness(*w), QString());
     }
     QStringList allowed;
-    for (const QString& f : db::guard::calls::allowedVolatile())
+    for (const QString& f : db::guard::calls::allowedVolatile() + db::guard::calls::serversState())
         allowed << QLatin1Char('\'') + f + QLatin1Char('\'');
     const QString callable = QStringLiteral(
         "from pg_proc p where p.provolatile = 'v' and p.pronamespace <> 'corvalenta_guard'::regnamespace "
@@ -90,10 +90,12 @@ TEST_P(PgGuardCalls, WhatEveryRoleMayStillCallIsTheAllowList)
                               offList),
                   QStringList())
             << role;
-    EXPECT_EQ(asSuperuser(QStringLiteral("select count(*) from pg_proc p where p.proname like 'pg\\_stat\\_get\\_%' and "
+    // Of the statistics, only what the server says of its standbys.
+    EXPECT_EQ(asSuperuser(QStringLiteral("select string_agg(p.proname, ', ' order by p.proname) from pg_proc p "
+                                         "where p.proname like 'pg\\_stat\\_get\\_%' and "
                                          "(has_function_privilege('corvalenta_reader', p.oid, 'execute') or "
                                          "has_function_privilege('corvalenta_writer', p.oid, 'execute'))")),
-              QStringList{QStringLiteral("0")});
+              QStringList{QStringLiteral("pg_stat_get_wal_receiver, pg_stat_get_wal_senders")});
     // The workstation's own statements call them as before.
     db::OpenScope w(workstation());
     EXPECT_EQ(w->execute(QStringLiteral("select (not pg_is_in_recovery() and set_limit(0.3) > 0 "

@@ -15,6 +15,7 @@ QString literal(const QString& text)
 const QStringList SessionsOwn{QStringLiteral("pg_catalog.pg_prepared_statement()"),
                               QStringLiteral("pg_catalog.pg_cursor()")};
 
+
 QString oids(const QStringList& names)
 {
     QStringList quoted;
@@ -35,9 +36,9 @@ QString forbidden()
                                       'pg_catalog.fdw_handler', 'pg_catalog.index_am_handler',
                                       'pg_catalog.table_am_handler', 'pg_catalog.tsm_handler']::pg_catalog.regtype[])
        and not ('pg_catalog.internal'::pg_catalog.regtype::pg_catalog.oid = any (p.proargtypes::pg_catalog.oid[]))
-       and ((p.provolatile = 'v' and p.oid <> all (%1))
-            or p.proname like 'pg\_stat\_get\_%' or p.oid = any (%2)))SQL")
-        .arg(oids(allowedVolatile()), oids(SessionsOwn));
+       and (((p.provolatile = 'v' or p.proname like 'pg\_stat\_get\_%') and p.oid <> all (%1))
+            or p.oid = any (%2)))SQL")
+        .arg(oids(allowedVolatile() + serversState()), oids(SessionsOwn));
 }
 
 }  // namespace
@@ -83,6 +84,17 @@ const QStringList& allowedVolatile()
         QStringLiteral("pg_catalog.query_to_xmlschema(text, boolean, boolean, text)"),
         QStringLiteral("pg_catalog.query_to_xml_and_xmlschema(text, boolean, boolean, text)"),
     };
+    return names;
+}
+
+const QStringList& serversState()
+{
+    static const QStringList names{QStringLiteral("pg_catalog.pg_is_in_recovery()"),
+                                   QStringLiteral("pg_catalog.pg_current_wal_lsn()"),
+                                   QStringLiteral("pg_catalog.pg_last_wal_receive_lsn()"),
+                                   QStringLiteral("pg_catalog.pg_last_wal_replay_lsn()"),
+                                   QStringLiteral("pg_catalog.pg_stat_get_wal_senders()"),
+                                   QStringLiteral("pg_catalog.pg_stat_get_wal_receiver()")};
     return names;
 }
 

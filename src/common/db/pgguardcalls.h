@@ -5,7 +5,9 @@
 // PostgreSQL marks immutable or stable, which by its own contract neither
 // writes nor changes the session, but the statistics of the tables
 // (pg_stat_get_*) and the session's prepared statements and cursors; and of
-// the volatile ones only those of AllowedVolatile. Every other function that
+// the volatile ones only those of AllowedVolatile, and what the server says
+// of its own state (in recovery or not, its WAL position, its standbys),
+// which every connecting role reads to tell a primary from its standby. Every other function that
 // SQL can call, in any schema of the program's database (the server's own,
 // and those of the extensions there, pg_trgm's set_limit among them), is
 // taken from PUBLIC and from the two roles and given to the connecting role,
@@ -34,6 +36,12 @@ namespace db::guard::calls {
 // refuses) and the XML of a query (which runs it as the caller, inside the
 // same transaction).
 const QStringList& allowedVolatile();
+
+// What the server says of itself, which every role that connects reads to
+// tell a primary from its standby (--check, the watch of the pair, a save
+// that waits for the standby): none writes or changes the session, and
+// none tells anything of the users' tables. Callable by every role.
+const QStringList& serversState();
 
 // The statement, run by a superuser, that takes every function the stored
 // roles may not call from PUBLIC and from them, and gives it to the

@@ -554,12 +554,16 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
                     .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
                          definitions.join(QStringLiteral(", ")));
             try {
-                try {
-                    odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
-                    return c.execute(select.arg(QStringLiteral("%1, %2").arg(WholeRows).arg(PieceBytes)), values);
-                } catch (const DbError& e) {
-                    if (e.sqlState() != QLatin1String("CV004"))
-                        throw;
+                // (Inside a transaction of the caller's, the server's stop
+                // would end the transaction: the cursor comes at once.)
+                if (!c.inTransaction()) {
+                    try {
+                        odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
+                        return c.execute(select.arg(QStringLiteral("%1, %2").arg(WholeRows).arg(PieceBytes)), values);
+                    } catch (const DbError& e) {
+                        if (e.sqlState() != QLatin1String("CV004"))
+                            throw;
+                    }
                 }
                 // One row more than the bound, so that a larger result is
                 // known as such without the server sending the rest.
