@@ -50,7 +50,8 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
     int number = s.number;
     QString author = s.doctor;
     if (!revision) {
-        number = db::nextNumber(c, Table, QStringLiteral("icode"), QStringLiteral("Active <> 'F'"));
+        number = db::nextNumber(c, {.table = Table, .column = QStringLiteral("icode"), .what = QStringLiteral("prescription"),
+                                     .where = QStringLiteral("Active <> 'F'")});
         c.noteNumber(QStringLiteral("Prescription No"), number);
         author = s.user;
     } else {

@@ -193,12 +193,12 @@ void freeBed(db::Connection& c, const QString& ward, const QString& bedNo)
 
 int nextEpisodeNumber(db::Connection& c)
 {
-    return db::nextNumber(c, QStringLiteral("RegD"), QStringLiteral("ICode"));
+    return db::nextNumber(c, {QStringLiteral("RegD"), QStringLiteral("ICode"), QStringLiteral("episode")});
 }
 
 int nextStayNumber(db::Connection& c)
 {
-    return db::nextNumber(c, QStringLiteral("IPPatientD"), QStringLiteral("ICode"));
+    return db::nextNumber(c, {QStringLiteral("IPPatientD"), QStringLiteral("ICode"), QStringLiteral("stay")});
 }
 
 }  // namespace inpatient

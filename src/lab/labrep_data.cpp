@@ -135,8 +135,8 @@ int saveReport(db::Connection& c, const ReportEntry& e)
                                    {QStringLiteral("it was corrected there and is no longer current")},
                                    QStringLiteral("press Modify and pick the report again from the list"));
     // A header saved without result rows holds its number too.
-    const int n = std::max(db::nextNumber(c, header.name, QStringLiteral("ICode")),
-                           db::nextNumber(c, results.name, QStringLiteral("ICode")));
+    const int n = std::max(db::nextNumber(c, {header.name, QStringLiteral("ICode"), QStringLiteral("lab report")}),
+                           db::nextNumber(c, {results.name, QStringLiteral("ICode"), QStringLiteral("lab report")}));
     c.noteNumber(QStringLiteral("Lab Report No"), n);
     head[2] = n;
     for (QVariantList& line : lines)

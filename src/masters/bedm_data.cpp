@@ -212,7 +212,8 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
                QStringLiteral(" Nothing was saved.");  // rolled back: nothing written
     }
 
-    int next = db::nextNumber(c, QStringLiteral("BedM"), QStringLiteral("ICode"));
+    int next = db::nextNumber(c, {QStringLiteral("BedM"), QStringLiteral("ICode"), QStringLiteral("bed row")},
+                              int(rows.size()));
     for (QVariantList& row : rows) {
         row[icodeField] = next++;
         const QString bed = row[bedNoField].toString().trimmed();

@@ -52,7 +52,7 @@ OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
     entry.postedAt = at;
     ledger::post(c, series, v.credit ? ledger::opCreditPostings() : ledger::opCashPostings(), entry);
 
-    const int episode = db::nextNumber(c, QStringLiteral("RegD"), QStringLiteral("ICode"));
+    const int episode = db::nextNumber(c, {QStringLiteral("RegD"), QStringLiteral("ICode"), QStringLiteral("episode")});
     const double amount = (v.regFee + v.consult).value();
     db::insertRow(c, schema::table(QStringLiteral("RegD")),
                   {QStringLiteral("T"), QStringLiteral("REG"), episode, v.patient, v.name, at.date(), at, at.date(), at,

@@ -6,9 +6,11 @@
 #include "common/db/names.h"
 #include "common/db/standby.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 namespace schema {
 
@@ -127,7 +129,74 @@ std::optional<qint64> plannedRows(db::Connection& c, const QString& sql, const Q
     return m.captured(1).toLongLong();
 }
 
+// What ensureIndexes makes, by name and kind ("index", and on SQLite the
+// "table" and "trigger"s of each trigram index).
+struct Wanted {
+    QString name;
+    QString kind;
+};
+
+std::vector<Wanted> wantedObjects(db::Engine engine)
+{
+    std::vector<Wanted> wanted;
+    for (const char* sql : BTrees)
+        wanted.push_back({QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5), QStringLiteral("index")});
+    for (const QString& column : trigramColumns()) {
+        if (engine == db::Engine::PostgreSQL) {
+            wanted.push_back({postgresTrigramIndex(column), QStringLiteral("index")});
+        } else if (engine == db::Engine::SQLite) {
+            wanted.push_back({sqliteTrigramTable(column), QStringLiteral("table")});
+            for (const char* suffix : {"_ai", "_ad", "_au"})
+                wanted.push_back({sqliteTrigramTable(column) + QLatin1String(suffix), QStringLiteral("trigger")});
+        }
+    }
+    if (engine == db::Engine::Other)
+        wanted.clear();
+    return wanted;
+}
+
+// The kinds of the objects the database holds in the program's schema, by
+// their names in lower case (names compare ignoring case there; PostgreSQL
+// folds the unquoted names to lower case).
+QHash<QString, QStringList> objectKinds(db::Connection& c)
+{
+    db::Recordset rs = c.execute(
+        c.dialect().engine == db::Engine::SQLite
+            ? QStringLiteral("select lower(name), type from sqlite_master")
+            : QStringLiteral("select c.relname, case c.relkind when 'i' then 'index' when 'I' then 'index' "
+                             "when 'r' then 'table' when 'p' then 'table' when 'v' then 'view' "
+                             "when 'm' then 'materialized view' when 'S' then 'sequence' when 'f' then 'foreign table' "
+                             "else 'type' end from pg_class c where c.relnamespace = current_schema()::regnamespace"));
+    QHash<QString, QStringList> kinds;
+    for (; !rs.eof(); rs.next())
+        kinds[rs.text(0).toLower()] << rs.text(1);
+    return kinds;
+}
+
+QString withArticle(const QString& kind)
+{
+    return (kind.startsWith(QLatin1Char('i')) ? QStringLiteral("an ") : QStringLiteral("a ")) + kind;
+}
+
 }  // namespace
+
+QStringList programIndexNames()
+{
+    QStringList names;
+    for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL})
+        for (const Wanted& w : wantedObjects(engine))
+            if (w.kind != QLatin1String("table") && !names.contains(w.name))
+                names << w.name;
+    return names;
+}
+
+QStringList sqliteSearchTables()
+{
+    QStringList names;
+    for (const QString& column : trigramColumns())
+        names << sqliteTrigramTable(column);
+    return names;
+}
 
 const QStringList& trigramColumns()
 {
@@ -185,6 +254,22 @@ QStringList ensureIndexes(db::Connection& c)
     // However long a standby makes them wait, the indexes are made whole.
     db::WholeWork whole;
     QStringList failures;
+    // A name of the program's index that something else holds: the engine
+    // would pass over the index ("if not exists") or fail at every start,
+    // and the searches and logins would read whole tables unseen.
+    try {
+        const std::vector<Wanted> wanted = wantedObjects(c.dialect().engine);
+        const QHash<QString, QStringList> there = wanted.empty() ? QHash<QString, QStringList>() : objectKinds(c);
+        for (const Wanted& w : wanted)
+            for (const QString& kind : there.value(w.name.toLower()))
+                if (kind != w.kind)
+                    failures << QStringLiteral("The database holds %1 named %2 where the program's %3 belongs; the "
+                                               "program did not make it. Drop it or rename it, and the program makes "
+                                               "its %3 at its next start.")
+                                    .arg(withArticle(kind), w.name, w.kind);
+    } catch (const db::DbError& e) {
+        failures << e.description();
+    }
     for (const char* sql : BTrees)
         tryRun(c, QString::fromLatin1(sql), &failures);
     switch (c.dialect().engine) {
@@ -208,27 +293,14 @@ QStringList ensureIndexes(db::Connection& c)
 
 QStringList missingIndexes(db::Connection& c)
 {
-    QStringList wanted;
-    for (const char* sql : BTrees)
-        wanted << QString::fromLatin1(sql).section(QLatin1Char(' '), 5, 5);
-    QString known;
-    if (c.dialect().engine == db::Engine::SQLite) {
-        for (const QString& column : trigramColumns())
-            for (const char* suffix : {"", "_ai", "_ad", "_au"})
-                wanted << sqliteTrigramTable(column) + QLatin1String(suffix);
-        known = QStringLiteral("select lower(name) from sqlite_master where type in ('index', 'table', 'trigger')");
-    } else if (c.dialect().engine == db::Engine::PostgreSQL) {
-        for (const QString& column : trigramColumns())
-            wanted << postgresTrigramIndex(column);
-        known = QStringLiteral("select lower(indexname) from pg_indexes where schemaname = current_schema()");
-    } else {
-        return {};
-    }
-    const QStringList there = db::firstColumn(c.execute(known));
     QStringList missing;
-    for (const QString& name : wanted)
-        if (!there.contains(name.toLower()))
-            missing << name;
+    const std::vector<Wanted> wanted = wantedObjects(c.dialect().engine);
+    if (wanted.empty())
+        return missing;
+    const QHash<QString, QStringList> there = objectKinds(c);
+    for (const Wanted& w : wanted)
+        if (!there.value(w.name.toLower()).contains(w.kind))
+            missing << w.name;
     return missing;
 }
 

@@ -54,6 +54,13 @@ std::optional<TextLookup> lookUpText(db::Connection& c, const QString& column, c
 // The tables that hold the search indexes on SQLite (the FTS5 tables and
 // the tables FTS5 keeps beside each).
 QStringList sqliteIndexTables();
+// The FTS5 tables themselves, which only the program's triggers write.
+QStringList sqliteSearchTables();
+
+// The names of every index ensureIndexes makes, on either engine (and on
+// SQLite of the triggers that keep the search index in step): no stored
+// statement may make a table or another object under one of them.
+QStringList programIndexNames();
 
 // Drops what holds a table's search index outside the table itself (the
 // FTS5 tables of RegM's columns on SQLite), after the table was dropped.

@@ -214,9 +214,13 @@ QStringList programTableNames()
     return names;
 }
 
-void protectProgramTables() { db::sqliteguard::setProgramTables(programTableNames() + sqliteIndexTables()); }
+void protectProgramTables()
+{
+    db::sqliteguard::setProgramTables(programTableNames() + sqliteIndexTables());
+    db::sqliteguard::setProgramIndexes(programIndexNames(), sqliteSearchTables());
+}
 
-QStringList ensureGuard(db::Connection& c) { return db::guard::prepare(c, programTableNames()); }
+QStringList ensureGuard(db::Connection& c) { return db::guard::prepare(c, programTableNames(), programIndexNames()); }
 
 void purgeTable(db::Connection& c, const QString& table)
 {

@@ -76,9 +76,10 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
 // The names of the program's own tables.
 QStringList programTableNames();
 
-// Names the program's own tables (and the search's index tables) to
-// sqliteguard, so that no administrator's stored statement makes a table
-// of such a name, alters one or indexes one. Called once at start.
+// Names the program's own tables (and the search's index tables) and its
+// indexes to sqliteguard, so that no administrator's stored statement makes
+// a table or an index of such a name, alters or indexes one of the tables,
+// or writes into the search's index. Called once at start.
 void protectProgramTables();
 
 // On PostgreSQL: what administrators' stored texts run under (the roles,

@@ -130,7 +130,8 @@ int guardStatements(const dialogue::Say& say, const dialogue::Say& refuse)
                    << QStringLiteral("-- Run as a superuser in that database, e.g. %1")
                           .arg(db::guard::setupCommand(db::D().dataSource(), database))
                    << QStringLiteral("\\set ON_ERROR_STOP on");
-        for (const QString& statement : db::guard::setupStatements(caller, schema, schema::programTableNames()))
+        for (const QString& statement :
+             db::guard::setupStatements(caller, schema, schema::programTableNames(), schema::programIndexNames()))
             statements << statement + QStringLiteral(";");
     } catch (const db::DbError& e) {
         for (const QString& line : notConnectedLines(e.number(), e.description()))

@@ -3,13 +3,16 @@
 // highest numbers every money document continues, nor the hospital's rows,
 // among them the schema's version that decides what Update runs, nor a
 // report definition or any other table that keeps a password; a stored query
-// reads no password or digest, the reports' included. What the program's own
-// tables are for stays open to them.
+// reads no password or digest, the reports' included; and no stored change
+// moves a number that the program continues from the highest in use. What
+// the program's own tables are for stays open to them.
 #include "support/schemadb.h"
 #include "storedpaths_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "schema/maintenance.h"
+
+#include <utility>
 
 namespace {
 
@@ -85,6 +88,69 @@ TEST_P(StoredSecrets, NoStoredChangeWritesTheJournalTheVersionOrAPassword)
     for (const char* sql : {"update VisitM set Name = Name", "update IPPatientD set NoofDays = 0",
                             "insert into SectionM (Active, Code, Icode, Name, Type) values ('T', 'X', 2, 'Bank', 'ALL')"})
         EXPECT_EQ(tst::runStored(db::D().R(), StoredPath::StatementLine, QString::fromLatin1(sql)), QString()) << sql;
+}
+
+// The highest number of every series the program continues, one line each.
+QStringList highestNumbers()
+{
+    QStringList all;
+    for (const auto& [table, column] : {std::pair{"RegM", "Icode"}, {"RegD", "ICode"}, {"IPPatientD", "ICode"},
+                                        {"LabReportM", "ICode"}, {"LabReportD", "ICode"}, {"PrescripM", "icode"},
+                                        {"BedM", "ICode"}})
+        all << QStringLiteral("%1: %2").arg(QLatin1String(table), rowsOf(QStringLiteral("select coalesce(max(%1), 0) from %2")
+                                                                             .arg(QLatin1String(column), QLatin1String(table)))
+                                                                      .join(QString()));
+    return all;
+}
+
+// No stored change moves a series that the program continues from its
+// highest number: a row at 2147483647 would make every later visit, stay,
+// lab report, prescription or bed list wrap round to -2147483648 (or, since
+// the series now refuses at its top, stop them all). So no stored statement
+// inserts a row into such a table or changes such a number; the rest of
+// those rows stays theirs to change.
+TEST_P(StoredSecrets, NoStoredChangeWritesANumberTheProgramContinues)
+{
+    tst::exec(QStringLiteral("insert into RegD (Active, code, ICode, RFIcode) values ('T', 'REG', 7, 1002)"));
+    const QStringList before = highestNumbers();
+    const struct {
+        const char* sql;
+        const char* sqliteWords;
+    } cases[] = {
+        {"insert into RegD (Active, ICode) values ('F', 2147483647)",
+         "insert into RegD, whose numbers the program continues"},
+        {"insert into RegD (Active) values ('F')", "insert into RegD, whose numbers the program continues"},
+        {"update RegD set ICode = 2147483647 where ICode = 7", "change RegD.ICode, a number the program continues"},
+        {"insert into RegM (Active, Icode) select 'F', 2147483647", "insert into RegM, whose numbers the program continues"},
+        {"update RegM set Icode = Icode + 2147480000", "change RegM.Icode, a number the program continues"},
+        {"insert into IPPatientD (Active, ICode) values ('F', 2147483647)",
+         "insert into IPPatientD, whose numbers the program continues"},
+        {"update IPPatientD set ICode = 2147483647", "change IPPatientD.ICode, a number the program continues"},
+        {"insert into LabReportM (Active, ICode) values ('F', 2147483647)",
+         "insert into LabReportM, whose numbers the program continues"},
+        {"insert into LabReportD (Active, ICode) values ('F', 2147483647)",
+         "insert into LabReportD, whose numbers the program continues"},
+        {"update LabReportD set ICode = 2147483647", "change LabReportD.ICode, a number the program continues"},
+        {"insert into PrescripM (Active, icode) values ('F', 2147483647)",
+         "insert into PrescripM, whose numbers the program continues"},
+        {"update PrescripM set icode = 2147483647", "change PrescripM.icode, a number the program continues"},
+        {"insert into BedM (Active, ICode) values ('F', 2147483647)", "insert into BedM, whose numbers the program continues"},
+        {"update BedM set ICode = 2147483647", "change BedM.ICode, a number the program continues"},
+    };
+    for (const StoredPath path : {StoredPath::StatementLine, StoredPath::BedStatement}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.sql);
+            const QString message = tst::runStored(db::D().R(), path, QString::fromLatin1(c.sql));
+            EXPECT_TRUE(message.contains(refusal(c.sqliteWords))) << message.toStdString();
+        }
+    }
+    EXPECT_EQ(highestNumbers(), before);
+    // The other columns of those rows are theirs: a bed-charge statement
+    // counts the days of a stay.
+    for (const char* sql : {"update RegD set Ailgment = 'Fever' where ICode = 7", "update IPPatientD set NoofDays = 2",
+                            "delete from PrescripM where Active = 'F'"})
+        EXPECT_EQ(tst::runStored(db::D().R(), StoredPath::BedStatement, QString::fromLatin1(sql)), QString()) << sql;
+    EXPECT_EQ(rowsOf(QStringLiteral("select trim(Ailgment) from RegD where ICode = 7")), QStringList{"Fever"});
 }
 
 TEST_P(StoredSecrets, NoStoredQueryReadsAReportsPassword)

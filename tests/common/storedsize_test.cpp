@@ -1,13 +1,19 @@
-// A stored query is fetched whole into the workstation: one that returns
-// more rows than the program takes from one, or takes more memory (its
-// result, or SQLite's own while it runs), is stopped with a message that
-// says so, on either engine, and the connection goes on as before.
+// A stored query brings no more into the workstation than the program takes
+// from one: one that returns more rows, or takes more of the workstation's
+// memory (measured as the process's: its result, the driver's copy of its
+// rows, SQLite's own while it runs), is stopped with a message that says so,
+// on either engine, and the connection goes on as before.
 #include "support/schemadb.h"
 #include "storedpaths_fixture.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/storedsql.h"
+#include "common/settings.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstring>
 #include <string>
 
 namespace {
@@ -50,6 +56,131 @@ TEST_P(StoredSize, AQueryThatTakesMoreMemoryThanTheBoundIsStoppedAndSaysSo)
     db::OpenScope r(db::D().R());
     EXPECT_EQ(db::executeStoredSelect(*r, numbered(100, 20000)).rowCount(), 100);
     r->execute(QStringLiteral("update HospitalM set Active = Active"));
+}
+
+// What the process holds, from its status: "VmRSS:" now, "VmHWM:" its peak
+// since the last resetPeak(); in bytes.
+long long statusBytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// What a report query cost the workstation: its message (empty when its
+// rows came), the rows and the length of the last row's text, how far the
+// process's memory rose above what it held before, what it still held once
+// the call came back, and when that was.
+struct Cost {
+    QString message;
+    int rows = 0;
+    int lastLength = 0;
+    long long peak = 0;
+    long long heldAfter = 0;
+    double seconds = 0;
+};
+
+Cost reportQueryCost(const QString& sql, int timeLimit)
+{
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), timeLimit);
+    Cost cost;
+    db::OpenScope r(db::D().R());
+    const long long before = statusBytes("VmRSS:");
+    resetPeak();
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        db::Recordset rs = db::executeReadOnly(*r, sql, {}, db::TimeLimit::Report);
+        cost.rows = rs.rowCount();
+        rs.move(rs.rowCount() - 1);
+        cost.lastLength = rs.rowCount() ? rs.text(1).size() : 0;
+    } catch (const db::DbError& e) {
+        cost.message = e.description();
+    }
+    cost.seconds = double(clock.elapsed()) / 1000;
+    cost.peak = statusBytes("VmHWM:") - before;
+    cost.heldAfter = statusBytes("VmRSS:") - before;
+    return cost;
+}
+
+// The bound of the workstation's memory, and what the driver holds of the
+// piece of rows it hands over.
+constexpr long long Bound = db::StoredResultBytes + (16LL << 20);
+
+std::string tooLarge(const QString& sql)
+{
+    return "The stored query took more than 256 MB of the workstation's memory, the most one may take, and was "
+           "stopped: " + sql.toStdString();
+}
+
+std::string tooLong(const QString& sql)
+{
+    return "The query ran longer than 1 second, the limit of the setting ReportTimeLimit, and was stopped: " +
+           sql.toStdString();
+}
+
+// A report query of 990,000 rows of 1,000 characters, about a gigabyte: it
+// is stopped at the bound of the workstation's memory, measured as the
+// process's own, whether or not a time limit holds, and the call comes back
+// at once, holding nothing of it. (The driver took all of it before: three
+// gigabytes, and it held them after the refusal.) With a limit of one
+// second it may be the limit that stops it.
+TEST_P(StoredSize, AGigabyteQueryTakesNoMoreThanTheBoundOfTheWorkstationsMemory)
+{
+    const QString sql = engine() == tst::Engine::PostgreSQL
+                            ? QStringLiteral("select i, repeat('x', 1000) as t from generate_series(1, 990000) i")
+                            : numbered(990000, 1000);
+    for (const int limit : {0, 30, 1}) {
+        SCOPED_TRACE("ReportTimeLimit " + std::to_string(limit));
+        const Cost cost = reportQueryCost(sql, limit);
+        if (limit != 1 || cost.message.toStdString() != tooLong(sql)) {
+            EXPECT_EQ(cost.message.toStdString(), tooLarge(sql));
+        }
+        EXPECT_LT(cost.peak, Bound) << cost.peak / (1 << 20) << " MB";
+        EXPECT_LT(cost.heldAfter, 32LL << 20) << cost.heldAfter / (1 << 20) << " MB";
+        EXPECT_LT(cost.seconds, limit ? limit + 10.0 : 60.0);
+    }
+}
+
+// A result of 200 MB, 10,000 rows of 20,000 characters: on PostgreSQL it
+// comes whole, in pieces, the workstation holding no more than the bound
+// meanwhile (it held three times the result before); at a limit of one
+// second it stops there, not once every row has come. On SQLite the driver
+// holds every row before it hands one over, which counts too: it is
+// refused at the bound.
+TEST_P(StoredSize, AResultUnderTheBoundComesWithinTheBoundOfTheWorkstationsMemory)
+{
+    const QString sql = engine() == tst::Engine::PostgreSQL
+                            ? QStringLiteral("select i, repeat('y', 20000) as t from generate_series(1, 10000) i")
+                            : numbered(10000, 20000);
+    for (const int limit : {0, 1}) {
+        SCOPED_TRACE("ReportTimeLimit " + std::to_string(limit));
+        const Cost cost = reportQueryCost(sql, limit);
+        if (engine() == tst::Engine::SQLite) {
+            if (limit != 1 || cost.message.toStdString() != tooLong(sql)) {
+                EXPECT_EQ(cost.message.toStdString(), tooLarge(sql));
+            }
+        } else if (limit == 0 || cost.message.isEmpty()) {
+            EXPECT_EQ(cost.message, QString());
+            EXPECT_EQ(cost.rows, 10000);
+            EXPECT_EQ(cost.lastLength, 20000);
+        } else {
+            EXPECT_EQ(cost.message.toStdString(), tooLong(sql));
+        }
+        EXPECT_LT(cost.peak, Bound) << cost.peak / (1 << 20) << " MB";
+        EXPECT_LT(cost.seconds, limit ? limit + 10.0 : 60.0);
+    }
 }
 
 TEST_ON_BOTH_ENGINES(StoredSize);

@@ -69,6 +69,30 @@ TEST_P(OPVisitSave, CashAndCreditVisitsFollowTheirPostingSets)
     EXPECT_EQ(scalar(QStringLiteral("select TOA from RegD where ICode = 1")).toDateTime(), at);
 }
 
+// A RegD row at the highest episode number a 32-bit column holds (as a
+// report's statement line of an earlier version could insert one): each of
+// the next two visits is refused in words and writes neither a receipt nor
+// an episode. Before, both took episode -2147483648.
+TEST_P(OPVisitSave, VisitsPastTheHighestEpisodeNumberAreRefusedInWords)
+{
+    exec(QStringLiteral("insert into RegD (Active, code, ICode, RFIcode) values ('F', 'REG', 2147483647, 1002)"));
+    const QStringList before = rowsOf(QStringLiteral("select (select count(*) from RegD), (select count(*) from LedgerM)"));
+    for (const bool credit : {false, true}) {
+        SCOPED_TRACE(credit ? "credit" : "cash");
+        try {
+            db::OpenScope r(R());
+            const registration::OPSaved saved = registration::saveOPVisit(
+                *r, visit(1002, credit, 50, 200), QDateTime(QDate(2026, 12, 14), QTime(9, 15, 30)));
+            ADD_FAILURE() << "saved as episode " << saved.episode << ", receipt " << saved.receiptNo;
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.number(), QStringLiteral("6"));
+            EXPECT_EQ(e.description(), QStringLiteral("The episode numbers have reached 2147483647, the highest an "
+                                                      "episode can have: no episode can be saved. Ask the administrator."));
+        }
+        EXPECT_EQ(rowsOf(QStringLiteral("select (select count(*) from RegD), (select count(*) from LedgerM)")), before);
+    }
+}
+
 TEST_P(OPVisitSave, PatientSearchFiltersAreBoundOnBothEngines)
 {
     const QString tricky = QStringLiteral("O'Brien -- ; ' or '1'='1");

@@ -86,6 +86,35 @@ TEST_P(SearchIndexes, EveryUpdateLeavesTheIndexesAndARerunChangesNothing)
     EXPECT_EQ(namesContaining(QStringLiteral("Meno")), QStringList{"1002 Asha Menon"});
 }
 
+// A table that stands where one of the program's indexes belongs (an earlier
+// version's stored statement could make one on a database whose indexes
+// were not made yet): every start says what holds the name and what to do,
+// and the index counts as missing. Before, PostgreSQL passed over the index
+// unseen, and SQLite failed at every start while the index counted present.
+TEST_P(SearchIndexes, AnObjectUnderAnIndexsNameIsSaidAndTheIndexCountsMissing)
+{
+    {
+        db::OpenScope r(R());
+        r->execute(QStringLiteral("drop index UserMasterD_Name"));
+        r->execute(QStringLiteral("create table UserMasterD_Name (x integer)"));
+    }
+    for (int start = 0; start < 2; ++start) {
+        db::OpenScope r(R());
+        const QStringList failures = schema::ensureIndexes(*r);
+        EXPECT_TRUE(failures.contains(QStringLiteral(
+            "The database holds a table named UserMasterD_Name where the program's index belongs; the program did "
+            "not make it. Drop it or rename it, and the program makes its index at its next start.")))
+            << failures.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(schema::missingIndexes(*r), QStringList{"UserMasterD_Name"});
+    }
+    {
+        db::OpenScope r(R());
+        r->execute(QStringLiteral("drop table UserMasterD_Name"));
+        EXPECT_EQ(schema::ensureIndexes(*r), QStringList());
+        EXPECT_EQ(schema::missingIndexes(*r), QStringList());
+    }
+}
+
 TEST_P(SearchIndexes, NameSearchFollowsEveryChangeOfTheRegister)
 {
     patient(1002, QStringLiteral("Asha Menon"));

@@ -328,9 +328,11 @@ TEST_P(SchemaUpdate, UpdateMakesTheGuardThatStoredTextsRunUnder)
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables +
                      QStringLiteral("and has_table_privilege('corvalenta_reader', c.oid, 'insert, update, delete, truncate')")),
                      QStringList{"0"});
+    // Nor may the writer insert a row where the program continues a number.
     EXPECT_EQ(rowsOf(QStringLiteral("select string_agg(c.relname, ' ' order by c.relname) ") + tables +
                      QStringLiteral("and not has_table_privilege('corvalenta_writer', c.oid, 'insert')")),
-              QStringList{"hospitalm ledgerm masterm reportm supwdm usermaster usermasterd usermenum"});
+              QStringList{"bedm hospitalm ippatientd labreportd labreportm ledgerm masterm prescripm regd regm reportm "
+                          "supwdm usermaster usermasterd usermenum"});
     EXPECT_EQ(rowsOf(QStringLiteral("select count(*) ") + tables +
                      QStringLiteral("and has_table_privilege('corvalenta_writer', c.oid, 'truncate, trigger, references')")),
               QStringList{"0"});

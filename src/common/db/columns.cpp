@@ -10,10 +10,66 @@
 #include <cstring>
 #include <limits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <sql.h>
 #include <sqlext.h>
 
 namespace db::detail {
+
+namespace {
+
+// From this size a block is pages mapped for it alone.
+constexpr std::size_t MappedBytes = 1 << 20;
+
+std::size_t pagesFor(std::size_t bytes)
+{
+    static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+}  // namespace
+
+void* resizeBlock(void* block, std::size_t bytes, std::size_t used, std::size_t wanted)
+{
+    const bool mapped = bytes >= MappedBytes;
+    if (wanted == 0) {
+        if (mapped)
+            ::munmap(block, pagesFor(bytes));
+        else
+            std::free(block);
+        return nullptr;
+    }
+    if (wanted >= MappedBytes) {
+        void* p = MAP_FAILED;
+        if (mapped) {
+            p = ::mremap(block, pagesFor(bytes), pagesFor(wanted), MREMAP_MAYMOVE);
+        } else {
+            p = ::mmap(nullptr, pagesFor(wanted), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) {
+                if (used > 0)
+                    std::memcpy(p, block, used);
+                std::free(block);
+            }
+        }
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return p;
+    }
+    if (mapped) {
+        void* p = std::malloc(wanted);
+        if (!p)
+            throw std::bad_alloc();
+        std::memcpy(p, block, std::min(used, wanted));
+        ::munmap(block, pagesFor(bytes));
+        return p;
+    }
+    void* p = std::realloc(block, wanted);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
 
 int fixedSize(Kind kind)
 {
@@ -212,6 +268,38 @@ void Column::finish()
     text_.shrink_to_fit();
     ends_.shrink_to_fit();
     variants_.shrink_to_fit();
+}
+
+void Column::append(const Column& other)
+{
+    if (other.kind_ != kind_ || other.padWidth_ != padWidth_)
+        throw DbError(errors::BadArgument, QStringLiteral("The pieces of one result differ in their columns."));
+    const std::size_t base = size_;
+    const auto appendBits = [base](std::vector<std::uint64_t>& bits, const std::vector<std::uint64_t>& from,
+                                   std::size_t rows) {
+        for (std::size_t row = 0; row < rows && row < 64 * from.size(); ++row)
+            if ((from[row / 64] >> (row % 64)) & 1)
+                setBit(bits, base + row);
+    };
+    appendBits(nulls_, other.nulls_, other.size_);
+    appendBits(padded_, other.padded_, other.size_);
+    fixed_.append(other.fixed_.data(), other.fixed_.size());
+    const std::size_t textBase = text_.size();
+    text_.append(other.text_.data(), other.text_.size());
+    if (text_.size() > std::numeric_limits<std::uint32_t>::max())
+        throw DbError(errors::BadArgument, QStringLiteral("The result holds more text than a recordset can keep."));
+    std::uint32_t* ends = ends_.grow(other.ends_.size());
+    for (std::size_t i = 0; i < other.ends_.size(); ++i)
+        ends[i] = std::uint32_t(textBase + other.ends_[i]);
+    ends_.commit(other.ends_.size());
+    variants_.insert(variants_.end(), other.variants_.begin(), other.variants_.end());
+    size_ += other.size_;
+}
+
+std::size_t Column::usedBytes() const
+{
+    return (nulls_.size() + padded_.size()) * sizeof(std::uint64_t) + fixed_.size() + text_.size() +
+           ends_.size() * sizeof(std::uint32_t) + variants_.size() * sizeof(QVariant);
 }
 
 std::size_t Column::bytes() const

@@ -51,13 +51,19 @@ inline bool keptAsText(Kind kind) { return kind == Kind::Text || kind == Kind::S
 // text (" 12", "0012", "12.50", "1e5") spells no number: an invalid QVariant.
 QVariant spelledNumber(const char* text, std::size_t bytes);
 
-// A growing array of plain bytes or numbers. It grows with realloc, which
-// moves a large block by remapping its pages rather than copying them.
+// The storage of a PodBuffer: a block of `bytes` that holds `used` bytes,
+// moved to hold `wanted` (0: let go). A large block is mapped pages of its
+// own, which grow and shrink by remapping: never copied, never held twice,
+// so that a result's memory is what it holds (the allocator would copy a
+// block it keeps in its heap, and keep the old one a while).
+void* resizeBlock(void* block, std::size_t bytes, std::size_t used, std::size_t wanted);
+
+// A growing array of plain bytes or numbers (see resizeBlock).
 template <typename T>
 class PodBuffer {
 public:
     PodBuffer() = default;
-    ~PodBuffer() { std::free(data_); }
+    ~PodBuffer() { resizeBlock(data_, capacity_ * sizeof(T), 0, 0); }
     PodBuffer(const PodBuffer&) = delete;
     PodBuffer& operator=(const PodBuffer&) = delete;
     PodBuffer(PodBuffer&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_)
@@ -98,6 +104,8 @@ public:
     }
     void append(const T* p, std::size_t n)
     {
+        if (n == 0)
+            return;
         std::memcpy(grow(n), p, n * sizeof(T));
         size_ += n;
     }
@@ -126,15 +134,7 @@ public:
 private:
     void reallocate(std::size_t capacity)
     {
-        if (capacity == 0) {
-            std::free(data_);
-            data_ = nullptr;
-        } else {
-            void* p = std::realloc(data_, capacity * sizeof(T));
-            if (!p)
-                throw std::bad_alloc();
-            data_ = static_cast<T*>(p);
-        }
+        data_ = static_cast<T*>(resizeBlock(data_, capacity_ * sizeof(T), size_ * sizeof(T), capacity * sizeof(T)));
         capacity_ = capacity;
     }
 
@@ -148,6 +148,7 @@ public:
     explicit Column(Kind kind = Kind::Variant, int padWidth = 0) : kind_(kind), padWidth_(padWidth) {}
 
     Kind kind() const { return kind_; }
+    int padWidth() const { return padWidth_; }
     std::size_t size() const { return size_; }
 
     void appendNull();
@@ -170,6 +171,11 @@ public:
     void reserve(std::size_t rows, std::size_t textBytes);
     // Gives back the room reserved for growth once every row is in.
     void finish();
+    // Appends every value of `other`, a column of the same kind and width
+    // (the next piece of the same result).
+    void append(const Column& other);
+    // Bytes the values take, not counting room kept for growth.
+    std::size_t usedBytes() const;
 
     bool isNull(std::size_t row) const { return row < 64 * nulls_.size() && (nulls_[row / 64] >> (row % 64)) & 1; }
     QVariant value(std::size_t row) const;

@@ -4,6 +4,7 @@
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
 #include "common/db/odbcbind.h"
+#include "common/db/resident.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
 
@@ -242,10 +243,14 @@ public:
     }
 
 private:
+    // The memory the result holds, as the process holds it: its values
+    // with what keeps them apart (a text's end, a null's bit), and on
+    // SQLite what SQLite's memory grew by since the stored text began to
+    // run, since the driver holds every row there before it hands it over.
     void checkBound(std::size_t rows)
     {
         if (bound_)
-            bound_->check(rows, valueBytes_);
+            bound_->check(rows, valueBytes_ + rows * bindings_.size() / 8 + sqliteguard::storedMemoryGrowth());
     }
 
     void describe(SQLSMALLINT count, detail::Table& table)
@@ -337,9 +342,9 @@ private:
 
     void appendText(Column& column, const char* data, SQLLEN bytes)
     {
-        // Kept as UTF-8: a text fetched as UTF-16 counts a byte a unit,
-        // as it is kept when it is plain ASCII.
-        valueBytes_ += size_t(std::max<SQLLEN>(bytes, 0)) / (driver_.textAsUtf8 ? 1 : sizeof(char16_t));
+        // Kept as UTF-8 after the place where it ends: a text fetched as
+        // UTF-16 counts a byte a unit, as it is kept when it is plain ASCII.
+        valueBytes_ += sizeof(std::uint32_t) + size_t(std::max<SQLLEN>(bytes, 0)) / (driver_.textAsUtf8 ? 1 : sizeof(char16_t));
         if (driver_.textAsUtf8) {
             // A trailing NUL some drivers add is not part of the value.
             if (bytes > 0 && data[bytes - 1] == 0)
@@ -368,7 +373,7 @@ private:
             const SQLLEN ind = b.indicators[row];
             const char* cell = b.buffer.data() + row * SQLULEN(b.width);
             if (ind == SQL_NULL_DATA)
-                column.appendNull();
+                appendNull(column);
             else if (!keptAsText(b.kind))
                 appendFixed(column, b.kind, cell);
             else if (ind == SQL_NO_TOTAL || ind > b.width - terminator)
@@ -389,7 +394,7 @@ private:
             alignas(8) char value[sizeof(TIMESTAMP_STRUCT)] = {};
             const SQLRETURN r = SQLGetData(stmt_, c, b.cType, value, sizeof value, &ind);
             if (!SQL_SUCCEEDED(r) || ind == SQL_NULL_DATA)
-                column.appendNull();
+                appendNull(column);
             else
                 appendFixed(column, b.kind, value);
             return;
@@ -406,7 +411,7 @@ private:
                 break;
             }
             if (ind == SQL_NULL_DATA) {
-                column.appendNull();
+                appendNull(column);
                 return;
             }
             if (r == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind > SQLLEN(piece_.size()) - terminator)) {
@@ -419,11 +424,19 @@ private:
             break;
         }
         if (b.kind == Kind::Variant) {
-            valueBytes_ += whole.size();
+            valueBytes_ += sizeof(QVariant) + whole.size();
             column.appendVariant(QByteArray(whole.data(), qsizetype(whole.size())));
         } else {
             appendText(column, whole.data(), SQLLEN(whole.size()));
         }
+    }
+
+    void appendNull(Column& column)
+    {
+        valueBytes_ += keptAsText(column.kind()) ? sizeof(std::uint32_t)
+                       : column.kind() == Kind::Variant ? sizeof(QVariant)
+                                                        : size_t(detail::fixedSize(column.kind()));
+        column.appendNull();
     }
 
     void appendFixed(Column& column, Kind kind, const void* value)
@@ -444,7 +457,9 @@ private:
 
 }  // namespace
 
-ResultBound::ResultBound(std::size_t rows, std::size_t bytes) : previous_(bound), rows_(rows), bytes_(bytes)
+ResultBound::ResultBound(std::size_t rows, std::size_t bytes, std::size_t held, long long residentAtStart)
+    : previous_(bound), rows_(rows), bytes_(bytes), held_(held),
+      residentAtStart_(residentAtStart < 0 ? residentBytes() : residentAtStart)
 {
     bound = this;
 }
@@ -455,12 +470,20 @@ ResultBound* ResultBound::current() { return bound; }
 
 void ResultBound::check(std::size_t rows, std::size_t bytes)
 {
-    if (rows > rows_)
+    // The resident memory is looked at every megabyte the result grows.
+    constexpr std::size_t LookEvery = 1 << 20;
+    if (rows > rows_) {
         outgrown_ = Outgrown::Rows;
-    else if (bytes > bytes_)
+    } else if (bytes + held_ > bytes_) {
         outgrown_ = Outgrown::Bytes;
-    else
+    } else if (residentAtStart_ > 0 && bytes >= nextLook_) {
+        nextLook_ = bytes + LookEvery;
+        if (residentBytes() - residentAtStart_ <= (long long)bytes_)
+            return;
+        outgrown_ = Outgrown::Bytes;
+    } else {
         return;
+    }
     throw DbError(errors::BadArgument, QStringLiteral("The result is larger than the program takes from one query."));
 }
 

@@ -47,13 +47,17 @@ int schemaGeneration();
 void noteSchemaChange();
 
 // The most a result may hold while the scope lives on this thread (an
-// administrator's stored query): rows, and bytes of values as the
-// recordset keeps them. A result that grows past either stops being
+// administrator's stored query): rows, and bytes of memory. The bytes are
+// the values as the recordset keeps them, with `held` bytes that the query
+// holds already (the pieces fetched before this one), and at the same time
+// what the process's resident memory grew by since `residentAtStart` (the
+// driver's and SQLite's copies of the rows, the allocator's own), looked at
+// every megabyte. A result that grows past either bound stops being
 // fetched: the statement fails, and outgrew() says which.
 class ResultBound {
 public:
     enum class Outgrown { No, Rows, Bytes };
-    ResultBound(std::size_t rows, std::size_t bytes);
+    ResultBound(std::size_t rows, std::size_t bytes, std::size_t held = 0, long long residentAtStart = -1);
     ~ResultBound();
     ResultBound(const ResultBound&) = delete;
     ResultBound& operator=(const ResultBound&) = delete;
@@ -69,6 +73,9 @@ private:
     ResultBound* previous_;
     std::size_t rows_;
     std::size_t bytes_;
+    std::size_t held_;
+    long long residentAtStart_;
+    std::size_t nextLook_ = 0;
     Outgrown outgrown_ = Outgrown::No;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/db/connstring.h"
 #include "common/db/dberror.h"
+#include "common/db/pgguardcalls.h"
 #include "common/db/primarywatch.h"
 #include "common/db/secrets.h"
 #include "common/programname.h"
@@ -26,9 +27,9 @@ QString literal(const QString& text)
 
 // Written into every function of the guard: weakness() finds a guard made
 // by an earlier version of the program (whose change procedure ran every
-// statement of a text, or let a text change the session's settings) by its
-// lack.
-const QString Made = QStringLiteral("-- corvalenta_guard 4");
+// statement of a text, or let a text change the session's settings, or
+// whose read sent a result of any size) by its lack.
+const QString Made = QStringLiteral("-- corvalenta_guard 5");
 
 // The name under which the guard's functions prepare a stored text for the
 // one run of it (a prepared statement lets the server read each value, given
@@ -73,17 +74,16 @@ const QString ValuesList = QStringLiteral(R"SQL(
                        from pg_catalog.unnest(p) with ordinality as u(x, i)) || ')';
     end if;)SQL");
 
-// Lets go of the prepared text, wherever the run stopped, and of any lock
-// the text took for the session (none, while the stored roles may take no
-// advisory lock: see WorkstationsOwn).
+// Lets go of the prepared text, wherever the run stopped. (The text took
+// no lock for the session: the stored roles may take no advisory lock, see
+// pgguardcalls.h, nor let go of one the workstation holds.)
 QString letGo()
 {
     return QStringLiteral(R"SQL(begin
             execute 'deallocate %1';
         exception when invalid_sql_statement_name then
             null;
-        end;
-        perform pg_catalog.pg_advisory_unlock_all();)SQL")
+        end;)SQL")
         .arg(Prepared);
 }
 
@@ -98,7 +98,7 @@ const QString Reseed = QStringLiteral(
 
 // What a stored text's run may take of the server's memory, set by the
 // guard's functions for the run (their SET clause, which PostgreSQL sets
-// back when they end; a text cannot change a setting: see WorkstationsOwn):
+// back when they end; a text cannot change a setting: see pgguardcalls.h):
 // each sort, hash and materialised set of its plan keeps at most 16 MB in
 // memory (a hash no more, hash_mem_multiplier 1) and writes the rest to a
 // temporary file, and an index it makes takes at most 64 MB to build,
@@ -107,43 +107,6 @@ const QString Reseed = QStringLiteral(
 // make.)
 const QString MemoryBounds =
     QStringLiteral("set work_mem = '16MB' set hash_mem_multiplier = 1 set maintenance_work_mem = '64MB'");
-
-// The functions granted to every role (PUBLIC) whose effect would outlive
-// a stored text or reach another session, which the guard takes from
-// PUBLIC and gives back to the connecting role alone (the usual form of
-// PostgreSQL for a function not everyone may call; the program itself calls
-// none of them but set_config, and sets its session with SET): the session's
-// prepared statements, the program's own among them; set_config, by which
-// alone a text could change a setting of the session or the transaction,
-// or make a custom setting that PostgreSQL neither lists nor forgets
-// (pg_settings shows no such placeholder, and none can be set back
-// cheaply: the guard once read every setting twice per text for it);
-// pg_notify, whose notification the transaction would send (the NOTIFY
-// command, the same for any other role, is no stored text's either); and
-// the advisory locks, since a lock of the transaction cannot be let go of
-// before the transaction ends. Large objects need no such list: a stored
-// statement that leaves one is refused (changeProcedure).
-const QStringList WorkstationsOwn{
-    QStringLiteral("pg_catalog.pg_prepared_statement()"),
-    QStringLiteral("pg_catalog.set_config(text, text, boolean)"),
-    QStringLiteral("pg_catalog.pg_notify(text, text)"),
-    QStringLiteral("pg_catalog.pg_advisory_lock(bigint)"),
-    QStringLiteral("pg_catalog.pg_advisory_lock(integer, integer)"),
-    QStringLiteral("pg_catalog.pg_advisory_lock_shared(bigint)"),
-    QStringLiteral("pg_catalog.pg_advisory_lock_shared(integer, integer)"),
-    QStringLiteral("pg_catalog.pg_try_advisory_lock(bigint)"),
-    QStringLiteral("pg_catalog.pg_try_advisory_lock(integer, integer)"),
-    QStringLiteral("pg_catalog.pg_try_advisory_lock_shared(bigint)"),
-    QStringLiteral("pg_catalog.pg_try_advisory_lock_shared(integer, integer)"),
-    QStringLiteral("pg_catalog.pg_advisory_xact_lock(bigint)"),
-    QStringLiteral("pg_catalog.pg_advisory_xact_lock(integer, integer)"),
-    QStringLiteral("pg_catalog.pg_advisory_xact_lock_shared(bigint)"),
-    QStringLiteral("pg_catalog.pg_advisory_xact_lock_shared(integer, integer)"),
-    QStringLiteral("pg_catalog.pg_try_advisory_xact_lock(bigint)"),
-    QStringLiteral("pg_catalog.pg_try_advisory_xact_lock(integer, integer)"),
-    QStringLiteral("pg_catalog.pg_try_advisory_xact_lock_shared(bigint)"),
-    QStringLiteral("pg_catalog.pg_try_advisory_xact_lock_shared(integer, integer)"),
-};
 
 // Which command a text is, as the server itself reads it, without running
 // any of it: the server opens a cursor only on one statement that returns
@@ -231,12 +194,17 @@ $f$)SQL")
 }
 
 // The rows a query returns are counted as they are handed on: the one past
-// ReadRows is refused (CV002), so that no larger result leaves the server
-// (which keeps 16 MB of a query's rows in memory and the rest in a
-// temporary file meanwhile: MemoryBounds).
+// ReadRows is refused (CV002), and so is the one that brings the result past
+// what the workstation may take (ReadBytes: the rows in their text form,
+// and the largest four times over besides), CV003; so no larger result
+// leaves the server (which keeps 16 MB of a query's rows in memory and the
+// rest in a temporary file meanwhile: MemoryBounds). Asked for at most
+// `piece_rows` rows and `piece_bytes` bytes (the workstation takes a result
+// whole when it is that small), the function stops as soon as the result
+// is larger (CV004), and the workstation fetches it again in pieces.
 QString readFunction(const QString& schema)
 {
-    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[]) returns setof record
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[], piece_rows bigint, piece_bytes bigint) returns setof record
 language plpgsql security definer set search_path = %2 set transaction_read_only = on %8 as $f$
 %1
 declare
@@ -245,6 +213,9 @@ declare
     v text := '';
     r record;
     n bigint := 0;
+    b bigint := 0;
+    w bigint := 0;
+    one bigint;
 begin
     %9%3
     if %10 then
@@ -256,6 +227,15 @@ begin
             n := n + 1;
             if n > %12 then
                 raise exception 'The query returned more than %12 rows.' using errcode = 'CV002';
+            end if;
+            one := coalesce(pg_catalog.octet_length(r::text), 0);
+            b := b + one;
+            w := greatest(w, one);
+            if b + 4 * w > %13 then
+                raise exception 'The query returned more than %13 bytes.' using errcode = 'CV003';
+            end if;
+            if n > piece_rows or b > piece_bytes then
+                raise exception 'The query returned more than one piece.' using errcode = 'CV004';
             end if;
             return next r;
         end loop;
@@ -273,12 +253,12 @@ end
 $f$)SQL")
         .arg(Made, pinnedPath(schema), readingAsOne(), NotOneStatement, ValuesList, Prepared, letGo(),
              MemoryBounds, Reseed)
-        .arg(NotReadAsOne, preparing(), QString::number(ReadRows));
+        .arg(NotReadAsOne, preparing(), QString::number(ReadRows), QString::number(ReadBytes));
 }
 
 // A change statement's rows must stay, so its block is not undone: what it
 // leaves besides them is refused instead, or needs no setting back. It
-// cannot change a setting or take an advisory lock (WorkstationsOwn); the
+// cannot change a setting or take an advisory lock (pgguardcalls.h); the
 // procedure's own settings (its search_path and MemoryBounds) go back when
 // it ends; a large object it made is refused, and undone with the
 // transaction. Tables are made and altered by their own statement (they
@@ -382,11 +362,13 @@ $f$)SQL")
 // they own, and none may make one of another's (an index of the program's
 // tables takes their owner). Triggers, functions and types of their own are
 // refused as commands (refuse_command).
-QString refuseTableFunction(const QStringList& programTables)
+QString refuseTableFunction(const QStringList& programTables, const QStringList& programIndexes)
 {
-    QStringList names;
+    QStringList names, indexes;
     for (const QString& t : programTables)
         names << literal(t.toLower());
+    for (const QString& t : programIndexes)
+        indexes << literal(t.toLower());
     return QStringLiteral(R"SQL(create or replace function corvalenta_guard.refuse_table() returns event_trigger
 language plpgsql set search_path = pg_catalog, pg_temp as $f$
 %2
@@ -394,6 +376,8 @@ declare
     stored oid[];
     taken text;
     kind text;
+    whose text;
+    used text;
 begin
     if not %1 then
         return;
@@ -407,25 +391,62 @@ begin
     select r.relname,
            case r.relkind when 'r' then 'a table' when 'p' then 'a table' when 'v' then 'a view'
                           when 'm' then 'a materialized view' when 'f' then 'a foreign table'
-                          when 'S' then 'a sequence' when 'c' then 'a type' else 'an index' end
-      into taken, kind
+                          when 'S' then 'a sequence' when 'c' then 'a type' else 'an index' end,
+           case when pg_catalog.lower(r.relname) = any (array[%3]::text[]) then 'tables' else 'indexes' end
+      into taken, kind, whose
       from pg_catalog.pg_class r
-     where r.relowner = any (stored) and pg_catalog.lower(r.relname) = any (array[%3]::text[])
+     where r.relowner = any (stored)
+       and (pg_catalog.lower(r.relname) = any (array[%3]::text[]) or pg_catalog.lower(r.relname) = any (array[%4]::text[]))
      order by r.relkind <> 'r', r.relname
      limit 1;
     if taken is null then
-        select t.typname, 'a type' into taken, kind
+        select t.typname, 'a type',
+               case when pg_catalog.lower(t.typname) = any (array[%3]::text[]) then 'tables' else 'indexes' end
+          into taken, kind, whose
           from pg_catalog.pg_type t
-         where t.typowner = any (stored) and pg_catalog.lower(t.typname) = any (array[%3]::text[])
+         where t.typowner = any (stored)
+           and (pg_catalog.lower(t.typname) = any (array[%3]::text[]) or pg_catalog.lower(t.typname) = any (array[%4]::text[]))
          limit 1;
     end if;
     if taken is not null then
-        raise exception 'A stored statement may not make % named %: it is the name of one of the program''s tables.', kind, taken
+        raise exception 'A stored statement may not make % named %: it is the name of one of the program''s %.', kind, taken, whose
+            using errcode = 'insufficient_privilege';
+    end if;
+    -- Nothing of theirs may use a table or a type that is not theirs (a
+    -- column of a program table's row type, a default, check or index
+    -- expression that names one): PostgreSQL would then keep the program
+    -- from dropping that table or changing its columns.
+    select pg_catalog.pg_describe_object(d.classid, d.objid, d.objsubid),
+           pg_catalog.pg_describe_object(d.refclassid, d.refobjid, 0)
+      into used, taken
+      from pg_catalog.pg_depend d
+     where d.deptype = 'n'
+       and ((d.classid = 'pg_catalog.pg_class'::pg_catalog.regclass
+             and exists (select from pg_catalog.pg_class o where o.oid = d.objid and o.relowner = any (stored)))
+         or (d.classid = 'pg_catalog.pg_attrdef'::pg_catalog.regclass
+             and exists (select from pg_catalog.pg_attrdef a join pg_catalog.pg_class o on o.oid = a.adrelid
+                          where a.oid = d.objid and o.relowner = any (stored)))
+         or (d.classid = 'pg_catalog.pg_constraint'::pg_catalog.regclass
+             and exists (select from pg_catalog.pg_constraint k join pg_catalog.pg_class o on o.oid = k.conrelid
+                          where k.oid = d.objid and o.relowner = any (stored)))
+         or (d.classid = 'pg_catalog.pg_type'::pg_catalog.regclass
+             and exists (select from pg_catalog.pg_type o where o.oid = d.objid and o.typowner = any (stored))))
+       and ((d.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass
+             and exists (select from pg_catalog.pg_class o where o.oid = d.refobjid and o.relowner <> all (stored)
+                            and o.relnamespace not in ('pg_catalog'::pg_catalog.regnamespace,
+                                                       'information_schema'::pg_catalog.regnamespace)))
+         or (d.refclassid = 'pg_catalog.pg_type'::pg_catalog.regclass
+             and exists (select from pg_catalog.pg_type o where o.oid = d.refobjid and o.typowner <> all (stored)
+                            and o.typnamespace not in ('pg_catalog'::pg_catalog.regnamespace,
+                                                       'information_schema'::pg_catalog.regnamespace))))
+     limit 1;
+    if used is not null then
+        raise exception 'A stored statement may not make % use %: a table of its own may use no table or type of the program''s, which could then not be changed or dropped.', used, taken
             using errcode = 'insufficient_privilege';
     end if;
 end
 $f$)SQL")
-        .arg(Stored, Made, names.join(QStringLiteral(", ")));
+        .arg(Stored, Made, names.join(QStringLiteral(", ")), indexes.join(QStringLiteral(", ")));
 }
 
 QString createRole(const QString& role)
@@ -438,17 +459,22 @@ QString createRole(const QString& role)
 // The grants of the program's tables (and of the other tables the
 // connecting role owns in its schema, a report's work tables of earlier
 // versions): the reader reads them but the hidden columns, the writer also
-// changes those that are not unchangeable, and makes tables beside them.
-// One statement, so that a start pays one round trip for it.
+// changes those that are not unchangeable, but inserts no row where the
+// program continues a number and changes no such number, and makes tables
+// beside them. One statement, so that a start pays one round trip for it.
 QString grantsStatement()
 {
-    QStringList hiddenTables, hiddenColumns, unchangeable;
+    QStringList hiddenTables, hiddenColumns, unchangeable, numbered, numbers;
     for (const QString& t : secrets::hiddenTables())
         hiddenTables << literal(t.toLower());
     for (const auto& [t, c] : secrets::hiddenColumns())
         hiddenColumns << literal(t.toLower() + QLatin1Char('.') + c.toLower());
     for (const QString& t : secrets::unchangeableTables())
         unchangeable << literal(t.toLower());
+    for (const auto& [t, c] : secrets::numberColumns()) {
+        numbered << literal(t.toLower());
+        numbers << literal(t.toLower() + QLatin1Char('.') + c.toLower());
+    }
     return QStringLiteral(R"SQL(do $d$
 declare
     t record;
@@ -474,7 +500,17 @@ begin
         else
             execute pg_catalog.format('grant select (%s) on %I to corvalenta_reader, corvalenta_writer', shown, t.relname);
         end if;
-        if pg_catalog.lower(t.relname) <> all (array[%3]::text[]) then
+        if pg_catalog.lower(t.relname) = any (array[%4]::text[]) then
+            select pg_catalog.string_agg(pg_catalog.quote_ident(a.attname), ', ' order by a.attnum)
+              into shown
+              from pg_catalog.pg_attribute a
+             where a.attrelid = t.oid and a.attnum > 0 and not a.attisdropped
+               and pg_catalog.lower(t.relname) || '.' || pg_catalog.lower(a.attname) <> all (array[%5]::text[]);
+            execute pg_catalog.format('grant delete on %I to corvalenta_writer', t.relname);
+            if shown is not null then
+                execute pg_catalog.format('grant update (%s) on %I to corvalenta_writer', shown, t.relname);
+            end if;
+        elsif pg_catalog.lower(t.relname) <> all (array[%3]::text[]) then
             execute pg_catalog.format('grant insert, update, delete on %I to corvalenta_writer', t.relname);
         end if;
     end loop;
@@ -487,7 +523,8 @@ begin
 end
 $d$)SQL")
         .arg(hiddenTables.join(QStringLiteral(", ")), hiddenColumns.join(QStringLiteral(", ")),
-             unchangeable.join(QStringLiteral(", ")));
+             unchangeable.join(QStringLiteral(", ")), numbered.join(QStringLiteral(", ")),
+             numbers.join(QStringLiteral(", ")));
 }
 
 }  // namespace
@@ -496,7 +533,8 @@ QString readerRole() { return QStringLiteral("corvalenta_reader"); }
 
 QString writerRole() { return QStringLiteral("corvalenta_writer"); }
 
-QStringList setupStatements(const QString& caller, const QString& schema, const QStringList& programTables)
+QStringList setupStatements(const QString& caller, const QString& schema, const QStringList& programTables,
+                            const QStringList& programIndexes)
 {
     const QString who = quotedName(caller);
     const QString where = quotedName(schema);
@@ -531,22 +569,21 @@ $d$)SQL");
       // What an earlier version made under other names.
       << QStringLiteral("drop event trigger if exists corvalenta_guard_temporary")
       << QStringLiteral("drop function if exists corvalenta_guard.refuse_temporary()")
+      << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[])")
       << commandFunction() << describeFunction(schema) << readFunction(schema) << changeProcedure(schema)
       << QStringLiteral("alter function corvalenta_guard.describe(text) owner to corvalenta_reader")
-      << QStringLiteral("alter function corvalenta_guard.read(text, text[]) owner to corvalenta_reader")
+      << QStringLiteral("alter function corvalenta_guard.read(text, text[], bigint, bigint) owner to corvalenta_reader")
       << QStringLiteral("alter procedure corvalenta_guard.change(text, text[]) owner to corvalenta_writer")
       << QStringLiteral("revoke all on function corvalenta_guard.command(text) from public")
       << QStringLiteral("grant execute on function corvalenta_guard.command(text) to corvalenta_reader, corvalenta_writer");
     for (const QString& routine : {QStringLiteral("function corvalenta_guard.describe(text)"),
-                                   QStringLiteral("function corvalenta_guard.read(text, text[])"),
+                                   QStringLiteral("function corvalenta_guard.read(text, text[], bigint, bigint)"),
                                    QStringLiteral("procedure corvalenta_guard.change(text, text[])")})
         s << QStringLiteral("revoke all on %1 from public").arg(routine)
           << QStringLiteral("grant execute on %1 to %2").arg(routine, who);
-    // What only the workstation may call (WorkstationsOwn).
-    const QString own = WorkstationsOwn.join(QStringLiteral(", "));
-    s << QStringLiteral("revoke all on function %1 from public, corvalenta_reader, corvalenta_writer").arg(own)
-      << QStringLiteral("grant execute on function %1 to %2").arg(own, who);
-    s << refuseCommandFunction() << refuseTableFunction(programTables)
+    // What only the workstation may call.
+    s << calls::setupStatement(who);
+    s << refuseCommandFunction() << refuseTableFunction(programTables, programIndexes)
       << QStringLiteral("revoke all on function corvalenta_guard.refuse_command() from public")
       << QStringLiteral("revoke all on function corvalenta_guard.refuse_table() from public")
       << QStringLiteral("drop event trigger if exists corvalenta_guard_command")
@@ -570,7 +607,7 @@ $d$)SQL");
     return s;
 }
 
-QStringList prepare(Connection& c, const QStringList& tables)
+QStringList prepare(Connection& c, const QStringList& tables, const QStringList& indexes)
 {
     QStringList refused;
     if (c.dialect().engine != Engine::PostgreSQL)
@@ -593,7 +630,7 @@ QStringList prepare(Connection& c, const QStringList& tables)
         return {e.description()};
     }
     if (superuser) {
-        for (const QString& statement : setupStatements(caller, schema, tables))
+        for (const QString& statement : setupStatements(caller, schema, tables, indexes))
             attempt(statement);
         return refused;
     }
@@ -614,10 +651,6 @@ QString weakness(Connection& c)
 {
     if (c.dialect().engine != Engine::PostgreSQL)
         return {};
-    QStringList own;
-    for (const QString& f : WorkstationsOwn)
-        own << literal(f);
-    const QString ownList = own.join(QStringLiteral(", "));
     // Every function of the guard as this version makes it (Made), owned as
     // it must be.
     const Recordset rs = c.execute(QStringLiteral(R"SQL(select
@@ -647,20 +680,22 @@ QString weakness(Connection& c)
         and pg_catalog.has_function_privilege(session_user, p.oid, 'execute')),
     (select count(*) from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = p.pronamespace
       where n.nspname = 'corvalenta_guard' and p.proname = 'command' and not p.prosecdef
-        and pg_catalog.strpos(p.prosrc, %1) > 0),
-    (select count(*) from pg_catalog.pg_roles r, pg_catalog.unnest(array[%2]::pg_catalog.regprocedure[]) f
-      where r.rolname in ('corvalenta_reader', 'corvalenta_writer')
-        and pg_catalog.has_function_privilege(r.oid, f, 'execute')))SQL")
-                                       .arg(literal(Made), ownList));
+        and pg_catalog.strpos(p.prosrc, %1) > 0))SQL")
+                                       .arg(literal(Made)));
+    // The functions they may not call (pgguardcalls.h): one that an
+    // extension brought since the guard was made counts too.
+    const Recordset forbidden = c.execute(calls::forbiddenCallable());
     const bool superuser = rs.value(0).toBool();
     QStringList lacking;
     if (rs.number(1) < 2)
         lacking << QStringLiteral("the roles corvalenta_reader and corvalenta_writer are missing");
     else if (rs.number(2) < 3 || rs.number(8) < 1)
         lacking << QStringLiteral("the functions of the schema corvalenta_guard are missing or not as the program makes them");
-    else if (rs.number(9) > 0)
-        lacking << QStringLiteral("the roles of stored texts may see the session's prepared statements, change its "
-                                  "settings, take advisory locks or notify other sessions");
+    else if (forbidden.number(0) > 0)
+        lacking << QStringLiteral("the roles of stored texts may call %1 function(s) that write outside the "
+                                  "transaction, change the session or read the statistics of the tables (%2%3)")
+                       .arg(forbidden.text(0), forbidden.textOr(1),
+                            forbidden.number(0) > 3 ? QStringLiteral(", ...") : QString());
     if (rs.number(3) < 2)
         lacking << QStringLiteral("its event triggers are missing or disabled");
     if (rs.number(2) == 3 && rs.number(7) < 3)

@@ -31,15 +31,30 @@
 // - While a text runs, each sort and hash of its plan keeps at most 16 MB
 //   in memory (the rest goes to a temporary file) and an index it makes
 //   takes at most 64 MB, whatever the server's settings; a query returns at
-//   most ReadRows rows. (PostgreSQL bounds a single value, an aggregate's
-//   array or text say, only at its own 1 GB; the time limit bounds the
-//   rest.)
+//   most ReadRows rows, and no more than the workstation can take within
+//   ReadBytes. (PostgreSQL bounds a single value, an aggregate's array or
+//   text say, only at its own 1 GB; the time limit bounds the rest.)
+// - The stored roles call no function that writes outside the transaction
+//   or changes the session (pg_logical_emit_message, set_limit of pg_trgm,
+//   set_config, pg_notify, the advisory locks ...), and read no statistics
+//   of the tables: they may call every function that PostgreSQL marks
+//   immutable or stable but the statistics' (pg_stat_get_*) and the
+//   session's prepared statements and cursors, and of the volatile ones only
+//   those of an allow list (random numbers, the clock, a wait, sequences of
+//   their own, large objects, the XML of a query). Every other function is
+//   taken from PUBLIC (and from them) and given to the connecting role, in
+//   the program's database: the server's own and those of any extension
+//   there (see pgguardcalls.h). A function that a later extension brings
+//   makes the guard weak until the statements are run again.
 // - An event trigger refuses to both roles every command but making and
 //   altering tables and indexes (no function, trigger, type, grant, drop,
 //   nor anything of the guard), any temporary table (one could hide a table
-//   of the program for the rest of the connection's life), and any object
-//   under the name of one of the program's tables (table, view, index,
-//   sequence, type), made or renamed.
+//   of the program for the rest of the connection's life), any object under
+//   the name of one of the program's tables or indexes (table, view, index,
+//   sequence, type), made or renamed, and any object of theirs that uses a
+//   table or type of the program's (a column of a program table's row type,
+//   a default or check that names it), which would keep the program from
+//   changing or dropping that table.
 // - The connecting role is a member of neither role and does not own the
 //   schema corvalenta_guard: it may only call the two functions. So neither
 //   it nor a stored text can change the guard. The functions look names up
@@ -73,27 +88,38 @@ QString writerRole();
 // the server. The same bound as the workstation's own on a recordset.
 constexpr int ReadRows = 1000000;
 
+// The most a stored query's result may take of the workstation's memory,
+// counted on the server before any row leaves it: the rows in their text
+// form, and the largest row four times over besides (the driver, the client
+// library and the recordset each hold a row while it is handed over). The
+// function refuses a larger result (SQLSTATE CV003). The same bound as the
+// workstation's own on a recordset.
+constexpr long long ReadBytes = 256LL << 20;
+
 // The statements that make the guard in the connected database, run by a
 // superuser: the two roles (when missing), the schema, its functions and
 // event triggers, the connecting role `caller` taken out of both roles and
 // allowed to call the functions (and alone among the roles of the database
-// but superusers to see the session's prepared statements, change settings
-// with set_config, notify and take advisory locks), and the default grants for the tables the writer makes in
+// but superusers to call the functions the stored roles may not: see
+// pgguardcalls.h), and the default grants for the tables the writer makes in
 // `schema`, the program's schema, the only one whose tables a stored text
-// names without its schema. No stored statement may make a table under a
-// name of `programTables`. The same list serves the program connected as a
-// superuser and `corvalenta --guard-sql`.
-QStringList setupStatements(const QString& caller, const QString& schema, const QStringList& programTables);
+// names without its schema. No stored statement may make a table or any
+// other object under a name of `programTables` or `programIndexes`. The same
+// list serves the program connected as a superuser and `corvalenta --guard-sql`.
+QStringList setupStatements(const QString& caller, const QString& schema, const QStringList& programTables,
+                            const QStringList& programIndexes = {});
 
 // Makes what stored texts need in the connected database, as far as the
 // connecting role may: the guard itself when it is a superuser (for the
 // program's tables `tables`), and, as the owner of the program's tables,
 // the grants on every table it owns in the current schema (a report's work
-// tables of earlier versions among them). Each step runs on its own, outside any
+// tables of earlier versions among them): the writer inserts no row into a
+// table that holds a number the program continues and changes no such
+// number (secrets::numberColumns). Each step runs on its own, outside any
 // transaction; what the server refuses is passed over and returned.
 // Does nothing on other engines. Runs on an open connection that holds no
 // transaction.
-QStringList prepare(Connection& c, const QStringList& tables);
+QStringList prepare(Connection& c, const QStringList& tables, const QStringList& indexes = {});
 
 // What keeps the guard from holding on this connection, as one message
 // that says what to run; empty when it holds (always on other engines).

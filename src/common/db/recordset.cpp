@@ -4,6 +4,8 @@
 #include "common/db/dberror.h"
 #include "common/runtime.h"
 
+#include <utility>
+
 namespace db {
 
 Recordset::Recordset(QStringList names, std::vector<QVariantList> rows, std::vector<int> sqlTypes)
@@ -196,6 +198,38 @@ QDate Recordset::dateOr(int field, const QDate& fallback) const
     } catch (const DbError&) {
         return fallback;
     }
+}
+
+Gathering::Gathering() : table_(std::make_shared<detail::Table>()) {}
+
+void Gathering::add(const Recordset& piece)
+{
+    if (!piece.table_)
+        return;
+    const detail::Table& from = *piece.table_;
+    if (table_->columns.empty() && table_->rows == 0) {
+        table_->names = from.names;
+        table_->sqlTypes = from.sqlTypes;
+        for (const detail::Column& c : from.columns)
+            table_->columns.emplace_back(c.kind(), c.padWidth());
+    }
+    if (from.columns.size() != table_->columns.size())
+        throw DbError(errors::BadArgument, QStringLiteral("The pieces of one result differ in their columns."));
+    bytes_ = 0;
+    for (std::size_t c = 0; c < from.columns.size(); ++c) {
+        table_->columns[c].append(from.columns[c]);
+        bytes_ += table_->columns[c].usedBytes();
+    }
+    table_->rows += from.rows;
+}
+
+int Gathering::rows() const { return int(table_->rows); }
+
+Recordset Gathering::result()
+{
+    for (detail::Column& c : table_->columns)
+        c.finish();
+    return Recordset(std::exchange(table_, std::make_shared<detail::Table>()));
 }
 
 }  // namespace db

@@ -62,6 +62,7 @@ public:
     std::size_t byteSize() const;
 
 private:
+    friend class Gathering;
     QVariant cell(int field) const;
     void checkCell(int field) const;
 
@@ -69,6 +70,26 @@ private:
     mutable std::shared_ptr<const std::vector<QVariantList>> rows_;
     int rowCount_ = 0;
     int pos_ = 0;
+};
+
+// One result fetched in pieces (the FETCHes of one cursor), gathered into
+// one recordset as each piece comes, so that only the rows gathered and the
+// piece at hand are held at once.
+class Gathering {
+public:
+    Gathering();
+    // Adds the rows of `piece`, a result of the same columns as the pieces
+    // before it; the piece may be let go of then.
+    void add(const Recordset& piece);
+    int rows() const;
+    // Bytes the rows gathered take in memory.
+    std::size_t bytes() const { return bytes_; }
+    // The rows gathered, as one recordset; the gathering is over.
+    Recordset result();
+
+private:
+    std::shared_ptr<detail::Table> table_;
+    std::size_t bytes_ = 0;
 };
 
 }  // namespace db

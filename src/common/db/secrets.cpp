@@ -36,6 +36,33 @@ const QStringList& unchangeableTables()
     return tables;
 }
 
+const std::vector<std::pair<QString, QString>>& numberColumns()
+{
+    static const std::vector<std::pair<QString, QString>> columns{
+        {QStringLiteral("RegM"), QStringLiteral("Icode")},       {QStringLiteral("RegD"), QStringLiteral("ICode")},
+        {QStringLiteral("IPPatientD"), QStringLiteral("ICode")}, {QStringLiteral("LabReportM"), QStringLiteral("ICode")},
+        {QStringLiteral("LabReportD"), QStringLiteral("ICode")}, {QStringLiteral("PrescripM"), QStringLiteral("icode")},
+        {QStringLiteral("BedM"), QStringLiteral("ICode")},
+    };
+    return columns;
+}
+
+bool numbered(const QString& table)
+{
+    for (const auto& [t, c] : numberColumns())
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool numberColumn(const QString& table, const QString& column)
+{
+    for (const auto& [t, c] : numberColumns())
+        if (t.compare(table, Qt::CaseInsensitive) == 0 && c.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool readable(const QString& table, const QString& column)
 {
     if (hiddenTables().contains(table, Qt::CaseInsensitive))

@@ -32,9 +32,20 @@ const std::vector<std::pair<QString, QString>>& hiddenColumns();
 // read may not be written either.
 const QStringList& unchangeableTables();
 
+// The numbers the program continues from the highest in use (a patient, an
+// episode, a stay, a lab report, a prescription, a bed's row), as (table,
+// column): a stored text may insert no row into such a table and update no
+// such column, so that no stored statement can move a series to the top of
+// its type or anywhere else. (The journal's numbers are out of reach with
+// the whole table.)
+const std::vector<std::pair<QString, QString>>& numberColumns();
+
 // Whether a stored text may read the column; names compare ignoring case.
 bool readable(const QString& table, const QString& column);
 // Whether a stored text may change rows of the table.
 bool changeable(const QString& table);
+// Whether the table holds one of numberColumns(), and whether the column is one.
+bool numbered(const QString& table);
+bool numberColumn(const QString& table, const QString& column);
 
 }  // namespace db::secrets

@@ -1,6 +1,7 @@
 #include "common/db/sqliteguard.h"
 
 #include "common/db/interrupt.h"
+#include "common/db/resident.h"
 #include "common/db/secrets.h"
 
 #include <sqlite3.h>
@@ -46,14 +47,24 @@ struct ThreadState {
     // a statement of it was stopped for taking more than StoredTextMemory.
     sqlite3_int64 memoryAtStart = 0;
     bool outgrew = false;
+    // The process's resident memory then, and SQLite's growth at which it
+    // is looked at next.
+    long long residentAtStart = 0;
+    sqlite3_int64 nextLook = 0;
+    // The index that the statement being prepared creates (lower case):
+    // SQLite asks to fill it as it asks for a REINDEX.
+    std::string indexMade;
 };
 
 thread_local ThreadState state;
 
 // The program's own tables, lower case; none until the program names them.
+// Beside them the names of its indexes and the tables of its search index.
 struct ProgramTables {
     std::mutex mutex;
     std::optional<std::set<std::string>> names;
+    std::set<std::string> indexes;
+    std::set<std::string> search;
 };
 
 ProgramTables& programTables()
@@ -138,7 +149,16 @@ std::optional<QString> notOwnTable(const char* table)
         return QStringLiteral("the program's own tables are not known here");
     if (tables.names->count(lowered(table)))
         return QStringLiteral("%1 is one of the program's own tables").arg(text(table));
+    if (tables.indexes.count(lowered(table)))
+        return QStringLiteral("%1 is the name of one of the program's own indexes").arg(text(table));
     return std::nullopt;
+}
+
+bool searchTable(const char* table)
+{
+    ProgramTables& tables = programTables();
+    std::lock_guard lock(tables.mutex);
+    return tables.search.count(lowered(table)) > 0;
 }
 
 int ownTableRefused(const char* table, const QString& what)
@@ -156,26 +176,40 @@ bool schemaTable(const char* table)
     return t == "sqlite_master" || t == "sqlite_temp_master" || t == "sqlite_schema" || t == "sqlite_temp_schema";
 }
 
-int changeRows(const char* table, const char* verb)
+// A change of the rows of `table` by a stored statement, or by a trigger
+// (`trigger` names it) that the statement fires: a stored text makes no
+// trigger, so any is the program's own.
+int changeRows(const char* table, const char* verb, const char* trigger)
 {
     if (schemaTable(table))
         return SQLITE_OK;
     const QString name = text(table);
     if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || !secrets::changeable(name))
         return refuse(QStringLiteral("%1 the table %2").arg(QLatin1String(verb), name));
+    // The search index follows RegM through the program's triggers alone:
+    // a command written into it ('delete-all', 'rebuild') would empty it or
+    // hold the workstation for as long as it reads the register.
+    if (!trigger && searchTable(table))
+        return refuse(QStringLiteral("write into %1, a table of the program's search index").arg(name));
     return SQLITE_OK;
 }
 
 // What a stored change statement may do beyond reading.
-int storedChange(int action, const char* arg1, const char* arg2)
+int storedChange(int action, const char* arg1, const char* arg2, const char* trigger)
 {
     switch (action) {
     case SQLITE_INSERT:
-        return changeRows(arg1, "insert into");
+        // SQLite names no column of an insert: a row of a numbered table
+        // would bring its number.
+        if (secrets::numbered(text(arg1)))
+            return refuse(QStringLiteral("insert into %1, whose numbers the program continues").arg(text(arg1)));
+        return changeRows(arg1, "insert into", trigger);
     case SQLITE_UPDATE:
-        return changeRows(arg1, "update");
+        if (secrets::numberColumn(text(arg1), text(arg2)))
+            return refuse(QStringLiteral("change %1.%2, a number the program continues").arg(text(arg1), text(arg2)));
+        return changeRows(arg1, "update", trigger);
     case SQLITE_DELETE:
-        return changeRows(arg1, "delete from");
+        return changeRows(arg1, "delete from", trigger);
     case SQLITE_CREATE_TABLE:
         return ownTableRefused(arg1, QStringLiteral("create the table %1").arg(text(arg1)));
     case SQLITE_ALTER_TABLE:
@@ -187,9 +221,16 @@ int storedChange(int action, const char* arg1, const char* arg2)
         // making that table.
         if (const int refused = ownTableRefused(arg1, QStringLiteral("create the index %1").arg(text(arg1))))
             return refused;
+        state.indexMade = lowered(arg1);
         return ownTableRefused(arg2, QStringLiteral("index the table %1").arg(text(arg2)));
     case SQLITE_REINDEX:
-        return SQLITE_OK;  // part of every CREATE INDEX; rebuilds, changes nothing
+        // Asked by the CREATE INDEX of the same statement to fill its new
+        // index; any other rebuilds indexes of the program's.
+        if (!state.indexMade.empty() && lowered(arg1) == state.indexMade) {
+            state.indexMade.clear();
+            return SQLITE_OK;
+        }
+        return refuse(QStringLiteral("rebuild an index (REINDEX)"));
     case SQLITE_TRANSACTION:
     case SQLITE_SAVEPOINT:
         return refuse(QStringLiteral("begin or end a transaction or savepoint (it runs inside the program's own)"));
@@ -219,7 +260,7 @@ int storedChange(int action, const char* arg1, const char* arg2)
     }
 }
 
-int authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char*)
+int authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char* trigger)
 {
     switch (action) {
     case SQLITE_FUNCTION:
@@ -249,7 +290,7 @@ int authorize(void*, int action, const char* arg1, const char* arg2, const char*
     case Mode::ReadOnly:
         return refuse(QStringLiteral("change anything (it may only read)"));
     case Mode::StoredChange:
-        return storedChange(action, arg1, arg2);
+        return storedChange(action, arg1, arg2, trigger);
     }
     return SQLITE_DENY;
 }
@@ -272,11 +313,21 @@ bool stopNow()
     return false;
 }
 
-// Whether a stored text has made SQLite's memory grow past its bound.
+// Whether a stored text has made SQLite's memory grow past its bound, or
+// the process's memory (the allocator's own besides what SQLite asked of
+// it), looked at every few megabytes that SQLite's grows.
 bool tooMuchMemory()
 {
-    if (state.mode == Mode::Writable || sqlite3_memory_used() - state.memoryAtStart <= StoredTextMemory)
+    if (state.mode == Mode::Writable)
         return false;
+    const sqlite3_int64 grown = sqlite3_memory_used() - state.memoryAtStart;
+    if (grown <= StoredTextMemory) {
+        if (state.residentAtStart <= 0 || grown < state.nextLook)
+            return false;
+        state.nextLook = grown + (4 << 20);
+        if (residentBytes() - state.residentAtStart <= StoredTextMemory)
+            return false;
+    }
     state.outgrew = true;
     return true;
 }
@@ -534,10 +585,24 @@ void setProgramTables(const QStringList& names)
     tables.names = std::move(lower);
 }
 
+void setProgramIndexes(const QStringList& indexes, const QStringList& searchTables)
+{
+    std::set<std::string> lowerIndexes, lowerSearch;
+    for (const QString& n : indexes)
+        lowerIndexes.insert(lowered(n.toUtf8().constData()));
+    for (const QString& n : searchTables)
+        lowerSearch.insert(lowered(n.toUtf8().constData()));
+    ProgramTables& tables = programTables();
+    std::lock_guard lock(tables.mutex);
+    tables.indexes = std::move(lowerIndexes);
+    tables.search = std::move(lowerSearch);
+}
+
 Scope::Scope(Mode mode, std::chrono::milliseconds limit, void* connection)
     : previousMode_(state.mode), previousLimited_(state.limited), previousDeadline_(state.deadline),
       previousStopped_(state.stopped), previousRefusal_(state.refusal), previousMemory_(state.memoryAtStart),
-      previousOutgrew_(state.outgrew), connection_(mode != Mode::Writable ? connection : nullptr)
+      previousOutgrew_(state.outgrew), previousResident_(state.residentAtStart), previousLook_(state.nextLook),
+      connection_(mode != Mode::Writable ? connection : nullptr)
 {
     state.mode = mode;
     state.limited = limit.count() > 0;
@@ -546,6 +611,9 @@ Scope::Scope(Mode mode, std::chrono::milliseconds limit, void* connection)
     state.refusal.clear();
     state.memoryAtStart = sqlite3_memory_used();
     state.outgrew = false;
+    state.indexMade.clear();
+    state.residentAtStart = mode != Mode::Writable ? residentBytes() : 0;
+    state.nextLook = 0;
     if (auto* db = static_cast<sqlite3*>(connection_)) {
         previousLength_ = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, StoredTextLength);
         previousPattern_ = sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, StoredPatternLength);
@@ -565,6 +633,8 @@ Scope::~Scope()
     state.refusal = previousRefusal_;
     state.memoryAtStart = previousMemory_;
     state.outgrew = previousOutgrew_;
+    state.residentAtStart = previousResident_;
+    state.nextLook = previousLook_;
 }
 
 bool isProgramTable(const QString& name)
@@ -572,6 +642,13 @@ bool isProgramTable(const QString& name)
     ProgramTables& tables = programTables();
     std::lock_guard lock(tables.mutex);
     return tables.names && tables.names->count(lowered(name.toUtf8().constData())) > 0;
+}
+
+bool isProgramIndex(const QString& name)
+{
+    ProgramTables& tables = programTables();
+    std::lock_guard lock(tables.mutex);
+    return tables.indexes.count(lowered(name.toUtf8().constData())) > 0;
 }
 
 Reading readText(void* connection, const QString& sql)
@@ -586,6 +663,7 @@ Reading readText(void* connection, const QString& sql)
     const QString refusal = state.refusal;
     state.refusal.clear();
     state.altered = false;
+    state.indexMade.clear();
     r.prepared = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) == SQLITE_OK;
     if (!r.prepared) {
         r.refusal = state.refusal;
@@ -619,5 +697,10 @@ bool Scope::outgrew() const { return state.outgrew; }
 QString Scope::refusal() const { return state.refusal; }
 
 bool storedTextRunning() { return state.mode != Mode::Writable; }
+
+long long storedMemoryGrowth()
+{
+    return state.mode == Mode::Writable ? 0 : std::max<long long>(0, sqlite3_memory_used() - state.memoryAtStart);
+}
 
 }  // namespace db::sqliteguard

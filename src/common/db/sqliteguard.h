@@ -16,16 +16,21 @@
 //   - ReadOnly: it may only read: SELECT, reading columns, recursive
 //     common table expressions and those functions;
 //   - StoredChange: it may also insert, update and delete rows of any
-//     table but those db::secrets keeps unchangeable, create tables and
-//     alter and index tables that are not the program's own (see
-//     setProgramTables), and make no index under the name of one (tables,
-//     indexes, views and triggers share one set of names, so such an index
-//     would keep the program from making its table; a table renamed to
-//     such a name is found by db::executeStoredChange, since SQLite tells
-//     its rules only the old name); no trigger, view, temporary object,
-//     drop, PRAGMA, ANALYZE, virtual table, and no BEGIN, COMMIT,
-//     ROLLBACK, SAVEPOINT or RELEASE: it runs inside its caller's
-//     transaction, or as one statement of its own.
+//     table but those db::secrets keeps unchangeable (and insert no row
+//     into a table whose numbers the program continues, nor change such a
+//     number: db::secrets::numberColumns), create tables and alter and
+//     index tables that are not the program's own (see setProgramTables),
+//     and make no table or index under the name of one or of one of the
+//     program's indexes (tables, indexes, views and triggers share one set
+//     of names, so such an object would keep the program from making its
+//     own; a table renamed to such a name is found by
+//     db::executeStoredChange, since SQLite tells its rules only the old
+//     name); it writes nothing into the search's index but through the
+//     program's own triggers (setProgramIndexes); no trigger, view,
+//     temporary object, drop, PRAGMA, ANALYZE, REINDEX (but the filling of
+//     the index it makes), virtual table, and no BEGIN, COMMIT, ROLLBACK,
+//     SAVEPOINT or RELEASE: it runs inside its caller's transaction, or as
+//     one statement of its own.
 //   Anything else is refused when the statement is prepared. Such a
 //   statement is never kept prepared for a later run (odbc::Session), so
 //   a statement the program prepared under its own rules never serves a
@@ -33,8 +38,9 @@
 //   no string or blob may then grow past StoredTextLength bytes and no
 //   LIKE or GLOB pattern past StoredPatternLength, so that no single call
 //   of a built-in function runs long between two looks at the time limit.
-//   And SQLite's memory may not grow more than StoredTextMemory while the
-//   scope lives: the statement is then stopped (Scope::outgrew).
+//   And SQLite's memory, or the process's, may not grow more than
+//   StoredTextMemory while the scope lives: the statement is then stopped
+//   (Scope::outgrew).
 // - While a scope with a time limit lives on a thread, a statement that
 //   runs on that thread stops once the limit has passed, and its locks go
 //   with it; so does every statement of a thread whose work the user has
@@ -96,6 +102,13 @@ bool lockWaitEnded();
 // Names compare ignoring case.
 void setProgramTables(const QStringList& names);
 
+// The names of the program's own indexes (and on SQLite of the triggers and
+// tables of its search index), under which no stored text may make a table
+// or an index either; and the tables of the search index, which a stored
+// text may not write into (the program's triggers keep them in step with
+// RegM). Names compare ignoring case.
+void setProgramIndexes(const QStringList& indexes, const QStringList& searchTables);
+
 // The longest string or blob, and LIKE or GLOB pattern, while a stored
 // text runs: far above any value of the program's tables (255 characters
 // at most). The slowest single calls these allow, in processor time
@@ -117,8 +130,12 @@ constexpr int StoredPatternLength = 1000;
 // 20,000 characters 2.8 GB); a sort or a large intermediate table goes to
 // temporary files instead. A report of 100,000 rows of 200 characters takes
 // about a tenth of it. The progress handler looks at SQLite's memory as it
-// looks at the time, and what it sees is the whole process's, so the work
-// of another thread counts too: hence the bound far above any real query.
+// looks at the time, and every few megabytes of it at the process's
+// resident memory (what the allocator holds besides); what it sees is the
+// whole process's, so the work of another thread counts too: hence the
+// bound far above any real query. The same bound as the workstation's on a
+// stored query's result (db::StoredResultBytes), which counts SQLite's
+// growth with the rows it hands over (storedMemoryGrowth).
 constexpr long long StoredTextMemory = 256LL << 20;
 
 enum class Mode { Writable, ReadOnly, StoredChange };
@@ -126,6 +143,8 @@ enum class Mode { Writable, ReadOnly, StoredChange };
 // Whether `name` is one of the program's own tables (setProgramTables),
 // ignoring case.
 bool isProgramTable(const QString& name);
+// Whether `name` is one of setProgramIndexes' `indexes`, ignoring case.
+bool isProgramIndex(const QString& name);
 
 // How SQLite itself reads an administrator's text on `connection` (one
 // that Opening::sealed gave), without running any of it: prepared under
@@ -171,6 +190,8 @@ private:
     QString previousRefusal_;
     long long previousMemory_;
     bool previousOutgrew_;
+    long long previousResident_;
+    long long previousLook_;
     void* connection_;
     int previousLength_ = -1;
     int previousPattern_ = -1;
@@ -179,5 +200,11 @@ private:
 // Whether a stored scope lives on this thread: what it prepares is an
 // administrator's text, not to be kept for a later statement.
 bool storedTextRunning();
+
+// How far SQLite's memory has grown since the stored scope of this thread
+// began (0 outside one): the rows the driver holds of a stored query before
+// it hands them over, which count with the query's result against the
+// workstation's bound (db::StoredResultBytes).
+long long storedMemoryGrowth();
 
 }  // namespace db::sqliteguard

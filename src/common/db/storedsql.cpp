@@ -5,6 +5,7 @@
 #include "common/db/names.h"
 #include "common/db/odbcexec.h"
 #include "common/db/pgguard.h"
+#include "common/db/resident.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
 #include "common/programname.h"
@@ -14,6 +15,12 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -21,6 +28,13 @@
 namespace db {
 
 namespace {
+
+void letGoOfMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 DbError notOneStatement(const QString& sql)
 {
@@ -85,12 +99,13 @@ QString escapeRefusal(const QString& sql, StoredUse use)
         .arg(use == StoredUse::Query ? QStringLiteral("query") : QStringLiteral("statement"), sql.trimmed());
 }
 
-// The program's tables that the SQLite database holds, by the names it holds them under.
+// The tables that the SQLite database holds under a name of the program's
+// tables or indexes, by the names it holds them under.
 QStringList programTablesPresent(Connection& c)
 {
     QStringList present;
     for (const QString& t : firstColumn(c.execute(QStringLiteral("select name from sqlite_master where type = 'table'"))))
-        if (sqliteguard::isProgramTable(t))
+        if (sqliteguard::isProgramTable(t) || sqliteguard::isProgramIndex(t))
             present << t;
     return present;
 }
@@ -199,9 +214,12 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
             for (const QString& t : programTablesPresent(c))
                 if (!programTables->contains(t, Qt::CaseInsensitive))
                     throw DbError(errors::BadArgument,
-                                  QStringLiteral("A stored statement may not make a table named %1 (%1 is one of the "
-                                                 "program's own tables): %2")
-                                      .arg(t, sql.trimmed()));
+                                  QStringLiteral("A stored statement may not make a table named %1 (%1 is %2): %3")
+                                      .arg(t,
+                                           sqliteguard::isProgramTable(t)
+                                               ? QStringLiteral("one of the program's own tables")
+                                               : QStringLiteral("the name of one of the program's own indexes"),
+                                           sql.trimmed()));
         }
     } catch (...) {
         setBack(true);
@@ -439,6 +457,70 @@ QVariantList guardValues(const QString& marked, const QVariantList& params, QStr
     return values;
 }
 
+// A stored query's rows on PostgreSQL come a piece at a time: the driver
+// would otherwise take the whole result into memory (twice over, its own
+// copy and the client library's) before the first row is counted. A result
+// of one piece (WholeRows rows and PieceBytes bytes at most, as the server
+// counts them) comes in one statement, as a fee lookup's does; the server
+// stops a larger one at once (CV004), and it comes again through a cursor,
+// so that the workstation holds the rows gathered and one piece of about
+// PieceBytes, and stops once they outgrow the bound or the time limit has
+// passed, whatever the result would have grown to. (The server refuses a
+// result past the bound before any of it is sent: guard::ReadBytes.)
+const QString Cursor = QStringLiteral("corvalenta_stored");
+constexpr std::size_t PieceBytes = 2 << 20;
+constexpr int WholeRows = 10000;
+constexpr int FirstPiece = 1000;
+constexpr int LargestPiece = 50000;
+
+Recordset fetchedInPieces(Connection& c, const QString& select, const QVariantList& values, const QString& sql,
+                          TimeLimit limit, std::chrono::steady_clock::time_point started)
+{
+    const auto allowed = timeLimit(limit);
+    const long long resident = residentBytes();
+    const bool own = !c.inTransaction();
+    if (own)
+        c.beginTransaction();
+    try {
+        c.execute(QStringLiteral("declare %1 no scroll cursor for %2").arg(Cursor, select), values);
+        Gathering gathered;
+        for (int rows = FirstPiece;;) {
+            if (allowed.count() > 0 && std::chrono::steady_clock::now() - started >= allowed)
+                throw timedOut(sql, limit);
+            int got = 0;
+            {
+                odbc::ResultBound bound(std::size_t(StoredResultRows - gathered.rows()), std::size_t(StoredResultBytes),
+                                        gathered.bytes(), resident);
+                try {
+                    const Recordset piece = c.execute(QStringLiteral("fetch forward %1 from %2").arg(rows).arg(Cursor));
+                    got = piece.rowCount();
+                    gathered.add(piece);
+                } catch (const DbError&) {
+                    if (bound.outgrew() != odbc::ResultBound::Outgrown::No)
+                        throw sizeRefusal(bound, sql, StoredUse::Query);
+                    throw;
+                }
+            }
+            if (gathered.bytes() > std::size_t(StoredResultBytes))
+                throw DbError(errors::BadArgument,
+                              storedSizeRefusal(sql, StoredUse::Query, StoredSize::Memory, StoredResultBytes));
+            if (got < rows)
+                break;
+            rows = int(std::clamp<std::size_t>(PieceBytes * std::size_t(gathered.rows()) / std::max<std::size_t>(gathered.bytes(), 1),
+                                               FirstPiece, LargestPiece));
+        }
+        if (own)
+            c.rollback();  // the cursor goes with the transaction
+        else
+            c.execute(QStringLiteral("close %1").arg(Cursor));
+        return gathered.result();
+    } catch (...) {
+        if (own)
+            c.rollback();
+        throw;
+    }
+}
+
 Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
     requireGuard(c);
@@ -448,6 +530,7 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
     QStringList places;
     const QVariantList values = guardValues(marked, params, places);
     interrupt::Deadline deadline(timeLimit(limit));
+    const auto started = std::chrono::steady_clock::now();
     try {
         for (int attempt = 0;; ++attempt) {
             std::optional<std::vector<ResultColumn>> columns = descriptions().find(key);
@@ -466,22 +549,28 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
                 outputs << QStringLiteral("c%1 as %2").arg(i + 1).arg(quotedName((*columns)[i].name));
                 definitions << QStringLiteral("c%1 %2").arg(i + 1).arg((*columns)[i].type);
             }
+            const QString select =
+                QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[], %4) as t(%3)")
+                    .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
+                         definitions.join(QStringLiteral(", ")));
             try {
+                // (Inside a transaction of the caller's, the server's stop
+                // would end the transaction: the cursor comes at once.)
+                if (!c.inTransaction()) {
+                    try {
+                        odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
+                        return c.execute(select.arg(QStringLiteral("%1, %2").arg(WholeRows).arg(PieceBytes)), values);
+                    } catch (const DbError& e) {
+                        if (e.sqlState() != QLatin1String("CV004"))
+                            throw;
+                    }
+                }
                 // One row more than the bound, so that a larger result is
                 // known as such without the server sending the rest.
-                odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
-                try {
-                    return c.execute(
-                        QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[]) as t(%3) limit %4")
-                            .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
-                                 definitions.join(QStringLiteral(", ")))
-                            .arg(StoredResultRows + 1),
-                        values);
-                } catch (const DbError&) {
-                    if (bound.outgrew() != odbc::ResultBound::Outgrown::No)
-                        throw sizeRefusal(bound, sql, StoredUse::Query);
-                    throw;
-                }
+                return fetchedInPieces(c,
+                                       select.arg(QStringLiteral("null, null")) +
+                                           QStringLiteral(" limit %1").arg(StoredResultRows + 1),
+                                       values, sql, limit, started);
             } catch (const DbError& e) {
                 // The tables changed since the text was described.
                 if (attempt == 0 && e.sqlState() == QLatin1String("42804")) {
@@ -500,6 +589,9 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
             throw notOneStatement(sql);
         if (e.sqlState() == QLatin1String("CV002"))
             throw tooManyRows(sql);
+        if (e.sqlState() == QLatin1String("CV003"))
+            throw DbError(errors::BadArgument,
+                          storedSizeRefusal(sql, StoredUse::Query, StoredSize::Memory, StoredResultBytes));
         throw;
     }
 }
@@ -609,9 +701,17 @@ Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantL
 // declare it, to show that the engine holds without the check.
 Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
-    if (c.dialect().engine == Engine::SQLite)
-        return storedOnSqlite(c, sql, params, sqliteguard::Mode::ReadOnly, limit);
-    return readOnlyOnPostgres(c, sql, params, limit);
+    try {
+        if (c.dialect().engine == Engine::SQLite)
+            return storedOnSqlite(c, sql, params, sqliteguard::Mode::ReadOnly, limit);
+        return readOnlyOnPostgres(c, sql, params, limit);
+    } catch (const DbError&) {
+        // A query stopped on its way (at its bound, its time limit) may
+        // have made the heap grow by as much: it goes back to the system at
+        // once, not at the next query that would reuse it.
+        letGoOfMemory();
+        throw;
+    }
 }
 
 Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)

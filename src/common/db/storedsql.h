@@ -23,14 +23,17 @@ std::chrono::milliseconds timeLimit(TimeLimit limit);
 // line of a report's statement lists, a "BED CALCULATE" statement).
 enum class StoredUse { Query, Change };
 
-// The most an administrator's stored query brings into the workstation,
-// since a recordset is fetched whole: far above any real report (a year's
-// journal of a busy hospital is some 100,000 rows of a few hundred bytes),
-// far below what would stall the workstation. Bytes count the values as
-// the recordset keeps them (a text in UTF-8, a number in its 4 or 8 bytes).
-// On SQLite the engine's own memory is bound as well while a stored text
-// runs (sqliteguard::StoredTextMemory), since the driver holds every row of
-// a query there before the first is fetched.
+// The most an administrator's stored query brings into the workstation: far
+// above any real report (a year's journal of a busy hospital is some
+// 100,000 rows of a few hundred bytes), far below what would stall the
+// workstation. The bytes are the workstation's memory, measured as the
+// process's own: the values as the recordset keeps them (a text in UTF-8
+// with where it ends, a number in its 4 or 8 bytes), what SQLite's memory
+// grew by meanwhile (the driver holds every row of a query there before the
+// first is fetched: sqliteguard::StoredTextMemory), and the growth of the
+// process's resident memory, whichever is more (odbc::ResultBound). On
+// PostgreSQL the server counts a result before sending it (guard::ReadBytes)
+// and the workstation fetches a large one in pieces.
 constexpr int StoredResultRows = 1000000;
 constexpr long long StoredResultBytes = 256LL << 20;
 
@@ -106,7 +109,9 @@ Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantL
 //   and so is one that SQLite cannot read, before any of it runs.
 // A query whose result grows past StoredResultRows or StoredResultBytes,
 // or (on SQLite) makes SQLite's memory grow past its bound, is stopped with
-// storedSizeRefusal's words.
+// storedSizeRefusal's words, and the memory it held goes back to the
+// system at once. Its time limit bounds the wait for its rows too: a result
+// still coming in when the limit has passed is stopped there.
 // No transaction that the text opens outlives the call. Runs on an open
 // connection that holds no transaction.
 Recordset executeReadOnly(Connection& c, const QString& sql, const QVariantList& params = {},
