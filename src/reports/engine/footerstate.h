@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QString>
-
 #include <cstdint>
 
 namespace reports {
 
 // The state of the footer statement language. The report window owns it, so
 // that the running sum outlives a run: a footer that wants a fresh sum says
-// "clear". Each run starts outside a block with an empty block text.
+// "clear". Blocks belong to one run: each run starts outside a block.
 struct FooterState {
     // The running sum, kept whole (halves to even). It is wider than the old
     // 16-bit sum so that a long footer query never stops adding.
@@ -17,12 +15,6 @@ struct FooterState {
     int16_t TotalColumn = 0;
     // 1: the rows of queries are added to TotalSum.
     int16_t TotalMode = 0;
-    bool InBlock = false;
-    // The lines gathered since "begin", each followed by one blank, as the
-    // run resolved them and as they are stored (the latter decides what kind
-    // of statement the block is).
-    QString BlockText;
-    QString BlockStored;
 };
 
 }  // namespace reports

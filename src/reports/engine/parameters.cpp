@@ -1,6 +1,7 @@
 #include "reports/engine/parameters.h"
 
 #include "common/db/sqlfill.h"
+#include "reports/engine/statementlines.h"
 #include "reports/store/reportdefinition.h"
 
 #include <QDate>
@@ -102,13 +103,6 @@ bool ResolveText(const QString& text, bool printed, const QStringList& names, co
     return true;
 }
 
-bool IsPrintedHeaderLine(const QString& stored) { return stored.startsWith(QLatin1String("Display")); }
-
-bool IsPrintedFooterLine(const QString& stored)
-{
-    return stored.left(7).toUpper() == QLatin1String("DISPLAY") || stored.startsWith(QLatin1String("print"));
-}
-
 QString ResolveDefinition(ReportDefinition& def, const ParameterValues& values, const db::Dialect& dialect)
 {
     QString bad;
@@ -120,42 +114,33 @@ QString ResolveDefinition(ReportDefinition& def, const ParameterValues& values, 
         return true;
     };
     // A footer block runs as one statement: its lines are joined as the
-    // engine gathers them (each followed by one blank, from the last
-    // "begin" to the "end") and the joined text is resolved as one, so that
+    // engine gathers them and the joined text is resolved as one, so that
     // a literal that goes on over a line break is read as one literal.
     // A line inside a block runs on its own only as a printed line.
     QStringList footer, blocks;
     QList<Run> footerRuns, blockRuns;
-    bool inBlock = false;
-    QString gathered;
-    for (const QString& line : def.LMultiLine) {
+    const std::vector<FooterLine> read = footerLines(def.LMultiLine);
+    for (qsizetype i = 0; i < def.LMultiLine.size(); ++i) {
+        const FooterLine& f = read[size_t(i)];
+        QString block;
+        Run blockRun;
+        if (f.end && !resolve(blockText(def.LMultiLine, f.blockFrom, i), false, block, &blockRun))
+            return bad;
+        blocks << block;
+        blockRuns << blockRun;
         QString r;
         Run run;
-        if (line.startsWith(QLatin1String("end"))) {
-            inBlock = false;
-            if (!resolve(gathered, false, r, &run))
-                return bad;
-            gathered.clear();
-        }
-        blocks << r;
-        blockRuns << run;
-        if (inBlock)
-            gathered += line + QLatin1Char(' ');
-        if (!resolve(line, inBlock || IsPrintedFooterLine(line), r, &run))
+        if (!resolve(def.LMultiLine.at(i), f.gathered || f.printed(), r, &run))
             return bad;
         footer << r;
         footerRuns << run;
-        if (line.startsWith(QLatin1String("begin"))) {
-            gathered.clear();
-            inBlock = true;
-        }
     }
     QStringList header;
     QList<Run> headerRuns;
     for (const QString& line : def.LMultiLine0) {
         QString r;
         Run run;
-        if (!resolve(line, IsPrintedHeaderLine(line), r, &run))
+        if (!resolve(line, headerLine(line) == HeaderLine::Display, r, &run))
             return bad;
         header << r;
         headerRuns << run;

@@ -39,12 +39,6 @@ bool ResolveText(const QString& text, bool printed, const QStringList& names, co
                  const ParameterValues& values, const db::Dialect& dialect, QString& out, QString& badName,
                  db::BoundSql* run = nullptr);
 
-// Whether a stored statement line prints its text rather than running it:
-// "Display" among the header statements; "Display", "DISPLAY", "display"
-// and "print" among the footer statements.
-bool IsPrintedHeaderLine(const QString& stored);
-bool IsPrintedFooterLine(const QString& stored);
-
 // Fills the definition's Q1, LMultiLineTmp0, LMultiLineTmp and LBlockTmp
 // from Q2, LMultiLine0 and LMultiLine, and how each of them runs (Q1Run,
 // LMultiLineRun0, LMultiLineRun, LBlockRun). A footer block ("begin" ... "end")

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/runtime.h"
 #include "reports/engine/pagelayout.h"
+#include "reports/engine/statementlines.h"
 #include "reports/engine/valuetext.h"
 #include "reports/store/reportdefinition.h"
 
@@ -16,13 +17,6 @@ namespace reports {
 namespace {
 
 const QString Yes = QStringLiteral("Y");
-
-bool startsWith(const QString& line, QLatin1StringView word) { return line.startsWith(word, Qt::CaseSensitive); }
-
-bool startsWithUpper(const QString& line, QLatin1StringView word)
-{
-    return line.size() >= word.size() && line.left(word.size()).toUpper() == word;
-}
 
 // A font size of a statement line: its number, halves to even, when it fits
 // 16 bits.
@@ -98,8 +92,8 @@ private:
     RunTotals closeBody(bool anyRow);
     void printHeadingBlock();
     void footerStatements();
-    void runFooterStatement(const QString& text, const db::BoundSql& run, const QString& stored, bool block,
-                            const QString& font, const QString& size);
+    void runFooterStatement(const QString& text, const db::BoundSql& run, FooterStatement kind, const QString& font,
+                            const QString& size);
 
     const ReportDefinition& def_;
     ReportSql& sql_;
@@ -189,10 +183,6 @@ RunOutcome Engine::run(const QString& outputPath)
     s_.SuppressHeading = false;
     headerStatementsRan_ = false;
     s_.GroupSpanIndex = 0;
-    // A block never reaches over from an earlier run.
-    footer_.InBlock = false;
-    footer_.BlockText.clear();
-    footer_.BlockStored.clear();
 
     QString failure;
     try {
@@ -236,7 +226,8 @@ void Engine::headerStatements()
         const QString font = def_.LMFont0.value(i);
         const QString size = def_.LMSize0.value(i);
         const int32_t before = s_.OutputOffset;
-        if (startsWith(stored, QLatin1StringView("Display"))) {
+        const HeaderLine kind = headerLine(stored);
+        if (kind == HeaderLine::Display) {
             // A display line is handled as the header editor holds it: its
             // first 254 characters, printed from the 9th on.
             const QString t = line.left(254);
@@ -245,7 +236,7 @@ void Engine::headerStatements()
                 if (t.size() >= 8)
                     layout_.PrintPaged(t.mid(8));
             });
-        } else if (startsWithUpper(stored, QLatin1StringView("SELECT"))) {
+        } else if (kind == HeaderLine::Query) {
             s_.SuppressHeading = true;
             if (line.size() <= 10)
                 continue;
@@ -258,9 +249,7 @@ void Engine::headerStatements()
                         layout_.PrintPaged(rowText(*rows, r));
                 }
             });
-        } else if (startsWith(stored, QLatin1StringView("insert")) || startsWith(stored, QLatin1StringView("delete"))
-                   || startsWith(stored, QLatin1StringView("update")) || startsWith(stored, QLatin1StringView("create"))
-                   || startsWith(stored, QLatin1StringView("alter"))) {
+        } else if (kind == HeaderLine::Change) {
             s_.SuppressHeading = true;
             change(runOf(def_.LMultiLineRun0, i, line),
                    [&](const db::DbError& e) { message(QStringLiteral("Err :") + e.description() + line); });
@@ -570,14 +559,18 @@ RunTotals Engine::closeBody(bool anyRow)
 void Engine::footerStatements()
 {
     const QStringList& lines = def_.LMultiLineTmp;
+    QStringList stored;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        stored << def_.LMultiLine.value(i);
+    const std::vector<FooterLine> read = footerLines(stored);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString stored = def_.LMultiLine.value(i);
+        const FooterLine& f = read[size_t(i)];
         const QString& line = lines.at(i);
         const QString font = def_.LMFont.value(i);
         const QString size = def_.LMSize.value(i);
 
         s_.SuppressHeading = true;
-        if (startsWith(stored, QLatin1StringView("column"))) {
+        if (f.column) {
             if (line.size() >= 7) {
                 if (const auto c = sizeOf(line.mid(7)))
                     footer_.TotalColumn = *c;
@@ -585,53 +578,42 @@ void Engine::footerStatements()
             footer_.TotalMode = 1;
             log(QStringLiteral("Column = ") + QString::number(footer_.TotalColumn));
         }
-        if (startsWithUpper(stored, QLatin1StringView("DISPLAY")) && !startsWith(stored, QLatin1StringView("display"))) {
+        if (f.displayInFont) {
             withFont(font, size, [&] {
                 if (line.size() >= 8)
                     layout_.PrintPaged(line.mid(8));
             });
         }
-        if (startsWith(stored, QLatin1StringView("total")))
+        if (f.total)
             footer_.TotalMode = 1;
-        if (startsWith(stored, QLatin1StringView("no total")))
+        if (f.noTotal)
             footer_.TotalMode = 0;
-        if (startsWith(stored, QLatin1StringView("clear")))
+        if (f.clear)
             footer_.TotalSum = 0;
-        if (startsWith(stored, QLatin1StringView("end"))) {
-            footer_.InBlock = false;
+        if (f.end) {
             // The block as the parameters were filled into it whole; a
             // definition run without them gathers its lines as they stand.
-            const QString text = i < def_.LBlockTmp.size() ? def_.LBlockTmp.at(i) : footer_.BlockText;
-            const QString kind = footer_.BlockStored;
-            runFooterStatement(text, runOf(def_.LBlockRun, i, text), kind, true, font, size);
-            footer_.BlockText.clear();
-            footer_.BlockStored.clear();
+            const QString text = i < def_.LBlockTmp.size() ? def_.LBlockTmp.at(i) : blockText(lines, f.blockFrom, i);
+            runFooterStatement(text, runOf(def_.LBlockRun, i, text),
+                               footerStatement(blockText(stored, f.blockFrom, i), true), font, size);
         }
-        if (footer_.InBlock) {
-            footer_.BlockText += line + QLatin1Char(' ');
-            footer_.BlockStored += stored + QLatin1Char(' ');
-        } else {
-            runFooterStatement(line, runOf(def_.LMultiLineRun, i, line), stored, false, font, size);
-        }
-        if (startsWith(stored, QLatin1StringView("begin"))) {
-            footer_.BlockText.clear();
-            footer_.BlockStored.clear();
-            footer_.InBlock = true;
-        }
-        if (startsWith(stored, QLatin1StringView("display"))) {
+        if (!f.gathered)
+            runFooterStatement(line, runOf(def_.LMultiLineRun, i, line), footerStatement(stored.at(i), false), font,
+                               size);
+        if (f.display) {
             const QString sum = footer_.TotalSum >= 0 ? QLatin1Char(' ') + QString::number(footer_.TotalSum)
                                                       : QString::number(footer_.TotalSum);
             layout_.PrintPaged(line.mid(8) + sum);
         }
-        if (startsWith(stored, QLatin1StringView("print")))
+        if (f.print)
             layout_.PrintPaged(line.mid(5));
     }
 }
 
-void Engine::runFooterStatement(const QString& text, const db::BoundSql& run, const QString& stored, bool block,
+void Engine::runFooterStatement(const QString& text, const db::BoundSql& run, FooterStatement kind,
                                 const QString& font, const QString& size)
 {
-    if (startsWithUpper(stored, QLatin1StringView("SELECT")) && text.size() > 10) {
+    if (kind == FooterStatement::Query && text.size() > 10) {
         const auto rows = query(run, [&](const db::DbError&) {
             message(QStringLiteral("Multiline Command Not Executed ") + text);
         });
@@ -656,10 +638,7 @@ void Engine::runFooterStatement(const QString& text, const db::BoundSql& run, co
         }
         return;
     }
-    const bool modification = startsWith(stored, QLatin1StringView("insert"))
-        || startsWith(stored, QLatin1StringView("delete")) || startsWith(stored, QLatin1StringView("update"))
-        || (block && (startsWith(stored, QLatin1StringView("create")) || startsWith(stored, QLatin1StringView("alter"))));
-    if (modification)
+    if (kind == FooterStatement::Change)
         change(run, [&](const db::DbError&) { message(QStringLiteral("Multiline Statements Not Executed ") + text); });
 }
 

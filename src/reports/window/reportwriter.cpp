@@ -142,7 +142,6 @@ void ReportWriter::onLoad()
     RTBReport->hide();
     setViewerButtons(false);
     FPara->hide();
-    footer.InBlock = false;
     RBPrint->setEnabled(false);
     runState.PageLine = 1;
     Section->clear();

@@ -2,6 +2,7 @@
 // printed lines take them as they stand, SQL only in a form that cannot
 // change the statement.
 #include "reports/engine/parameters.h"
+#include "reports/engine/statementlines.h"
 
 #include "reports/store/reportdefinition.h"
 #include "support/testdb.h"
@@ -125,12 +126,12 @@ TEST(ParameterText, TheTextAroundAPlaceholderIsReadAsTheEngineReadsIt)
 
 TEST(ParameterText, LineKindsFollowTheStoredLine)
 {
-    EXPECT_TRUE(reports::IsPrintedHeaderLine(QStringLiteral("Display [X]")));
-    EXPECT_FALSE(reports::IsPrintedHeaderLine(QStringLiteral("DISPLAY [X]")));
+    EXPECT_EQ(reports::headerLine(QStringLiteral("Display [X]")), reports::HeaderLine::Display);
+    EXPECT_EQ(reports::headerLine(QStringLiteral("DISPLAY [X]")), reports::HeaderLine::Nothing);
     for (const char* l : {"Display x", "DISPLAY x", "display x", "print x"})
-        EXPECT_TRUE(reports::IsPrintedFooterLine(QString::fromLatin1(l))) << l;
+        EXPECT_TRUE(reports::footerLine(QString::fromLatin1(l)).printed()) << l;
     for (const char* l : {"update T set A = 1", "begin", "total", "select 1"})
-        EXPECT_FALSE(reports::IsPrintedFooterLine(QString::fromLatin1(l))) << l;
+        EXPECT_FALSE(reports::footerLine(QString::fromLatin1(l)).printed()) << l;
 }
 
 TEST(ParameterText, ADefinitionResolvesWholeOrNotAtAll)

@@ -1,6 +1,8 @@
 // Header statements and the footer statement language.
 #include "engine_fixture.h"
 
+#include "reports/engine/parameters.h"
+
 using namespace enginetest;
 
 namespace {
@@ -173,7 +175,6 @@ TEST_F(FooterTest, ABlockRunsAsOneStatementAtItsEnd)
                       QStringLiteral("'two')"), QStringLiteral("end")};
     run();
     EXPECT_EQ(sql.executed(), QStringList{QStringLiteral("insert into Log values (1, 'two') ")});
-    EXPECT_FALSE(footer.InBlock);
 }
 
 TEST_F(FooterTest, ABlockQueryPrintsItsRowsInTheFontOfTheEndLine)
@@ -207,10 +208,11 @@ TEST_F(FooterTest, AFailingQueryOrChangeGivesItsMessageAndNoRows)
 
 TEST_F(FooterTest, EachRunStartsOutsideABlock)
 {
-    footer.InBlock = true;
-    footer.BlockText = QStringLiteral("delete from RegM ");
-    footer.BlockStored = footer.BlockText;
+    // A run that ends inside a block leaves nothing for the next one.
+    def.LMultiLine = {QStringLiteral("begin"), QStringLiteral("delete from RegM")};
+    run();
     def.LMultiLine = {QStringLiteral("end"), QStringLiteral("update Log set a = 1")};
+    def.LMultiLineTmp.clear();
     run();
     EXPECT_EQ(sql.executed(), QStringList{QStringLiteral("update Log set a = 1")});
 }
@@ -221,6 +223,47 @@ TEST_F(FooterTest, ABlockOver254CharactersRunsWhole)
     def.LMultiLine = {QStringLiteral("begin"), QStringLiteral("insert into Log values ("), values, QStringLiteral("end")};
     run();
     EXPECT_EQ(sql.executed(), QStringList{QStringLiteral("insert into Log values ( ") + values + QLatin1Char(' ')});
+}
+
+TEST_F(FooterTest, BlocksRunAlikeAsStoredAndWithTheParametersFilledIn)
+{
+    struct Case {
+        QStringList footer;
+        QStringList executed;
+        QStringList printed;
+    };
+    const Case cases[] = {
+        // A second "begin" starts the block afresh.
+        {{"begin", "delete from A", "begin", "insert into L values (1,", "2)", "end"},
+         {"insert into L values (1, 2) "},
+         {}},
+        // An "end" with no block open runs nothing; a block left open neither.
+        {{"end", "update L set a = 1", "begin", "delete from L"}, {"update L set a = 1"}, {}},
+        // Only a block creates and alters.
+        {{"create table X (a int)", "alter table X add b int", "begin", "create table Y (a int)", "end", "begin",
+          "alter table Y add b int", "end"},
+         {"create table Y (a int) ", "alter table Y add b int "},
+         {}},
+        // A command inside a block is obeyed and gathered; the block is no
+        // statement when it begins with one.
+        {{"begin", "print x", "insert into L values (1)", "end", "print y"}, {}, {" x", " y"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool filled : {false, true}) {
+            sql = reports::MemorySql();
+            def = reports::ReportDefinition();
+            def.TPageWidth = QStringLiteral("0");
+            def.CEndofPage = 0;
+            def.TPageLength = QStringLiteral("0");
+            def.LMultiLine = c.footer;
+            if (filled)
+                ASSERT_EQ(reports::ResolveDefinition(def, {}, db::Dialect()), QString());
+            run();
+            const std::string what = c.footer.join('|').toStdString() + (filled ? " filled in" : " as stored");
+            EXPECT_EQ(sql.executed(), c.executed) << what;
+            EXPECT_EQ(lines(), c.printed) << what;
+        }
+    }
 }
 
 TEST_F(FooterTest, TheSumGoesOnPastTheOld16BitLimitAndAllRowsPrint)
