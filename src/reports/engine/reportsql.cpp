@@ -41,13 +41,12 @@ void MemorySql::open()
     open_ = true;
 }
 
-db::Recordset MemorySql::execute(const QString& sql, const QVariantList& values)
+db::Recordset MemorySql::execute(const QString& sql, const QVariantList&)
 {
     if (!open_)
         throw db::DbError(db::errors::ObjectClosed,
                           QStringLiteral("Operation is not allowed when the object is closed."));
     executed_.append(sql);
-    executedValues_.append(values);
     if (const auto e = errors_.constFind(sql); e != errors_.constEnd())
         throw db::DbError(QStringLiteral("-1"), e.value());
     if (const auto a = answers_.constFind(sql); a != answers_.constEnd())

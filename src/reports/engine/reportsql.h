@@ -4,7 +4,6 @@
 #include "common/db/recordset.h"
 
 #include <QHash>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -65,8 +64,7 @@ private:
 
 // Rows served from memory, for tests and measurements: each SQL text is
 // answered by the recordset or the error given for it; any other text runs as
-// a statement with no rows. Every text read or executed is kept in order, with the
-// values bound to it.
+// a statement with no rows. Every text read or executed is kept in order.
 class MemorySql : public ReportSql {
 public:
     void answer(const QString& sql, db::Recordset rows) { answers_.insert(sql, std::move(rows)); }
@@ -85,7 +83,6 @@ public:
     void close() override;
 
     const QStringList& executed() const { return executed_; }
-    const QList<QVariantList>& executedValues() const { return executedValues_; }
     bool isOpen() const { return open_; }
 
 private:
@@ -93,7 +90,6 @@ private:
     QHash<QString, QString> errors_;
     QString openError_;
     QStringList executed_;
-    QList<QVariantList> executedValues_;
     bool open_ = false;
 };
 
