@@ -2,6 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/sqltext.h"
 #include "common/db/transaction.h"
 #include "reports/store/outputfile.h"
 #include "reports/store/storedrows.h"
@@ -72,7 +73,7 @@ std::optional<QString> exportScript(const ReportDefinition& def)
     return std::nullopt;
 }
 
-std::vector<ScriptStatement> splitScript(const QByteArray& bytes)
+std::vector<ScriptStatement> splitScript(const QByteArray& bytes, db::Engine engine)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
@@ -83,29 +84,32 @@ std::vector<ScriptStatement> splitScript(const QByteArray& bytes)
     QString current;
     int line = 1;
     int startLine = 1;
-    bool inLiteral = false;
     const auto finish = [&] {
         if (!current.isEmpty())
             out.push_back({startLine, current});
         current.clear();
     };
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\'')) {
-            inLiteral = !inLiteral;  // a doubled quote leaves and re-enters at once
-            current += ch;
-        } else if (ch == QLatin1Char('\n')) {
-            ++line;
-            if (inLiteral) {
+    // The engine's own reading tells where a line feed ends a statement: in
+    // code or after a "--" comment, which may hold an apostrophe of its own
+    // ("-- the patient's bill"), it does; inside a literal, a quoted name
+    // or a block comment it belongs to what it stands in.
+    for (const db::sql::Piece& p : db::sql::read(text, engine)) {
+        const bool literal = p.kind == db::sql::Piece::String || p.kind == db::sql::Piece::Name;
+        const bool whole = literal
+            || (p.kind == db::sql::Piece::Comment && QStringView(text).sliced(p.begin).startsWith(u"/*"));
+        for (qsizetype i = p.begin; i < p.end; ++i) {
+            const QChar ch = text.at(i);
+            if (ch == QLatin1Char('\n')) {
+                ++line;
+                if (whole) {
+                    current += ch;
+                } else {
+                    finish();
+                    startLine = line;
+                }
+            } else if (ch != QLatin1Char('\r') || literal) {
                 current += ch;
-            } else {
-                finish();
-                startLine = line;
             }
-        } else if (ch == QLatin1Char('\r')) {
-            if (inLiteral)
-                current += ch;
-        } else {
-            current += ch;
         }
     }
     finish();
@@ -135,7 +139,7 @@ QString ScriptFailure::describe() const
 std::optional<ScriptFailure> runScript(db::Connection& c, const QByteArray& bytes, QString* lineBuffer)
 {
     db::SaveTransaction tx(c, {QStringLiteral("ReportM"), QStringLiteral("ReportD")});
-    for (const ScriptStatement& s : splitScript(bytes)) {
+    for (const ScriptStatement& s : splitScript(bytes, c.dialect().engine)) {
         if (lineBuffer)
             *lineBuffer = s.text;
         if (s.text.trimmed().isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/dialect.h"
 #include "reports/store/reportdefinition.h"
 
 #include <QByteArray>
@@ -21,7 +22,8 @@ namespace reports {
 // that a save runs, one after another, each value written as a literal
 // between single quotes with its quotes doubled. A value that holds a line
 // break is written unchanged, so its statement runs over several lines; the
-// import ends a statement only at a line end outside a literal.
+// import ends a statement only at a line end outside a literal, read as the
+// engine reads the script, comments included.
 
 // Writes `text` unchanged and a CR LF to the open file (UTF-8).
 void WriteRawLine(QIODevice& file, const QString& text);
@@ -45,11 +47,14 @@ struct ScriptStatement {
     bool operator==(const ScriptStatement&) const = default;
 };
 
-// Splits a script into statements: a line feed outside a literal ends one,
-// carriage returns outside literals are dropped, empty statements are left
-// out. The bytes are read as UTF-8, or one byte per character when they
-// are not valid UTF-8.
-std::vector<ScriptStatement> splitScript(const QByteArray& bytes);
+// Splits a script into statements as `engine` reads it (db::sql::read): a
+// line feed in code or at the end of a "--" comment ends one, a line feed
+// inside a string literal, a quoted name or a block comment does not;
+// carriage returns outside literals and quoted names are dropped, empty
+// statements are left out. A line that holds only a comment is a statement
+// of its own. The bytes are read as UTF-8, or one byte per character when
+// they are not valid UTF-8.
+std::vector<ScriptStatement> splitScript(const QByteArray& bytes, db::Engine engine);
 
 // The folder and the file name joined with exactly one separator.
 QString scriptPath(const QString& folder, const QString& fileName);

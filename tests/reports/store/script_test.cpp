@@ -178,9 +178,16 @@ TEST(ScriptSplit, LinesEndOutsideLiteralsOnly)
         {"", {}},
         {"caf\xc3\xa9\n", {{1, QString::fromUtf8("caf\xc3\xa9")}}},
         {"caf\xe9\n", {{1, QString::fromLatin1("caf\xe9")}}},
+        // Comments end no literal and open none; a block comment keeps its lines.
+        {"-- the patient's bill\r\nupdate a\r\ninsert b\r\n", {{1, "-- the patient's bill"}, {2, "update a"}, {3, "insert b"}}},
+        {"select 1 -- it's one\nselect 2", {{1, "select 1 -- it's one"}, {2, "select 2"}}},
+        {"/* the ward's\r\nlist */ select 1\nselect 2", {{1, "/* the ward's\nlist */ select 1"}, {3, "select 2"}}},
+        {"q 'a -- b'\nz", {{1, "q 'a -- b'"}, {2, "z"}}},
+        {"q \"it's\"\nz", {{1, "q \"it's\""}, {2, "z"}}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(reports::splitScript(c.bytes), c.expected) << c.bytes.toStdString();
+    for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL})
+        for (const auto& c : cases)
+            EXPECT_EQ(reports::splitScript(c.bytes, engine), c.expected) << c.bytes.toStdString();
 }
 
 TEST(ScriptPath, FolderAndFileJoinWithOneSeparator)
@@ -208,6 +215,50 @@ TEST_P(Script, CrLfAndLfScriptsRunAlikeAndTheLastLineNeedsNoLineEnd)
     }
     EXPECT_TRUE(import(QByteArray()));
     EXPECT_TRUE(ui::script::last().endsWith(QStringLiteral("in.sql - Updated Successfully")));
+}
+
+TEST_P(Script, CommentsHoldingQuotesLeaveEachStatementToRunOnItsOwn)
+{
+    const struct {
+        const char* what;
+        QByteArray script;
+    } cases[] = {
+        {"a comment line", "-- the patient's bill\r\n"
+                           "update ReportM set Active = 'F' where Name = 'Kept'\r\n"
+                           "insert into ReportD (Active, Name, FldName, Sl) values ('T', 'N', 'TEXT1', 1)\r\n"},
+        {"a comment after a statement",
+         "update ReportM set Active = 'F' where Name = 'Kept' -- the ward's list\n"
+         "insert into ReportD (Active, Name, FldName, Sl) values ('T', 'N', 'TEXT1', 1)\n"},
+        {"a block comment over two lines", "/* the doctor's\n   \"fees\" */\n"
+                                           "update ReportM set Active = 'F' where Name = 'Kept'\n"
+                                           "insert into ReportD (Active, Name, FldName, Sl) values ('T', 'N', 'TEXT1', 1)"},
+    };
+    for (const auto& c : cases) {
+        tst::exec(QStringLiteral("delete from ReportD"));
+        tst::exec(QStringLiteral("delete from ReportM"));
+        storetest::insertM(QStringLiteral("Kept"), QStringLiteral("S"));
+        ui::script::clearShown();
+        QString buffer;
+        EXPECT_TRUE(import(c.script, buffer)) << c.what;
+        EXPECT_EQ(ui::script::shown(), QStringList{QDir(out_.path()).filePath(QStringLiteral("in.sql")) +
+                                                   QStringLiteral(" - Updated Successfully")})
+            << c.what;
+        EXPECT_EQ(tst::rowsOf(QStringLiteral("select Active from ReportM where Name = 'Kept'")), QStringList{"F"})
+            << c.what;
+        EXPECT_EQ(tst::rowsOf(QStringLiteral("select FldName from ReportD")), QStringList{"TEXT1"}) << c.what;
+        EXPECT_TRUE(buffer.isEmpty()) << c.what;
+    }
+
+    // A failing statement is named by its own line, the comments counted,
+    // and undoes the statement before it.
+    tst::exec(QStringLiteral("update ReportM set Active = 'T'"));
+    ui::script::clearShown();
+    EXPECT_FALSE(import("-- the patient's bill\n"
+                        "update ReportM set Active = 'F'\n"
+                        "insert into NoSuchTable values (1)\n"));
+    EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1008: line 3: ")))
+        << ui::script::last().toStdString();
+    EXPECT_EQ(tst::rowsOf(QStringLiteral("select Active from ReportM where Name = 'Kept'")), QStringList{"T"});
 }
 
 TEST_P(Script, FailingStatementUndoesTheWholeScript)
