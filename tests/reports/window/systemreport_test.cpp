@@ -57,6 +57,49 @@ TEST_P(SystemReport, RunsTheReceiptWithItsKey)
     EXPECT_TRUE(outputText().contains(QStringLiteral("Ravi")));
 }
 
+// The entries with two and three keys: each key reaches the row of its
+// place, the rows are hidden, and the report runs with them at once.
+TEST_P(SystemReport, TwoAndThreeKeysFillTheFirstRowsAndRun)
+{
+    const QString query = QStringLiteral("select No, Name, Amount from Receipts where Name = '[Who]' and No = [No]");
+    const QStringList columns{QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Amount")};
+    save(definition(QStringLiteral("SYSTEM"), QStringLiteral("By Two"), query, columns,
+                    {{QStringLiteral("Who")}, {QStringLiteral("No")}}));
+    save(definition(QStringLiteral("SYSTEM"), QStringLiteral("By Three"), query + QStringLiteral(" and Amount = [Sum]"),
+                    columns, {{QStringLiteral("Who")}, {QStringLiteral("No")}, {QStringLiteral("Sum")}}));
+    const struct {
+        QStringList keys;
+        const char* config;
+        const char* items;
+        const char* shown;
+        const char* left;
+    } cases[] = {
+        {{"Ravi", " 10002"}, "2.By Two", "[Ravi][ 10002]", "Ravi", "Asha"},
+        {{"Asha", " 10001", " 250"}, "3.By Three", "[Asha][ 10001][ 250]", "Asha", "Ravi"},
+    };
+    for (const auto& c : cases) {
+        const QString name = c.keys.size() == 2 ? QStringLiteral("By Two") : QStringLiteral("By Three");
+        const QString result = c.keys.size() == 2 ? reports::SystemReport2(name, c.keys[0], c.keys[1])
+                                                  : reports::SystemReport3(name, c.keys[0], c.keys[1], c.keys[2]);
+        EXPECT_EQ(result, QStringLiteral("Complete")) << c.config;
+        ReportWriter* w = window();
+        for (qsizetype k = 0; k < c.keys.size(); ++k) {
+            EXPECT_EQ(w->TA[k]->text(), c.keys[k]) << c.config;
+            EXPECT_TRUE(w->TA[k]->isHidden()) << c.config;
+            EXPECT_TRUE(w->LA[k]->isHidden()) << c.config;
+        }
+        EXPECT_EQ(w->Frame1->FConfigName->text(), QString::fromLatin1(c.config));
+        EXPECT_EQ(w->Frame1->FITems->text(), QString::fromLatin1(c.items));
+        EXPECT_TRUE(w->CalledBySystem);
+        const QString out = outputText();
+        EXPECT_TRUE(out.contains(QString::fromLatin1(c.shown))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QString::fromLatin1(c.left))) << out.toStdString();
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+        ui::forms().unloadAll();
+        QApplication::processEvents();
+    }
+}
+
 // Documents print through printDocument: to the recorder in place while one
 // lives (the latest, until it goes), and to the report window once none is.
 TEST_P(SystemReport, DocumentsGoToTheRecorderInPlaceAndToTheWindowWhenNoneIs)
