@@ -256,8 +256,9 @@ TEST_F(FooterTest, BlocksRunAlikeAsStoredAndWithTheParametersFilledIn)
             def.CEndofPage = 0;
             def.TPageLength = QStringLiteral("0");
             def.LMultiLine = c.footer;
-            if (filled)
+            if (filled) {
                 ASSERT_EQ(reports::ResolveDefinition(def, {}, db::Dialect()), QString());
+            }
             run();
             const std::string what = c.footer.join('|').toStdString() + (filled ? " filled in" : " as stored");
             EXPECT_EQ(sql.executed(), c.executed) << what;
