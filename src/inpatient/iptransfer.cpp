@@ -12,6 +12,7 @@
 #include "inpatient/bedcharges.h"
 #include "inpatient/iptransfer_data.h"
 #include "masters/lookups.h"
+#include "registration/admission.h"
 #include "registration/patient.h"
 
 #include <QComboBox>
@@ -159,10 +160,10 @@ void IPTransfer::lookup()
         return;
     }
     forget();
-    std::optional<AdmittedStay> stay;
+    std::optional<registration::OpenAdmission> stay;
     QStringList wards;
     const bool ran = ui::runOnR([&](db::Connection& r) {
-        stay = currentStay(r, patient);
+        stay = registration::openAdmission(r, patient);
         wards = masters::inpatientWards(r, stay ? stay->company : FCompany->text(), db::Listed::AsReturned);
     });
     if (!ran)
