@@ -95,7 +95,6 @@ private:
     void fillPicker();
     void addToPicker(const QString& name);
     void resetVoucher();
-    void placeSectionFrame();
 
     bool DbBusy = false;
     QString mode_;

@@ -1,13 +1,12 @@
 #include "billing/pharmacybilling_data.h"
 
+#include "billing/billsave.h"
 #include "common/db/rows.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
 #include "masters/stockitems.h"
-#include "registration/admission.h"
 #include "schema/tables.h"
 
 namespace billing {
@@ -44,16 +43,10 @@ int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTim
     const QDate today = at.date();
     const QString time = rt::timeText(at.time());
 
-    const bool admission = chargesAdmission(bill);
-    QStringList locks{ledger::ReceiptSeries::table(), QStringLiteral("ItemsM")};
-    if (admission)
-        locks << registration::admissionsTable();
-    db::SaveTransaction tx(c, locks);
-    // Its final bill may be printed already once the stay is closed: a charge
-    // booked to it then is never billed.
-    if (admission)
-        registration::checkStillAdmitted(c, bill.patient, bill.stay, bill.episode);
-    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
+    BillSave save(c, {QStringLiteral("ItemsM")},
+                  chargesAdmission(bill) ? std::optional(ChargedAdmission{bill.patient, bill.stay, bill.episode})
+                                         : std::nullopt);
+    const ledger::ReceiptSeries& series = save.series();
     const int receiptNo = series.receiptNo();
 
     ledger::JournalEntry entry;
@@ -82,7 +75,7 @@ int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTim
                        bill.userId, today});
         masters::items::addIssued(c, l.itemName, l.qty);
     }
-    tx.commit();
+    save.commit();
     return receiptNo;
 }
 

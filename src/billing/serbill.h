@@ -81,7 +81,6 @@ public:
     QPushButton* BAddClose = nullptr;
 
     int nextLineRow() const { return nextLineRow_; }
-    QString lastTariffList() const { return lastTariffList_; }
 
     // The status board's opening in credit mode for one patient.
     void openForPatient(int patientNumber);

@@ -1,7 +1,7 @@
 #include "billing/serbill_data.h"
 
+#include "billing/billsave.h"
 #include "common/db/rows.h"
-#include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
@@ -101,16 +101,10 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
     const QDate day = at.date();
     const QString time = rt::timeText(at.time());
 
-    const bool admission = chargesAdmission(bill);
-    QStringList locks{ledger::ReceiptSeries::table(), QStringLiteral("LabServiceM"), QStringLiteral("LabServD1")};
-    if (admission)
-        locks << registration::admissionsTable();
-    db::SaveTransaction tx(c, locks);
-    // Once the stay is closed its final bill may be printed: a charge booked
-    // to it then is never billed.
-    if (admission)
-        registration::checkStillAdmitted(c, bill.patient, bill.stay, bill.episode);
-    const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
+    BillSave save(c, {QStringLiteral("LabServiceM"), QStringLiteral("LabServD1")},
+                  chargesAdmission(bill) ? std::optional(ChargedAdmission{bill.patient, bill.stay, bill.episode})
+                                         : std::nullopt);
+    const ledger::ReceiptSeries& series = save.series();
     const int receipt = series.receiptNo();
     ledger::JournalEntry entry;
     entry.patient = bill.patient;
@@ -135,7 +129,7 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
                       {QStringLiteral("T"), l.type, receipt, receipt, l.slno, l.particular, l.printName, l.doctor, l.qty,
                        l.rate, l.amount.value(), l.type, bill.userId, day, time});
     }
-    tx.commit();
+    save.commit();
     return receipt;
 }
 

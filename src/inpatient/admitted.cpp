@@ -40,36 +40,6 @@ QStringList inpatientLockTables()
     return {QStringLiteral("BedM"), QStringLiteral("IPPatientD"), QStringLiteral("RegD"), QStringLiteral("RegM")};
 }
 
-std::optional<AdmittedStay> currentStay(db::Connection& c, int patient)
-{
-    db::Recordset rs = c.execute(
-        QStringLiteral("select ICode, RFIcode, RDICode, Name, Company, Ward, Bedno, DOA, TOA, DOD, TOD, NoofDays, "
-                       "Charges, NCharges, Others, NNoofdays, MotherICode from IPPatientD "
-                       "where Active = 'T' and Status = 'ADMITTED' and RFIcode = ? order by ICode"),
-        {patient});
-    if (!rs.rowCount())
-        return std::nullopt;
-    AdmittedStay s;
-    s.stay = intOr(rs, 0);
-    s.patient = intOr(rs, 1);
-    s.episode = intOr(rs, 2);
-    s.name = rs.textOr(3);
-    s.company = rs.textOr(4);
-    s.ward = rs.textOr(5);
-    s.bedNo = rs.textOr(6);
-    s.doa = rs.dateOr(7);
-    s.toa = rs.textOr(8);
-    s.dod = rs.dateOr(9);
-    s.tod = rs.textOr(10);
-    s.noOfDays = numberOr(rs, 11);
-    s.charges = numberOr(rs, 12);
-    s.nCharges = numberOr(rs, 13);
-    s.others = numberOr(rs, 14);
-    s.nNoOfDays = numberOr(rs, 15);
-    s.motherICode = intOr(rs, 16);
-    return s;
-}
-
 std::optional<EpisodeStay> episodeStay(db::Connection& c, int patient, int episode)
 {
     db::Recordset rs = c.execute(

@@ -23,26 +23,8 @@ namespace inpatient {
 // the global lock order: BedM, IPPatientD, RegD, RegM.
 QStringList inpatientLockTables();
 
-// The current bed stay: the patient's current IPPatientD row with Status
-// 'ADMITTED' (the first by stay number should there be several). Texts trimmed.
-struct AdmittedStay {
-    int stay = 0;      // IPPatientD.ICode
-    int patient = 0;   // RFIcode
-    int episode = 0;   // RDICode
-    QString name;
-    QString company;   // the patient category of the stay
-    QString ward;
-    QString bedNo;
-    QDate doa;
-    QString toa;
-    QDate dod;
-    QString tod;
-    double noOfDays = 0;
-    double charges = 0, nCharges = 0, others = 0;
-    double nNoOfDays = 0;
-    int motherICode = 0;
-};
-std::optional<AdmittedStay> currentStay(db::Connection& c, int patient);
+// The current bed stay is registration::openAdmission: the bills read it
+// too, and find it as these screens do.
 
 // The current bed stay of one episode, as a transfer or discharge finds it
 // inside its save: the stay's number and where it lies (trimmed).

@@ -4,17 +4,14 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
-#include "common/ui/registry.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "inpatient/bedcharges.h"
 #include "inpatient/ipdischarge_data.h"
-#include "registration/patient.h"
 #include "reports/window/systemreport.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -22,12 +19,11 @@ namespace inpatient {
 
 namespace {
 
-const QString NotFound = QStringLiteral("Patient is not an IP Patient or patient Not Found ");
 const QString Right = QStringLiteral("IP Discharge");
 
 }  // namespace
 
-IPDischarge::IPDischarge() : ui::Form(QStringLiteral("IPDischarge"))
+IPDischarge::IPDischarge() : StayForm(QStringLiteral("IPDischarge"))
 {
     setWindowTitle(QStringLiteral("In Patient Discharge"));
     setTwipsSize(7800, 6600);
@@ -36,8 +32,6 @@ IPDischarge::IPDischarge() : ui::Form(QStringLiteral("IPDischarge"))
         b->setEnabled(enabled);
         return b;
     };
-    label(QStringLiteral("Label1"), QStringLiteral("Patient ID"), 240, 300, 1200);
-    FICode = box(QStringLiteral("FICode"), 1560, 240, 1500, true);
     label(QStringLiteral("Label2"), QStringLiteral("Ref. No"), 3300, 300, 900);
     FRDICode = box(QStringLiteral("FRDICode"), 4260, 240, 1200);
     label(QStringLiteral("Label3"), QStringLiteral("Name"), 240, 720, 1200);
@@ -55,10 +49,7 @@ IPDischarge::IPDischarge() : ui::Form(QStringLiteral("IPDischarge"))
     label(QStringLiteral("Label8"), QStringLiteral("Bed"), 4680, 2700, 500);
     FBedno = box(QStringLiteral("FBedno"), 5220, 2640, 900);
     label(QStringLiteral("Label9"), QStringLiteral("DOD"), 240, 3120, 1200);
-    FDOD = box(QStringLiteral("FDOD"), 1560, 3060, 1300, true);
-    FDOD->setInputMask(QStringLiteral("99/99/9999;_"));
-    FTOD = box(QStringLiteral("FTOD"), 2940, 3060, 800, true);
-    FTOD->setInputMask(QStringLiteral("99:99;_"));
+    placeMoment(1560, 2940, 3060);
     FDOD->clear();
     FTOD->clear();
     label(QStringLiteral("Label10"), QStringLiteral("Bill Type"), 240, 3540, 1200);
@@ -71,10 +62,7 @@ IPDischarge::IPDischarge() : ui::Form(QStringLiteral("IPDischarge"))
     pairCaptions({{"Label1", FICode}, {"Label2", FRDICode}, {"Label3", FName}, {"Label4", FAge}, {"Label5", Fadd1},
                   {"Label6", FCompany}, {"Label7", FWard}, {"Label8", FBedno}, {"Label9", FDOD}, {"Label10", BType}});
 
-    const QWidget* const order[] = {FICode, FRDICode, FDOD, FTOD, BType, BBill, BDischarge, BExit};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
-    FICode->installEventFilter(this);
+    chainTabOrder({FICode, FRDICode, FDOD, FTOD, BType, BBill, BDischarge, BExit});
     connect(BBill, &QPushButton::clicked, this, [this] { processBill(); });
     connect(BDischarge, &QPushButton::clicked, this, [this] { discharge(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
@@ -84,10 +72,8 @@ void IPDischarge::onLoad()
 {
     centreOnScreen();
     ui::runLoadSteps({[&] {
-        ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
+        showPictures({BDischarge, BExit});
         BBill->setIcon(ui::picture(QStringLiteral("Lbutton.jpg")));
-        for (QPushButton* b : {BDischarge, BExit})
-            b->setIcon(ui::picture(QStringLiteral("button.jpg")));
     }});
     BBill->setEnabled(false);
     BDischarge->setEnabled(false);
@@ -100,33 +86,12 @@ void IPDischarge::onLoad()
 
 IPDischarge* IPDischarge::openForPatient(int patient)
 {
-    auto* f = ui::forms().access<IPDischarge>(QStringLiteral("IPDischarge"));
-    if (!f)
-        return nullptr;
-    f->FICode->setText(QString::number(patient));
-    ui::forms().show(QStringLiteral("IPDischarge"));
-    f->setNow();
-    f->lookup();
-    return f;
-}
-
-bool IPDischarge::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == FICode && e->type() == QEvent::KeyPress) {
-        setNow();
-        const auto* k = static_cast<const QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            lookup();
-            return true;
-        }
-    }
-    return ui::Form::eventFilter(o, e);
+    return openFor<IPDischarge>(QStringLiteral("IPDischarge"), patient);
 }
 
 void IPDischarge::setNow()
 {
-    FDOD->setText(rt::dateText(Clock::today()));
-    FTOD->setText(Clock::time().toString(QStringLiteral("HH:mm")));
+    setMomentNow();
 }
 
 void IPDischarge::forget()
@@ -141,11 +106,9 @@ void IPDischarge::forget()
 
 void IPDischarge::lookup()
 {
-    const int patient = registration::patientNumberOf(FICode->text()).value_or(0);
-    if (patient <= 0) {
-        ui::msgBox(QStringLiteral("Invalid Patient ID"));
+    const int patient = typedPatient();
+    if (!patient)
         return;
-    }
     forget();
     std::optional<DischargeView> v;
     if (!ui::runOnR([&](db::Connection& r) {
@@ -153,7 +116,7 @@ void IPDischarge::lookup()
         }))
         return;
     if (!v) {
-        ui::msgBox(NotFound);
+        ui::msgBox(notFoundText());
         for (QLineEdit* b : {FICode, FRDICode, FName, Fadd1, Fadd2, Fadd3, FAge, FWard, FCompany, FBedno})
             b->clear();
         return;
@@ -177,14 +140,6 @@ void IPDischarge::lookup()
     BDischarge->setFocus();
 }
 
-bool IPDischarge::loadedStillTyped()
-{
-    if (patient_ && registration::patientNumberOf(FICode->text()).value_or(0) == patient_)
-        return true;
-    ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
-    return false;
-}
-
 namespace {
 
 // True when done; otherwise the refusal is shown.
@@ -194,7 +149,7 @@ bool shownDone(const DischargeResult& res)
     case DischargeOutcome::Done:
         return true;
     case DischargeOutcome::NotFound:
-        ui::msgBox(NotFound);
+        ui::msgBox(StayForm::notFoundText());
         return false;
     case DischargeOutcome::OutOfOrder:
         ui::msgBox(res.refusal);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/ui/form.h"
 #include "inpatient/admitted.h"
+#include "inpatient/stayform.h"
 
 class QComboBox;
 class QLineEdit;
@@ -15,7 +15,7 @@ namespace inpatient {
 // open episode. "Process IP Bill" stamps the discharge moment, runs the
 // bed-charge statements and prints the chosen bill; "Discharge" processes
 // the bill and then frees the bed and closes the stays, episode and patient.
-class IPDischarge : public ui::Form {
+class IPDischarge : public StayForm {
     Q_OBJECT
 public:
     IPDischarge();
@@ -25,7 +25,6 @@ public:
     // focus: the status board's call.
     static IPDischarge* openForPatient(int patient);
 
-    QLineEdit* FICode;
     QLineEdit* FRDICode;
     QLineEdit* FName;
     QLineEdit* FAge;
@@ -35,29 +34,23 @@ public:
     QLineEdit* FCompany;
     QLineEdit* FWard;
     QLineEdit* FBedno;
-    QLineEdit* FDOD;
-    QLineEdit* FTOD;
     QComboBox* BType;
     QPushButton* BBill;
     QPushButton* BDischarge;
     QPushButton* BExit;
 
-    void setNow();        // any key in FICode
-    void lookup();        // Enter in FICode
-    bool processBill();   // "Process IP Bill": true when stamped, run and printed
-    bool discharge();     // "Discharge": true when the patient was discharged
-    int loadedPatient() const { return patient_; }
+    void setNow();                 // any key in FICode
+    void lookup() override;        // Enter in FICode
+    bool processBill();            // "Process IP Bill": true when stamped, run and printed
+    bool discharge();              // "Discharge": true when the patient was discharged
 
 protected:
     void onLoad() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
+    void patientKey() override { setNow(); }
 
 private:
     void forget();
-    bool loadedStillTyped();
 
-    int patient_ = 0;  // of the last successful lookup
-    int episode_ = 0;
     ShownStay stay_;   // the current stay the lookup found
     int toldNoBedCharges_ = 0;  // the episode whose bill was said to carry no bed charges
 };

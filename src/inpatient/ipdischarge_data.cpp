@@ -5,6 +5,7 @@
 #include "inpatient/admitted.h"
 #include "inpatient/stayclock.h"
 #include "inpatient/typeddatetime.h"
+#include "registration/admission.h"
 
 #include <QDateTime>
 
@@ -48,7 +49,7 @@ DischargeResult checkCurrentStay(db::Connection& c, int patient, int episode, co
 
 std::optional<DischargeView> dischargeView(db::Connection& c, int patient)
 {
-    const std::optional<AdmittedStay> stay = currentStay(c, patient);
+    const std::optional<registration::OpenAdmission> stay = registration::openAdmission(c, patient);
     if (!stay)
         return std::nullopt;
     db::Recordset ep = c.execute(QStringLiteral("select Company, Ward, Bed, Age from RegD where Active = 'T' and "

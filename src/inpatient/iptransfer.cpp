@@ -4,7 +4,6 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
-#include "common/ui/registry.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -12,11 +11,11 @@
 #include "inpatient/bedcharges.h"
 #include "inpatient/iptransfer_data.h"
 #include "masters/lookups.h"
+#include "registration/admission.h"
 #include "registration/patient.h"
 
 #include <QComboBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,21 +29,13 @@ int bedFrameHeight(int beds)
     return int(std::lround((beds / 6.0 + 1) * 450 + 500));
 }
 
-namespace {
-
-const QString NotFound = QStringLiteral("Patient is not an IP Patient or patient Not Found ");
-
-}  // namespace
-
-IPTransfer::IPTransfer() : ui::Form(QStringLiteral("IPTransfer"))
+IPTransfer::IPTransfer() : StayForm(QStringLiteral("IPTransfer"))
 {
     setWindowTitle(QStringLiteral("Patient Transfer"));
     setTwipsSize(8400, 7200);
     auto box = [&](const QString& name, int left, int top, int width) {
         return placed<QLineEdit>(left, top, width, 315, name);
     };
-    label(QStringLiteral("Label1"), QStringLiteral("Patient ID"), 240, 300, 1200);
-    FICode = box(QStringLiteral("FICode"), 1560, 240, 1500);
     label(QStringLiteral("Label4"), QStringLiteral("IP Ref.."), 3300, 300, 900);
     FRDICode = box(QStringLiteral("FRDICode"), 4260, 240, 1200);
     label(QStringLiteral("Label2"), QStringLiteral("Name"), 240, 720, 1200);
@@ -68,10 +59,7 @@ IPTransfer::IPTransfer() : ui::Form(QStringLiteral("IPTransfer"))
     FBedno = box(QStringLiteral("FBedno"), 7200, 2280, 900);
     FBedno->setEnabled(false);
     label(QStringLiteral("Label9"), QStringLiteral("Date of Transfer"), 240, 2760, 1500);
-    FDOD = box(QStringLiteral("FDOD"), 1800, 2700, 1300);
-    FDOD->setInputMask(QStringLiteral("99/99/9999;_"));
-    FTOD = box(QStringLiteral("FTOD"), 3180, 2700, 800);
-    FTOD->setInputMask(QStringLiteral("99:99;_"));
+    placeMoment(1800, 3180, 2700);
     BTransfer = placed<QPushButton>(2400, 6240, 1500, 480, QStringLiteral("BTransfer"), QStringLiteral("Transfer"));
     BExit = placed<QPushButton>(4200, 6240, 1500, 480, QStringLiteral("BExit"), QStringLiteral("E&xit"));
     pairCaptions({{"Label1", FICode}, {"Label4", FRDICode}, {"Label2", FName}, {"Label3", FCompany}, {"Label5", FBaby},
@@ -92,11 +80,8 @@ IPTransfer::IPTransfer() : ui::Form(QStringLiteral("IPTransfer"))
     ui::setTwipsGeometry(BedClose, 2160, bedFrameHeight(0) - 350, 1000, 315);
     BedFrame->hide();
 
-    const QWidget* const order[] = {FICode, FRDICode, FName, FCompany, FBaby, FDAdmitted, FTAdmitted,
-                                    FWard, FDOD, FTOD, BTransfer, BExit};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
-    FICode->installEventFilter(this);
+    chainTabOrder({FICode, FRDICode, FName, FCompany, FBaby, FDAdmitted, FTAdmitted, FWard, FDOD, FTOD, BTransfer,
+                   BExit});
     connect(FWard, &QComboBox::activated, this, [this] { showBeds(); });
     connect(BedClose, &QPushButton::clicked, this, [this] { closeBeds(); });
     connect(BTransfer, &QPushButton::clicked, this, [this] { transfer(); });
@@ -107,40 +92,19 @@ void IPTransfer::onLoad()
 {
     centreOnScreen();
     ui::runLoadSteps({[&] {
-        ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-        for (QPushButton* b : {BTransfer, BExit, BedClose})
-            b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        showPictures({BTransfer, BExit, BedClose});
         for (QPushButton* b : BA)
             b->setIcon(ui::picture(QStringLiteral("button.jpg")));
     }});
     FWard->setEnabled(true);
-    FDOD->setText(rt::dateText(Clock::today()));
-    FTOD->setText(Clock::time().toString(QStringLiteral("HH:mm")));
+    setMomentNow();
     FBedno->setEnabled(false);
     FICode->setFocus();
 }
 
 IPTransfer* IPTransfer::openForPatient(int patient)
 {
-    auto* f = ui::forms().access<IPTransfer>(QStringLiteral("IPTransfer"));
-    if (!f)
-        return nullptr;
-    f->FICode->setText(QString::number(patient));
-    ui::forms().show(QStringLiteral("IPTransfer"));
-    f->lookup();
-    return f;
-}
-
-bool IPTransfer::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == FICode && e->type() == QEvent::KeyPress) {
-        const auto* k = static_cast<const QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            lookup();
-            return true;
-        }
-    }
-    return ui::Form::eventFilter(o, e);
+    return openFor<IPTransfer>(QStringLiteral("IPTransfer"), patient);
 }
 
 void IPTransfer::forget()
@@ -153,23 +117,21 @@ void IPTransfer::forget()
 
 void IPTransfer::lookup()
 {
-    const int patient = registration::patientNumberOf(FICode->text()).value_or(0);
-    if (patient <= 0) {
-        ui::msgBox(QStringLiteral("Invalid Patient ID"));
+    const int patient = typedPatient();
+    if (!patient)
         return;
-    }
     forget();
-    std::optional<AdmittedStay> stay;
+    std::optional<registration::OpenAdmission> stay;
     QStringList wards;
     const bool ran = ui::runOnR([&](db::Connection& r) {
-        stay = currentStay(r, patient);
+        stay = registration::openAdmission(r, patient);
         wards = masters::inpatientWards(r, stay ? stay->company : FCompany->text(), db::Listed::AsReturned);
     });
     if (!ran)
         return;
     QString wardToShow;
     if (!stay) {
-        ui::msgBox(NotFound);
+        ui::msgBox(notFoundText());
         FICode->clear();
     } else {
         FName->setText(stay->name);
@@ -255,10 +217,8 @@ bool IPTransfer::transfer()
 {
     if (!ui::rightAssigned(QStringLiteral("IP Transfer")))
         return false;
-    if (!patient_ || registration::patientNumberOf(FICode->text()).value_or(0) != patient_) {
-        ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
+    if (!loadedStillTyped())
         return false;
-    }
     TransferRequest req;
     req.patient = patient_;
     req.episode = episode_;

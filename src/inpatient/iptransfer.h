@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui/form.h"
+#include "inpatient/stayform.h"
 
 class QComboBox;
 class QFrame;
@@ -17,7 +17,7 @@ int bedFrameHeight(int beds);
 // stay to another bed. Enter in the patient box loads the current stay;
 // choosing a ward opens the bed picker; Transfer closes the stay, opens the
 // next one at the new bed and runs the bed-charge statements.
-class IPTransfer : public ui::Form {
+class IPTransfer : public StayForm {
     Q_OBJECT
 public:
     static constexpr int BedButtons = 60;
@@ -28,7 +28,6 @@ public:
     // lookup, whatever has the focus: the status board's call.
     static IPTransfer* openForPatient(int patient);
 
-    QLineEdit* FICode;
     QLineEdit* FName;
     QLineEdit* FCompany;
     QLineEdit* FRDICode;
@@ -39,31 +38,25 @@ public:
     QLineEdit* FromBed;
     QComboBox* FWard;
     QLineEdit* FBedno;
-    QLineEdit* FDOD;
-    QLineEdit* FTOD;
     QPushButton* BTransfer;
     QPushButton* BExit;
     QFrame* BedFrame;
     QPushButton* BA[BedButtons];
     QPushButton* BedClose;
 
-    void lookup();               // Enter in FICode
+    void lookup() override;      // Enter in FICode
     void showBeds();             // an entry of FWard chosen
     void takeBed(int k);         // click on BA(k)
     void closeBeds();            // "C&lose"
     bool transfer();             // "Transfer": true when the patient was moved
     int bedFrameTwips() const { return frameTwips_; }
-    int loadedPatient() const { return patient_; }
 
 protected:
     void onLoad() override;
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void forget();
 
-    int patient_ = 0;   // of the last successful lookup
-    int episode_ = 0;
     int stay_ = 0;      // the stay the lookup showed, with FromWard and FromBed
     QString bedWard_;   // the ward of the bed in FBedno
     int frameTwips_ = 0;

@@ -48,9 +48,6 @@ public:
     void LoadBedNoEditor();
     void LoadChargeEditor();
     void LoadNursingChargeEditor();
-    // The same two under the names the field editors call them by.
-    void LoadChargesEditor() { LoadChargeEditor(); }
-    void LoadNChargesEditor() { LoadNursingChargeEditor(); }
 
 protected:
     void onLoad() override;

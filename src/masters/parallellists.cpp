@@ -4,8 +4,6 @@
 #include <QListWidget>
 #include <QScrollBar>
 
-#include <algorithm>
-
 namespace masters {
 
 ParallelLists::ParallelLists(QObject* parent) : QObject(parent) {}
@@ -51,11 +49,6 @@ int ParallelLists::columnOf(const QObject* listOrEditor) const
         if (list(c) == listOrEditor || (editor(c) && editor(c) == listOrEditor))
             return c;
     return -1;
-}
-
-bool ParallelLists::isLeader(const QListWidget* list) const
-{
-    return std::find(leaders_.begin(), leaders_.end(), list) != leaders_.end();
 }
 
 int ParallelLists::rowCount() const
@@ -117,14 +110,6 @@ void ParallelLists::setText(int col, int row, const QString& text)
 {
     if (QListWidgetItem* it = list(col)->item(row))
         it->setText(text);
-}
-
-QStringList ParallelLists::columnTexts(int col) const
-{
-    QStringList out;
-    for (int r = 0; r < list(col)->count(); ++r)
-        out << list(col)->item(r)->text();
-    return out;
 }
 
 void ParallelLists::fillColumn(int col, const QString& text)

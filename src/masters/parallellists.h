@@ -35,7 +35,6 @@ public:
 
     int rowCount() const;
     int currentRow() const;  // -1 when no row is selected
-    bool isLeader(const QListWidget* list) const;
 
     // Empties every list, leaders included.
     void clear();
@@ -44,7 +43,6 @@ public:
     void removeRow(int row);
     QString text(int col, int row) const;
     void setText(int col, int row, const QString& text);
-    QStringList columnTexts(int col) const;
     // Sets every row of a column to one text; the editors are not touched.
     void fillColumn(int col, const QString& text);
 

@@ -106,7 +106,6 @@ private:
     using Pair = tariffs::Pair;
     QList<Pair> readPairs(db::Connection& c) const;
     void relabelPairs(db::Connection& c);
-    void fillLists(db::Connection& c);
     void clearNow();
     bool saveSingle();
     bool saveAll();

@@ -6,19 +6,26 @@ namespace registration {
 
 std::optional<OpenAdmission> openAdmission(db::Connection& c, int patient)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select ICode, RDICode, Name, Company, Ward, Bedno from IPPatientD "
+    db::Recordset rs = c.execute(QStringLiteral("select ICode, RDICode, Name, Company, Ward, Bedno, DOA, TOA, "
+                                                "MotherICode from IPPatientD "
                                                 "where Active = 'T' and Status = 'ADMITTED' and RFIcode = ? "
                                                 "order by ICode"),
                                  {patient});
     if (rs.eof())
         return std::nullopt;
+    const auto whole = [&](int field) { return rs.isNull(field) ? 0 : rt::toInt32(rs.number(field)); };
     OpenAdmission a;
-    a.stay = rs.isNull(0) ? 0 : rt::toInt32(rs.number(0));
-    a.episode = rs.isNull(1) ? 0 : rt::toInt32(rs.number(1));
-    a.name = rt::trimBlanks(rs.textOr(2));
-    a.company = rt::trimBlanks(rs.textOr(3));
-    a.ward = rt::trimBlanks(rs.textOr(4));
-    a.bedNo = rt::trimBlanks(rs.textOr(5));
+    a.stay = whole(0);
+    a.episode = whole(1);
+    // textOr gives a text without the blanks around it, whatever padding
+    // the column keeps.
+    a.name = rs.textOr(2);
+    a.company = rs.textOr(3);
+    a.ward = rs.textOr(4);
+    a.bedNo = rs.textOr(5);
+    a.doa = rs.dateOr(6);
+    a.toa = rs.textOr(7);
+    a.motherICode = whole(8);
     return a;
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/db/connection.h"
 
+#include <QDate>
 #include <QString>
 
 #include <optional>
@@ -20,7 +21,8 @@
 namespace registration {
 
 // The current bed stay of a patient (the first by stay number should there
-// be several). Texts trimmed.
+// be several): what every bill, issue, transfer and discharge reads of it.
+// Texts trimmed.
 struct OpenAdmission {
     int stay = 0;     // IPPatientD.ICode: every stay has its own number
     int episode = 0;  // RDICode: the admission's episode
@@ -28,6 +30,9 @@ struct OpenAdmission {
     QString company;  // the patient category of the stay
     QString ward;
     QString bedNo;
+    QDate doa;        // when the stay began: its date
+    QString toa;      // ... and its time of day, as stored
+    int motherICode = 0;  // a baby's mother's patient number, 0 for none
 };
 std::optional<OpenAdmission> openAdmission(db::Connection& c, int patient);
 

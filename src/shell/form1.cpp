@@ -393,6 +393,7 @@ void Form1::startupChecks()
     // hospital's name are read once, as `--check` reads them; the steps
     // below only show them.
     const StartFindings f = startFindings();
+    const StartState state = f.state();
     ui::runLoadSteps({
         [&] {
             if (!f.settingsExposure.isEmpty())
@@ -406,7 +407,7 @@ void Form1::startupChecks()
             FrameLogin->setIcon(ui::picture(QStringLiteral("button.jpg")));
         },
         [&] {
-            if (f.connected)
+            if (state != StartState::NoConnection)
                 return;
             LC1->setText(QStringLiteral("ODBC ERROR"));
             LC2->setText(startwords::NotConnected);
@@ -438,8 +439,8 @@ void Form1::startupChecks()
         },
     });
 
-    if (f.startsNormally()) {
-        startState_ = StartState::Normal;
+    startState_ = state;
+    if (state == StartState::Normal) {
         if (f.hospitalName) {
             FHospitalName->setText(*f.hospitalName);
             placeHeading();
@@ -458,9 +459,8 @@ void Form1::startupChecks()
         return;
     }
 
-    const bool noConnection = !f.connected;
-    const bool newer = f.storedVersion > f.programVersion;
-    startState_ = noConnection ? StartState::NoConnection : (newer ? StartState::DatabaseNewer : StartState::DatabaseOlder);
+    const bool noConnection = state == StartState::NoConnection;
+    const bool newer = state == StartState::DatabaseNewer;
     LInitDatabase->show();
     BInitDatabase->show();
     LRemarkComment1->show();

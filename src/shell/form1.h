@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/form.h"
+#include "shell/startcheck.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -28,7 +29,7 @@ public:
     Form1();
 
     // The state the start-up checks ended in.
-    enum class StartState { Normal, DatabaseOlder, DatabaseNewer, NoConnection };
+    using StartState = shell::StartState;
     StartState startState() const { return startState_; }
 
     // Heading and top bar.

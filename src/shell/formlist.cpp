@@ -22,11 +22,10 @@
 #include "masters/itemsm.h"
 #include "masters/ratemaster.h"
 #include "masters/wardm.h"
+#include "messaging/mailboxlist.h"
 #include "messaging/mcomp.h"
 #include "messaging/minbox.h"
 #include "messaging/mread.h"
-#include "messaging/msent.h"
-#include "messaging/mtrash.h"
 #include "registration/regnew.h"
 #include "registration/opreg.h"
 #include "registration/psearch.h"
@@ -56,8 +55,8 @@ void registerForms()
     r.add<doctor::DoctorAppointment>(QStringLiteral("DoctorAppointment"));
     r.add<messaging::MInbox>(QStringLiteral("MInbox"));
     r.add<messaging::MComp>(QStringLiteral("MComp"));
-    r.add<messaging::MTrash>(QStringLiteral("MTrash"));
-    r.add<messaging::MSent>(QStringLiteral("MSent"));
+    r.add(QStringLiteral("MTrash"), [] { return new messaging::MailBoxList(messaging::MailBox::Trash); });
+    r.add(QStringLiteral("MSent"), [] { return new messaging::MailBoxList(messaging::MailBox::Sent); });
     r.add<messaging::MRead>(QStringLiteral("MRead"));
     r.add<registration::RegNew>(QStringLiteral("RegNew"));
     r.add<masters::ServiceM>(QStringLiteral("ServiceM"));

@@ -75,6 +75,17 @@ QString refusedLoginsOfSu(const StartFindings& f)
 
 }  // namespace
 
+StartState StartFindings::state() const
+{
+    if (!connected)
+        return StartState::NoConnection;
+    if (storedVersion > programVersion)
+        return StartState::DatabaseNewer;
+    if (storedVersion < programVersion)
+        return StartState::DatabaseOlder;
+    return StartState::Normal;
+}
+
 bool StartFindings::ready() const
 {
     return startsNormally() && !standby && writeRefusal.isEmpty() && hospitalName && su != Su::WithoutPassword && !suMayNotFit() && !suLockedOut() &&
@@ -272,7 +283,8 @@ QStringList checkLines(const StartFindings& f)
                         : QStringLiteral("The data source %1 reaches no database.").arg(f.dataSource));
     if (!f.settingsExposure.isEmpty())
         out << QStringLiteral("Warning: ") + f.settingsExposure;
-    if (!f.connected) {
+    const StartState state = f.state();
+    if (state == StartState::NoConnection) {
         out << notConnectedLines(f.errorNumber, f.errorText);
         return out;
     }
@@ -304,18 +316,18 @@ QStringList checkLines(const StartFindings& f)
                       .arg(f.programVersion));
     if (f.storedVersion < schema::SuSeedPosition && !f.suSettingRefusal.isEmpty())
         out << QStringLiteral("Warning: ") + f.suSettingRefusal;
-    if (f.empty) {
-        out << emptyDatabaseAdvice() << QStringLiteral("Not ready: the start-up offers \"Initialise Database\".");
-        return out;
-    }
-    if (f.storedVersion > f.programVersion) {
+    switch (state) {
+    case StartState::DatabaseNewer:
         out << startwords::ProgramOlder;
         return out;
-    }
-    if (f.storedVersion < f.programVersion) {
-        out << startwords::DatabaseOlder
+    case StartState::DatabaseOlder:
+        // An empty database holds no version: it is older than any program.
+        out << (f.empty ? emptyDatabaseAdvice() : startwords::DatabaseOlder)
             << QStringLiteral("Not ready: the start-up offers \"Initialise Database\".");
         return out;
+    case StartState::NoConnection:  // said above
+    case StartState::Normal:
+        break;
     }
     QStringList lacking;
     if (!f.writeRefusal.isEmpty())

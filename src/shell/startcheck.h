@@ -26,6 +26,12 @@ inline const QString DatabaseOlder =
     QStringLiteral("Please update the database to the correct version and restart the program");
 }  // namespace startwords
 
+// How the main window starts on what it finds, and what `--check` says it
+// would show: normally, or with the notice of a database it cannot use
+// (none reached, one made by a newer program, or one older than the program
+// or empty, which "Initialise Database" sets up).
+enum class StartState { Normal, DatabaseOlder, DatabaseNewer, NoConnection };
+
 // What a workstation finds on its database at start.
 struct StartFindings {
     QString dataSource;         // the setting DataSourceName (its password left out)
@@ -78,8 +84,10 @@ struct StartFindings {
     // searches are slow, nothing else; the next start makes them.
     QStringList missingIndexes;
 
+    // The verdict on the reading: the one rule for the window and `--check`.
+    StartState state() const;
     // The main window would start normally (no notice).
-    bool startsNormally() const { return connected && storedVersion == programVersion; }
+    bool startsNormally() const { return state() == StartState::Normal; }
     // ... and every paper prints with the hospital's heading and its charges,
     // and saves reach a writable server.
     bool ready() const;

@@ -6,6 +6,7 @@
 #include "common/db/dataenv.h"
 #include "inpatient/admitted.h"
 #include "inpatient/ipreg_data.h"
+#include "registration/admission.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -96,7 +97,7 @@ TEST_P(AdmissionSave, WritesTheEpisodeTheStayTheBedsAndTheDoctors)
               (QStringList{"GENERAL|T|Fever|Ortho|master|05/01/2026", "INSURANCE|T|Fever|Ortho|master|05/01/2026"}));
 
     db::OpenScope r(R());
-    const auto stay = inpatient::currentStay(*r, 1002);
+    const auto stay = registration::openAdmission(*r, 1002);
     ASSERT_TRUE(stay);
     EXPECT_EQ(stay->episode, 1);
     EXPECT_EQ(stay->ward, "Ward A");
@@ -104,7 +105,7 @@ TEST_P(AdmissionSave, WritesTheEpisodeTheStayTheBedsAndTheDoctors)
     const auto episode = inpatient::openEpisode(*r, 1002);
     ASSERT_TRUE(episode);
     EXPECT_EQ(episode->doctor, "Dr Iyer");
-    EXPECT_FALSE(inpatient::currentStay(*r, 1003));
+    EXPECT_FALSE(registration::openAdmission(*r, 1003));
     EXPECT_TRUE(inpatient::bedOccupied(*r, QStringLiteral("Ward A"), QStringLiteral("1")));
     inpatient::freeBed(*r, QStringLiteral("Ward A"), QStringLiteral("1"));
     EXPECT_FALSE(inpatient::bedOccupied(*r, QStringLiteral("Ward A"), QStringLiteral("1")));

@@ -9,6 +9,7 @@
 #include "inpatient/admitted.h"
 #include "inpatient/ipdischarge_data.h"
 #include "inpatient/iptransfer_data.h"
+#include "registration/admission.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -84,7 +85,7 @@ TEST(InpatientWorker, RunsOneJob)
         if (job[0] == QLatin1String("admit")) {
             outcome = admitNow(*r, patient, job.value(2), job.value(3)) ? QStringLiteral("done") : QStringLiteral("refused");
         } else {
-            const auto stay = inpatient::currentStay(*r, patient);
+            const auto stay = registration::openAdmission(*r, patient);
             if (!stay) {
                 outcome = QStringLiteral("notfound");
             } else if (job[0] == QLatin1String("transfer")) {

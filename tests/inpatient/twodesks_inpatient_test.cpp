@@ -20,6 +20,7 @@
 #include "inpatient/iptransfer.h"
 #include "inpatient/iptransfer_data.h"
 #include "masters/bedm_data.h"
+#include "registration/admission.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,7 +76,7 @@ void anotherDeskAdmits(const QString& connectionString, int patient, const QStri
 void anotherDeskTransfers(const QString& connectionString, int patient, const QString& ward, const QString& bedNo)
 {
     atAnotherDesk(connectionString, [&](db::Connection& c) {
-        const std::optional<inpatient::AdmittedStay> stay = inpatient::currentStay(c, patient);
+        const std::optional<registration::OpenAdmission> stay = registration::openAdmission(c, patient);
         ASSERT_TRUE(stay);
         inpatient::TransferRequest t;
         t.patient = patient;
@@ -95,7 +96,7 @@ void anotherDeskTransfers(const QString& connectionString, int patient, const QS
 void anotherDeskDischarges(const QString& connectionString, int patient)
 {
     atAnotherDesk(connectionString, [&](db::Connection& c) {
-        const std::optional<inpatient::AdmittedStay> stay = inpatient::currentStay(c, patient);
+        const std::optional<registration::OpenAdmission> stay = registration::openAdmission(c, patient);
         ASSERT_TRUE(stay);
         const inpatient::ShownStay shown{stay->stay, stay->ward, stay->bedNo};
         const inpatient::DischargeMoment at{QDate(2025, 3, 20), QTime(11, 45)};

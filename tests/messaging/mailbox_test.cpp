@@ -9,11 +9,10 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/twips.h"
+#include "messaging/mailboxlist.h"
 #include "messaging/mcomp.h"
 #include "messaging/minbox.h"
 #include "messaging/mread.h"
-#include "messaging/msent.h"
-#include "messaging/mtrash.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
 
@@ -289,13 +288,13 @@ TEST_F(MailBox, DeleteMovesTheMailReadToTheTrashAndNoOther)
               (QStringList{"T|B|A", "D|B|C", "T|C|A", "T|B|A"}));
 
     f->BTrash->click();
-    auto* t = dynamic_cast<messaging::MTrash*>(ui::forms().find(QStringLiteral("MTrash")));
+    auto* t = dynamic_cast<messaging::MailBoxList*>(ui::forms().find(QStringLiteral("MTrash")));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->windowTitle(), QStringLiteral("Message box - Trash"));
     EXPECT_EQ(t->Label1->text(), QStringLiteral("TRASH"));
-    EXPECT_EQ(headings(t->Ginbox), headings(f->Ginbox));
-    EXPECT_EQ(t->Ginbox->rows(), 2);
-    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("N|C|Stock|11/12/2026|10:00:00|body"));
+    EXPECT_EQ(headings(t->Grid), headings(f->Ginbox));
+    EXPECT_EQ(t->Grid->rows(), 2);
+    EXPECT_EQ(rowText(t->Grid, 1), QStringLiteral("N|C|Stock|11/12/2026|10:00:00|body"));
 
     // The odd subject is only a value: Delete finds it and nothing else.
     doubleClick(f->Ginbox, 2);
@@ -314,12 +313,12 @@ TEST_F(MailBox, DeleteMovesTheMailReadToTheTrashAndNoOther)
     }
 
     // The trash is not reloaded while open, and a double-click does nothing.
-    EXPECT_EQ(t->Ginbox->rows(), 2);
-    doubleClick(t->Ginbox, 1);
+    EXPECT_EQ(t->Grid->rows(), 2);
+    doubleClick(t->Grid, 1);
     f->BTrash->click();
     EXPECT_EQ(ui::forms().find(QStringLiteral("MTrash")), t);
-    EXPECT_EQ(t->Ginbox->rows(), 2);
-    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("N|C|Stock|11/12/2026|10:00:00|body"));
+    EXPECT_EQ(t->Grid->rows(), 2);
+    EXPECT_EQ(rowText(t->Grid, 1), QStringLiteral("N|C|Stock|11/12/2026|10:00:00|body"));
     EXPECT_EQ(rowsOf(QStringLiteral("select Active from MessageD order by DateUp, ToUser")),
               (QStringList{"D", "D", "T", "D"}));
 }
@@ -478,19 +477,19 @@ TEST_F(MailBox, SentViewListsTheUsersMailAndEmptyListsSaySo)
     logInAs(QStringLiteral("A"));
     auto* f = inbox();
     f->BSent->click();
-    auto* sent = dynamic_cast<messaging::MSent*>(ui::forms().find(QStringLiteral("MSent")));
+    auto* sent = dynamic_cast<messaging::MailBoxList*>(ui::forms().find(QStringLiteral("MSent")));
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->windowTitle(), QStringLiteral("Message box - Sent"));
     EXPECT_EQ(sent->size(), QSize(ui::px(8775), ui::px(5835)));
-    EXPECT_EQ(headings(sent->Gsent), (QStringList{"", "To", "Subject", "Date", "Time", "Time"}));
-    EXPECT_EQ(rowText(sent->Gsent, 1), QStringLiteral("||No mail sent|||"));
+    EXPECT_EQ(headings(sent->Grid), (QStringList{"", "To", "Subject", "Date", "Time", "Time"}));
+    EXPECT_EQ(rowText(sent->Grid, 1), QStringLiteral("||No mail sent|||"));
     sent->close();
 
     f->BTrash->click();
-    auto* t = dynamic_cast<messaging::MTrash*>(ui::forms().find(QStringLiteral("MTrash")));
+    auto* t = dynamic_cast<messaging::MailBoxList*>(ui::forms().find(QStringLiteral("MTrash")));
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->Ginbox->rows(), 2);
-    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("||No mail in the trash|||"));
+    EXPECT_EQ(t->Grid->rows(), 2);
+    EXPECT_EQ(rowText(t->Grid, 1), QStringLiteral("||No mail in the trash|||"));
     EXPECT_TRUE(t->findChildren<QPushButton*>().isEmpty());
     t->close();
 
@@ -504,20 +503,20 @@ TEST_F(MailBox, SentViewListsTheUsersMailAndEmptyListsSaySo)
             QStringLiteral("10:00:00"));
     exec(QStringLiteral("update MessageD set Active = 'D' where ToUser = 'B'"));
     f->BSent->click();
-    sent = dynamic_cast<messaging::MSent*>(ui::forms().find(QStringLiteral("MSent")));
+    sent = dynamic_cast<messaging::MailBoxList*>(ui::forms().find(QStringLiteral("MSent")));
     ASSERT_NE(sent, nullptr);
-    EXPECT_EQ(sent->Gsent->textMatrix(1, 1), QStringLiteral("B"));
-    EXPECT_EQ(sent->Gsent->textMatrix(1, 2), QStringLiteral("Stock"));
-    EXPECT_EQ(sent->Gsent->textMatrix(1, 5), QStringLiteral("Count the stock"));
+    EXPECT_EQ(sent->Grid->textMatrix(1, 1), QStringLiteral("B"));
+    EXPECT_EQ(sent->Grid->textMatrix(1, 2), QStringLiteral("Stock"));
+    EXPECT_EQ(sent->Grid->textMatrix(1, 5), QStringLiteral("Count the stock"));
     QStringList subjects;
-    for (int row = 1; row < sent->Gsent->rows(); ++row)
-        if (!sent->Gsent->textMatrix(row, 2).isEmpty())
-            subjects << sent->Gsent->textMatrix(row, 2);
+    for (int row = 1; row < sent->Grid->rows(); ++row)
+        if (!sent->Grid->textMatrix(row, 2).isEmpty())
+            subjects << sent->Grid->textMatrix(row, 2);
     EXPECT_EQ(subjects, QStringList{QStringLiteral("Stock")});
 
     // The next user sees the list of his own.
     logInAs(QStringLiteral("C"));
-    EXPECT_EQ(rowText(sent->Gsent, 1), QStringLiteral("||No mail sent|||"));
+    EXPECT_EQ(rowText(sent->Grid, 1), QStringLiteral("||No mail sent|||"));
 
     EXPECT_TRUE(ui::forms().has(QStringLiteral("MRead")));
     EXPECT_EQ(ui::forms().find(QStringLiteral("MRead")), nullptr);
@@ -556,8 +555,8 @@ TEST_F(MailWithMainWindow, OpenWindowsFollowTheUserLoggedIn)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("N|C|For A|10/12/2026|10:00:00|body"));
     f->BTrash->click();
-    auto* t = dynamic_cast<messaging::MTrash*>(ui::forms().find(QStringLiteral("MTrash")));
-    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("N|C|Old A|09/12/2026|10:00:00|body"));
+    auto* t = dynamic_cast<messaging::MailBoxList*>(ui::forms().find(QStringLiteral("MTrash")));
+    EXPECT_EQ(rowText(t->Grid, 1), QStringLiteral("N|C|Old A|09/12/2026|10:00:00|body"));
     f->BCompose->click();
     compose()->FTo->setEditText(QStringLiteral("B"));
     compose()->FSubject->setText(QStringLiteral("draft"));
@@ -573,12 +572,12 @@ TEST_F(MailWithMainWindow, OpenWindowsFollowTheUserLoggedIn)
     EXPECT_TRUE(f->FFMessage->toPlainText().isEmpty());
     EXPECT_TRUE(viewsEnabled(f));
     EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("N|C|For B|10/12/2026|10:00:00|body"));
-    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("N|C|Old B|09/12/2026|10:00:00|body"));
+    EXPECT_EQ(rowText(t->Grid, 1), QStringLiteral("N|C|Old B|09/12/2026|10:00:00|body"));
 
     // A refused attempt leaves nobody logged in: nothing is listed.
     logIn(QStringLiteral("B"), QStringLiteral("wrong"));
     EXPECT_EQ(rowText(f->Ginbox, 1), QStringLiteral("|||||"));
-    EXPECT_EQ(rowText(t->Ginbox, 1), QStringLiteral("|||||"));
+    EXPECT_EQ(rowText(t->Grid, 1), QStringLiteral("|||||"));
     EXPECT_NE(ui::forms().find(QStringLiteral("MInbox")), nullptr);
 
     // A user without the mail box right closes the mail windows.

@@ -386,16 +386,6 @@ void FlexGrid::setCellAlignment(Qt::Alignment a)
     cell(row_, col_)->setTextAlignment(a | Qt::AlignVCenter);
 }
 
-void FlexGrid::setCellBackColor(const QColor& c)
-{
-    cell(row_, col_)->setBackground(c);
-}
-
-void FlexGrid::setCellForeColor(const QColor& c)
-{
-    cell(row_, col_)->setForeground(c);
-}
-
 void FlexGrid::clearCells()
 {
     if (shown_) {

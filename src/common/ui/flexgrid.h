@@ -73,8 +73,6 @@ public:
 
     void setColAlignment(int col, Qt::Alignment a);
     void setCellAlignment(Qt::Alignment a);  // the current cell
-    void setCellBackColor(const QColor& c);  // the current cell
-    void setCellForeColor(const QColor& c);  // the current cell
 
     // Empties every cell, the fixed ones included.
     void clearCells();

@@ -22,7 +22,6 @@ public:
     explicit Form(const QString& formName, QWidget* parent = nullptr);
 
     QString formName() const { return objectName(); }
-    bool isLoaded() const { return loaded_; }
 
     // Runs the load handler once (the registry calls it on first access).
     void runLoad();

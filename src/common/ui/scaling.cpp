@@ -58,11 +58,6 @@ QRect scaledRect(const QRect& r, double f)
     return QRect(left, top, scaled(r.x() + r.width(), f) - left, scaled(r.y() + r.height(), f) - top);
 }
 
-QRect unscaledRect(const QRect& r, double f)
-{
-    return f > 0 ? scaledRect(r, 1.0 / f) : r;
-}
-
 QSize scaledSize(QSize design, double f)
 {
     return QSize(scaled(design.width(), f), scaled(design.height(), f));

@@ -23,8 +23,6 @@ double fitScale(QSize design, QSize room);
 // and rounded, not sizes, so controls that touch at design size still
 // touch, and a factor of 2 exactly doubles every number.
 QRect scaledRect(const QRect& design, double factor);
-// The design place of a control shown at `factor`.
-QRect unscaledRect(const QRect& shown, double factor);
 QSize scaledSize(QSize design, double factor);
 // A window of `size` centred in `area` (its top left kept inside).
 QRect centredIn(const QRect& area, QSize size);
