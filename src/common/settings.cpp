@@ -29,8 +29,6 @@ bool isSecretKey(const QString& key)
     return key == QLatin1String("SuPassword") || key == QLatin1String("MasterReportPassword");
 }
 
-bool isPasswordAttribute(const db::Attribute& attribute) { return attribute.is("PWD") || attribute.is("Password"); }
-
 // The file as last read, kept while it stays the same file with the same
 // size and time of change: settings are read at every stored query, every
 // screen's opening and every print.
@@ -252,7 +250,7 @@ QString InstallSettings::dataSourceName()
     const bool writable = writableByOthers();
     if (writable && ds.contains(QLatin1Char('=')))
         return DefaultDataSource;
-    return writable || readableByOthers() ? withoutPassword(ds) : ds;
+    return writable || readableByOthers() ? db::withoutPassword(ds) : ds;
 }
 
 QString InstallSettings::exposureWarning()
@@ -267,7 +265,7 @@ QString InstallSettings::exposureWarning()
     for (const char* key : {"SuPassword", "MasterReportPassword"})
         if (!storedValue(QString::fromLatin1(key), QString()).toString().isEmpty())
             secrets << QString::fromLatin1(key);
-    if (!connectionStringUnused && withoutPassword(ds) != ds)
+    if (!connectionStringUnused && db::withoutPassword(ds) != ds)
         secrets << QStringLiteral("the password in DataSourceName");
     const QString path = filePath();
     if (!writable) {
@@ -287,35 +285,4 @@ QString InstallSettings::exposureWarning()
     if (ignored.isEmpty())
         return {};
     return QStringLiteral("%1, so %2. %3").arg(others->lead, spokenList(ignored), others->remedy);
-}
-
-QString withoutPassword(const QString& connectionString)
-{
-    if (!connectionString.contains(QLatin1Char('=')))
-        return connectionString;
-    QStringList kept;
-    bool dropped = false;
-    for (const db::Attribute& a : db::connectionAttributes(connectionString)) {
-        if (isPasswordAttribute(a)) {
-            dropped = true;
-        } else if (a.is("pqopt")) {
-            // libpq's own options may carry the password too.
-            QStringList options;
-            for (const db::Attribute& o : db::libpqOptions(a.value())) {
-                if (o.is("password"))
-                    dropped = true;
-                else
-                    options << o.text();
-            }
-            kept << a.key() + QStringLiteral("={") + options.join(QLatin1Char(' ')) + QLatin1Char('}');
-        } else {
-            kept << a.text();
-        }
-    }
-    if (!dropped)
-        return connectionString;
-    QString out = kept.join(QLatin1Char(';'));
-    if (connectionString.endsWith(QLatin1Char(';')) && !out.isEmpty())
-        out += QLatin1Char(';');
-    return out;
 }

@@ -69,6 +69,3 @@ public:
 private:
     static bool change(const std::function<void(IniFile&)>& edit, QString* why);
 };
-
-// A connection string without its password attribute (PWD or Password).
-QString withoutPassword(const QString& connectionString);

@@ -1,7 +1,7 @@
 #include "shell/datasourcefacts.h"
 
 #include "common/db/connstring.h"
-#include "common/db/servers.h"
+#include "common/db/odbcini.h"
 #include "common/settings.h"
 
 namespace shell {
@@ -9,15 +9,10 @@ namespace shell {
 DataSourceFacts dataSourceFacts(const QString& setting)
 {
     const QString whole = db::connectionString(setting);
-    QString dsn, driver;
-    for (const db::Attribute& a : db::connectionAttributes(whole)) {
-        if (a.is("DSN") && dsn.isNull())
-            dsn = a.value();
-        else if (a.is("Driver") && driver.isNull())
-            driver = a.value();
-    }
+    const QString dsn = db::namedDataSource(whole);
+    const QString driver = db::ownValue(whole, "Driver");
     DataSourceFacts f;
-    f.dataSourceName = withoutPassword(setting);
+    f.dataSourceName = db::withoutPassword(setting);
     // A string that names its driver reaches it without any registered data
     // source; the DSN it may name as well only lends it values.
     if (driver.isEmpty())

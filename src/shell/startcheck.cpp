@@ -1,7 +1,9 @@
 #include "shell/startcheck.h"
 
+#include "common/db/connstring.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/odbcini.h"
 #include "common/db/pgguard.h"
 #include "common/db/servers.h"
 #include "common/db/standby.h"
@@ -128,7 +130,7 @@ int guardStatements(const dialogue::Say& say, const dialogue::Say& refuse)
         if (r->dialect().engine != db::Engine::PostgreSQL) {
             refuse(QStringLiteral("The data source %1 is no PostgreSQL database: its stored queries are guarded by the "
                                   "program itself.")
-                       .arg(withoutPassword(db::D().dataSource())));
+                       .arg(db::withoutPassword(db::D().dataSource())));
             return 1;
         }
         const db::Recordset me = r->execute(QStringLiteral("select session_user, current_schema(), current_database()"));
@@ -198,7 +200,7 @@ namespace {
 StartFindings settingsFindings()
 {
     StartFindings f;
-    f.dataSource = withoutPassword(db::D().dataSource());
+    f.dataSource = db::withoutPassword(db::D().dataSource());
     f.settingsExposure = InstallSettings::exposureWarning();
     f.programVersion = schema::SchemaVersion;
     return f;

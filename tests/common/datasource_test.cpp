@@ -7,6 +7,7 @@
 #include "common/db/connstring.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/odbcini.h"
 #include "common/db/servers.h"
 #include "common/db/sqltext.h"
 

@@ -3,6 +3,7 @@
 // other users can read it.
 #include "support/testdb.h"
 
+#include "common/db/connstring.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/session.h"
@@ -550,7 +551,7 @@ TEST(ConnectionString, PasswordAttributesAreLeftOut)
         {"Hospital;UID=clerk;PWD=x", "Hospital;UID=clerk"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(withoutPassword(QString::fromLatin1(c.given)), QString::fromLatin1(c.expected)) << c.given;
+        EXPECT_EQ(db::withoutPassword(QString::fromLatin1(c.given)), QString::fromLatin1(c.expected)) << c.given;
 }
 
 // A workstation's settings file, as an administrator writes it, names the

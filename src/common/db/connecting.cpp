@@ -1,6 +1,7 @@
 #include "common/db/connecting.h"
 
 #include "common/db/connstring.h"
+#include "common/db/odbcini.h"
 #include "common/db/primarywatch.h"
 #include "common/db/servers.h"
 
@@ -115,13 +116,15 @@ void keepPostgresLogsOff(const QString& connectionString)
 {
     static std::once_flag once;
     std::call_once(once, [&] {
-        QStringList kept;
+        ConnectionStringWriter kept;
         for (const Attribute& a : connectionAttributes(connectionString))
             if (a.is("DSN") || a.is("Driver"))
-                kept << a.text();
-        kept << QStringLiteral("Servername=/dev/null/none") << QStringLiteral("Port=1") << QStringLiteral("CommLog=0")
-             << QStringLiteral("Debug=0");
-        const QByteArray text = (kept.join(QLatin1Char(';')) + QLatin1Char(';')).toLocal8Bit();
+                kept.add(a);
+        kept.add(QStringLiteral("Servername"), QStringLiteral("/dev/null/none"))
+            .add(QStringLiteral("Port"), QStringLiteral("1"))
+            .add(QStringLiteral("CommLog"), QStringLiteral("0"))
+            .add(QStringLiteral("Debug"), QStringLiteral("0"));
+        const QByteArray text = kept.text().toLocal8Bit();
         SQLHENV env = nullptr;
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
             return;

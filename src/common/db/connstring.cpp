@@ -1,5 +1,8 @@
 #include "common/db/connstring.h"
 
+#include "common/db/odbcini.h"
+
+#include <QDir>
 #include <QStringList>
 
 #include <algorithm>
@@ -23,6 +26,14 @@ bool namesDriverOrServer(const QString& text)
     return text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
            text.contains(QLatin1String("SERVER="), Qt::CaseInsensitive);
 }
+
+bool isPostgresName(const QString& driver)
+{
+    return driver.contains(QLatin1String("postgres"), Qt::CaseInsensitive) ||
+           driver.section(QLatin1Char('/'), -1).contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive);
+}
+
+bool isPasswordAttribute(const Attribute& attribute) { return attribute.is("PWD") || attribute.is("Password"); }
 
 }  // namespace
 
@@ -101,6 +112,139 @@ QList<Attribute> libpqOptions(const QString& pqopt)
     for (const QString& o : unbraced(pqopt).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         out << Attribute(o);
     return out;
+}
+
+QString optionValue(const QString& pqopt, const char* key)
+{
+    return optionValue(libpqOptions(pqopt), key);
+}
+
+QString optionValue(const QList<Attribute>& options, const char* key)
+{
+    QString value;
+    for (const Attribute& o : options)  // the last one counts, as libpq reads them
+        if (o.is(key))
+            value = o.value();
+    return value;
+}
+
+QString ownValue(const QString& connectionString, const char* key)
+{
+    for (const Attribute& a : connectionAttributes(connectionString))
+        if (a.is(key))
+            return a.value();
+    return {};
+}
+
+QString namedDataSource(const QString& connectionString)
+{
+    return ownValue(connectionString, "DSN");
+}
+
+QString sqliteDatabaseFile(const QString& connectionString)
+{
+    const QString database = connectionValue(connectionString, "Database");
+    return database.isEmpty() ? QString() : QDir::current().absoluteFilePath(database);
+}
+
+QString connectionValue(const QString& connectionString, const char* key)
+{
+    QString value = ownValue(connectionString, key);
+    const QString dsn = namedDataSource(connectionString);
+    if (value.isEmpty() && !dsn.isEmpty())
+        value = unbraced(dataSourceValue(dsn, QString::fromLatin1(key)));
+    return value;
+}
+
+std::chrono::milliseconds sqliteLockWait(const QString& connectionString)
+{
+    bool ok = false;
+    const int given = connectionValue(connectionString, "Timeout").toInt(&ok);
+    return std::chrono::milliseconds(ok ? std::max(given, 0) : SqliteDriverLockWait);
+}
+
+bool namesPostgresDriver(const QString& connectionString)
+{
+    QString driver = connectionValue(connectionString, "Driver");
+    if (driver.isEmpty())
+        return false;
+    if (isPostgresName(driver))
+        return true;
+    // A driver registered under a name of the site's own: its library says.
+    return isPostgresName(driverLibrary(driver));
+}
+
+bool namesSqliteDriver(const QString& connectionString)
+{
+    const QString driver = connectionValue(connectionString, "Driver");
+    if (driver.isEmpty())
+        return false;
+    if (driver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive))
+        return true;
+    const QString library = driverLibrary(driver).section(QLatin1Char('/'), -1);
+    return library.startsWith(QLatin1String("libsqlite3odbc")) || library.startsWith(QLatin1String("libsqliteodbc"));
+}
+
+QString withoutPassword(const QString& connectionString)
+{
+    if (!connectionString.contains(QLatin1Char('=')))
+        return connectionString;
+    ConnectionStringWriter kept;
+    bool dropped = false;
+    for (const Attribute& a : connectionAttributes(connectionString)) {
+        if (isPasswordAttribute(a)) {
+            dropped = true;
+        } else if (a.is("pqopt")) {
+            // libpq's own options may carry the password too.
+            QList<Attribute> options;
+            for (const Attribute& o : libpqOptions(a.value())) {
+                if (o.is("password"))
+                    dropped = true;
+                else
+                    options << o;
+            }
+            kept.addOptions(options, a.key());
+        } else {
+            kept.add(a);
+        }
+    }
+    if (!dropped)
+        return connectionString;
+    return kept.text(connectionString.endsWith(QLatin1Char(';')));
+}
+
+ConnectionStringWriter& ConnectionStringWriter::add(const Attribute& attribute)
+{
+    attributes_ << attribute.text();
+    return *this;
+}
+
+ConnectionStringWriter& ConnectionStringWriter::add(const QString& key, const QString& value)
+{
+    attributes_ << key + QLatin1Char('=') + value;
+    return *this;
+}
+
+ConnectionStringWriter& ConnectionStringWriter::addOptions(const QList<Attribute>& options, const QString& key)
+{
+    attributes_ << key + QStringLiteral("={") + optionsText(options) + QLatin1Char('}');
+    return *this;
+}
+
+QString ConnectionStringWriter::text(bool closed) const
+{
+    QString out = attributes_.join(QLatin1Char(';'));
+    if (closed && !out.isEmpty())
+        out += QLatin1Char(';');
+    return out;
+}
+
+QString optionsText(const QList<Attribute>& options)
+{
+    QStringList texts;
+    for (const Attribute& o : options)
+        texts << o.text();
+    return texts.join(QLatin1Char(' '));
 }
 
 }  // namespace db

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <chrono>
 
 // ODBC connection strings, and libpq's options inside the PostgreSQL
 // driver's `pqopt`: the one place where the program reads, writes and
@@ -51,5 +54,69 @@ QList<Attribute> connectionAttributes(const QString& connectionString);
 
 // libpq's options in a pqopt value, its braces taken off, split at blanks.
 QList<Attribute> libpqOptions(const QString& pqopt);
+
+// The value of one of libpq's options in a pqopt value: the last one
+// given counts, as libpq reads them. Empty when none is given.
+QString optionValue(const QString& pqopt, const char* key);
+QString optionValue(const QList<Attribute>& options, const char* key);
+
+// A value that a connection string gives itself (the first one given),
+// its data source not asked; empty when it gives none.
+QString ownValue(const QString& connectionString, const char* key);
+
+// The data source that a connection string takes its values from (its
+// DSN); empty when it names none.
+QString namedDataSource(const QString& connectionString);
+
+// A value of a connection string, or else of the data source that it
+// names (DSN=...); empty when neither has it.
+QString connectionValue(const QString& connectionString, const char* key);
+
+// The SQLite database file that a connection string names, its Database or
+// its data source's, as an absolute path: a relative one is taken from the
+// current folder, as SQLite's driver takes it. Empty when none is named.
+QString sqliteDatabaseFile(const QString& connectionString);
+
+// How long the SQLite ODBC driver waits for another connection's lock on a
+// connection of this string: its Timeout in milliseconds, or the driver's
+// own default when none is given.
+constexpr int SqliteDriverLockWait = 100000;
+std::chrono::milliseconds sqliteLockWait(const QString& connectionString);
+
+// Whether a connection string reaches the PostgreSQL driver: its Driver, or
+// its data source's, names it or a driver whose library is psqlODBC's. The
+// driver's own options (its logs, libpq's `pqopt`) go into such strings
+// only: another driver may read an attribute it does not know as part of
+// its database's name.
+bool namesPostgresDriver(const QString& connectionString);
+
+// Whether a connection string reaches SQLite's ODBC driver: its Driver, or
+// its data source's, names SQLite, or a driver whose library is SQLite's
+// driver's (libsqlite3odbc, libsqliteodbc).
+bool namesSqliteDriver(const QString& connectionString);
+
+// A connection string without its password attribute (PWD or Password),
+// nor a password among libpq's options in its pqopt; the rest as written.
+QString withoutPassword(const QString& connectionString);
+
+// A connection string as the program writes one: its attributes in order,
+// each ended by ";", and libpq's options in the driver's pqopt, braced so
+// that the driver hands them to libpq whole.
+class ConnectionStringWriter {
+public:
+    // An attribute passed on as it was written.
+    ConnectionStringWriter& add(const Attribute& attribute);
+    ConnectionStringWriter& add(const QString& key, const QString& value);
+    // libpq's options as one attribute, `key={a=1 b=2}`.
+    ConnectionStringWriter& addOptions(const QList<Attribute>& options, const QString& key = QStringLiteral("pqopt"));
+    // The string; without the ";" after the last attribute unless `closed`.
+    QString text(bool closed = true) const;
+
+private:
+    QStringList attributes_;
+};
+
+// libpq's options written as one pqopt value, without braces: "a=1 b=2".
+QString optionsText(const QList<Attribute>& options);
 
 }  // namespace db

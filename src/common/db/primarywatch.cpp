@@ -30,15 +30,6 @@ QString pqoptOf(const QString& connectionString)
     return connectionValue(connectionString, "pqopt");
 }
 
-QString optionValue(const QList<Attribute>& options, const char* key)
-{
-    QString value;
-    for (const Attribute& o : options)  // the last one counts, as libpq reads them
-        if (o.is(key))
-            value = o.value();
-    return value;
-}
-
 QStringList listOf(const QString& value)
 {
     QStringList out;
@@ -163,14 +154,14 @@ QString nameOfAddress(const QList<Listed>& listed, const QString& address, const
 
 QList<Listed> listedServers(const QString& connectionString)
 {
-    const QList<Attribute> options = libpqOptions(pqoptOf(connectionString));
+    const QString pqopt = pqoptOf(connectionString);
     // libpq's own options come after the driver's in what libpq reads.
-    QStringList hosts = listOf(optionValue(options, "host"));
+    QStringList hosts = listOf(optionValue(pqopt, "host"));
     if (hosts.isEmpty())
         hosts = listOf(connectionValue(connectionString, "Servername"));
     if (hosts.isEmpty())
         hosts = listOf(connectionValue(connectionString, "Server"));
-    QStringList ports = listOf(optionValue(options, "port"));
+    QStringList ports = listOf(optionValue(pqopt, "port"));
     if (ports.isEmpty())
         ports = listOf(connectionValue(connectionString, "Port"));
     QList<Listed> out;
@@ -181,11 +172,11 @@ QList<Listed> listedServers(const QString& connectionString)
 
 QString probeString(const QString& connectionString, const Listed& server)
 {
-    QStringList kept;
+    ConnectionStringWriter kept;
     for (const Attribute& a : connectionAttributes(connectionString)) {
         if (a.blank() || a.is("Servername") || a.is("Server") || a.is("Port") || a.is("pqopt"))
             continue;
-        kept << a.text();
+        kept.add(a);
     }
     QList<Attribute> options;
     for (const Attribute& o : libpqOptions(pqoptOf(connectionString)))
@@ -203,14 +194,10 @@ QString probeString(const QString& connectionString, const Listed& server)
         if (optionValue(options, o.key().toLatin1().constData()).isEmpty())
             options << o;
     }
-    QStringList texts;
-    for (const Attribute& o : options)
-        texts << o.text();
-    kept << QStringLiteral("Servername=") + server.host;
+    kept.add(QStringLiteral("Servername"), server.host);
     if (!server.port.isEmpty())
-        kept << QStringLiteral("Port=") + server.port;
-    kept << QStringLiteral("pqopt={%1}").arg(texts.join(QLatin1Char(' ')));
-    return kept.join(QLatin1Char(';')) + QLatin1Char(';');
+        kept.add(QStringLiteral("Port"), server.port);
+    return kept.addOptions(options).text();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "common/db/standby.h"
 
 #include "common/db/audience.h"
+#include "common/db/interrupt.h"
 #include "common/settings.h"
 
 #include <atomic>
@@ -91,6 +92,23 @@ void OneStandbyWait::stopped(bool save)
         return;
     oneWait->lost_ = true;
     oneWait->saveStopped_ = oneWait->saveStopped_ || save;
+}
+
+StandbyWait standbyWait(bool serverWaits, Commit what)
+{
+    StandbyWait w;
+    const bool whole = WholeWork::active();
+    w.save = what == Commit::Transaction && !whole && !Bookkeeping::active();
+    if (!serverWaits)
+        return w;
+    w.atOnce = OneStandbyWait::commitsAtOnce(w.save);
+    // A statement under a time limit of its own (a stored text's) keeps
+    // that limit; one that changes no rows (building an index) is no
+    // user's work and runs to its end.
+    const bool limited =
+        what == Commit::Transaction || (what == Commit::RowChange && !interrupt::Deadline::active());
+    w.seconds = limited && !w.atOnce && !whole ? standbyWaitLimit() : 0;
+    return w;
 }
 
 }  // namespace db

@@ -91,6 +91,26 @@ public:
     static bool active();
 };
 
+// What commits on a server: a transaction, or one statement outside a
+// transaction that changes rows or writes otherwise (a schema's change).
+enum class Commit { Transaction, RowChange, OtherWrite };
+
+// How one commit waits for the synchronous standby that its server waits
+// for: the one rule for saves and for statements outside a save.
+struct StandbyWait {
+    // A user's save (a transaction that is neither WholeWork nor
+    // Bookkeeping), told of when no standby confirmed it in time.
+    bool save = false;
+    // Kept on the primary without waiting for the standby
+    // (synchronous_commit local; see OneStandbyWait).
+    bool atOnce = false;
+    // How long it waits at most (StandbyWaitLimit); 0 waits as long as the
+    // server does: WholeWork, a commit kept at once, a statement that
+    // changes no rows or that runs under a time limit of its own already.
+    int seconds = 0;
+};
+StandbyWait standbyWait(bool serverWaits, Commit what);
+
 // Adds a notice that takeSaveNotices hands on (the connection's, of a
 // commit that no standby confirmed in time).
 void addSaveNotice(const QString& text);

@@ -1,0 +1,121 @@
+#include "common/db/odbcini.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+// A section of the first of `files` that has it, and the value of `key` in
+// it (empty when the section lacks the key), read as plain text: asking
+// unixODBC's own reader would fill its cache of the files, which the driver
+// manager then trusts even after ODBCINI changes. The section of an earlier
+// file hides a later one's of the same name whole, as unixODBC merges them.
+// Nothing when no file has the section.
+std::optional<QString> sectionLookup(const QStringList& files, const QString& section, const QString& key)
+{
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        bool inSection = false, found = false;
+        for (const QString& raw : QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'))) {
+            const QString line = raw.trimmed();
+            if (line.startsWith(QLatin1Char('['))) {
+                inSection =
+                    line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+                found = found || inSection;
+                continue;
+            }
+            if (inSection && !key.isEmpty() &&
+                line.section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+                return line.section(QLatin1Char('='), 1).trimmed();
+        }
+        if (found)
+            return QString();
+    }
+    return std::nullopt;
+}
+
+QString sectionValue(const QStringList& files, const QString& section, const QString& key)
+{
+    return sectionLookup(files, section, key).value_or(QString());
+}
+
+}  // namespace
+
+OdbcFiles odbcFiles()
+{
+    OdbcFiles f;
+    // The account's home as the password file has it, whatever HOME says:
+    // unixODBC looks there, so a data source registered under another HOME
+    // is still the one it connects to.
+    QString accountHome = QStringLiteral("/home");
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        accountHome = QFile::decodeName(pw->pw_dir);
+    f.userDataSources = qEnvironmentVariable("ODBCINI");
+    if (f.userDataSources.isEmpty())
+        f.userDataSources = accountHome + QStringLiteral("/.odbc.ini");
+    // An empty ODBCSYSINI is taken as it is: the files then sit in "/".
+    const QString systemFolder = qEnvironmentVariable("ODBCSYSINI", QStringLiteral("/etc"));
+    f.systemDataSources = systemFolder + QStringLiteral("/odbc.ini");
+    // The drivers' file name always goes below the system folder, even a
+    // name that starts with a slash.
+    f.systemDrivers = systemFolder + QLatin1Char('/') + qEnvironmentVariable("ODBCINSTINI", QStringLiteral("odbcinst.ini"));
+    // The user's drivers come from HOME, unlike the user's data sources.
+    f.userDrivers = qEnvironmentVariable("HOME", QStringLiteral("/home")) + QStringLiteral("/.odbcinst.ini");
+    return f;
+}
+
+QString dataSourceValue(const QString& dataSource, const QString& key)
+{
+    // The user's data source hides the system's of the same name.
+    const OdbcFiles f = odbcFiles();
+    return sectionValue({f.userDataSources, f.systemDataSources}, dataSource, key);
+}
+
+QString dataSourceFile(const QString& dataSource)
+{
+    if (dataSource.isEmpty())
+        return {};
+    const OdbcFiles f = odbcFiles();
+    for (const QString& file : {f.userDataSources, f.systemDataSources})
+        if (sectionLookup({file}, dataSource, QString()))
+            return file;
+    return {};
+}
+
+QString unreadDataSourceFile(QString* why)
+{
+    const QString file = odbcFiles().userDataSources;
+    const QByteArray path = QFile::encodeName(file);
+    if (!QFileInfo::exists(file) || ::access(path.constData(), W_OK) == 0)
+        return {};
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return file;
+}
+
+bool knowsDataSource(const QString& dataSource)
+{
+    const OdbcFiles f = odbcFiles();
+    return !dataSource.isEmpty() &&
+           sectionLookup({f.userDataSources, f.systemDataSources}, dataSource, QString()).has_value();
+}
+
+QString driverLibrary(const QString& driver)
+{
+    const OdbcFiles f = odbcFiles();
+    return sectionValue({f.systemDrivers, f.userDrivers}, driver, QStringLiteral("Driver"));
+}
+
+}  // namespace db

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// The files in which unixODBC keeps its data sources and drivers, read as
+// the driver manager reads them.
+namespace db {
+
+// The ini files in which unixODBC looks for data sources and drivers, as
+// it resolves them (`odbcinst -j` names most of them). Every reader of
+// those files in the program goes through this one answer, so that the
+// program never finds another data source than the driver manager does.
+struct OdbcFiles {
+    // ODBCINI when not empty; else .odbc.ini in the account's home as the
+    // password file gives it (not HOME).
+    QString userDataSources;
+    // odbc.ini in ODBCSYSINI, or in /etc.
+    QString systemDataSources;
+    // .odbcinst.ini in HOME.
+    QString userDrivers;
+    // ODBCINSTINI (or odbcinst.ini) in ODBCSYSINI, or in /etc.
+    QString systemDrivers;
+};
+OdbcFiles odbcFiles();
+
+// A value of a named data source as unixODBC keeps it (user, then system
+// data sources); empty when there is none.
+QString dataSourceValue(const QString& dataSource, const QString& key);
+
+// The file of the data sources in which a data source is registered (the
+// user's, else the system's); empty when none has it.
+QString dataSourceFile(const QString& dataSource);
+
+// The user's data-source file when it exists and unixODBC reads nothing of
+// it: unixODBC opens that file for writing (to make it when it is missing)
+// before it reads it, and passes over one it cannot open so: on a
+// read-only file system, or for any user but root one that its owner may
+// not write. `why` then gets the system's reason. Empty otherwise.
+QString unreadDataSourceFile(QString* why = nullptr);
+
+// Whether unixODBC knows a data source of this name (among the user's or
+// the system's data sources).
+bool knowsDataSource(const QString& dataSource);
+
+// The library of a driver as unixODBC's drivers name it; empty when no
+// driver of that name is registered. The system's drivers hide the user's
+// of the same name.
+QString driverLibrary(const QString& driver);
+
+}  // namespace db

@@ -1,0 +1,4 @@
+// A file as long as the check allows.
+#pragma once
+inline int three() { return 3; }
+
