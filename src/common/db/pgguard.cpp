@@ -222,6 +222,9 @@ begin
         %4
     end if;%5
     begin
+        -- A run the user's time limit cancelled twice (once in the text, once
+        -- as its handler let go) may have left the prepared text behind.
+        %7
         execute %11;
         for r in execute 'execute %6' || v loop
             n := n + 1;
@@ -310,6 +313,7 @@ begin
     if tag <> 'PREPARE' or (v = '' and pg_catalog.strpos(pg_catalog.lower(q), 'into') = 0) then
         execute q;
     else
+        %7
         execute %3;
         begin
             execute 'execute %6' || v;
