@@ -36,6 +36,7 @@
 #include "registration/psearch.h"
 #include "registration/psearch_data.h"
 #include "schema/indexes.h"
+#include "schema/maintenance.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -382,6 +383,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     ui::Application app(argc, argv);  // the program's own, with its fonts and its memory settings
+    schema::registerTables();
     ui::script::begin();  // the screen's "More than 32767 patients match" is answered at once
     ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
     if (const int n = qEnvironmentVariableIntValue("CORVALENTA_BENCH_PATIENTS"); n > 0)

@@ -10,6 +10,7 @@
 #include "common/db/transaction.h"
 #include "reports/engine/reportengine.h"
 #include "reports/store/reportdefinition.h"
+#include "schema/maintenance.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -247,6 +248,7 @@ void fillSqlite()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    schema::registerTables();
     QTemporaryDir dir;
     outputA = dir.filePath(QStringLiteral("engine.prn"));
     outputB = dir.filePath(QStringLiteral("baseline.prn"));

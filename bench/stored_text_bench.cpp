@@ -11,6 +11,7 @@
 #include "common/db/connection.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/storedsql.h"
+#include "schema/maintenance.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -72,6 +73,7 @@ void run(benchmark::State& state, const QString& sql)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    schema::registerTables();
     QTemporaryDir dir;
     folder = &dir;
     for (const Case& c : cases())

@@ -11,6 +11,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/pgguard.h"
 #include "common/db/storedsql.h"
+#include "schema/maintenance.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -111,6 +112,7 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    schema::registerTables();
     QTemporaryDir dir;
     targets.push_back({"SQLite", QStringLiteral("Driver=SQLite3;Database=%1;Timeout=30000;").arg(dir.filePath(QStringLiteral("bench.db")))});
     const QString pg = qEnvironmentVariable("CORVALENTA_TEST_PG");

@@ -153,6 +153,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     ui::Application app(argc, argv);
+    schema::registerTables();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUT.png [FORM] [GROUP]\n       %s DIR all\n", argv[0], argv[0]);
         return 2;

@@ -127,7 +127,7 @@ int command(int argc, char** argv, shell::Command which)
     db::setAdministratorReads(true);
     db::setWaitNotice(tellOnTerminal);
     db::D().configure();
-    schema::protectProgramTables();
+    schema::registerTables();
     int code = 0;
     switch (which) {
     case shell::Command::Check:
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
 
     registerForms();
     db::D().configure();
-    schema::protectProgramTables();
+    schema::registerTables();
 
     if (ui::forms().has(QStringLiteral("Form1"))) {
         ui::forms().show(QStringLiteral("Form1"));

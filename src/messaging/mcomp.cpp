@@ -6,9 +6,9 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "common/userdirectory.h"
 #include "messaging/mail.h"
 #include "messaging/mailwindow.h"
+#include "schema/userdirectory.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
-#include "common/userdirectory.h"
+#include "schema/userdirectory.h"
 
 namespace messaging {
 

@@ -1,12 +1,14 @@
 #include "schema/maintenance.h"
 
 #include "common/db/dberror.h"
+#include "common/db/dialect.h"
 #include "common/db/pgguard.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/standby.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "schema/indexes.h"
+#include "schema/secrets.h"
 #include "schema/tables.h"
 
 namespace schema {
@@ -214,8 +216,10 @@ QStringList programTableNames()
     return names;
 }
 
-void protectProgramTables()
+void registerTables()
 {
+    db::setLockOrder(lockOrder());
+    db::secrets::set(storedTextSecrets());
     db::sqliteguard::setProgramTables(programTableNames() + sqliteIndexTables());
     db::sqliteguard::setProgramIndexes(programIndexNames(), sqliteSearchTables());
 }

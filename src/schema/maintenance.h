@@ -76,11 +76,15 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
 // The names of the program's own tables.
 QStringList programTableNames();
 
-// Names the program's own tables (and the search's index tables) and its
-// indexes to sqliteguard, so that no administrator's stored statement makes
-// a table or an index of such a name, alters or indexes one of the tables,
-// or writes into the search's index. Called once at start.
-void protectProgramTables();
+// Tells the layer below what the schema knows of the program's tables:
+// the order in which every save locks them (lockOrder, for
+// db::SaveTransaction), what no stored text may read or change
+// (storedTextSecrets, for both engines' guards), and its own tables (and the search's index tables)
+// and indexes to sqliteguard, so that no administrator's stored statement
+// makes a table or an index of such a name, alters or indexes one of the
+// tables, or writes into the search's index. Every program calls it once at
+// start, before its first connection.
+void registerTables();
 
 // On PostgreSQL: what administrators' stored texts run under (the roles,
 // functions and event triggers of db::guard, made when connected as a

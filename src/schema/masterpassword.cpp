@@ -1,6 +1,5 @@
 #include "schema/masterpassword.h"
 
-#include "common/attempts.h"
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
@@ -9,6 +8,7 @@
 #include "common/db/transaction.h"
 #include "common/password.h"
 #include "common/session.h"
+#include "schema/attempts.h"
 #include "schema/tables.h"
 
 namespace schema {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/attempts.h"
+#include "schema/attempts.h"
 
 #include <QString>
 

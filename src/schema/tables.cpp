@@ -369,4 +369,12 @@ const db::TableDef& table(const QString& name)
     throw db::DbError(db::errors::BadArgument, QStringLiteral("No table named %1").arg(name));
 }
 
+const QStringList& lockOrder()
+{
+    static const QStringList first = {QStringLiteral("LedgerM"), QStringLiteral("ItemsM"), QStringLiteral("BedM"),
+                                      QStringLiteral("IPPatientD"), QStringLiteral("RegD"), QStringLiteral("RegM"),
+                                      QStringLiteral("RegSpecialD")};
+    return first;
+}
+
 }  // namespace schema

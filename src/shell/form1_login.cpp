@@ -7,8 +7,8 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "common/userdirectory.h"
 #include "schema/hospitaldetails_data.h"
+#include "schema/userdirectory.h"
 #include "shell/login.h"
 
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "shell/login.h"
 
-#include "common/attempts.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
@@ -8,6 +7,7 @@
 #include "common/runtime.h"
 #include "common/password.h"
 #include "common/programname.h"
+#include "schema/attempts.h"
 
 namespace login {
 

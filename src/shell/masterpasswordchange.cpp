@@ -1,8 +1,8 @@
 #include "shell/masterpasswordchange.h"
 
-#include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "schema/attempts.h"
 #include "schema/maintenance.h"
 #include "schema/masterpassword.h"
 #include "shell/login.h"

@@ -1,9 +1,9 @@
 #include "shell/supassword.h"
 
-#include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/password.h"
+#include "schema/attempts.h"
 #include "schema/masterpassword.h"
 #include "shell/login.h"
 #include "shell/startcheck.h"

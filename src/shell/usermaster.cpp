@@ -13,8 +13,8 @@
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
-#include "common/userdirectory.h"
 #include "masters/lookups.h"
+#include "schema/userdirectory.h"
 #include "shell/rightcatalogue.h"
 #include "shell/usermaster_data.h"
 

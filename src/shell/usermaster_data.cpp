@@ -1,12 +1,12 @@
 #include "shell/usermaster_data.h"
 
-#include "common/attempts.h"
 #include "common/clock.h"
 #include "common/db/asshown.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/password.h"
+#include "schema/attempts.h"
 #include "schema/tables.h"
 
 #include <QHash>

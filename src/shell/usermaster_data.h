@@ -3,7 +3,7 @@
 // The loads and the saves of the user master ("User Master",
 // shell/usermaster.h). Each runs on an open connection; a database failure
 // throws db::DbError. The user names are the user directory's
-// (common/userdirectory.h), the right names it offers the catalogue's
+// (schema/userdirectory.h), the right names it offers the catalogue's
 // (shell/rightcatalogue.h).
 
 #include "common/db/connection.h"

@@ -16,6 +16,7 @@
 #include "masters/itemsm.h"
 #include "masters/ratemaster.h"
 #include "masters/tariffs.h"
+#include "schema/maintenance.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
 
@@ -52,6 +53,8 @@ int runWorker()
     char name[] = "masters-worker";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    // As every program does at start (this one starts before the tests' main).
+    schema::registerTables();
     const QString kind = qEnvironmentVariable("CORVALENTA_MASTERS_WORKER");
     const int count = qEnvironmentVariableIntValue("CORVALENTA_WORKER_COUNT");
     db::Connection c(QStringLiteral("R"));

@@ -8,11 +8,11 @@
 #include "support/pgcluster.h"
 #include "support/schemadb.h"
 
-#include "common/attempts.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/servers.h"
 #include "common/session.h"
+#include "schema/attempts.h"
 #include "shell/login.h"
 #include "shell/usermaster_data.h"
 

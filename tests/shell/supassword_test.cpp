@@ -5,13 +5,13 @@
 // `--check` tells that case from a mistyped login.
 #include "support/schemadb.h"
 
-#include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/password.h"
 #include "common/programname.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "schema/attempts.h"
 #include "schema/initialsetup.h"
 #include "schema/masterpassword.h"
 #include "shell/firstday.h"

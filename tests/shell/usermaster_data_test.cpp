@@ -4,7 +4,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/password.h"
-#include "common/userdirectory.h"
+#include "schema/userdirectory.h"
 #include "shell/usermaster_data.h"
 
 using tst::scalar;

@@ -4,6 +4,7 @@
 #include "common/db/connection.h"
 #include "common/db/transaction.h"
 #include "common/db/dberror.h"
+#include "schema/maintenance.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +13,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    schema::registerTables();
     if (argc != 3)
         return 2;
     db::Connection c(QStringLiteral("R"));

@@ -5,6 +5,7 @@
 #include "common/db/dberror.h"
 #include "common/session.h"
 #include "registration/regnew_data.h"
+#include "schema/maintenance.h"
 
 #include <QCoreApplication>
 
@@ -13,6 +14,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    schema::registerTables();
     if (argc != 3)
         return 2;
     db::Connection c(QStringLiteral("R"));

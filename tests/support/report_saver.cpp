@@ -6,6 +6,7 @@
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
 #include "reports/designer/definitionsaves.h"
+#include "schema/maintenance.h"
 
 #include <QCoreApplication>
 
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    schema::registerTables();
     if (argc != 5)
         return 2;
     db::D().configure(QString::fromLocal8Bit(argv[1]));

@@ -1,10 +1,10 @@
 #include "support/schemadb.h"
 
-#include "common/attempts.h"
 #include "common/db/dataenv.h"
 #include "common/password.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "schema/attempts.h"
 #include "schema/maintenance.h"
 #include "schema/masterpassword.h"
 #include "schema/statements.h"

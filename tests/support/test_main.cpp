@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(settingsDir.path()));
     ui::Application app(argc, argv);
     // As the program does at start.
-    schema::protectProgramTables();
+    schema::registerTables();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

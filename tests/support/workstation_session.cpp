@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         return 2;
     registerForms();
     db::D().configure(QString::fromLocal8Bit(argv[1]));
-    schema::protectProgramTables();
+    schema::registerTables();
     ui::script::begin();  // a message box is answered with its first button
     auto* main = dynamic_cast<shell::Form1*>(ui::forms().show(QStringLiteral("Form1")));
     if (!main)

@@ -1,11 +1,15 @@
 #include "common/db/dialect.h"
 
+#include "common/db/dberror.h"
+
 #include <QRegularExpression>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <langinfo.h>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 namespace db {
 
@@ -107,12 +111,39 @@ bool paddingNeutral(const QString& pattern)
     return end == 0 || !pattern[end - 1].isSpace();
 }
 
+namespace {
+
+struct LockOrder {
+    std::mutex mutex;
+    std::optional<QStringList> first;
+};
+
+LockOrder& lockOrder()
+{
+    static LockOrder order;
+    return order;
+}
+
+std::optional<QStringList> firstLocked()
+{
+    LockOrder& order = lockOrder();
+    std::lock_guard lock(order.mutex);
+    return order.first;
+}
+
+}  // namespace
+
+void setLockOrder(const QStringList& first)
+{
+    LockOrder& order = lockOrder();
+    std::lock_guard lock(order.mutex);
+    order.first = first;
+}
+
 QStringList inLockOrder(const QStringList& tables)
 {
-    static const QStringList first = {QStringLiteral("LedgerM"), QStringLiteral("ItemsM"), QStringLiteral("BedM"),
-                                      QStringLiteral("IPPatientD"), QStringLiteral("RegD"), QStringLiteral("RegM"),
-                                      QStringLiteral("RegSpecialD")};
-    const auto rank = [](const QString& t) {
+    const QStringList first = firstLocked().value_or(QStringList());
+    const auto rank = [&](const QString& t) {
         for (int i = 0; i < first.size(); ++i)
             if (t.compare(first[i], Qt::CaseInsensitive) == 0)
                 return i;
@@ -134,9 +165,13 @@ QStringList inLockOrder(const QStringList& tables)
 QStringList Dialect::lockStatements(const QStringList& tables) const
 {
     QStringList out;
-    if (engine == Engine::PostgreSQL)
-        for (const QString& t : inLockOrder(tables))
-            out << QStringLiteral("lock table %1 in share row exclusive mode").arg(t);
+    if (engine != Engine::PostgreSQL || tables.isEmpty())
+        return out;
+    if (!firstLocked())
+        throw DbError(QStringLiteral("-1"), QStringLiteral("The program started without the order in which saves lock "
+                                                           "the tables (schema::registerTables): nothing was saved."));
+    for (const QString& t : inLockOrder(tables))
+        out << QStringLiteral("lock table %1 in share row exclusive mode").arg(t);
     return out;
 }
 

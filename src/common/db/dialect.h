@@ -113,10 +113,16 @@ struct Dialect {
 // that could take a padding blank, and no blank before the closing "%"s.
 bool paddingNeutral(const QString& pattern);
 
+// The tables that every save locks before all others, in this order: the
+// schema's choice (schema::lockOrder), told once at start, before the first
+// save. Until then a save on PostgreSQL that locks tables is refused, since
+// two programs that lock in different orders could deadlock.
+void setLockOrder(const QStringList& first);
+
 // The tables in the order every save locks them, so that two saves may wait
-// for each other but never deadlock: LedgerM, ItemsM, BedM, IPPatientD, RegD,
-// RegM, RegSpecialD, then every other table by name (letter case ignored);
-// a table named twice is locked once.
+// for each other but never deadlock: those of setLockOrder first, then every
+// other table by name (letter case ignored); a table named twice is locked
+// once.
 QStringList inLockOrder(const QStringList& tables);
 
 }  // namespace db

@@ -468,6 +468,9 @@ QString createRole(const QString& role)
 // beside them. One statement, so that a start pays one round trip for it.
 QString grantsStatement()
 {
+    if (!secrets::known())
+        throw DbError(QStringLiteral("-1"), QStringLiteral("The program started without the list of what stored texts "
+                                                           "may not read (schema::registerTables): no grant was made."));
     QStringList hiddenTables, hiddenColumns, unchangeable, numbered, numbers;
     for (const QString& t : secrets::hiddenTables())
         hiddenTables << literal(t.toLower());

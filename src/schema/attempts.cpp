@@ -1,4 +1,4 @@
-#include "common/attempts.h"
+#include "schema/attempts.h"
 
 #include "common/db/connection.h"
 #include "common/db/dberror.h"

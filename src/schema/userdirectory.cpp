@@ -1,4 +1,4 @@
-#include "common/userdirectory.h"
+#include "schema/userdirectory.h"
 
 #include "common/db/names.h"
 #include "common/runtime.h"
