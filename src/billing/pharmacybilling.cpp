@@ -504,18 +504,8 @@ std::optional<PharmacyBill> PharmacyBilling::billOnForm()
         PharmacyLine l;
         l.slno = rt::toInt32(rt::val(Fgrid->textMatrix(r, 0)));
         l.itemName = Fgrid->textMatrix(r, 1);
-        for (const auto& [col, value] : {std::pair{2, &l.qty}, std::pair{3, &l.rate}}) {
-            try {
-                *value = rt::typedValue(QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r),
-                                        Fgrid->textMatrix(r, col));
-            } catch (const rt::TypedNumberRefused& e) {
-                ui::msgBox(e.message());
-                Fgrid->setRow(r);
-                Fgrid->setCol(col);
-                Fgrid->setFocus();
-                return std::nullopt;
-            }
-        }
+        if (!ui::readTypedCells(*Fgrid, r, {{2, &l.qty}, {3, &l.rate}}))
+            return std::nullopt;
         l.batch = Fgrid->textMatrix(r, 5);
         l.expiry = Fgrid->textMatrix(r, 6);
         if (l.qty != 0)

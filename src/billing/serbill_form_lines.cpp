@@ -8,6 +8,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/typednumber.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/scaling.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/lists.h"
@@ -429,18 +430,8 @@ bool SerNlab::readBill(ServiceBill& bill)
         l.slno = rt::toInt32(rt::val(Fgrid->textMatrix(r, SlNo)));
         l.particular = Fgrid->textMatrix(r, Particulars);
         l.doctor = Fgrid->textMatrix(r, Doctor);
-        for (const auto& [col, value] : {std::pair{int(Qty), &l.qty}, std::pair{int(Rate), &l.rate}}) {
-            try {
-                *value = rt::typedValue(QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r),
-                                        Fgrid->textMatrix(r, col));
-            } catch (const rt::TypedNumberRefused& e) {
-                ui::msgBox(e.message());
-                Fgrid->setRow(r);
-                Fgrid->setCol(col);
-                Fgrid->setFocus();
-                return false;
-            }
-        }
+        if (!ui::readTypedCells(*Fgrid, r, {{int(Qty), &l.qty}, {int(Rate), &l.rate}}))
+            return false;
         l.amount = ledger::Cents::ofText(Fgrid->textMatrix(r, Amount));
         l.type = Fgrid->textMatrix(r, Type);
         l.printName = Fgrid->textMatrix(r, PrintName);

@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/typednumber.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
@@ -417,19 +418,8 @@ bool DocVisit::save()
         // The cells take any key from the blank to "A", and the running
         // amounts read the number a cell begins with; what is saved is the
         // number typed, or nothing: "1,500" is no rate of 1.
-        const std::pair<int, double*> cells[] = {{Visits, &l.visits}, {Rate, &l.rate}, {DocShare, &l.share}};
-        for (const auto& [col, value] : cells) {
-            try {
-                *value = rt::typedValue(QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r),
-                                        Fgrid->textMatrix(r, col));
-            } catch (const rt::TypedNumberRefused& e) {
-                ui::msgBox(e.message());
-                Fgrid->setRow(r);
-                Fgrid->setCol(col);
-                Fgrid->setFocus();
-                return false;
-            }
-        }
+        if (!ui::readTypedCells(*Fgrid, r, {{Visits, &l.visits}, {Rate, &l.rate}, {DocShare, &l.share}}))
+            return false;
         bill.lines.push_back(l);
     }
     DoctorVisitSaved saved;

@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/typednumber.h"
+#include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
@@ -326,18 +327,8 @@ bool WardMed::save()
         l.slno = rt::toInt32(rt::val(Fgrid->textMatrix(r, SL)));
         l.item = Fgrid->textMatrix(r, ItemName);
         // Saved as typed or not at all: a quantity of "1.2.3" is none of 1.2.
-        for (const auto& [col, value] : {std::pair{int(Qty), &l.qty}, std::pair{int(Rate), &l.rate}}) {
-            try {
-                *value = rt::typedValue(QStringLiteral("%1 of line %2").arg(Fgrid->textMatrix(0, col)).arg(r),
-                                        Fgrid->textMatrix(r, col));
-            } catch (const rt::TypedNumberRefused& e) {
-                ui::msgBox(e.message());
-                Fgrid->setRow(r);
-                Fgrid->setCol(col);
-                Fgrid->setFocus();
-                return false;
-            }
-        }
+        if (!ui::readTypedCells(*Fgrid, r, {{int(Qty), &l.qty}, {int(Rate), &l.rate}}))
+            return false;
         l.batch = Fgrid->textMatrix(r, Batch);
         l.expiryText = Fgrid->textMatrix(r, Expiry);
         issue.lines.push_back(l);

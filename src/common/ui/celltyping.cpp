@@ -1,5 +1,9 @@
 #include "common/ui/celltyping.h"
 
+#include "common/typednumber.h"
+#include "common/ui/flexgrid.h"
+#include "common/ui/msgbox.h"
+
 namespace ui {
 
 namespace {
@@ -40,6 +44,23 @@ QString typeIntoNumber(const QString& text, QChar key, int limit)
             t += key;
     }
     return t;
+}
+
+bool readTypedCells(FlexGrid& grid, int row, std::initializer_list<std::pair<int, double*>> cells)
+{
+    for (const auto& [col, value] : cells) {
+        try {
+            *value = rt::typedValue(QStringLiteral("%1 of line %2").arg(grid.textMatrix(0, col)).arg(row),
+                                    grid.textMatrix(row, col));
+        } catch (const rt::TypedNumberRefused& e) {
+            msgBox(e.message());
+            grid.setRow(row);
+            grid.setCol(col);
+            grid.setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace ui
