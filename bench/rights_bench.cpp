@@ -9,6 +9,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/transaction.h"
 #include "common/session.h"
+#include "common/ui/rights.h"
 #include "schema/maintenance.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ void fill()
 void clickCheck(benchmark::State& state)
 {
     for (auto _ : state)
-        if (!Session::hasRight(QStringLiteral("Right 7")))
+        if (!ui::hasRight(QStringLiteral("Right 7")))
             state.SkipWithError("the right was not found");
 }
 
@@ -50,7 +51,7 @@ void saveCheck(benchmark::State& state)
 {
     db::OpenScope r(db::D().R());
     for (auto _ : state)
-        if (Session::hasRight(*r, QStringLiteral("Right 20")))
+        if (ui::hasRight(*r, QStringLiteral("Right 20")))
             state.SkipWithError("a right not granted was found");
 }
 

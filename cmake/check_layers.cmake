@@ -8,7 +8,8 @@
 # folders can ever depend on each other. A folder may be ranked by its
 # sub-folders instead (reports/store reports/engine ...): a file then belongs
 # to the deepest listed folder that holds it, and every sub-folder of such a
-# folder must be listed too.
+# folder must be listed too. Where such a folder is listed itself (common
+# below common/db), its own files are one more tier.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR OR NOT LAYERS)
@@ -60,6 +61,10 @@ foreach(parent "" ${split})
   endif()
   foreach(entry IN LISTS entries)
     if(entry IN_LIST known OR entry IN_LIST split)
+      continue()
+    endif()
+    # A listed folder's own files are its own, beside its listed sub-folders.
+    if(parent IN_LIST known AND NOT IS_DIRECTORY "${SOURCE_DIR}/${entry}")
       continue()
     endif()
     if(IS_DIRECTORY "${SOURCE_DIR}/${entry}")

@@ -1,4 +1,4 @@
-#include "common/db/audience.h"
+#include "common/audience.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/settings.h"

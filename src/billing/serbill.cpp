@@ -10,6 +10,7 @@
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/lookups.h"
@@ -409,7 +410,7 @@ QString SerNlab::rightName() const
 
 void SerNlab::openRegistration()
 {
-    if (!Session::hasRight(QStringLiteral("Patient Registration"))) {
+    if (!ui::hasRight(QStringLiteral("Patient Registration"))) {
         ui::msgBox(QStringLiteral("You have no right to open the Patient Registration."));
         return;
     }
@@ -418,7 +419,7 @@ void SerNlab::openRegistration()
 
 void SerNlab::openOPVisit()
 {
-    if (!Session::hasRight(QStringLiteral("OP Registration"))) {
+    if (!ui::hasRight(QStringLiteral("OP Registration"))) {
         ui::msgBox(QStringLiteral("You have no right to open the Out Patient Registration."));
         return;
     }

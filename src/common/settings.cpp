@@ -1,6 +1,6 @@
 #include "common/settings.h"
 
-#include "common/db/connstring.h"
+#include "common/connstring.h"
 #include "common/filetrust.h"
 #include "common/inifile.h"
 

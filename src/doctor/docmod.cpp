@@ -369,7 +369,7 @@ QString DocMod::summaryKey() const
 
 void DocMod::openRegistration()
 {
-    if (!Session::hasRight(QStringLiteral("Patient Registration"))) {
+    if (!ui::hasRight(QStringLiteral("Patient Registration"))) {
         ui::msgBox(QStringLiteral("You have no right to open the Patient Registration."));
         return;
     }
@@ -378,7 +378,7 @@ void DocMod::openRegistration()
 
 void DocMod::openAppointments()
 {
-    if (!Session::hasRight(QStringLiteral("New Appointment"))) {
+    if (!ui::hasRight(QStringLiteral("New Appointment"))) {
         ui::msgBox(QStringLiteral("You have no right to open the New Appointment."));
         return;
     }

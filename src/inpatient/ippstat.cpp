@@ -4,18 +4,18 @@
 #include "billing/serbill.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "inpatient/admitted.h"
 #include "inpatient/docvisit.h"
 #include "inpatient/ipdischarge.h"
 #include "inpatient/ippstat_data.h"
-#include "masters/lookups.h"
 #include "inpatient/iptransfer.h"
+#include "masters/lookups.h"
 #include "registration/patient.h"
 
 #include <QComboBox>
@@ -433,7 +433,7 @@ int IPPStat::actionPatient(const QString& right, const QString& caption)
         ui::msgBox(QStringLiteral("Select the patient"));
         return 0;
     }
-    if (!Session::hasRight(right)) {
+    if (!ui::hasRight(right)) {
         ui::msgBox(QStringLiteral("You have no right to open the ") + caption + QLatin1Char('.'));
         return 0;
     }

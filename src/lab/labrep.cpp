@@ -1,12 +1,12 @@
 #include "lab/labrep.h"
 
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "lab/composition.h"
@@ -314,7 +314,7 @@ void LabRep::patientSearch()
 void LabRep::openLabGroup()
 {
     // The right is checked at the click: the form may outlive the login that opened it.
-    if (!Session::hasRight(QStringLiteral("Lab Report"))) {
+    if (!ui::hasRight(QStringLiteral("Lab Report"))) {
         ui::msgBox(QStringLiteral("You have no right to open the Lab Group Definition."));
         return;
     }

@@ -2,7 +2,6 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/controls.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
@@ -326,7 +325,7 @@ void Form2_DoctorM::toggleOtherDetails()
 void Form2_DoctorM::openDepartments()
 {
     // The right is checked at the click, as for every button that opens a screen.
-    if (!Session::hasRight(QStringLiteral("Department Master"))) {
+    if (!ui::hasRight(QStringLiteral("Department Master"))) {
         ui::msgBox(QStringLiteral("You have no right to open the Department Master."));
         return;
     }
@@ -335,7 +334,7 @@ void Form2_DoctorM::openDepartments()
 
 void Form2_DoctorM::openDoctorTypes()
 {
-    if (!Session::hasRight(QStringLiteral("Doctor Type Master"))) {
+    if (!ui::hasRight(QStringLiteral("Doctor Type Master"))) {
         ui::msgBox(QStringLiteral("You have no right to open the Doctor Type Master."));
         return;
     }

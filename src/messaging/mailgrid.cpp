@@ -2,6 +2,7 @@
 
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "messaging/mailwindow.h"
 
@@ -77,7 +78,7 @@ void loadMailList(QWidget* window, ui::FlexGrid* grid, MailBox box, Party party,
 
 bool mailBoxRefused()
 {
-    return !Session::userId().isEmpty() && !Session::hasRight(QStringLiteral("Mail Box"));
+    return !Session::userId().isEmpty() && !ui::hasRight(QStringLiteral("Mail Box"));
 }
 
 void showMails(ui::FlexGrid* grid, const QList<Mail>& mails)

@@ -3,10 +3,10 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/controls.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/lookups.h"
@@ -368,7 +368,7 @@ void RegNew::registerBaby()
 
 void RegNew::openOutPatientVisit()
 {
-    if (!Session::hasRight(QStringLiteral("OP Registration"))) {
+    if (!ui::hasRight(QStringLiteral("OP Registration"))) {
         ui::msgBox(QStringLiteral("You have no right to open the Out Patient Registration."));
         return;
     }
@@ -377,7 +377,7 @@ void RegNew::openOutPatientVisit()
 
 void RegNew::openAdmission()
 {
-    if (!Session::hasRight(QStringLiteral("IP Registration"))) {
+    if (!ui::hasRight(QStringLiteral("IP Registration"))) {
         ui::msgBox(QStringLiteral("You have no right to open the IP Registration."));
         return;
     }

@@ -7,6 +7,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/rights.h"
 #include "registration/patient.h"
 #include "schema/tables.h"
 
@@ -118,7 +119,7 @@ int saveRegistration(db::Connection& c, const RegistrationValues& v)
     db::OpenScope r(c);
     // A later login may lack the right that opened the form, or the right
     // may have been taken away since.
-    if (!Session::hasRight(*r, RegistrationRight))
+    if (!ui::hasRight(*r, RegistrationRight))
         throw RegistrationRefused(QStringLiteral("Right Not Assigned: ") + RegistrationRight);
     db::SaveTransaction tx(*r, {QStringLiteral("RegM"), QStringLiteral("RegSpecialD")});
 

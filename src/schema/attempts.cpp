@@ -2,8 +2,8 @@
 
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
-#include "common/db/standby.h"
 #include "common/db/transaction.h"
+#include "common/pair/standby.h"
 
 #include <algorithm>
 

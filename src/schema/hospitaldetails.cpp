@@ -2,7 +2,6 @@
 
 #include "common/db/connection.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/rights.h"
@@ -47,7 +46,7 @@ HospitalDetails::HospitalDetails() : ui::Form(QStringLiteral("HospitalDetails"))
     connect(BOK, &QPushButton::clicked, this, [this] { apply(); });
     connect(BInitialise, &QPushButton::clicked, this, [] {
         // Like every button that opens a screen, it checks the user's right at the click.
-        if (!Session::hasRight(QStringLiteral("Initial Setup"))) {
+        if (!ui::hasRight(QStringLiteral("Initial Setup"))) {
             ui::msgBox(QStringLiteral("You have no right to open the Initial Setup."));
             return;
         }

@@ -1,10 +1,10 @@
 #include "schema/indexes.h"
 
-#include "common/db/audience.h"
+#include "common/audience.h"
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
 #include "common/db/names.h"
-#include "common/db/standby.h"
+#include "common/pair/standby.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -6,10 +6,10 @@
 #include "common/dialogue.h"
 #include "common/password.h"
 #include "common/runtime.h"
-#include "common/session.h"
-#include "common/ui/lists.h"
 #include "common/ui/keys.h"
+#include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/indexes.h"
@@ -93,7 +93,7 @@ F_InitialSetup::F_InitialSetup() : ui::Form(QStringLiteral("F_InitialSetup"))
 
 bool F_InitialSetup::maintenanceAllowed() const
 {
-    return Session::hasRight(QStringLiteral("Initial Setup"));
+    return ui::hasRight(QStringLiteral("Initial Setup"));
 }
 
 void F_InitialSetup::onLoad()

@@ -1,7 +1,7 @@
 #include "shell/datasourcefacts.h"
 
-#include "common/db/connstring.h"
-#include "common/db/odbcini.h"
+#include "common/connstring.h"
+#include "common/odbcini.h"
 #include "common/settings.h"
 
 namespace shell {

@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "schema/hospitaldetails_data.h"
@@ -114,7 +115,7 @@ void Form1::runLogin()
 void Form1::offerHospitalDetails()
 {
     const QString right = QStringLiteral("Hospital Details");
-    if (startState_ != StartState::Normal || !Session::hasRight(right))
+    if (startState_ != StartState::Normal || !ui::hasRight(right))
         return;
     bool named = true;
     ui::runLoadSteps({ui::onR([&](db::Connection& r) { named = schema::hospitalName(r).has_value(); })});

@@ -1,7 +1,7 @@
 #include "shell/form1.h"
 
-#include "common/session.h"
 #include "common/ui/registry.h"
+#include "common/ui/rights.h"
 #include "common/ui/twips.h"
 #include "shell/login.h"
 #include "shell/menus.h"
@@ -101,7 +101,7 @@ void Form1::pressSubMenu(int index)
     // goes grey.
     if (!*m.caption)
         return;
-    if (!Session::hasRight(QString::fromLatin1(m.caption))) {
+    if (!ui::hasRight(QString::fromLatin1(m.caption))) {
         BB[size_t(index)]->setEnabled(false);
         return;
     }

@@ -4,13 +4,12 @@
 #include "common/db/names.h"
 #include "common/password.h"
 #include "common/runtime.h"
-#include "common/session.h"
 #include "common/ui/keys.h"
-#include "common/ui/scaling.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/rights.h"
+#include "common/ui/scaling.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/lookups.h"
@@ -144,7 +143,7 @@ void UserMaster::reload()
             TUserName->hide();
             BNewDept->hide();
         },
-        [&] { BNewDept->setVisible(Session::hasRight(DepartmentRight)); },
+        [&] { BNewDept->setVisible(ui::hasRight(DepartmentRight)); },
         [&] {
             FPassword->clear();
             FRePassword->clear();
@@ -382,7 +381,7 @@ void UserMaster::removeAllRights()
 void UserMaster::openDepartments()
 {
     // The right may have been withdrawn by a new login since the form loaded.
-    if (!Session::hasRight(DepartmentRight)) {
+    if (!ui::hasRight(DepartmentRight)) {
         BNewDept->hide();
         return;
     }

@@ -3,7 +3,7 @@
 // other users can read it.
 #include "support/testdb.h"
 
-#include "common/db/connstring.h"
+#include "common/connstring.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/session.h"

@@ -6,7 +6,7 @@
 #include "support/seeds.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/standby.h"
+#include "common/pair/standby.h"
 #include "common/settings.h"
 #include "registration/psearch_data.h"
 #include "schema/indexes.h"

@@ -10,7 +10,7 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/servers.h"
+#include "common/pair/servers.h"
 #include "common/session.h"
 #include "schema/attempts.h"
 #include "shell/login.h"

@@ -8,9 +8,9 @@
 #include "support/pgcluster.h"
 #include "support/schemadb.h"
 
-#include "common/db/audience.h"
+#include "common/audience.h"
 #include "common/db/dataenv.h"
-#include "common/db/standby.h"
+#include "common/pair/standby.h"
 #include "common/password.h"
 #include "common/settings.h"
 #include "shell/firstday.h"

@@ -6,7 +6,7 @@
 #include "support/pgcluster.h"
 #include "support/testdb.h"
 
-#include "common/db/servers.h"
+#include "common/pair/servers.h"
 #include "shell/startcheck.h"
 
 #include <QDeadlineTimer>

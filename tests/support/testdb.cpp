@@ -1,7 +1,7 @@
 #include "testdb.h"
 
 #include "common/clock.h"
-#include "common/db/connstring.h"
+#include "common/connstring.h"
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"

@@ -1,11 +1,14 @@
 #include "common/db/connecting.h"
 
-#include "common/db/connstring.h"
-#include "common/db/odbcini.h"
-#include "common/db/primarywatch.h"
-#include "common/db/servers.h"
+#include "common/audience.h"
+#include "common/connstring.h"
+#include "common/db/dberror.h"
+#include "common/odbcini.h"
+#include "common/pair/primarywatch.h"
+#include "common/pair/servers.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -191,6 +194,58 @@ int ConnectionWait::trySeconds() const
     if (left < 2)
         return 0;
     return std::max(2, int(left) / servers_);
+}
+
+DbError refusedConnection(const DbError& e)
+{
+    static const struct {
+        const char* says;  // in libpq's words
+        const char* state;
+    } states[] = {
+        {"the database system is starting up", "is starting up"},
+        {"the database system is shutting down", "is shutting down"},
+        {"the database system is in recovery mode", "is recovering after a failure"},
+        {"the database system is not yet accepting connections", "is recovering and not yet ready"},
+        {"the database system is not accepting connections", "is not taking connections"},
+        {"session is read-only", "is a standby that only reads (no server of the list accepts saves)"},
+        {"server is in hot standby mode", "is a standby that only reads (no server of the list accepts saves)"},
+        {"Connection refused", "is not running, or not reachable"},
+        {"No such file or directory", "is not running"},
+        // Stopped, or its machine or the network frozen: it takes the
+        // connection and says nothing.
+        {"timeout expired", "did not answer in time (a connection is given %1 seconds)"},
+    };
+    const QString& said = e.description();
+    if (!said.contains(QLatin1String("connection to server")))
+        return e;  // not libpq's word on a connection it tried
+    const char* state = nullptr;
+    for (const auto& s : states)
+        if (said.contains(QLatin1String(s.says), Qt::CaseInsensitive)) {
+            state = s.state;
+            break;
+        }
+    if (!state)
+        return e;
+    // libpq names the server it tried as the data source lists it: a
+    // socket in a folder, or a host and a port.
+    static const QRegularExpression where(QStringLiteral(
+        "connection to server (?:on socket \"([^\"]*)/\\.s\\.PGSQL\\.(\\d+)\"|at \"([^\"]+)\"[^,]*, port (\\d+))"));
+    const QRegularExpressionMatch m = where.match(said);
+    QString server = QStringLiteral("of the data source");
+    if (m.hasMatch())
+        server = m.capturedLength(2) == 0 ? serverName(m.captured(3), m.captured(4))
+                 : m.capturedLength(1) == 0   ? serverName(QStringLiteral("/"), m.captured(2))
+                                              : serverName(m.captured(1), m.captured(2));
+    return DbError(e.number(),
+                   QStringLiteral("The database server %1 %2, so it took no connection: nothing of this was done, and "
+                                  "nothing was saved. %3\n(%4)")
+                       .arg(server,
+                            QString::fromLatin1(state).replace(QLatin1String("%1"), QString::number(ConnectionSeconds)),
+                            toReader(QStringLiteral("Try again in a moment; if it goes on, tell the administrator."),
+                                     QStringLiteral("Try again in a moment; if it goes on, look at the server and its "
+                                                    "log.")),
+                            said.trimmed()),
+                   e.sqlState());
 }
 
 }  // namespace db

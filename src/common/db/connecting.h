@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/db/dberror.h"
+
 #include <QString>
 
 #include <chrono>
@@ -67,5 +69,12 @@ private:
     bool done_ = false;
     std::thread notice_;
 };
+
+// A connection that a PostgreSQL server refused because it is starting,
+// stopping, recovering or only reads, or that found no server running, in
+// the program's words: which server, that nothing of the work was done and
+// nothing saved, and to try again shortly; the driver's own words follow
+// for the administrator. Any other failure comes back as it is.
+DbError refusedConnection(const DbError& e);
 
 }  // namespace db

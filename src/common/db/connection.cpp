@@ -3,12 +3,12 @@
 #include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
-#include "common/db/primarywatch.h"
 #include "common/db/qterror.h"
-#include "common/db/servers.h"
 #include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
-#include "common/db/standby.h"
+#include "common/pair/primarywatch.h"
+#include "common/pair/servers.h"
+#include "common/pair/standby.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -343,7 +343,9 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
         inTransaction_ || !writes
             ? StandbyWait{}
             : standbyWait(reached_.state.waitsForStandby,
-                          statement.kind == sql::Kind::RowChange ? Commit::RowChange : Commit::OtherWrite);
+                          statement.kind != sql::Kind::RowChange ? Commit::OtherWrite
+                          : interrupt::Deadline::active()        ? Commit::TimedRowChange
+                                                                 : Commit::RowChange);
     const bool atOnce = wait.atOnce;
     const int seconds = wait.seconds;
     std::optional<interrupt::Deadline> deadline;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/connstring.h"
 #include "common/db/connecting.h"
-#include "common/db/connstring.h"
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
 #include "common/db/odbcexec.h"
 #include "common/db/recordset.h"
-#include "common/db/servers.h"
-#include "common/db/serverstate.h"
+#include "common/pair/servers.h"
+#include "common/pair/serverstate.h"
 
 #include <QSqlDatabase>
 #include <QString>

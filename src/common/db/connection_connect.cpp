@@ -1,12 +1,12 @@
 #include "common/db/connection.h"
 
+#include "common/connstring.h"
 #include "common/db/connecting.h"
-#include "common/db/connstring.h"
 #include "common/db/dberror.h"
-#include "common/db/primarywatch.h"
 #include "common/db/qterror.h"
-#include "common/db/servers.h"
 #include "common/db/sqliteguard.h"
+#include "common/pair/primarywatch.h"
+#include "common/pair/servers.h"
 
 #include <QAtomicInt>
 #include <QSqlDriver>

@@ -1,10 +1,10 @@
 #include "common/db/pgguard.h"
 
-#include "common/db/connstring.h"
+#include "common/connstring.h"
 #include "common/db/dberror.h"
 #include "common/db/pgguardcalls.h"
-#include "common/db/primarywatch.h"
 #include "common/db/secrets.h"
+#include "common/pair/primarywatch.h"
 #include "common/programname.h"
 
 #include <QRegularExpression>

@@ -1,5 +1,7 @@
 #include "common/ui/rights.h"
 
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
 #include "common/session.h"
 #include "common/ui/msgbox.h"
 
@@ -7,9 +9,40 @@
 
 namespace ui {
 
+bool hasRight(const QString& rightName)
+{
+    if (Session::userId().isEmpty())
+        return false;
+    db::Connection& r = db::D().R();
+    try {
+        if (r.isOpen())
+            return hasRight(r, rightName);
+        db::OpenScope scope(r);
+        return hasRight(r, rightName);
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+bool hasRight(db::Connection& open, const QString& rightName)
+{
+    if (Session::userId().isEmpty())
+        return false;
+    // Names as the login matches them: a right stored with trailing blanks
+    // is the same right.
+    try {
+        return open
+                   .execute(QStringLiteral("select count(*) from UserMenuM where Active = 'T' and UserName = ? and trim(Name) = ?"),
+                            {Session::userId(), rightName})
+                   .number(0) > 0;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
 bool rightAssigned(const QString& right)
 {
-    if (!Session::userId().isEmpty() && Session::hasRight(right))
+    if (!Session::userId().isEmpty() && hasRight(right))
         return true;
     msgBox(QStringLiteral("Right Not Assigned: ") + right);
     return false;

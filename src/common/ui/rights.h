@@ -4,9 +4,22 @@
 
 class QWidget;
 
+namespace db {
+class Connection;
+}
+
 // Rights asked at the moment of the click. A window may outlive the login
 // that opened it: the user logged in now is the one who acts.
 namespace ui {
+
+// Whether the user logged in now holds the right: read from the database
+// at every check (one indexed read), not from the login's list, so that
+// a right taken away in User Master stops at the user's next click. No
+// user, and a database that cannot be asked, hold no right. The first
+// form asks on the forms' connection R (used as it is when a handler
+// has it open); the second on an open connection of the caller's.
+bool hasRight(const QString& rightName);
+bool hasRight(db::Connection& open, const QString& rightName);
 
 // Whether the user logged in now holds the right. A save, remove or grant
 // asks this first; without the right it shows "Right Not Assigned: " and the

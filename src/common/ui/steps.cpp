@@ -4,7 +4,7 @@
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/standby.h"
+#include "common/pair/standby.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 

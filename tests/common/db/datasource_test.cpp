@@ -4,12 +4,13 @@
 #include "support/pgcluster.h"
 #include "support/testdb.h"
 
-#include "common/db/connstring.h"
+#include "common/connstring.h"
+#include "common/db/connecting.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/odbcini.h"
-#include "common/db/servers.h"
 #include "common/db/sqltext.h"
+#include "common/odbcini.h"
+#include "common/pair/servers.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "common/db/primarywatch.h"
+#include "common/pair/primarywatch.h"
 
-#include "common/db/audience.h"
-#include "common/db/connstring.h"
-#include "common/db/servers.h"
+#include "common/audience.h"
+#include "common/connstring.h"
+#include "common/pair/servers.h"
 
 #include <QHash>
 #include <QStringList>

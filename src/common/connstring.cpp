@@ -1,6 +1,6 @@
-#include "common/db/connstring.h"
+#include "common/connstring.h"
 
-#include "common/db/odbcini.h"
+#include "common/odbcini.h"
 
 #include <QDir>
 #include <QStringList>

@@ -7,7 +7,7 @@
 #include "support/testdb.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/primarywatch.h"
+#include "common/pair/primarywatch.h"
 
 #include <QStringList>
 

@@ -8,8 +8,8 @@
 
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
-#include "common/db/standby.h"
 #include "common/db/transaction.h"
+#include "common/pair/standby.h"
 #include "common/settings.h"
 
 #include <QElapsedTimer>

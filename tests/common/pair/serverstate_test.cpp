@@ -2,7 +2,7 @@
 // path fetched it: the watch's probe takes each column as the driver's text
 // ("1", "0"), a connection through its recordset (a truth value as "true").
 
-#include "common/db/serverstate.h"
+#include "common/pair/serverstate.h"
 
 #include <QStringList>
 

@@ -1,7 +1,6 @@
-#include "common/db/standby.h"
+#include "common/pair/standby.h"
 
-#include "common/db/audience.h"
-#include "common/db/interrupt.h"
+#include "common/audience.h"
 #include "common/settings.h"
 
 #include <atomic>
@@ -105,8 +104,7 @@ StandbyWait standbyWait(bool serverWaits, Commit what)
     // A statement under a time limit of its own (a stored text's) keeps
     // that limit; one that changes no rows (building an index) is no
     // user's work and runs to its end.
-    const bool limited =
-        what == Commit::Transaction || (what == Commit::RowChange && !interrupt::Deadline::active());
+    const bool limited = what == Commit::Transaction || what == Commit::RowChange;
     w.seconds = limited && !w.atOnce && !whole ? standbyWaitLimit() : 0;
     return w;
 }

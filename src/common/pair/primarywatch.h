@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/db/serverstate.h"
+#include "common/pair/serverstate.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "common/db/audience.h"
+#include "common/audience.h"
 
 #include <atomic>
 

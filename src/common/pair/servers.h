@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/db/dberror.h"
-
 #include <QString>
 
 #include <chrono>
@@ -46,13 +44,6 @@ constexpr int ConnectionSeconds = 15;
 // as the data source lists it (a name, an address or a socket folder) and
 // its port (5432 when none is given): "db1.hospital.lan (port 5432)".
 QString serverName(const QString& host, const QString& port);
-
-// A connection that a PostgreSQL server refused because it is starting,
-// stopping, recovering or only reads, or that found no server running, in
-// the program's words: which server, that nothing of the work was done and
-// nothing saved, and to try again shortly; the driver's own words follow
-// for the administrator. Any other failure comes back as it is.
-DbError refusedConnection(const DbError& e);
 
 // What a save is told on a workstation that reaches only a standby, which
 // it names; and what a report's change statement is told on the report

@@ -92,8 +92,9 @@ public:
 };
 
 // What commits on a server: a transaction, or one statement outside a
-// transaction that changes rows or writes otherwise (a schema's change).
-enum class Commit { Transaction, RowChange, OtherWrite };
+// transaction that changes rows (under a time limit of its own, a stored
+// text's, or not) or writes otherwise (a schema's change).
+enum class Commit { Transaction, RowChange, TimedRowChange, OtherWrite };
 
 // How one commit waits for the synchronous standby that its server waits
 // for: the one rule for saves and for statements outside a save.

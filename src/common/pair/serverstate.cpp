@@ -1,4 +1,4 @@
-#include "common/db/serverstate.h"
+#include "common/pair/serverstate.h"
 
 namespace db::primary {
 

@@ -1,4 +1,4 @@
-#include "common/db/odbcini.h"
+#include "common/odbcini.h"
 
 #include <QFile>
 #include <QFileInfo>
