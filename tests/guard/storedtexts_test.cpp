@@ -10,9 +10,9 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/settings.h"
+#include "guard/storedsql.h"
 
 #include <QElapsedTimer>
 

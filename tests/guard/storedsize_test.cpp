@@ -7,8 +7,8 @@
 #include "storedpaths_fixture.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/storedsql.h"
 #include "common/settings.h"
+#include "guard/storedsql.h"
 
 #include <QElapsedTimer>
 #include <QFile>
