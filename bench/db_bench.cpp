@@ -14,7 +14,7 @@
 // to its postgres database).
 #include "common/db/connection.h"
 #include "common/db/transaction.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -368,7 +368,7 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     QTemporaryDir dir;
     targets.push_back({"SQLite", QStringLiteral("Driver=SQLite3;Database=%1;Timeout=30000;").arg(dir.filePath(QStringLiteral("bench.db")))});
 

@@ -6,7 +6,7 @@
 #include "common/db/dataenv.h"
 #include "common/ui/flexgrid.h"
 #include "doctor/historyviews.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     QTemporaryDir dir;
     db::D().configure(QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath(QStringLiteral("views.db"))));
     {

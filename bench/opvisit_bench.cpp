@@ -31,6 +31,7 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "guard/registration.h"
 #include "registration/opreg_data.h"
 #include "registration/patient.h"
 #include "registration/psearch.h"
@@ -383,7 +384,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     ui::Application app(argc, argv);  // the program's own, with its fonts and its memory settings
-    schema::registerTables();
+    db::guard::registerGuard();
     ui::script::begin();  // the screen's "More than 32767 patients match" is answered at once
     ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
     if (const int n = qEnvironmentVariableIntValue("CORVALENTA_BENCH_PATIENTS"); n > 0)

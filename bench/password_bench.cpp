@@ -16,7 +16,7 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/password.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
 #include "shell/login.h"
 
 #include <QCoreApplication>
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     Clock::set(QDateTime(QDate(2026, 12, 14), QTime(9, 15, 30)));
     db::D().configure(QStringLiteral("Driver=SQLite3;Database=%1;Timeout=30000;").arg(dir.filePath(QStringLiteral("bench.db"))));
     {

@@ -9,7 +9,7 @@
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "common/db/transaction.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -54,7 +54,7 @@ void save(benchmark::State& state, QString dataSource, bool afresh)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     if (qEnvironmentVariable("CORVALENTA_TEST_PG").isEmpty() || geteuid() != 0) {
         std::fprintf(stderr, "needs CORVALENTA_TEST_PG and root, to start a primary and its standby\n");
         return 0;

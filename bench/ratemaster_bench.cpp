@@ -14,8 +14,8 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "guard/registration.h"
 #include "masters/ratemaster.h"
-#include "schema/maintenance.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     QApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     ui::script::begin();
     Clock::set(QDateTime(QDate(2026, 12, 14), QTime(9, 15, 30)));
     Session::login(QStringLiteral("bench"), {QStringLiteral("Login"), QStringLiteral("Services Master")});

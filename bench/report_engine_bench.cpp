@@ -8,9 +8,9 @@
 // SQLite table.
 #include "common/db/connection.h"
 #include "common/db/transaction.h"
+#include "guard/registration.h"
 #include "reports/engine/reportengine.h"
 #include "reports/store/reportdefinition.h"
-#include "schema/maintenance.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -248,7 +248,7 @@ void fillSqlite()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     QTemporaryDir dir;
     outputA = dir.filePath(QStringLiteral("engine.prn"));
     outputB = dir.filePath(QStringLiteral("baseline.prn"));

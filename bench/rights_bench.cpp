@@ -10,7 +10,7 @@
 #include "common/db/transaction.h"
 #include "common/session.h"
 #include "common/ui/rights.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     Clock::set(QDateTime(QDate(2026, 12, 14), QTime(9, 15, 30)));
     Session::login(QStringLiteral("user117"), {QStringLiteral("Login")});
     db::D().configure(QStringLiteral("Driver=SQLite3;Database=%1;Timeout=30000;").arg(dir.filePath(QStringLiteral("bench.db"))));

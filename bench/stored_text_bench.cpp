@@ -9,9 +9,9 @@
 // as the text, LIKE with a pattern of the longest length, and GLOB with a
 // pattern of character classes. Printed, never asserted.
 #include "common/db/connection.h"
-#include "common/db/sqliteguard.h"
-#include "common/db/storedsql.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
+#include "guard/sqliteguard.h"
+#include "guard/storedsql.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -73,7 +73,7 @@ void run(benchmark::State& state, const QString& sql)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     QTemporaryDir dir;
     folder = &dir;
     for (const Case& c : cases())

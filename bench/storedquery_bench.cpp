@@ -9,9 +9,9 @@
 // guard up).
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
-#include "common/db/pgguard.h"
-#include "common/db/storedsql.h"
-#include "schema/maintenance.h"
+#include "guard/pgguard.h"
+#include "guard/registration.h"
+#include "guard/storedsql.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -112,7 +112,7 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     QTemporaryDir dir;
     targets.push_back({"SQLite", QStringLiteral("Driver=SQLite3;Database=%1;Timeout=30000;").arg(dir.filePath(QStringLiteral("bench.db")))});
     const QString pg = qEnvironmentVariable("CORVALENTA_TEST_PG");

@@ -15,9 +15,10 @@
 // printed pages in the preview window.
 #include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/ui/msgbox.h"
 #include "common/settings.h"
+#include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "guard/registration.h"
 #include "reports/designer/definitionsaves.h"
 #include "reports/store/reportdefinition.h"
 #include "reports/window/reportwriter.h"
@@ -153,7 +154,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     ui::Application app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s OUT.png [FORM] [GROUP]\n       %s DIR all\n", argv[0], argv[0]);
         return 2;

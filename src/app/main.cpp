@@ -4,7 +4,7 @@
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
 #include "shell/commandline.h"
 #include "shell/datasourcefacts.h"
 #include "shell/firstday.h"
@@ -127,7 +127,7 @@ int command(int argc, char** argv, shell::Command which)
     db::setAdministratorReads(true);
     db::setWaitNotice(tellOnTerminal);
     db::D().configure();
-    schema::registerTables();
+    db::guard::registerGuard();
     int code = 0;
     switch (which) {
     case shell::Command::Check:
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
 
     registerForms();
     db::D().configure();
-    schema::registerTables();
+    db::guard::registerGuard();
 
     if (ui::forms().has(QStringLiteral("Form1"))) {
         ui::forms().show(QStringLiteral("Form1"));

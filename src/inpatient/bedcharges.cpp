@@ -1,11 +1,11 @@
 #include "inpatient/bedcharges.h"
 
 #include "common/db/connection.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/programname.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
+#include "guard/storedsql.h"
 
 #include <cmath>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "registration/opfees.h"
 
 #include "common/db/dberror.h"
-#include "common/db/sqlfill.h"
-#include "common/db/storedsql.h"
 #include "common/runtime.h"
 #include "common/typednumber.h"
+#include "guard/sqlfill.h"
+#include "guard/storedsql.h"
 #include "ledger/cents.h"
 #include "masters/lookups.h"
 

@@ -2,8 +2,6 @@
 
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
-#include "common/db/pgguard.h"
-#include "common/db/sqliteguard.h"
 #include "common/db/transaction.h"
 #include "common/pair/standby.h"
 #include "common/runtime.h"
@@ -11,7 +9,15 @@
 #include "schema/secrets.h"
 #include "schema/tables.h"
 
+#include <atomic>
+
 namespace schema {
+
+namespace {
+
+std::atomic<QStringList (*)(db::Connection&)> afterUpdate{nullptr};
+
+}  // namespace
 
 bool tableExists(db::Connection& c, const QString& table)
 {
@@ -26,7 +32,7 @@ QString notTheProgramsTable(db::Connection& c, const db::TableDef& table)
                            "where oid = pg_catalog.to_regclass(?)"),
             {table.name});
         const QString role = owner.rowCount() ? owner.text(0) : QString();
-        if (role == db::guard::readerRole() || role == db::guard::writerRole())
+        if (role == storedReaderRole() || role == storedWriterRole())
             return QStringLiteral("it belongs to %1, the role of the administrators' stored statements, which made it")
                 .arg(role);
     }
@@ -204,7 +210,8 @@ UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& lis
     }
     result.ok = true;
     result.indexFailures = ensureIndexes(c);
-    ensureGuard(c);
+    if (const auto step = afterUpdate.load())
+        step(c);
     return result;
 }
 
@@ -216,15 +223,9 @@ QStringList programTableNames()
     return names;
 }
 
-void registerTables()
-{
-    db::setLockOrder(lockOrder());
-    db::secrets::set(storedTextSecrets());
-    db::sqliteguard::setProgramTables(programTableNames() + sqliteIndexTables());
-    db::sqliteguard::setProgramIndexes(programIndexNames(), sqliteSearchTables());
-}
+void registerTables() { db::setLockOrder(lockOrder()); }
 
-QStringList ensureGuard(db::Connection& c) { return db::guard::prepare(c, programTableNames(), programIndexNames()); }
+void setAfterUpdate(QStringList (*step)(db::Connection& c)) { afterUpdate.store(step); }
 
 void purgeTable(db::Connection& c, const QString& table)
 {

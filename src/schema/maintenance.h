@@ -67,31 +67,31 @@ struct UpdateResult {
 // (seedPresent), so that a version that says less than the database holds
 // never adds a second su, su's rights again or any other seed twice. On any failure the whole run is undone and the
 // stored version stays as it was. After a run that succeeds the search
-// indexes are made where missing (schema::ensureIndexes), and on
-// PostgreSQL what stored queries run as (ensureGuard). `onPosition` is
-// told each position (from 1) as it is reached.
+// indexes are made where missing (schema::ensureIndexes), and then what
+// is registered to follow (setAfterUpdate: on PostgreSQL what stored
+// queries run as). `onPosition` is told each position (from 1) as it is
+// reached.
 UpdateResult updateDatabase(db::Connection& c, const std::vector<Statement>& list,
                             const std::function<void(int)>& onPosition = {});
 
 // The names of the program's own tables.
 QStringList programTableNames();
 
-// Tells the layer below what the schema knows of the program's tables:
-// the order in which every save locks them (lockOrder, for
-// db::SaveTransaction), what no stored text may read or change
-// (storedTextSecrets, for both engines' guards), and its own tables (and the search's index tables)
-// and indexes to sqliteguard, so that no administrator's stored statement
-// makes a table or an index of such a name, alters or indexes one of the
-// tables, or writes into the search's index. Every program calls it once at
-// start, before its first connection.
+// Tells the layer below the order in which every save locks the program's
+// tables (lockOrder, for db::SaveTransaction). Every program calls it once
+// at start, before its first connection: through
+// db::guard::registerGuard, which also puts the guard of stored texts in
+// place.
 void registerTables();
 
-// On PostgreSQL: what administrators' stored texts run under (the roles,
-// functions and event triggers of db::guard, made when connected as a
-// superuser) and the grants on the program's tables that their owner makes
-// (db::guard::prepare). What the server refuses is passed over; the
-// messages come back. Runs on an open connection that holds no transaction.
-QStringList ensureGuard(db::Connection& c);
+// What Update does last on a database it brought up to date: the guard of
+// stored texts, a library above this one, registers here at start
+// (db::guard::registerGuard) the making of what administrators' stored
+// texts run under on PostgreSQL and of the grants on the program's tables
+// (db::guard::ensure); what the server refuses is passed over. Without it
+// Update makes neither, and where the guard was never made no stored text
+// runs on PostgreSQL.
+void setAfterUpdate(QStringList (*step)(db::Connection& c));
 
 // Removes the superseded rows ('F') of one of the program's own tables.
 void purgeTable(db::Connection& c, const QString& table);

@@ -2,9 +2,9 @@
 
 namespace schema {
 
-const db::secrets::Lists& storedTextSecrets()
+const StoredTextSecrets& storedTextSecrets()
 {
-    static const db::secrets::Lists lists{
+    static const StoredTextSecrets lists{
         // Tables of which no column may be read.
         {QStringLiteral("UserMasterD")},
         // Columns that may not be read.
@@ -38,5 +38,9 @@ const db::secrets::Lists& storedTextSecrets()
     };
     return lists;
 }
+
+QString storedReaderRole() { return QStringLiteral("corvalenta_reader"); }
+
+QString storedWriterRole() { return QStringLiteral("corvalenta_writer"); }
 
 }  // namespace schema

@@ -4,7 +4,7 @@
 #include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
-#include "common/db/storedsql.h"
+#include "common/db/sqltext.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
@@ -30,7 +30,7 @@ struct CheckedRow {
 CheckedRow checkedRow(db::Connection& c, const SettingLine& l, int line, const QString& number)
 {
     // Checked as the fee query's run checks it, on this database's engine.
-    if (!l.query.trimmed().isEmpty() && !db::isSingleQuery(l.query, c.dialect().engine))
+    if (!l.query.trimmed().isEmpty() && !db::sql::isSingleQuery(l.query, c.dialect().engine))
         return {{}, QStringLiteral("Line %1: a query must be one SELECT statement. Nothing was saved.").arg(line)};
     try {
         QVariantList row{QStringLiteral("T"), QStringLiteral("INS"), int(rt::val(number)), l.key, l.type, rt::val(l.numeric),

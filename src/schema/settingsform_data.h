@@ -23,7 +23,7 @@ struct SettingLine {
 };
 // Replaces the stored configuration with `lines`, keeping the rows there
 // are as history. Every line is checked before anything is written: a query
-// that the stored queries' run would refuse (db::isSingleQuery on this
+// that the stored queries' run would refuse (db::sql::isSingleQuery on this
 // database's engine), a text too long for its column or a
 // number too large refuses the save with its message (lines counted from
 // 1); empty when saved.

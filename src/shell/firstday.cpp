@@ -2,9 +2,9 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/pgguard.h"
 #include "common/password.h"
 #include "common/programname.h"
+#include "guard/pgguard.h"
 #include "reports/store/script.h"
 #include "schema/hospitaldetails_data.h"
 #include "schema/indexes.h"

@@ -4,22 +4,23 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
-#include "common/db/pgguard.h"
 #include "common/password.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/settings.h"
+#include "common/ui/controls.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
-#include "common/ui/controls.h"
 #include "common/ui/registry.h"
 #include "common/ui/scaling.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "guard/pgguard.h"
+#include "guard/registration.h"
 #include "messaging/quickmessages.h"
+#include "schema/config.h"
 #include "schema/indexes.h"
 #include "schema/maintenance.h"
-#include "schema/config.h"
 #include "schema/statements.h"
 #include "schema/userdirectory.h"
 #include "shell/layout.h"
@@ -454,7 +455,7 @@ void Form1::startupChecks()
                           }),
                           ui::onR([&](db::Connection& r) {
                               // ... and, on PostgreSQL, what stored queries run as.
-                              schema::ensureGuard(r);
+                              db::guard::prepareForProgram(r);
                           })});
         return;
     }

@@ -3,10 +3,10 @@
 #include "iptransfer_fixture.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
+#include "guard/storedsql.h"
 #include "inpatient/bedcharges.h"
 
 #include <QFile>

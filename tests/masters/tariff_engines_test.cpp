@@ -12,11 +12,11 @@
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "masters/stockitems.h"
+#include "guard/registration.h"
 #include "masters/itemsm.h"
 #include "masters/ratemaster.h"
+#include "masters/stockitems.h"
 #include "masters/tariffs.h"
-#include "schema/maintenance.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
 
@@ -54,7 +54,7 @@ int runWorker()
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     // As every program does at start (this one starts before the tests' main).
-    schema::registerTables();
+    db::guard::registerGuard();
     const QString kind = qEnvironmentVariable("CORVALENTA_MASTERS_WORKER");
     const int count = qEnvironmentVariableIntValue("CORVALENTA_WORKER_COUNT");
     db::Connection c(QStringLiteral("R"));

@@ -4,8 +4,8 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/storedsql.h"
 #include "common/settings.h"
+#include "guard/storedsql.h"
 #include "registration/opfees.h"
 #include "registration/opreg_data.h"
 #include "registration/psearch_data.h"

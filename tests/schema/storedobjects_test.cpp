@@ -11,8 +11,8 @@
 #include "support/seeds.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
+#include "guard/storedsql.h"
 #include "registration/psearch_data.h"
 #include "schema/indexes.h"
 

@@ -5,11 +5,12 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/pgguard.h"
-#include "common/db/storedsql.h"
+#include "common/password.h"
+#include "guard/pgguard.h"
+#include "guard/registration.h"
+#include "guard/storedsql.h"
 #include "schema/maintenance.h"
 #include "schema/statements.h"
-#include "common/password.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -343,7 +344,7 @@ TEST_P(SchemaUpdate, UpdateMakesTheGuardThatStoredTextsRunUnder)
               (QStringList{"corvalenta_guard_command|ddl_command_start", "corvalenta_guard_table|ddl_command_end"}));
     // A second Update changes nothing and fails on nothing.
     db::OpenScope r(db::D().R());
-    EXPECT_EQ(schema::ensureGuard(*r), QStringList());
+    EXPECT_EQ(db::guard::prepareForProgram(*r), QStringList());
     EXPECT_EQ(db::guard::weakness(*r), QString());
     EXPECT_EQ(db::executeStoredSelect(*r, QStringLiteral("select count(*) from VisitM")).number(0), 5);
 }
@@ -386,7 +387,7 @@ TEST_P(SchemaUpdate, APlainRoleRunsStoredTextsOnceTheGuardIsSound)
         w->close();
         workstation.disconnect();  // a new physical connection learns the guard anew
         w->open();
-        EXPECT_EQ(schema::ensureGuard(*w), QStringList());
+        EXPECT_EQ(db::guard::prepareForProgram(*w), QStringList());
         EXPECT_EQ(db::guard::weakness(*w), QString());
         EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select count(*) from VisitM")).number(0), 5);
         for (const QString& user : {QStringLiteral("current_user"), QStringLiteral("session_user")}) {

@@ -5,9 +5,10 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/pgguard.h"
-#include "common/settings.h"
 #include "common/password.h"
+#include "common/programname.h"
+#include "common/settings.h"
+#include "guard/pgguard.h"
 #include "inpatient/bedcharges.h"
 #include "reports/store/documents.h"
 #include "schema/attempts.h"
@@ -18,7 +19,6 @@
 #include "schema/tables.h"
 #include "shell/firstday.h"
 #include "shell/startcheck.h"
-#include "common/programname.h"
 
 #include <QRegularExpression>
 

@@ -5,12 +5,13 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/pgguard.h"
 #include "common/session.h"
+#include "common/settings.h"
 #include "common/ui/controls.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/twips.h"
+#include "guard/pgguard.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
 #include "shell/layout.h"
@@ -19,7 +20,6 @@
 #include "shell/startcheck.h"
 #include "shell/startup.h"
 #include "shell/usermaster.h"
-#include "common/settings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

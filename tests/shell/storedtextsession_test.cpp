@@ -5,14 +5,15 @@
 // the program keeps prepared (the login's among them) and run its own as
 // the workstation's role; a stored text that changes the session's
 // settings leaves the program reading, saving and logging in as before.
+#include "guard/registration.h"
 #include "support/schemadb.h"
 #include "support/storedguard.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/pgguard.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
+#include "guard/pgguard.h"
+#include "guard/storedsql.h"
 #include "inpatient/bedcharges.h"
 #include "schema/maintenance.h"
 #include "shell/login.h"
@@ -45,7 +46,7 @@ protected:
         db::D().R().disconnect();
         db::D().configure(plain_->connectionString());
         db::OpenScope w(db::D().R());
-        ASSERT_EQ(schema::ensureGuard(*w), QStringList());
+        ASSERT_EQ(db::guard::prepareForProgram(*w), QStringList());
         ASSERT_EQ(db::guard::weakness(*w), QString());
     }
     void TearDown() override

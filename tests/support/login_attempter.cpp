@@ -6,7 +6,7 @@
 //   login_attempter CONNECTION-STRING NAME PASSWORD COUNT
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
 #include "shell/login.h"
 
 #include <QCoreApplication>
@@ -41,7 +41,7 @@ const char* said(login::Outcome outcome)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     if (argc != 5)
         return 2;
     db::D().configure(QString::fromLocal8Bit(argv[1]));

@@ -2,9 +2,9 @@
 // save transaction that locks the table, one more than the largest in use.
 //   number_taker CONNECTION-STRING COUNT
 #include "common/db/connection.h"
-#include "common/db/transaction.h"
 #include "common/db/dberror.h"
-#include "schema/maintenance.h"
+#include "common/db/transaction.h"
+#include "guard/registration.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +13,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     if (argc != 3)
         return 2;
     db::Connection c(QStringLiteral("R"));

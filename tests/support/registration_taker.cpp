@@ -4,8 +4,8 @@
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
 #include "common/session.h"
+#include "guard/registration.h"
 #include "registration/regnew_data.h"
-#include "schema/maintenance.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +14,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     if (argc != 3)
         return 2;
     db::Connection c(QStringLiteral("R"));

@@ -5,8 +5,8 @@
 // Every text of save i is "TAG-i". Exits 1 when a save does not succeed.
 #include "common/db/dataenv.h"
 #include "common/ui/msgbox.h"
+#include "guard/registration.h"
 #include "reports/designer/definitionsaves.h"
-#include "schema/maintenance.h"
 
 #include <QCoreApplication>
 
@@ -15,7 +15,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    schema::registerTables();
+    db::guard::registerGuard();
     if (argc != 5)
         return 2;
     db::D().configure(QString::fromLocal8Bit(argv[1]));

@@ -7,7 +7,7 @@
 // of its own offers this; the tests that show that the engine holds without
 // the check declare it here.
 
-#include "common/db/storedsql.h"
+#include "guard/storedsql.h"
 
 namespace db {
 

@@ -3,7 +3,7 @@
 // installation settings in a file of the test's own and the report output
 // in a folder of its own.
 #include "common/ui/application.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(settingsDir.path()));
     ui::Application app(argc, argv);
     // As the program does at start.
-    schema::registerTables();
+    db::guard::registerGuard();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,7 +7,7 @@
 #include "common/ui/application.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "schema/maintenance.h"
+#include "guard/registration.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         return 2;
     registerForms();
     db::D().configure(QString::fromLocal8Bit(argv[1]));
-    schema::registerTables();
+    db::guard::registerGuard();
     ui::script::begin();  // a message box is answered with its first button
     auto* main = dynamic_cast<shell::Form1*>(ui::forms().show(QStringLiteral("Form1")));
     if (!main)

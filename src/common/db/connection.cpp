@@ -2,9 +2,9 @@
 
 #include "common/db/asshown.h"
 #include "common/db/dberror.h"
+#include "common/db/guardhooks.h"
 #include "common/db/interrupt.h"
 #include "common/db/qterror.h"
-#include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
 #include "common/pair/primarywatch.h"
 #include "common/pair/servers.h"
@@ -239,7 +239,7 @@ void Connection::close()
 
 void Connection::failed(DbError e)
 {
-    if (reached_.sqlite && sqliteguard::lockWaitEnded())  // the wait for another desk's lock ran out
+    if (reached_.sqlite && guardHooks()->lockWaitEnded())  // the wait for another desk's lock ran out
         e = DbError(QStringLiteral("5"), QStringLiteral("database is locked"), e.sqlState());
     if (isLockWait(e))
         e = lockWaitError(e);

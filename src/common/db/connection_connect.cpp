@@ -3,8 +3,8 @@
 #include "common/connstring.h"
 #include "common/db/connecting.h"
 #include "common/db/dberror.h"
+#include "common/db/guardhooks.h"
 #include "common/db/qterror.h"
-#include "common/db/sqliteguard.h"
 #include "common/pair/primarywatch.h"
 #include "common/pair/servers.h"
 
@@ -48,6 +48,25 @@ QString dbmsName(SQLHDBC hdbc)
         return {};
     return QString::fromLatin1(reinterpret_cast<const char*>(buf));
 }
+
+// While it lives, the SQLite connection that the driver opens on this
+// thread comes under the guard of stored texts; none does without one.
+class GuardedOpening {
+public:
+    GuardedOpening() : hooks_(guardHooks()), opening_(hooks_ ? hooks_->beginOpening() : nullptr) {}
+    ~GuardedOpening()
+    {
+        if (hooks_)
+            hooks_->endOpening(opening_);
+    }
+    GuardedOpening(const GuardedOpening&) = delete;
+    GuardedOpening& operator=(const GuardedOpening&) = delete;
+    void* sealed() const { return hooks_ ? hooks_->sealed(opening_) : nullptr; }
+
+private:
+    const GuardHooks* hooks_;
+    void* opening_;
+};
 
 }  // namespace
 
@@ -161,8 +180,7 @@ void Connection::connectWith(const QString& whole, int loginSeconds)
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
                                      .arg(loginSeconds)
                                      .arg(ConnectionSeconds));
-            sqliteguard::install();
-            sqliteguard::Opening opening;
+            GuardedOpening opening;
             if (db.open()) {
                 physicalSerial_ = physicalSerials.fetchAndAddRelaxed(1) + 1;
                 const SQLHDBC hdbc = connectionHandle(db);
@@ -170,7 +188,7 @@ void Connection::connectWith(const QString& whole, int loginSeconds)
                 if (dialect_.engine == Engine::SQLite)
                     reached_.sqlite = opening.sealed();
                 if (reached_.sqlite)
-                    sqliteguard::waitForLocks(reached_.sqlite, sqliteLockWait(whole));
+                    guardHooks()->waitForLocks(reached_.sqlite, sqliteLockWait(whole));
                 if (dialect_.engine == Engine::PostgreSQL)
                     keepPostgresLogsOff(whole);
                 if (hdbc)
@@ -205,7 +223,7 @@ void Connection::connectWith(const QString& whole, int loginSeconds)
 QString Connection::openedFile(QSqlDatabase& db) const
 {
     if (reached_.sqlite)
-        return sqliteguard::openedFile(reached_.sqlite);
+        return guardHooks()->openedFile(reached_.sqlite);
     // A driver on an SQLite library of its own: SQLite says which file.
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("pragma database_list")))

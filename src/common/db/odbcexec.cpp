@@ -2,10 +2,10 @@
 
 #include "common/db/columns.h"
 #include "common/db/dberror.h"
+#include "common/db/guardhooks.h"
 #include "common/db/interrupt.h"
 #include "common/db/odbcbind.h"
 #include "common/db/resident.h"
-#include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
 
 #include <QAtomicInt>
@@ -21,6 +21,21 @@
 namespace db::odbc {
 
 namespace {
+
+// Whether an administrator's stored text runs on this thread, and how far
+// SQLite's memory grew since it began, as the guard of stored texts tells
+// (without it no stored text runs).
+bool storedTextRunning()
+{
+    const GuardHooks* guard = guardHooks();
+    return guard && guard->storedTextRunning();
+}
+
+long long storedMemoryGrowth()
+{
+    const GuardHooks* guard = guardHooks();
+    return guard ? guard->storedMemoryGrowth() : 0;
+}
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC with two-byte SQLWCHAR");
 
@@ -250,7 +265,7 @@ private:
     void checkBound(std::size_t rows)
     {
         if (bound_)
-            bound_->check(rows, valueBytes_ + rows * bindings_.size() / 8 + sqliteguard::storedMemoryGrowth());
+            bound_->check(rows, valueBytes_ + rows * bindings_.size() / 8 + storedMemoryGrowth());
     }
 
     void describe(SQLSMALLINT count, detail::Table& table)
@@ -600,7 +615,7 @@ void Session::keepPrepared(const QString& sql, void* stmt, bool fetched)
 Recordset Session::execute(const QString& sql, const QVariantList& params)
 {
     Owned owned{nullptr};
-    const bool keep = !params.isEmpty() && !sqliteguard::storedTextRunning();
+    const bool keep = !params.isEmpty() && !storedTextRunning();
     SQLRETURN r;
     std::optional<Parameters> bound;
     if (params.isEmpty()) {

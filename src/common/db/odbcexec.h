@@ -81,7 +81,7 @@ private:
 
 // The statements of one physical connection. A statement with parameters
 // is prepared once and kept, a few dozen at most, for its next execution
-// (but not an administrator's stored text: sqliteguard::storedTextRunning);
+// (but not an administrator's stored text: GuardHooks::storedTextRunning);
 // a statement that changes the schema (create, drop, alter) on any
 // connection of the process lets every kept statement go.
 class Session {

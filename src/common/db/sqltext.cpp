@@ -681,6 +681,21 @@ Statement kindOf(const QString& text, Engine engine)
     return out;
 }
 
+bool rewrittenByDriver(const QString& text, Engine engine)
+{
+    return engine == Engine::SQLite && text.contains(QLatin1Char('{'));
+}
+
+bool isSingleQuery(const QString& text, Engine engine)
+{
+    // VALUES and TABLE read as queries too, but are no SELECT that a
+    // refusal's words could name.
+    const Statement statement = kindOf(text, engine);
+    return statement.kind == Kind::Query &&
+           (statement.verb == QLatin1String("select") || statement.verb == QLatin1String("with")) &&
+           !rewrittenByDriver(text, engine);
+}
+
 std::optional<QString> inside(const Piece& literal, const QString& value)
 {
     if (literal.closer == QLatin1String("]"))

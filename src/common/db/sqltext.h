@@ -146,6 +146,24 @@ struct Statement {
 // What `text` is as `engine` reads it.
 Statement kindOf(const QString& text, Engine engine);
 
+// Whether the ODBC driver would rewrite `text` before the engine reads it:
+// the SQLite ODBC driver takes every "{" outside what it takes for quoted
+// text (it knows no comments and no quoted names) for the start of an
+// escape such as {d '2024-01-31'} or {fn ucase(x)}, and cannot be told not
+// to; so what SQLite read in such a text is not what runs. Never on
+// PostgreSQL.
+bool rewrittenByDriver(const QString& text, Engine engine);
+
+// Whether an administrator's stored query is one query as `engine` reads
+// it: past any blanks, comments and parentheses it begins with SELECT, or
+// with WITH (a common table expression) that leads to a query and changes
+// no rows (kindOf), and the driver runs it as written (rewrittenByDriver).
+// This is the check that the run of a stored query makes
+// (db::executeStoredSelect), so a screen that stores such a query checks
+// with it too and the two cannot disagree; what keeps a query from writing
+// is the engine's own guard.
+bool isSingleQuery(const QString& text, Engine engine);
+
 // The text that stands for `value` inside a string or quoted name so that
 // the engine reads the value back unchanged and the literal still ends
 // where it ended: its closing quote doubled, its escape character doubled;

@@ -5,10 +5,10 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/storedsql.h"
 #include "common/ui/busy.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
+#include "guard/storedsql.h"
 #include "reports/engine/valuetext.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "reports/engine/parameters.h"
 
-#include "common/db/sqlfill.h"
+#include "guard/sqlfill.h"
 #include "reports/engine/statementlines.h"
 #include "reports/store/reportdefinition.h"
 

@@ -1,7 +1,7 @@
 #include "reports/engine/reportsql.h"
 
 #include "common/db/connection.h"
-#include "common/db/storedsql.h"
+#include "guard/storedsql.h"
 
 namespace reports {
 

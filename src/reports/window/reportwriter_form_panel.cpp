@@ -5,11 +5,11 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/storedsql.h"
 #include "common/ui/captions.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/twips.h"
+#include "guard/storedsql.h"
 
 #include <QComboBox>
 #include <QFrame>

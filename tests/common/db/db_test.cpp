@@ -7,13 +7,13 @@
 #include "common/db/dberror.h"
 #include "common/db/dialect.h"
 #include "common/db/odbcexec.h"
-#include "common/db/pgguard.h"
 #include "common/db/rows.h"
 #include "common/db/sqltext.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/pair/servers.h"
 #include "common/settings.h"
+#include "guard/pgguard.h"
+#include "guard/storedsql.h"
 #include "support/storedguard.h"
 #include "support/traps.h"
 
@@ -527,7 +527,7 @@ TEST(StoredSql, OnlyOneQueryCounts)
     };
     for (const auto& c : cases)
         for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL})
-            EXPECT_EQ(db::isSingleQuery(QString::fromUtf8(c.sql), engine), c.single)
+            EXPECT_EQ(db::sql::isSingleQuery(QString::fromUtf8(c.sql), engine), c.single)
                 << c.sql << (engine == db::Engine::SQLite ? " on SQLite" : " on PostgreSQL");
 }
 
@@ -571,7 +571,7 @@ TEST(StoredSql, TheFirstWordAndTheCommandsNoStoredTextMayRun)
         for (const db::Engine engine : {db::Engine::SQLite, db::Engine::PostgreSQL}) {
             EXPECT_EQ(db::storedTextRefusal(sql, engine, db::StoredUse::Query), onlySelect + sql);
             EXPECT_EQ(db::storedTextRefusal(sql, engine, db::StoredUse::Change), nothingElse + sql);
-            EXPECT_FALSE(db::isSingleQuery(sql, engine));
+            EXPECT_FALSE(db::sql::isSingleQuery(sql, engine));
         }
     }
     for (const char* fine : {"select 1", "with x as (select 1) select * from x", "update RegM set Name = 'x'",

@@ -3,7 +3,7 @@
 #include "engine_fixture.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/pgguard.h"
+#include "guard/pgguard.h"
 #include "support/schemadb.h"
 #include "support/traps.h"
 

@@ -3,9 +3,9 @@
 #include "reportwindow_fixture.h"
 
 #include "common/clock.h"
-#include "common/db/storedsql.h"
 #include "common/settings.h"
 #include "common/ui/twips.h"
+#include "guard/storedsql.h"
 #include "support/traps.h"
 
 #include <cmath>

@@ -1,35 +1,18 @@
-#include "common/db/secrets.h"
-
-#include <atomic>
+#include "guard/secrets.h"
 
 namespace db::secrets {
 
-namespace {
-
-Lists told;
-std::atomic<bool> isKnown{false};
-
-}  // namespace
-
-void set(const Lists& lists)
-{
-    told = lists;
-    isKnown = true;
-}
-
-bool known() { return isKnown.load(); }
-
-const QStringList& hiddenTables() { return told.hiddenTables; }
-const Columns& hiddenColumns() { return told.hiddenColumns; }
-const QStringList& unchangeableTables() { return told.unchangeableTables; }
-const Columns& numberColumns() { return told.numberColumns; }
+const QStringList& hiddenTables() { return schema::storedTextSecrets().hiddenTables; }
+const Columns& hiddenColumns() { return schema::storedTextSecrets().hiddenColumns; }
+const QStringList& unchangeableTables() { return schema::storedTextSecrets().unchangeableTables; }
+const Columns& numberColumns() { return schema::storedTextSecrets().numberColumns; }
 
 bool numbered(const QString& table)
 {
     for (const auto& [t, c] : numberColumns())
         if (t.compare(table, Qt::CaseInsensitive) == 0)
             return true;
-    return !known();
+    return false;
 }
 
 bool numberColumn(const QString& table, const QString& column)
@@ -37,12 +20,12 @@ bool numberColumn(const QString& table, const QString& column)
     for (const auto& [t, c] : numberColumns())
         if (t.compare(table, Qt::CaseInsensitive) == 0 && c.compare(column, Qt::CaseInsensitive) == 0)
             return true;
-    return !known();
+    return false;
 }
 
 bool readable(const QString& table, const QString& column)
 {
-    if (!known() || hiddenTables().contains(table, Qt::CaseInsensitive))
+    if (hiddenTables().contains(table, Qt::CaseInsensitive))
         return false;
     for (const auto& [t, c] : hiddenColumns())
         if (t.compare(table, Qt::CaseInsensitive) == 0 && c.compare(column, Qt::CaseInsensitive) == 0)
@@ -50,6 +33,6 @@ bool readable(const QString& table, const QString& column)
     return true;
 }
 
-bool changeable(const QString& table) { return known() && !unchangeableTables().contains(table, Qt::CaseInsensitive); }
+bool changeable(const QString& table) { return !unchangeableTables().contains(table, Qt::CaseInsensitive); }
 
 }  // namespace db::secrets

@@ -5,18 +5,18 @@
 // tables of its own; neither reaches the server's programs or files, the
 // other sessions, the guard itself, a password or the tables of users and
 // rights, and each stops at its time limit.
-#include "support/testdb.h"
 #include "pgguard_fixture.h"
 #include "storedpaths_fixture.h"
+#include "support/testdb.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
-#include "common/db/pgguard.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/programname.h"
 #include "common/settings.h"
+#include "guard/pgguard.h"
+#include "guard/storedsql.h"
 
 #include <QDir>
 #include <QElapsedTimer>

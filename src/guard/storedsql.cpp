@@ -1,15 +1,16 @@
-#include "common/db/storedsql.h"
+#include "guard/storedsql.h"
 
 #include "common/db/dberror.h"
+#include "common/db/guardhooks.h"
 #include "common/db/interrupt.h"
 #include "common/db/names.h"
 #include "common/db/odbcexec.h"
-#include "common/db/pgguard.h"
 #include "common/db/resident.h"
-#include "common/db/sqliteguard.h"
 #include "common/db/sqltext.h"
 #include "common/programname.h"
 #include "common/settings.h"
+#include "guard/pgguard.h"
+#include "guard/sqliteguard.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -91,7 +92,7 @@ DbError refusedByRules(const QString& what, const QString& refusal, const QStrin
 // holds no "{", and the driver runs exactly the text SQLite read.
 QString escapeRefusal(const QString& sql, StoredUse use)
 {
-    if (!sql.contains(QLatin1Char('{')))
+    if (!sql::rewrittenByDriver(sql, Engine::SQLite))
         return {};
     return QStringLiteral("A stored %1 may not hold the character { (the SQLite ODBC driver takes it for the start of "
                           "an escape such as {d ...} or {fn ...} and would run another text than the one checked; in "
@@ -121,6 +122,12 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
     const bool query = mode == sqliteguard::Mode::ReadOnly;
     const QString what = query ? QStringLiteral("query") : QStringLiteral("statement");
     const StoredUse use = query ? StoredUse::Query : StoredUse::Change;
+    if (!guardHooks())
+        throw DbError(errors::BadArgument,
+                      QStringLiteral("Stored %1s are not run: the program started without the guard of stored texts "
+                                     "(db::guard::registerGuard), so nothing would keep them from reading what they "
+                                     "may not.")
+                          .arg(what));
     if (!c.underSqliteGuard())
         throw DbError(errors::BadArgument,
                       QStringLiteral("Stored %1s are not run: the SQLite ODBC driver does not run on the program's "
@@ -655,16 +662,6 @@ QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, lo
         .arg(what, megabytes, sql.trimmed());
 }
 
-bool isSingleQuery(const QString& sql, Engine engine)
-{
-    // VALUES and TABLE read as queries too, but are no SELECT that the
-    // refusal's words could name.
-    const sql::Statement statement = sql::kindOf(sql, engine);
-    return statement.kind == sql::Kind::Query &&
-           (statement.verb == QLatin1String("select") || statement.verb == QLatin1String("with")) &&
-           storedTextRefusal(sql, engine, StoredUse::Query).isEmpty();
-}
-
 QString timeLimitKey(TimeLimit limit)
 {
     return limit == TimeLimit::Lookup ? QStringLiteral("QueryTimeLimit") : QStringLiteral("ReportTimeLimit");
@@ -684,7 +681,7 @@ std::chrono::milliseconds timeLimit(TimeLimit limit)
 
 Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
-    if (!isSingleQuery(sql, c.dialect().engine)) {
+    if (!sql::isSingleQuery(sql, c.dialect().engine)) {
         // What the author can mend says so; anything else is not a query.
         const QString escape = c.dialect().engine == Engine::SQLite ? escapeRefusal(sql, StoredUse::Query) : QString();
         throw DbError(errors::BadArgument,

@@ -10,10 +10,10 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/pgguard.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/settings.h"
+#include "guard/pgguard.h"
+#include "guard/storedsql.h"
 
 #include <QFile>
 #include <QRegularExpression>

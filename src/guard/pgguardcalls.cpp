@@ -1,4 +1,4 @@
-#include "common/db/pgguardcalls.h"
+#include "guard/pgguardcalls.h"
 
 namespace db::guard::calls {
 

@@ -1,11 +1,12 @@
-#include "common/db/pgguard.h"
+#include "guard/pgguard.h"
 
 #include "common/connstring.h"
 #include "common/db/dberror.h"
-#include "common/db/pgguardcalls.h"
-#include "common/db/secrets.h"
 #include "common/pair/primarywatch.h"
 #include "common/programname.h"
+#include "guard/pgguardcalls.h"
+#include "guard/secrets.h"
+#include "schema/secrets.h"
 
 #include <QRegularExpression>
 
@@ -468,9 +469,6 @@ QString createRole(const QString& role)
 // beside them. One statement, so that a start pays one round trip for it.
 QString grantsStatement()
 {
-    if (!secrets::known())
-        throw DbError(QStringLiteral("-1"), QStringLiteral("The program started without the list of what stored texts "
-                                                           "may not read (schema::registerTables): no grant was made."));
     QStringList hiddenTables, hiddenColumns, unchangeable, numbered, numbers;
     for (const QString& t : secrets::hiddenTables())
         hiddenTables << literal(t.toLower());
@@ -536,9 +534,9 @@ $d$)SQL")
 
 }  // namespace
 
-QString readerRole() { return QStringLiteral("corvalenta_reader"); }
+QString readerRole() { return schema::storedReaderRole(); }
 
-QString writerRole() { return QStringLiteral("corvalenta_writer"); }
+QString writerRole() { return schema::storedWriterRole(); }
 
 QStringList setupStatements(const QString& caller, const QString& schema, const QStringList& programTables,
                             const QStringList& programIndexes)

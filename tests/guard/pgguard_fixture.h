@@ -10,8 +10,8 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/names.h"
-#include "common/db/pgguard.h"
 #include "common/settings.h"
+#include "guard/pgguard.h"
 
 #include <QFile>
 #include <QStringList>

@@ -9,8 +9,8 @@
 #include "storedpaths_fixture.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/pgguard.h"
-#include "common/db/pgguardcalls.h"
+#include "guard/pgguard.h"
+#include "guard/pgguardcalls.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // reads no password or digest, the reports' included; and no stored change
 // moves a number that the program continues from the highest in use. What
 // the program's own tables are for stays open to them.
-#include "support/schemadb.h"
 #include "storedpaths_fixture.h"
+#include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
 #include "schema/maintenance.h"

@@ -1,8 +1,8 @@
-#include "common/db/sqliteguard.h"
+#include "guard/sqliteguard.h"
 
 #include "common/db/interrupt.h"
 #include "common/db/resident.h"
-#include "common/db/secrets.h"
+#include "guard/secrets.h"
 
 #include <sqlite3.h>
 

@@ -3,12 +3,12 @@
 // memory (measured as the process's: its result, the driver's copy of its
 // rows, SQLite's own while it runs), is stopped with a message that says so,
 // on either engine, and the connection goes on as before.
-#include "support/schemadb.h"
 #include "storedpaths_fixture.h"
+#include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/storedsql.h"
 #include "common/settings.h"
+#include "guard/storedsql.h"
 
 #include <QElapsedTimer>
 #include <QFile>

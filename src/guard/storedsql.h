@@ -66,19 +66,10 @@ QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, lo
 // behind it, which refuses a second statement with the same words.
 QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use);
 
-// Whether an administrator's stored query is one query as `engine` reads
-// it: storedTextRefusal lets it go, and past any blanks, comments and
-// parentheses it begins with SELECT, or with WITH (a common table
-// expression) that leads to a query and changes no rows (sql::kindOf).
-// This is the check executeStoredSelect makes, so a screen that stores
-// such a query checks with it too and the two cannot disagree; what keeps
-// a query from writing is the engine's own guard (executeReadOnly).
-bool isSingleQuery(const QString& sql, Engine engine);
-
 // Runs an administrator's stored query as it is stored, with `params`
 // bound to its "?" markers, but read-only (executeReadOnly), so that a
-// stored text can never change data. Refuses a text that isSingleQuery
-// refuses. Runs on an open connection that holds no transaction.
+// stored text can never change data. Refuses a text that
+// sql::isSingleQuery (common/db/sqltext) refuses. Runs on an open connection that holds no transaction.
 Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params = {},
                               TimeLimit limit = TimeLimit::Lookup);
 

@@ -4,11 +4,12 @@
 // text that does not begin with a query, never runs another text; a text
 // SQLite cannot read is refused before any of it runs; and no stored
 // statement puts an index, view or trigger under a program table's name.
-#include "support/schemadb.h"
 #include "storedpaths_fixture.h"
+#include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
-#include "common/db/sqliteguard.h"
+#include "common/db/sqltext.h"
+#include "guard/sqliteguard.h"
 
 #include <sqlite3.h>
 
@@ -117,7 +118,7 @@ TEST_F(StoredReading, TheDriverRunsExactlyTheTextSqliteRead)
                               .toStdString());
                 EXPECT_EQ(ran, "");
                 // The screen that stores a fee query refuses it as well.
-                EXPECT_FALSE(db::isSingleQuery(sql, db::Engine::SQLite));
+                EXPECT_FALSE(db::sql::isSingleQuery(sql, db::Engine::SQLite));
             } else {
                 EXPECT_EQ(message.toStdString(), "");
                 EXPECT_EQ(ran, sql.toStdString());

@@ -4,15 +4,15 @@
 // tables of its own but nothing else; each stops at its time limit, at the
 // user's Cancel, and while it waits for another workstation's lock; no
 // single call of a function outruns the limit.
-#include "support/schemadb.h"
 #include "storedpaths_fixture.h"
+#include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
 #include "common/settings.h"
+#include "guard/storedsql.h"
 
 #include <QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "common/db/sqlfill.h"
+#include "guard/sqlfill.h"
 
 #include "common/db/sqltext.h"
 

@@ -8,8 +8,8 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/storedsql.h"
 #include "common/db/transaction.h"
+#include "guard/storedsql.h"
 #include "support/storedguard.h"
 
 #include <QString>
