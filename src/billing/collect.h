@@ -1,15 +1,9 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 
 #include <cstdint>
-
-class QLineEdit;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace billing {
 

@@ -1,18 +1,9 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 
 #include <QStringList>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace doctor {
 

@@ -1,18 +1,10 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 
 #include <QList>
 #include <QStringList>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace doctor {
 

@@ -12,6 +12,22 @@ namespace {
 
 using K = CellKind;
 
+// The lab tests and the services billed to a patient: the bill lines of one
+// type (LabServD1.type, our own fixed word), with the bill's referring doctor.
+TabularView billedLinesView(const QString& name, const QString& lineType)
+{
+    return {name, QStringLiteral("Enter the Reg No "), 10,
+            {{QStringLiteral("Date"), 1000, K::Date}, {QStringLiteral("Item Name"), 2500},
+             {QStringLiteral("Ref Doctor"), 2000}, {QStringLiteral("Qty"), 600, K::Number},
+             {QStringLiteral("Doctor"), 2000}, {QStringLiteral("Print Name"), 2000},
+             {QStringLiteral("Receipt No"), 1500, K::Number}},
+            QStringLiteral("select d.dateup, d.particular, m.doctor, d.qty, d.Doctor, d.PrintName, d.Receiptno "
+                           "from LabServD1 d join LabServiceM m on m.ICode = d.ICode "
+                           "where d.Active = 'T' and d.type = '%1' and m.Active = 'T' and m.RFCode = ? "
+                           "order by d.dateup desc")
+                .arg(lineType)};
+}
+
 const TabularView Views[] = {
     {QStringLiteral("Past Ailments"), QStringLiteral("Enter the Reg No"), 10,
      {{QStringLiteral("Date"), 900, K::Date}, {QStringLiteral("Time"), 1100, K::Time},
@@ -26,24 +42,8 @@ const TabularView Views[] = {
       {QStringLiteral("Expiry"), 1000, K::Date}, {QStringLiteral("Time"), 1000}},
      QStringLiteral("select DateUp, itemname, qty, batch, expirydate, Code from PharmacyD "
                     "where Active = 'T' and RFICode = ? order by DateUp, Code desc")},
-    {QStringLiteral("Lab Tests"), QStringLiteral("Enter the Reg No "), 10,
-     {{QStringLiteral("Date"), 1000, K::Date}, {QStringLiteral("Item Name"), 2500},
-      {QStringLiteral("Ref Doctor"), 2000}, {QStringLiteral("Qty"), 600, K::Number},
-      {QStringLiteral("Doctor"), 2000}, {QStringLiteral("Print Name"), 2000},
-      {QStringLiteral("Receipt No"), 1500, K::Number}},
-     QStringLiteral("select d.dateup, d.particular, m.doctor, d.qty, d.Doctor, d.PrintName, d.Receiptno "
-                    "from LabServD1 d join LabServiceM m on m.ICode = d.ICode "
-                    "where d.Active = 'T' and d.type = 'LAB' and m.Active = 'T' and m.RFCode = ? "
-                    "order by d.dateup desc")},
-    {QStringLiteral("Services"), QStringLiteral("Enter the Reg No "), 10,
-     {{QStringLiteral("Date"), 1000, K::Date}, {QStringLiteral("Item Name"), 2500},
-      {QStringLiteral("Ref Doctor"), 2000}, {QStringLiteral("Qty"), 600, K::Number},
-      {QStringLiteral("Doctor"), 2000}, {QStringLiteral("Print Name"), 2000},
-      {QStringLiteral("Receipt No"), 1500, K::Number}},
-     QStringLiteral("select d.dateup, d.particular, m.doctor, d.qty, d.Doctor, d.PrintName, d.Receiptno "
-                    "from LabServD1 d join LabServiceM m on m.ICode = d.ICode "
-                    "where d.Active = 'T' and d.type = 'Service' and m.Active = 'T' and m.RFCode = ? "
-                    "order by d.dateup desc")},
+    billedLinesView(QStringLiteral("Lab Tests"), QStringLiteral("LAB")),
+    billedLinesView(QStringLiteral("Services"), QStringLiteral("Service")),
     {QStringLiteral("Lab Values"), QStringLiteral("Enter the Reg No "), 10,
      {{QStringLiteral("Date"), 1000, K::Date}, {QStringLiteral("Time"), 1000},
       {QStringLiteral("Lab Item"), 2000}, {QStringLiteral("Test Name"), 2000},

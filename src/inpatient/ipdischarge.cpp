@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -62,7 +63,7 @@ IPDischarge::IPDischarge() : StayForm(QStringLiteral("IPDischarge"))
     pairCaptions({{"Label1", FICode}, {"Label2", FRDICode}, {"Label3", FName}, {"Label4", FAge}, {"Label5", Fadd1},
                   {"Label6", FCompany}, {"Label7", FWard}, {"Label8", FBedno}, {"Label9", FDOD}, {"Label10", BType}});
 
-    chainTabOrder({FICode, FRDICode, FDOD, FTOD, BType, BBill, BDischarge, BExit});
+    ui::chainTabOrder({FICode, FRDICode, FDOD, FTOD, BType, BBill, BDischarge, BExit});
     connect(BBill, &QPushButton::clicked, this, [this] { processBill(); });
     connect(BDischarge, &QPushButton::clicked, this, [this] { discharge(); });
     connect(BExit, &QPushButton::clicked, this, [this] { close(); });
@@ -72,7 +73,7 @@ void IPDischarge::onLoad()
 {
     centreOnScreen();
     ui::runLoadSteps({[&] {
-        showPictures({BDischarge, BExit});
+        ui::showPlainPictures(this, {BDischarge, BExit});
         BBill->setIcon(ui::picture(QStringLiteral("Lbutton.jpg")));
     }});
     BBill->setEnabled(false);

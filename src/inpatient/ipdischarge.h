@@ -1,11 +1,8 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "inpatient/admitted.h"
 #include "inpatient/stayform.h"
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 namespace inpatient {
 

@@ -1,17 +1,7 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace inpatient {
 

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "inpatient/admitted.h"
 #include "registration/patient.h"
 
 #include <optional>
-
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace db {
 class Connection;

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -80,8 +81,8 @@ IPTransfer::IPTransfer() : StayForm(QStringLiteral("IPTransfer"))
     ui::setTwipsGeometry(BedClose, 2160, bedFrameHeight(0) - 350, 1000, 315);
     BedFrame->hide();
 
-    chainTabOrder({FICode, FRDICode, FName, FCompany, FBaby, FDAdmitted, FTAdmitted, FWard, FDOD, FTOD, BTransfer,
-                   BExit});
+    ui::chainTabOrder({FICode, FRDICode, FName, FCompany, FBaby, FDAdmitted, FTAdmitted, FWard, FDOD, FTOD, BTransfer,
+                       BExit});
     connect(FWard, &QComboBox::activated, this, [this] { showBeds(); });
     connect(BedClose, &QPushButton::clicked, this, [this] { closeBeds(); });
     connect(BTransfer, &QPushButton::clicked, this, [this] { transfer(); });
@@ -92,7 +93,7 @@ void IPTransfer::onLoad()
 {
     centreOnScreen();
     ui::runLoadSteps({[&] {
-        showPictures({BTransfer, BExit, BedClose});
+        ui::showPlainPictures(this, {BTransfer, BExit, BedClose});
         for (QPushButton* b : BA)
             b->setIcon(ui::picture(QStringLiteral("button.jpg")));
     }});

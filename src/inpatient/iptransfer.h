@@ -1,11 +1,7 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "inpatient/stayform.h"
-
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QPushButton;
 
 namespace inpatient {
 

@@ -3,13 +3,10 @@
 #include "common/clock.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
-#include "common/ui/steps.h"
-#include "common/ui/twips.h"
 #include "registration/patient.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace inpatient {
 
@@ -37,23 +34,6 @@ void StayForm::setMomentNow()
 {
     FDOD->setText(rt::dateText(Clock::today()));
     FTOD->setText(Clock::time().toString(QStringLiteral("HH:mm")));
-}
-
-void StayForm::chainTabOrder(std::initializer_list<QWidget*> widgets)
-{
-    QWidget* before = nullptr;
-    for (QWidget* w : widgets) {
-        if (before)
-            setTabOrder(before, w);
-        before = w;
-    }
-}
-
-void StayForm::showPictures(std::initializer_list<QPushButton*> buttons)
-{
-    ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-    for (QPushButton* b : buttons)
-        b->setIcon(ui::picture(QStringLiteral("button.jpg")));
 }
 
 int StayForm::typedPatient()

@@ -1,14 +1,10 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "common/ui/registry.h"
 
 #include <QString>
-
-#include <initializer_list>
-
-class QLineEdit;
-class QPushButton;
 
 namespace inpatient {
 
@@ -55,10 +51,6 @@ protected:
     void placeMoment(int dateLeft, int timeLeft, int top);
     // Sets FDOD and FTOD to now.
     void setMomentNow();
-    // The Tab key visits `widgets` in this order.
-    void chainTabOrder(std::initializer_list<QWidget*> widgets);
-    // The background picture, and the picture of a plain button on `buttons`.
-    void showPictures(std::initializer_list<QPushButton*> buttons);
 
     // The number typed in FICode; 0, said as "Invalid Patient ID", when it
     // is none.

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 
 #include <QString>
 
 #include <cstdint>
-
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace inpatient {
 

@@ -1,17 +1,10 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "lab/composition.h"
 
 #include <vector>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace lab {
 

@@ -1,17 +1,9 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 
 #include <optional>
-
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace lab {
 

@@ -2,6 +2,7 @@
 
 #include "common/db/connection.h"
 #include "common/runtime.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -74,10 +75,8 @@ BedM::BedM() : ui::Form(QStringLiteral("BedM"))
     BSave = placed<QPushButton>(7320, 4440, 1035, 375, QStringLiteral("BSave"), QStringLiteral("&Save"));
     BExit = placed<QPushButton>(7320, 4920, 1035, 375, QStringLiteral("BExit"), QStringLiteral("E&xit"));
 
-    const QList<QWidget*> order{FCompany, FWard, TbedNo, TCharges, TNCharges, BSave, BExit,
-                                sl, bedno, Charges, nCharges, FBedCharges, FNursingCharges};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    ui::chainTabOrder({FCompany, FWard, TbedNo, TCharges, TNCharges, BSave, BExit, sl, bedno, Charges, nCharges,
+                       FBedCharges, FNursingCharges});
 
     rows_ = new ParallelLists(this);
     rows_->addLeader(sl);
@@ -115,11 +114,7 @@ void BedM::onLoad()
 void BedM::loadForm()
 {
     ui::runLoadSteps({
-        [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BSave, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
-        },
+        [&] { ui::showPlainPictures(this, {BSave, BExit}); },
         [&] {
             const QSignalBlocker b1(FCompany), b2(FWard);
             FCompany->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/names.h"
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "masters/doctorm_data.h"
 
@@ -8,10 +9,6 @@
 
 #include <optional>
 #include <vector>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 namespace db {
 class Connection;

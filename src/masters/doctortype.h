@@ -1,17 +1,10 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "masters/doctortype_data.h"
 
 #include <optional>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace masters {
 

@@ -1,16 +1,11 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "masters/itemsm_data.h"
 
 #include <QDateTime>
 #include <optional>
-
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace masters {
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "masters/tariffs.h"
 
@@ -8,17 +9,6 @@
 
 #include <functional>
 #include <optional>
-
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace masters {
 

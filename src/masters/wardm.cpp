@@ -4,11 +4,11 @@
 
 #include "common/db/connection.h"
 #include "common/runtime.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
-#include "common/ui/twips.h"
 #include "masters/parallellists.h"
 
 #include <QComboBox>
@@ -62,10 +62,8 @@ WardM::WardM() : ui::Form(QStringLiteral("WardM"))
     pairCaptions({{"Label1", CCompany}, {"Label2", ListWard}, {"Label3", LWard}, {"Label4", LNoofBeds},
                   {"Label5", LWardAdvance}});
 
-    const QList<QWidget*> order{CCompany, TCategory, TWard, TNoofBeds, TWardAdvance, BSave, BExit, WAdd,
-                                NewWard, WDel, ListWard, LWard, LNoofBeds, LWardAdvance, CADD};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    ui::chainTabOrder({CCompany, TCategory, TWard, TNoofBeds, TWardAdvance, BSave, BExit, WAdd, NewWard, WDel,
+                       ListWard, LWard, LNoofBeds, LWardAdvance, CADD});
 
     rows_ = new ParallelLists(this);
     rows_->addColumn(LWard, TWard);
@@ -100,11 +98,7 @@ void WardM::onLoad()
 void WardM::loadLists()
 {
     ui::runLoadSteps({
-        [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {NewWard, WAdd, WDel, CADD, BSave, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
-        },
+        [&] { ui::showPlainPictures(this, {NewWard, WAdd, WDel, CADD, BSave, BExit}); },
         [&] {
             const QSignalBlocker block(CCompany);
             CCompany->clear();

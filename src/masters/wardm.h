@@ -1,16 +1,11 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "masters/wardm_data.h"
 
 #include <optional>
 #include <vector>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace masters {
 

@@ -1,13 +1,8 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "messaging/mail.h"
-
-class QLabel;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace messaging {
 

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "messaging/mail.h"
 
 #include <QList>
 
 #include <optional>
-
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace messaging {
 

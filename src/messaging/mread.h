@@ -1,8 +1,7 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
-
-class QLabel;
 
 namespace messaging {
 

@@ -1,19 +1,10 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "registration/patient.h"
 
 #include <optional>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-
-namespace ui {
-class ClickLabel;
-}
 
 namespace registration {
 

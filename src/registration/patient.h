@@ -15,17 +15,12 @@
 
 namespace registration {
 
-// The current RegM row of one patient, every column in table order. Texts
-// are trimmed; a Null text reads as empty, a Null date as an invalid QDate
-// and a Null number as 0 (isNull() tells a Null from a stored value).
-struct PatientRow {
-    int icode = 0;
-    QString code;
+// The particulars of a patient that his register row and the registration
+// form both hold as plain text, named as the RegM columns they come from.
+struct PatientParticulars {
     QString name;
-    QDate dob;
     QString tob;
     QString sex;
-    QDate dt;  // registration date
     QString add1;
     QString add2;
     QString city;
@@ -34,16 +29,27 @@ struct PatientRow {
     QString religion;
     QString nation;
     QString company;  // the patient category
-    QString ward;
     QString income;
     QString occupation;
     QString ailgment;
-    QDate doa;
     QString toa;
     QString kinName;
     QString kinAdd1;
     QString kinAdd2;
     QString bloodGrp;
+};
+
+// The current RegM row of one patient: every column, the text particulars
+// among them. Texts are trimmed; a Null text reads as empty, a Null date as
+// an invalid QDate and a Null number as 0 (isNull() tells a Null from a
+// stored value).
+struct PatientRow : PatientParticulars {
+    int icode = 0;
+    QString code;
+    QDate dob;
+    QDate dt;  // registration date
+    QString ward;
+    QDate doa;
     QString alive;
     QString status;  // 'T' registered, 'A' admitted, 'D' discharged
     int motherId = 0;

@@ -1,15 +1,7 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-
-namespace ui {
-class FlexGrid;
-}
 
 namespace registration {
 

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "registration/patient.h"
 
 #include <array>
 #include <optional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-namespace ui {
-class ClickLabel;
-}
 
 namespace registration {
 

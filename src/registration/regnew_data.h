@@ -15,31 +15,13 @@
 
 namespace registration {
 
-// What the registration form holds at the save, as the clerk left it.
-struct RegistrationValues {
+// What the registration form holds at the save, as the clerk left it: the
+// text particulars (company: the category chosen, empty when none) and these.
+struct RegistrationValues : PatientParticulars {
     QString number;         // TICode: empty or 0 for a new patient
     int loadedPatient = 0;  // the patient the last Enter in TICode loaded, 0 for none
-    QString name;
     QString dob;            // dd/mm/yyyy
-    QString tob;
-    QString sex;
-    QString add1;
-    QString add2;
-    QString city;
-    QString pin;
-    QString phone;
-    QString religion;
-    QString nation;
-    QString company;        // the category chosen, empty when none
-    QString income;
-    QString occupation;
-    QString ailgment;
     QString doa;            // dd/mm/yyyy
-    QString toa;
-    QString kinName;
-    QString kinAdd1;
-    QString kinAdd2;
-    QString bloodGrp;
     QString status;         // BAdmitted: the status of a patient not yet registered
     QString motherId;       // TMotherID
     bool specialShown = false;

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "schema/hospitaldetails_data.h"
 
 #include <optional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace schema {
 

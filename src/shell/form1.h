@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "shell/startcheck.h"
 
@@ -10,12 +11,6 @@
 #include <functional>
 #include <vector>
 
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QTimer;
 
 namespace shell {

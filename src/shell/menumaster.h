@@ -1,13 +1,9 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace db {
 class Connection;

@@ -1,17 +1,12 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "shell/usermaster_data.h"
 
 #include <QStringList>
 
 #include <optional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace shell {
 

@@ -3,19 +3,13 @@
 #include "reports/designer/designerwidgets.h"
 #include "reports/store/reportdefinition.h"
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/scaling.h"
 
 #include <QGroupBox>
 #include <QStringList>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 class QScrollBar;
-class QTextEdit;
 
 namespace reports {
 

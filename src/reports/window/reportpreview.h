@@ -1,14 +1,14 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QLabel;
 class QPrintPreviewWidget;
 class QPrinter;
-class QPushButton;
 
 namespace reports {
 

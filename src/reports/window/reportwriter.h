@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 #include "reports/designer/designerframe.h"
 #include "reports/engine/footerstate.h"
@@ -13,14 +14,6 @@
 
 #include <array>
 #include <memory>
-
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTextEdit;
 
 namespace reports {
 
