@@ -121,18 +121,19 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
 {
     const bool query = mode == sqliteguard::Mode::ReadOnly;
     const QString what = query ? QStringLiteral("query") : QStringLiteral("statement");
+    const QString whats = query ? QStringLiteral("queries") : QStringLiteral("statements");
     const StoredUse use = query ? StoredUse::Query : StoredUse::Change;
     if (!guardHooks())
         throw DbError(errors::BadArgument,
-                      QStringLiteral("Stored %1s are not run: the program started without the guard of stored texts "
+                      QStringLiteral("Stored %1 are not run: the program started without the guard of stored texts "
                                      "(db::guard::registerGuard), so nothing would keep them from reading what they "
                                      "may not.")
-                          .arg(what));
+                          .arg(whats));
     if (!c.underSqliteGuard())
         throw DbError(errors::BadArgument,
-                      QStringLiteral("Stored %1s are not run: the SQLite ODBC driver does not run on the program's "
+                      QStringLiteral("Stored %1 are not run: the SQLite ODBC driver does not run on the program's "
                                      "SQLite library, so nothing would keep them from writing files or loading code.")
-                          .arg(what));
+                          .arg(whats));
     if (const QString refusal = escapeRefusal(sql, use); !refusal.isEmpty())
         throw DbError(errors::BadArgument, refusal);
     sqliteguard::Reading reading;
