@@ -37,7 +37,6 @@
 #include "registration/psearch.h"
 #include "registration/psearch_data.h"
 #include "schema/indexes.h"
-#include "schema/maintenance.h"
 
 #include <QApplication>
 #include <QCheckBox>

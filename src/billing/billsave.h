@@ -17,7 +17,7 @@ struct ChargedAdmission {
     int episode = 0;
 };
 
-// How every bill's save begins: one transaction that locks the receipt
+// How the services and pharmacy bills' saves begin: one transaction that locks the receipt
 // series first, then the bill's own `tables` and, for a bill charged to an
 // admission, the stays; inside it, the admission must still be the one the
 // form loaded, and the bill takes its receipt number. Once the stay is
@@ -30,7 +30,6 @@ public:
     BillSave(db::Connection& c, const QStringList& tables, const std::optional<ChargedAdmission>& admission);
 
     const ledger::ReceiptSeries& series() const { return series_; }
-    int receiptNo() const { return series_.receiptNo(); }
     void commit() { tx_.commit(); }
 
 private:

@@ -6,6 +6,7 @@
 #include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -165,9 +166,7 @@ void Payments::onLoad()
 {
     centreOnScreen();
     ui::runLoadSteps({[&] {
-        ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-        for (QPushButton* b : {BClear, BSave, BAddSection, BAll, BInPatient, BOutPatient, FrBCancel, FrBSave, BExit})
-            b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+        ui::showPlainPictures(this, {BClear, BSave, BAddSection, BAll, BInPatient, BOutPatient, FrBCancel, FrBSave, BExit});
         BSearch->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
         BInventory->setIcon(ui::picture(QStringLiteral("Lbutton.jpg")));
     }});

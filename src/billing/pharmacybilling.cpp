@@ -8,6 +8,7 @@
 #include "common/typednumber.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -153,9 +154,7 @@ void PharmacyBilling::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BremoveItem, BSave, BClear, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BremoveItem, BSave, BClear, BExit});
             BSearch->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
         },
         [&] {

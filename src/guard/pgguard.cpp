@@ -29,8 +29,9 @@ QString literal(const QString& text)
 // Written into every function of the guard: weakness() finds a guard made
 // by an earlier version of the program (whose change procedure ran every
 // statement of a text, or let a text change the session's settings, or
-// whose read sent a result of any size) by its lack.
-const QString Made = QStringLiteral("-- corvalenta_guard 5");
+// whose read sent a result of any size, or whose read and change failed on
+// a prepared text that a twice-cancelled run left behind) by its lack.
+const QString Made = QStringLiteral("-- corvalenta_guard 6");
 
 // The name under which the guard's functions prepare a stored text for the
 // one run of it (a prepared statement lets the server read each value, given

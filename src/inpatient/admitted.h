@@ -23,9 +23,6 @@ namespace inpatient {
 // the global lock order: BedM, IPPatientD, RegD, RegM.
 QStringList inpatientLockTables();
 
-// The current bed stay is registration::openAdmission: the bills read it
-// too, and find it as these screens do.
-
 // The current bed stay of one episode, as a transfer or discharge finds it
 // inside its save: the stay's number and where it lies (trimmed).
 struct EpisodeStay {

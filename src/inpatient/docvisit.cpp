@@ -4,9 +4,9 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
-#include "common/typednumber.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -98,10 +98,8 @@ DocVisit::DocVisit() : ui::Form(QStringLiteral("DocVisit"))
     Fgrid->setRows(10);
     Fgrid->setCols(9);
 
-    const QWidget* const order[] = {FRFICode, FName,  FWard,        FCategory, FRDICode,   LDoctor, Fgrid,
-                                    BClear,   BSave, BExit,        FTotalAmount, BRemove, LVisitType, FCredit};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    ui::chainTabOrder({FRFICode, FName,  FWard,        FCategory, FRDICode,   LDoctor, Fgrid,
+                       BClear,   BSave, BExit,        FTotalAmount, BRemove, LVisitType, FCredit});
 
     FRFICode->installEventFilter(this);
     FCredit->installEventFilter(this);
@@ -137,9 +135,7 @@ void DocVisit::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BRemove, BClear, BSave, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BRemove, BClear, BSave, BExit});
         },
         [&] { ResetVisitGrid(); },
         [&] { LVisitType->hide(); },

@@ -90,11 +90,6 @@ IPDischarge* IPDischarge::openForPatient(int patient)
     return openFor<IPDischarge>(QStringLiteral("IPDischarge"), patient);
 }
 
-void IPDischarge::setNow()
-{
-    setMomentNow();
-}
-
 void IPDischarge::forget()
 {
     patient_ = 0;

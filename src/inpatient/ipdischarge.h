@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/ui/controls_fwd.h"
 #include "inpatient/admitted.h"
 #include "inpatient/stayform.h"
 
@@ -36,14 +35,13 @@ public:
     QPushButton* BDischarge;
     QPushButton* BExit;
 
-    void setNow();                 // any key in FICode
     void lookup() override;        // Enter in FICode
     bool processBill();            // "Process IP Bill": true when stamped, run and printed
     bool discharge();              // "Discharge": true when the patient was discharged
 
 protected:
     void onLoad() override;
-    void patientKey() override { setNow(); }
+    void patientKey() override { setMomentNow(); }  // any key in FICode
 
 private:
     void forget();

@@ -5,6 +5,7 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/rights.h"
@@ -163,14 +164,12 @@ IPPStat::IPPStat() : ui::Form(QStringLiteral("IPPStat"))
     ui::setTwipsGeometry(BedClose, 4440, bedFrameHeight(0) - 350, 1000, 375);
     BedFrame->hide();
 
-    const QWidget* const order[] = {FWard,     FPatient0, FPatient1,  BBed,        BIPTransfer, BIPService,
-                                    BDoctorVisit, BPharmacy, BDischarge, BWardDet, BRefresh,  SRFICode,
-                                    FRDICode,  IName,     IAge,       ICategory,   IMotherICode, IWard,
-                                    IBedno,    Iadmitted, IDischarge, IAdd1,       IAdd2,       ICity,
-                                    IPin,      IPhone,    IAilgnment, IDepartment, IDoctor,     IAproxBill,
-                                    BExit};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    ui::chainTabOrder({FWard,     FPatient0, FPatient1,  BBed,        BIPTransfer, BIPService,
+                       BDoctorVisit, BPharmacy, BDischarge, BWardDet, BRefresh,  SRFICode,
+                       FRDICode,  IName,     IAge,       ICategory,   IMotherICode, IWard,
+                       IBedno,    Iadmitted, IDischarge, IAdd1,       IAdd2,       ICity,
+                       IPin,      IPhone,    IAilgnment, IDepartment, IDoctor,     IAproxBill,
+                       BExit});
 
     for (QWidget* w : std::initializer_list<QWidget*>{SRFICode, FPatient0, FPatient1})
         w->installEventFilter(this);

@@ -4,6 +4,7 @@
 #include "common/db/connection.h"
 #include "common/db/names.h"
 #include "common/runtime.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -133,11 +134,9 @@ IPReg::IPReg() : ui::Form(QStringLiteral("IPReg"))
     BAdvance->setEnabled(false);
     BSave->setEnabled(false);
 
-    QWidget* const order[] = {FRegno, FCompany, FWard, FTime, FName, Fadd1, Fadd2, FCity, FPin, FBedno, FDoctor,
-                              BSave, FToday, BAdvance, BExit, FAge, BClear, Charges, nCharges, Others, FAddlDoc,
-                              BSearch};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    ui::chainTabOrder({FRegno, FCompany, FWard, FTime, FName, Fadd1, Fadd2, FCity, FPin, FBedno, FDoctor,
+                       BSave, FToday, BAdvance, BExit, FAge, BClear, Charges, nCharges, Others, FAddlDoc,
+                       BSearch});
     for (QWidget* w : {static_cast<QWidget*>(FRegno), static_cast<QWidget*>(FCompany), static_cast<QWidget*>(FWard),
                        static_cast<QWidget*>(FBedno), static_cast<QWidget*>(FDoctor)})
         w->installEventFilter(this);

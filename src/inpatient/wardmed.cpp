@@ -4,9 +4,9 @@
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/session.h"
-#include "common/typednumber.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -124,9 +124,7 @@ void WardMed::onLoad()
     showMaximized();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BremoveItem, BSave, BClear, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BremoveItem, BSave, BClear, BExit});
         },
         [&] { FromWard->clear(); },
         ui::onR([&](db::Connection& r) {

@@ -2,6 +2,7 @@
 
 #include "common/runtime.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/rights.h"
 #include "common/ui/steps.h"
@@ -104,9 +105,7 @@ void LabGroup::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BClear, BSave, BExit, BOK})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BClear, BSave, BExit, BOK});
         },
         [&] { BSave->setEnabled(false); },
         [&] {

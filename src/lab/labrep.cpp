@@ -3,6 +3,7 @@
 #include "common/runtime.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -151,9 +152,7 @@ void LabRep::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BRemoveRow, BClear, BSave, BExit, BModify})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BRemoveRow, BClear, BSave, BExit, BModify});
             for (QPushButton* b : {BAddNew, BSearch})
                 b->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
         },

@@ -3,6 +3,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/typednumber.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/scaling.h"
 #include "common/ui/lists.h"
@@ -109,9 +110,7 @@ void DepartmentM::loadSteps()
 {
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BSave, Badd, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BSave, Badd, BExit});
         },
         [&] {
             loaded_.reset();

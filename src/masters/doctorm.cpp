@@ -3,6 +3,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/ui/controls.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -165,9 +166,7 @@ void Form2_DoctorM::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BClear, Save, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BClear, Save, BExit});
             for (QPushButton* b : {BDeptAdd, BDoctype})
                 b->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
         },

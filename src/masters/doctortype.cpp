@@ -5,6 +5,7 @@
 #include "common/typednumber.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -130,9 +131,7 @@ void F_DoctorType::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BClear, BSave, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BClear, BSave, BExit});
         },
         [&] {
             Fgrid->setRows(1);

@@ -5,6 +5,7 @@
 #include "common/db/names.h"
 #include "common/runtime.h"
 #include "common/session.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -166,9 +167,7 @@ void ItemsM::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BRefresh, BSave, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BRefresh, BSave, BExit});
             for (QPushButton* b : {BUnitAdd, BCategoryAdd})
                 b->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
         },

@@ -20,7 +20,6 @@ public:
     // also reads and deletes.
     explicit MailBoxList(MailBox box);
 
-    MailBox box() const { return box_; }
 
     QLabel* Label1;
     ui::FlexGrid* Grid;  // named "Ginbox" in the trash, "Gsent" in the sent view

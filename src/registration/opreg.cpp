@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "common/typednumber.h"
 #include "common/ui/controls.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -127,11 +128,9 @@ OPReg::OPReg() : ui::Form(QStringLiteral("OPReg"))
     BExit = placed<QPushButton>(5760, 5700, 1500, 480, QStringLiteral("BExit"), QStringLiteral("E&xit"));
     BSave->setEnabled(false);
 
-    const QWidget* const order[] = {FCompany, FWard, FICode, BSearch, FName, FAge, FSex, FDOB, FTOB, FDoctor,
-                                    FDepartment, FAilment, FVisit, FDisplay, FRegFee, FConsult, FCredit,
-                                    BClear, BSave, BExit};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    ui::chainTabOrder({FCompany, FWard, FICode, BSearch, FName, FAge, FSex, FDOB, FTOB, FDoctor,
+                       FDepartment, FAilment, FVisit, FDisplay, FRegFee, FConsult, FCredit,
+                       BClear, BSave, BExit});
     for (QWidget* w : std::initializer_list<QWidget*>{FICode, FCompany, FWard, FName, FDOB, FAge, FDoctor, FVisit,
                                                       FDepartment, FAilment})
         w->installEventFilter(this);

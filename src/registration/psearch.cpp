@@ -5,6 +5,7 @@
 #include "common/runtime.h"
 #include "common/ui/busy.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
@@ -115,9 +116,7 @@ void PSearch::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BSearch, OK})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BSearch, OK});
         },
         ui::onR([&](db::Connection& r) {
             ToReg->setText(highestPatientNumber(r));

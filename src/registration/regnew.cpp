@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/ui/controls.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "common/ui/rights.h"
@@ -162,12 +163,10 @@ void RegNew::placeControls()
                   {"LSpecial1", FSpecial[0]}, {"LSpecial2", FSpecial[1]}, {"LSpecial3", FSpecial[2]},
                   {"LSpecial4", FSpecial[3]}});
 
-    const QList<QWidget*> order{TICode, BSearch, BBaby, TName, TSex, TAge, TDOB, TTOB, Tadd1, Tadd2, TCity, TPin,
-                                TPhone, TAilgment, TBloodGrp, TCompany, TDOA, TTOA, TMotherID, BAdmitted, TReligion,
-                                TNation, TIncome, TOccupation, TKinName, TKinAdd1, TkinAdd2, FSpecial[0], FSpecial[1],
-                                FSpecial[2], FSpecial[3], BClear, BOpReg, BIpReg, BSave, BExit};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    ui::chainTabOrder({TICode, BSearch, BBaby, TName, TSex, TAge, TDOB, TTOB, Tadd1, Tadd2, TCity, TPin,
+                       TPhone, TAilgment, TBloodGrp, TCompany, TDOA, TTOA, TMotherID, BAdmitted, TReligion,
+                       TNation, TIncome, TOccupation, TKinName, TKinAdd1, TkinAdd2, FSpecial[0], FSpecial[1],
+                       FSpecial[2], FSpecial[3], BClear, BOpReg, BIpReg, BSave, BExit});
 }
 
 void RegNew::onLoad()
@@ -175,9 +174,7 @@ void RegNew::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BOpReg, BClear, BIpReg, BSave, BExit, BBaby})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BOpReg, BClear, BIpReg, BSave, BExit, BBaby});
             BSearch->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
         },
         [&] {

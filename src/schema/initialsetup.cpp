@@ -6,6 +6,7 @@
 #include "common/dialogue.h"
 #include "common/password.h"
 #include "common/runtime.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -101,9 +102,7 @@ void F_InitialSetup::onLoad()
     centreOnScreen();
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {TestTables, BAdvanced, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {TestTables, BAdvanced, BExit});
         },
         ui::onR([&](db::Connection& r) {
             if (!tableExists(r, QStringLiteral("HospitalM")))

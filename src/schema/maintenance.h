@@ -88,7 +88,7 @@ void registerTables();
 // stored texts, a library above this one, registers here at start
 // (db::guard::registerGuard) the making of what administrators' stored
 // texts run under on PostgreSQL and of the grants on the program's tables
-// (db::guard::ensure); what the server refuses is passed over. Without it
+// (db::guard::prepareForProgram); what the server refuses is passed over. Without it
 // Update makes neither, and where the guard was never made no stored text
 // runs on PostgreSQL.
 void setAfterUpdate(QStringList (*step)(db::Connection& c));

@@ -6,6 +6,7 @@
 #include "common/ui/celltyping.h"
 #include "common/ui/controls.h"
 #include "common/ui/flexgrid.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
 #include "common/ui/scaling.h"
@@ -138,9 +139,7 @@ void Settings::onLoad()
             BAddHelp->hide();
             BDisplay->hide();
             ShortMenu->hide();
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BTOK, BTCancel, BHELP, BDisplay, BSExit, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BTOK, BTCancel, BHELP, BDisplay, BSExit, BExit});
         },
         [&] {
             Fgrid->setRows(10);

@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/runtime.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/rights.h"
@@ -81,9 +82,7 @@ void MenuMaster::reload()
 {
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BSave, BDelete, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BSave, BDelete, BExit});
             FName->clear();
             FRemarks->clear();
         },

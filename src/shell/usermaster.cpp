@@ -4,6 +4,7 @@
 #include "common/db/names.h"
 #include "common/password.h"
 #include "common/runtime.h"
+#include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/lists.h"
 #include "common/ui/msgbox.h"
@@ -129,9 +130,7 @@ void UserMaster::reload()
 {
     ui::runLoadSteps({
         [&] {
-            ui::setBackgroundPicture(this, QStringLiteral("all.jpg"));
-            for (QPushButton* b : {BNewUser, BSavePassword, BSaveRights, Badd, BAllMove, BRemove, BRemoveMove, BCExit, BExit})
-                b->setIcon(ui::picture(QStringLiteral("button.jpg")));
+            ui::showPlainPictures(this, {BNewUser, BSavePassword, BSaveRights, Badd, BAllMove, BRemove, BRemoveMove, BCExit, BExit});
             BNewDept->setIcon(ui::picture(QStringLiteral("Sbutton.jpg")));
         },
         [&] {

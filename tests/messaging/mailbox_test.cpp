@@ -292,6 +292,8 @@ TEST_F(MailBox, DeleteMovesTheMailReadToTheTrashAndNoOther)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->windowTitle(), QStringLiteral("Message box - Trash"));
     EXPECT_EQ(t->Label1->text(), QStringLiteral("TRASH"));
+    // The grids keep the names they had as screens of their own.
+    EXPECT_EQ(t->Grid->objectName(), QStringLiteral("Ginbox"));
     EXPECT_EQ(headings(t->Grid), headings(f->Ginbox));
     EXPECT_EQ(t->Grid->rows(), 2);
     EXPECT_EQ(rowText(t->Grid, 1), QStringLiteral("N|C|Stock|11/12/2026|10:00:00|body"));
@@ -481,6 +483,7 @@ TEST_F(MailBox, SentViewListsTheUsersMailAndEmptyListsSaySo)
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->windowTitle(), QStringLiteral("Message box - Sent"));
     EXPECT_EQ(sent->size(), QSize(ui::px(8775), ui::px(5835)));
+    EXPECT_EQ(sent->Grid->objectName(), QStringLiteral("Gsent"));
     EXPECT_EQ(headings(sent->Grid), (QStringList{"", "To", "Subject", "Date", "Time", "Time"}));
     EXPECT_EQ(rowText(sent->Grid, 1), QStringLiteral("||No mail sent|||"));
     sent->close();

@@ -10,7 +10,7 @@
 //
 // A program that registered none still connects, but no connection of it
 // comes under the guard (Connection::underSqliteGuard): every stored text
-// is then refused rather than run unprotected.
+// on SQLite is then refused rather than run unprotected.
 
 #include <QString>
 
