@@ -1,12 +1,13 @@
 // What the guard of an administrator's stored texts costs, printed and never
 // asserted: a fee lookup (one row by a bound number, as the out-patient
-// visit's fee query runs) and a one-row change (as a bed-charge statement
-// or a report's statement line runs), each run plainly on the open
-// connection and through the guard (db::executeStoredSelect,
-// db::executeStoredChange), on the same connection and table. SQLite
-// always; PostgreSQL when CORVALENTA_TEST_PG names a cluster (a connection
-// string to its postgres database; the test cluster's superuser sets the
-// guard up).
+// visit's fee query runs), a one-row change (as a bed-charge statement or a
+// report's statement line runs) and a report's query of 100,000 rows, each
+// run plainly on the open connection and through the guard
+// (db::executeStoredSelect, db::executeStoredChange, db::executeReadOnly),
+// on the same connection and table, and the report's query besides through
+// the ODBC C API. SQLite always; PostgreSQL when
+// CORVALENTA_TEST_PG names a cluster (a connection string to its postgres
+// database; the test cluster's superuser sets the guard up).
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "guard/pgguard.h"
@@ -20,6 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <map>
 #include <string>
 
@@ -27,6 +31,8 @@ namespace {
 
 const char* const LookupSql = "select Amount, Name from BenchFees where ICode = ?";
 const char* const ChangeSql = "update BenchFees set Amount = Amount + 1 where ICode = 42";
+const char* const ReportSql = "select ICode, Amount, Name from BenchRows";
+constexpr int ReportRows = 100000;
 
 struct Target {
     std::string name;
@@ -46,7 +52,64 @@ void fill(const QString& cs)
         c.execute(QStringLiteral("insert into BenchFees values (?, ?, ?)"), {i, 50.0 + i, QStringLiteral("Fee %1").arg(i)});
     c.commit();
     c.execute(QStringLiteral("create index BenchFeesCode on BenchFees (ICode)"));
-    db::guard::prepare(c, {QStringLiteral("BenchFees")});
+    c.execute(QStringLiteral("create table BenchRows (ICode integer, Amount float, Name char(40))"));
+    c.execute(QStringLiteral("insert into BenchRows select ICode + 1000 * k, Amount, Name from BenchFees, "
+                             "(with recursive n(k) as (select 0 union all select k + 1 from n where k < %1) "
+                             "select k from n) s")
+                  .arg(ReportRows / 1000 - 1));
+    db::guard::prepare(c, {QStringLiteral("BenchFees"), QStringLiteral("BenchRows")});
+}
+
+// The same report's query through the ODBC C API, every value read into
+// plain C++ values and nothing kept beyond its row: the baseline of what a
+// query of that size costs on the driver.
+void rawReport(benchmark::State& state, const Target& t)
+{
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    const QByteArray cs = t.connection.toUtf8();
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, (SQLCHAR*)cs.constData(), SQL_NTS, nullptr, 0, nullptr,
+                                        SQL_DRIVER_NOPROMPT)))
+        state.SkipWithError("raw ODBC connection failed");
+    for (auto _ : state) {
+        SQLHSTMT s = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &s);
+        SQLExecDirect(s, (SQLCHAR*)ReportSql, SQL_NTS);
+        int rows = 0;
+        char name[64];
+        int icode = 0;
+        double amount = 0;
+        SQLLEN ind = 0;
+        while (SQL_SUCCEEDED(SQLFetch(s))) {
+            SQLGetData(s, 1, SQL_C_SLONG, &icode, 0, &ind);
+            SQLGetData(s, 2, SQL_C_DOUBLE, &amount, 0, &ind);
+            SQLGetData(s, 3, SQL_C_CHAR, name, sizeof name, &ind);
+            benchmark::DoNotOptimize(icode + amount + name[0]);
+            ++rows;
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, s);
+        if (rows != ReportRows)
+            state.SkipWithError("the report's rows did not all come");
+    }
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+void report(benchmark::State& state, const Target& t, bool guarded)
+{
+    db::Connection c(QStringLiteral("R"));
+    c.setDataSource(t.connection);
+    db::OpenScope open(c);
+    const QString sql = QString::fromLatin1(ReportSql);
+    for (auto _ : state) {
+        const db::Recordset rs = guarded ? db::executeReadOnly(c, sql, {}, db::TimeLimit::Report) : c.execute(sql);
+        if (rs.rowCount() != ReportRows)
+            state.SkipWithError("the report's rows did not all come");
+    }
 }
 
 void lookup(benchmark::State& state, const Target& t, bool guarded)
@@ -85,21 +148,24 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (!r.error_occurred)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+                times_[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e6;
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-14s %-11s %12s %12s %8s\n", "case", "engine", "guarded us", "plain us", "x");
+        std::printf("\n%-14s %-11s %12s %12s %8s\n", "case", "engine", "guarded us", "baseline us", "x");
         for (const auto& [name, guarded] : times_) {
             const auto slash = name.find("/Guarded/");
             if (slash == std::string::npos)
                 continue;
             const std::string caseName = name.substr(0, slash), engine = name.substr(slash + 9);
-            const auto plain = times_.find(caseName + "/Plain/" + engine);
-            if (plain != times_.end())
-                std::printf("%-14s %-11s %12.1f %12.1f %8.2f\n", caseName.c_str(), engine.c_str(), guarded,
-                            plain->second, guarded / plain->second);
+            for (const char* baseline : {"Plain", "RawODBC"}) {
+                const auto base = times_.find(caseName + "/" + baseline + "/" + engine);
+                if (base != times_.end())
+                    std::printf("%-14s %-11s %12.1f %12.1f %8.2f%s\n", caseName.c_str(), engine.c_str(), guarded,
+                                base->second, guarded / base->second,
+                                std::string(baseline) == "Plain" ? "" : "   (against the ODBC C API)");
+            }
         }
     }
 
@@ -136,6 +202,9 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("FeeLookup/Guarded" + e).c_str(), lookup, t, true)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("OneRowChange/Plain" + e).c_str(), change, t, false)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("OneRowChange/Guarded" + e).c_str(), change, t, true)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Report100k/Plain" + e).c_str(), report, t, false)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Report100k/Guarded" + e).c_str(), report, t, true)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Report100k/RawODBC" + e).c_str(), rawReport, t)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     PairReporter reporter;

@@ -50,3 +50,17 @@ std::optional<ChangeableFolder> folderOthersMayChange(const QString& path)
             return found;
     return std::nullopt;
 }
+
+std::optional<ChangeableFile> fileOthersMayChange(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return std::nullopt;
+    const uint owner = info.ownerId();
+    if ((info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) ||
+        (owner != uint(::getuid()) && owner != 0))
+        return ChangeableFile{};
+    if (std::optional<ChangeableFolder> folder = folderOthersMayChange(path))
+        return ChangeableFile{folder};
+    return std::nullopt;
+}

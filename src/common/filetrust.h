@@ -25,3 +25,14 @@ struct ChangeableFolder {
 // a dozen status calls cost nothing beside reading the file. Folders that
 // do not exist are passed over.
 std::optional<ChangeableFolder> folderOthersMayChange(const QString& path);
+
+// Whether users other than the one running the program could change or
+// replace the file at `path`: the file itself (writable by its group or by
+// everyone, or another user's than the running one and root, who may change
+// it whatever its mode says), or a folder on its way as above. None for a
+// file that does not exist.
+struct ChangeableFile {
+    // Null: the file itself; otherwise the folder.
+    std::optional<ChangeableFolder> folder;
+};
+std::optional<ChangeableFile> fileOthersMayChange(const QString& path);

@@ -93,20 +93,15 @@ struct Untrusted {
 std::optional<Untrusted> untrusted()
 {
     const QString path = InstallSettings::filePath();
-    const QFileInfo info(path);
-    if (!info.exists())
+    const std::optional<ChangeableFile> others = fileOthersMayChange(path);
+    if (!others)
         return std::nullopt;
-    // Its owner may change it whatever its mode says.
-    const uint owner = info.ownerId();
-    if ((info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) ||
-        (owner != uint(::getuid()) && owner != 0))
+    if (!others->folder)
         return Untrusted{QStringLiteral("The settings file %1 can be changed by other users").arg(path),
                          QStringLiteral("other users can change the file"),
                          QStringLiteral("Make it readable and writable by its owner only: chmod 600 %1").arg(path)};
     // A private file is still theirs to replace where they may rename it.
-    const std::optional<ChangeableFolder> folder = folderOthersMayChange(path);
-    if (!folder)
-        return std::nullopt;
+    const ChangeableFolder* folder = &*others->folder;
     if (folder->anotherOwner)
         return Untrusted{
             QStringLiteral("The settings file %1 can be replaced by another user, who owns the folder %2").arg(path, folder->path),

@@ -50,14 +50,16 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
     int number = s.number;
     QString author = s.doctor;
     if (!revision) {
-        number = db::nextNumber(c, {.table = Table, .column = QStringLiteral("icode"), .what = QStringLiteral("prescription"),
-                                     .where = QStringLiteral("Active <> 'F'")});
+        // Every row counts, a retired version's too: its number is still
+        // that patient's prescription.
+        number = db::nextNumber(c, {.table = Table, .column = QStringLiteral("icode"), .what = QStringLiteral("prescription")});
         c.noteNumber(QStringLiteral("Prescription No"), number);
         author = s.user;
     } else {
         // Only the version the editor was opened from is revised: one saved
-        // since elsewhere, or a number retired and taken again for another
-        // patient, would otherwise lose that save or move this text.
+        // since elsewhere, retired, or whose rows name another patient now
+        // (a report's statement line may change RICode), would otherwise
+        // lose that save or move this text.
         const StoredPrescription now = readPrescription(c, number);
         if (!now.found || now.version != s.opened) {
             const QString change = !now.found              ? QStringLiteral("it has no current text now")

@@ -29,11 +29,15 @@
 //   query's block is undone after its rows are returned; a change statement
 //   that leaves a large object is refused.
 // - While a text runs, each sort and hash of its plan keeps at most 16 MB
-//   in memory (the rest goes to a temporary file) and an index it makes
-//   takes at most 64 MB, whatever the server's settings; a query returns at
-//   most ReadRows rows, and no more than the workstation can take within
-//   ReadBytes. (PostgreSQL bounds a single value, an aggregate's array or
-//   text say, only at its own 1 GB; the time limit bounds the rest.)
+//   in memory (the rest goes to a temporary file), an index it makes takes
+//   at most 64 MB, and its temporary files at most 1 GB of the server's
+//   disk, whatever the server's settings; a query makes at most one row
+//   more than ReadRows and returns at most ReadRows. Its errors leave the
+//   server cut to a few thousand characters, their SQLSTATE kept, and no
+//   notice of it is sent. (PostgreSQL bounds a single value, an aggregate's
+//   array or text say, only at its own 1 GB, and a session's memory not at
+//   all: the time limit bounds the rest, and the server's process ends soon
+//   after the workstation lets go of a text past it.)
 // - The stored roles call no function that writes outside the transaction
 //   or changes the session (pg_logical_emit_message, set_limit of pg_trgm,
 //   set_config, pg_notify, the advisory locks ...), and read no statistics
@@ -87,14 +91,6 @@ QString writerRole();
 // runs it refuses a larger result (SQLSTATE CV002) before any of it leaves
 // the server. The same bound as the workstation's own on a recordset.
 constexpr int ReadRows = 1000000;
-
-// The most a stored query's result may take of the workstation's memory,
-// counted on the server before any row leaves it: the rows in their text
-// form, and the largest row four times over besides (the driver, the client
-// library and the recordset each hold a row while it is handed over). The
-// function refuses a larger result (SQLSTATE CV003). The same bound as the
-// workstation's own on a recordset.
-constexpr long long ReadBytes = 256LL << 20;
 
 // The statements that make the guard in the connected database, run by a
 // superuser: the two roles (when missing), the schema, its functions and

@@ -11,9 +11,12 @@ QString literal(const QString& text)
 
 // Stable functions the stored roles may not call all the same: the
 // session's prepared statements (the program's own among them) and its
-// cursors (a stored query's own).
+// cursors (a stored query's own); and those that take a transaction id for
+// a transaction that only reads, which a query repeated would spend the
+// server's transaction ids with.
 const QStringList SessionsOwn{QStringLiteral("pg_catalog.pg_prepared_statement()"),
-                              QStringLiteral("pg_catalog.pg_cursor()")};
+                              QStringLiteral("pg_catalog.pg_cursor()"), QStringLiteral("pg_catalog.txid_current()"),
+                              QStringLiteral("pg_catalog.pg_current_xact_id()")};
 
 
 QString oids(const QStringList& names)

@@ -205,6 +205,10 @@ int storedChange(int action, const char* arg1, const char* arg2, const char* tri
             return refuse(QStringLiteral("insert into %1, whose numbers the program continues").arg(text(arg1)));
         return changeRows(arg1, "insert into", trigger);
     case SQLITE_UPDATE:
+        // SQLite names the row's own number "ROWID" however it is written
+        // (rowid, oid, _rowid_): the search index finds a patient by it.
+        if (strcasecmp(arg2 ? arg2 : "", "ROWID") == 0)
+            return refuse(QStringLiteral("change the rowid of %1, the number SQLite keeps each row under").arg(text(arg1)));
         if (secrets::numberColumn(text(arg1), text(arg2)))
             return refuse(QStringLiteral("change %1.%2, a number the program continues").arg(text(arg1), text(arg2)));
         return changeRows(arg1, "update", trigger);
@@ -260,8 +264,46 @@ int storedChange(int action, const char* arg1, const char* arg2, const char* tri
     }
 }
 
-int authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char* trigger)
+// The database an action names, as SQLite tells it: ALTER TABLE names it
+// first, every other action third (null where none is named).
+const char* databaseOf(int action, const char* arg1, const char* database)
 {
+    return action == SQLITE_ALTER_TABLE ? arg1 : database;
+}
+
+// A stored text works on the program's own database, "main", alone: a
+// table made in the connection's temporary schema ("temp.LedgerM", made or
+// renamed there) would stand in front of the program's own table for every
+// later statement of the connection, which carries saves, rights and
+// logins.
+bool outsideMain(int action, const char* arg1, const char* database)
+{
+    switch (action) {
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+        return false;  // refused in their own words below
+    default:
+        break;
+    }
+    const char* db = databaseOf(action, arg1, database);
+    if (!db || !*db || strcasecmp(db, "main") == 0)
+        return false;
+    // The schema's own table of "temp": making anything there is refused
+    // as that making; renaming a table of "main" rewrites it.
+    return action == SQLITE_ALTER_TABLE || !schemaTable(arg1);
+}
+
+int authorize(void*, int action, const char* arg1, const char* arg2, const char* database, const char* trigger)
+{
+    if (state.mode != Mode::Writable && outsideMain(action, arg1, database))
+        return refuse(QStringLiteral("work in the database %1 (only in the program's own, main)")
+                          .arg(text(databaseOf(action, arg1, database))));
     switch (action) {
     case SQLITE_FUNCTION:
         return functionAllowed(arg2) ? SQLITE_OK

@@ -31,6 +31,11 @@
 //     the index it makes), virtual table, and no BEGIN, COMMIT, ROLLBACK,
 //     SAVEPOINT or RELEASE: it runs inside its caller's transaction, or as
 //     one statement of its own.
+//   In either mode it names nothing outside the program's own database,
+//   "main": nothing of the connection's temporary schema is read, made,
+//   renamed or written (a table there would stand in front of the
+//   program's table of the same name for every later statement of the
+//   connection), and no row's own number (its rowid) is changed.
 //   Anything else is refused when the statement is prepared. Such a
 //   statement is never kept prepared for a later run (odbc::Session), so
 //   a statement the program prepared under its own rules never serves a

@@ -37,6 +37,23 @@ void letGoOfMemory()
 #endif
 }
 
+// The most of an engine's words about a stored text that the workstation
+// keeps and shows: PostgreSQL's server cuts its own far below it before
+// they leave it (pgguard.cpp), SQLite's quote at most a value of
+// sqliteguard::StoredTextLength; what is past it says nothing more a
+// reader could use.
+constexpr int StoredMessageChars = 8000;
+
+DbError bounded(const DbError& e)
+{
+    if (e.description().size() <= StoredMessageChars)
+        return e;
+    DbError cut(e.number(), e.description().left(StoredMessageChars) + QStringLiteral(" ..."), e.sqlState());
+    if (e.connectionLost())
+        cut.setConnectionLost();
+    return cut;
+}
+
 DbError notOneStatement(const QString& sql)
 {
     return DbError(errors::BadArgument, QStringLiteral("Only one statement may be run here: %1").arg(sql));
@@ -100,15 +117,29 @@ QString escapeRefusal(const QString& sql, StoredUse use)
         .arg(use == StoredUse::Query ? QStringLiteral("query") : QStringLiteral("statement"), sql.trimmed());
 }
 
-// The tables that the SQLite database holds under a name of the program's
-// tables or indexes, by the names it holds them under.
+// The tables that the SQLite connection holds under a name of the program's
+// tables or indexes, by the names it holds them under, in every schema it
+// has (the program's own and the connection's temporary one: ATTACH is
+// refused on every connection).
 QStringList programTablesPresent(Connection& c)
 {
     QStringList present;
-    for (const QString& t : firstColumn(c.execute(QStringLiteral("select name from sqlite_master where type = 'table'"))))
+    for (const QString& t : firstColumn(c.execute(QStringLiteral(
+             "select name from sqlite_master where type = 'table' "
+             "union all select name from sqlite_temp_master where type = 'table'"))))
         if (sqliteguard::isProgramTable(t) || sqliteguard::isProgramIndex(t))
             present << t;
     return present;
+}
+
+// What the connection's temporary schema holds: nothing of a stored text's
+// may stay there, since a table of it would stand in front of the
+// program's table of the same name for every later statement of the
+// connection (saves, rights, logins). sqliteguard refuses every such
+// making; this is the look after the text that holds however it came.
+QStringList temporaryObjects(Connection& c)
+{
+    return firstColumn(c.execute(QStringLiteral("select type || ' ' || name from sqlite_temp_master")));
 }
 
 // Runs an administrator's text on SQLite under the rules of sqliteguard's
@@ -202,21 +233,32 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
         c.execute(QStringLiteral("PRAGMA query_only = ON"));
     Recordset rs;
     try {
-        sqliteguard::Scope scope(mode, timeLimit(limit), c.sqliteConnection());
-        odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
-        try {
-            rs = c.execute(sql, params);
-        } catch (const DbError& e) {
-            if (scope.stopped())
-                throw timedOut(sql, limit, what);
-            if (scope.outgrew())
-                throw DbError(errors::BadArgument, storedSizeRefusal(sql, use, StoredSize::Memory,
-                                                                     sqliteguard::StoredTextMemory));
-            if (bound.outgrew() != odbc::ResultBound::Outgrown::No)
-                throw sizeRefusal(bound, sql, use);
-            if (interrupt::isCancelled(e) || scope.refusal().isEmpty())
-                throw;
-            throw refusedByRules(what, scope.refusal(), sql, e);
+        {
+            sqliteguard::Scope scope(mode, timeLimit(limit), c.sqliteConnection());
+            odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
+            try {
+                rs = c.execute(sql, params);
+            } catch (const DbError& e) {
+                if (scope.stopped())
+                    throw timedOut(sql, limit, what);
+                if (scope.outgrew())
+                    throw DbError(errors::BadArgument, storedSizeRefusal(sql, use, StoredSize::Memory,
+                                                                         sqliteguard::StoredTextMemory));
+                if (bound.outgrew() != odbc::ResultBound::Outgrown::No)
+                    throw sizeRefusal(bound, sql, use);
+                if (interrupt::isCancelled(e) || scope.refusal().isEmpty())
+                    throw;
+                throw refusedByRules(what, scope.refusal(), sql, e);
+            }
+        }
+        // The looks after the text are the program's own statements.
+        if (!query) {
+            if (const QStringList left = temporaryObjects(c); !left.isEmpty())
+                throw DbError(errors::BadArgument,
+                              QStringLiteral("A stored statement may not leave a temporary object behind (%1): it "
+                                             "would hide the program's tables from the workstation's later "
+                                             "statements: %2")
+                                  .arg(left.join(QStringLiteral(", ")), sql.trimmed()));
         }
         if (programTables) {
             for (const QString& t : programTablesPresent(c))
@@ -447,11 +489,25 @@ DbError tooManyRows(const QString& sql)
     return DbError(errors::BadArgument, storedSizeRefusal(sql, StoredUse::Query, StoredSize::Rows, StoredResultRows));
 }
 
-bool guardFunctionMissing(const DbError& e)
+// Whether the call of the guard's function failed because the database
+// lacks it, not because of what the text itself names (a schema, a
+// function or a table that does not exist fails with the same SQLSTATE):
+// the server names the guard's schema, and, where the connection can still
+// ask, the guard is found weak there now.
+bool guardFunctionMissing(Connection& c, const DbError& e)
 {
-    return e.sqlState() == QLatin1String("3F000") ||
-           ((e.sqlState() == QLatin1String("42883") || e.sqlState() == QLatin1String("42P01")) &&
-            e.description().contains(QLatin1String("corvalenta_guard.")));
+    const QString& state = e.sqlState();
+    if ((state != QLatin1String("3F000") && state != QLatin1String("42883") && state != QLatin1String("42P01")) ||
+        !e.description().contains(QLatin1String("corvalenta_guard")))
+        return false;
+    if (c.inTransaction())
+        return true;  // the failed call ended the caller's transaction: nothing more can be asked
+    interrupt::Pause pause;
+    try {
+        return !guard::weakness(c).isEmpty();
+    } catch (const DbError&) {
+        return true;
+    }
 }
 
 // The values of a stored text as the guard's functions take them.
@@ -465,19 +521,16 @@ QVariantList guardValues(const QString& marked, const QVariantList& params, QStr
     return values;
 }
 
-// A stored query's rows on PostgreSQL come a piece at a time: the driver
-// would otherwise take the whole result into memory (twice over, its own
-// copy and the client library's) before the first row is counted. A result
-// of one piece (WholeRows rows and PieceBytes bytes at most, as the server
-// counts them) comes in one statement, as a fee lookup's does; the server
-// stops a larger one at once (CV004), and it comes again through a cursor,
-// so that the workstation holds the rows gathered and one piece of about
-// PieceBytes, and stops once they outgrow the bound or the time limit has
-// passed, whatever the result would have grown to. (The server refuses a
-// result past the bound before any of it is sent: guard::ReadBytes.)
+// A stored query's rows on PostgreSQL come a piece at a time through a
+// cursor: the driver would otherwise take the whole result into memory
+// (twice over, its own copy and the client library's) before the first row
+// is counted. The server runs the text once, to its end (guard::ReadRows
+// rows at most), before the first piece comes; the workstation holds the
+// rows gathered and one piece of about PieceBytes, and stops once they
+// outgrow the bound or the time limit has passed, whatever the result would
+// have grown to. A fee lookup's one row comes in the first piece.
 const QString Cursor = QStringLiteral("corvalenta_stored");
 constexpr std::size_t PieceBytes = 2 << 20;
-constexpr int WholeRows = 10000;
 constexpr int FirstPiece = 1000;
 constexpr int LargestPiece = 50000;
 
@@ -557,28 +610,11 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
                 outputs << QStringLiteral("c%1 as %2").arg(i + 1).arg(quotedName((*columns)[i].name));
                 definitions << QStringLiteral("c%1 %2").arg(i + 1).arg((*columns)[i].type);
             }
-            const QString select =
-                QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[], %4) as t(%3)")
-                    .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
-                         definitions.join(QStringLiteral(", ")));
+            const QString select = QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[]) as t(%3)")
+                                       .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
+                                            definitions.join(QStringLiteral(", ")));
             try {
-                // (Inside a transaction of the caller's, the server's stop
-                // would end the transaction: the cursor comes at once.)
-                if (!c.inTransaction()) {
-                    try {
-                        odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
-                        return c.execute(select.arg(QStringLiteral("%1, %2").arg(WholeRows).arg(PieceBytes)), values);
-                    } catch (const DbError& e) {
-                        if (e.sqlState() != QLatin1String("CV004"))
-                            throw;
-                    }
-                }
-                // One row more than the bound, so that a larger result is
-                // known as such without the server sending the rest.
-                return fetchedInPieces(c,
-                                       select.arg(QStringLiteral("null, null")) +
-                                           QStringLiteral(" limit %1").arg(StoredResultRows + 1),
-                                       values, sql, limit, started);
+                return fetchedInPieces(c, select, values, sql, limit, started);
             } catch (const DbError& e) {
                 // The tables changed since the text was described.
                 if (attempt == 0 && e.sqlState() == QLatin1String("42804")) {
@@ -591,15 +627,12 @@ Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantLi
     } catch (const DbError& e) {
         if (deadline.expired())
             throw timedOut(sql, limit);
-        if (guardFunctionMissing(e))
+        if (guardFunctionMissing(c, e))
             throw guardMissing(e);
         if (e.sqlState() == QLatin1String("CV001"))
             throw notOneStatement(sql);
         if (e.sqlState() == QLatin1String("CV002"))
             throw tooManyRows(sql);
-        if (e.sqlState() == QLatin1String("CV003"))
-            throw DbError(errors::BadArgument,
-                          storedSizeRefusal(sql, StoredUse::Query, StoredSize::Memory, StoredResultBytes));
         throw;
     }
 }
@@ -618,7 +651,7 @@ void changeOnPostgres(Connection& c, const QString& text, const QVariantList& pa
     } catch (const DbError& e) {
         if (deadline.expired())
             throw timedOut(text, limit, QStringLiteral("statement"));
-        if (guardFunctionMissing(e))
+        if (guardFunctionMissing(c, e))
             throw guardMissing(e);
         if (e.sqlState() == QLatin1String("CV001"))
             throw notOneStatement(text);
@@ -646,20 +679,12 @@ QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, lo
 {
     const QString what = use == StoredUse::Query ? QStringLiteral("query") : QStringLiteral("statement");
     const QString megabytes = QString::number(limit >> 20);
-    switch (size) {
-    case StoredSize::Rows:
+    if (size == StoredSize::Rows)
         return QStringLiteral("The stored %1 returned more than %2 rows, the most the program takes from one, and "
                               "was stopped: %3")
             .arg(what, QString::number(limit), sql.trimmed());
-    case StoredSize::Memory:
-        return QStringLiteral("The stored %1 took more than %2 MB of the workstation's memory, the most one may "
-                              "take, and was stopped: %3")
-            .arg(what, megabytes, sql.trimmed());
-    case StoredSize::ServerMemory:
-        break;
-    }
-    return QStringLiteral("The stored %1 took more than %2 MB of the server's memory, the most one may take, and "
-                          "was stopped: %3")
+    return QStringLiteral("The stored %1 took more than %2 MB of the workstation's memory, the most one may take, "
+                          "and was stopped: %3")
         .arg(what, megabytes, sql.trimmed());
 }
 
@@ -703,12 +728,12 @@ Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& par
         if (c.dialect().engine == Engine::SQLite)
             return storedOnSqlite(c, sql, params, sqliteguard::Mode::ReadOnly, limit);
         return readOnlyOnPostgres(c, sql, params, limit);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         // A query stopped on its way (at its bound, its time limit) may
         // have made the heap grow by as much: it goes back to the system at
         // once, not at the next query that would reuse it.
         letGoOfMemory();
-        throw;
+        throw bounded(e);
     }
 }
 
@@ -741,10 +766,14 @@ void executeStoredChange(Connection& c, const QString& sql, const QVariantList& 
         throw DbError(errors::BadArgument, QStringLiteral("An empty stored statement cannot be run."));
     if (const QString refusal = storedTextRefusal(text, c.dialect().engine, StoredUse::Change); !refusal.isEmpty())
         throw DbError(errors::BadArgument, refusal);
-    if (c.dialect().engine == Engine::SQLite)
-        storedOnSqlite(c, text, params, sqliteguard::Mode::StoredChange, limit);
-    else
-        changeOnPostgres(c, text, params, limit);
+    try {
+        if (c.dialect().engine == Engine::SQLite)
+            storedOnSqlite(c, text, params, sqliteguard::Mode::StoredChange, limit);
+        else
+            changeOnPostgres(c, text, params, limit);
+    } catch (const DbError& e) {
+        throw bounded(e);
+    }
     // Tables it made or altered: what was learnt of them before is let go.
     if (odbc::changesSchema(text, c.dialect().engine))
         odbc::noteSchemaChange();

@@ -32,22 +32,23 @@ enum class StoredUse { Query, Change };
 // grew by meanwhile (the driver holds every row of a query there before the
 // first is fetched: sqliteguard::StoredTextMemory), and the growth of the
 // process's resident memory, whichever is more (odbc::ResultBound). On
-// PostgreSQL the server counts a result before sending it (guard::ReadBytes)
-// and the workstation fetches a large one in pieces.
+// PostgreSQL the server makes no more rows than that (guard::ReadRows) and
+// the workstation fetches them in pieces, counting their bytes as they come.
 constexpr int StoredResultRows = 1000000;
 constexpr long long StoredResultBytes = 256LL << 20;
 
 // What a stored text outgrew: the rows of its result, the workstation's
-// memory (its result, or SQLite's while it runs), the server's memory.
-enum class StoredSize { Rows, Memory, ServerMemory };
+// memory (its result, or SQLite's while it runs). (The server's memory has
+// no bound that PostgreSQL would let a session set: its time limit ends it,
+// see interrupt::Deadline.)
+enum class StoredSize { Rows, Memory };
 
 // The one message for a stored text stopped for its size, on either engine
 // and at either end, `limit` being the number of rows or of bytes that it
 // outgrew: "The stored query returned more than 1000000 rows, the most the
 // program takes from one, and was stopped: ...", "The stored query took
 // more than 256 MB of the workstation's memory, the most one may take, and
-// was stopped: ...", "The stored statement took more than 512 MB of the
-// server's memory, ...".
+// was stopped: ...".
 QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, long long limit);
 
 // Why the program refuses `sql` as a stored text of that use before the
@@ -87,8 +88,11 @@ Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantL
 //   another role back; the server itself reads it as exactly one query
 //   before any of it runs, and whatever it did to the session is undone
 //   once its rows are returned. The time limit is the workstation's own: it
-//   cancels the statement. When the guard is missing or not sound, nothing
-//   runs and the message says what to run.
+//   cancels the statement, and lets go of the connection a grace later when
+//   the server has not given it up (interrupt::Deadline). The server runs
+//   the text once, making at most one row more than StoredResultRows, and
+//   its errors come cut to a few thousand characters. When the guard is
+//   missing or not sound, nothing runs and the message says what to run.
 // - SQLite runs it with writing switched off (query_only) and under the
 //   rules of sqliteguard: it is refused when SQLite prepares it unless it
 //   only reads and calls only SQLite's own plain functions (the ODBC

@@ -47,11 +47,14 @@ QString storedCategory(const QString& category)
     return (category + QLatin1Char(' ')).left(width);
 }
 
-// The next patient number: one more than the highest among the rows not
-// superseded (the seed row counts), 1 on an empty register.
+// The next patient number: one more than the highest among every row of the
+// register, superseded versions and the seed row included, 1 on an empty
+// register. A number that only superseded rows hold is still a patient's
+// (his visits and stays name it): were it taken again, they would become
+// the new patient's, so no mark of a row decides it.
 int nextPatientNumber(db::Connection& c)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select coalesce(max(Icode), 0) from RegM where Active <> 'F'"));
+    db::Recordset rs = c.execute(QStringLiteral("select coalesce(max(Icode), 0) from RegM"));
     const double highest = rs.number(0);
     if (highest >= MaxNumber)
         throw RegistrationRefused(QStringLiteral("No new Reg No is left: the highest in use is %1.")

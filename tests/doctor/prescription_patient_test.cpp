@@ -141,16 +141,17 @@ TEST_P(PrescriptionForLoadedPatient, SaveRefusesAnyPatientButTheLoadedOneAndAnyV
              return loaded(1004, QStringLiteral("Mini Das"), QStringLiteral("1004"), QStringLiteral("Tab. Dolo"));
          },
          Renamed, {}},
-        {"a revision after another workstation retired its number and took it for 1003",
+        {"a revision after another workstation retired its number and wrote 1003's next",
          [&] {
              save(asha(QStringLiteral("1002"), QStringLiteral("Asha's first")));
              const doctor::StoredPrescription here = opened(1);
-             // The other workstation revises it to nothing, then writes Ravi's.
+             // The other workstation revises it to nothing, then writes
+             // Ravi's, under a number of its own: the retired one stays Asha's.
              save(revision(1, opened(1), 1002, QStringLiteral("Asha Rao"), QString()));
              save(loaded(1003, QStringLiteral("Ravi Kumar"), QStringLiteral("1003"), QStringLiteral("Ravi's own")));
              return revision(1, here, 1002, QStringLiteral("Asha Rao"), QStringLiteral("Asha's revised"));
          },
-         changed(1, QStringLiteral("it is patient 1003's now")), {"1|1003|Ravi Kumar|Ravi's own"}},
+         changed(1, QStringLiteral("it has no current text now")), {"2|1003|Ravi Kumar|Ravi's own"}},
         {"a revision after another workstation revised it",
          [&] {
              save(asha(QStringLiteral("1002"), QStringLiteral("Asha's first")));
@@ -279,7 +280,7 @@ TEST_P(PrescriptionWindowPatient, SaveRefusesAPatientNotLoadedWithEnterOrNotRegi
     EXPECT_EQ(f->FPrescrip->toPlainText(), QStringLiteral("Syr. Benadryl"));
 }
 
-TEST_P(PrescriptionWindowPatient, RevisionRefusedWhenItsNumberWasTakenElsewhereForAnotherPatient)
+TEST_P(PrescriptionWindowPatient, RevisionRefusedWhenItsNumberWasRetiredElsewhere)
 {
     ASSERT_EQ(save(loaded(1003, QStringLiteral("Ravi Kumar"), QStringLiteral("1003"), QStringLiteral("Ravi's first"))),
               QString());
@@ -291,7 +292,8 @@ TEST_P(PrescriptionWindowPatient, RevisionRefusedWhenItsNumberWasTakenElsewhereF
     openRow(2);
     ASSERT_EQ(f->FPresCode->text(), QStringLiteral("2"));
     // Meanwhile another workstation revises it to nothing and writes Ravi's
-    // next prescription under the number that freed.
+    // next prescription: under a number of its own, never the one that
+    // holds Asha's retired rows.
     ASSERT_EQ(save(revision(2, opened(2), 1002, QStringLiteral("Asha Rao"), QString())), QString());
     ASSERT_EQ(save(loaded(1003, QStringLiteral("Ravi Kumar"), QStringLiteral("1003"), QStringLiteral("Ravi's second"))),
               QString());
@@ -299,9 +301,9 @@ TEST_P(PrescriptionWindowPatient, RevisionRefusedWhenItsNumberWasTakenElsewhereF
     typePrescription(QStringLiteral(", revised"));
     ui::script::clearShown();
     f->BSavePrescrip->click();
-    EXPECT_EQ(ui::script::shown(), QStringList{changed(2, QStringLiteral("it is patient 1003's now"))});
+    EXPECT_EQ(ui::script::shown(), QStringList{changed(2, QStringLiteral("it has no current text now"))});
     EXPECT_EQ(everyRow(), before);
-    EXPECT_EQ(current(), (QStringList{"1|1003|Ravi Kumar|Ravi's first", "2|1003|Ravi Kumar|Ravi's second"}));
+    EXPECT_EQ(current(), (QStringList{"1|1003|Ravi Kumar|Ravi's first", "3|1003|Ravi Kumar|Ravi's second"}));
     EXPECT_TRUE(f->FPrescrip->isVisible());
     EXPECT_EQ(f->FPrescrip->toPlainText(), QStringLiteral("Asha's first, revised"));
 }

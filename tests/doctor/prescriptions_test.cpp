@@ -13,6 +13,7 @@
 #include "common/ui/twips.h"
 #include "doctor/docmod.h"
 #include "doctor/docmod_data.h"
+#include "guard/storedsql.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -128,7 +129,7 @@ TEST_F(Prescriptions, SavedPrescriptionIsListedNewestFirstAndTheEditorCloses)
         EXPECT_EQ(f->Fgrid->textMatrix(2, c), row1[c]);
 }
 
-TEST_F(Prescriptions, NumbersAreTheHighestNotRetiredPlusOneWhateverThePatient)
+TEST_F(Prescriptions, NumbersAreTheHighestPlusOneWhateverThePatient)
 {
     auto* f = open(QStringLiteral("10002"));
     write(f, QStringLiteral("first"));
@@ -139,13 +140,15 @@ TEST_F(Prescriptions, NumbersAreTheHighestNotRetiredPlusOneWhateverThePatient)
     write(f, QStringLiteral("third"));
     EXPECT_EQ(rowsOf(QStringLiteral("select icode, RICode from PrescripM order by icode")),
               (QStringList{"1|10002", "2|10001", "3|10001"}));
-    // Revised to nothing, the highest number is free again; its old rows stay.
+    // Revised to nothing, the highest number keeps its old rows, and the
+    // next prescription takes the number after it: no new text reads as a
+    // revision of a retired one.
     openRow(f, 3);
     f->FPrescrip->clear();
     f->BSavePrescrip->click();
     write(f, QStringLiteral("fourth"));
-    EXPECT_EQ(rowsOf(QStringLiteral("select icode, Active, details from PrescripM where icode = 3 order by Active")),
-              (QStringList{"3|F|third", "3|T|fourth"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select icode, Active, details from PrescripM where icode >= 3 order by icode")),
+              (QStringList{"3|F|third", "4|T|fourth"}));
 }
 
 TEST_F(Prescriptions, AnEmptyNewTextStoresNothing)
@@ -305,6 +308,27 @@ TEST_P(PrescriptionSaves, RoundTripsChunksWithBlanksOnBothEngines)
     EXPECT_EQ(doctor::savePrescription(*r, s), 1);
     EXPECT_EQ(doctor::readPrescription(*r, 1).text, QStringLiteral("short"));
     EXPECT_EQ(r->execute(QStringLiteral("select count(*) from PrescripM where Active = 'F'")).number(0), 3);
+}
+
+// A report's statement line may mark a prescription's rows retired (the
+// columns other than its number are its to change): the next prescription
+// still takes a number no row holds, so that the retired one's rows never
+// read as the new one's.
+TEST_P(PrescriptionSaves, AMarkAStoredStatementSetsGivesNoPrescriptionATakenNumber)
+{
+    db::OpenScope r(db::D().R());
+    doctor::PrescriptionSave s;
+    s.patient = 10001;
+    s.name = QStringLiteral("Mary");
+    s.text = QStringLiteral("paracetamol");
+    s.user = QStringLiteral("drasha");
+    s.at = Clock::now();
+    EXPECT_EQ(doctor::savePrescription(*r, s), 1);
+    db::executeStoredChange(*r, QStringLiteral("update PrescripM set Active = 'F' where icode = (select max(icode) from PrescripM)"));
+    s.text = QStringLiteral("ibuprofen");
+    EXPECT_EQ(doctor::savePrescription(*r, s), 2);
+    EXPECT_EQ(doctor::readPrescription(*r, 2).text, QStringLiteral("ibuprofen"));
+    EXPECT_EQ(r->execute(QStringLiteral("select count(*) from PrescripM where icode = 1 and Active = 'T'")).number(0), 0);
 }
 
 // A worker run in its own process by the concurrency test below.

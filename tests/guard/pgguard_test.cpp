@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,67 @@ TEST_P(PgGuard, EveryStoredTextStopsAtItsLimit)
     }
 }
 
+
+// Texts that hold the server where it rarely looks at a cancel (a copy of
+// hundreds of megabytes, an XML document parsed whole): the desk is answered
+// within twice the limit, and the server's process that ran it is ended.
+TEST_P(PgGuard, AStoredTextThatHoldsTheServerIsAnsweredWithinTwiceItsLimit)
+{
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), 5);
+    const char* const texts[] = {
+        "with t as materialized (select repeat('x', 50000000) as s) select length(string_agg(s, '')) as a, "
+        "length(string_agg(s, 'y')) as b, length(string_agg(s, 'z')) as c, length(string_agg(s, 'w')) as d "
+        "from t, generate_series(1, 16)",
+        "select length(xpath('count(//b)', xmlparse(document '<a>' || repeat('<b>x</b>', 6000000) || '</a>'))::text) as n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        QElapsedTimer t;
+        t.start();
+        try {
+            db::OpenScope w(workstation());
+            db::executeReadOnly(*w, QString::fromLatin1(text), {}, db::TimeLimit::Report);
+            ADD_FAILURE() << "ran to its end in " << t.elapsed() << " ms";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("The query ran longer than 5 seconds")))
+                << e.description().left(400).toStdString();
+        }
+        EXPECT_LT(t.elapsed(), 10000);
+        std::fprintf(stderr, "answered after %lld ms\n", (long long)t.elapsed());
+        // The workstation goes on, on a connection of its own again; the
+        // server ended the process that ran the text.
+        db::OpenScope w(workstation());
+        EXPECT_EQ(w->execute(QStringLiteral("select 41 + 1")).number(0), 42);
+        QElapsedTimer ending;
+        ending.start();
+        while (w->execute(QStringLiteral("select count(*) from pg_stat_activity where query like '%corvalenta_guard%' "
+                                         "and pid <> pg_backend_pid()")).number(0) > 0 && ending.elapsed() < 60000)
+            QThread::msleep(100);
+        std::fprintf(stderr, "ended after %lld ms more\n", (long long)ending.elapsed());
+        EXPECT_LT(ending.elapsed(), 60000);
+    }
+}
+
+// A result larger than one piece is run once: the text sleeps two seconds
+// whenever it runs, and its 10,001 rows come in about two. (Its first run
+// stopped at the 10,001st row before, and it ran again through a cursor: four
+// seconds.)
+TEST_P(PgGuard, AResultLargerThanOnePieceIsRunOnce)
+{
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), 30);
+    db::OpenScope w(workstation());
+    for (const int rows : {10, 10001, 120000}) {
+        SCOPED_TRACE(rows);
+        QElapsedTimer t;
+        t.start();
+        const db::Recordset rs = db::executeReadOnly(
+            *w, QStringLiteral("select i from generate_series(1, %1) i, (select pg_sleep(2)) s order by i desc").arg(rows),
+            {}, db::TimeLimit::Report);
+        EXPECT_EQ(rs.rowCount(), rows);
+        EXPECT_EQ(rs.number(0), rows);
+        EXPECT_LT(t.elapsed(), 3500);
+    }
+}
 
 // A text of two statements, however the second hides from the program's
 // reading (a dollar quote, a bound value beside a "$", a nested comment),

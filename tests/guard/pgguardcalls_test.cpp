@@ -131,6 +131,9 @@ TEST_P(PgGuardCalls, NoStoredTextWritesTheWalChangesTheSessionOrReadsTheStatisti
         {"select pg_relation_size('UserMasterD')", "permission denied for function pg_relation_size", true},
         {"select count(pg_advisory_unlock_all()) from People", "permission denied for function pg_advisory_unlock_all",
          true},
+        // A read-only query takes no transaction id.
+        {"select txid_current()", "permission denied for function txid_current", true},
+        {"select pg_current_xact_id()::text", "permission denied for function pg_current_xact_id", true},
     };
     for (const auto& c : cases) {
         for (const StoredPath path : EveryPath) {
@@ -143,6 +146,38 @@ TEST_P(PgGuardCalls, NoStoredTextWritesTheWalChangesTheSessionOrReadsTheStatisti
             db::OpenScope w(workstation());
             EXPECT_EQ(w->execute(QStringLiteral("select round(show_limit()::numeric, 2)")).number(0), 0.3);
         }
+    }
+}
+
+// A table of a stored statement uses nothing of an extension (here
+// pg_trgm's, as the program makes it): the extension could not be updated or
+// dropped while it did.
+TEST_P(PgGuardCalls, NoStoredTableUsesAnExtension)
+{
+    asSuperuser(QStringLiteral("create extension if not exists pg_trgm"));
+    makeGuardAgain();
+    EXPECT_EQ(run(StoredPath::StatementLine, QStringLiteral("create table TrgmWork (x text)")), QString());
+    for (const char* text : {"create table TrgmDefault (x text default similarity('a', 'b')::text)",
+                             "create index TrgmWorkX on TrgmWork using gin (x gin_trgm_ops)",
+                             "alter table TrgmWork add column y real default word_similarity('a', 'b')"}) {
+        const QString message = run(StoredPath::StatementLine, QString::fromLatin1(text));
+        EXPECT_TRUE(message.contains(QStringLiteral("nor anything of an extension"))) << text << ": " << message.toStdString();
+    }
+    EXPECT_EQ(asSuperuser(QStringLiteral("select count(*) from pg_class where relname in ('trgmdefault', 'trgmworkx')")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(asSuperuser(QStringLiteral("select count(*) from pg_attribute where attrelid = 'trgmwork'::regclass "
+                                         "and attname = 'y'")),
+              QStringList{QStringLiteral("0")});
+}
+
+// An error of the text itself that names a schema, a function or a table
+// that does not exist is the server's own word, not a missing guard.
+TEST_P(PgGuardCalls, AnErrorOfTheTextItselfIsNotTakenForAMissingGuard)
+{
+    for (const char* text : {"select nosuch.f()", "select * from nosuch.t", "select corvalenta_guard.nosuch()"}) {
+        const QString message = run(StoredPath::ReportQuery, QString::fromLatin1(text));
+        EXPECT_FALSE(message.contains(QStringLiteral("--guard-sql"))) << text << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("does not exist"))) << text << ": " << message.toStdString();
     }
 }
 

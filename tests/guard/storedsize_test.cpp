@@ -7,13 +7,17 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
+#include "common/db/transaction.h"
 #include "common/settings.h"
 #include "guard/storedsql.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -181,6 +185,90 @@ TEST_P(StoredSize, AResultUnderTheBoundComesWithinTheBoundOfTheWorkstationsMemor
         EXPECT_LT(cost.peak, Bound) << cost.peak / (1 << 20) << " MB";
         EXPECT_LT(cost.seconds, limit ? limit + 10.0 : 60.0);
     }
+}
+
+// The test cluster's log (test.sh starts it with its log beside its socket
+// folder, which the connection string names); empty elsewhere.
+QString serverLog()
+{
+    static const QRegularExpression folder(QStringLiteral("Servername=([^;]+)"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = folder.match(qEnvironmentVariable("CORVALENTA_TEST_PG"));
+    return m.hasMatch() ? m.captured(1) + QStringLiteral("/server.log") : QString();
+}
+
+// An error that quotes a value of 300 MB, on every stored path: the server
+// cuts it before it leaves (the workstation took it whole before, 1.7 GB at
+// its peak, and held 600 MB afterwards; the server's log grew by 300 MB), the
+// SQLSTATE kept. On SQLite no value grows past 30,000 bytes; an error that
+// quotes one is cut at the workstation.
+TEST_P(StoredSize, AnErrorOfAStoredTextIsCutOnEveryPath)
+{
+    struct Case {
+        StoredPath path;
+        QString sql;
+    };
+    const bool pg = engine() == tst::Engine::PostgreSQL;
+    const QString huge = pg ? QStringLiteral("repeat('x', 300000000)")
+                            : QStringLiteral("'$.' || replace(format('%29990s', ''), ' ', 'x') || '['");
+    const QString atRun = pg ? QStringLiteral("repeat('x', 300000000 + (random() * 0)::int)") : huge;
+    const QString value = pg ? QStringLiteral("(%1)::int") : QStringLiteral("json_extract('{}', %1)");
+    const Case cases[] = {
+        {StoredPath::Lookup, QStringLiteral("select %1 as n").arg(value.arg(huge))},
+        {StoredPath::ReportQuery, QStringLiteral("select %1 as n").arg(value.arg(huge))},
+        {StoredPath::ReportQuery, QStringLiteral("select %1 as n").arg(value.arg(atRun))},
+        {StoredPath::StatementLine, QStringLiteral("update QueryM set Active = Active where %1 is null").arg(value.arg(atRun))},
+        {StoredPath::BedStatement, QStringLiteral("update QueryM set Active = Active where %1 is null").arg(value.arg(huge))},
+    };
+    // The server takes seconds to make an error of 300 MB, more than a fee
+    // query's five.
+    InstallSettings::setValue(QStringLiteral("QueryTimeLimit"), 60);
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), 60);
+    const QString log = serverLog();
+    tst::exec(QStringLiteral("insert into QueryM values ('F', 'SITE', 1, 'ERRORS', 'select 1', '', 1)"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        const qint64 logBefore = QFileInfo(log).size();
+        const long long before = statusBytes("VmRSS:");
+        resetPeak();
+        QString message, state;
+        {
+            db::OpenScope r(db::D().R());
+            try {
+                if (tst::isQueryPath(c.path)) {
+                    if (c.path == StoredPath::Lookup)
+                        db::executeStoredSelect(*r, c.sql);
+                    else
+                        db::executeReadOnly(*r, c.sql, {}, db::TimeLimit::Report);
+                } else {
+                    std::optional<db::SaveTransaction> tx;
+                    if (c.path == StoredPath::BedStatement)
+                        tx.emplace(*r);
+                    db::executeStoredChange(*r, c.sql);
+                    db::endStrayTransaction(*r);
+                }
+                ADD_FAILURE() << "ran";
+            } catch (const db::DbError& e) {
+                message = e.description();
+                state = e.sqlState();
+            }
+        }
+        const long long peak = statusBytes("VmHWM:") - before;
+        EXPECT_LT(message.size(), 10000);
+        EXPECT_GT(message.size(), 20);
+        if (pg) {
+            EXPECT_EQ(state, QStringLiteral("22P02")) << message.left(300).toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("invalid input syntax for type integer"))) << message.left(300).toStdString();
+        }
+        EXPECT_LT(peak, 64LL << 20) << peak / (1 << 20) << " MB";
+        if (!log.isEmpty()) {
+            EXPECT_LT(QFileInfo(log).size() - logBefore, 1 << 20);
+        }
+        // The connection goes on.
+        db::OpenScope r(db::D().R());
+        EXPECT_EQ(db::executeStoredSelect(*r, QStringLiteral("select 7 as n")).number(0), 7);
+    }
+    for (const db::TimeLimit limit : {db::TimeLimit::Lookup, db::TimeLimit::Report})
+        InstallSettings::setValue(db::timeLimitKey(limit), db::timeLimitDefault(limit));
 }
 
 TEST_ON_BOTH_ENGINES(StoredSize);

@@ -2,6 +2,7 @@
 
 #include "common/ui/registry.h"
 #include "registration/opreg.h"
+#include "registration/opreg_data.h"
 #include "registration/psearch.h"
 #include "support/seeds.h"
 
@@ -68,6 +69,21 @@ void workedExample()
     tariff(QStringLiteral("Consultant"), QStringLiteral("General"), QStringLiteral("OPD-A"), QStringLiteral("First Visit"),
            50, 200);
     patient(1002, QStringLiteral("Asha Rao"), QStringLiteral("General"), QStringLiteral("OPD-A"));
+}
+
+registration::OPVisit workedVisit()
+{
+    registration::OPVisit v;
+    v.patient = 1002;
+    v.name = QStringLiteral("Asha Rao");
+    v.company = QStringLiteral("General");
+    v.ward = QStringLiteral("OPD-A");
+    v.doctor = QStringLiteral("Rao");
+    v.department = QStringLiteral("Cardiology");
+    v.regFee = ledger::Cents::of(50);
+    v.consult = ledger::Cents::of(200);
+    v.userId = QStringLiteral("clerk1");
+    return v;
 }
 
 void registerForms()

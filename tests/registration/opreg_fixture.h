@@ -2,6 +2,7 @@
 
 // A database with one patient, a ward, a doctor and his tariff, and the
 // visit form and the search registered, for the registration tests.
+#include "registration/opreg_data.h"
 #include "support/schemadb.h"
 
 #include <QDate>
@@ -24,6 +25,8 @@ void feeQuery(int icode, const QString& sql);
 // "General", ward "OPD-A", doctor "Rao" ("Consultant", "Cardiology"),
 // tariff 50 and 200 for a first visit.
 void workedExample();
+// Its visit as the form gathers it: a cash first visit to Dr. Rao, 50 and 200.
+registration::OPVisit workedVisit();
 
 // Registers the forms of this folder.
 void registerForms();

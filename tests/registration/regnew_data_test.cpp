@@ -3,6 +3,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/session.h"
+#include "guard/storedsql.h"
 #include "registration/patient.h"
 #include "registration/regnew_data.h"
 
@@ -110,6 +111,25 @@ TEST_P(RegistrationSave, NoNumberIsLeftAfterTheLargest)
         EXPECT_EQ(e.message(), QStringLiteral("No new Reg No is left: the highest in use is 2147483647."));
     }
     EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from RegM where Active = 'T'")).toInt(), 1);
+}
+
+// A report's statement line may mark rows (the columns of a register row
+// other than its number are its to change): a patient whose rows are all
+// marked superseded keeps his number, and the next patient takes the one
+// after it, so that his visit stays his.
+TEST_P(RegistrationSave, AMarkAStoredStatementSetsGivesNoPatientAnotherPatientsNumber)
+{
+    EXPECT_EQ(registration::saveRegistration(R(), asha()), 1002);
+    tst::exec(QStringLiteral("insert into RegD (Active, code, ICode, RFIcode) values ('T', 'REG', 1, 1002)"));
+    {
+        db::OpenScope r(R());
+        db::executeStoredChange(*r, QStringLiteral("update RegM set Active = 'F' where Icode = (select max(Icode) from RegM)"));
+    }
+    RegistrationValues v = asha();
+    v.name = QStringLiteral("Bina Iyer");
+    EXPECT_EQ(registration::saveRegistration(R(), v), 1003);
+    EXPECT_EQ(rowsOf(QStringLiteral("select Icode, Name from RegM where Icode > 1001 order by Icode")),
+              (QStringList{"1002|Asha Rao", "1003|Bina Iyer"}));
 }
 
 TEST_ON_BOTH_ENGINES(RegistrationSave);

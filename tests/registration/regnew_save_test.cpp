@@ -78,10 +78,14 @@ TEST_F(Saving, EmptyRegisterStartsAtOneAndAHigherSeedWins)
 
     tst::exec(QStringLiteral("insert into RegM (Active, Code, Icode) values ('S', 'SETUP', 5000)"));
     addPatient(1500, QStringLiteral("Old"), QStringLiteral("M"), QStringLiteral("T"));
-    tst::exec(QStringLiteral("insert into RegM (Active, Code, Icode) values ('F', 'REG', 9000)"));  // history only
     fillNew(f, QStringLiteral("Second"), QStringLiteral("F"), QString());
     f->BSave->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("Reg No is : 5001"));
+    // A number that only history holds is still that patient's.
+    tst::exec(QStringLiteral("insert into RegM (Active, Code, Icode) values ('F', 'REG', 9000)"));
+    fillNew(f, QStringLiteral("Third"), QStringLiteral("F"), QString());
+    f->BSave->click();
+    EXPECT_EQ(ui::script::last(), QStringLiteral("Reg No is : 9001"));
 }
 
 TEST_F(Saving, ALoadedPatientSavedTwiceKeepsOneCurrentRow)

@@ -1,4 +1,4 @@
-// The program knows what it reached. unixODBC reads nothing of a user's
+// The program knows what it reached, and through what. unixODBC reads nothing of a user's
 // data-source file that it cannot open for writing (a home on a read-only
 // file system; for a user other than root, an odbc.ini its owner may not
 // write): SQLite's driver is then given no Database and opens an empty
@@ -150,6 +150,56 @@ TEST_F(UnreadDataSourceFile, CheckAndFirstDaySayWhyAndWriteNothing)
             EXPECT_EQ(contentOf(database_), made_) << "the database was written";
         }
     }
+}
+
+// A data-source file that other users could change could name any library
+// as the database driver: `--check` and `--first-day` refuse to connect
+// through it, name the file and say what to do, and write nothing. Before,
+// the program connected without a word.
+TEST_F(UnreadDataSourceFile, ADataSourceFileOthersMayChangeIsNotConnectedThrough)
+{
+    const QString file = dataSourceFile();
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions all = own | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                         QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                         QFileDevice::ExeOther;
+    const struct {
+        const char* what;
+        QFileDevice::Permissions fileMode;
+        QFileDevice::Permissions homeMode;
+        QString says;
+        QString remedy;
+    } cases[] = {
+        {"a file everyone may write", own | QFileDevice::WriteOther | QFileDevice::ReadOther,
+         own | QFileDevice::ExeOwner, QStringLiteral("other users can change it"),
+         QStringLiteral("chmod go-w %1").arg(file)},
+        {"a private file in a folder everyone may write", own, all,
+         QStringLiteral("other users may write to the folder %1 and can replace it").arg(home_),
+         QStringLiteral("chmod go-w %1").arg(home_)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::setPermissions(file, c.fileMode));
+        ASSERT_TRUE(QFile::setPermissions(home_, c.homeMode));
+        for (const char* command : {"--check", "--first-day"}) {
+            SCOPED_TRACE(command);
+            const Ran r = run({}, QLatin1String(command), FirstDayAnswers);
+            EXPECT_EQ(r.code, 1) << r.said.toStdString();
+            EXPECT_TRUE(r.said.contains(QStringLiteral("The data source Corvalenta is read from %1, and %2: whoever "
+                                                       "changes it can name any library as the database driver")
+                                            .arg(file, c.says)))
+                << r.said.toStdString();
+            EXPECT_TRUE(r.said.contains(c.remedy)) << r.said.toStdString();
+            for (const char* never : {"The database is empty", "Ready", "The tables are made"})
+                EXPECT_FALSE(r.said.contains(QLatin1String(never))) << never << "\n" << r.said.toStdString();
+            EXPECT_EQ(contentOf(database_), made_) << "the database was written";
+        }
+    }
+    // Private again, the program connects.
+    ASSERT_TRUE(QFile::setPermissions(file, own));
+    ASSERT_TRUE(QFile::setPermissions(home_, own | QFileDevice::ExeOwner));
+    const Ran r = run({}, QStringLiteral("--check"));
+    EXPECT_TRUE(r.said.contains(QStringLiteral("Ready"))) << r.said.toStdString();
 }
 
 }  // namespace

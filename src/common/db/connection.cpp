@@ -285,7 +285,9 @@ auto Connection::attempt(bool mayRepeat, Work work) -> decltype(work())
         DbError error = e;
         if (!error.connectionLost() && session_ && session_->dead())
             error.setConnectionLost();
-        if (!error.connectionLost() || !mayRepeat || sent_.reconnected || sent_.mayHaveWritten)
+        // A statement let go of at its time limit is not sent again.
+        if (!error.connectionLost() || !mayRepeat || sent_.reconnected || sent_.mayHaveWritten ||
+            interrupt::Deadline::passed() || interrupt::requested())
             failed(error);
     }
     reconnect();

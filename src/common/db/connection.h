@@ -6,6 +6,7 @@
 #include "common/db/dialect.h"
 #include "common/db/odbcexec.h"
 #include "common/db/recordset.h"
+#include "common/db/serversocket.h"
 #include "common/pair/servers.h"
 #include "common/pair/serverstate.h"
 
@@ -200,6 +201,9 @@ private:
         QString name;
         primary::State state;
         int lookRound = 0;  // the watch's look that its writes wait for
+        // On PostgreSQL: the stream sockets of the process before the
+        // connection was opened, of which its own is not one.
+        serversocket::Sockets socketsBefore;
     };
     Reached reached_;
     // The watch over the servers of the data source (two or more), kept

@@ -128,6 +128,8 @@ void Connection::learnServer()
         for (int i = 0; i < rs.fieldCount(); ++i)
             row << rs.textOr(i);
         reached_.state = primary::stateOf(row);
+        session_->setServerSocket(serversocket::identify(
+            reached_.socketsBefore, reached_.state.port.toInt(), reached_.state.clientPort));
     } catch (const DbError&) {
         // A server that cannot say so is taken as it answers: its refusals
         // of writes come from the server itself.
@@ -164,6 +166,8 @@ void Connection::connectWith(const QString& whole, int loginSeconds)
 {
     // What is learnt of a physical connection begins with it.
     reached_ = {};
+    if (namesPostgresDriver(whole))
+        reached_.socketsBefore = serversocket::streamSockets();
     std::optional<DbError> failure;
     {
         QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)

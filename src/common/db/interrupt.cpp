@@ -2,6 +2,7 @@
 
 #include <sql.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <thread>
 #include <vector>
@@ -13,8 +14,11 @@ thread_local Interrupt* installed = nullptr;
 thread_local interrupt::Deadline* deadline = nullptr;
 
 // Cancels at the driver each watched statement still running at its
-// deadline. One thread for the process, made on first use; it sleeps until
-// the nearest deadline.
+// deadline, and lets go of its socket when it is still running a grace
+// later. One thread for the process keeps the times, made on first use; it
+// sleeps until the nearest. The cancels run on a thread of their own, since
+// the driver's cancel waits for the server to take it: a server that has
+// stopped answering would hold every later deadline of the process too.
 class Watch {
 public:
     static Watch& instance()
@@ -23,14 +27,20 @@ public:
         return watch;
     }
 
-    void add(void* handle, std::chrono::steady_clock::time_point at, std::atomic<bool>* expired)
+    // `handle` is cancelled at `at` (`expired` is then set), and its socket
+    // shut down `grace` later; one the user has cancelled already
+    // (`cancelled`) has only the shutting down to come, at `at`.
+    void add(void* handle, const ServerSocket& socket, std::chrono::steady_clock::time_point at,
+             std::chrono::milliseconds grace, std::atomic<bool>* expired, bool cancelled)
     {
         bool sooner = false;
         {
             std::lock_guard lock(mutex_);
-            if (!thread_.joinable())
+            if (!thread_.joinable()) {
                 thread_ = std::thread([this] { run(); });
-            watched_.push_back({handle, at, expired});
+                canceller_ = std::thread([this] { cancelling(); });
+            }
+            watched_.push_back({handle, socket, at, grace, expired, cancelled});
             // The thread is woken only when it would wake too late: a
             // deadline of a statement already over still wakes it in
             // time for the next one.
@@ -40,11 +50,14 @@ public:
             changed_.notify_one();
     }
 
-    // Once this returns, the handle is never cancelled by the watch.
+    // Once this returns, nothing of the watch reaches the handle any more:
+    // a cancel of it that the driver is still sending is waited for.
     void remove(void* handle)
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         std::erase_if(watched_, [handle](const Watched& w) { return w.handle == handle; });
+        std::erase(toCancel_, handle);
+        cancelDone_.wait(lock, [this, handle] { return inCancel_ != handle; });
     }
 
     ~Watch()
@@ -54,15 +67,21 @@ public:
             stopping_ = true;
         }
         changed_.notify_one();
+        cancelWanted_.notify_one();
         if (thread_.joinable())
             thread_.join();
+        if (canceller_.joinable())
+            canceller_.join();
     }
 
 private:
     struct Watched {
         void* handle;
+        ServerSocket socket;
         std::chrono::steady_clock::time_point at;
+        std::chrono::milliseconds grace;
         std::atomic<bool>* expired;
+        bool cancelled;
     };
 
     void run()
@@ -72,14 +91,27 @@ private:
             const auto now = std::chrono::steady_clock::now();
             auto next = now + std::chrono::hours(1);
             for (auto it = watched_.begin(); it != watched_.end();) {
-                if (it->at <= now) {
-                    // Under the lock: the statement cannot be let go meanwhile.
-                    it->expired->store(true);
-                    SQLCancel(it->handle);
-                    it = watched_.erase(it);
-                } else {
+                if (it->at > now) {
                     next = std::min(next, it->at);
                     ++it;
+                } else if (!it->cancelled) {
+                    if (it->expired)
+                        it->expired->store(true);
+                    it->cancelled = true;
+                    toCancel_.push_back(it->handle);
+                    cancelWanted_.notify_one();
+                    if (!it->socket.known()) {
+                        it = watched_.erase(it);
+                        continue;
+                    }
+                    it->at = now + it->grace;
+                    next = std::min(next, it->at);
+                    ++it;
+                } else {
+                    // Under the lock: the statement is still running, so its
+                    // connection, and the socket, are still there.
+                    serversocket::shutDown(it->socket);
+                    it = watched_.erase(it);
                 }
             }
             wakeAt_ = next;
@@ -87,13 +119,39 @@ private:
         }
     }
 
+    void cancelling()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            cancelWanted_.wait(lock, [this] { return stopping_ || !toCancel_.empty(); });
+            if (stopping_)
+                return;
+            inCancel_ = toCancel_.front();
+            toCancel_.erase(toCancel_.begin());
+            lock.unlock();
+            SQLCancel(inCancel_);  // the handle lives until remove() has seen this end
+            lock.lock();
+            inCancel_ = nullptr;
+            cancelDone_.notify_all();
+        }
+    }
+
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::condition_variable cancelWanted_;
+    std::condition_variable cancelDone_;
     std::vector<Watched> watched_;
+    std::vector<void*> toCancel_;
+    void* inCancel_ = nullptr;
     std::thread thread_;
+    std::thread canceller_;
     std::chrono::steady_clock::time_point wakeAt_ = std::chrono::steady_clock::time_point::max();
     bool stopping_ = false;
 };
+
+// How long the server is given to answer the user's Cancel before the
+// statement is let go of at the workstation.
+constexpr std::chrono::milliseconds CancelGrace{2000};
 
 }  // namespace
 
@@ -102,8 +160,12 @@ void Interrupt::cancel()
     // The lock keeps the handle from being let go while the driver is told.
     std::lock_guard lock(mutex_);
     cancelled_.store(true);
-    if (statement_)
+    if (statement_) {
         SQLCancel(statement_);
+        if (socket_.known())
+            Watch::instance().add(statement_, socket_, std::chrono::steady_clock::now() + CancelGrace, CancelGrace,
+                                  nullptr, true);
+    }
 }
 
 namespace interrupt {
@@ -126,7 +188,8 @@ DbError cancelledError()
 bool isCancelled(const DbError& e) { return e.number() == QLatin1String("3712"); }
 
 Deadline::Deadline(std::chrono::milliseconds limit)
-    : previous_(deadline), limited_(limit.count() > 0), at_(std::chrono::steady_clock::now() + limit)
+    : previous_(deadline), limited_(limit.count() > 0), at_(std::chrono::steady_clock::now() + limit),
+      grace_(grace(limit))
 {
     deadline = this;
 }
@@ -135,30 +198,39 @@ Deadline::~Deadline() { deadline = previous_; }
 
 bool Deadline::active() { return deadline && deadline->limited_; }
 
+bool Deadline::passed() { return deadline && deadline->expired_.load(); }
+
+std::chrono::milliseconds Deadline::grace(std::chrono::milliseconds limit)
+{
+    return std::clamp(limit / 4, std::chrono::milliseconds(500), std::chrono::milliseconds(2000));
+}
+
 }  // namespace interrupt
 
-RunningStatement::RunningStatement(void* handle) : interrupt_(installed)
+RunningStatement::RunningStatement(void* handle, ServerSocket socket) : interrupt_(installed), handle_(handle)
 {
     if (interrupt_) {
         std::lock_guard lock(interrupt_->mutex_);
         if (interrupt_->cancelled())
             throw interrupt::cancelledError();
         interrupt_->statement_ = handle;
+        interrupt_->socket_ = socket;
     }
-    if (handle && deadline && deadline->limited_) {
-        watched_ = handle;
-        Watch::instance().add(handle, deadline->at_, &deadline->expired_);
-    }
+    if (handle && deadline && deadline->limited_)
+        Watch::instance().add(handle, socket, deadline->at_, deadline->grace_, &deadline->expired_, false);
 }
 
 RunningStatement::~RunningStatement()
 {
-    if (watched_)
-        Watch::instance().remove(watched_);
-    if (!interrupt_)
-        return;
-    std::lock_guard lock(interrupt_->mutex_);
-    interrupt_->statement_ = nullptr;
+    if (interrupt_) {
+        std::lock_guard lock(interrupt_->mutex_);
+        interrupt_->statement_ = nullptr;
+        interrupt_->socket_ = {};
+    }
+    // Only now: until the Interrupt forgot the handle, the user's Cancel
+    // could hand it to the watch again.
+    if (handle_)
+        Watch::instance().remove(handle_);
 }
 
 }  // namespace db

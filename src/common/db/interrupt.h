@@ -11,8 +11,15 @@
 // the cancelled error, so that long work made of several statements stops
 // at the next one; the clean-up that must still run (a rollback, writing
 // switched back on) runs under a Pause.
+// A statement on PostgreSQL that the server has not given up a short grace
+// after its cancel (it looks for one between the steps of its work, and
+// some steps take many seconds) is let go of at the workstation: its
+// connection's socket is shut down (ServerSocket), so that the driver's
+// call returns at once with the connection lost, and the caller is
+// answered; the server's process ends when it next looks.
 
 #include "common/db/dberror.h"
+#include "common/db/serversocket.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,6 +44,7 @@ private:
     std::mutex mutex_;
     std::atomic<bool> cancelled_{false};
     void* statement_ = nullptr;  // an ODBC statement handle that SQLCancel reaches
+    ServerSocket socket_;        // the socket under it
 };
 
 namespace interrupt {
@@ -85,12 +93,21 @@ public:
     bool expired() const { return expired_.load(); }
     // Whether a limit holds for this thread's statements now.
     static bool active();
+    // Whether the limit that holds for this thread's statements now has
+    // stopped one: nothing of the work is to be tried again.
+    static bool passed();
+
+    // How long the server is given to answer a cancel before the
+    // statement is let go of at the workstation: a quarter of the limit,
+    // between half a second and two.
+    static std::chrono::milliseconds grace(std::chrono::milliseconds limit);
 
 private:
     friend class db::RunningStatement;
     Deadline* previous_;
     bool limited_;
     std::chrono::steady_clock::time_point at_;
+    std::chrono::milliseconds grace_;
     std::atomic<bool> expired_{false};
 };
 
@@ -99,17 +116,18 @@ private:
 // Around one statement's execution on this thread: refuses it with the
 // cancelled error when the work was cancelled already, and lets a cancel
 // reach its handle at the driver while it runs (`handle` null: the engine
-// is stopped otherwise, as SQLite by its progress handler).
+// is stopped otherwise, as SQLite by its progress handler), and after the
+// grace its connection's `socket`, where that is known.
 class RunningStatement {
 public:
-    explicit RunningStatement(void* handle);
+    explicit RunningStatement(void* handle, ServerSocket socket = {});
     ~RunningStatement();
     RunningStatement(const RunningStatement&) = delete;
     RunningStatement& operator=(const RunningStatement&) = delete;
 
 private:
     Interrupt* interrupt_;
-    void* watched_ = nullptr;  // the handle under the thread's deadline, if any
+    void* handle_;
 };
 
 }  // namespace db

@@ -639,7 +639,7 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
     SQLSMALLINT columns = 0;
     Recordset result;
     try {
-        RunningStatement running(cancelAtDriver_ ? owned.stmt : nullptr);
+        RunningStatement running(cancelAtDriver_ ? owned.stmt : nullptr, socket_);
         r = params.isEmpty() ? SQLExecDirectW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()))
                              : SQLExecute(owned.stmt);
         if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)

@@ -9,6 +9,7 @@
 
 #include "common/db/dialect.h"
 #include "common/db/recordset.h"
+#include "common/db/serversocket.h"
 
 #include <QString>
 #include <QVariantList>
@@ -113,6 +114,10 @@ public:
     // to the server), or it could not be set back to autocommit.
     bool dead() const;
 
+    // The socket under the connection, which a statement that the server
+    // does not give up after its cancel lets go of (interrupt.h).
+    void setServerSocket(const ServerSocket& socket) { socket_ = socket; }
+
 private:
     void endTransaction();
     void* takePrepared(const QString& sql);
@@ -131,6 +136,7 @@ private:
     std::vector<Prepared> prepared_;  // the most recently used last
     int schemaGeneration_ = 0;
     bool unusable_ = false;
+    ServerSocket socket_;
 };
 
 }  // namespace db::odbc

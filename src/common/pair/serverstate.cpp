@@ -13,7 +13,8 @@ QString stateQuery()
         "case when pg_is_in_recovery() then 0 "
         "else ('x' || substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8))::bit(32)::int end, "
         "current_setting('synchronous_standby_names') <> '' "
-        "and current_setting('synchronous_commit') not in ('off', 'local')");
+        "and current_setting('synchronous_commit') not in ('off', 'local'), "
+        "coalesce(inet_client_port(), 0)");
 }
 
 namespace {
@@ -38,6 +39,8 @@ State stateOf(const QStringList& row)
     s.started = row[3].trimmed();
     s.timeline = row[4].trimmed().toInt();
     s.waitsForStandby = truth(row[5]);
+    if (row.size() > 6)
+        s.clientPort = row[6].trimmed().toInt();
     return s;
 }
 

@@ -24,6 +24,9 @@ struct State {
     QString started;
     int timeline = 0;
     bool waitsForStandby = false;
+    // The port the connection comes from, as the server sees it: 0 over a
+    // unix socket.
+    int clientPort = 0;
 };
 
 // The answer to stateQuery, its columns as text in order (a truth value as
