@@ -251,8 +251,10 @@ bool DoctorAppointment::save()
     s.doctor = FDoctor->currentText();
     s.consultDate = FDate->text();
     // Another doctor's rows than the loaded ones were never shown for this one.
-    if (s.doctor == loadedDoctor_)
+    if (s.doctor == loadedDoctor_) {
+        s.wasLoaded = true;
         s.loaded = loaded_;
+    }
     s.user = Session::userId();
     s.at = Clock::now();
     for (int i = 1; i < FDocGrid->rows(); ++i) {

@@ -3,6 +3,7 @@
 #include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "doctor/historyviews.h"
@@ -26,72 +27,42 @@ int wholeNumber(const QString& cell, int row)
 
 // A row with a patient's name is a booking; one without is a placeholder
 // that the schedule does not show again.
-bool isBooking(const QStringList& cells)
+bool isBooking(const db::Row& r)
 {
-    return !rt::trimBlanks(cells.value(NameCol)).isEmpty();
+    return !db::cellText(r.value(QStringLiteral("PName"))).isEmpty();
 }
 
-// The keys of a list of bookings, in order: the day (as it sorts) and the
-// time, and a count among the bookings of the same day and time when
-// there is more than one (rows typed without a time).
-QStringList keysOf(const QList<QDate>& days, const QStringList& times)
+// A booking is known by its day, time, patient number and name; its
+// ailment and type are what a desk changes of it.
+db::ListRules bookingRules()
 {
-    QStringList keys;
-    QHash<QString, int> seen;
-    for (int i = 0; i < days.size(); ++i) {
-        QString key = days[i].toString(Qt::ISODate) + QLatin1Char('|') + rt::trimBlanks(times[i]);
-        const int n = ++seen[key];
-        if (n > 1)
-            key += QStringLiteral("|%1").arg(n);
-        keys << key;
-    }
-    return keys;
+    db::ListRules rules;
+    rules.key = {QStringLiteral("ADate"), QStringLiteral("VTime"), QStringLiteral("RFCode"), QStringLiteral("PName")};
+    rules.uniqueKey = false;
+    rules.compared = {QStringLiteral("PAilment"), QStringLiteral("PType")};
+    rules.nameOf = [](const db::Row& r) {
+        const QString day = rt::dateText(QDate::fromString(db::cellText(r.value(QStringLiteral("ADate"))), Qt::ISODate));
+        const QString time = db::cellText(r.value(QStringLiteral("VTime")));
+        return time.isEmpty() ? QStringLiteral("the appointment of %1 with no time").arg(day)
+                              : QStringLiteral("the appointment of %1 at %2").arg(day, time);
+    };
+    // As the message shows a booking: "Ravi / ID. 7 / Fever / New".
+    rules.valueOf = [](const db::Row& r) {
+        return QStringList{db::cellText(r.value(QStringLiteral("PName"))),
+                           QStringLiteral("ID. %1").arg(db::cellText(r.value(QStringLiteral("RFCode")))),
+                           db::cellText(r.value(QStringLiteral("PAilment"))), db::cellText(r.value(QStringLiteral("PType")))}
+            .join(QStringLiteral(" / "));
+    };
+    return rules;
 }
 
-// How the message names a booking by its key.
-QString bookingName(const QString& key)
+// A schedule row's cells as a row of AppointM.
+db::Row bookingRow(const QStringList& cells, int slno, int id, const QDate& date)
 {
-    const QStringList parts = key.split(QLatin1Char('|'));
-    const QString day = rt::dateText(QDate::fromString(parts.value(0), Qt::ISODate));
-    QString name = parts.value(1).isEmpty() ? QStringLiteral("the appointment of %1 with no time").arg(day)
-                                            : QStringLiteral("the appointment of %1 at %2").arg(day, parts.value(1));
-    if (parts.size() > 2)
-        name += QStringLiteral(" (number %1 of them)").arg(parts[2]);
-    return name;
-}
-
-// A booking as the message shows it and as two desks' versions compare.
-QString bookingText(const QStringList& cells, int id)
-{
-    return QStringList{rt::trimBlanks(cells.value(NameCol)), QStringLiteral("ID. %1").arg(id),
-                       rt::trimBlanks(cells.value(AilmentCol)), rt::trimBlanks(cells.value(TypeCol))}
-        .join(QStringLiteral(" / "));
-}
-
-// Stored bookings (bookedRows) by key: their text, and their cells.
-struct Bookings {
-    db::Keyed text;
-    QHash<QString, QStringList> cells;
-};
-
-Bookings bookingsOf(const QList<QStringList>& rows)
-{
-    QList<QDate> days;
-    QStringList times;
-    QList<QStringList> booked;
-    for (const QStringList& cells : rows)
-        if (isBooking(cells)) {
-            days << rt::parseDate(cells.value(DateCol));
-            times << cells.value(TimeCol);
-            booked << cells;
-        }
-    Bookings b;
-    const QStringList keys = keysOf(days, times);
-    for (int i = 0; i < keys.size(); ++i) {
-        b.text.insert(keys[i], bookingText(booked[i], int(rt::val(booked[i].value(IdCol)))));
-        b.cells.insert(keys[i], booked[i]);
-    }
-    return b;
+    return {{QStringLiteral("slno"), slno},          {QStringLiteral("RFCode"), id},
+            {QStringLiteral("PName"), cells.value(NameCol)}, {QStringLiteral("VTime"), cells.value(TimeCol)},
+            {QStringLiteral("PAilment"), cells.value(AilmentCol)}, {QStringLiteral("PType"), cells.value(TypeCol)},
+            {QStringLiteral("ADate"), date}};
 }
 
 }  // namespace
@@ -100,24 +71,18 @@ void saveAppointments(db::Connection& c, const AppointmentSave& s)
 {
     const db::TableDef& table = schema::table(QStringLiteral("AppointM"));
     const QString timeUp = rt::timeText(s.at.time());
-    // One row of the list to insert, checked against its columns.
-    const auto rowOf = [&](const QStringList& cells, int slno, int id, const QDate& date, int n) {
-        QVariantList row = {QStringLiteral("T"), QStringLiteral("INS"), 1, s.doctor, slno, id, cells[NameCol],
-                            cells[TimeCol], cells[AilmentCol], cells[TypeCol], date, s.user, s.at.date(), timeUp};
-        try {
-            db::checkRow(table, row);
-        } catch (const db::DbError& e) {
-            throw AppointmentRefused(QStringLiteral("Row %1: %2. Nothing was saved.").arg(n).arg(e.description()));
-        }
-        return row;
+    const auto stamped = [&](db::Row& row) {
+        row.set(QStringLiteral("Active"), QStringLiteral("T"));
+        row.set(QStringLiteral("Code"), QStringLiteral("INS"));
+        row.set(QStringLiteral("ICode"), 1);
+        row.set(QStringLiteral("Name"), s.doctor);
+        row.set(QStringLiteral("UserId"), s.user);
+        row.set(QStringLiteral("DateUp"), s.at.date());
+        row.set(QStringLiteral("TimeUp"), timeUp);
     };
 
     // The schedule's rows, each checked and built before the transaction.
-    QList<QVariantList> built;
-    QList<QDate> days;
-    QStringList times;
-    QList<int> bookingRows;  // the rows that hold a booking, by index
-    QStringList bookingTexts;
+    QList<db::Row> edited;
     for (int i = 0; i < s.rows.size(); ++i) {
         const int n = i + 1;
         QStringList cells = s.rows[i];
@@ -129,63 +94,44 @@ void saveAppointments(db::Connection& c, const AppointmentSave& s)
         const QDate date = rt::parseDate(dateCell);
         if (!date.isValid())
             throw AppointmentRefused(QStringLiteral("Row %1: \"%2\" is not a date. Nothing was saved.").arg(n).arg(dateCell));
-        const int id = wholeNumber(cells[IdCol], n);
-        built << rowOf(cells, wholeNumber(cells[SlCol], n), id, date, n);
-        if (isBooking(cells)) {
-            bookingRows << i;
-            days << date;
-            times << cells[TimeCol];
-            bookingTexts << bookingText(cells, id);
+        db::Row row = bookingRow(cells, wholeNumber(cells[SlCol], n), wholeNumber(cells[IdCol], n), date);
+        stamped(row);
+        try {
+            db::checkRow(table, row);
+        } catch (const db::DbError& e) {
+            throw AppointmentRefused(QStringLiteral("Row %1: %2. Nothing was saved.").arg(n).arg(e.description()));
         }
+        edited << row;
     }
-    const QStringList gridKeys = keysOf(days, times);
-    db::Keyed edited;
-    for (int b = 0; b < bookingRows.size(); ++b)
-        edited.insert(gridKeys[b], bookingTexts[b]);
-    const Bookings shown = bookingsOf(s.loaded);
 
-    db::SaveTransaction tx(c, {table.name});
-    const Bookings now = bookingsOf(bookedRows(c, s.doctor));
-    const db::Keyed merged =
-        db::mergeChanges(QStringLiteral("the appointments of %1").arg(rt::trimBlanks(s.doctor)), shown.text, edited,
-                         now.text, QStringLiteral("choose the doctor again to load the list"), bookingName);
-    const QStringList mine = db::changedKeys(shown.text, edited);
-
-    QList<QVariantList> rows;
-    int b = 0;
-    for (int i = 0; i < s.rows.size(); ++i) {
-        if (b >= bookingRows.size() || bookingRows[b] != i) {
-            rows << built[i];  // a placeholder
-            continue;
-        }
-        const QString key = gridKeys[b++];
-        const bool asLoaded = shown.text.contains(key) && now.text.contains(key) && now.text[key] == shown.text[key];
-        if (mine.contains(key) || asLoaded) {
-            rows << built[i];  // this user's booking, or one that stands as loaded
-        } else if (now.text.contains(key)) {
-            // Changed on another desk since the load: as it is stored now, in this row's place.
-            const QStringList& cells = now.cells[key];
-            rows << rowOf(cells, built[i][4].toInt(), int(rt::val(cells[IdCol])), rt::parseDate(cells[DateCol]), i + 1);
-        }
-        // Otherwise another desk removed it since the load: it stays removed.
-    }
-    // The bookings other desks added meanwhile, after the schedule's rows.
-    int slno = int(s.rows.size());
-    for (auto it = merged.cbegin(); it != merged.cend(); ++it)
-        if (!edited.contains(it.key())) {
-            const QStringList& cells = now.cells[it.key()];
-            ++slno;
-            rows << rowOf(cells, slno, int(rt::val(cells[IdCol])), rt::parseDate(cells[DateCol]), slno);
-        }
-
-    db::RowReplacement r;
-    r.table = &table;
-    r.variant = db::Replace::MarkFInsert;
-    r.where = QStringLiteral("Name = ?");
-    r.whereParams = {s.doctor};
-    r.rows = rows;
-    db::replaceRows(c, r);
-    tx.commit();
+    db::ShownSave save;
+    save.table = &table;
+    save.variant = db::Replace::MarkFInsert;
+    save.where = QStringLiteral("Name = ?");
+    save.whereParams = {s.doctor};
+    save.rules = bookingRules();
+    save.rules.notLoaded = [&](const db::Row&) {
+        return QStringLiteral("The appointments of %1 are stored: choose the doctor to load them first. Nothing was "
+                              "saved.")
+            .arg(rt::trimBlanks(s.doctor));
+    };
+    save.what = QStringLiteral("the appointments of %1").arg(rt::trimBlanks(s.doctor));
+    save.reload = QStringLiteral("choose the doctor again to load the list");
+    save.loaded = s.wasLoaded;
+    for (const QStringList& cells : s.loaded)
+        save.shown << db::ShownRow{bookingRow(cells, int(rt::val(cells.value(SlCol))), int(rt::val(cells.value(IdCol))),
+                                              rt::parseDate(cells.value(DateCol)))};
+    save.edited = db::withOrigins(save.rules, save.shown, edited);
+    // The placeholders stored by earlier saves are not shown again, and go.
+    save.retired = [](const db::Row& r) { return !isBooking(r); };
+    // Each row in its place on the schedule keeps that row's number; the
+    // bookings other desks added meanwhile follow the schedule's rows.
+    int added = int(s.rows.size());
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int) {
+        stamped(row);
+        row.set(QStringLiteral("slno"), m.edited >= 0 ? edited[m.edited].value(QStringLiteral("slno")) : QVariant(++added));
+    };
+    db::saveAsShown(c, save);
 }
 
 QList<QStringList> bookedRows(db::Connection& c, const QString& doctor)

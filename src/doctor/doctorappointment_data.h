@@ -24,7 +24,8 @@ public:
 struct AppointmentSave {
     QString doctor;
     QString consultDate;       // the text of the consultation-date box
-    QList<QStringList> loaded; // the doctor's booked rows as the schedule loaded them (bookedRows); none when not loaded
+    bool wasLoaded = false;    // the schedule was loaded with this doctor's bookings
+    QList<QStringList> loaded; // the doctor's booked rows as the schedule loaded them (bookedRows)
     QList<QStringList> rows;   // the schedule's data rows, ScheduleCols cells each
     QString user;
     QDateTime at;
@@ -32,17 +33,18 @@ struct AppointmentSave {
 
 // Checks every row first (a "Date" cell of at most one character takes the
 // consultation date and must then be a dd/MM/yyyy date; texts fit their
-// columns; numbers fit 32 bits), then, in one transaction, reads the
-// doctor's booked rows again and lays this schedule's own changes over
-// them: a booking is known by its day and time (and its place among
-// bookings of the same day and time), and only the bookings this user
-// added, changed or removed since the load are this save's; another desk's
-// bookings, and its changes to the others, are kept. A booking that both
-// changed differently refuses the save (db::ChangedElsewhere). The
-// doctor's current rows are then retired and the list inserted: the
-// schedule's rows, placeholders included, then the bookings other desks
-// added meanwhile. Throws AppointmentRefused or ChangedElsewhere (nothing
-// written) or DbError (rolled back).
+// columns; numbers fit 32 bits), then saves as db::saveAsShown decides: a
+// booking is known by its day, time, patient number and name (two bookings
+// of one slot are two), and only the bookings this user added, changed or
+// removed since the load are this save's; another desk's bookings, and its
+// changes to the others, are kept. A booking both changed differently, or
+// removed on one desk and changed on the other, refuses the save
+// (db::ChangedElsewhere); a schedule typed for a doctor whose bookings it
+// did not load is refused (db::NotLoaded). The doctor's current rows are
+// then retired and the list inserted: the schedule's rows, placeholders
+// included, then the bookings other desks added meanwhile. Throws
+// AppointmentRefused, ChangedElsewhere or NotLoaded (nothing written) or
+// DbError (rolled back).
 void saveAppointments(db::Connection& c, const AppointmentSave& s);
 
 // The booked appointments of a doctor as the schedule shows them, latest

@@ -5,6 +5,7 @@
 #include "common/db/dberror.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "masters/numbers.h"
@@ -14,30 +15,34 @@ namespace masters {
 
 namespace {
 
-// A department's values as the master shows them, named by their captions.
-db::Shown shownOf(const DepartmentRecord& d)
+// A department's row as the master shows and saves it.
+db::Row rowOf(const QString& name, const DepartmentRecord& d)
 {
-    return {{QStringLiteral("Code"), d.code},
-            {QStringLiteral("H O D Name"), d.hod},
-            {AdvanceCaption, d.advance ? rt::plainNumber(*d.advance) : QString()},
-            {QStringLiteral("Dept. Type"), d.type}};
+    return {{QStringLiteral("Name"), name},
+            {QStringLiteral("Code"), d.code},
+            {QStringLiteral("HOD"), d.hod},
+            {QStringLiteral("Advance"), d.advance ? QVariant(*d.advance) : QVariant()},
+            {QStringLiteral("Type"), d.type}};
 }
 
-// Refuses the save when the department's row is no longer as the master
-// showed it: changed, removed, or made by another workstation after the
-// master found none.
-void requireAsShown(db::Connection& c, const ShownDepartment& shown)
+// A department is known by its name; its values are named by their captions.
+db::ListRules departmentRules(const QString& name)
 {
-    const QString name = rt::trimBlanks(shown.name);
-    const QString what = QStringLiteral("the department %1").arg(name);
-    const QString reload = QStringLiteral("press Enter in the Department list to load it again");
-    const std::optional<DepartmentRecord> now = departmentByName(c, shown.name);
-    if (now.has_value() != shown.record.has_value()) {
-        const QString before = shown.record ? name : QString(), after = now ? name : QString();
-        throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("the department"), before, after)}, reload);
-    }
-    if (now)
-        db::requireAsShown(what, shownOf(*shown.record), shownOf(*now), reload);
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Name")};
+    rules.compared = {QStringLiteral("Code"), QStringLiteral("HOD"), QStringLiteral("Advance"), QStringLiteral("Type")};
+    rules.captions = {{QStringLiteral("code"), QStringLiteral("Code")},
+                      {QStringLiteral("hod"), QStringLiteral("H O D Name")},
+                      {QStringLiteral("advance"), AdvanceCaption},
+                      {QStringLiteral("type"), QStringLiteral("Dept. Type")}};
+    rules.nameOf = [](const db::Row&) { return QStringLiteral("the department"); };
+    rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
+    rules.notLoaded = [name](const db::Row&) {
+        return QStringLiteral("The department %1 is stored: press Enter in the Department list to load it first. "
+                              "Nothing was saved.")
+            .arg(name);
+    };
+    return rules;
 }
 
 }  // namespace
@@ -75,24 +80,36 @@ QString saveDepartment(db::Connection& c, const DepartmentInput& d, const ShownD
     if (!advance)
         return refusal + QStringLiteral(". Nothing was saved.");
     const db::TableDef& table = schema::table(QStringLiteral("DepartmentM"));
-    const QVariantList row{QStringLiteral("T"), d.code,   1,   d.name, QStringLiteral("IN"), d.hod, *advance, 0.0,
-                           d.type,              Clock::today()};
+    db::Row row = rowOf(d.name, {d.code, d.hod, *advance, d.type});
+    row.set(QStringLiteral("Active"), QStringLiteral("T"))
+        .set(QStringLiteral("ICode"), 1)
+        .set(QStringLiteral("Location"), QStringLiteral("IN"))
+        .set(QStringLiteral("RegFee"), 0.0)
+        .set(QStringLiteral("dateUP"), Clock::today());
     try {
         db::checkRow(table, row);
     } catch (const db::DbError& e) {
         return e.description() + QStringLiteral(". Nothing was saved.");
     }
-    db::RowReplacement rep;
-    rep.table = &table;
-    rep.variant = db::Replace::MarkPInsertTurnPToF;
-    rep.where = QStringLiteral("Name = ?");
-    rep.whereParams = {d.name};
-    rep.rows = {row};
-    db::SaveTransaction tx(c, {table.name});
-    if (shown)
-        requireAsShown(c, *shown);
-    db::replaceRows(c, rep);
-    tx.commit();
+    const QString name = rt::trimBlanks(d.name);
+    db::ShownSave save;
+    save.table = &table;
+    save.variant = db::Replace::MarkPInsertTurnPToF;
+    save.where = QStringLiteral("Name = ?");
+    save.whereParams = {d.name};
+    save.rules = departmentRules(name);
+    save.what = QStringLiteral("the department %1").arg(name);
+    save.reload = QStringLiteral("press Enter in the Department list to load it again");
+    // Loaded under this name: its row then, or none when the master found none.
+    save.loaded = shown && shown->name == d.name;
+    if (save.loaded && shown->record)
+        save.shown << db::ShownRow{rowOf(d.name, *shown->record)};
+    save.edited = {db::EditedRow{row, save.shown.isEmpty() ? -1 : 0}};
+    save.complete = [&](db::Row& r, const db::MergedRow& m, int) {
+        if (m.mine)
+            r.set(QStringLiteral("dateUP"), Clock::today());
+    };
+    db::saveAsShown(c, save);
     return {};
 }
 

@@ -3,83 +3,115 @@
 #include "common/clock.h"
 #include "common/db/asshown.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
+#include "common/runtime.h"
 #include "schema/tables.h"
 
 namespace masters {
 
 namespace {
 
-// A doctor's values as the master shows them, named by their boxes.
-db::Shown shownOf(const DoctorRecord& d)
+// A doctor's columns and the boxes that show them, in the table's order.
+const std::pair<const char*, const char*> DoctorBoxes[] = {
+    {"Code", "Code"},
+    {"Add1", "Address"},
+    {"Add2", "Address (second line)"},
+    {"City", "City"},
+    {"Pin", "Pin"},
+    {"Phone", "Phone"},
+    {"email", "Email"},
+    {"AltAdd1", "Alternate Address"},
+    {"AltAdd2", "Alternate Address (second line)"},
+    {"AltCity", "Alternate City"},
+    {"AltPin", "Alternate Pin"},
+    {"AltPhone", "Alternate Phone"},
+    {"DoctorType", "Doctor Type"},
+    {"Specialist", "Department"},
+    {"Qual", "Qualification"},
+};
+
+db::Row rowOf(const DoctorRecord& d)
 {
-    return {{QStringLiteral("Code"), d.code},
-            {QStringLiteral("Address"), d.add1},
-            {QStringLiteral("Address (second line)"), d.add2},
-            {QStringLiteral("City"), d.city},
-            {QStringLiteral("Pin"), d.pin},
-            {QStringLiteral("Phone"), d.phone},
-            {QStringLiteral("Email"), d.email},
-            {QStringLiteral("Qualification"), d.qual},
-            {QStringLiteral("Department"), d.specialist},
-            {QStringLiteral("Doctor Type"), d.doctorType},
-            {QStringLiteral("Alternate Address"), d.altAdd1},
-            {QStringLiteral("Alternate Address (second line)"), d.altAdd2},
-            {QStringLiteral("Alternate City"), d.altCity},
-            {QStringLiteral("Alternate Pin"), d.altPin},
-            {QStringLiteral("Alternate Phone"), d.altPhone}};
+    return {{QStringLiteral("Name"), d.name},         {QStringLiteral("Code"), d.code},
+            {QStringLiteral("Add1"), d.add1},         {QStringLiteral("Add2"), d.add2},
+            {QStringLiteral("City"), d.city},         {QStringLiteral("Pin"), d.pin},
+            {QStringLiteral("Phone"), d.phone},       {QStringLiteral("email"), d.email},
+            {QStringLiteral("AltAdd1"), d.altAdd1},   {QStringLiteral("AltAdd2"), d.altAdd2},
+            {QStringLiteral("AltCity"), d.altCity},   {QStringLiteral("AltPin"), d.altPin},
+            {QStringLiteral("AltPhone"), d.altPhone}, {QStringLiteral("DoctorType"), d.doctorType},
+            {QStringLiteral("Specialist"), d.specialist}, {QStringLiteral("Qual"), d.qual}};
 }
 
-// Refuses the save when the doctor's row is no longer as the master showed
-// it: changed, removed, or made by another workstation after the master
-// found none.
-void requireAsShown(db::Connection& c, const ShownDoctor& shown)
+// A doctor is known by his name; his values are named by their boxes.
+db::ListRules doctorRules(const QString& name)
 {
-    const QString what = QStringLiteral("the doctor %1").arg(shown.name);
-    const QString reload = QStringLiteral("press Enter in the Name box to load the doctor again");
-    const std::optional<DoctorRecord> now = doctorRecord(c, shown.name);
-    if (now.has_value() != shown.record.has_value()) {
-        const QString before = shown.record ? shown.name : QString(), after = now ? shown.name : QString();
-        throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("the doctor"), before, after)}, reload);
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Name")};
+    for (const auto& [column, caption] : DoctorBoxes) {
+        rules.compared << QLatin1String(column);
+        rules.captions.insert(QString::fromLatin1(column).toLower(), QLatin1String(caption));
     }
-    if (now)
-        db::requireAsShown(what, shownOf(*shown.record), shownOf(*now), reload);
+    rules.nameOf = [](const db::Row&) { return QStringLiteral("the doctor"); };
+    rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
+    rules.notLoaded = [name](const db::Row&) {
+        return QStringLiteral("The doctor %1 is stored: press Enter in the Name box to load him first. Nothing was "
+                              "saved.")
+            .arg(name);
+    };
+    return rules;
 }
 
 }  // namespace
 
 std::optional<DoctorRecord> doctorRecord(db::Connection& c, const QString& name)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select * from DoctorM where Active = 'T' and Name = ?"), {name});
-    if (!rs.rowCount())
+    const QList<db::Row> rows =
+        db::readRows(c, schema::table(QStringLiteral("DoctorM")), QStringLiteral("Active = 'T' and Name = ?"), {name});
+    if (rows.isEmpty())
         return std::nullopt;
-    auto f = [&](int field) { return rs.textOr(field); };
-    return DoctorRecord{f(3),  f(1),  f(4),  f(5),  f(6),  f(7),  f(8),  f(9), f(10),
-                        f(11), f(12), f(13), f(14), f(15), f(16), f(17)};
+    const db::Row& r = rows.first();
+    const auto f = [&](const char* column) {
+        const QVariant v = r.value(QLatin1String(column));
+        return v.isNull() ? QString() : rt::trimBlanks(v.toString());
+    };
+    return DoctorRecord{f("Name"),     f("Code"),    f("Add1"),    f("Add2"),    f("City"),     f("Pin"),
+                        f("Phone"),    f("email"),   f("AltAdd1"), f("AltAdd2"), f("AltCity"),  f("AltPin"),
+                        f("AltPhone"), f("DoctorType"), f("Specialist"), f("Qual")};
 }
 
 bool saveDoctor(db::Connection& c, const DoctorRecord& d, const ShownDoctor* shown)
 {
     const db::TableDef& table = schema::table(QStringLiteral("DoctorM"));
-    const QVariantList row{QStringLiteral("T"), d.code,    1,         d.name,     d.add1,       d.add2, d.city,
-                           d.pin,               d.phone,   d.email,   d.altAdd1,  d.altAdd2,    d.altCity,
-                           d.altPin,            d.altPhone, d.doctorType, d.specialist, d.qual, Clock::today()};
-    db::SaveTransaction tx(c, {table.name});
-    if (shown)
-        requireAsShown(c, *shown);
-    db::Recordset used =
-        c.execute(QStringLiteral("select count(*) from DoctorM where Code = ? and Name <> ?"), {d.code, d.name});
-    if (used.number(0) > 0)
-        return false;  // nothing written
-    db::RowReplacement rep;
-    rep.table = &table;
-    rep.variant = db::Replace::MarkMInsertTurnMToF;
-    rep.where = QStringLiteral("Name = ?");
-    rep.whereParams = {d.name};
-    rep.rows = {row};
-    db::replaceRows(c, rep);
-    tx.commit();
-    return true;
+    db::Row row = rowOf(d);
+    row.set(QStringLiteral("Active"), QStringLiteral("T"))
+        .set(QStringLiteral("ICode"), 1)
+        .set(QStringLiteral("DateUp"), Clock::today());
+    db::checkRow(table, row);
+    db::ShownSave save;
+    save.table = &table;
+    save.variant = db::Replace::MarkMInsertTurnMToF;
+    save.where = QStringLiteral("Name = ?");
+    save.whereParams = {d.name};
+    save.rules = doctorRules(d.name);
+    save.what = QStringLiteral("the doctor %1").arg(d.name);
+    save.reload = QStringLiteral("press Enter in the Name box to load the doctor again");
+    save.loaded = shown && shown->name == d.name;
+    if (save.loaded && shown->record)
+        save.shown << db::ShownRow{rowOf(*shown->record)};
+    save.edited = {db::EditedRow{row, save.shown.isEmpty() ? -1 : 0}};
+    // No other doctor may hold the code: tested under the save's lock, so
+    // that no other workstation can take it in between.
+    save.check = [&](db::Connection& conn, const QList<db::MergedRow>&, const QList<db::Row>&) {
+        db::Recordset used =
+            conn.execute(QStringLiteral("select count(*) from DoctorM where Code = ? and Name <> ?"), {d.code, d.name});
+        return used.number(0) > 0 ? QStringLiteral("code taken") : QString();
+    };
+    save.complete = [&](db::Row& r, const db::MergedRow& m, int) {
+        if (m.mine)
+            r.set(QStringLiteral("DateUp"), Clock::today());
+    };
+    return db::saveAsShown(c, save).isEmpty();  // false: the code is taken, nothing written
 }
 
 }  // namespace masters

@@ -4,6 +4,7 @@
 #include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
@@ -57,7 +58,7 @@ QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString
                            const std::vector<DoctorTypeFeeRow>& rows, const std::optional<LoadedFees>& loaded)
 {
     const db::TableDef& table = schema::table(QStringLiteral("DoctorTypeM"));
-    QList<QVariantList> values;
+    QList<db::Row> values;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const DoctorTypeFeeRow& r = rows[i];
         // A fee is the number typed, never the number a text begins with
@@ -71,9 +72,18 @@ QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString
             if (!amounts[k])
                 return QStringLiteral("Row %1: %2. Nothing was saved.").arg(QString::number(i + 1), refusal);
         }
-        const QVariantList row{QStringLiteral("T"),  QStringLiteral("R"), 1,        type,
-                               r.pair.category,      r.pair.ward,         visit,    *amounts[0],
-                               *amounts[1],          *amounts[2],         Session::userId(), Clock::today()};
+        const db::Row row{{QStringLiteral("Active"), QStringLiteral("T")},
+                          {QStringLiteral("Code"), QStringLiteral("R")},
+                          {QStringLiteral("ICode"), 1},
+                          {QStringLiteral("Name"), type},
+                          {QStringLiteral("Company"), r.pair.category},
+                          {QStringLiteral("ward"), r.pair.ward},
+                          {QStringLiteral("visittype"), visit},
+                          {QStringLiteral("RegAmt"), *amounts[0]},
+                          {QStringLiteral("Amount"), *amounts[1]},
+                          {QStringLiteral("share"), *amounts[2]},
+                          {QStringLiteral("Userid"), Session::userId()},
+                          {QStringLiteral("DateUp"), Clock::today()}};
         try {
             db::checkRow(table, row);
         } catch (const db::DbError& e) {
@@ -81,50 +91,74 @@ QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString
         }
         values << row;
     }
-    db::RowReplacement rep;
-    rep.table = &table;
-    rep.variant = db::Replace::MarkFInsert;
-    rep.where = QStringLiteral("Name = ? and visittype = ?");
-    rep.whereParams = {type, visit};
-    db::SaveTransaction tx(c, {table.name});
-
-    // Amounts shown for another slice were loaded by no screen: they are
-    // written as the grid holds them, over the slice as it stands.
-    const bool asLoaded = loaded && loaded->type == type && loaded->visit == visit;
-    QSet<PairKey> decided, kept;
-    QStringList refused;
+    db::ShownSave save;
+    save.table = &table;
+    save.variant = db::Replace::MarkFInsert;
+    save.where = QStringLiteral("Name = ? and visittype = ?");
+    save.whereParams = {type, visit};
+    // A slice's fees are told apart by their pair, and compared as the grid
+    // shows them (an amount without a value as 0, a stored one read back as typed).
+    save.rules.key = {QStringLiteral("Company"), QStringLiteral("ward")};
+    save.rules.compared = {QStringLiteral("RegAmt"), QStringLiteral("Amount"), QStringLiteral("share")};
+    save.rules.nameOf = [](const db::Row& r) {
+        return db::cellText(r.value(QStringLiteral("Company"))) + QStringLiteral(" / ") + db::cellText(r.value(QStringLiteral("ward")));
+    };
+    save.rules.valueOf = [](const db::Row& r) {
+        return feesText({r.value(QStringLiteral("RegAmt")).toDouble(), r.value(QStringLiteral("Amount")).toDouble(),
+                         r.value(QStringLiteral("share")).toDouble()});
+    };
+    save.rules.notLoaded = [&](const db::Row&) {
+        return QStringLiteral("The fees of %1 for %2 are stored: choose the doctor type and the visit type to load them "
+                              "first. Nothing was saved.")
+            .arg(type, visit);
+    };
+    save.what = QStringLiteral("the fees of %1 for %2").arg(type, visit);
+    save.reload = QStringLiteral("press Clear, then choose the doctor type and the visit type again");
+    // Amounts shown for another slice were loaded by no screen.
+    save.loaded = loaded && loaded->type == type && loaded->visit == visit;
+    const auto amountsRow = [](const WardPair& p, const Amounts& a) {
+        return db::Row{{QStringLiteral("Company"), p.category}, {QStringLiteral("ward"), p.ward},
+                       {QStringLiteral("RegAmt"), a[0]},        {QStringLiteral("Amount"), a[1]},
+                       {QStringLiteral("share"), a[2]}};
+    };
+    save.shownAs = [](db::Row& r) {
+        for (const char* column : {"RegAmt", "Amount", "share"}) {
+            const QVariant v = r.value(QLatin1String(column));
+            r.set(QLatin1String(column), v.isNull() ? 0.0 : rt::typedNumber(rt::plainNumber(v.toDouble())).value_or(v.toDouble()));
+        }
+    };
+    QSet<PairKey> decided;
+    QList<db::Row> edited;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const WardPair& p = rows[i].pair;
-        const PairKey pair{p.category, p.ward};
         // A pair held twice is one pair: its first row decides.
-        if (!decided.contains(pair)) {
-            decided.insert(pair);
-            const DoctorTypeFees now = doctorTypeFees(c, type, p.category, p.ward, visit);
-            const DoctorTypeFees before = asLoaded ? loaded->pairs.value(pair) : now;
-            const Amounts typed{values[i][7].toDouble(), values[i][8].toDouble(), values[i][9].toDouble()};
-            const Amounts shown = shownAmounts(before), nowShown = shownAmounts(now);
-            if (nowShown != shown) {
-                // Another workstation changed the pair: its fees stand unless
-                // the user changed them too, and then only where both agree.
-                if (typed == shown)
-                    kept.insert(pair);
-                else if (nowShown != typed)
-                    refused << db::changeText(p.category + QStringLiteral(" / ") + p.ward, feesText(shown),
-                                              now.found ? feesText(nowShown) : QString());
-            }
+        if (decided.contains({p.category, p.ward}))
+            continue;
+        decided.insert({p.category, p.ward});
+        if (save.loaded) {
+            const DoctorTypeFees before = loaded->pairs.value({p.category, p.ward});
+            save.shown << db::ShownRow{amountsRow(p, shownAmounts(before)), before.found};
         }
-        if (!kept.contains(pair))
-            rep.rows << values[i];
+        edited << values[qsizetype(i)];
     }
-    if (!refused.isEmpty())
-        throw db::ChangedElsewhere(QStringLiteral("the fees of %1 for %2").arg(type, visit), refused,
-                                   QStringLiteral("press Clear, then choose the doctor type and the visit type again"));
-    for (const PairKey& pair : kept) {
-        rep.where += QStringLiteral(" and not (Company = ? and ward = ?)");
-        rep.whereParams << pair.first << pair.second;
-    }
-    db::replaceRows(c, rep);
-    tx.commit();
+    save.edited = db::withOrigins(save.rules, save.shown, edited);
+    // The fees of a pair that the ward master no longer holds become
+    // history; those of a pair it took on since the grid was loaded stay.
+    QSet<PairKey> held;
+    save.before = [&](db::Connection& conn) {
+        for (const WardPair& p : wardPairs(conn))
+            held.insert({db::cellText(p.category), db::cellText(p.ward)});
+    };
+    save.retired = [&](const db::Row& r) {
+        return !held.contains({db::cellText(r.value(QStringLiteral("Company"))), db::cellText(r.value(QStringLiteral("ward")))});
+    };
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int) {
+        if (m.mine) {
+            row.set(QStringLiteral("Userid"), Session::userId());
+            row.set(QStringLiteral("DateUp"), Clock::today());
+        }
+    };
+    db::saveAsShown(c, save);
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "common/db/asshown.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "masters/numbers.h"
@@ -17,17 +18,45 @@ QString lookupTable(Lookup which)
     return which == Lookup::Units ? QStringLiteral("UnitsM") : QStringLiteral("CategoryM");
 }
 
-// An item's values as the form shows them, named by their boxes' captions.
-// Issue is left out: the bills change it all day, and a save merges it.
-db::Shown shownOf(const Item& item)
+// An item's row as the form shows it and saves it.
+db::Row rowOf(const Item& item)
 {
-    return {{QStringLiteral("Batch No."), item.batchNo},
+    return {{QStringLiteral("Name"), item.name},
+            {QStringLiteral("BatchNo"), item.batchNo},
+            {QStringLiteral("SPrice"), item.sellingPrice},
+            {QStringLiteral("PPrice"), item.purchasePrice},
+            {QStringLiteral("Stock"), item.stock},
+            {QStringLiteral("Issue"), item.issue},
+            {QStringLiteral("Expiry"), item.expiry.isValid() ? QVariant(item.expiry) : QVariant()},
             {QStringLiteral("Units"), item.units},
-            {QStringLiteral("Expiry"), item.expiry.isValid() ? rt::dateText(item.expiry) : QString()},
-            {QStringLiteral("Category"), item.category},
-            {QStringLiteral("Selling Rate"), rt::plainNumber(item.sellingPrice)},
-            {QStringLiteral("Pur. Rate"), rt::plainNumber(item.purchasePrice)},
-            {QStringLiteral("Purchase"), rt::plainNumber(item.stock)}};
+            {QStringLiteral("Category"), item.category}};
+}
+
+// An item is known by its name, its values named by their boxes' captions.
+// Issue is the bills' running count: never compared, and a save adds to it
+// what the user added to the box. An item whose name is typed, not picked,
+// is written over with what the form holds, its issues kept.
+db::ListRules itemRules()
+{
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Name")};
+    rules.compared = {QStringLiteral("BatchNo"), QStringLiteral("Units"), QStringLiteral("Expiry"),
+                      QStringLiteral("Category"), QStringLiteral("SPrice"), QStringLiteral("PPrice"),
+                      QStringLiteral("Stock")};
+    rules.counted = {QStringLiteral("Issue")};
+    rules.unloaded = db::ListRules::Unloaded::Replace;
+    rules.captions = {{QStringLiteral("batchno"), QStringLiteral("Batch No.")}, {QStringLiteral("units"), QStringLiteral("Units")},
+                      {QStringLiteral("expiry"), QStringLiteral("Expiry")},    {QStringLiteral("category"), QStringLiteral("Category")},
+                      {QStringLiteral("sprice"), QStringLiteral("Selling Rate")}, {QStringLiteral("pprice"), QStringLiteral("Pur. Rate")},
+                      {QStringLiteral("stock"), QStringLiteral("Purchase")}};
+    rules.valueText = [](const QString& column, const QVariant& v) {
+        if (column.compare(QLatin1String("Expiry"), Qt::CaseInsensitive) == 0)
+            return v.isNull() || !v.isValid() ? QString() : rt::dateText(v.toDate());
+        return db::cellText(v);
+    };
+    rules.nameOf = [](const db::Row&) { return QStringLiteral("the item"); };
+    rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
+    return rules;
 }
 
 }  // namespace
@@ -97,33 +126,39 @@ QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<
     if (QString refusal = readItem(typed, item); !refusal.isEmpty())
         return refusal;
     const db::TableDef& table = schema::table(QStringLiteral("ItemsM"));
-    QVariantList row{QStringLiteral("T"), timeText,        1,          item.name,          item.batchNo,
-                     item.sellingPrice,   item.purchasePrice, item.stock, item.issue,      item.expiry,
-                     item.units,          item.category,   user,       today};
+    const auto stamped = [&](db::Row& row) {
+        row.set(QStringLiteral("Active"), QStringLiteral("T"));
+        row.set(QStringLiteral("Code"), timeText);
+        row.set(QStringLiteral("ICode"), 1);
+        row.set(QStringLiteral("UserId"), user);
+        row.set(QStringLiteral("Dateup"), today);
+    };
+    db::Row row = rowOf(item);
+    stamped(row);
     db::checkRow(table, row);
 
-    db::SaveTransaction tx(c, {table.name});
-    if (loaded) {
-        // The row as it is now, under the lock: the save writes over only
-        // what the form showed.
-        const QString what = QStringLiteral("the item %1").arg(rt::trimBlanks(item.name));
-        const QString reload = QStringLiteral("pick it again from the Item Name list");
-        const std::optional<Item> now = storedItem(c, item.name);
-        if (!now)  // gone: said, never saved again as a new row
-            throw db::ChangedElsewhere(
-                what, {db::changeText(QStringLiteral("the item"), rt::trimBlanks(item.name), QString())}, reload);
-        db::requireAsShown(what, shownOf(*loaded), shownOf(*now), reload);
-        // Issues billed since the item was loaded stay counted.
-        row[8] = now->issue + (item.issue - loaded->issue);
-    }
-    db::RowReplacement rep;
-    rep.table = &table;
-    rep.variant = db::Replace::MarkPInsertTurnPToF;
-    rep.where = QStringLiteral("Name = ?");
-    rep.whereParams = {item.name};
-    rep.rows = {row};
-    db::replaceRows(c, rep);
-    tx.commit();
+    db::ShownSave save;
+    save.table = &table;
+    save.variant = db::Replace::MarkPInsertTurnPToF;
+    save.where = QStringLiteral("Name = ?");
+    save.whereParams = {item.name};
+    save.rules = itemRules();
+    save.what = QStringLiteral("the item %1").arg(rt::trimBlanks(item.name));
+    save.reload = QStringLiteral("pick it again from the Item Name list");
+    save.loaded = loaded.has_value();
+    if (loaded)
+        save.shown << db::ShownRow{rowOf(*loaded)};
+    save.edited = {db::EditedRow{row, loaded ? 0 : -1}};
+    save.shownAs = [](db::Row& r) {
+        for (const char* column : {"SPrice", "PPrice", "Stock", "Issue"})
+            if (r.value(QLatin1String(column)).isNull())
+                r.set(QLatin1String(column), 0.0);
+    };
+    save.complete = [&](db::Row& r, const db::MergedRow& m, int) {
+        if (m.mine)
+            stamped(r);
+    };
+    db::saveAsShown(c, save);
     return {};
 }
 

@@ -51,16 +51,18 @@ struct ItemEntry {
 // price or quantity is 0.
 QString readItem(const ItemEntry& typed, Item& out);
 
-// Reads `typed` as readItem does and replaces the item's current row;
-// returns the refusal (nothing written), empty when saved. `loaded` is the
-// item as the form loaded it (nothing for an item typed, not loaded): the
-// save then reads the row again under the lock and, when another
-// workstation changed anything but Issue since, writes nothing and throws
-// db::ChangedElsewhere naming what changed (also when the row is gone).
-// Issue is the running count of what the bills issue all day: it is never
-// compared, and the row keeps the issues made since, its Issue being the
-// stored Issue plus what the user changed. `timeText` becomes Code (the
-// time of the save).
+// Reads `typed` as readItem does and replaces the item's current row, as
+// db::saveAsShown decides; returns the refusal (nothing written), empty when
+// saved. `loaded` is the item as the form loaded it: each value the user
+// changed is written over the row as it is now, and another workstation's
+// changes of the others stay; a value both changed differently, or an item
+// gone since, throws db::ChangedElsewhere naming it. An item typed, not
+// loaded, that is stored is written over with what the form holds (its
+// purchase, prices, batch and the rest as typed). Issue is the running
+// count of what the bills issue all day: it is never compared, and the row
+// keeps the issues made since, its Issue being the stored Issue plus what
+// the user added to the box. `timeText` becomes Code (the time of the
+// save).
 QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<Item>& loaded, const QString& timeText,
                  const QString& user, const QDate& today);
 

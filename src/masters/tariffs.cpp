@@ -3,6 +3,7 @@
 #include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/db/names.h"
 #include "common/runtime.h"
@@ -193,55 +194,81 @@ QString tooLong(const QString& name, const QList<Line>& lines)
 void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line>& lines, const QString& user,
               const QDate& today, const std::optional<LoadedName>& loaded)
 {
-    db::RowReplacement rep;
-    rep.table = &tableDef(t);
-    rep.variant = db::Replace::MarkMInsertTurnMToF;
-    db::SaveTransaction tx(c, {rep.table->name});
-    const auto now = currentRowsOf(c, t, name);
-    // A name typed over the one looked up was loaded by no screen: it is
-    // replaced by what the grid shows, as its rows stand.
-    const auto& then = loaded && loaded->name == name ? loaded->rows : now;
+    const auto pairRow = [&](const QString& category, const QString& ward, const Entry& e) {
+        return db::Row{{QStringLiteral("Company"), category},
+                       {QStringLiteral("Ward"), ward},
+                       {QStringLiteral("PrintName"), e.printName},
+                       {QStringLiteral("Rate"), e.rate}};
+    };
+    db::ShownSave save;
+    save.table = &tableDef(t);
+    save.variant = db::Replace::MarkMInsertTurnMToF;
+    save.where = QStringLiteral("Name = ?");
+    save.whereParams = {name};
+    // A name's rates are told apart by their pair, and compared as the grid
+    // shows them: the rate as the text the screen wrote, read back.
+    save.rules.key = {QStringLiteral("Company"), QStringLiteral("Ward")};
+    save.rules.compared = {QStringLiteral("PrintName"), QStringLiteral("Rate")};
+    save.rules.nameOf = [&](const db::Row& r) {
+        return cellName(name, db::cellText(r.value(QStringLiteral("Company"))), db::cellText(r.value(QStringLiteral("Ward"))));
+    };
+    save.rules.valueOf = [](const db::Row& r) {
+        return valueText(Entry{db::cellText(r.value(QStringLiteral("PrintName"))), r.value(QStringLiteral("Rate")).toDouble()});
+    };
+    const QString loadHint = t == Tariff::Services ? QStringLiteral("press Enter in the service name")
+                                                   : QStringLiteral("press Enter in the lab test name");
+    save.rules.notLoaded = [&](const db::Row&) {
+        return QStringLiteral("%1 %2 is stored: %3 to load it first. Nothing was saved.")
+            .arg(t == Tariff::Services ? QStringLiteral("The service") : QStringLiteral("The lab test"),
+                 rt::trimBlanks(name), loadHint);
+    };
+    save.what = QStringLiteral("the rates of %1").arg(rt::trimBlanks(name));
+    save.reload = loadHint + QStringLiteral(" to load it again");
+    // A name typed over the one looked up was loaded by no screen.
+    save.loaded = loaded && loaded->name == name;
 
     QSet<PairKey> seen;
-    QList<PairKey> kept;
-    QStringList refused;
+    QList<db::Row> edited;
     for (const Line& l : lines) {
         // A pair listed twice (WardM may hold it twice) keeps one current row: the first.
         const PairKey pair{l.category, l.ward};
         if (seen.contains(pair))
             continue;
         seen.insert(pair);
-        const std::optional<Entry> before = rowOf(then, pair), current = rowOf(now, pair);
         // A pair without a row shows the name and 0, and is written so unless changed.
-        const Entry empty{name, 0};
-        const Entry shown = before ? asShown(*before) : empty;
-        switch (stepOf(shown, {l.printName, l.rate}, current, empty)) {
-        case Step::Write:
-            rep.rows << newRow(name, l, user, today);
-            break;
-        case Step::Keep:
-            kept << pair;
-            break;
-        case Step::Refuse:
-            refused << db::changeText(cellName(name, l.category, l.ward), valueText(shown), valueText(current));
-            break;
+        if (save.loaded) {
+            const std::optional<Entry> before = rowOf(loaded->rows, pair);
+            save.shown << db::ShownRow{pairRow(l.category, l.ward, before ? asShown(*before) : Entry{name, 0}),
+                                       before.has_value()};
         }
+        edited << pairRow(l.category, l.ward, {l.printName, l.rate});
     }
-    if (!refused.isEmpty())
-        throw db::ChangedElsewhere(QStringLiteral("the rates of %1").arg(rt::trimBlanks(name)), refused,
-                                   t == Tariff::Services ? QStringLiteral("press Enter in the service name to load it again")
-                                                         : QStringLiteral("press Enter in the lab test name to load it again"));
-
-    // Every current row of the name is replaced, but those of the pairs
-    // another workstation changed and this screen left alone.
-    rep.where = QStringLiteral("Name = ?");
-    rep.whereParams = {name};
-    for (const PairKey& pair : kept) {
-        rep.where += QStringLiteral(" and not (trim(Company) = ? and trim(Ward) = ?)");
-        rep.whereParams << pair.first << pair.second;
-    }
-    db::replaceRows(c, rep);
-    tx.commit();
+    save.edited = db::withOrigins(save.rules, save.shown, edited);
+    // The rates of a pair that the ward master no longer holds become
+    // history; those of a pair it took on since the screen was loaded stay.
+    QSet<PairKey> held;
+    save.retired = [&](const db::Row& r) {
+        return !held.contains({db::cellText(r.value(QStringLiteral("Company"))), db::cellText(r.value(QStringLiteral("Ward")))});
+    };
+    save.before = [&](db::Connection& conn) {
+        for (const Pair& p : ratePairs(conn, PairOrder::CategoryFirst))
+            held.insert({p.category, p.ward});
+    };
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int) {
+        if (!m.mine)
+            return;
+        row = db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
+                      {QStringLiteral("Code"), QStringLiteral("INS")},
+                      {QStringLiteral("ICode"), 1},
+                      {QStringLiteral("Company"), row.value(QStringLiteral("Company"))},
+                      {QStringLiteral("Ward"), row.value(QStringLiteral("Ward"))},
+                      {QStringLiteral("Name"), name},
+                      {QStringLiteral("PrintName"), row.value(QStringLiteral("PrintName"))},
+                      {QStringLiteral("Rate"), row.value(QStringLiteral("Rate"))},
+                      {QStringLiteral("UserID"), user},
+                      {QStringLiteral("DateUp"), today}};
+    };
+    db::saveAsShown(c, save);
 }
 
 int saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, const QString& user, const QDate& today)

@@ -5,6 +5,7 @@
 #include "common/db/names.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
@@ -45,84 +46,46 @@ struct WardRow {
     double advance = 0;
 };
 
+WardRow wardOf(const db::Row& r)
+{
+    return {r.value(QStringLiteral("Name")).toString(), int(r.value(QStringLiteral("NoofBeds")).toDouble()),
+            r.value(QStringLiteral("WardAdvance")).toDouble()};
+}
+
 // The WardM row of a ward at position `icode` of its category.
-QVariantList rowOf(const QString& category, int icode, const WardRow& w)
+db::Row rowOf(const QString& category, int icode, const WardRow& w)
 {
-    return {QStringLiteral("T"), QStringLiteral("Zem"), icode, category, QStringLiteral("W"), w.name, w.beds,
-            0.0, 0.0, w.advance, 0.0, 0.0, 0.0, Clock::today(), Session::userId()};
+    return {{QStringLiteral("Active"), QStringLiteral("T")},
+            {QStringLiteral("Code"), QStringLiteral("Zem")},
+            {QStringLiteral("ICode"), icode},
+            {QStringLiteral("Company"), category},
+            {QStringLiteral("DeptWard"), QStringLiteral("W")},
+            {QStringLiteral("Name"), w.name},
+            {QStringLiteral("NoofBeds"), w.beds},
+            {QStringLiteral("WardCharges"), 0.0},
+            {QStringLiteral("NursingCharges"), 0.0},
+            {QStringLiteral("WardAdvance"), w.advance},
+            {QStringLiteral("RegFee"), 0.0},
+            {QStringLiteral("RegFee2"), 0.0},
+            {QStringLiteral("RegFee3"), 0.0},
+            {QStringLiteral("DateUP"), Clock::today()},
+            {QStringLiteral("UserID"), Session::userId()}};
 }
 
-// A ward row as a text that the merge compares and the message shows.
-QString rowText(const WardRow& w)
+// A category's wards are told apart by name and, where a name stands twice,
+// by their values; the message names a ward and its values.
+db::ListRules wardRules()
 {
-    return QStringLiteral("%1 beds, advance %2").arg(w.beds).arg(rt::plainNumber(w.advance));
-}
-
-// A list keyed by ward name; a name that stands again in the category is
-// told apart by its place among the rows of that name.
-const QChar Repeat(0x1f);
-QStringList keysOf(const std::vector<WardRow>& rows)
-{
-    QStringList keys;
-    QHash<QString, int> seen;
-    for (const WardRow& w : rows) {
-        const QString name = w.name.trimmed();
-        const int n = ++seen[name];
-        keys << (n == 1 ? name : name + Repeat + QString::number(n));
-    }
-    return keys;
-}
-
-db::Keyed keyed(const std::vector<WardRow>& rows, const QStringList& keys)
-{
-    db::Keyed out;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        out.insert(keys[qsizetype(i)], rowText(rows[i]));
-    return out;
-}
-
-QString wardNameOf(const QString& key)
-{
-    const qsizetype at = key.indexOf(Repeat);
-    return at < 0 ? QStringLiteral("ward %1").arg(key)
-                  : QStringLiteral("ward %1 (%2)").arg(key.left(at), key.mid(at + 1));
-}
-
-// Rows as they are stored, read back as numbers.
-std::vector<WardRow> storedRows(const std::vector<WardEntry>& wards)
-{
-    std::vector<WardRow> out;
-    for (const WardEntry& w : wards)
-        out.push_back({w.name, rt::toInt32(rt::val(w.beds)), rt::val(w.advance)});
-    return out;
-}
-
-// The list to write: the category's rows now, with what the user changed
-// since `shown` laid over them, in the user's order (rows another
-// workstation added after them).
-std::vector<WardRow> merged(const QString& category, const std::vector<WardRow>& shown,
-                            const std::vector<WardRow>& edited, const std::vector<WardRow>& now)
-{
-    const QStringList shownKeys = keysOf(shown), editedKeys = keysOf(edited), nowKeys = keysOf(now);
-    const db::Keyed result =
-        db::mergeChanges(QStringLiteral("the wards of %1").arg(category), keyed(shown, shownKeys),
-                         keyed(edited, editedKeys), keyed(now, nowKeys), QStringLiteral("choose the category again"),
-                         wardNameOf);
-    const QStringList mine = db::changedKeys(keyed(shown, shownKeys), keyed(edited, editedKeys));
-    std::vector<WardRow> out;
-    QSet<QString> placed;
-    for (qsizetype i = 0; i < editedKeys.size(); ++i)
-        if (result.contains(editedKeys[i]) && !placed.contains(editedKeys[i])) {
-            placed.insert(editedKeys[i]);
-            out.push_back(mine.contains(editedKeys[i]) ? edited[std::size_t(i)]
-                                                      : now[std::size_t(nowKeys.indexOf(editedKeys[i]))]);
-        }
-    for (qsizetype i = 0; i < nowKeys.size(); ++i)
-        if (result.contains(nowKeys[i]) && !placed.contains(nowKeys[i])) {
-            placed.insert(nowKeys[i]);
-            out.push_back(now[std::size_t(i)]);
-        }
-    return out;
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Name")};
+    rules.uniqueKey = false;
+    rules.compared = {QStringLiteral("NoofBeds"), QStringLiteral("WardAdvance")};
+    rules.nameOf = [](const db::Row& r) { return QStringLiteral("ward %1").arg(rt::trimBlanks(r.value(QStringLiteral("Name")).toString())); };
+    rules.valueOf = [](const db::Row& r) {
+        const WardRow w = wardOf(r);
+        return QStringLiteral("%1 beds, advance %2").arg(w.beds).arg(rt::plainNumber(w.advance));
+    };
+    return rules;
 }
 
 // The refusal of a save that would take from the category a ward with a
@@ -161,9 +124,29 @@ QString saveWards(db::Connection& c, const QString& category, const std::vector<
                   const std::vector<WardEntry>* shown)
 {
     const db::TableDef& wardM = schema::table(QStringLiteral("WardM"));
+    db::ShownSave save;
+    save.table = &wardM;
+    save.variant = db::Replace::MarkPInsertTurnPToF;
+    save.where = QStringLiteral("trim(Company) = ?");
+    save.whereParams = {category};
+    // BedM too: no admission may fill a bed of a ward while it is removed.
+    save.locks = {QStringLiteral("BedM"), QStringLiteral("WardM")};
+    save.rules = wardRules();
+    save.rules.notLoaded = [&](const db::Row&) {
+        return QStringLiteral("The wards of %1 are stored: choose the category to load them first. Nothing was saved.")
+            .arg(category);
+    };
+    save.what = QStringLiteral("the wards of %1").arg(category);
+    save.reload = QStringLiteral("choose the category again");
+    save.loaded = shown != nullptr;
+    if (shown)
+        for (const WardEntry& w : *shown)
+            save.shown << db::ShownRow{{{QStringLiteral("Name"), w.name},
+                                        {QStringLiteral("NoofBeds"), w.beds},
+                                        {QStringLiteral("WardAdvance"), w.advance}}};
 
     // Every row is read and checked before anything is written.
-    std::vector<WardRow> edited;
+    QList<db::Row> edited;
     for (std::size_t i = 0; i < wards.size(); ++i) {
         // The advance is money: the number typed, never the number a text
         // begins with ("1,500" is refused, not stored as 1). The number of
@@ -174,32 +157,27 @@ QString saveWards(db::Connection& c, const QString& category, const std::vector<
         if (!advance)
             return QStringLiteral("Row %1: %2. Nothing was saved.").arg(QString::number(i + 1), refusal);
         try {
-            edited.push_back({wards[i].name, rt::toInt32(rt::val(wards[i].beds)), *advance});
-            db::checkRow(wardM, rowOf(category, int(i), edited.back()));
+            const WardRow w{wards[i].name, rt::toInt32(rt::val(wards[i].beds)), *advance};
+            const db::Row row = rowOf(category, int(i), w);
+            db::checkRow(wardM, row);
+            edited << row;
         } catch (const db::DbError& e) {
             return QStringLiteral("Row %1: %2. Nothing was saved.").arg(i + 1).arg(e.description());
         } catch (const rt::OverflowError&) {
             return QStringLiteral("Row %1: the number of beds is out of range. Nothing was saved.").arg(i + 1);
         }
     }
-
-    // BedM too: no admission may fill a bed of a ward while it is removed.
-    db::SaveTransaction tx(c, {QStringLiteral("BedM"), QStringLiteral("WardM")});
-    const std::vector<WardRow> now = storedRows(categoryWards(c, category));
-    const std::vector<WardRow> toWrite = shown ? merged(category, storedRows(*shown), edited, now) : edited;
-    if (QString refusal = occupiedWardsRemoved(c, category, now, toWrite); !refusal.isEmpty())
-        return refusal;  // rolled back: nothing written
-
-    db::RowReplacement rep;
-    rep.table = &wardM;
-    rep.variant = db::Replace::MarkPInsertTurnPToF;
-    rep.where = QStringLiteral("trim(Company) = ?");
-    rep.whereParams = {category};
-    for (std::size_t i = 0; i < toWrite.size(); ++i)
-        rep.rows << rowOf(category, int(i), toWrite[i]);
-    db::replaceRows(c, rep);
-    tx.commit();
-    return {};
+    save.edited = db::withOrigins(save.rules, save.shown, edited);
+    save.complete = [&](db::Row& row, const db::MergedRow&, int position) { row = rowOf(category, position, wardOf(row)); };
+    save.check = [&](db::Connection& conn, const QList<db::MergedRow>& merged, const QList<db::Row>& now) {
+        std::vector<WardRow> before, after;
+        for (const db::Row& r : now)
+            before.push_back(wardOf(r));
+        for (const db::MergedRow& m : merged)
+            after.push_back(wardOf(m.row));
+        return occupiedWardsRemoved(conn, category, before, after);
+    };
+    return db::saveAsShown(c, save);
 }
 
 }  // namespace masters

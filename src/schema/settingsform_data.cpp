@@ -4,6 +4,7 @@
 #include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/sqltext.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -23,18 +24,27 @@ const QString SystemC = QStringLiteral("SystemC");
 // The row of one line as it is stored, its Icode the numeric value of
 // `number`; a line that does not fit gives the refusal's words instead.
 struct CheckedRow {
-    QVariantList row;
+    db::Row row;
     QString refusal;
 };
 
-CheckedRow checkedRow(db::Connection& c, const SettingLine& l, int line, const QString& number)
+CheckedRow checkedRow(db::Connection& c, const SettingLine& l, int line)
 {
     // Checked as the fee query's run checks it, on this database's engine.
     if (!l.query.trimmed().isEmpty() && !db::sql::isSingleQuery(l.query, c.dialect().engine))
         return {{}, QStringLiteral("Line %1: a query must be one SELECT statement. Nothing was saved.").arg(line)};
     try {
-        QVariantList row{QStringLiteral("T"), QStringLiteral("INS"), int(rt::val(number)), l.key, l.type, rt::val(l.numeric),
-                         l.text, l.query, Session::userId(), Clock::today(), rt::timeText(Clock::time())};
+        db::Row row{{QStringLiteral("Active"), QStringLiteral("T")},
+                    {QStringLiteral("Code"), QStringLiteral("INS")},
+                    {QStringLiteral("Icode"), line},
+                    {QStringLiteral("SCKey"), l.key},
+                    {QStringLiteral("SCType"), l.type},
+                    {QStringLiteral("SCNumeric"), rt::val(l.numeric)},
+                    {QStringLiteral("SCString"), l.text},
+                    {QStringLiteral("SCQuery"), l.query},
+                    {QStringLiteral("UserID"), Session::userId()},
+                    {QStringLiteral("DateUp"), Clock::today()},
+                    {QStringLiteral("TimeUp"), rt::timeText(Clock::time())}};
         db::checkRow(schema::table(SystemC), row);
         return {row, {}};
     } catch (const db::DbError& e) {
@@ -44,42 +54,16 @@ CheckedRow checkedRow(db::Connection& c, const SettingLine& l, int line, const Q
     }
 }
 
-void writeLines(db::Connection& c, const QList<QVariantList>& rows)
-{
-    db::RowReplacement rep;
-    rep.table = &schema::table(SystemC);
-    rep.variant = db::Replace::MarkPInsertKeepP;
-    rep.rows = rows;
-    db::replaceRows(c, rep);
-}
-
-// A line by key: its key, and which of the lines of that key it is.
-const QChar KeyMark(u'\n');
-
-QStringList lineKeys(const QStringList& keys)
-{
-    QHash<QString, int> seen;
-    QStringList out;
-    for (const QString& k : keys) {
-        const QString key = rt::trimBlanks(k);
-        out << key + KeyMark + QString::number(++seen[key]);
-    }
-    return out;
-}
-
 // A line's values as compared: what the row keeps of them, read back, in
 // the words of a refusal ("S | 0 | Reg Card"). A "|" in a value is written
 // twice and empty values at the end are left out, so that two lines read
 // alike only when their values are alike.
-QString lineValue(const QString& type, const QString& numeric, const QString& text, const QString& query)
+QString lineValue(const db::Row& r)
 {
-    double number = 0;
-    try {
-        number = rt::val(numeric);
-    } catch (const rt::OverflowError&) {
-        number = 0;  // refused by the check before any comparison
-    }
-    QStringList parts{rt::trimBlanks(type), QString::number(number, 'g', 15), rt::trimBlanks(text), rt::trimBlanks(query)};
+    QStringList parts{db::cellText(r.value(QStringLiteral("SCType"))), db::cellText(r.value(QStringLiteral("SCNumeric"))),
+                      db::cellText(r.value(QStringLiteral("SCString"))), db::cellText(r.value(QStringLiteral("SCQuery")))};
+    if (parts[1].isEmpty())
+        parts[1] = QStringLiteral("0");
     for (QString& p : parts)
         p.replace(QLatin1Char('|'), QStringLiteral("||"));
     while (parts.size() > 2 && parts.last().isEmpty())
@@ -87,33 +71,30 @@ QString lineValue(const QString& type, const QString& numeric, const QString& te
     return parts.join(QStringLiteral(" | "));
 }
 
-using Stored = std::vector<std::array<QString, 5>>;
-
-QStringList storedKeys(const Stored& lines)
+// The lines are told apart by their key and, where a key stands on
+// several lines (the queries of one key, in order), by their values.
+db::ListRules lineRules()
 {
-    QStringList keys;
-    for (const auto& l : lines)
-        keys << l[0];
-    return lineKeys(keys);
+    db::ListRules rules;
+    rules.key = {QStringLiteral("SCKey")};
+    rules.uniqueKey = false;
+    rules.compared = {QStringLiteral("SCType"), QStringLiteral("SCNumeric"), QStringLiteral("SCString"),
+                      QStringLiteral("SCQuery")};
+    rules.nameOf = [](const db::Row& r) {
+        const QString key = db::cellText(r.value(QStringLiteral("SCKey")));
+        return key.isEmpty() ? QStringLiteral("a blank line") : QStringLiteral("the key %1").arg(key);
+    };
+    rules.valueOf = lineValue;
+    return rules;
 }
 
-db::Keyed keyedStored(const Stored& lines)
+db::Row lineRow(const std::array<QString, 5>& l)
 {
-    db::Keyed keyed;
-    const QStringList keys = storedKeys(lines);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        keyed.insert(keys[int(i)], lineValue(lines[i][1], lines[i][2], lines[i][3], lines[i][4]));
-    return keyed;
-}
-
-QString nameOfLine(const QString& lineKey)
-{
-    const QString key = lineKey.section(KeyMark, 0, 0);
-    const QString nth = lineKey.section(KeyMark, 1);
-    if (key.isEmpty())
-        return QStringLiteral("blank line %1").arg(nth);
-    return nth == QLatin1String("1") ? QStringLiteral("the key %1").arg(key)
-                                     : QStringLiteral("the key %1, line %2").arg(key, nth);
+    return {{QStringLiteral("SCKey"), l[0]},
+            {QStringLiteral("SCType"), l[1]},
+            {QStringLiteral("SCNumeric"), l[2].isEmpty() ? QVariant(0.0) : QVariant(rt::val(l[2]))},
+            {QStringLiteral("SCString"), l[3]},
+            {QStringLiteral("SCQuery"), l[4]}};
 }
 
 }  // namespace
@@ -128,71 +109,38 @@ std::vector<std::array<QString, 5>> settingLines(db::Connection& c)
     return out;
 }
 
-QString saveSettingLines(db::Connection& c, const std::vector<SettingLine>& lines)
-{
-    QList<QVariantList> rows;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        CheckedRow checked = checkedRow(c, lines[i], int(i) + 1, lines[i].number);
-        if (!checked.refusal.isEmpty())
-            return checked.refusal;
-        rows << checked.row;
-    }
-    db::SaveTransaction tx(c, {SystemC});
-    writeLines(c, rows);
-    tx.commit();
-    return {};
-}
-
-QString saveSettingLines(db::Connection& c, const Stored& shown, const std::vector<SettingLine>& lines)
+QString saveSettingLines(db::Connection& c, const std::vector<std::array<QString, 5>>& shown,
+                         const std::vector<SettingLine>& lines)
 {
     // Every line of the grid is checked before anything is read or written.
-    QList<QVariantList> gridRows;
-    QStringList gridKeyTexts;
-    db::Keyed edited;
+    QList<db::Row> edited;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        CheckedRow checked = checkedRow(c, lines[i], int(i) + 1, QString::number(i + 1));
+        CheckedRow checked = checkedRow(c, lines[i], int(i) + 1);
         if (!checked.refusal.isEmpty())
             return checked.refusal;
-        gridRows << checked.row;
-        gridKeyTexts << lines[i].key;
+        edited << checked.row;
     }
-    const QStringList gridKeys = lineKeys(gridKeyTexts);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const SettingLine& l = lines[i];
-        edited.insert(gridKeys[int(i)], lineValue(l.type, l.numeric, l.text, l.query));
-    }
-
-    db::SaveTransaction tx(c, {SystemC});
-    const Stored now = settingLines(c);
-    const db::Keyed nowKeyed = keyedStored(now);
-    const db::Keyed merged =
-        db::mergeChanges(QStringLiteral("the system settings"), keyedStored(shown), edited, nowKeyed,
-                         QStringLiteral("close System Settings and open it again"), nameOfLine);
-
-    // The grid's lines in their order, each as typed unless the rows now
-    // hold another workstation's values for it; then the lines added
-    // elsewhere meanwhile.
-    const QStringList nowKeys = storedKeys(now);
-    const auto storedRow = [&](const QString& key) {
-        const std::array<QString, 5>& l = now[std::size_t(nowKeys.indexOf(key))];
-        return QVariantList{QStringLiteral("T"), QStringLiteral("INS"), 0, l[0], l[1], rt::val(l[2]), l[3], l[4],
-                            Session::userId(), Clock::today(), rt::timeText(Clock::time())};
+    db::ShownSave save;
+    save.table = &schema::table(SystemC);
+    save.variant = db::Replace::MarkPInsertKeepP;
+    save.rules = lineRules();
+    save.what = QStringLiteral("the system settings");
+    save.reload = QStringLiteral("close System Settings and open it again");
+    for (const auto& l : shown)
+        save.shown << db::ShownRow{lineRow(l)};
+    // The blank line below the stored ones, which a save stores as it stands.
+    save.shown << db::ShownRow{lineRow({}), false};
+    save.edited = db::withOrigins(save.rules, save.shown, edited);
+    // Each stored line's Icode is its position; every line written bears this save's stamps.
+    save.complete = [&](db::Row& row, const db::MergedRow&, int position) {
+        row.set(QStringLiteral("Active"), QStringLiteral("T"));
+        row.set(QStringLiteral("Code"), QStringLiteral("INS"));
+        row.set(QStringLiteral("Icode"), position + 1);
+        row.set(QStringLiteral("UserID"), Session::userId());
+        row.set(QStringLiteral("DateUp"), Clock::today());
+        row.set(QStringLiteral("TimeUp"), rt::timeText(Clock::time()));
     };
-    QList<QVariantList> rows;
-    for (int i = 0; i < gridKeys.size(); ++i) {
-        const QString& key = gridKeys[i];
-        if (!merged.contains(key))
-            continue;
-        rows << (merged.value(key) == edited.value(key) ? gridRows[i] : storedRow(key));
-    }
-    for (const QString& key : nowKeys)
-        if (merged.contains(key) && !edited.contains(key))
-            rows << storedRow(key);
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i][2] = i + 1;
-    writeLines(c, rows);
-    tx.commit();
-    return {};
+    return db::saveAsShown(c, save);
 }
 
 }  // namespace schema

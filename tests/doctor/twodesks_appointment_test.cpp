@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using tst::rowsOf;
@@ -44,6 +45,7 @@ void otherDeskSaves(db::Connection& c, const std::function<void(QList<QStringLis
     AppointmentSave s;
     s.doctor = QStringLiteral("Dr. Rao");
     s.consultDate = QStringLiteral("14/12/2026");
+    s.wasLoaded = true;
     s.loaded = bookedRows(c, s.doctor);
     s.rows = s.loaded;
     edit(s.rows);
@@ -146,13 +148,12 @@ TEST_P(TwoAppointmentDesks, ASaveKeepsTheOtherDesksBookingsAndChangesOnlyItsOwn)
          true, {},
          {"John|10002|09:30:00|Cough review|10/12/2026|desk", "Mary|10001|09:00:00|Migraine|12/12/2026|desk",
           "Asha|10003|09:15:30|Fever|14/12/2026|desk"}},
-        {"the same slot booked for someone else meanwhile",
+        // A slot holds as many bookings as the desks give it: each is its patient's.
+        {"the same slot booked for someone else meanwhile: both bookings stand",
          [&](QList<QStringList>& rows) { rows << patientRow(10004, QStringLiteral("Ravi"), QStringLiteral("09:15:30"), today); },
-         false,
-         QStringLiteral("the appointment of 14/12/2026 at 09:15:30: none on this screen, \"Ravi / ID. 10004 / Fever / "
-                        "OP\" now"),
-         {"John|10002|09:30:00|Cough|10/12/2026|deskb", "Mary|10001|09:00:00|Fever|12/12/2026|deskb",
-          "Ravi|10004|09:15:30|Fever|14/12/2026|deskb"}},
+         false, {},
+         {"John|10002|09:30:00|Cough|10/12/2026|desk", "Mary|10001|09:00:00|Fever|12/12/2026|desk",
+          "Asha|10003|09:15:30|Fever|14/12/2026|desk", "Ravi|10004|09:15:30|Fever|14/12/2026|desk"}},
         {"the same booking changed otherwise meanwhile",
          [](QList<QStringList>& rows) { rows[1][AilmentCol] = QStringLiteral("Asthma"); },  // John
          true,
@@ -229,6 +230,32 @@ TEST_P(TwoAppointmentDesks, TheOtherDesksNewBookingsFollowTheScheduleRows)
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
     EXPECT_EQ(rowsOf(QStringLiteral("select slno, PName, VTime from AppointM where Active = 'T' order by slno")),
               (QStringList{"1|Mary|09:00:00", "2||", "3|Walk in|", "4|Ravi|11:00:00"}));
+}
+
+// Two bookings of one slot, each desk cancelling another: both stay
+// cancelled. (They were told apart by their place among the bookings of the
+// slot, so the second became the first once the other desk cancelled the
+// first, and this desk's save brought it back.)
+TEST_P(TwoAppointmentDesks, TwoBookingsOfOneSlotAreToldApartByTheirPatients)
+{
+    booking(1, 10001, QStringLiteral("Mary"), QStringLiteral("10:00:00"), QStringLiteral("Fever"), QDate(2026, 12, 14));
+    booking(2, 10004, QStringLiteral("Ravi"), QStringLiteral("10:00:00"), QStringLiteral("Cough"), QDate(2026, 12, 14));
+    booking(3, 10005, QStringLiteral("Mini"), QStringLiteral("10:00:00"), QStringLiteral("Cold"), QDate(2026, 12, 14));
+    auto* f = openRao();
+    ASSERT_GT(rowOf(f, QStringLiteral("Ravi")), 0);
+    {
+        tst::OpenDesk b(connectionString());
+        otherDeskSaves(*b, [](QList<QStringList>& rows) {
+            rows.erase(std::remove_if(rows.begin(), rows.end(), [](const QStringList& r) { return r[NameCol] == "Mary"; }),
+                       rows.end());
+        });
+    }
+    f->FDocGrid->setRow(rowOf(f, QStringLiteral("Ravi")));
+    f->BRemove->click();
+    f->BSave->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select PName from AppointM where Active = 'T' and trim(PName) <> ''")),
+              QStringList{"Mini"});
 }
 
 TEST_ON_BOTH_ENGINES(TwoAppointmentDesks);

@@ -183,11 +183,13 @@ TEST_F(StockItems, SavingTheLoadedItemKeepsIssuesBilledMeanwhile)
     EXPECT_TRUE(f->save());
     EXPECT_EQ(scalar(QStringLiteral("select Issue from ItemsM where Active = 'T' and Name = 'paracetamol'")).toDouble(), 14);
 
-    // An item typed, not loaded, takes the box as it stands.
+    // An item typed, not loaded, takes the boxes as they stand, but the
+    // issues the bills counted stay: what the box holds is added to them.
+    // (The count was set back to the box's before.)
     f->FName->setEditText(QStringLiteral("paracetamol"));
     retype(f->FIssue, QStringLiteral("3"));
     EXPECT_TRUE(f->save());
-    EXPECT_EQ(scalar(QStringLiteral("select Issue from ItemsM where Active = 'T' and Name = 'paracetamol'")).toDouble(), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select Issue from ItemsM where Active = 'T' and Name = 'paracetamol'")).toDouble(), 17);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ItemsM where Active = 'T' and Name = 'paracetamol'")).toInt(), 1);
 }
 

@@ -245,19 +245,26 @@ TEST_P(MastersData, AmountsAreStoredAsTypedOrRefusedNamingTheirBox)
          "select PPrice from ItemsM where Active = 'T'"},
         {"ward advance", "Row 1: ", "Ward Advance", false,
          [&](db::Connection& c, const QString& t) {
-             return masters::saveWards(c, routine, {{general, QStringLiteral("2"), t}});
+             const std::vector<masters::WardEntry> shown = masters::categoryWards(c, routine);
+             return masters::saveWards(c, routine, {{general, QStringLiteral("2"), t}}, &shown);
          },
          "select WardAdvance from WardM where Active = 'T'"},
         {"department advance", "", "Ward Advance to be collected", false,
          [&](db::Connection& c, const QString& t) {
+             const masters::ShownDepartment shown{QStringLiteral("Cardiology"),
+                                                  masters::departmentByName(c, QStringLiteral("Cardiology"))};
              return masters::saveDepartment(c, {QStringLiteral("Cardiology"), QStringLiteral("C1"), QString(), t,
-                                                QStringLiteral("Doctor")});
+                                                QStringLiteral("Doctor")},
+                                            &shown);
          },
          "select Advance from DepartmentM where Active = 'T'"},
         {"doctor-type fee", "Row 1: ", "Amount", false,
          [&](db::Connection& c, const QString& t) {
-             return masters::saveDoctorTypeFees(c, QStringLiteral("Consultant"), QStringLiteral("First Visit"),
-                                                {{pair, QStringLiteral("50"), t, QStringLiteral("200")}});
+             const QString type = QStringLiteral("Consultant"), visit = QStringLiteral("First Visit");
+             masters::LoadedFees loaded{type, visit, {}};
+             loaded.pairs.insert({pair.category, pair.ward}, masters::doctorTypeFees(c, type, pair.category, pair.ward, visit));
+             return masters::saveDoctorTypeFees(c, type, visit, {{pair, QStringLiteral("50"), t, QStringLiteral("200")}},
+                                                loaded);
          },
          "select Amount from DoctorTypeM where Active = 'T'"},
     };

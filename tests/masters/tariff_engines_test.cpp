@@ -5,6 +5,7 @@
 #include "support/schemadb.h"
 
 #include "common/clock.h"
+#include "common/db/asshown.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/transaction.h"
@@ -64,12 +65,23 @@ int runWorker()
         for (int i = 0; i < count; ++i) {
             c.open();
             if (kind == QLatin1String("tariff")) {
+                // As a desk does: the name looked up, its rates changed,
+                // saved; looked up again when another desk saved first.
                 const double rate = double(pid % 1000) + i;
-                masters::tariffs::saveName(c, Tariff::Services, QStringLiteral("ECG"),
-                                           {{QStringLiteral("GENERAL"), QStringLiteral("OPD"), QStringLiteral("ECG"), rate},
-                                            {QStringLiteral("GENERAL"), QStringLiteral("WARD A"), QStringLiteral("ECG"), rate},
-                                            {QStringLiteral("PRIVATE"), QStringLiteral("OPD"), QStringLiteral("ECG"), rate}},
-                                           QStringLiteral("worker"), QDate(2026, 12, 14));
+                for (bool saved = false; !saved;) {
+                    const masters::tariffs::LoadedName loaded{
+                        QStringLiteral("ECG"), masters::tariffs::currentRowsOf(c, Tariff::Services, QStringLiteral("ECG"))};
+                    try {
+                        masters::tariffs::saveName(
+                            c, Tariff::Services, QStringLiteral("ECG"),
+                            {{QStringLiteral("GENERAL"), QStringLiteral("OPD"), QStringLiteral("ECG"), rate},
+                             {QStringLiteral("GENERAL"), QStringLiteral("WARD A"), QStringLiteral("ECG"), rate},
+                             {QStringLiteral("PRIVATE"), QStringLiteral("OPD"), QStringLiteral("ECG"), rate}},
+                            QStringLiteral("worker"), QDate(2026, 12, 14), loaded);
+                        saved = true;
+                    } catch (const db::ChangedElsewhere&) {
+                    }
+                }
             } else {
                 db::SaveTransaction tx(c, {QStringLiteral("ItemsM")});
                 masters::items::addIssued(c, QStringLiteral("paracetamol"), 1);
@@ -224,7 +236,8 @@ TEST_P(MastersOnBothEngines, ItemSaveAndQuickAdd)
 
 // An item's name typed and left, with Tab or Enter, loads nothing (the box
 // takes a typed name for its entry as it loses the focus, which is no pick);
-// the save then replaces that item's row with what the boxes hold. A pick
+// the save then replaces that item's row with what the boxes hold, its
+// issues kept (they were set back to 0 before). A pick
 // from the list loads the item: a click, Alt+Down and Enter, or Down in
 // the closed box.
 TEST_P(MastersOnBothEngines, AnItemNameTypedLoadsNothingAndAPickLoadsIt)
@@ -241,7 +254,7 @@ TEST_P(MastersOnBothEngines, AnItemNameTypedLoadsNothingAndAPickLoadsIt)
     QTest::keyClicks(f->FBatchNo, QStringLiteral("B-99"));
     ASSERT_TRUE(f->save());
     EXPECT_EQ(rowsOf(QStringLiteral("select Active, BatchNo, SPrice, Stock, Issue from ItemsM order by Active")),
-              (QStringList{"F|B-17|42.75|100|10", "T|B-99|0|0|0"}));
+              (QStringList{"F|B-17|42.75|100|10", "T|B-99|0|0|10"}));
 
     enum class How { Click, Keys, ClosedBoxDown };
     for (const How how : {How::Click, How::Keys, How::ClosedBoxDown}) {

@@ -206,6 +206,14 @@ void pickParacetamol(ItemsM* f)
     ASSERT_EQ(f->FPurchase->text(), QStringLiteral("100"));
 }
 void sellingRate44(ItemsM* f) { retype(f->FSPrice, QStringLiteral("44")); }
+// The name typed and left with Tab: nothing loaded, the boxes empty.
+void typeParacetamol(ItemsM* f)
+{
+    f->FName->setFocus();
+    QTest::keyClicks(f->FName, QStringLiteral("paracetamol"));
+    QTest::keyClick(f->FName, Qt::Key_Tab);
+    ASSERT_EQ(f->FPurchase->text(), QStringLiteral("0"));
+}
 
 const QString itemRows = QStringLiteral("select trim(Name), trim(BatchNo), SPrice, Stock, Issue from ItemsM "
                                         "where Active = 'T' "
@@ -221,24 +229,29 @@ void itemKeptAsTyped(ItemsM* f)
 }
 
 const Case<ItemsM> itemCases[] = {
-    {"APurchaseBookedElsewhereIsNotUndone", pickParacetamol,
-     itemSaved("paracetamol", [](ItemEntry& e) { e.purchase = "150"; }),
-     sellingRate44,
-     {changed(itemWhat, QStringLiteral("Purchase: \"100\" on this screen, \"150\" now"), itemReload)},
-     {"Amoxycillin|B-3|10|50|0", "paracetamol|B-17|42.75|150|10"},
-     itemKeptAsTyped},
-    {"ValuesChangedElsewhereAreNamed", pickParacetamol,
+    // Each value is the user's where the user changed it, the other desk's
+    // elsewhere: a purchase booked elsewhere is not undone.
+    {"APurchaseBookedElsewhereIsKept", pickParacetamol,
+     itemSaved("paracetamol", [](ItemEntry& e) { e.purchase = "150"; }), sellingRate44, {},
+     {"Amoxycillin|B-3|10|50|0", "paracetamol|B-17|44|150|10"}},
+    {"ValuesChangedElsewhereAndHereAreMerged", pickParacetamol,
      itemSaved("paracetamol",
                [](ItemEntry& e) {
                    e.batchNo = "B-18";
                    e.sellingPrice = "45";
                }),
-     [](ItemsM* f) { retype(f->FPurchase, QStringLiteral("120")); },
-     {changed(itemWhat,
-              QStringLiteral("Batch No.: \"B-17\" on this screen, \"B-18\" now; "
-                             "Selling Rate: \"42.75\" on this screen, \"45\" now"),
-              itemReload)},
-     {"Amoxycillin|B-3|10|50|0", "paracetamol|B-18|45|100|10"}},
+     [](ItemsM* f) { retype(f->FPurchase, QStringLiteral("120")); }, {},
+     {"Amoxycillin|B-3|10|50|0", "paracetamol|B-18|45|120|10"}},
+    {"AValueChangedOnBothIsRefusedAndNamed", pickParacetamol,
+     itemSaved("paracetamol",
+               [](ItemEntry& e) {
+                   e.batchNo = "B-18";
+                   e.sellingPrice = "45";
+               }),
+     sellingRate44,
+     {changed(itemWhat, QStringLiteral("Selling Rate: \"42.75\" on this screen, \"45\" now"), itemReload)},
+     {"Amoxycillin|B-3|10|50|0", "paracetamol|B-18|45|100|10"},
+     itemKeptAsTyped},
     {"ASaleMeanwhileIsMergedNotRefused", pickParacetamol, itemIssued("paracetamol", 5), sellingRate44, {},
      {"Amoxycillin|B-3|10|50|0", "paracetamol|B-17|44|100|15"}},
     {"AnotherItemChangedElsewhereIsKept", pickParacetamol,
@@ -252,6 +265,11 @@ const Case<ItemsM> itemCases[] = {
      itemKeptAsTyped},
     {"OneDeskSavesAsBefore", pickParacetamol, {}, sellingRate44, {},
      {"Amoxycillin|B-3|10|50|0", "paracetamol|B-17|44|100|10"}},
+    // A name typed, not picked, takes the boxes as they stand over the
+    // stored item, but never the sales the bills counted, here or meanwhile
+    // (its Issue was set back to 0 before).
+    {"AnItemTypedNotPickedKeepsItsSales", typeParacetamol, itemIssued("paracetamol", 5), sellingRate44, {},
+     {"Amoxycillin|B-3|10|50|0", "paracetamol||44|0|15"}},
 };
 
 class StoresTwoDesks : public TwoDesks<ItemsM> {};
@@ -399,11 +417,14 @@ void cardiologyKeptAsTyped(DepartmentM* f)
 }
 
 const Case<DepartmentM> departmentCases[] = {
-    {"ChangedElsewhereIsRefused", cardiology, departmentSaved("Cardiology", [](auto& d) { d.hod = "Dr Iyer"; }),
+    {"AnotherValueChangedElsewhereIsMerged", cardiology,
+     departmentSaved("Cardiology", [](auto& d) { d.hod = "Dr Iyer"; }), advance750, {},
+     {"Cardiology|C1|Dr Iyer|750", "Stores|S1||-1"}},
+    {"AValueChangedOnBothIsRefused", cardiology, departmentSaved("Cardiology", [](auto& d) { d.advance = "600"; }),
      advance750,
      {changed(QStringLiteral("the department Cardiology"),
-              QStringLiteral("H O D Name: \"Dr Rao\" on this screen, \"Dr Iyer\" now"), cardiologyReload)},
-     {"Cardiology|C1|Dr Iyer|500", "Stores|S1||-1"},
+              QStringLiteral("Ward Advance to be collected: \"500\" on this screen, \"600\" now"), cardiologyReload)},
+     {"Cardiology|C1|Dr Rao|600", "Stores|S1||-1"},
      cardiologyKeptAsTyped},
     {"RemovedElsewhereIsSaidNotSavedAgain", cardiology,
      statement(QStringLiteral("DepartmentM"),
@@ -429,6 +450,18 @@ const Case<DepartmentM> departmentCases[] = {
     {"OneDeskSavesAsBefore", cardiology, {}, advance750, {}, {"Cardiology|C1|Dr Rao|750", "Stores|S1||-1"}},
     {"OneDeskAddsAsBefore", oncology, {}, oncologyTyped, {},
      {"Cardiology|C1|Dr Rao|500", "Oncology|ON||0", "Stores|S1||-1"}},
+    // A stored department's name typed, not loaded with Enter: never written
+    // over unseen (its code, head and advance were replaced before).
+    {"AStoredNameTypedNotLoadedIsRefused",
+     [](DepartmentM* f) {
+         f->Badd->click();
+         QTest::keyClicks(f->TDept, QStringLiteral("Cardiology"));
+         QTest::keyClick(f->TDept, Qt::Key_Return);
+     },
+     {}, oncologyTyped,
+     {QStringLiteral("The department Cardiology is stored: press Enter in the Department list to load it first. "
+                     "Nothing was saved.")},
+     {"Cardiology|C1|Dr Rao|500", "Stores|S1||-1"}},
 };
 
 class DepartmentTwoDesks : public TwoDesks<DepartmentM> {};
@@ -496,11 +529,12 @@ void anandKeptAsTyped(Form2_DoctorM* f)
 }
 
 const Case<Form2_DoctorM> doctorCases[] = {
-    {"ChangedElsewhereIsRefused", anand, doctorSaved("Dr. Anand", [](auto& d) { d.phone = "0484 9"; }), qualDM,
-     {changed(QStringLiteral("the doctor Dr. Anand"),
-              QStringLiteral("Phone: \"0484 1\" on this screen, \"0484 9\" now"),
+    {"AnotherValueChangedElsewhereIsMerged", anand, doctorSaved("Dr. Anand", [](auto& d) { d.phone = "0484 9"; }),
+     qualDM, {}, {"Dr. Anand|D01|0484 9|DM", "Dr. Zubair|D02|0484 1|MD"}},
+    {"AValueChangedOnBothIsRefused", anand, doctorSaved("Dr. Anand", [](auto& d) { d.qual = "MS"; }), qualDM,
+     {changed(QStringLiteral("the doctor Dr. Anand"), QStringLiteral("Qualification: \"MD\" on this screen, \"MS\" now"),
               doctorReload)},
-     {"Dr. Anand|D01|0484 9|MD", "Dr. Zubair|D02|0484 1|MD"},
+     {"Dr. Anand|D01|0484 1|MS", "Dr. Zubair|D02|0484 1|MD"},
      anandKeptAsTyped},
     {"RemovedElsewhereIsSaidNotSavedAgain", anand,
      statement(QStringLiteral("DoctorM"), QStringLiteral("update DoctorM set Active = 'F' where Name = 'Dr. Anand'")),
@@ -523,6 +557,18 @@ const Case<Form2_DoctorM> doctorCases[] = {
      {"Dr. Anand|D01|0484 1|MD", "Dr. Zubair|D09|0484 1|MD"},
      [](Form2_DoctorM* f) { EXPECT_TRUE(f->DCode->text().isEmpty()); }},
     {"OneDeskSavesAsBefore", anand, {}, qualDM, {}, {"Dr. Anand|D01|0484 1|DM", "Dr. Zubair|D02|0484 1|MD"}},
+    // A doctor another desk stored after this screen filled its list: his
+    // name typed is in no entry to load, and the save never writes over
+    // him unseen (his code and the rest were replaced before).
+    {"AStoredNameTypedNotLoadedIsRefused", [](Form2_DoctorM* f) { f->BClear->click(); },
+     doctorSaved("Dr. New", [](auto& d) { d.code = "D08"; }),
+     [](Form2_DoctorM* f) {
+         f->NameC->setFocus();
+         f->NameC->setEditText(QStringLiteral("Dr. New"));
+         retype(f->DCode, QStringLiteral("D07"));
+     },
+     {QStringLiteral("The doctor Dr. New is stored: press Enter in the Name box to load him first. Nothing was saved.")},
+     {"Dr. Anand|D01|0484 1|MD", "Dr. New|D08||", "Dr. Zubair|D02|0484 1|MD"}},
 };
 
 class DoctorTwoDesks : public TwoDesks<Form2_DoctorM> {};
@@ -577,6 +623,11 @@ void generalAdvance300(WardM* f)
     click(f->LWardAdvance, 0);
     QTest::keyClicks(f->TWardAdvance, QStringLiteral("300"));
 }
+void generalBeds11(WardM* f)
+{
+    click(f->LNoofBeds, 0);
+    QTest::keyClicks(f->TNoofBeds, QStringLiteral("11"));
+}
 void privateAdvance300(WardM* f)
 {
     click(f->LWardAdvance, 2);
@@ -615,12 +666,14 @@ std::function<void(WardM*)> wardListStill(QStringList names, QStringList advance
 const Case<WardM> wardCases[] = {
     {"AnotherWardChangedElsewhereIsKept", routine, wardsSaved([](auto& w) { w[1].beds = "6"; }), generalAdvance300, {},
      {"General|10|300", "ICU|6|0", "Private|2|0"}},
-    {"AWardChangedOnBothIsRefused", routine, wardsSaved([](auto& w) { w[0].beds = "12"; }), generalAdvance300,
+    {"AWardsOtherValueChangedElsewhereIsMerged", routine, wardsSaved([](auto& w) { w[0].beds = "12"; }),
+     generalAdvance300, {}, {"General|12|300", "ICU|4|0", "Private|2|0"}},
+    {"AWardsValueChangedOnBothIsRefused", routine, wardsSaved([](auto& w) { w[0].beds = "12"; }), generalBeds11,
      {changed(routineWhat,
               QStringLiteral("ward General: \"10 beds, advance 0\" on this screen, \"12 beds, advance 0\" now"),
               routineReload)},
      {"General|12|0", "ICU|4|0", "Private|2|0"},
-     wardListStill({"General", "ICU", "Private"}, {"300", "0", "0"})},
+     wardListStill({"General", "ICU", "Private"}, {"0", "0", "0"})},
     {"AWardRemovedElsewhereStaysRemoved", routine, wardsSaved([](auto& w) { w.pop_back(); }), generalAdvance300, {},
      {"General|10|300", "ICU|4|0"}},
     {"AWardRemovedElsewhereAndChangedHereIsRefused", routine, wardsSaved([](auto& w) { w.pop_back(); }),
@@ -655,6 +708,34 @@ TEST_P(WardTwoDesks, SaveChangesOnlyWhatTheScreenShowed)
     EXPECT_EQ(rowsOf(QStringLiteral("select trim(Name), NoofBeds from WardM where Active = 'T' and Company = 'Staff'")),
               QStringList{"ICU|4"});
 }
+
+// Two wards of one name in a category, each desk deleting another: both
+// stay deleted. (They were told apart by their place among the wards of
+// that name, so the second became the first once the other desk deleted
+// the first, and this desk's save brought it back.)
+class WardNamedTwice : public TwoDesks<WardM> {};
+
+TEST_P(WardNamedTwice, TwoWardsOfOneNameAreToldApartByTheirValues)
+{
+    addWard(QStringLiteral("Routine"), QStringLiteral("ICU"), 4, 0);
+    addWard(QStringLiteral("Routine"), QStringLiteral("ICU"), 6, 1);
+    addWard(QStringLiteral("Routine"), QStringLiteral("General"), 10, 2);
+    WardM* f = open(QStringLiteral("WardM"));
+    tst::clickEntry(f->CCompany, QStringLiteral("Routine"));
+    ASSERT_EQ(tst::itemsOf(f->LNoofBeds), (QStringList{"4", "6", "10"}));
+    atAnotherDesk(connectionString(), wardsSaved([](auto& w) { w.erase(w.begin() + 1); }));
+    click(f->LWard, 0);
+    f->WDel->click();
+    ui::script::clearShown();
+    f->BSave->click();
+    EXPECT_EQ(ui::script::shown(), QStringList());
+    EXPECT_EQ(rowsOf(wardRows), QStringList{"General|10|0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WardNamedTwice,
+                         ::testing::Combine(::testing::Values(tst::Engine::SQLite, tst::Engine::PostgreSQL),
+                                            ::testing::Values(wardCases[0])),
+                         caseName<WardM>);
 
 INSTANTIATE_TEST_SUITE_P(Cases, WardTwoDesks,
                          ::testing::Combine(::testing::Values(tst::Engine::SQLite, tst::Engine::PostgreSQL),

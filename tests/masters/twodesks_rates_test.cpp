@@ -323,6 +323,18 @@ TEST_P(TwoDesksOnRates, TheSingleNameSaveKeepsTheOtherDesksPairs)
                                "(Holter)\" on this screen, \"300 (Holter)\" now). Nothing was saved: press Enter in "
                                "the service name to load it again."),
          {}},
+        // A ward the ward master took on after this desk's load, priced on
+        // desk B: its rate stays (it was retired before). Last: the ward stays.
+        {"the rate of a ward added and priced elsewhere meanwhile stays", "ECG",
+         [](db::Connection& c) {
+             c.execute(QStringLiteral("insert into WardM values ('T', 'Zem', 0, 'GENERAL', 'W', 'WARD C', 0, 0, 0, 0, 0, "
+                                      "0, 0, ?, 'su')"),
+                       {Clock::today()});
+             namePair(Tariff::Services, "ECG", "GENERAL", "WARD C", 300)(c);
+         },
+         {3, 3, "250"}, {},
+         {"ECG|GENERAL|OPD|ECG Charges|150|admin", "ECG|GENERAL|WARD A|ECG|0|admin", "ECG|GENERAL|WARD C|ECG|300|deskb",
+          "ECG|PRIVATE|OPD|ECG|250|admin", xray}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

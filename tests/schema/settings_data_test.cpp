@@ -18,15 +18,18 @@ TEST_P(SettingsData, LinesAreSavedInOrderAndABadLineWritesNothing)
     db::OpenScope r(db::D().R());
     const std::vector<std::array<QString, 5>> seeded = schema::settingLines(*r);
     using L = schema::SettingLine;
-    EXPECT_EQ(schema::saveSettingLines(*r, {L{"1", "REGPRN", "S", "0", "Reg Card", ""},
-                                            L{"2", "WARDQ", "Q", "0", "", "delete from WardM"}}),
+    EXPECT_EQ(schema::saveSettingLines(*r, seeded,
+                                       {L{"1", "REGPRN", "S", "0", "Reg Card", ""},
+                                        L{"2", "WARDQ", "Q", "0", "", "delete from WardM"}}),
               QStringLiteral("Line 2: a query must be one SELECT statement. Nothing was saved."));
-    EXPECT_TRUE(schema::saveSettingLines(*r, {L{"1", QString(60, QLatin1Char('K')), "S", "0", "", ""}})
+    EXPECT_TRUE(schema::saveSettingLines(*r, seeded, {L{"1", QString(60, QLatin1Char('K')), "S", "0", "", ""}})
                     .startsWith(QStringLiteral("Line 1: ")));
     EXPECT_EQ(schema::settingLines(*r), seeded);
 
-    EXPECT_EQ(schema::saveSettingLines(*r, {L{"2", "DAYS", "N", "7abc", "", ""},
-                                            L{"1", "REGPRN", "S", "0", "Reg Card", "select 1 from SystemC"}}),
+    // The seeded lines removed, two written in the grid's order.
+    EXPECT_EQ(schema::saveSettingLines(*r, seeded,
+                                       {L{"2", "REGPRN", "S", "0", "Reg Card", "select 1 from SystemC"},
+                                        L{"1", "DAYS", "N", "7abc", "", ""}}),
               QString());
     const std::vector<std::array<QString, 5>> lines = schema::settingLines(*r);
     ASSERT_EQ(lines.size(), 2u);

@@ -7,6 +7,7 @@
 #include "support/schemadb.h"
 #include "support/seconddesk.h"
 
+#include "common/db/dataenv.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
@@ -171,6 +172,32 @@ TEST_P(TwoDesksSchema, SettingsKeepWhatAnotherWorkstationChangedAndThisScreenDid
         }
         unload();
     }
+}
+
+// Three lines under one key, each desk taking out another: both stay out.
+// (They were told apart by their place among the lines of that key, so the
+// second became the first once the other desk took out the first, and this
+// desk's save brought it back.)
+TEST_P(TwoDesksSchema, LinesOfOneKeyAreToldApartByTheirValues)
+{
+    exec(QStringLiteral("delete from SystemC"));
+    for (const auto& [n, query] : {std::pair{1, "select 1"}, std::pair{2, "select 2"}, std::pair{3, "select 3"}})
+        exec(QStringLiteral("insert into SystemC values ('T', 'INS', ?, 'OPREG', 'Q', 0, '', ?, 'old', ?, '10:00:00')"),
+             {n, QString::fromLatin1(query), Earlier});
+    std::vector<std::array<QString, 5>> shown;
+    {
+        db::OpenScope r(db::D().R());
+        shown = schema::settingLines(*r);
+    }
+    tst::SecondDesk(connectionString()).run(settingsSavedOnB([](Lines& l) { l.erase(l.begin()); }));
+    Lines lines = gridOf(shown);
+    lines.erase(lines.begin() + 1);
+    {
+        db::OpenScope r(db::D().R());
+        EXPECT_EQ(schema::saveSettingLines(*r, shown, lines), QString());
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select SCKey, SCQuery from SystemC where Active = 'T' and SCKey <> '' order by Icode")),
+              QStringList{"OPREG|select 3"});
 }
 
 TEST_P(TwoDesksSchema, HospitalDetailsApplyOnlyOverTheDetailsShown)

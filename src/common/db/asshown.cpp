@@ -31,7 +31,7 @@ QString changedElsewhereText(const QString& what, const QStringList& changes, co
 }
 
 ChangedElsewhere::ChangedElsewhere(const QString& what, const QStringList& changes, const QString& reload)
-    : std::runtime_error(changedElsewhereText(what, changes, reload).toStdString())
+    : SaveRefused(changedElsewhereText(what, changes, reload))
 {
 }
 

@@ -29,15 +29,28 @@ struct ShownValue {
 };
 using Shown = QList<ShownValue>;
 
+// A save refused on purpose, in words of its own: nothing has been
+// written, and what() is the whole message the user sees.
+class SaveRefused : public std::runtime_error {
+public:
+    explicit SaveRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+// A record typed over a stored one that the screen did not load: the
+// message says how to load it first.
+class NotLoaded : public SaveRefused {
+public:
+    using SaveRefused::SaveRefused;
+};
+
 // Another workstation changed what the screen showed since it loaded it.
-// Nothing has been written; what() is the whole message the user sees.
-class ChangedElsewhere : public std::runtime_error {
+class ChangedElsewhere : public SaveRefused {
 public:
     // `what` names the record ("the registration of patient 1002"), `changes` says what changed where the save can tell
     // ("the address: \"12 Main Road\" on this screen, \"14 Main Road\" now"),
     // `reload` how to load it again ("press Enter in the patient number").
     ChangedElsewhere(const QString& what, const QStringList& changes, const QString& reload);
-    QString message() const { return QString::fromStdString(what()); }
 };
 
 // The words of that message, for a refusal that is no exception.

@@ -44,11 +44,7 @@ QString Dialect::createTable(const TableDef& table) const
 {
     QStringList cols;
     for (const ColumnDef& c : table.columns) {
-        // "Group" is a reserved word in both engines.
-        const QString name = c.name.compare(QLatin1String("Group"), Qt::CaseInsensitive) == 0
-                                 ? QStringLiteral("\"%1\"").arg(c.name)
-                                 : c.name;
-        cols << name + QLatin1Char(' ') + typeName(c);
+        cols << columnSql(c.name) + QLatin1Char(' ') + typeName(c);
     }
     return QStringLiteral("create table %1 (%2)").arg(table.name, cols.join(QStringLiteral(", ")));
 }

@@ -20,4 +20,9 @@ const ColumnDef& TableDef::column(const QString& col) const
     return columns[size_t(i)];
 }
 
+QString columnSql(const QString& name)
+{
+    return name.compare(QLatin1String("Group"), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"%1\"").arg(name) : name;
+}
+
 }  // namespace db

@@ -26,4 +26,8 @@ struct TableDef {
     const ColumnDef& column(const QString& column) const;
 };
 
+// A column's name as a statement writes it: "Group", a reserved word of
+// SQL on both engines, in quotes; every other name as it is.
+QString columnSql(const QString& name);
+
 }  // namespace db

@@ -34,7 +34,7 @@ void runLoadSteps(std::initializer_list<Step> steps)
 QString failureText(const std::exception& e)
 {
     // Not a failure: the save refused on purpose, in words of its own.
-    if (dynamic_cast<const db::ChangedElsewhere*>(&e))
+    if (dynamic_cast<const db::SaveRefused*>(&e))
         return QString::fromUtf8(e.what());
     if (const auto* d = dynamic_cast<const db::DbError*>(&e))
         return QStringLiteral("ERROR No.: %1\n%2").arg(d->number(), d->description());

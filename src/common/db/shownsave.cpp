@@ -1,0 +1,316 @@
+#include "common/db/shownsave.h"
+
+#include "common/db/connection.h"
+#include "common/db/dberror.h"
+#include "common/db/transaction.h"
+#include "common/runtime.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <optional>
+
+namespace db {
+
+QString cellText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return rt::plainNumber(v.toDouble());
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime: {
+        // A date kept in a date-and-time column reads back at midnight.
+        const QDateTime t = v.toDateTime();
+        return t.time() == QTime(0, 0) ? t.date().toString(Qt::ISODate) : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    default:
+        break;
+    }
+    QString text = rt::trimBlanks(v.toString());
+    // SQLite hands a date back as the text it stores.
+    if (text.size() == 19 && text.endsWith(QLatin1String(" 00:00:00")) && QDate::fromString(text.left(10), Qt::ISODate).isValid())
+        text.truncate(10);
+    return text;
+}
+
+namespace {
+
+const QChar Between(0x1f);
+
+QString joined(const Row& row, const QStringList& columns, const QString& separator = QString(Between))
+{
+    QStringList parts;
+    for (const QString& c : columns)
+        parts << cellText(row.value(c));
+    return parts.join(separator);
+}
+
+QString keyOf(const ListRules& rules, const Row& row) { return joined(row, rules.key); }
+QString identityOf(const ListRules& rules, const Row& row)
+{
+    return joined(row, rules.key) + QChar(0x1e) + joined(row, rules.compared);
+}
+
+QString nameOf(const ListRules& rules, const Row& row)
+{
+    return rules.nameOf ? rules.nameOf(row) : joined(row, rules.key, QStringLiteral(" / "));
+}
+
+QString valueOf(const ListRules& rules, const Row& row)
+{
+    return rules.valueOf ? rules.valueOf(row) : joined(row, rules.compared, QStringLiteral(", "));
+}
+
+// Which columns the user may change, key first.
+QStringList changeable(const ListRules& rules) { return rules.key + rules.compared; }
+
+// What the rows hold now of a shown row.
+enum class Theirs { Stands, Changed, Removed };
+
+// `base` (a row as it is now) with the user's values over it: every
+// changeable column that `mine` holds otherwise than `shown`, and each
+// count as it is now plus what the user added to it.
+Row laidOver(const ListRules& rules, Row base, const Row& shown, const Row& mine)
+{
+    for (const QString& c : changeable(rules))
+        if (cellText(mine.value(c)) != cellText(shown.value(c)))
+            base.set(c, mine.value(c));
+    for (const QString& c : rules.counted)
+        base.set(c, base.value(c).toDouble() + (mine.value(c).toDouble() - shown.value(c).toDouble()));
+    return base;
+}
+
+// A stored row the screen did not load, written over with what the screen
+// holds: every changeable value the screen's, each count as it is now plus
+// what the screen counted.
+Row replaced(const ListRules& rules, Row base, const Row& mine)
+{
+    for (const QString& c : changeable(rules))
+        base.set(c, mine.value(c));
+    for (const QString& c : rules.counted)
+        base.set(c, base.value(c).toDouble() + mine.value(c).toDouble());
+    return base;
+}
+
+bool sameAsShown(const ListRules& rules, const Row& shown, const Row& mine)
+{
+    if (identityOf(rules, shown) != identityOf(rules, mine))
+        return false;
+    for (const QString& c : rules.counted)
+        if (cellText(shown.value(c)) != cellText(mine.value(c)))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QList<EditedRow> withOrigins(const ListRules& rules, const QList<ShownRow>& shown, const QList<Row>& edited)
+{
+    QList<EditedRow> out;
+    QList<bool> used(shown.size(), false);
+    for (const Row& r : edited)
+        out << EditedRow{r, -1};
+    // Rows as shown first, then rows of a shown one's key.
+    for (const bool exact : {true, false})
+        for (EditedRow& e : out) {
+            if (e.origin >= 0)
+                continue;
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                if (!used[i] && (exact ? identityOf(rules, shown[i].row) == identityOf(rules, e.row)
+                                       : keyOf(rules, shown[i].row) == keyOf(rules, e.row))) {
+                    used[i] = true;
+                    e.origin = int(i);
+                    break;
+                }
+        }
+    return out;
+}
+
+QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QString& reload,
+                           const QList<ShownRow>& shown, const QList<EditedRow>& edited, const QList<Row>& now,
+                           const std::function<bool(const Row&)>& retired, bool loaded)
+{
+    // The shown rows found again in the rows now: as shown first, then by
+    // their key (changed since), so that rows of one key pair off by value.
+    QList<bool> taken(now.size(), false);
+    QList<int> nowOf(shown.size(), -1);
+    QList<Theirs> theirs(shown.size(), Theirs::Removed);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (qsizetype j = 0; j < now.size(); ++j)
+            if (!taken[j] && identityOf(rules, now[j]) == identityOf(rules, shown[i].row)) {
+                taken[j] = true;
+                nowOf[i] = int(j);
+                theirs[i] = Theirs::Stands;
+                break;
+            }
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (nowOf[i] >= 0)
+            continue;
+        for (qsizetype j = 0; j < now.size(); ++j)
+            if (!taken[j] && keyOf(rules, now[j]) == keyOf(rules, shown[i].row)) {
+                taken[j] = true;
+                nowOf[i] = int(j);
+                theirs[i] = Theirs::Changed;
+                break;
+            }
+        // A row shown without a stored row still has none: as shown.
+        if (nowOf[i] < 0 && !shown[i].stored)
+            theirs[i] = Theirs::Stands;
+    }
+
+    QList<int> editedOf(shown.size(), -1);
+    for (qsizetype e = 0; e < edited.size(); ++e) {
+        const int o = edited[e].origin;
+        if (o >= 0 && o < shown.size() && editedOf[o] < 0)
+            editedOf[o] = int(e);
+    }
+
+    QList<MergedRow> out;
+    QStringList conflicts, notLoaded;
+    const auto conflict = [&](const Row& named, const Row& before, const std::optional<Row>& current) {
+        conflicts << changeText(nameOf(rules, named), valueOf(rules, before),
+                                current ? valueOf(rules, *current) : QString());
+    };
+    for (qsizetype e = 0; e < edited.size(); ++e) {
+        const Row& mine = edited[e].row;
+        const int i = edited[e].origin;
+        if (i >= 0 && i < shown.size() && editedOf[i] == e) {
+            const ShownRow& s = shown[i];
+            const bool changed = !sameAsShown(rules, s.row, mine);
+            switch (theirs[i]) {
+            case Theirs::Stands:
+                // (A row shown without a stored one may stand now as it
+                // was shown, stored meanwhile with the same values.)
+                if (nowOf[i] < 0)
+                    out << MergedRow{mine, int(e), true};
+                else if (!changed)
+                    out << MergedRow{now[nowOf[i]], int(e), true};  // the screen's row as it stands
+                else
+                    out << MergedRow{laidOver(rules, now[nowOf[i]], s.row, mine), int(e), true};
+                break;
+            case Theirs::Changed: {
+                const Row& current = now[nowOf[i]];
+                if (!changed) {
+                    out << MergedRow{current, int(e), false};
+                    break;
+                }
+                QStringList clashes;
+                for (const QString& c : changeable(rules)) {
+                    const QString before = cellText(s.row.value(c)), m = cellText(mine.value(c)),
+                                  t = cellText(current.value(c));
+                    if (m != before && t != before && m != t)
+                        clashes << c;
+                }
+                if (!clashes.isEmpty() && !rules.captions.isEmpty()) {
+                    for (const QString& c : clashes) {
+                        const auto text = [&](const Row& r) {
+                            return rules.valueText ? rules.valueText(c, r.value(c)) : cellText(r.value(c));
+                        };
+                        conflicts << changeText(rules.captions.value(c.toLower(), c), text(s.row), text(current));
+                    }
+                } else if (!clashes.isEmpty())
+                    conflict(s.row, s.row, current);
+                else
+                    out << MergedRow{laidOver(rules, current, s.row, mine), int(e), true};
+                break;
+            }
+            case Theirs::Removed:
+                if (changed)
+                    conflict(s.row, s.row, std::nullopt);
+                break;
+            }
+            continue;
+        }
+        // A row the user added: under a unique key, a stored row of that
+        // key that the screen did not load decides.
+        if (rules.uniqueKey) {
+            qsizetype j = 0;
+            while (j < now.size() && (taken[j] || keyOf(rules, now[j]) != keyOf(rules, mine)))
+                ++j;
+            if (j < now.size()) {
+                taken[j] = true;
+                if (identityOf(rules, now[j]) == identityOf(rules, mine))
+                    out << MergedRow{now[j], int(e), false};
+                else if (rules.unloaded == ListRules::Unloaded::Replace)
+                    out << MergedRow{replaced(rules, now[j], mine), int(e), true};
+                else if (loaded)  // the list was loaded: the row came since
+                    conflicts << changeText(nameOf(rules, mine), QString(), valueOf(rules, now[j]));
+                else
+                    notLoaded << (rules.notLoaded ? rules.notLoaded(mine)
+                                                  : QStringLiteral("%1 is stored: load it first. Nothing was saved.")
+                                                        .arg(nameOf(rules, mine)));
+                continue;
+            }
+        }
+        out << MergedRow{mine, int(e), true};
+    }
+    // The shown rows the user removed.
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (editedOf[i] < 0 && theirs[i] == Theirs::Changed) {
+            if (shown[i].stored)
+                conflict(shown[i].row, shown[i].row, now[nowOf[i]]);
+            else
+                out << MergedRow{now[nowOf[i]], -1, false};  // a row shown without one, added elsewhere meanwhile
+        }
+    if (!notLoaded.isEmpty())
+        throw NotLoaded(notLoaded.first());
+    if (!conflicts.isEmpty())
+        throw ChangedElsewhere(what, conflicts, reload);
+    // The rows another workstation added meanwhile.
+    for (qsizetype j = 0; j < now.size(); ++j)
+        if (!taken[j] && !(retired && retired(now[j])))
+            out << MergedRow{now[j], -1, false};
+    return out;
+}
+
+QString saveAsShown(Connection& c, const ShownSave& s)
+{
+    if (!s.table)
+        throw DbError(errors::BadArgument, QStringLiteral("No table to save rows in"));
+    QStringList locks = s.locks;
+    if (!locks.contains(s.table->name, Qt::CaseInsensitive))
+        locks << s.table->name;
+    SaveTransaction tx(c, locks);
+    if (s.before)
+        s.before(c);
+    const QString current = s.where.isEmpty() ? QStringLiteral("Active = 'T'")
+                                              : QStringLiteral("Active = 'T' and (%1)").arg(s.where);
+    QList<Row> now = readRows(c, *s.table, current, s.whereParams);
+    if (s.shownAs)
+        for (Row& r : now)
+            s.shownAs(r);
+    if (!s.loaded && !now.isEmpty() && s.rules.unloaded == ListRules::Unloaded::Refuse)
+        throw NotLoaded(s.rules.notLoaded ? s.rules.notLoaded(now.first())
+                                          : QStringLiteral("%1 is stored: load it first. Nothing was saved.").arg(s.what));
+    const QList<MergedRow> merged = mergeList(s.rules, s.what, s.reload, s.shown, s.edited, now, s.retired, s.loaded);
+    if (s.check)
+        if (const QString refusal = s.check(c, merged, now); !refusal.isEmpty())
+            return refusal;
+    RowReplacement rep;
+    rep.table = s.table;
+    rep.variant = s.variant;
+    rep.where = s.where;
+    rep.whereParams = s.whereParams;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        Row row = merged[i].row;
+        if (s.complete)
+            s.complete(row, merged[i], int(i));
+        rep.rows << row.inColumnOrder(*s.table);
+    }
+    replaceRows(c, rep);
+    tx.commit();
+    return {};
+}
+
+}  // namespace db

@@ -1,0 +1,161 @@
+#pragma once
+
+// The one save of a record or a list that a screen loaded: it keeps the
+// rows as the screen read them, reads them again inside the save's
+// transaction after its lock, compares them column by column, writes only
+// what the user changed over the rows as they are now, and refuses in the
+// shared words (db::ChangedElsewhere) when another workstation changed the
+// same value since. Every save of an existing record or list goes through
+// saveAsShown; a screen's save says what it read and what it changed, and
+// writes no comparison of its own.
+//
+// Rows are told apart by what identifies them (ListRules::key), never by
+// their place among equal rows: two bookings of one slot, two lines under
+// one key or two wards of one name are each their own row. How the user's
+// change and another workstation's meet, row by row:
+//
+//   this screen \ the rows now | as shown      | changed         | removed
+//   left as shown              | as now        | as now          | removed
+//   changed                    | the user's    | merged by value | refused
+//   removed                    | removed       | refused         | removed
+//
+// "Merged by value": each compared value is the user's where the user
+// changed it and the other workstation's elsewhere; the same value changed
+// to different texts on both refuses. A row the user added is written; where
+// the key is unique and a row of that key is stored that the screen did not
+// load, it was added elsewhere since the list was loaded (refused as a
+// change elsewhere, unless it holds the same values), or, where the screen
+// loaded nothing (a name typed, not looked up), the save refuses and says
+// how to load it (ListRules::Unloaded::Refuse), or, where the screen replaces such a
+// record, writes the screen's values over it and keeps what the screen
+// never showed (ListRules::Unloaded::Replace). A row another workstation
+// added meanwhile stays, unless the save retires it (ShownSave::retired,
+// the rows of a ward the ward master no longer holds, say).
+
+#include "common/db/asshown.h"
+#include "common/db/namedrow.h"
+#include "common/db/rows.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace db {
+
+// How a save tells the rows of its list apart and compares them. Column
+// names compare ignoring case.
+struct ListRules {
+    // The columns that identify a row. Where the key is not unique, rows of
+    // one key are told apart by their compared values.
+    QStringList key;
+    bool uniqueKey = true;
+    // The other columns the screen showed and the user may change.
+    QStringList compared;
+    // Counts that others change all day (an item's issues): never compared,
+    // written as the count now plus what the user added to it.
+    QStringList counted;
+    // A row stored under a key the screen did not load.
+    enum class Unloaded { Refuse, Replace };
+    Unloaded unloaded = Unloaded::Refuse;
+    // A row in the words of a message ("ward ICU"), and its compared values
+    // ("5 beds, advance 100"); by default its key's and compared values.
+    std::function<QString(const Row&)> nameOf;
+    std::function<QString(const Row&)> valueOf;
+    // The refusal of a row typed over a stored one: "... is stored: press
+    // Enter in ... to load it first." (Unloaded::Refuse).
+    std::function<QString(const Row&)> notLoaded;
+    // Where a screen names its boxes, a refusal names each value both
+    // changed by its box's caption (by lower-case column name), written as
+    // the box shows it.
+    QHash<QString, QString> captions;
+    std::function<QString(const QString& column, const QVariant& value)> valueText;
+};
+
+// A row as the screen read it; `stored` false for a row the screen showed
+// without a stored row behind it (a rate of 0 for a pair that has none).
+struct ShownRow {
+    Row row;
+    bool stored = true;
+};
+
+// A row as the screen holds it at the save: `origin` is the shown row it
+// came from (its index), -1 for a row the user added.
+struct EditedRow {
+    Row row;
+    int origin = -1;
+};
+
+// The origins of rows as a screen that does not keep them holds them: a row
+// equal to a shown one in its key and compared values came from it, then a
+// row of a shown one's key (which the user changed); any other is new.
+QList<EditedRow> withOrigins(const ListRules& rules, const QList<ShownRow>& shown, const QList<Row>& edited);
+
+// One row of the list a save writes: the edited row whose place it takes
+// (its index; -1 for a row another workstation added), and whether it is
+// the screen's row (the user's values, or the row as the screen showed it
+// and nobody changed since) rather than another workstation's.
+struct MergedRow {
+    Row row;
+    int edited = -1;
+    bool mine = false;
+};
+
+// The list to write, as the table above decides it: the screen's rows in
+// its order, then the rows another workstation added. Throws
+// ChangedElsewhere (`what` names the list, `reload` says how to load it
+// again) for every row both changed differently, or removed on one side and
+// changed on the other; a NotLoaded refusal for a row typed over a stored
+// one (Unloaded::Refuse).
+// `loaded` false: the screen loaded nothing (a name typed, not looked up).
+QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QString& reload,
+                           const QList<ShownRow>& shown, const QList<EditedRow>& edited, const QList<Row>& now,
+                           const std::function<bool(const Row&)>& retired = {}, bool loaded = true);
+
+// A save of one record or list, as a screen read and changed it.
+struct ShownSave {
+    const TableDef* table = nullptr;
+    Replace variant = Replace::MarkPInsertTurnPToF;
+    // Selects the record's rows; the save reads those with Active 'T'.
+    QString where;
+    QVariantList whereParams;
+    // Every table the save locks (its own is added).
+    QStringList locks;
+    ListRules rules;
+    QString what, reload;
+    // Whether the screen loaded the record or list it saves: one that is
+    // stored but was not loaded is never written over: the save refuses in
+    // ListRules::notLoaded's words (given the first row stored), unless the
+    // screen replaces such a record (ListRules::Unloaded::Replace).
+    bool loaded = true;
+    QList<ShownRow> shown;
+    QList<EditedRow> edited;
+    // A row now as the screen would show it (a stored Null amount as 0),
+    // before it is compared; the row written keeps what the screen shows.
+    std::function<void(Row&)> shownAs;
+    // Reads, inside the transaction and before the rows are merged, what
+    // the save's other rules need (the pairs the ward master holds now).
+    std::function<void(Connection&)> before;
+    // The rows another workstation added that the save retires all the same.
+    std::function<bool(const Row&)> retired;
+    // Completes each row written, in order (its position, the save's stamps),
+    // before it is checked against the table.
+    std::function<void(Row& row, const MergedRow& merged, int position)> complete;
+    // Looks at the list to write inside the transaction, with the rows it
+    // replaces: a refusal in words stops the save, nothing written.
+    std::function<QString(Connection&, const QList<MergedRow>&, const QList<Row>& now)> check;
+};
+
+// Locks, reads the record's rows again, merges, checks and writes them as
+// one replacement of the record's current rows (the save's variant). Returns
+// a refusal of `check` (nothing written), empty when saved; throws
+// ChangedElsewhere or NotLoaded (nothing written), or DbError.
+QString saveAsShown(Connection& c, const ShownSave& s);
+
+// A value as a save compares it: a text without its padding blanks, a
+// number as its plain digits, a date or time as ISO; empty for a Null.
+QString cellText(const QVariant& v);
+
+}  // namespace db

@@ -1,0 +1,182 @@
+// The one merge that every save of a loaded record or list makes: the rows
+// as the screen read them, as the user left them and as they are now, told
+// apart by what identifies them and never by their place among equal rows.
+#include "common/db/shownsave.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list in a line: "ECG=150, X-Ray=300"; a row shown without a stored one
+// is written "~MRI=0".
+struct Rows {
+    QList<db::ShownRow> shown;
+    QList<db::Row> rows;
+};
+
+Rows rowsOf(const char* text)
+{
+    Rows out;
+    const QString line = QString::fromLatin1(text);
+    if (line.isEmpty())
+        return out;
+    for (QString part : line.split(QStringLiteral(", "))) {
+        const bool stored = !part.startsWith(QLatin1Char('~'));
+        if (!stored)
+            part.remove(0, 1);
+        const db::Row row{{QStringLiteral("Name"), part.section(QLatin1Char('='), 0, 0)},
+                          {QStringLiteral("Value"), part.section(QLatin1Char('='), 1)}};
+        out.shown << db::ShownRow{row, stored};
+        out.rows << row;
+    }
+    return out;
+}
+
+QString textOf(const QList<db::MergedRow>& merged)
+{
+    QStringList parts;
+    for (const db::MergedRow& m : merged)
+        parts << m.row.value(QStringLiteral("Name")).toString() + QLatin1Char('=') +
+                     m.row.value(QStringLiteral("Value")).toString();
+    return parts.join(QStringLiteral(", "));
+}
+
+struct Case {
+    const char* name;
+    bool uniqueKey;
+    const char* shown;
+    const char* edited;
+    const char* now;
+    const char* written;  // null: refused, another workstation changed it
+};
+
+TEST(ShownSave, EveryRowIsDecidedByWhatIdentifiesIt)
+{
+    const Case cases[] = {
+        {"nothing changed anywhere", true, "ECG=150, X-Ray=300", "ECG=150, X-Ray=300", "ECG=150, X-Ray=300",
+         "ECG=150, X-Ray=300"},
+        {"only this desk changed a value", true, "ECG=150, X-Ray=300", "ECG=150, X-Ray=320", "ECG=150, X-Ray=300",
+         "ECG=150, X-Ray=320"},
+        {"the other desk's change of another row is kept", true, "ECG=150, X-Ray=300", "ECG=150, X-Ray=320",
+         "ECG=175, X-Ray=300", "ECG=175, X-Ray=320"},
+        {"both desks made the same change", true, "ECG=150", "ECG=175", "ECG=175", "ECG=175"},
+        {"both desks changed one value differently", true, "ECG=150", "ECG=160", "ECG=175", nullptr},
+        {"removed here, changed there: refused", true, "ECG=150, X-Ray=300", "X-Ray=300", "ECG=175, X-Ray=300",
+         nullptr},
+        {"changed here, removed there: refused", true, "ECG=150, X-Ray=300", "ECG=160, X-Ray=300", "X-Ray=300",
+         nullptr},
+        {"removed on both", true, "ECG=150, X-Ray=300", "X-Ray=300", "X-Ray=300", "X-Ray=300"},
+        {"a row the other desk added stays", true, "ECG=150", "ECG=160", "ECG=150, MRI=900", "ECG=160, MRI=900"},
+        {"a row the other desk removed and this desk left stays removed", true, "ECG=150, X-Ray=300",
+         "ECG=150, X-Ray=320", "X-Ray=300", "X-Ray=320"},
+        {"both desks added the same row", true, "ECG=150", "ECG=150, MRI=900", "ECG=150, MRI=900",
+         "ECG=150, MRI=900"},
+        {"a row added here under a key stored meanwhile", true, "ECG=150", "ECG=150, MRI=900", "ECG=150, MRI=950",
+         nullptr},
+        // Rows of one key, told apart by their values, not by their place.
+        {"two bookings of one slot, each desk cancels one", false, "10:00=Ravi, 10:00=Mini", "10:00=Ravi",
+         "10:00=Mini", ""},
+        {"three lines under one key, each desk deletes one", false, "Fee=A, Fee=B, Fee=C", "Fee=A, Fee=C",
+         "Fee=B, Fee=C", "Fee=C"},
+        {"two wards of one name, one changed here, the other there", false, "ICU=5, ICU=10", "ICU=6, ICU=10",
+         "ICU=5, ICU=12", "ICU=6, ICU=12"},
+        {"a second booking of a slot added here, the first cancelled there", false, "10:00=Ravi",
+         "10:00=Ravi, 10:00=Mini", "", "10:00=Mini"},
+        // A row the screen showed without a stored one (a rate of 0).
+        {"a default left alone, priced elsewhere meanwhile", true, "W1=150, ~W3=0", "W1=160, W3=0",
+         "W1=150, W3=300", "W1=160, W3=300"},
+        {"a default left alone is written", true, "~W3=0", "W3=0", "", "W3=0"},
+        {"a default priced here and there alike", true, "~W3=0", "W3=300", "W3=300", "W3=300"},
+        {"a default priced here and there differently", true, "~W3=0", "W3=250", "W3=300", nullptr},
+    };
+    db::ListRules base;
+    base.key = {QStringLiteral("Name")};
+    base.compared = {QStringLiteral("Value")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db::ListRules rules = base;
+        rules.uniqueKey = c.uniqueKey;
+        const Rows shown = rowsOf(c.shown);
+        const QList<db::EditedRow> edited = db::withOrigins(rules, shown.shown, rowsOf(c.edited).rows);
+        try {
+            const QString written = textOf(db::mergeList(rules, QStringLiteral("the list"), QStringLiteral("load it again"),
+                                                         shown.shown, edited, rowsOf(c.now).rows));
+            ASSERT_NE(c.written, nullptr) << "written as " << written.toStdString();
+            EXPECT_EQ(written.toStdString(), c.written);
+        } catch (const db::ChangedElsewhere& e) {
+            EXPECT_EQ(c.written, nullptr) << e.what();
+        }
+    }
+}
+
+// A record typed, not loaded, over a stored one: refused in words that say
+// how to load it, or, where the screen replaces such a record, written over
+// it with the count that others keep kept.
+TEST(ShownSave, ARecordTypedOverAStoredOneIsRefusedOrReplacedKeepingWhatTheScreenNeverShowed)
+{
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Name")};
+    rules.compared = {QStringLiteral("Price")};
+    rules.counted = {QStringLiteral("Issue")};
+    rules.notLoaded = [](const db::Row& r) {
+        return QStringLiteral("The item %1 is stored: pick it from the list to load it first. Nothing was saved.")
+            .arg(r.value(QStringLiteral("Name")).toString());
+    };
+    const db::Row stored{{QStringLiteral("Name"), QStringLiteral("Dolo")},
+                         {QStringLiteral("Price"), 2.5},
+                         {QStringLiteral("Issue"), 5.0},
+                         {QStringLiteral("Batch"), QStringLiteral("B7")}};
+    const db::Row typed{{QStringLiteral("Name"), QStringLiteral("Dolo")},
+                        {QStringLiteral("Price"), 3.0},
+                        {QStringLiteral("Issue"), 0.0}};
+    const QList<db::EditedRow> edited{{typed, -1}};
+    try {
+        db::mergeList(rules, QStringLiteral("the item"), QString(), {}, edited, {stored}, {}, false);
+        ADD_FAILURE() << "written over unseen";
+    } catch (const db::NotLoaded& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("The item Dolo is stored: pick it from the list to load it first. Nothing was saved."));
+    }
+    rules.unloaded = db::ListRules::Unloaded::Replace;
+    const QList<db::MergedRow> merged =
+        db::mergeList(rules, QStringLiteral("the item"), QString(), {}, edited, {stored}, {}, false);
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_EQ(merged[0].row.value(QStringLiteral("Price")).toDouble(), 3.0);
+    EXPECT_EQ(merged[0].row.value(QStringLiteral("Issue")).toDouble(), 5.0);
+    EXPECT_EQ(merged[0].row.value(QStringLiteral("Batch")).toString(), QStringLiteral("B7"));
+    // A loaded record: the issues billed meanwhile stay counted.
+    db::Row shown = stored;
+    shown.set(QStringLiteral("Issue"), 3.0);
+    db::Row mine = shown;
+    mine.set(QStringLiteral("Issue"), 4.0);
+    const QList<db::MergedRow> counted =
+        db::mergeList(rules, QStringLiteral("the item"), QString(), {{shown, true}}, {{mine, 0}}, {stored});
+    ASSERT_EQ(counted.size(), 1);
+    EXPECT_EQ(counted[0].row.value(QStringLiteral("Issue")).toDouble(), 6.0);
+}
+
+// A row another workstation added that the save retires all the same (a
+// rate of a ward the ward master no longer holds), and the words of a
+// refusal.
+TEST(ShownSave, ARowTheSaveRetiresGoesAndARefusalNamesEachRow)
+{
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Name")};
+    rules.compared = {QStringLiteral("Value")};
+    const Rows shown = rowsOf("W1=150");
+    const QList<db::MergedRow> merged = db::mergeList(
+        rules, QStringLiteral("the rates"), QString(), shown.shown, {{shown.rows[0], 0}}, rowsOf("W1=150, Gone=90, W3=300").rows,
+        [](const db::Row& r) { return r.value(QStringLiteral("Name")).toString() == QLatin1String("Gone"); });
+    EXPECT_EQ(textOf(merged).toStdString(), "W1=150, W3=300");
+    try {
+        db::mergeList(rules, QStringLiteral("the rates of ECG"), QStringLiteral("press Enter in the service name to load it again"),
+                      shown.shown, {{rowsOf("W1=160").rows[0], 0}}, rowsOf("W1=175").rows);
+        ADD_FAILURE() << "merged";
+    } catch (const db::ChangedElsewhere& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Another workstation changed the rates of ECG since this screen was loaded "
+                                              "(W1: \"150\" on this screen, \"175\" now). Nothing was saved: press Enter "
+                                              "in the service name to load it again."));
+    }
+}
+
+}  // namespace
