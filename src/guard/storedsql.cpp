@@ -9,6 +9,7 @@
 #include "common/programname.h"
 #include "common/settings.h"
 #include "guard/pgguard.h"
+#include "guard/pgguardfunctions.h"
 #include "guard/sqliteguard.h"
 
 #include <QHash>
