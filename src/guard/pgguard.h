@@ -87,11 +87,6 @@ namespace db::guard {
 QString readerRole();
 QString writerRole();
 
-// The most rows a stored query returns from the server: the function that
-// runs it refuses a larger result (SQLSTATE CV002) before any of it leaves
-// the server. The same bound as the workstation's own on a recordset.
-constexpr int ReadRows = 1000000;
-
 // The statements that make the guard in the connected database, run by a
 // superuser: the two roles (when missing), the schema, its functions and
 // event triggers, the connecting role `caller` taken out of both roles and

@@ -1,7 +1,5 @@
 #include "guard/pgguardfunctions.h"
 
-#include "guard/pgguard.h"
-
 namespace db::guard::functions {
 
 QString quotedName(const QString& name)

@@ -7,6 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+namespace db::guard {
+
+// The most rows a stored query returns from the server: the function that
+// runs it (read) refuses a larger result (SQLSTATE CV002) before any of it
+// leaves the server. The same bound as the workstation's own on a recordset.
+constexpr int ReadRows = 1000000;
+
+}  // namespace db::guard
+
 namespace db::guard::functions {
 
 // Written into every function of the guard: weakness() finds a guard made

@@ -20,8 +20,8 @@ namespace db::guard {
 // and what Update does last (prepareForProgram, through
 // schema::setAfterUpdate). Every program (its main, the tests' main, the
 // helper programs, the benchmarks and the tools) calls it. A program that
-// forgot it saves nothing that locks a table on PostgreSQL and runs no
-// stored text on SQLite.
+// forgot it connects to no database, on SQLite as on PostgreSQL: its first
+// connection is refused, naming this call.
 void registerGuard();
 
 // On PostgreSQL: what administrators' stored texts run under (prepare) for

@@ -1,7 +1,6 @@
 #include "guard/storedsql.h"
 
 #include "common/db/dberror.h"
-#include "common/db/guardhooks.h"
 #include "common/db/interrupt.h"
 #include "common/db/names.h"
 #include "common/db/odbcexec.h"
@@ -10,6 +9,7 @@
 #include "common/programname.h"
 #include "common/settings.h"
 #include "guard/pgguard.h"
+#include "guard/pgguardfunctions.h"
 #include "guard/sqliteguard.h"
 
 #include <QHash>
@@ -154,12 +154,6 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
     const QString what = query ? QStringLiteral("query") : QStringLiteral("statement");
     const QString whats = query ? QStringLiteral("queries") : QStringLiteral("statements");
     const StoredUse use = query ? StoredUse::Query : StoredUse::Change;
-    if (!guardHooks())
-        throw DbError(errors::BadArgument,
-                      QStringLiteral("Stored %1 are not run: the program started without the guard of stored texts "
-                                     "(db::guard::registerGuard), so nothing would keep them from reading what they "
-                                     "may not.")
-                          .arg(whats));
     if (!c.underSqliteGuard())
         throw DbError(errors::BadArgument,
                       QStringLiteral("Stored %1 are not run: the SQLite ODBC driver does not run on the program's "

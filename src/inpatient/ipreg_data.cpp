@@ -45,20 +45,6 @@ db::Shown ratesShown(const std::optional<BedRates>& r)
             {QStringLiteral("the other charges"), amount(&BedRates::others)}};
 }
 
-QString momentText(const QDate& d, const std::optional<QTime>& t)
-{
-    QString s = rt::dateText(d);
-    if (t)
-        s += QLatin1Char(' ') + t->toString(QStringLiteral("HH:mm"));
-    return s;
-}
-
-// A moment to the minute, as the screens type it, on the wall clock the rows are stamped with.
-QDateTime minuteOf(const QDate& d, const QTime& t)
-{
-    return QDateTime(d, QTime(t.hour(), t.minute()), Qt::UTC);
-}
-
 // The patient's stays as they stand, current rows only, oldest first.
 std::vector<EarlierStay> staysOf(db::Connection& c, int patient)
 {
@@ -106,10 +92,10 @@ QString overlapMessage(const EarlierStay& earlier, const QDate& date, const QTim
     const QDate endDay = earlier.ended.isValid() ? earlier.ended : earlier.began;
     if (!endDay.isValid())
         return {};
-    QDateTime end = minuteOf(endDay, earlier.endedAt.value_or(earlier.discharged ? QTime(23, 59) : QTime(0, 0)));
+    QDateTime end = wallClock(endDay, earlier.endedAt.value_or(earlier.discharged ? QTime(23, 59) : QTime(0, 0)));
     if (earlier.began.isValid())
-        end = std::max(end, minuteOf(earlier.began, earlier.beganAt.value_or(QTime(0, 0))));
-    if (minuteOf(date, time) > end)
+        end = std::max(end, wallClock(earlier.began, earlier.beganAt.value_or(QTime(0, 0))));
+    if (wallClock(date, time) > end)
         return {};
     return QStringLiteral("Admission dated %1 is not after the %2, from %3 to %4. Correct the date and time.")
         .arg(momentText(date, time), where, momentText(earlier.began, earlier.beganAt),

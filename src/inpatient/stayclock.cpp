@@ -15,9 +15,8 @@ QTime toMinute(const QTime& t)
     return QTime(t.hour(), t.minute());
 }
 
-// Dates and times compared as the wall clock shows them, as the rows are
-// stamped: no time zone, so a typed time in a daylight-saving gap still
-// counts as a moment.
+}  // namespace
+
 QDateTime wallClock(const QDate& d, const QTime& t)
 {
     return QDateTime(d, toMinute(t), Qt::UTC);
@@ -30,8 +29,6 @@ QString momentText(const QDate& d, const std::optional<QTime>& t)
         s += QLatin1Char(' ') + t->toString(QStringLiteral("HH:mm"));
     return s;
 }
-
-}  // namespace
 
 std::optional<QTime> storedTimeOfDay(const QString& text)
 {

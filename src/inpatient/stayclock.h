@@ -33,6 +33,15 @@ struct StayStart {
 // been read again there.
 std::optional<StayStart> stayStart(db::Connection& c, int stay);
 
+// A moment to the minute, as the screens type it, on the wall clock the rows
+// are stamped with: no time zone, so a typed time in a daylight-saving gap
+// still counts as a moment.
+QDateTime wallClock(const QDate& d, const QTime& t);
+
+// A moment as messages name it: the date as the screens show it, and its
+// time of day ("HH:mm") when there is one.
+QString momentText(const QDate& d, const std::optional<QTime>& t);
+
 // The time of day of a stored time text: "HH:mm", "H:mm", "HH:mm:ss", or the
 // same with AM/PM. Nothing for any other text: a time that has to be guessed
 // is no time.

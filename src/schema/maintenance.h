@@ -81,7 +81,7 @@ QStringList programTableNames();
 // tables (lockOrder, for db::SaveTransaction). Every program calls it once
 // at start, before its first connection: through
 // db::guard::registerGuard, which also puts the guard of stored texts in
-// place.
+// place; without both, no connection is made.
 void registerTables();
 
 // What Update does last on a database it brought up to date: the guard of

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "common/ui/controls_fwd.h"
 #include "common/ui/form.h"
 
 #include <QString>
 
 #include <array>
 #include <vector>
-
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QTextEdit;
-
-namespace ui {
-class ClickLabel;
-class FlexGrid;
-}
 
 namespace schema {
 

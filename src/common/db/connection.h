@@ -124,8 +124,8 @@ public:
     void disconnect();
 
     // On SQLite: whether the driver's connection came under the rules of
-    // the guard of stored texts (its GuardHooks are registered, and the
-    // driver runs on the program's SQLite library), so that a stored text
+    // the guard of stored texts (the driver runs on the program's SQLite
+    // library, where the guard's hooks reach it), so that a stored text
     // can be run there under its rules and within a time limit; and that
     // SQLite connection (null when it did not).
     bool underSqliteGuard() const { return reached_.sqlite != nullptr; }

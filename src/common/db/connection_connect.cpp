@@ -49,22 +49,34 @@ QString dbmsName(SQLHDBC hdbc)
     return QString::fromLatin1(reinterpret_cast<const char*>(buf));
 }
 
+// What a program must have put in place before its first connection: the
+// guard of stored texts (its hooks) and the order in which saves lock the
+// tables, both through db::guard::registerGuard, in a library above this
+// one. Without them a program would save on SQLite and refuse every save
+// that locks a table on PostgreSQL, a mistake seen on the shared server
+// only: it connects to no database instead, on either engine, and says what
+// it missed. Empty when both are in place.
+QString startRefusal()
+{
+    if (guardHooks() && lockOrderSet())
+        return {};
+    return QStringLiteral("The program connects to no database: it did not call db::guard::registerGuard() at start, "
+                          "before its first connection, to put the guard of stored texts and the order in which "
+                          "saves lock the tables in place.");
+}
+
 // While it lives, the SQLite connection that the driver opens on this
-// thread comes under the guard of stored texts; none does without one.
+// thread comes under the guard of stored texts.
 class GuardedOpening {
 public:
-    GuardedOpening() : hooks_(guardHooks()), opening_(hooks_ ? hooks_->beginOpening() : nullptr) {}
-    ~GuardedOpening()
-    {
-        if (hooks_)
-            hooks_->endOpening(opening_);
-    }
+    GuardedOpening() : hooks_(*guardHooks()), opening_(hooks_.beginOpening()) {}
+    ~GuardedOpening() { hooks_.endOpening(opening_); }
     GuardedOpening(const GuardedOpening&) = delete;
     GuardedOpening& operator=(const GuardedOpening&) = delete;
-    void* sealed() const { return hooks_ ? hooks_->sealed(opening_) : nullptr; }
+    void* sealed() const { return hooks_.sealed(opening_); }
 
 private:
-    const GuardHooks* hooks_;
+    const GuardHooks& hooks_;
     void* opening_;
 };
 
@@ -79,6 +91,8 @@ void Connection::connectPhysical()
 {
     if (QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen())
         return;
+    if (const QString refusal = startRefusal(); !refusal.isEmpty())
+        throw DbError(QStringLiteral("-1"), refusal);
     const QString plain = connectionString(dataSource_);
     if (const QString refusal = dataSourceRefusal(plain); !refusal.isEmpty())
         throw DbError(QStringLiteral("-1"), refusal);

@@ -1,7 +1,5 @@
 #include "common/db/dialect.h"
 
-#include "common/db/dberror.h"
-
 #include <QRegularExpression>
 #include <QtGlobal>
 
@@ -136,6 +134,8 @@ void setLockOrder(const QStringList& first)
     order.first = first;
 }
 
+bool lockOrderSet() { return firstLocked().has_value(); }
+
 QStringList inLockOrder(const QStringList& tables)
 {
     const QStringList first = firstLocked().value_or(QStringList());
@@ -163,9 +163,6 @@ QStringList Dialect::lockStatements(const QStringList& tables) const
     QStringList out;
     if (engine != Engine::PostgreSQL || tables.isEmpty())
         return out;
-    if (!firstLocked())
-        throw DbError(QStringLiteral("-1"), QStringLiteral("The program started without the order in which saves lock "
-                                                           "the tables (schema::registerTables): nothing was saved."));
     for (const QString& t : inLockOrder(tables))
         out << QStringLiteral("lock table %1 in share row exclusive mode").arg(t);
     return out;

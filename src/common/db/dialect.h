@@ -115,9 +115,12 @@ bool paddingNeutral(const QString& pattern);
 
 // The tables that every save locks before all others, in this order: the
 // schema's choice (schema::lockOrder), told once at start, before the first
-// save. Until then a save on PostgreSQL that locks tables is refused, since
+// connection. Until then no connection is made (see Connection::open), since
 // two programs that lock in different orders could deadlock.
 void setLockOrder(const QStringList& first);
+
+// Whether the order has been told.
+bool lockOrderSet();
 
 // The tables in the order every save locks them, so that two saves may wait
 // for each other but never deadlock: those of setLockOrder first, then every

@@ -8,9 +8,9 @@
 // the program's SQLite library, so the guard sees every SQLite connection
 // that the driver opens and puts it under its rules.
 //
-// A program that registered none still connects, but no connection of it
-// comes under the guard (Connection::underSqliteGuard): every stored text
-// on SQLite is then refused rather than run unprotected.
+// A program that registered none connects to no database, on either
+// engine: its first connection is refused in words that name the call it
+// missed.
 
 #include <QString>
 

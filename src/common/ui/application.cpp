@@ -1,5 +1,6 @@
 #include "common/ui/application.h"
 
+#include "common/ui/accessiblegrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
@@ -73,6 +74,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     keepFreedMemory();
     useDesignFonts();
+    readGridsByText();
     quitOnSignals(this);
 }
 

@@ -7,8 +7,10 @@ namespace ui {
 // The program's application object. Every handler reports its own failures;
 // should one slip through all the same, it is reported in a message box and
 // the program goes on instead of ending. The screens are drawn in the fonts
-// they were designed for (see useDesignFonts in twips.h). SIGTERM, SIGINT
-// and SIGHUP end it as when its user leaves it.
+// they were designed for (see useDesignFonts in twips.h), and their flex
+// grids are read by assistive tools as the grids show them
+// (readGridsByText in accessiblegrid.h). SIGTERM, SIGINT and SIGHUP end it
+// as when its user leaves it.
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

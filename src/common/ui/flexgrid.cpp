@@ -1,6 +1,5 @@
 #include "common/ui/flexgrid.h"
 
-#include "common/ui/accessiblegrid.h"
 #include "common/ui/twips.h"
 
 #include <QHeaderView>
@@ -48,9 +47,6 @@ private:
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 {
-    // Read by assistive tools through the grid's own texts: the rows that
-    // showRows fills have no cell objects for the toolkit's reading.
-    readGridsByText();
     setItemDelegate(new ShownRowsDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();

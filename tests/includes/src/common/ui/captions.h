@@ -1,0 +1,4 @@
+#pragma once
+
+// Caption rules that read the grid's columns.
+class Captions {};

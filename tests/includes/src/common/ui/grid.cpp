@@ -1,0 +1,4 @@
+#include "common/ui/grid.h"
+
+#include "common/ui/captions.h"
+#include "common/ui/twips.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+// Included one way only: no fault.
+#include "common/ui/captions.h"
