@@ -5,6 +5,7 @@
 #include "common/db/dberror.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
@@ -37,62 +38,30 @@ std::vector<BedEntry> storedPairBeds(db::Connection& c, const QString& category,
     return out;
 }
 
-// A bed as it is written: its number without blanks, the charges as numbers.
-struct BedRow {
-    QString bedNo;
-    double charges = 0;
-    double nursing = 0;
-};
-
-std::vector<BedRow> rowsOf(const std::vector<BedEntry>& stored)
+// A pair's beds are told apart by their numbers and, where a number
+// stands twice (or none is typed), by their charges.
+db::ListRules bedRules()
 {
-    std::vector<BedRow> out;
-    for (const BedEntry& b : stored)
-        out.push_back({rt::trimBlanks(b.bedNo), rt::val(b.charges), rt::val(b.nursing)});
-    return out;
+    db::ListRules rules;
+    rules.key = {QStringLiteral("bedNo")};
+    rules.uniqueKey = false;
+    rules.compared = {QStringLiteral("Charges"), QStringLiteral("NCharges")};
+    rules.nameOf = [](const db::Row& r) {
+        const QString bed = db::cellText(r.value(QStringLiteral("bedNo")));
+        return bed.isEmpty() ? QStringLiteral("a bed without a number") : QStringLiteral("bed %1").arg(bed);
+    };
+    rules.valueOf = [](const db::Row& r) {
+        return QStringLiteral("bed charge %1, nursing charge %2")
+            .arg(db::cellText(r.value(QStringLiteral("Charges"))), db::cellText(r.value(QStringLiteral("NCharges"))));
+    };
+    return rules;
 }
 
-// The rows of a pair keyed by their place in the list ("00001" is the
-// first), each as the text the merge compares and the message shows.
-db::Keyed keyed(const std::vector<BedRow>& rows)
+db::Row bedRow(const QString& bedNo, const QVariant& charges, const QVariant& nursing)
 {
-    db::Keyed out;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        out.insert(QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')),
-                   QStringLiteral("bed %1, bed charge %2, nursing charge %3")
-                       .arg(rows[i].bedNo.isEmpty() ? QStringLiteral("without a number") : rows[i].bedNo,
-                            rt::plainNumber(rows[i].charges), rt::plainNumber(rows[i].nursing)));
-    return out;
-}
-
-// The rows to write: the pair's rows as they are now, with the rows this
-// user changed since the screen showed them laid over them. Refuses the
-// save when the pair is no longer what the screen showed.
-std::vector<BedRow> merged(db::Connection& c, const QString& category, const QString& ward, const ShownPair& shown,
-                           const std::vector<BedRow>& edited)
-{
-    const QString what = QStringLiteral("the beds of %1 / %2").arg(category, ward);
-    const QString reload = QStringLiteral("pick the ward again");
-    db::Recordset pair = c.execute(QStringLiteral("select NoofBeds from WardM where Active = 'T' "
-                                                  "and trim(Company) = ? and trim(Name) = ? order by ICode"),
-                                   {category, ward});
-    if (!pair.rowCount())
-        throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("the ward"), ward, {})}, reload);
-    const QString count = pair.textOr(0, QStringLiteral("0"));
-    if (count != shown.bedCount)
-        throw db::ChangedElsewhere(what, {db::changeText(QStringLiteral("Total Beds"), shown.bedCount, count)}, reload);
-
-    const std::vector<BedRow> now = rowsOf(storedPairBeds(c, category, ward));
-    const db::Keyed loadedRows = keyed(rowsOf(shown.stored)), editedRows = keyed(edited);
-    const auto rowName = [](const QString& key) { return QStringLiteral("row %1").arg(key.toInt()); };
-    const db::Keyed result = db::mergeChanges(what, loadedRows, editedRows, keyed(now), reload, rowName);
-    const QStringList mine = db::changedKeys(loadedRows, editedRows);
-    std::vector<BedRow> out;
-    for (auto it = result.cbegin(); it != result.cend(); ++it) {
-        const std::size_t i = std::size_t(it.key().toInt() - 1);
-        out.push_back(mine.contains(it.key()) ? edited[i] : now[i]);
-    }
-    return out;
+    return {{QStringLiteral("bedNo"), rt::trimBlanks(bedNo)},
+            {QStringLiteral("Charges"), charges},
+            {QStringLiteral("NCharges"), nursing}};
 }
 
 }  // namespace
@@ -142,14 +111,26 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
                  const ShownPair* shown)
 {
     const db::TableDef& bedM = schema::table(QStringLiteral("BedM"));
-    auto rowFor = [&](const BedRow& b) {
-        return QVariantList{QStringLiteral("T"), QStringLiteral("INS"), 0, b.bedNo, category, ward,
-                            QStringLiteral("ROOM"), QStringLiteral(" "), QStringLiteral("DEPT"), QStringLiteral("F"),
-                            0.0, b.charges, b.nursing, 0.0, Session::userId(), Clock::today()};
+    // A bed row as this save writes it; its code, and its occupant where it
+    // has one, are set once the list is known.
+    const auto completed = [&](db::Row& row) {
+        row.set(QStringLiteral("Active"), QStringLiteral("T"))
+            .set(QStringLiteral("Code"), QStringLiteral("INS"))
+            .set(QStringLiteral("ICode"), 0)
+            .set(QStringLiteral("Company"), category)
+            .set(QStringLiteral("Ward"), ward)
+            .set(QStringLiteral("RoomNo"), QStringLiteral("ROOM"))
+            .set(QStringLiteral("Ailgnment"), QStringLiteral(" "))
+            .set(QStringLiteral("Dept"), QStringLiteral("DEPT"))
+            .set(QStringLiteral("Occupied"), QStringLiteral("F"))
+            .set(QStringLiteral("Advance"), 0.0)
+            .set(QStringLiteral("Others"), 0.0)
+            .set(QStringLiteral("UserID"), Session::userId())
+            .set(QStringLiteral("DateUp"), Clock::today());
     };
 
     // Every row is read and checked before anything is written.
-    std::vector<BedRow> edited;
+    QList<db::Row> edited;
     for (std::size_t i = 0; i < beds.size(); ++i) {
         // A charge is the number typed, never the number a text begins
         // with: "1,500" is refused, not stored as 1 and billed every day.
@@ -161,81 +142,103 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
                    : std::nullopt;
         if (!charge || !nursing)
             return QStringLiteral("Row %1: %2. Nothing was saved.").arg(QString::number(i + 1), refusal);
-        edited.push_back({rt::trimBlanks(beds[i].bedNo), *charge, *nursing});
+        db::Row row = bedRow(beds[i].bedNo, *charge, *nursing);
+        completed(row);
         try {
-            db::checkRow(bedM, rowFor(edited.back()));
+            db::checkRow(bedM, row);
         } catch (const db::DbError& e) {
             return QStringLiteral("Row %1: %2. Nothing was saved.").arg(i + 1).arg(e.description());
         }
+        edited << row;
     }
-    const int bedNoField = bedM.columnIndex(QStringLiteral("bedNo"));
-    const int icodeField = bedM.columnIndex(QStringLiteral("ICode"));
-    const int ailmentField = bedM.columnIndex(QStringLiteral("Ailgnment"));
-    const int deptField = bedM.columnIndex(QStringLiteral("Dept"));
-    const int occupiedField = bedM.columnIndex(QStringLiteral("Occupied"));
 
+    db::ShownSave save;
+    save.table = &bedM;
+    save.variant = db::Replace::MarkPInsertTurnPToF;
+    save.where = QStringLiteral("trim(Company) = ? and trim(Ward) = ?");
+    save.whereParams = {category, ward};
     // WardM too: the pair's number of beds stays as compared until the commit.
-    db::SaveTransaction tx(c, {QStringLiteral("BedM"), QStringLiteral("WardM")});
-    const std::vector<BedRow> toWrite = shown ? merged(c, category, ward, *shown, edited) : edited;
-    QList<QVariantList> rows;
-    for (const BedRow& b : toWrite)
-        rows << rowFor(b);
+    save.locks = {QStringLiteral("BedM"), QStringLiteral("WardM")};
+    save.rules = bedRules();
+    save.rules.notLoaded = [&](const db::Row&) {
+        return QStringLiteral("The beds of %1 / %2 are stored: pick the ward to load them first. Nothing was saved.")
+            .arg(category, ward);
+    };
+    save.what = QStringLiteral("the beds of %1 / %2").arg(category, ward);
+    save.reload = QStringLiteral("pick the ward again");
+    save.loaded = shown != nullptr;
+    if (shown)
+        for (const BedEntry& b : shown->stored)
+            save.shown << db::ShownRow{bedRow(b.bedNo, rt::val(b.charges), rt::val(b.nursing))};
+    save.edited = db::withOrigins(save.rules, save.shown, edited);
+    // The pair the screen showed must still be there, with as many beds.
+    save.before = [&](db::Connection& conn) {
+        if (!shown)
+            return;
+        db::Recordset pair = conn.execute(QStringLiteral("select NoofBeds from WardM where Active = 'T' "
+                                                         "and trim(Company) = ? and trim(Name) = ? order by ICode"),
+                                          {category, ward});
+        if (!pair.rowCount())
+            throw db::ChangedElsewhere(save.what, {db::changeText(QStringLiteral("the ward"), ward, {})}, save.reload);
+        const QString count = pair.textOr(0, QStringLiteral("0"));
+        if (count != shown->bedCount)
+            throw db::ChangedElsewhere(save.what, {db::changeText(QStringLiteral("Total Beds"), shown->bedCount, count)},
+                                       save.reload);
+    };
 
     // The occupants of this pair's beds, and of the ward's beds in any
-    // category (an admission marks a bed in every category at once).
+    // category (an admission marks a bed in every category at once); the
+    // codes of the rows written.
     QHash<QString, Occupant> own, elsewhere;
-    db::Recordset occ = c.execute(
-        QStringLiteral("select trim(bedNo), Ailgnment, Dept, trim(Company) from BedM where Active = 'T' "
-                       "and Occupied = 'T' and trim(Ward) = ? order by ICode"),
-        {ward});
-    for (; !occ.eof(); occ.next()) {
-        const Occupant who{occ.value(1), occ.value(2)};
-        if (occ.textOr(3) == category)
-            own.insert(occ.textOr(0), who);
-        else if (!elsewhere.contains(occ.textOr(0)))
-            elsewhere.insert(occ.textOr(0), who);
-    }
-
-    // An occupied bed of the pair must not disappear with this save.
-    QSet<QString> kept;
-    for (const QVariantList& row : rows)
-        kept.insert(row[bedNoField].toString().trimmed());
-    QStringList lost;
-    for (auto it = own.cbegin(); it != own.cend(); ++it)
-        if (!kept.contains(it.key()))
-            lost << it.key();
-    if (!lost.isEmpty()) {
-        lost.sort();
-        return (lost.size() == 1 ? QStringLiteral("Bed %1 of ward %2 is occupied and cannot be removed.")
-                                 : QStringLiteral("Beds %1 of ward %2 are occupied and cannot be removed."))
-                   .arg(lost.join(QStringLiteral(", ")), ward) +
-               QStringLiteral(" Nothing was saved.");  // rolled back: nothing written
-    }
-
-    int next = db::nextNumber(c, {QStringLiteral("BedM"), QStringLiteral("ICode"), QStringLiteral("bed row")},
-                              int(rows.size()));
-    for (QVariantList& row : rows) {
-        row[icodeField] = next++;
-        const QString bed = row[bedNoField].toString().trimmed();
+    int next = 0;
+    save.check = [&](db::Connection& conn, const QList<db::MergedRow>& merged, const QList<db::Row>&) {
+        db::Recordset occ = conn.execute(
+            QStringLiteral("select trim(bedNo), Ailgnment, Dept, trim(Company) from BedM where Active = 'T' "
+                           "and Occupied = 'T' and trim(Ward) = ? order by ICode"),
+            {ward});
+        for (; !occ.eof(); occ.next()) {
+            const Occupant who{occ.value(1), occ.value(2)};
+            if (occ.textOr(3) == category)
+                own.insert(occ.textOr(0), who);
+            else if (!elsewhere.contains(occ.textOr(0)))
+                elsewhere.insert(occ.textOr(0), who);
+        }
+        // An occupied bed of the pair must not disappear with this save.
+        QSet<QString> kept;
+        for (const db::MergedRow& m : merged)
+            kept.insert(db::cellText(m.row.value(QStringLiteral("bedNo"))));
+        QStringList lost;
+        for (auto it = own.cbegin(); it != own.cend(); ++it)
+            if (!kept.contains(it.key()))
+                lost << it.key();
+        if (!lost.isEmpty()) {
+            lost.sort();
+            return (lost.size() == 1 ? QStringLiteral("Bed %1 of ward %2 is occupied and cannot be removed.")
+                                     : QStringLiteral("Beds %1 of ward %2 are occupied and cannot be removed."))
+                       .arg(lost.join(QStringLiteral(", ")), ward) +
+                   QStringLiteral(" Nothing was saved.");  // rolled back: nothing written
+        }
+        next = db::nextNumber(conn, {QStringLiteral("BedM"), QStringLiteral("ICode"), QStringLiteral("bed row")},
+                              int(merged.size()));
+        return QString();
+    };
+    save.complete = [&](db::Row& row, const db::MergedRow&, int position) {
+        const db::Row values = bedRow(row.value(QStringLiteral("bedNo")).toString(), row.value(QStringLiteral("Charges")),
+                                      row.value(QStringLiteral("NCharges")));
+        row = values;
+        completed(row);
+        row.set(QStringLiteral("ICode"), next + position);
+        const QString bed = db::cellText(row.value(QStringLiteral("bedNo")));
         const auto it = own.constFind(bed);
         const auto other = elsewhere.constFind(bed);
         if (it != own.cend() || other != elsewhere.cend()) {
             const Occupant& who = it != own.cend() ? *it : *other;
-            row[occupiedField] = QStringLiteral("T");
-            row[ailmentField] = who.ailment;
-            row[deptField] = who.dept;
+            row.set(QStringLiteral("Occupied"), QStringLiteral("T"))
+                .set(QStringLiteral("Ailgnment"), who.ailment)
+                .set(QStringLiteral("Dept"), who.dept);
         }
-    }
-
-    db::RowReplacement rep;
-    rep.table = &bedM;
-    rep.variant = db::Replace::MarkPInsertTurnPToF;
-    rep.where = QStringLiteral("trim(Company) = ? and trim(Ward) = ?");
-    rep.whereParams = {category, ward};
-    rep.rows = rows;
-    db::replaceRows(c, rep);
-    tx.commit();
-    return {};
+    };
+    return db::saveAsShown(c, save);
 }
 
 }  // namespace masters

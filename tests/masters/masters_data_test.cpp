@@ -153,6 +153,13 @@ TEST_P(MastersData, BedsOfAPairAreLoadedPaddedOrOfferedTheWardsNumbers)
     EXPECT_EQ(texts(masters::pairBeds(*r, QStringLiteral("Staff"), QStringLiteral("General"), 1)), (QStringList{"stored", "G1|100|10"}));
 }
 
+// A pair's beds as the bed master loads them when its ward is picked.
+masters::ShownPair loadedPair(db::Connection& c, const QString& category, const QString& ward)
+{
+    const QString count = masters::wardBedCount(c, category, ward);
+    return {count, masters::pairBeds(c, category, ward, count.toInt()).storedRows};
+}
+
 TEST_P(MastersData, BedSaveKeepsOccupantsAndRefusesToDropAnOccupiedBed)
 {
     addWard(QStringLiteral("Routine"), QStringLiteral("General"), 2, 1);
@@ -165,7 +172,8 @@ TEST_P(MastersData, BedSaveKeepsOccupantsAndRefusesToDropAnOccupiedBed)
     const QString routine = QStringLiteral("Routine"), general = QStringLiteral("General");
     const auto save = [&](const std::vector<masters::BedEntry>& beds) {
         db::OpenScope r(db::D().R());
-        return masters::saveBeds(*r, routine, general, beds);
+        const masters::ShownPair shown = loadedPair(*r, routine, general);
+        return masters::saveBeds(*r, routine, general, beds, &shown);
     };
     const QString before = QStringLiteral("select ICode, bedNo, Occupied, Active from BedM order by ICode");
     const QStringList stored = rowsOf(before);
@@ -221,14 +229,18 @@ TEST_P(MastersData, AmountsAreStoredAsTypedOrRefusedNamingTheirBox)
     } boxes[] = {
         {"bed charge", "Row 2: ", "Bed Charges", true,
          [&](db::Connection& c, const QString& t) {
+             const masters::ShownPair shown = loadedPair(c, routine, general);
              return masters::saveBeds(c, routine, general, {{QStringLiteral("G1"), QStringLiteral("100"), QStringLiteral("10")},
-                                                            {QStringLiteral("G2"), t, QStringLiteral("20")}});
+                                                            {QStringLiteral("G2"), t, QStringLiteral("20")}},
+                                      &shown);
          },
          "select Charges from BedM where Active = 'T' and bedNo = 'G2'"},
         {"nursing charge", "Row 2: ", "Nursing Charge", true,
          [&](db::Connection& c, const QString& t) {
+             const masters::ShownPair shown = loadedPair(c, routine, general);
              return masters::saveBeds(c, routine, general, {{QStringLiteral("G1"), QStringLiteral("100"), QStringLiteral("10")},
-                                                            {QStringLiteral("G2"), QStringLiteral("200"), t}});
+                                                            {QStringLiteral("G2"), QStringLiteral("200"), t}},
+                                      &shown);
          },
          "select NCharges from BedM where Active = 'T' and bedNo = 'G2'"},
         {"selling price", "", "Selling Rate", true,

@@ -788,8 +788,8 @@ const Case<BedM> bedCases[] = {
      {"G1|150|10|F", "G2|200|20|F", "G3|350|30|F", "G4|400|40|F"}},
     {"ARowChangedOnBothIsRefused", general, bedsSaved([](auto& b) { b[1].charges = "250"; }), bedCharge(1, "260"),
      {changed(generalWhat,
-              QStringLiteral("row 2: \"bed G2, bed charge 200, nursing charge 20\" on this screen, "
-                             "\"bed G2, bed charge 250, nursing charge 20\" now"),
+              QStringLiteral("bed G2: \"bed charge 200, nursing charge 20\" on this screen, "
+                             "\"bed charge 250, nursing charge 20\" now"),
               generalReload)},
      {"G1|100|10|F", "G2|250|20|F", "G3|300|30|F", "G4|400|40|F"},
      [](BedM* f) {
