@@ -4,6 +4,7 @@
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/session.h"
@@ -62,44 +63,96 @@ int nextPatientNumber(db::Connection& c)
     return int(std::max(0.0, highest)) + 1;
 }
 
-// The register row as the form shows it, field by field, in the form's words.
-db::Shown registrationShown(const PatientRow& p)
+// The register's columns the form shows, and the words that name each in
+// a refusal.
+const std::pair<const char*, const char*> RegisterFields[] = {
+    {"Name", "the name"},
+    {"DOB", "the date of birth"},
+    {"TOB", "the time of birth"},
+    {"Sex", "the sex"},
+    {"Add1", "the address"},
+    {"Add2", "the second address line"},
+    {"city", "the city"},
+    {"pin", "the pin"},
+    {"phone", "the phone"},
+    {"Religion", "the religion"},
+    {"Nation", "the nationality"},
+    {"Company", "the category"},
+    {"Income", "the income"},
+    {"Occupation", "the occupation"},
+    {"Ailgment", "the ailment"},
+    {"DOA", "the admission date"},
+    {"TOA", "the admission time"},
+    {"KinName", "the relative's name"},
+    {"KinAdd1", "the relative's address"},
+    {"KinAdd2", "the relative's phone"},
+    {"BloodGrp", "the blood group"},
+    {"MotherID", "the mother's ID"},
+};
+
+QVariant dateOrNull(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+
+// The register row as the form shows it (Status aside, which admissions
+// and discharges change in place).
+db::Row registerRow(const PatientParticulars& p, const QDate& dob, const QDate& doa, int motherId)
 {
-    const auto date = [](const QDate& d) { return d.isValid() ? rt::dateText(d) : QString(); };
-    return {{QStringLiteral("the name"), p.name},
-            {QStringLiteral("the date of birth"), date(p.dob)},
-            {QStringLiteral("the time of birth"), p.tob},
-            {QStringLiteral("the sex"), p.sex},
-            {QStringLiteral("the address"), p.add1},
-            {QStringLiteral("the second address line"), p.add2},
-            {QStringLiteral("the city"), p.city},
-            {QStringLiteral("the pin"), p.pin},
-            {QStringLiteral("the phone"), p.phone},
-            {QStringLiteral("the religion"), p.religion},
-            {QStringLiteral("the nationality"), p.nation},
-            {QStringLiteral("the category"), p.company},
-            {QStringLiteral("the income"), p.income},
-            {QStringLiteral("the occupation"), p.occupation},
-            {QStringLiteral("the ailment"), p.ailgment},
-            {QStringLiteral("the admission date"), date(p.doa)},
-            {QStringLiteral("the admission time"), p.toa},
-            {QStringLiteral("the relative's name"), p.kinName},
-            {QStringLiteral("the relative's address"), p.kinAdd1},
-            {QStringLiteral("the relative's phone"), p.kinAdd2},
-            {QStringLiteral("the blood group"), p.bloodGrp},
-            {QStringLiteral("the mother's ID"), QString::number(p.motherId)}};
+    return {{QStringLiteral("Name"), p.name},       {QStringLiteral("DOB"), dateOrNull(dob)},
+            {QStringLiteral("TOB"), p.tob},         {QStringLiteral("Sex"), p.sex},
+            {QStringLiteral("Add1"), p.add1},       {QStringLiteral("Add2"), p.add2},
+            {QStringLiteral("city"), p.city},       {QStringLiteral("pin"), p.pin},
+            {QStringLiteral("phone"), p.phone},     {QStringLiteral("Religion"), p.religion},
+            {QStringLiteral("Nation"), p.nation},   {QStringLiteral("Company"), p.company},
+            {QStringLiteral("Income"), p.income},   {QStringLiteral("Occupation"), p.occupation},
+            {QStringLiteral("Ailgment"), p.ailgment}, {QStringLiteral("DOA"), dateOrNull(doa)},
+            {QStringLiteral("TOA"), p.toa},         {QStringLiteral("KinName"), p.kinName},
+            {QStringLiteral("KinAdd1"), p.kinAdd1}, {QStringLiteral("KinAdd2"), p.kinAdd2},
+            {QStringLiteral("BloodGrp"), p.bloodGrp}, {QStringLiteral("MotherID"), motherId}};
+}
+
+// A value as the form shows it: a date as dd/mm/yyyy.
+QString shownText(const QString&, const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return rt::dateText(v.toDate());
+    const QString text = db::cellText(v);
+    const QDate iso = QDate::fromString(text, Qt::ISODate);
+    return iso.isValid() ? rt::dateText(iso) : text;
+}
+
+db::ListRules registerRules(int number)
+{
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Icode")};
+    for (const auto& [column, words] : RegisterFields) {
+        rules.compared << QLatin1String(column);
+        rules.captions.insert(QString::fromLatin1(column).toLower(), QLatin1String(words));
+    }
+    rules.valueText = shownText;
+    rules.nameOf = [number](const db::Row&) { return QStringLiteral("the patient %1").arg(number); };
+    rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
+    return rules;
 }
 
 // The special-field row as the form shows it: each field's caption and value.
-db::Shown specialShown(const std::optional<SpecialFieldsRow>& s)
+db::Row specialRow(const std::array<QString, 4>& captions, const std::array<QString, 4>& values)
 {
-    db::Shown out;
-    for (size_t n = 0; n < 4; ++n) {
-        const QString field = QStringLiteral("special field %1").arg(n + 1);
-        out << db::ShownValue{QStringLiteral("the caption of ") + field, s ? s->captions[n] : QString()}
-            << db::ShownValue{QStringLiteral("the ") + field, s ? s->values[n] : QString()};
+    db::Row r;
+    for (size_t n = 0; n < 4; ++n)
+        r.set(QStringLiteral("LSpecial%1").arg(n + 1), captions[n]).set(QStringLiteral("FSpecial%1").arg(n + 1), values[n]);
+    return r;
+}
+
+db::ListRules specialRules()
+{
+    db::ListRules rules;
+    rules.key = {QStringLiteral("RFIcode")};
+    for (size_t n = 1; n <= 4; ++n) {
+        const QString field = QStringLiteral("special field %1").arg(n);
+        rules.compared << QStringLiteral("LSpecial%1").arg(n) << QStringLiteral("FSpecial%1").arg(n);
+        rules.captions.insert(QStringLiteral("lspecial%1").arg(n), QStringLiteral("the caption of ") + field);
+        rules.captions.insert(QStringLiteral("fspecial%1").arg(n), QStringLiteral("the ") + field);
     }
-    return out;
+    return rules;
 }
 
 }  // namespace
@@ -127,58 +180,84 @@ int saveRegistration(db::Connection& c, const RegistrationValues& v)
     db::SaveTransaction tx(*r, {QStringLiteral("RegM"), QStringLiteral("RegSpecialD")});
 
     int number = typed;
-    QString status = v.status;
+    bool registered = false;
     if (number == 0) {
         number = nextPatientNumber(*r);
         r->noteNumber(QStringLiteral("Reg No"), number);
-    } else if (const std::optional<PatientRow> current = currentPatient(*r, number)) {
-        // A registered patient is revised only from his own loaded details,
-        // and admission and discharge elsewhere keep their status.
-        if (v.loadedPatient != number)
+    } else if (currentPatient(*r, number)) {
+        // A registered patient is revised only from his own loaded details.
+        if (v.loadedPatient != number || !v.loadedRow || v.loadedRow->icode != number)
             throw RegistrationRefused(
                 QStringLiteral("Patient %1 is registered. Press Enter in Reg No to load the patient before saving.")
                     .arg(number));
-        // Another workstation's save since the load would be lost under this
-        // one. Status is not compared: admission and discharge change it in
-        // place, and the save keeps what is stored.
-        if (v.loadedRow && v.loadedRow->icode == number) {
-            db::Shown shown = registrationShown(*v.loadedRow), now = registrationShown(*current);
-            if (v.specialShown) {
-                shown += specialShown(v.loadedSpecial);
-                now += specialShown(currentSpecialFields(*r, number));
-            }
-            db::requireAsShown(QStringLiteral("the registration of patient %1").arg(number), shown, now,
-                               QStringLiteral("press Enter in Reg No to load the patient again"));
-        }
-        if (!current->isNull(QStringLiteral("Status")))
-            status = current->status;
+        registered = true;
     }
+    const QString what = QStringLiteral("the registration of patient %1").arg(number);
+    const QString reload = QStringLiteral("press Enter in Reg No to load the patient again");
 
-    db::RowReplacement reg;
+    // The register row: another workstation's save since the load stays
+    // where this one left a value as shown. Status is not compared and is
+    // kept as stored: admission and discharge change it in place.
+    db::ShownSave reg;
     reg.table = &regM;
     reg.variant = db::Replace::MarkPInsertTurnOwnPToF;
     reg.where = QStringLiteral("Icode = ?");
     reg.whereParams = {number};
-    reg.rows = {{QStringLiteral("T"), QStringLiteral("REG"), number, v.name, dob, v.tob, v.sex, today, v.add1, v.add2,
-                 v.city, v.pin, v.phone, v.religion, v.nation, storedCategory(v.company), QStringLiteral("NA"),
-                 v.income, v.occupation, v.ailgment, doa, v.toa, v.kinName, v.kinAdd1, v.kinAdd2, v.bloodGrp,
-                 QStringLiteral("T"), status, motherId, user, today, now}};
-    db::replaceRows(*r, reg);
+    reg.rules = registerRules(number);
+    reg.what = what;
+    reg.reload = reload;
+    db::Row mine = registerRow(v, dob, doa, motherId);
+    mine.set(QStringLiteral("Icode"), number).set(QStringLiteral("Company"), storedCategory(v.company));
+    if (registered)
+        reg.shown << db::ShownRow{registerRow(*v.loadedRow, v.loadedRow->dob, v.loadedRow->doa, v.loadedRow->motherId)
+                                      .set(QStringLiteral("Icode"), number)};
+    reg.edited = {db::EditedRow{mine, registered ? 0 : -1}};
+    // As the form reads a register row: a Null text as empty, a Null mother's ID as 0.
+    reg.shownAs = [](db::Row& row) {
+        for (const auto& [column, words] : RegisterFields) {
+            const QString c = QLatin1String(column);
+            if (!row.value(c).isNull() || c == QLatin1String("DOB") || c == QLatin1String("DOA"))
+                continue;
+            row.set(c, c == QLatin1String("MotherID") ? QVariant(0) : QVariant(QStringLiteral("")));
+        }
+    };
+    reg.complete = [&](db::Row& row, const db::MergedRow&, int) {
+        const QVariant stored = row.value(QStringLiteral("Status"));
+        row.set(QStringLiteral("Active"), QStringLiteral("T"))
+            .set(QStringLiteral("Code"), QStringLiteral("REG"))
+            .set(QStringLiteral("Dt"), today)
+            .set(QStringLiteral("Ward"), QStringLiteral("NA"))
+            .set(QStringLiteral("Alive"), QStringLiteral("T"))
+            .set(QStringLiteral("Status"), stored.isNull() || !stored.isValid() ? QVariant(v.status) : stored)
+            .set(QStringLiteral("UserID"), user)
+            .set(QStringLiteral("Dateup"), today)
+            .set(QStringLiteral("timeup"), now);
+    };
+    db::writeAsShown(*r, reg);
 
     if (v.specialShown) {
-        db::RowReplacement special;
+        db::ShownSave special;
         special.table = &regSpecialD;
         special.variant = db::Replace::MarkPInsertTurnOwnPToF;
         special.where = QStringLiteral("Code = 'REG' and RFIcode = ?");
         special.whereParams = {number};
-        QVariantList row{QStringLiteral("T"), QStringLiteral("REG"), 1, number};
-        for (int n = 1; n <= 4; ++n)
-            row << QStringLiteral("REGSPECIAL%1").arg(n);
-        for (size_t n = 0; n < 4; ++n)
-            row << v.specialCaptions[n] << v.specialValues[n];
-        row << user << today << now;
-        special.rows = {row};
-        db::replaceRows(*r, special);
+        special.rules = specialRules();
+        special.what = what;
+        special.reload = reload;
+        if (registered && v.loadedSpecial)
+            special.shown << db::ShownRow{specialRow(v.loadedSpecial->captions, v.loadedSpecial->values)
+                                              .set(QStringLiteral("RFIcode"), number)};
+        special.edited = {db::EditedRow{specialRow(v.specialCaptions, v.specialValues).set(QStringLiteral("RFIcode"), number),
+                                        special.shown.isEmpty() ? -1 : 0}};
+        special.complete = [&](db::Row& row, const db::MergedRow&, int) {
+            row.set(QStringLiteral("Active"), QStringLiteral("T"))
+                .set(QStringLiteral("Code"), QStringLiteral("REG"))
+                .set(QStringLiteral("Icode"), 1);
+            for (int n = 1; n <= 4; ++n)
+                row.set(QStringLiteral("SCKey%1").arg(n), QStringLiteral("REGSPECIAL%1").arg(n));
+            row.set(QStringLiteral("UserID"), user).set(QStringLiteral("DateUp"), today).set(QStringLiteral("TimeUp"), now);
+        };
+        db::writeAsShown(*r, special);
     }
     tx.commit();
     return number;

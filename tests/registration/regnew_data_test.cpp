@@ -62,7 +62,13 @@ TEST_P(RegistrationSave, NewThenRevisedPatient)
     tst::exec(QStringLiteral("update RegM set Status = 'A' where Icode = 1002"));
     RegistrationValues v = asha();
     v.number = QStringLiteral("1002");
+    // Loaded as Enter in Reg No loads him.
     v.loadedPatient = 1002;
+    {
+        db::OpenScope r(R());
+        v.loadedRow = registration::currentPatient(*r, 1002);
+        v.loadedSpecial = registration::currentSpecialFields(*r, 1002);
+    }
     v.city = QStringLiteral("Mumbai");
     v.specialValues[0] = QStringLiteral("No");
     EXPECT_EQ(registration::saveRegistration(R(), v), 1002);

@@ -90,9 +90,10 @@ TEST_P(TwoDesks, ARegistrationSavesOnlyOverWhatItsScreenShowed)
         QString refusal;  // empty: this desk's save goes through
     } cases[] = {
         {"nothing elsewhere", false, nullptr, {}},
+        // Each value is this desk's where it changed it, the other desk's
+        // elsewhere; only a value both changed is refused.
         {"address elsewhere", false,
-         [this] { elsewhere([](RegistrationValues& v) { v.add1 = QStringLiteral("14 Main Road"); }); },
-         Refused.arg(QStringLiteral("the address: \"12 Lake Rd\" on this screen, \"14 Main Road\" now"))},
+         [this] { elsewhere([](RegistrationValues& v) { v.add1 = QStringLiteral("14 Main Road"); }); }, {}},
         {"name and blood group elsewhere", false,
          [this] {
              elsewhere([](RegistrationValues& v) {
@@ -100,13 +101,14 @@ TEST_P(TwoDesks, ARegistrationSavesOnlyOverWhatItsScreenShowed)
                  v.bloodGrp = QStringLiteral("B+ve");
              });
          },
-         Refused.arg(QStringLiteral("the name: \"Asha Rao\" on this screen, \"Asha R. Rao\" now; "
-                                    "the blood group: \"O+ve\" on this screen, \"B+ve\" now"))},
+         {}},
+        {"the phone elsewhere too", false,
+         [this] { elsewhere([](RegistrationValues& v) { v.phone = QStringLiteral("22222"); }); },
+         Refused.arg(QStringLiteral("the phone: \"98220\" on this screen, \"22222\" now"))},
         // Admission changes the status in place; the revision keeps it.
         {"admitted elsewhere", false, [this] { anotherDeskAdmits(connectionString(), 1002); }, {}},
         {"special field elsewhere", true,
-         [this] { elsewhere([](RegistrationValues& v) { v.specialValues[0] = QStringLiteral("P200"); }); },
-         Refused.arg(QStringLiteral("the special field 1: \"P100\" on this screen, \"P200\" now"))},
+         [this] { elsewhere([](RegistrationValues& v) { v.specialValues[0] = QStringLiteral("P200"); }); }, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +132,7 @@ TEST_P(TwoDesks, ARegistrationSavesOnlyOverWhatItsScreenShowed)
             c.meanwhile();
         const QString status = current("Status");
         const QString afterElsewhere = current("Name") + QLatin1Char('|') + current("Add1");
+        const QString phoneElsewhere = current("phone");
         const int before = versions();
         type(f->TPhone, QStringLiteral("11111"));
         f->BSave->click();
@@ -138,6 +141,7 @@ TEST_P(TwoDesks, ARegistrationSavesOnlyOverWhatItsScreenShowed)
             EXPECT_EQ(ui::script::shown(), QStringList{"Reg No is : 1002"});
             EXPECT_EQ(current("phone"), QStringLiteral("11111"));
             EXPECT_EQ(current("Status"), status);
+            EXPECT_EQ(current("Name") + QLatin1Char('|') + current("Add1"), afterElsewhere);
             EXPECT_EQ(versions(), before + 1);
             EXPECT_TRUE(f->TICode->text().isEmpty());  // cleared after the save
             f->close();
@@ -146,7 +150,7 @@ TEST_P(TwoDesks, ARegistrationSavesOnlyOverWhatItsScreenShowed)
         // Refused: nothing written over the other desk's save, the screen as the clerk left it.
         EXPECT_EQ(ui::script::shown(), QStringList{c.refusal});
         EXPECT_EQ(versions(), before);
-        EXPECT_EQ(current("phone"), QStringLiteral("98220"));
+        EXPECT_EQ(current("phone"), phoneElsewhere);
         EXPECT_EQ(current("Name") + QLatin1Char('|') + current("Add1"), afterElsewhere);
         EXPECT_EQ(f->TICode->text(), QStringLiteral("1002"));
         EXPECT_EQ(f->TPhone->text(), QStringLiteral("11111"));

@@ -102,6 +102,18 @@ Row replaced(const ListRules& rules, Row base, const Row& mine)
     return base;
 }
 
+// `base` (a row as it is now, as the screen showed it) with every
+// changeable value the screen's, and each count as it is now plus what the
+// user added to it.
+Row asScreen(const ListRules& rules, Row base, const Row& shown, const Row& mine)
+{
+    for (const QString& c : changeable(rules))
+        base.set(c, mine.value(c));
+    for (const QString& c : rules.counted)
+        base.set(c, base.value(c).toDouble() + (mine.value(c).toDouble() - shown.value(c).toDouble()));
+    return base;
+}
+
 bool sameAsShown(const ListRules& rules, const Row& shown, const Row& mine)
 {
     if (identityOf(rules, shown) != identityOf(rules, mine))
@@ -192,12 +204,12 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
             case Theirs::Stands:
                 // (A row shown without a stored one may stand now as it
                 // was shown, stored meanwhile with the same values.)
+                // Nobody else changed it: the screen's values are the row's
+                // (what it never showed and each count as they are now).
                 if (nowOf[i] < 0)
                     out << MergedRow{mine, int(e), true};
-                else if (!changed)
-                    out << MergedRow{now[nowOf[i]], int(e), true};  // the screen's row as it stands
                 else
-                    out << MergedRow{laidOver(rules, now[nowOf[i]], s.row, mine), int(e), true};
+                    out << MergedRow{asScreen(rules, now[nowOf[i]], s.row, mine), int(e), true};
                 break;
             case Theirs::Changed: {
                 const Row& current = now[nowOf[i]];
@@ -274,14 +286,10 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
     return out;
 }
 
-QString saveAsShown(Connection& c, const ShownSave& s)
+QString writeAsShown(Connection& c, const ShownSave& s)
 {
     if (!s.table)
         throw DbError(errors::BadArgument, QStringLiteral("No table to save rows in"));
-    QStringList locks = s.locks;
-    if (!locks.contains(s.table->name, Qt::CaseInsensitive))
-        locks << s.table->name;
-    SaveTransaction tx(c, locks);
     if (s.before)
         s.before(c);
     const QString current = s.where.isEmpty() ? QStringLiteral("Active = 'T'")
@@ -309,8 +317,21 @@ QString saveAsShown(Connection& c, const ShownSave& s)
         rep.rows << row.inColumnOrder(*s.table);
     }
     replaceRows(c, rep);
-    tx.commit();
     return {};
+}
+
+QString saveAsShown(Connection& c, const ShownSave& s)
+{
+    if (!s.table)
+        throw DbError(errors::BadArgument, QStringLiteral("No table to save rows in"));
+    QStringList locks = s.locks;
+    if (!locks.contains(s.table->name, Qt::CaseInsensitive))
+        locks << s.table->name;
+    SaveTransaction tx(c, locks);
+    const QString refusal = writeAsShown(c, s);
+    if (refusal.isEmpty())
+        tx.commit();
+    return refusal;
 }
 
 }  // namespace db

@@ -154,6 +154,11 @@ struct ShownSave {
 // ChangedElsewhere or NotLoaded (nothing written), or DbError.
 QString saveAsShown(Connection& c, const ShownSave& s);
 
+// The same inside a save transaction of the caller's, which holds the locks
+// (a save that writes several tables as one: a registration and its
+// special fields); nothing is committed or rolled back here.
+QString writeAsShown(Connection& c, const ShownSave& s);
+
 // A value as a save compares it: a text without its padding blanks, a
 // number as its plain digits, a date or time as ISO; empty for a Null.
 QString cellText(const QVariant& v);
