@@ -88,11 +88,11 @@ QString storeSuPassword(const QString& newPassword)
         return QStringLiteral("The new password is empty.") + NothingChanged;
     try {
         db::OpenScope r(db::D().R());
-        const std::optional<QString> department = userDepartment(*r, Su);
-        if (!department)
+        const std::optional<UserRow> su = userRow(*r, Su);
+        if (!su)
             return NoSu + NothingChanged;
         // The save also forgets every failure counted against su.
-        if (saveUser(*r, Su, newPassword, *department, false) != UserSave::Saved)
+        if (saveUser(*r, Su, newPassword, su->department, *su) != UserSave::Saved)
             return QStringLiteral("su could not be saved.") + NothingChanged;
     } catch (const db::DbError& e) {
         return dbRefusal(e);

@@ -4,36 +4,42 @@
 #include "common/db/asshown.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/password.h"
 #include "schema/attempts.h"
 #include "schema/tables.h"
 
-#include <QHash>
 
 namespace shell {
 
 namespace {
 
-// A user's row as the messages name its values. The stored password is
-// never said: only whether it is still the one the screen read.
-db::Shown shownValues(const UserRow& row, const QString& passwordShown)
+db::Row userValues(const QString& name, const QString& department, const QString& password)
 {
-    return {{QStringLiteral("the department"), row.department},
-            {QStringLiteral("the password"),
-             row.password == passwordShown ? QStringLiteral("as loaded") : QStringLiteral("changed")}};
+    return {{QStringLiteral("Name"), name}, {QStringLiteral("Department"), department}, {QStringLiteral("Password"), password}};
 }
 
-// Refuses a save of a user the screen showed when the user's row is gone
-// or another workstation changed it since.
-void requireUserAsShown(db::Connection& c, const QString& name, const UserRow& shown)
+// A user is known by his name. The stored password is never said, only
+// whether it is still the one the screen read.
+db::ListRules userRules(const QString& name, const QString& passwordShown)
 {
-    const std::optional<UserRow> now = userRow(c, name);
-    if (!now)
-        throw db::ChangedElsewhere(shownUserWhat(name), {db::changeText(QStringLiteral("the user"), name, QString())},
-                                   shownUserReload());
-    db::requireAsShown(shownUserWhat(name), shownValues(shown, shown.password), shownValues(*now, shown.password),
-                       shownUserReload());
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Name")};
+    rules.compared = {QStringLiteral("Department"), QStringLiteral("Password")};
+    rules.captions = {{QStringLiteral("department"), QStringLiteral("the department")},
+                      {QStringLiteral("password"), QStringLiteral("the password")}};
+    rules.valueText = [passwordShown](const QString& column, const QVariant& v) {
+        if (column.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
+            return db::cellText(v);
+        return db::cellText(v) == db::cellText(passwordShown) ? QStringLiteral("as loaded") : QStringLiteral("changed");
+    };
+    rules.nameOf = [](const db::Row&) { return QStringLiteral("the user"); };
+    rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
+    rules.notLoaded = [name](const db::Row&) {
+        return QStringLiteral("The user %1 is stored: choose the user to load him first. Nothing was saved.").arg(name);
+    };
+    return rules;
 }
 
 UserSave writeUser(db::Connection& c, const QString& name, const QString& typedPassword, const QString& department,
@@ -42,30 +48,42 @@ UserSave writeUser(db::Connection& c, const QString& name, const QString& typedP
     // The user could never type it at the login.
     if (!password::loginLengthRefusal(typedPassword).isEmpty())
         return UserSave::TooLong;
-    db::SaveTransaction tx(c, {QStringLiteral("UserMaster")});
-    if (shown)
-        requireUserAsShown(c, name, *shown);
-    db::Recordset current =
-        c.execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});
+    const db::TableDef& table = schema::table(QStringLiteral("UserMaster"));
+    db::SaveTransaction tx(c, {table.name});
+    const std::optional<UserRow> current = userRow(c, name);
     // Another workstation may have added the name since the list was read.
-    if (isNew && current.rowCount())
+    if (isNew && current)
         return UserSave::Duplicate;
     QString stored;
     if (!typedPassword.isEmpty())
         stored = password::hash(typedPassword);
-    else if (current.rowCount())
-        stored = current.textOr(0);  // no password typed: it stays as it is
-    else
+    else if (shown)
+        stored = shown->password;  // no password typed: it stays as the screen read it
+    else if (!current)
         return UserSave::BlankPassword;
+    db::ShownSave save;
+    save.table = &table;
+    save.variant = db::Replace::MarkPInsertTurnPToF;
+    save.where = QStringLiteral("Name = ?");
+    save.whereParams = {name};
+    save.rules = userRules(name, shown ? shown->password : QString());
+    save.what = shownUserWhat(name);
+    save.reload = shownUserReload();
+    save.loaded = isNew || shown;
+    if (shown)
+        save.shown << db::ShownRow{userValues(name, shown->department, shown->password)};
+    save.edited = {db::EditedRow{userValues(name, department, stored), shown ? 0 : -1}};
     const QDate today = Clock::today();
-    db::RowReplacement rep;
-    rep.table = &schema::table(QStringLiteral("UserMaster"));
-    rep.variant = db::Replace::MarkPInsertTurnPToF;
-    rep.where = QStringLiteral("Name = ?");
-    rep.whereParams = {name};
-    rep.rows = {{QStringLiteral("T"), QStringLiteral("UPD"), 2, name, stored, QStringLiteral(""), department, today, today,
-                 today}};
-    db::replaceRows(c, rep);
+    save.complete = [&](db::Row& row, const db::MergedRow&, int) {
+        row.set(QStringLiteral("Active"), QStringLiteral("T"))
+            .set(QStringLiteral("Code"), QStringLiteral("UPD"))
+            .set(QStringLiteral("Icode"), 2)
+            .set(QStringLiteral("PPassword"), QStringLiteral(""))
+            .set(QStringLiteral("DateLogin"), today)
+            .set(QStringLiteral("Datelogout"), today)
+            .set(QStringLiteral("Dateup"), today);
+    };
+    db::writeAsShown(c, save);
     tx.commit();
     // The administrator has seen to the user: earlier failed attempts no
     // longer hold the name back.
@@ -73,41 +91,7 @@ UserSave writeUser(db::Connection& c, const QString& name, const QString& typedP
     return UserSave::Saved;
 }
 
-void writeRights(db::Connection& c, const QString& name, const QStringList& rights)
-{
-    const QDate today = Clock::today();
-    db::RowReplacement rep;
-    rep.table = &schema::table(QStringLiteral("UserMenuM"));
-    rep.variant = db::Replace::MarkPInsertTurnPToF;
-    rep.where = QStringLiteral("UserName = ?");
-    rep.whereParams = {name};
-    for (int i = 0; i < rights.size(); ++i)
-        rep.rows.append({QStringLiteral("T"), QStringLiteral("USR"), i, name, rights[i], rights[i], QStringLiteral("T"),
-                         QStringLiteral("T"), today});
-    db::replaceRows(c, rep);
-}
-
-// A list of rights by key: a right granted twice is two keys, its first
-// and its second grant, so that a second grant is a change of its own.
-const QChar KeyMark(u'\n');
-
-QStringList rightKeys(const QStringList& rights)
-{
-    QHash<QString, int> seen;
-    QStringList keys;
-    for (const QString& r : rights)
-        keys << r + KeyMark + QString::number(++seen[r]);
-    return keys;
-}
-
-db::Keyed keyedRights(const QStringList& rights)
-{
-    db::Keyed keyed;
-    const QStringList keys = rightKeys(rights);
-    for (int i = 0; i < rights.size(); ++i)
-        keyed.insert(keys[i], rights[i]);
-    return keyed;
-}
+db::Row rightRow(const QString& right) { return {{QStringLiteral("Name"), right}}; }
 
 }  // namespace
 
@@ -153,37 +137,56 @@ UserSave saveUser(db::Connection& c, const QString& name, const QString& typedPa
 
 void saveUserRights(db::Connection& c, const QString& name, const QStringList& rights)
 {
-    db::SaveTransaction tx(c, {QStringLiteral("UserMenuM")});
-    writeRights(c, name, rights);
-    tx.commit();
+    // Every grant as it is stored, and replaced whole, in one save.
+    const QStringList stored = db::firstColumn(c.execute(
+        QStringLiteral("select trim(Name) from UserMenuM where Active = 'T' and UserName = ? order by ICode"), {name}));
+    saveUserRights(c, name, stored, rights, false);
 }
 
 void saveUserRights(db::Connection& c, const QString& name, const QStringList& shown, const QStringList& edited,
                     bool userShown)
 {
-    db::SaveTransaction tx(c, {QStringLiteral("UserMenuM"), QStringLiteral("UserMaster")});
+    db::ShownSave save;
+    save.table = &schema::table(QStringLiteral("UserMenuM"));
+    save.variant = db::Replace::MarkPInsertTurnPToF;
+    save.where = QStringLiteral("UserName = ?");
+    save.whereParams = {name};
+    save.locks = {QStringLiteral("UserMenuM"), QStringLiteral("UserMaster")};
+    // A right is granted or not: granted on two desks at once, it is
+    // granted once.
+    save.rules.key = {QStringLiteral("Name")};
+    save.rules.nameOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
+    save.rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
+    save.what = QStringLiteral("the rights of %1").arg(name);
+    save.reload = shownUserReload();
+    for (const QString& r : shown)
+        save.shown << db::ShownRow{rightRow(r)};
+    QList<db::Row> rows;
+    for (const QString& r : edited)
+        rows << rightRow(r);
+    save.edited = db::withOrigins(save.rules, save.shown, rows);
     // Rights of a user who is no longer there would grant nothing to anyone
     // until a new user of that name is made.
-    if (userShown && !userRow(c, name))
-        throw db::ChangedElsewhere(shownUserWhat(name), {db::changeText(QStringLiteral("the user"), name, QString())},
-                                   shownUserReload());
-    const QStringList nowRights = userRights(c, name);
-    const db::Keyed merged =
-        db::mergeChanges(QStringLiteral("the rights of %1").arg(name), keyedRights(shown), keyedRights(edited),
-                         keyedRights(nowRights), shownUserReload(),
-                         [](const QString& key) { return key.section(KeyMark, 0, 0); });
+    save.before = [&](db::Connection& conn) {
+        if (userShown && !userRow(conn, name))
+            throw db::ChangedElsewhere(shownUserWhat(name), {db::changeText(QStringLiteral("the user"), name, QString())},
+                                       shownUserReload());
+    };
+    const QDate today = Clock::today();
     // The user's own order first, then what was granted elsewhere meanwhile.
-    QStringList rights;
-    const QStringList editedKeys = rightKeys(edited);
-    for (int i = 0; i < edited.size(); ++i)
-        if (merged.contains(editedKeys[i]))
-            rights << edited[i];
-    const QStringList nowKeys = rightKeys(nowRights);
-    for (int i = 0; i < nowRights.size(); ++i)
-        if (merged.contains(nowKeys[i]) && !editedKeys.contains(nowKeys[i]))
-            rights << nowRights[i];
-    writeRights(c, name, rights);
-    tx.commit();
+    save.complete = [&](db::Row& row, const db::MergedRow&, int position) {
+        const QVariant right = row.value(QStringLiteral("Name"));
+        row = db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
+                      {QStringLiteral("Code"), QStringLiteral("USR")},
+                      {QStringLiteral("ICode"), position},
+                      {QStringLiteral("UserName"), name},
+                      {QStringLiteral("Name"), right},
+                      {QStringLiteral("Button"), right},
+                      {QStringLiteral("BVisible"), QStringLiteral("T")},
+                      {QStringLiteral("BEnable"), QStringLiteral("T")},
+                      {QStringLiteral("Dateup"), today}};
+    };
+    db::saveAsShown(c, save);
 }
 
 }  // namespace shell

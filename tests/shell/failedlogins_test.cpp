@@ -300,7 +300,9 @@ TEST_P(FailedLogins, TwentyFailuresLockTheNameOutUntilTheWaitOrUserMaster)
     // name may log in at once.
     {
         db::OpenScope r(db::D().R());
-        EXPECT_EQ(shell::saveUser(*r, nurse, QString(), QStringLiteral("Nursing"), false), shell::UserSave::Saved);
+        const std::optional<shell::UserRow> shown = shell::userRow(*r, nurse);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shell::saveUser(*r, nurse, QString(), QStringLiteral("Nursing"), *shown), shell::UserSave::Saved);
     }
     EXPECT_EQ(waitSeenByTheOther(nurse), 0);
     EXPECT_EQ(attempt(nurse, QStringLiteral("Secret#20")), login::Outcome::Accepted);

@@ -18,7 +18,10 @@ TEST_P(UserMasterData, UsersAreSavedRefusedAndListed)
     using shell::UserSave;
     auto save = [](const QString& name, const QString& typed, const QString& department, bool isNew) {
         db::OpenScope r(db::D().R());  // opened for the one save, as the form does
-        return shell::saveUser(*r, name, typed, department, isNew);
+        // An existing user is saved as the form saves him: chosen first.
+        const std::optional<shell::UserRow> shown = isNew ? std::nullopt : shell::userRow(*r, name);
+        return shown ? shell::saveUser(*r, name, typed, department, *shown)
+                     : shell::saveUser(*r, name, typed, department, isNew);
     };
     EXPECT_EQ(save(QStringLiteral("nurse1"), QString(), QStringLiteral("Wards"), true), UserSave::BlankPassword);
     EXPECT_EQ(save(QStringLiteral("nurse1"), QStringLiteral("Secret#20"), QStringLiteral("Wards"), true), UserSave::Saved);
