@@ -23,19 +23,6 @@ const QString BedTaken = QStringLiteral("Bed already Occupied. Select another Be
 const QString PickBedAgain = QStringLiteral("pick the bed again from the refreshed list");
 
 // What the form shows of the patient's register row, and reads from it.
-db::Shown admissionShown(const registration::PatientRow& p)
-{
-    return {{QStringLiteral("the name"), p.name},
-            {QStringLiteral("the date of birth"), p.dob.isValid() ? rt::dateText(p.dob) : QString()},
-            {QStringLiteral("the address"), p.add1},
-            {QStringLiteral("the second address line"), p.add2},
-            {QStringLiteral("the city"), p.city},
-            {QStringLiteral("the pin"), p.pin},
-            {QStringLiteral("the category"), p.company},
-            {QStringLiteral("the ailment"), p.ailgment},
-            {QStringLiteral("the mother's ID"), QString::number(p.motherId)}};
-}
-
 // The charge boxes as the bed refresh fills them: "0" where the category has no row of the bed.
 db::Shown ratesShown(const std::optional<BedRates>& r)
 {
@@ -145,9 +132,11 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
             throw AdmissionRefused(Kind::OverlapsStay, refusal);
     // The episode and stay carry the name, ailment and mother the form showed.
     if (a.shownPatient)
-        db::requireAsShown(QStringLiteral("the registration of patient %1").arg(a.patient),
-                           admissionShown(*a.shownPatient), admissionShown(*patient),
-                           QStringLiteral("press Enter in Reg No to load the patient again"));
+        registration::requirePatientAsShown(
+            c, *a.shownPatient,
+            {QStringLiteral("Name"), QStringLiteral("DOB"), QStringLiteral("Add1"), QStringLiteral("Add2"),
+             QStringLiteral("city"), QStringLiteral("pin"), QStringLiteral("Company"), QStringLiteral("Ailgment"),
+             QStringLiteral("MotherID")});
     // The bed list may be older than the save: the bed picked may have been
     // renamed or removed in the bed master since, and an admission to a bed
     // that no longer stands would occupy nothing and be charged nothing.

@@ -13,22 +13,6 @@
 
 namespace registration {
 
-namespace {
-
-// What the visit form shows of the register row: the visit is posted under
-// the name it showed, priced for the category it showed.
-db::Shown visitShown(const std::optional<PatientRow>& p)
-{
-    if (!p)
-        return {};
-    return {{QStringLiteral("the name"), p->name},
-            {QStringLiteral("the date of birth"), p->dob.isValid() ? rt::dateText(p->dob) : QString()},
-            {QStringLiteral("the sex"), p->sex},
-            {QStringLiteral("the category"), p->company}};
-}
-
-}  // namespace
-
 OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
 {
     const int age = rt::toInt32(rt::val(v.ageText));
@@ -37,10 +21,10 @@ OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
     if (v.shownPatient)
         locked << QStringLiteral("RegM");
     db::SaveTransaction tx(c, locked);
+    // The receipt and the episode carry the name, age and category the form showed.
     if (v.shownPatient)
-        db::requireAsShown(QStringLiteral("the registration of patient %1").arg(v.patient),
-                           visitShown(v.shownPatient), visitShown(currentPatient(c, v.patient)),
-                           QStringLiteral("press Enter in Reg No to load the patient again"));
+        requirePatientAsShown(c, *v.shownPatient,
+                              {QStringLiteral("Name"), QStringLiteral("DOB"), QStringLiteral("Sex"), QStringLiteral("Company")});
     const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     ledger::JournalEntry entry;
     entry.patient = v.patient;

@@ -1,6 +1,8 @@
 #include "registration/patient.h"
 
+#include "common/db/shownsave.h"
 #include "common/runtime.h"
+#include "schema/tables.h"
 
 #include <cmath>
 #include <limits>
@@ -24,6 +26,57 @@ QString selectList()
     return cols.join(QStringLiteral(", "));
 }
 
+
+// The register's columns the form shows, and the words that name each in
+// a refusal.
+const std::pair<const char*, const char*> RegisterFields[] = {
+    {"Name", "the name"},
+    {"DOB", "the date of birth"},
+    {"TOB", "the time of birth"},
+    {"Sex", "the sex"},
+    {"Add1", "the address"},
+    {"Add2", "the second address line"},
+    {"city", "the city"},
+    {"pin", "the pin"},
+    {"phone", "the phone"},
+    {"Religion", "the religion"},
+    {"Nation", "the nationality"},
+    {"Company", "the category"},
+    {"Income", "the income"},
+    {"Occupation", "the occupation"},
+    {"Ailgment", "the ailment"},
+    {"DOA", "the admission date"},
+    {"TOA", "the admission time"},
+    {"KinName", "the relative's name"},
+    {"KinAdd1", "the relative's address"},
+    {"KinAdd2", "the relative's phone"},
+    {"BloodGrp", "the blood group"},
+    {"MotherID", "the mother's ID"},
+};
+
+QVariant dateOrNull(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+
+// A value as the form shows it: a date as dd/mm/yyyy.
+QString shownText(const QString&, const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return rt::dateText(v.toDate());
+    const QString text = db::cellText(v);
+    const QDate iso = QDate::fromString(text, Qt::ISODate);
+    return iso.isValid() ? rt::dateText(iso) : text;
+}
+
+// A register row as the forms read it: a Null text as empty, a Null
+// mother's ID as 0 (dates stay Null: no date).
+void readAsShown(db::Row& row)
+{
+    for (const auto& [column, words] : RegisterFields) {
+        const QString c = QLatin1String(column);
+        if (!row.value(c).isNull() || c == QLatin1String("DOB") || c == QLatin1String("DOA"))
+            continue;
+        row.set(c, c == QLatin1String("MotherID") ? QVariant(0) : QVariant(QStringLiteral("")));
+    }
+}
 
 }  // namespace
 
@@ -136,6 +189,64 @@ std::optional<SpecialFieldsRow> currentSpecialFields(db::Connection& c, int icod
         s.values[size_t(n)] = rs.textOr(2 * n + 1);
     }
     return s;
+}
+
+
+QList<std::pair<QString, QString>> registerFields()
+{
+    QList<std::pair<QString, QString>> out;
+    for (const auto& [column, words] : RegisterFields)
+        out.append({QLatin1String(column), QLatin1String(words)});
+    return out;
+}
+
+// The register row as the form shows it (Status aside, which admissions
+// and discharges change in place).
+db::Row registerValues(const PatientParticulars& p, const QDate& dob, const QDate& doa, int motherId)
+{
+    return {{QStringLiteral("Name"), p.name},       {QStringLiteral("DOB"), dateOrNull(dob)},
+            {QStringLiteral("TOB"), p.tob},         {QStringLiteral("Sex"), p.sex},
+            {QStringLiteral("Add1"), p.add1},       {QStringLiteral("Add2"), p.add2},
+            {QStringLiteral("city"), p.city},       {QStringLiteral("pin"), p.pin},
+            {QStringLiteral("phone"), p.phone},     {QStringLiteral("Religion"), p.religion},
+            {QStringLiteral("Nation"), p.nation},   {QStringLiteral("Company"), p.company},
+            {QStringLiteral("Income"), p.income},   {QStringLiteral("Occupation"), p.occupation},
+            {QStringLiteral("Ailgment"), p.ailgment}, {QStringLiteral("DOA"), dateOrNull(doa)},
+            {QStringLiteral("TOA"), p.toa},         {QStringLiteral("KinName"), p.kinName},
+            {QStringLiteral("KinAdd1"), p.kinAdd1}, {QStringLiteral("KinAdd2"), p.kinAdd2},
+            {QStringLiteral("BloodGrp"), p.bloodGrp}, {QStringLiteral("MotherID"), motherId}};
+}
+
+db::ListRules registerRules(int number)
+{
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Icode")};
+    for (const auto& [column, words] : RegisterFields) {
+        rules.compared << QLatin1String(column);
+        rules.captions.insert(QString::fromLatin1(column).toLower(), QLatin1String(words));
+    }
+    rules.valueText = shownText;
+    rules.nameOf = [number](const db::Row&) { return QStringLiteral("the patient %1").arg(number); };
+    rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
+    return rules;
+}
+
+
+void registerRowAsShown(db::Row& row) { readAsShown(row); }
+
+void requirePatientAsShown(db::Connection& c, const PatientRow& shown, const QStringList& columns)
+{
+    db::NamedRecord r;
+    r.table = &schema::table(QStringLiteral("RegM"));
+    r.where = QStringLiteral("Icode = ?");
+    r.whereParams = {shown.icode};
+    r.rules = registerRules(shown.icode);
+    r.rules.compared = columns;
+    r.shown = registerValues(shown, shown.dob, shown.doa, shown.motherId).set(QStringLiteral("Icode"), shown.icode);
+    r.what = QStringLiteral("the registration of patient %1").arg(shown.icode);
+    r.reload = QStringLiteral("press Enter in Reg No to load the patient again");
+    r.shownAs = readAsShown;
+    db::requireAsShown(c, r);
 }
 
 }  // namespace registration

@@ -5,13 +5,16 @@
 // (RegSpecialD), each looked up by patient number on an open connection.
 
 #include "common/db/connection.h"
+#include "common/db/shownsave.h"
 
 #include <QDate>
 #include <QSet>
+#include <QList>
 #include <QString>
 
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace registration {
 
@@ -69,6 +72,23 @@ struct PatientRow : PatientParticulars {
 
 // The patient's current RegM row, or nothing when he has none. `c` must be open.
 std::optional<PatientRow> currentPatient(db::Connection& c, int icode);
+
+// The register's columns that the forms show, each with the words that
+// name it in a message ("Add1", "the address").
+QList<std::pair<QString, QString>> registerFields();
+// Those columns of a register row, as a form holds them (Icode and Status
+// aside).
+db::Row registerValues(const PatientParticulars& p, const QDate& dob, const QDate& doa, int motherId);
+// How a save tells a register row apart (by Icode) and names its values.
+db::ListRules registerRules(int number);
+// A register row as the forms read it: a Null text as empty, a Null
+// mother's ID as 0 (a date stays Null: none).
+void registerRowAsShown(db::Row& row);
+// Refuses, in the shared words (db::ChangedElsewhere, "press Enter in Reg
+// No to load the patient again"), a save for a patient whose register row
+// is gone or no longer holds, in `columns` (RegM's names), what the form
+// showed; nothing is written.
+void requirePatientAsShown(db::Connection& c, const PatientRow& shown, const QStringList& columns);
 
 // The patient number a typed text stands for: a whole number from 1 to
 // 2147483647 written in digits and nothing else, blanks around it allowed.

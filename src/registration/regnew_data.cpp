@@ -63,76 +63,6 @@ int nextPatientNumber(db::Connection& c)
     return int(std::max(0.0, highest)) + 1;
 }
 
-// The register's columns the form shows, and the words that name each in
-// a refusal.
-const std::pair<const char*, const char*> RegisterFields[] = {
-    {"Name", "the name"},
-    {"DOB", "the date of birth"},
-    {"TOB", "the time of birth"},
-    {"Sex", "the sex"},
-    {"Add1", "the address"},
-    {"Add2", "the second address line"},
-    {"city", "the city"},
-    {"pin", "the pin"},
-    {"phone", "the phone"},
-    {"Religion", "the religion"},
-    {"Nation", "the nationality"},
-    {"Company", "the category"},
-    {"Income", "the income"},
-    {"Occupation", "the occupation"},
-    {"Ailgment", "the ailment"},
-    {"DOA", "the admission date"},
-    {"TOA", "the admission time"},
-    {"KinName", "the relative's name"},
-    {"KinAdd1", "the relative's address"},
-    {"KinAdd2", "the relative's phone"},
-    {"BloodGrp", "the blood group"},
-    {"MotherID", "the mother's ID"},
-};
-
-QVariant dateOrNull(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
-
-// The register row as the form shows it (Status aside, which admissions
-// and discharges change in place).
-db::Row registerRow(const PatientParticulars& p, const QDate& dob, const QDate& doa, int motherId)
-{
-    return {{QStringLiteral("Name"), p.name},       {QStringLiteral("DOB"), dateOrNull(dob)},
-            {QStringLiteral("TOB"), p.tob},         {QStringLiteral("Sex"), p.sex},
-            {QStringLiteral("Add1"), p.add1},       {QStringLiteral("Add2"), p.add2},
-            {QStringLiteral("city"), p.city},       {QStringLiteral("pin"), p.pin},
-            {QStringLiteral("phone"), p.phone},     {QStringLiteral("Religion"), p.religion},
-            {QStringLiteral("Nation"), p.nation},   {QStringLiteral("Company"), p.company},
-            {QStringLiteral("Income"), p.income},   {QStringLiteral("Occupation"), p.occupation},
-            {QStringLiteral("Ailgment"), p.ailgment}, {QStringLiteral("DOA"), dateOrNull(doa)},
-            {QStringLiteral("TOA"), p.toa},         {QStringLiteral("KinName"), p.kinName},
-            {QStringLiteral("KinAdd1"), p.kinAdd1}, {QStringLiteral("KinAdd2"), p.kinAdd2},
-            {QStringLiteral("BloodGrp"), p.bloodGrp}, {QStringLiteral("MotherID"), motherId}};
-}
-
-// A value as the form shows it: a date as dd/mm/yyyy.
-QString shownText(const QString&, const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-        return rt::dateText(v.toDate());
-    const QString text = db::cellText(v);
-    const QDate iso = QDate::fromString(text, Qt::ISODate);
-    return iso.isValid() ? rt::dateText(iso) : text;
-}
-
-db::ListRules registerRules(int number)
-{
-    db::ListRules rules;
-    rules.key = {QStringLiteral("Icode")};
-    for (const auto& [column, words] : RegisterFields) {
-        rules.compared << QLatin1String(column);
-        rules.captions.insert(QString::fromLatin1(column).toLower(), QLatin1String(words));
-    }
-    rules.valueText = shownText;
-    rules.nameOf = [number](const db::Row&) { return QStringLiteral("the patient %1").arg(number); };
-    rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
-    return rules;
-}
-
 // The special-field row as the form shows it: each field's caption and value.
 db::Row specialRow(const std::array<QString, 4>& captions, const std::array<QString, 4>& values)
 {
@@ -206,21 +136,13 @@ int saveRegistration(db::Connection& c, const RegistrationValues& v)
     reg.rules = registerRules(number);
     reg.what = what;
     reg.reload = reload;
-    db::Row mine = registerRow(v, dob, doa, motherId);
+    db::Row mine = registerValues(v, dob, doa, motherId);
     mine.set(QStringLiteral("Icode"), number).set(QStringLiteral("Company"), storedCategory(v.company));
     if (registered)
-        reg.shown << db::ShownRow{registerRow(*v.loadedRow, v.loadedRow->dob, v.loadedRow->doa, v.loadedRow->motherId)
+        reg.shown << db::ShownRow{registerValues(*v.loadedRow, v.loadedRow->dob, v.loadedRow->doa, v.loadedRow->motherId)
                                       .set(QStringLiteral("Icode"), number)};
     reg.edited = {db::EditedRow{mine, registered ? 0 : -1}};
-    // As the form reads a register row: a Null text as empty, a Null mother's ID as 0.
-    reg.shownAs = [](db::Row& row) {
-        for (const auto& [column, words] : RegisterFields) {
-            const QString c = QLatin1String(column);
-            if (!row.value(c).isNull() || c == QLatin1String("DOB") || c == QLatin1String("DOA"))
-                continue;
-            row.set(c, c == QLatin1String("MotherID") ? QVariant(0) : QVariant(QStringLiteral("")));
-        }
-    };
+    reg.shownAs = registerRowAsShown;
     reg.complete = [&](db::Row& row, const db::MergedRow&, int) {
         const QVariant stored = row.value(QStringLiteral("Status"));
         row.set(QStringLiteral("Active"), QStringLiteral("T"))

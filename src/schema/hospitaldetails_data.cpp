@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/asshown.h"
 #include "common/db/rows.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "schema/tables.h"
@@ -27,50 +28,56 @@ std::optional<QString> hospitalName(db::Connection& c)
 
 namespace {
 
-void writeIdentity(db::Connection& c, const HospitalIdentity& h)
+db::Row identityRow(const HospitalIdentity& h)
 {
-    db::RowReplacement rep;
-    rep.table = &schema::table(QStringLiteral("HospitalM"));
-    rep.variant = db::Replace::MarkPInsertKeepP;
-    rep.rows = {{QStringLiteral("T"), h.name, h.add1, h.add2, QStringLiteral("Phone"), h.email, QStringLiteral("ReportName"),
-                 QStringLiteral("Reportadd1"), QStringLiteral("Reportadd2"), rt::timeText(Clock::time()), Clock::today(),
-                 QStringLiteral("1"), 11}};
-    db::replaceRows(c, rep);
-}
-
-db::Shown shownValues(const HospitalIdentity& h)
-{
-    return {{QStringLiteral("the name"), h.name},
-            {QStringLiteral("the first address line"), h.add1},
-            {QStringLiteral("the second address line"), h.add2},
-            {QStringLiteral("the e-mail address"), h.email}};
+    return {{QStringLiteral("Name"), h.name}, {QStringLiteral("Add1"), h.add1}, {QStringLiteral("Add2"), h.add2},
+            {QStringLiteral("Email"), h.email}};
 }
 
 }  // namespace
 
 void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h)
 {
-    db::SaveTransaction tx(c, {QStringLiteral("HospitalM")});
-    writeIdentity(c, h);
-    tx.commit();
+    // Read as the screen reads it, and written over whole, in one save.
+    std::optional<HospitalIdentity> now;
+    {
+        db::SaveTransaction look(c, {QStringLiteral("HospitalM")});
+        now = hospitalIdentity(c);
+    }
+    saveHospitalIdentity(c, h, now);
 }
 
 void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h, const std::optional<HospitalIdentity>& shown)
 {
-    db::SaveTransaction tx(c, {QStringLiteral("HospitalM")});
-    const QString what = QStringLiteral("the hospital's details");
-    const QString reload = QStringLiteral("close Hospital Details and open it again");
-    const std::optional<HospitalIdentity> now = hospitalIdentity(c);
+    db::ShownSave save;
+    save.table = &schema::table(QStringLiteral("HospitalM"));
+    save.variant = db::Replace::MarkPInsertKeepP;
+    // The hospital has one identity: its current row.
+    save.rules.compared = {QStringLiteral("Name"), QStringLiteral("Add1"), QStringLiteral("Add2"), QStringLiteral("Email")};
+    save.rules.captions = {{QStringLiteral("name"), QStringLiteral("the name")},
+                           {QStringLiteral("add1"), QStringLiteral("the first address line")},
+                           {QStringLiteral("add2"), QStringLiteral("the second address line")},
+                           {QStringLiteral("email"), QStringLiteral("the e-mail address")}};
     // Stored first elsewhere, or gone: the name says which.
-    if (shown.has_value() != now.has_value())
-        throw db::ChangedElsewhere(what,
-                                   {db::changeText(QStringLiteral("the name"), shown ? shown->name : QString(),
-                                                   now ? now->name : QString())},
-                                   reload);
+    save.rules.nameOf = [](const db::Row&) { return QStringLiteral("the name"); };
+    save.rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
+    save.what = QStringLiteral("the hospital's details");
+    save.reload = QStringLiteral("close Hospital Details and open it again");
     if (shown)
-        db::requireAsShown(what, shownValues(*shown), shownValues(*now), reload);
-    writeIdentity(c, h);
-    tx.commit();
+        save.shown << db::ShownRow{identityRow(*shown)};
+    save.edited = {db::EditedRow{identityRow(h), shown ? 0 : -1}};
+    save.complete = [&](db::Row& row, const db::MergedRow&, int) {
+        row.set(QStringLiteral("Active"), QStringLiteral("T"))
+            .set(QStringLiteral("Phone"), QStringLiteral("Phone"))
+            .set(QStringLiteral("ReportName"), QStringLiteral("ReportName"))
+            .set(QStringLiteral("ReportAdd1"), QStringLiteral("Reportadd1"))
+            .set(QStringLiteral("ReportAdd2"), QStringLiteral("Reportadd2"))
+            .set(QStringLiteral("ReportPhone"), rt::timeText(Clock::time()))
+            .set(QStringLiteral("dt"), Clock::today())
+            .set(QStringLiteral("Security"), QStringLiteral("1"))
+            .set(QStringLiteral("CRC"), 11);
+    };
+    db::saveAsShown(c, save);
 }
 
 }  // namespace schema

@@ -50,7 +50,11 @@ void atAnotherDesk(const QString& connectionString, const std::function<void(db:
 void bedMasterSaves(const QString& connectionString, const std::vector<masters::BedEntry>& beds)
 {
     atAnotherDesk(connectionString, [&](db::Connection& c) {
-        EXPECT_EQ(masters::saveBeds(c, QStringLiteral("GENERAL"), QStringLiteral("Ward A"), beds), QString());
+        // The ward picked there first, as the bed master loads it.
+        const QString count = masters::wardBedCount(c, QStringLiteral("GENERAL"), QStringLiteral("Ward A"));
+        const masters::ShownPair shown{
+            count, masters::pairBeds(c, QStringLiteral("GENERAL"), QStringLiteral("Ward A"), count.toInt()).storedRows};
+        EXPECT_EQ(masters::saveBeds(c, QStringLiteral("GENERAL"), QStringLiteral("Ward A"), beds, &shown), QString());
     });
 }
 

@@ -226,9 +226,9 @@ TEST_P(TwoDesksSchema, HospitalDetailsApplyOnlyOverTheDetailsShown)
     };
     const Case cases[] = {
         {"one workstation", true, nullptr, {"St. Mary's|office@stmarys.example"}, {}},
+        // The name changed elsewhere, the e-mail here: each stays.
         {"the details changed elsewhere", true, appliedOnB(QStringLiteral("St. Mary's Hospital")),
-         {"St. Mary's Hospital|desk@stmarys.example"},
-         hospitalChanged(QStringLiteral("the name: \"St. Mary's\" on this screen, \"St. Mary's Hospital\" now"))},
+         {"St. Mary's Hospital|office@stmarys.example"}, {}},
         {"the first details stored elsewhere", false, appliedOnB(QStringLiteral("St. Mary's Hospital")),
          {"St. Mary's Hospital|"},
          hospitalChanged(QStringLiteral("the name: none on this screen, \"St. Mary's Hospital\" now"))},

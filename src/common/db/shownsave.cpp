@@ -286,6 +286,30 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
     return out;
 }
 
+void requireAsShown(Connection& c, const NamedRecord& r)
+{
+    QList<Row> now = readRows(c, *r.table, r.where.isEmpty() ? QStringLiteral("Active = 'T'")
+                                                             : QStringLiteral("Active = 'T' and (%1)").arg(r.where),
+                              r.whereParams);
+    if (now.isEmpty())
+        throw ChangedElsewhere(r.what, {changeText(nameOf(r.rules, r.shown), valueOf(r.rules, r.shown), QString())},
+                               r.reload);
+    Row current = now.first();
+    if (r.shownAs)
+        r.shownAs(current);
+    QStringList changes;
+    for (const QString& column : r.rules.compared) {
+        if (cellText(r.shown.value(column)) == cellText(current.value(column)))
+            continue;
+        const auto text = [&](const Row& row) {
+            return r.rules.valueText ? r.rules.valueText(column, row.value(column)) : cellText(row.value(column));
+        };
+        changes << changeText(r.rules.captions.value(column.toLower(), column), text(r.shown), text(current));
+    }
+    if (!changes.isEmpty())
+        throw ChangedElsewhere(r.what, changes, r.reload);
+}
+
 QString writeAsShown(Connection& c, const ShownSave& s)
 {
     if (!s.table)

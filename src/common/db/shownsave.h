@@ -159,6 +159,23 @@ QString saveAsShown(Connection& c, const ShownSave& s);
 // special fields); nothing is committed or rolled back here.
 QString writeAsShown(Connection& c, const ShownSave& s);
 
+// A record that a save names without writing it (the patient a visit or an
+// admission is for, the hospital's details it replaces whole) must still be
+// as the screen showed it: its current row (the one `where` selects, Active
+// 'T') compared value by value in the rules' compared columns. A value that
+// differs, or a row gone, throws ChangedElsewhere naming each (by its
+// caption where the rules give one); nothing is written.
+struct NamedRecord {
+    const TableDef* table = nullptr;
+    QString where;
+    QVariantList whereParams;
+    ListRules rules;
+    Row shown;
+    QString what, reload;
+    std::function<void(Row&)> shownAs;
+};
+void requireAsShown(Connection& c, const NamedRecord& r);
+
 // A value as a save compares it: a text without its padding blanks, a
 // number as its plain digits, a date or time as ISO; empty for a Null.
 QString cellText(const QVariant& v);
