@@ -1,7 +1,7 @@
 #include "billing/payments_data.h"
 
+#include "common/db/namedrow.h"
 #include "common/db/names.h"
-#include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "common/typednumber.h"
@@ -173,10 +173,28 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
     const db::TableDef& payments = schema::table(QStringLiteral("PaymentD"));
     for (const ledger::VoucherLeg& l : legs)
         db::insertRow(c, payments,
-                      {QStringLiteral("T"), QStringLiteral("Special"), line, v.date, v.time, v.mode,
-                       series.receiptNo(), payer.regno, payer.refNo, v.invoiceNo, payer.name, payer.add1, payer.add2,
-                       payer.city, payer.pin, l.section, l.debit.value(), l.credit.value(), v.narration, v.userId,
-                       today, now});
+                      {{QStringLiteral("Active"), QStringLiteral("T")},
+                       {QStringLiteral("Code"), QStringLiteral("Special")},
+                       {QStringLiteral("Icode"), line},
+                       {QStringLiteral("dt"), v.date},
+                       {QStringLiteral("tm"), v.time},
+                       {QStringLiteral("Type"), v.mode},
+                       {QStringLiteral("Receiptno"), series.receiptNo()},
+                       {QStringLiteral("Regno"), payer.regno},
+                       {QStringLiteral("RefNo"), payer.refNo},
+                       {QStringLiteral("InvoiceNo"), v.invoiceNo},
+                       {QStringLiteral("Name"), payer.name},
+                       {QStringLiteral("Add1"), payer.add1},
+                       {QStringLiteral("Add2"), payer.add2},
+                       {QStringLiteral("city"), payer.city},
+                       {QStringLiteral("Pin"), payer.pin},
+                       {QStringLiteral("Particulars"), l.section},
+                       {QStringLiteral("DrAmount"), l.debit.value()},
+                       {QStringLiteral("CrAmount"), l.credit.value()},
+                       {QStringLiteral("Naration"), v.narration},
+                       {QStringLiteral("UserID"), v.userId},
+                       {QStringLiteral("DateUp"), today},
+                       {QStringLiteral("TimeUp"), now}});
     tx.commit();
     return series.receiptNo();
 }
@@ -196,8 +214,15 @@ SectionAdded addSection(db::Connection& c, const QString& name, const QString& t
     if (rs.number(0) > 0)
         return SectionAdded::Exists;
     db::insertRow(c, schema::table(QStringLiteral("SectionM")),
-                  {QStringLiteral("T"), QStringLiteral("INS"), 1, name, type, remarks, userId, at.date(),
-                   rt::timeText(at.time())});
+                  {{QStringLiteral("Active"), QStringLiteral("T")},
+                   {QStringLiteral("Code"), QStringLiteral("INS")},
+                   {QStringLiteral("Icode"), 1},
+                   {QStringLiteral("Name"), name},
+                   {QStringLiteral("Type"), type},
+                   {QStringLiteral("Remarks"), remarks},
+                   {QStringLiteral("UserID"), userId},
+                   {QStringLiteral("DateUp"), at.date()},
+                   {QStringLiteral("TimeUp"), rt::timeText(at.time())}});
     tx.commit();
     return SectionAdded::Added;
 }

@@ -1,7 +1,7 @@
 #include "billing/pharmacybilling_data.h"
 
 #include "billing/billsave.h"
-#include "common/db/rows.h"
+#include "billing/pharmacyrows.h"
 #include "common/runtime.h"
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
@@ -40,8 +40,6 @@ bool chargesAdmission(const PharmacyBill& bill)
 int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTime& at)
 {
     const PharmacyTotals t = pharmacyTotals(bill);
-    const QDate today = at.date();
-    const QString time = rt::timeText(at.time());
 
     BillSave save(c, {QStringLiteral("ItemsM")},
                   chargesAdmission(bill) ? std::optional(ChargedAdmission{bill.patient, bill.stay, bill.episode})
@@ -59,10 +57,12 @@ int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTim
     const ledger::PostingSet& set = bill.credit ? ledger::pharmacyCreditPostings() : ledger::pharmacyCashPostings();
     ledger::postNumberedLines(c, series, set, entry);
 
-    db::insertRow(c, schema::table(QStringLiteral("PharmacyM")),
-                  {QStringLiteral("T"), time, 1, QStringLiteral("Pharmacy"), receiptNo, bill.outside ? 1 : 0, bill.ipop,
-                   bill.patient, bill.episode, bill.name, bill.age, bill.sex, bill.doctor, bill.company, t.total.value(),
-                   t.concession.value(), bill.authorised, t.net.value(), bill.userId, today});
+    const PharmacyDocument doc{.fromStore = QStringLiteral("Pharmacy"), .receiptNo = receiptNo, .outside = bill.outside,
+                               .ipop = bill.ipop, .patient = bill.patient, .episode = bill.episode, .name = bill.name,
+                               .age = bill.age, .sex = bill.sex, .doctor = bill.doctor, .company = bill.company,
+                               .total = t.total, .concession = t.concession, .net = t.net,
+                               .authorised = bill.authorised, .userId = bill.userId, .at = at};
+    db::insertRow(c, schema::table(QStringLiteral("PharmacyM")), pharmacyHeaderRow(doc));
 
     const db::TableDef& lines = schema::table(QStringLiteral("PharmacyD"));
     for (const PharmacyLine& l : bill.lines) {
@@ -70,9 +70,9 @@ int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTim
             continue;
         const QDate expiry = rt::parseDate(l.expiry.trimmed());
         db::insertRow(c, lines,
-                      {QStringLiteral("T"), time, 1, receiptNo, bill.patient, l.slno, l.itemName, l.rate, l.qty,
-                       pharmacyLineAmount(l.qty, l.rate).value(), l.batch, expiry.isValid() ? QVariant(expiry) : QVariant(),
-                       bill.userId, today});
+                      pharmacyLineRow(doc, {.slno = l.slno, .item = l.itemName, .rate = l.rate, .qty = l.qty,
+                                            .amount = pharmacyLineAmount(l.qty, l.rate), .batch = l.batch,
+                                            .expiry = expiry.isValid() ? QVariant(expiry) : QVariant()}));
         masters::items::addIssued(c, l.itemName, l.qty);
     }
     save.commit();

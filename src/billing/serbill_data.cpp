@@ -1,7 +1,7 @@
 #include "billing/serbill_data.h"
 
 #include "billing/billsave.h"
-#include "common/db/rows.h"
+#include "common/db/namedrow.h"
 #include "common/runtime.h"
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
@@ -117,17 +117,49 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
                  ledger::LineNumbers::Own);
 
     db::insertRow(c, schema::table(QStringLiteral("LabServiceM")),
-                  {QStringLiteral("T"), QStringLiteral("LABSC"), receipt, receipt, bill.outside ? 1 : 0, bill.patient,
-                   bill.episode, name, rt::toInt32(rt::val(bill.ageText)), bill.sex, bill.doctor, bill.company,
-                   bill.ward, t.total.value(), concession.value(), authorised, net.value(), t.lab.value(),
-                   t.service.value(), bill.credit ? 1 : 0, bill.userId, day, time});
+                  {{QStringLiteral("Active"), QStringLiteral("T")},
+                   {QStringLiteral("Code"), QStringLiteral("LABSC")},
+                   {QStringLiteral("ICode"), receipt},
+                   {QStringLiteral("Receiptno"), receipt},
+                   {QStringLiteral("Fout"), bill.outside ? 1 : 0},
+                   {QStringLiteral("RFCode"), bill.patient},
+                   {QStringLiteral("RDICode"), bill.episode},
+                   {QStringLiteral("name"), name},
+                   {QStringLiteral("age"), rt::toInt32(rt::val(bill.ageText))},
+                   {QStringLiteral("sex"), bill.sex},
+                   {QStringLiteral("doctor"), bill.doctor},
+                   {QStringLiteral("company"), bill.company},
+                   {QStringLiteral("ward"), bill.ward},
+                   {QStringLiteral("ftotal"), t.total.value()},
+                   {QStringLiteral("fconcess"), concession.value()},
+                   {QStringLiteral("fauthorised"), authorised},
+                   {QStringLiteral("fnetamt"), net.value()},
+                   {QStringLiteral("flabtotal"), t.lab.value()},
+                   {QStringLiteral("fservicetotal"), t.service.value()},
+                   {QStringLiteral("fcredit"), bill.credit ? 1 : 0},
+                   {QStringLiteral("userid"), bill.userId},
+                   {QStringLiteral("Dateup"), day},
+                   {QStringLiteral("Timeup"), time}});
     const db::TableDef& lines = schema::table(QStringLiteral("LabServD1"));
     for (const ServiceLine& l : bill.lines) {
         if (l.amount == ledger::Cents())
             continue;
         db::insertRow(c, lines,
-                      {QStringLiteral("T"), l.type, receipt, receipt, l.slno, l.particular, l.printName, l.doctor, l.qty,
-                       l.rate, l.amount.value(), l.type, bill.userId, day, time});
+                      {{QStringLiteral("Active"), QStringLiteral("T")},
+                       {QStringLiteral("Code"), l.type},
+                       {QStringLiteral("ICode"), receipt},
+                       {QStringLiteral("Receiptno"), receipt},
+                       {QStringLiteral("slno"), l.slno},
+                       {QStringLiteral("particular"), l.particular},
+                       {QStringLiteral("PrintName"), l.printName},
+                       {QStringLiteral("Doctor"), l.doctor},
+                       {QStringLiteral("qty"), l.qty},
+                       {QStringLiteral("rate"), l.rate},
+                       {QStringLiteral("amount"), l.amount.value()},
+                       {QStringLiteral("type"), l.type},
+                       {QStringLiteral("userid"), bill.userId},
+                       {QStringLiteral("dateup"), day},
+                       {QStringLiteral("timeup"), time}});
     }
     save.commit();
     return receipt;

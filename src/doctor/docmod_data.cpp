@@ -1,6 +1,7 @@
 #include "doctor/docmod_data.h"
 
 #include "common/db/asshown.h"
+#include "common/db/namedrow.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
@@ -73,22 +74,36 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
                                                      "was saved: load that patient and open it again."));
     }
 
-    db::RowReplacement r;
-    r.table = &schema::table(Table);
-    r.variant = db::Replace::MarkPInsertTurnOwnPToF;
-    r.where = QStringLiteral("icode = ?");
-    r.whereParams = {number};
+    const db::TableDef& table = schema::table(Table);
     const QString time = rt::timeText(s.at.time());
+    QList<db::Row> rows;
     for (int i = 0; i < chunks.size(); ++i)
-        r.rows.push_back({QStringLiteral("T"), QStringLiteral("ZEM"), number, s.patient, author, patient->name, i + 1,
-                          chunks[i], QStringLiteral("c:\\tarnix"), QStringLiteral("Particulars"), s.user,
-                          s.at.date(), time});
+        rows << db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
+                        {QStringLiteral("code"), QStringLiteral("ZEM")},
+                        {QStringLiteral("icode"), number},
+                        {QStringLiteral("RICode"), s.patient},
+                        {QStringLiteral("Doctor"), author},
+                        {QStringLiteral("Name"), patient->name},
+                        {QStringLiteral("slno"), i + 1},
+                        {QStringLiteral("details"), chunks[i]},
+                        {QStringLiteral("DocFile"), QStringLiteral("c:\\tarnix")},
+                        {QStringLiteral("Part"), QStringLiteral("Particulars")},
+                        {QStringLiteral("userid"), s.user},
+                        {QStringLiteral("dateup"), s.at.date()},
+                        {QStringLiteral("timeup"), time}};
     if (revision) {
+        db::RowReplacement r;
+        r.table = &table;
+        r.variant = db::Replace::MarkPInsertTurnOwnPToF;
+        r.where = QStringLiteral("icode = ?");
+        r.whereParams = {number};
+        for (const db::Row& row : rows)
+            r.rows.push_back(row.inColumnOrder(table));
         db::replaceRows(c, r);
     } else {
         // A new number has no current rows to retire.
-        for (const QVariantList& row : r.rows)
-            db::insertRow(c, *r.table, row);
+        for (const db::Row& row : rows)
+            db::insertRow(c, table, row);
     }
     tx.commit();
     return chunks.isEmpty() ? 0 : number;

@@ -171,4 +171,28 @@ int nextStayNumber(db::Connection& c)
     return db::nextNumber(c, {QStringLiteral("IPPatientD"), QStringLiteral("ICode"), QStringLiteral("stay")});
 }
 
+db::Row newStayRow(const NewStay& s, const QDateTime& at)
+{
+    return {{QStringLiteral("Active"), QStringLiteral("T")},
+            {QStringLiteral("Code"), QStringLiteral("IP")},
+            {QStringLiteral("ICode"), s.stay},
+            {QStringLiteral("RFIcode"), s.patient},
+            {QStringLiteral("RDICode"), s.episode},
+            {QStringLiteral("Name"), s.name},
+            {QStringLiteral("Company"), s.company},
+            {QStringLiteral("Ward"), s.ward},
+            {QStringLiteral("Bedno"), s.bedNo},
+            {QStringLiteral("DOA"), s.doa},
+            {QStringLiteral("TOA"), s.toa},
+            {QStringLiteral("DOD"), at.date()},
+            {QStringLiteral("TOD"), rt::timeText(at.time())},
+            {QStringLiteral("NoofDays"), 0.0},
+            {QStringLiteral("Status"), QStringLiteral("ADMITTED")},
+            {QStringLiteral("Charges"), s.rates.charges},
+            {QStringLiteral("NCharges"), s.rates.nCharges},
+            {QStringLiteral("Others"), s.rates.others},
+            {QStringLiteral("NNoofdays"), 0.0},
+            {QStringLiteral("MotherICode"), s.motherICode}};
+}
+
 }  // namespace inpatient

@@ -9,8 +9,10 @@
 // inside the caller's SaveTransaction over inpatientLockTables().
 
 #include "common/db/connection.h"
+#include "common/db/namedrow.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 #include <QString>
 #include <QStringList>
@@ -106,5 +108,21 @@ void freeBed(db::Connection& c, const QString& ward, const QString& bedNo);
 // transaction that locks the table.
 int nextEpisodeNumber(db::Connection& c);
 int nextStayNumber(db::Connection& c);
+
+// A bed stay that begins: an admission's first, or the one a transfer
+// begins in the bed the patient moves to. Texts as the screen holds them.
+struct NewStay {
+    int stay = 0;
+    int patient = 0;
+    int episode = 0;
+    QString name, company, ward, bedNo;
+    QDate doa;
+    QString toa;
+    BedRates rates;  // the bed's daily rates for the stay's category
+    int motherICode = 0;
+};
+// Its IPPatientD row, 'ADMITTED', written at `at`: until the stay ends, its
+// DOD and TOD hold that moment.
+db::Row newStayRow(const NewStay& s, const QDateTime& at);
 
 }  // namespace inpatient

@@ -1,6 +1,6 @@
 #include "inpatient/docvisit_data.h"
 
-#include "common/db/rows.h"
+#include "common/db/namedrow.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "ledger/journal.h"
@@ -74,14 +74,40 @@ DoctorVisitSaved saveDoctorVisit(db::Connection& c, const DoctorVisitBill& bill,
 
     // Every row as it will be written, the receipt number still to come: a
     // text too long for its column is refused before any statement runs.
-    const auto header = [&](int receipt) -> QVariantList {
-        return {QStringLiteral("T"), QStringLiteral("INS"), receipt, receipt, bill.patient, bill.episode, bill.name,
-                bill.category, bill.ward, total.value(), bill.credit ? 1 : 0, bill.userId, today, time};
+    const auto header = [&](int receipt) {
+        return db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
+                       {QStringLiteral("Code"), QStringLiteral("INS")},
+                       {QStringLiteral("ICode"), receipt},
+                       {QStringLiteral("ReceiptNo"), receipt},
+                       {QStringLiteral("RFICode"), bill.patient},
+                       {QStringLiteral("RDICode"), bill.episode},
+                       {QStringLiteral("Name"), bill.name},
+                       {QStringLiteral("Category"), bill.category},
+                       {QStringLiteral("Ward"), bill.ward},
+                       {QStringLiteral("TotalAmount"), total.value()},
+                       {QStringLiteral("Credit"), bill.credit ? 1 : 0},
+                       {QStringLiteral("userid"), bill.userId},
+                       {QStringLiteral("Dateup"), today},
+                       {QStringLiteral("TimeUp"), time}};
     };
-    const auto lineRow = [&](int receipt, int slno, const DoctorVisitLine& l) -> QVariantList {
-        return {QStringLiteral("T"), QStringLiteral("INS"), receipt, receipt, bill.patient, slno, l.doctor, l.visits,
-                l.visitType, l.rate, visitAmount(l).value(), l.doctorType, l.share, visitDocAmount(l).value(), bill.userId,
-                today, time};
+    const auto lineRow = [&](int receipt, int slno, const DoctorVisitLine& l) {
+        return db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
+                       {QStringLiteral("Code"), QStringLiteral("INS")},
+                       {QStringLiteral("ICode"), receipt},
+                       {QStringLiteral("ReceiptNo"), receipt},
+                       {QStringLiteral("RFICode"), bill.patient},
+                       {QStringLiteral("Slno"), slno},
+                       {QStringLiteral("Doctor"), l.doctor},
+                       {QStringLiteral("NoVisits"), l.visits},
+                       {QStringLiteral("VisitType"), l.visitType},
+                       {QStringLiteral("Rate"), l.rate},
+                       {QStringLiteral("Amount"), visitAmount(l).value()},
+                       {QStringLiteral("DoctorType"), l.doctorType},
+                       {QStringLiteral("DocShare"), l.share},
+                       {QStringLiteral("DocAmount"), visitDocAmount(l).value()},
+                       {QStringLiteral("userid"), bill.userId},
+                       {QStringLiteral("Dateup"), today},
+                       {QStringLiteral("TimeUp"), time}};
     };
     ledger::JournalEntry entry;
     entry.patient = bill.patient;

@@ -1,7 +1,7 @@
 #include "inpatient/ipreg_data.h"
 
+#include "common/db/namedrow.h"
 #include "common/db/names.h"
-#include "common/db/rows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
@@ -159,9 +159,28 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     AdmissionSaved saved;
     saved.episode = nextEpisodeNumber(c);
     db::insertRow(c, schema::table(QStringLiteral("RegD")),
-                  {QStringLiteral("T"), QStringLiteral("REG"), saved.episode, a.patient, a.name, doa,
-                   QDateTime(doa, toa), today, now, 0.0, 0.0, a.company, a.ward, a.bedNo, QStringLiteral("A"),
-                   a.ailment, QStringLiteral("IP"), QStringLiteral("F"), mother, age, a.doctor, a.department});
+                  {{QStringLiteral("Active"), QStringLiteral("T")},
+                   {QStringLiteral("code"), QStringLiteral("REG")},
+                   {QStringLiteral("ICode"), saved.episode},
+                   {QStringLiteral("RFIcode"), a.patient},
+                   {QStringLiteral("Name"), a.name},
+                   {QStringLiteral("DOA"), doa},
+                   {QStringLiteral("TOA"), QDateTime(doa, toa)},
+                   {QStringLiteral("DOD"), today},
+                   {QStringLiteral("TOD"), now},
+                   {QStringLiteral("Amount"), 0.0},
+                   {QStringLiteral("AmountRecvd"), 0.0},
+                   {QStringLiteral("Company"), a.company},
+                   {QStringLiteral("Ward"), a.ward},
+                   {QStringLiteral("Bed"), a.bedNo},
+                   {QStringLiteral("Status"), QStringLiteral("A")},
+                   {QStringLiteral("Ailgment"), a.ailment},
+                   {QStringLiteral("Pstatus"), QStringLiteral("IP")},
+                   {QStringLiteral("MotherCal"), QStringLiteral("F")},
+                   {QStringLiteral("MotherICode"), mother},
+                   {QStringLiteral("Age"), age},
+                   {QStringLiteral("Doctor"), a.doctor},
+                   {QStringLiteral("Department"), a.department}});
     c.execute(QStringLiteral("update RegM set Status = 'A' where Active = 'T' and Icode = ?"), {a.patient});
     occupyBed(c, a.ward, a.bedNo, a.ailment, a.department);
 
@@ -174,13 +193,20 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     saved.stay = nextStayNumber(c);
     c.noteNumber(QStringLiteral("IP Receipt No"), saved.stay);
     db::insertRow(c, schema::table(QStringLiteral("IPPatientD")),
-                  {QStringLiteral("T"), QStringLiteral("IP"), saved.stay, a.patient, saved.episode, a.name, a.company,
-                   a.ward, a.bedNo, doa, a.timeText, today, nowText, 0.0, QStringLiteral("ADMITTED"), saved.charges,
-                   saved.nCharges, saved.others, 0.0, mother});
+                  newStayRow({.stay = saved.stay, .patient = a.patient, .episode = saved.episode, .name = a.name,
+                              .company = a.company, .ward = a.ward, .bedNo = a.bedNo, .doa = doa, .toa = a.timeText,
+                              .rates = {saved.charges, saved.nCharges, saved.others}, .motherICode = mother},
+                             now));
     for (const QString& doctor : a.extraDoctors)
         db::insertRow(c, schema::table(QStringLiteral("IPSpecialistD")),
-                      {QStringLiteral("T"), QStringLiteral("IP"), saved.stay, a.patient, saved.episode, doctor, today,
-                       nowText});
+                      {{QStringLiteral("Active"), QStringLiteral("T")},
+                       {QStringLiteral("code"), QStringLiteral("IP")},
+                       {QStringLiteral("icode"), saved.stay},
+                       {QStringLiteral("RFicode"), a.patient},
+                       {QStringLiteral("RDicode"), saved.episode},
+                       {QStringLiteral("Doctor"), doctor},
+                       {QStringLiteral("dateup"), today},
+                       {QStringLiteral("timeup"), nowText}});
     tx.commit();
     return saved;
 }

@@ -1,6 +1,6 @@
 #include "inpatient/iptransfer_data.h"
 
-#include "common/db/rows.h"
+#include "common/db/namedrow.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
@@ -113,9 +113,11 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
               {*date, r.patient, r.episode});
     const int stay = nextStayNumber(c);
     db::insertRow(c, schema::table(QStringLiteral("IPPatientD")),
-                  {QStringLiteral("T"), QStringLiteral("IP"), stay, r.patient, r.episode, r.name, r.company, r.toWard,
-                   r.toBed, *date, r.time.trimmed(), now.date(), rt::timeText(now.time()), 0.0,
-                   QStringLiteral("ADMITTED"), charges, nCharges, others, 0.0, r.motherICode});
+                  newStayRow({.stay = stay, .patient = r.patient, .episode = r.episode, .name = r.name,
+                              .company = r.company, .ward = r.toWard, .bedNo = r.toBed, .doa = *date,
+                              .toa = r.time.trimmed(), .rates = {charges, nCharges, others},
+                              .motherICode = r.motherICode},
+                             now));
     setBedOccupied(c, toWard, toBed, true);
     tx.commit();
     return {TransferOutcome::Done, stay};

@@ -1,6 +1,6 @@
 #include "inpatient/wardmed_data.h"
 
-#include "common/db/rows.h"
+#include "billing/pharmacyrows.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "ledger/journal.h"
@@ -29,12 +29,7 @@ WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QD
         throw WardIssueRefused(QStringLiteral("Select the Ward Name"));
 
     // Amounts are computed here, never taken from the screen.
-    struct Line {
-        const WardIssueLine* in;
-        ledger::Cents amount;
-        QVariant expiry;
-    };
-    std::vector<Line> lines;
+    std::vector<billing::PharmacyDocumentLine> lines;
     ledger::Cents total;
     for (const WardIssueLine& l : issue.lines) {
         if (l.qty == 0)
@@ -42,13 +37,12 @@ WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QD
         const ledger::Cents amount = ledger::Cents::of(l.qty * l.rate);
         total += amount;
         const QDate expiry = rt::parseDate(l.expiryText);
-        lines.push_back({&l, amount, expiry.isValid() ? QVariant(expiry) : QVariant()});
+        lines.push_back({.slno = l.slno, .item = l.item, .rate = l.rate, .qty = l.qty, .amount = amount,
+                         .batch = l.batch, .expiry = expiry.isValid() ? QVariant(expiry) : QVariant()});
     }
     if (lines.empty())
         throw WardIssueRefused(QStringLiteral("No Item to Issue"));
 
-    const QDate today = now.date();
-    const QString time = rt::timeText(now.time());
     ledger::JournalEntry entry;
     entry.patient = issue.patient;
     entry.name = issue.name;
@@ -66,16 +60,17 @@ WardIssueSaved saveWardIssue(db::Connection& c, const WardIssue& issue, const QD
     const ledger::ReceiptSeries series = ledger::ReceiptSeries::take(c);
     const int receipt = series.receiptNo();
     ledger::postNumberedLines(c, series, ledger::wardIssuePostings(issue.ward), entry);
-    db::insertRow(c, schema::table(QStringLiteral("PharmacyM")),
-                  {QStringLiteral("T"), time, 1, issue.ward, receipt, 0, QStringLiteral("OT Med"), issue.patient,
-                   issue.episode, issue.name, issue.age, QStringLiteral("X"), issue.doctor, issue.company, total.value(),
-                   0.0, QStringLiteral("OT Med"), total.value(), issue.userId, today});
+    const billing::PharmacyDocument doc{.fromStore = issue.ward, .receiptNo = receipt, .outside = false,
+                                        .ipop = QStringLiteral("OT Med"), .patient = issue.patient,
+                                        .episode = issue.episode, .name = issue.name, .age = issue.age,
+                                        .sex = QStringLiteral("X"), .doctor = issue.doctor, .company = issue.company,
+                                        .total = total, .concession = ledger::Cents(), .net = total,
+                                        .authorised = QStringLiteral("OT Med"), .userId = issue.userId, .at = now};
+    db::insertRow(c, schema::table(QStringLiteral("PharmacyM")), billing::pharmacyHeaderRow(doc));
     const db::TableDef& pharmacyD = schema::table(QStringLiteral("PharmacyD"));
-    for (const Line& l : lines) {
-        db::insertRow(c, pharmacyD,
-                      {QStringLiteral("T"), time, 1, receipt, issue.patient, l.in->slno, l.in->item, l.in->rate,
-                       l.in->qty, l.amount.value(), l.in->batch, l.expiry, issue.userId, today});
-        masters::items::addIssued(c, l.in->item, l.in->qty);
+    for (const billing::PharmacyDocumentLine& l : lines) {
+        db::insertRow(c, pharmacyD, billing::pharmacyLineRow(doc, l));
+        masters::items::addIssued(c, l.item, l.qty);
     }
     WardIssueSaved saved;
     saved.receiptNo = receipt;

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
+#include "common/db/namedrow.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
@@ -104,24 +105,51 @@ int saveReport(db::Connection& c, const ReportEntry& e)
 
     // Every row is built and checked before the connection opens; the
     // report number goes in once it is taken.
-    QVariantList head{QStringLiteral("T"), QStringLiteral("INS"), 0,           receiptNo, patient,
-                      number(e.rdiCode),   e.name,                age,         e.sex,     e.refDoctor,
-                      e.refDoctor,         e.labNo,               user,        today,     time};
+    db::Row head{{QStringLiteral("Active"), QStringLiteral("T")},
+                 {QStringLiteral("Code"), QStringLiteral("INS")},
+                 {QStringLiteral("ICode"), 0},
+                 {QStringLiteral("ReceiptNo"), receiptNo},
+                 {QStringLiteral("FRFICode"), patient},
+                 {QStringLiteral("FRDICode"), number(e.rdiCode)},
+                 {QStringLiteral("Name"), e.name},
+                 {QStringLiteral("Age"), age},
+                 {QStringLiteral("Sex"), e.sex},
+                 {QStringLiteral("RefDoctor"), e.refDoctor},
+                 {QStringLiteral("ToDoctor"), e.refDoctor},
+                 {QStringLiteral("LabNo"), e.labNo},
+                 {QStringLiteral("UserId"), user},
+                 {QStringLiteral("Dateup"), today},
+                 {QStringLiteral("TimeUP"), time}};
     db::checkRow(header, head);
-    QList<QVariantList> lines;
+    QList<db::Row> lines;
     for (const QStringList& cells : e.rows) {
         const auto cell = [&](int c) { return c < cells.size() ? cells[c] : QString(); };
         const int sl = number(cell(ColSl));
         if (sl <= 0)
             continue;  // only numbered rows are results
-        QVariantList line{QStringLiteral("T"),   QStringLiteral("INS"), 0,
-                          refnum,                receiptNo,             patient,
-                          e.name,                age,                   e.sex,
-                          sl,                    cell(ColCharge),       cell(ColTestName),
-                          cell(ColResult),       cell(ColObservation),  cell(ColLabType),
-                          cell(ColType),         cell(ColTest),         cell(ColNormalValue),
-                          cell(ColNormalResult), number(cell(ColPriority)), user,
-                          today,                 time};
+        const db::Row line{{QStringLiteral("Active"), QStringLiteral("T")},
+                           {QStringLiteral("Code"), QStringLiteral("INS")},
+                           {QStringLiteral("ICode"), 0},
+                           {QStringLiteral("Refnum"), refnum},
+                           {QStringLiteral("ReceiptNo"), receiptNo},
+                           {QStringLiteral("FRFICode"), patient},
+                           {QStringLiteral("name"), e.name},
+                           {QStringLiteral("age"), age},
+                           {QStringLiteral("sex"), e.sex},
+                           {QStringLiteral("Slno"), sl},
+                           {QStringLiteral("ChargeName"), cell(ColCharge)},
+                           {QStringLiteral("TestName"), cell(ColTestName)},
+                           {QStringLiteral("TestValue"), cell(ColResult)},
+                           {QStringLiteral("Observation"), cell(ColObservation)},
+                           {QStringLiteral("LabType"), cell(ColLabType)},
+                           {QStringLiteral("Type"), cell(ColType)},
+                           {QStringLiteral("Test"), cell(ColTest)},
+                           {QStringLiteral("NormalValue"), cell(ColNormalValue)},
+                           {QStringLiteral("NormalResult"), cell(ColNormalResult)},
+                           {QStringLiteral("priority"), number(cell(ColPriority))},
+                           {QStringLiteral("UserId"), user},
+                           {QStringLiteral("Dateup"), today},
+                           {QStringLiteral("TimeUP"), time}};
         db::checkRow(results, line);
         lines << line;
     }
@@ -138,25 +166,26 @@ int saveReport(db::Connection& c, const ReportEntry& e)
     const int n = std::max(db::nextNumber(c, {header.name, QStringLiteral("ICode"), QStringLiteral("lab report")}),
                            db::nextNumber(c, {results.name, QStringLiteral("ICode"), QStringLiteral("lab report")}));
     c.noteNumber(QStringLiteral("Lab Report No"), n);
-    head[2] = n;
-    for (QVariantList& line : lines)
-        line[2] = n;
+    head.set(QStringLiteral("ICode"), n);
+    for (db::Row& line : lines)
+        line.set(QStringLiteral("ICode"), n);
     if (corrected > 0) {
         // The correction's rows go in, then every row of the report it replaces is retired.
-        const auto replace = [&](const db::TableDef& table, const QList<QVariantList>& rows) {
+        const auto replace = [&](const db::TableDef& table, const QList<db::Row>& rows) {
             db::RowReplacement rep;
             rep.table = &table;
             rep.variant = db::Replace::InsertMarkF;
             rep.where = QStringLiteral("ICode = ?");
             rep.whereParams = {corrected};
-            rep.rows = rows;
+            for (const db::Row& row : rows)
+                rep.rows << row.inColumnOrder(table);
             db::replaceRows(c, rep);
         };
         replace(results, lines);
         replace(header, {head});
     } else {
         db::insertRow(c, header, head);
-        for (const QVariantList& line : lines)
+        for (const db::Row& line : lines)
             db::insertRow(c, results, line);
     }
     tx.commit();

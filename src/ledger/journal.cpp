@@ -1,6 +1,6 @@
 #include "ledger/journal.h"
 
-#include "common/db/rows.h"
+#include "common/db/namedrow.h"
 #include "common/runtime.h"
 #include "schema/tables.h"
 
@@ -21,17 +21,29 @@ Cents amountOf(const JournalEntry& entry, int index)
 }
 
 // The journal row of one line, as the poster writes it.
-QVariantList journalRow(const PostingSet& set, const PostingLine& l, const JournalEntry& entry, int line,
-                        int receiptNo)
+db::Row journalRow(const PostingSet& set, const PostingLine& l, const JournalEntry& entry, int line, int receiptNo)
 {
     const double amount = amountOf(entry, l.amount).value();
     const double other = amountOf(entry, l.otherAmount).value();
     const QString account = l.account.given >= 0 ? entry.accounts.value(l.account.given) : l.account.fixed;
     const bool dr = l.side == DrCr::Dr;
-    return {QStringLiteral("T"), set.code, line, entry.patient, dr ? QStringLiteral("Dr") : QStringLiteral("Cr"),
-            entry.name, account, l.particulars, l.narration, dr ? amount : other, dr ? other : amount, receiptNo,
-            entry.company, QStringLiteral("R"), entry.userId, entry.postedAt.date(),
-            rt::timeText(entry.postedAt.time())};
+    return {{QStringLiteral("Active"), QStringLiteral("T")},
+            {QStringLiteral("Code"), set.code},
+            {QStringLiteral("Icode"), line},
+            {QStringLiteral("RFCode"), entry.patient},
+            {QStringLiteral("DrCr"), dr ? QStringLiteral("Dr") : QStringLiteral("Cr")},
+            {QStringLiteral("Name"), entry.name},
+            {QStringLiteral("GLedger"), account},
+            {QStringLiteral("Particulars"), l.particulars},
+            {QStringLiteral("Narration"), l.narration},
+            {QStringLiteral("DrAmount"), dr ? amount : other},
+            {QStringLiteral("CrAmount"), dr ? other : amount},
+            {QStringLiteral("ReceiptNo"), receiptNo},
+            {QStringLiteral("Company"), entry.company},
+            {QStringLiteral("Type"), QStringLiteral("R")},
+            {QStringLiteral("UserID"), entry.userId},
+            {QStringLiteral("Dateup"), entry.postedAt.date()},
+            {QStringLiteral("TimeUp"), rt::timeText(entry.postedAt.time())}};
 }
 
 const db::TableDef& journal()

@@ -14,10 +14,14 @@ PostingSet opPostings(const QString& debitAccount, int firstDebit)
     const QString registration = QStringLiteral("Being Amount collected towards OP Registration");
     const QString visit = QStringLiteral("Being Amount collected towards OP Visit");
     return {QStringLiteral("OPREG"),
-            {{2, DrCr::Cr, Account::named(QStringLiteral("OP")), fee, registration, 0},
-             {3, DrCr::Cr, Account::ofDocument(0), consultation, visit, 1},
-             {firstDebit, DrCr::Dr, Account::named(debitAccount), fee, registration, 0},
-             {firstDebit + 1, DrCr::Dr, Account::named(debitAccount), consultation, visit, 1}}};
+            {{.offset = 2, .side = DrCr::Cr, .account = Account::named(QStringLiteral("OP")), .particulars = fee,
+              .narration = registration, .amount = 0},
+             {.offset = 3, .side = DrCr::Cr, .account = Account::ofDocument(0), .particulars = consultation,
+              .narration = visit, .amount = 1},
+             {.offset = firstDebit, .side = DrCr::Dr, .account = Account::named(debitAccount), .particulars = fee,
+              .narration = registration, .amount = 0},
+             {.offset = firstDebit + 1, .side = DrCr::Dr, .account = Account::named(debitAccount),
+              .particulars = consultation, .narration = visit, .amount = 1}}};
 }
 
 PostingSet pharmacyPostings(const QString& debitAccount, int firstLine)
@@ -26,9 +30,12 @@ PostingSet pharmacyPostings(const QString& debitAccount, int firstLine)
     const QString concession = QStringLiteral(" Being Concession in Pharmacy Sale");
     const QString sale = QStringLiteral(" Being Amt received for Pharmacy Sale");
     return {QStringLiteral("PHA"),
-            {{firstLine, DrCr::Dr, Account::named(QStringLiteral("CONCESSION")), particulars, concession, 0},
-             {firstLine + 1, DrCr::Dr, Account::named(debitAccount), particulars, sale, 1},
-             {5, DrCr::Cr, Account::named(QStringLiteral("PHARMACY")), particulars, sale, 2}}};
+            {{.offset = firstLine, .side = DrCr::Dr, .account = Account::named(QStringLiteral("CONCESSION")),
+              .particulars = particulars, .narration = concession, .amount = 0},
+             {.offset = firstLine + 1, .side = DrCr::Dr, .account = Account::named(debitAccount),
+              .particulars = particulars, .narration = sale, .amount = 1},
+             {.offset = 5, .side = DrCr::Cr, .account = Account::named(QStringLiteral("PHARMACY")),
+              .particulars = particulars, .narration = sale, .amount = 2}}};
 }
 
 // The credit bill's debit line has no leading blank; the other two have one.
@@ -38,8 +45,10 @@ PostingSet docVisitPostings(int debitLine, const QString& debitAccount, bool bla
     const QString narration = QStringLiteral("Being Amt received for Doctor Visit");
     const QString blanked = QLatin1Char(' ') + narration;
     return {QStringLiteral("DOCVISIT"),
-            {{debitLine, DrCr::Dr, Account::named(debitAccount), particulars, blank ? blanked : narration, 0},
-             {3, DrCr::Cr, Account::named(QStringLiteral("DOCVISIT")), particulars, blanked, 0}}};
+            {{.offset = debitLine, .side = DrCr::Dr, .account = Account::named(debitAccount),
+              .particulars = particulars, .narration = blank ? blanked : narration, .amount = 0},
+             {.offset = 3, .side = DrCr::Cr, .account = Account::named(QStringLiteral("DOCVISIT")),
+              .particulars = particulars, .narration = blanked, .amount = 0}}};
 }
 
 }  // namespace
@@ -76,14 +85,14 @@ PostingSet labscPostings(int receiptNo, bool credit, const QString& ward, const 
     const QString byWhom = QStringLiteral("Being concession patient by ") + authorised.left(50);
     const QString provided = QStringLiteral("Being Lab and Services provided");
     return {QStringLiteral("LABSC"),
-            {{receiptNo, DrCr::Cr, Account::named(QStringLiteral("LAB")), lab,
-              QStringLiteral("Being Lab Services provided"), 0},
-             {receiptNo, DrCr::Cr, Account::named(QStringLiteral("SERVICE")), service,
-              QStringLiteral("Being Services provided"), 1},
-             {receiptNo, DrCr::Dr, Account::named(QStringLiteral("CONCESSION")),
-              QStringLiteral("Concession for Lab and Service"), byWhom, 2},
-             {receiptNo, DrCr::Dr, Account::named(credit ? Debtors : Cash), QStringLiteral("Lab and Service"), provided,
-              3}}};
+            {{.offset = receiptNo, .side = DrCr::Cr, .account = Account::named(QStringLiteral("LAB")),
+              .particulars = lab, .narration = QStringLiteral("Being Lab Services provided"), .amount = 0},
+             {.offset = receiptNo, .side = DrCr::Cr, .account = Account::named(QStringLiteral("SERVICE")),
+              .particulars = service, .narration = QStringLiteral("Being Services provided"), .amount = 1},
+             {.offset = receiptNo, .side = DrCr::Dr, .account = Account::named(QStringLiteral("CONCESSION")),
+              .particulars = QStringLiteral("Concession for Lab and Service"), .narration = byWhom, .amount = 2},
+             {.offset = receiptNo, .side = DrCr::Dr, .account = Account::named(credit ? Debtors : Cash),
+              .particulars = QStringLiteral("Lab and Service"), .narration = provided, .amount = 3}}};
 }
 
 const PostingSet& docVisitCreditPostings()
@@ -101,10 +110,11 @@ const PostingSet& docVisitCashPostings()
 PostingSet wardIssuePostings(const QString& ward)
 {
     return {QStringLiteral("WMed"),
-            {{2, DrCr::Dr, Account::named(Debtors), QStringLiteral("Pharmacy"),
-              QStringLiteral(" Being Amt received for Pharmacy Sale"), 0},
-             {5, DrCr::Cr, Account::named(QStringLiteral("WARD")), ward,
-              QStringLiteral(" Being Amt debited for Ward Issue"), 0}}};
+            {{.offset = 2, .side = DrCr::Dr, .account = Account::named(Debtors),
+              .particulars = QStringLiteral("Pharmacy"),
+              .narration = QStringLiteral(" Being Amt received for Pharmacy Sale"), .amount = 0},
+             {.offset = 5, .side = DrCr::Cr, .account = Account::named(QStringLiteral("WARD")), .particulars = ward,
+              .narration = QStringLiteral(" Being Amt debited for Ward Issue"), .amount = 0}}};
 }
 
 PostingSet voucherPostings(const QString& mode, const QString& narration, const std::vector<VoucherLeg>& legs)
@@ -113,8 +123,13 @@ PostingSet voucherPostings(const QString& mode, const QString& narration, const 
     for (size_t i = 0; i < legs.size(); ++i) {
         const int debit = int(2 * i), credit = debit + 1;
         const bool cr = legs[i].credit > Cents();
-        set.lines.push_back({2, cr ? DrCr::Cr : DrCr::Dr, Account::named(mode), legs[i].section.trimmed(), narration,
-                             cr ? credit : debit, cr ? debit : credit});
+        set.lines.push_back({.offset = 2,
+                             .side = cr ? DrCr::Cr : DrCr::Dr,
+                             .account = Account::named(mode),
+                             .particulars = legs[i].section.trimmed(),
+                             .narration = narration,
+                             .amount = cr ? credit : debit,
+                             .otherAmount = cr ? debit : credit});
     }
     return set;
 }

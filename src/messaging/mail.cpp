@@ -4,7 +4,7 @@
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
-#include "common/db/rows.h"
+#include "common/db/namedrow.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "messaging/recipients.h"
@@ -75,9 +75,17 @@ SendOutcome sendMail(const QString& from, const Draft& draft)
     case Recipient::Ok:
         break;
     }
-    const QVariantList row{QStringLiteral("T"),  QStringLiteral("INS"), 1, draft.subject, draft.body, to,
-                           QStringLiteral("N"),  draft.priority.left(1), from, Clock::today(),
-                           rt::timeText(Clock::time())};
+    const db::Row row{{QStringLiteral("Active"), QStringLiteral("T")},
+                      {QStringLiteral("Code"), QStringLiteral("INS")},
+                      {QStringLiteral("ICode"), 1},
+                      {QStringLiteral("MSubject"), draft.subject},
+                      {QStringLiteral("Message"), draft.body},
+                      {QStringLiteral("ToUser"), to},
+                      {QStringLiteral("AllUser"), QStringLiteral("N")},
+                      {QStringLiteral("Priority"), draft.priority.left(1)},
+                      {QStringLiteral("UserID"), from},
+                      {QStringLiteral("DateUp"), Clock::today()},
+                      {QStringLiteral("TimeUP"), rt::timeText(Clock::time())}};
     try {
         db::checkRow(mailTable(), row);
     } catch (const db::DbError& e) {

@@ -2,7 +2,7 @@
 
 #include "common/clock.h"
 #include "common/db/dataenv.h"
-#include "common/db/rows.h"
+#include "common/db/namedrow.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "messaging/shownrows.h"
@@ -36,8 +36,15 @@ void sendQuickMessage(const QString& from, const QString& to, const QString& tex
 {
     db::OpenScope r(db::D().R());
     db::insertRow(*r, messageTable(),
-                  {QStringLiteral("T"), QStringLiteral("INS"), 1, text, to, QStringLiteral("N"), QStringLiteral("O"), from,
-                   Clock::today()});
+                  {{QStringLiteral("Active"), QStringLiteral("T")},
+                   {QStringLiteral("Code"), QStringLiteral("INS")},
+                   {QStringLiteral("ICode"), 1},
+                   {QStringLiteral("Message"), text},
+                   {QStringLiteral("ToUser"), to},
+                   {QStringLiteral("AllUser"), QStringLiteral("N")},
+                   {QStringLiteral("Priority"), QStringLiteral("O")},
+                   {QStringLiteral("UserID"), from},
+                   {QStringLiteral("DateUp"), Clock::today()}});
 }
 
 QList<QuickMessage> quickMessages(const QString& user)

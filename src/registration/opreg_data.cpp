@@ -1,7 +1,7 @@
 #include "registration/opreg_data.h"
 
 #include "common/db/asshown.h"
-#include "common/db/rows.h"
+#include "common/db/namedrow.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "ledger/journal.h"
@@ -39,9 +39,28 @@ OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
     const int episode = db::nextNumber(c, {QStringLiteral("RegD"), QStringLiteral("ICode"), QStringLiteral("episode")});
     const double amount = (v.regFee + v.consult).value();
     db::insertRow(c, schema::table(QStringLiteral("RegD")),
-                  {QStringLiteral("T"), QStringLiteral("REG"), episode, v.patient, v.name, at.date(), at, at.date(), at,
-                   amount, amount, v.company, v.ward, QStringLiteral(" "), QStringLiteral("D"), v.ailment,
-                   QStringLiteral("OP"), QStringLiteral("F"), 0, age, v.doctor, v.department});
+                  {{QStringLiteral("Active"), QStringLiteral("T")},
+                   {QStringLiteral("code"), QStringLiteral("REG")},
+                   {QStringLiteral("ICode"), episode},
+                   {QStringLiteral("RFIcode"), v.patient},
+                   {QStringLiteral("Name"), v.name},
+                   {QStringLiteral("DOA"), at.date()},
+                   {QStringLiteral("TOA"), at},
+                   {QStringLiteral("DOD"), at.date()},
+                   {QStringLiteral("TOD"), at},
+                   {QStringLiteral("Amount"), amount},
+                   {QStringLiteral("AmountRecvd"), amount},
+                   {QStringLiteral("Company"), v.company},
+                   {QStringLiteral("Ward"), v.ward},
+                   {QStringLiteral("Bed"), QStringLiteral(" ")},
+                   {QStringLiteral("Status"), QStringLiteral("D")},
+                   {QStringLiteral("Ailgment"), v.ailment},
+                   {QStringLiteral("Pstatus"), QStringLiteral("OP")},
+                   {QStringLiteral("MotherCal"), QStringLiteral("F")},
+                   {QStringLiteral("MotherICode"), 0},
+                   {QStringLiteral("Age"), age},
+                   {QStringLiteral("Doctor"), v.doctor},
+                   {QStringLiteral("Department"), v.department}});
     tx.commit();
     return {series.receiptNo(), episode};
 }

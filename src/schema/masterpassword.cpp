@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
+#include "common/db/namedrow.h"
 #include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
@@ -100,10 +101,17 @@ QString plainMasterPasswordNotice()
 void storeMasterPassword(db::Connection& open, const QString& newPassword)
 {
     const QString digest = password::hash(newPassword);
+    const db::Row row{{QStringLiteral("Active"), QStringLiteral("T")},
+                      {QStringLiteral("Code"), QStringLiteral("RR1")},
+                      {QStringLiteral("ICode"), 1},
+                      {QStringLiteral("Name"), QStringLiteral("SYSTEM")},
+                      {QStringLiteral("pwd"), digest},
+                      {QStringLiteral("UserId"), digest},
+                      {QStringLiteral("Dateup"), Clock::today()}};
     db::RowReplacement rep;
     rep.table = &table(QStringLiteral("SUPwdM"));
     rep.variant = db::Replace::MarkFInsert;
-    rep.rows = {{QStringLiteral("T"), QStringLiteral("RR1"), 1, QStringLiteral("SYSTEM"), digest, digest, Clock::today()}};
+    rep.rows = {row.inColumnOrder(*rep.table)};
     db::SaveTransaction tx(open, {QStringLiteral("SUPwdM")});
     db::replaceRows(open, rep);
     tx.commit();

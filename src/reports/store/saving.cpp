@@ -2,7 +2,7 @@
 
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
-#include "common/db/rows.h"
+#include "common/db/namedrow.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "reports/store/storedrows.h"
@@ -21,16 +21,25 @@ bool nameStored(db::Connection& c, const QString& name)
     return !rs.eof() && rs.number(0) > 0;
 }
 
-QStringList rowTexts(const db::Recordset& rs)
+// The current rows of a name in ReportM or ReportD, every column read by its
+// name, in `order`.
+QList<db::Row> currentRows(db::Connection& c, const QString& table, const QString& name, const QString& order)
 {
-    QStringList rows;
-    for (const QVariantList& row : rs.rows()) {
+    return db::readRows(c, schema::table(table), QStringLiteral("Active = 'T' and %1 order by %2").arg(SameName, order),
+                        {name});
+}
+
+// Each row as one text, its values in the table's column order.
+QStringList rowTexts(const QList<db::Row>& rows)
+{
+    QStringList texts;
+    for (const db::Row& row : rows) {
         QStringList values;
-        for (const QVariant& v : row)
+        for (const auto& [column, v] : row.values())
             values << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
-        rows << values.join(QLatin1Char('|'));
+        texts << values.join(QLatin1Char('|'));
     }
-    return rows;
+    return texts;
 }
 
 // The versions in the refusal's words: when each was saved, as far as the
@@ -57,17 +66,12 @@ StoredVersion storedVersion(db::Connection& c, const QString& name)
 {
     StoredVersion v;
     v.name = name;
-    const db::Recordset master = c.execute(
-        QStringLiteral("select * from ReportM where Active = 'T' and ") + SameName +
-            QStringLiteral(" order by Section, Code, Icode"),
-        {name});
-    const db::Recordset details = c.execute(
-        QStringLiteral("select * from ReportD where Active = 'T' and ") + SameName +
-            QStringLiteral(" order by FldName, Sl, Times, Code, ICode, RFCode, Detail"),
-        {name});
+    const QList<db::Row> master = currentRows(c, QStringLiteral("ReportM"), name, QStringLiteral("Section, Code, Icode"));
+    const QList<db::Row> details = currentRows(c, QStringLiteral("ReportD"), name,
+                                               QStringLiteral("FldName, Sl, Times, Code, ICode, RFCode, Detail"));
     v.rows = rowTexts(master) + rowTexts(details);
-    if (!master.eof())
-        v.savedAt = master.textOr(1);
+    if (!master.isEmpty())
+        v.savedAt = rt::trimBlanks(rt::valueText(master.first().value(QStringLiteral("Code"))));
     return v;
 }
 
@@ -83,12 +87,12 @@ namespace {
 // opened or written.
 struct Version {
     std::vector<StoredRow> rows;
-    QStringList master;
+    db::Row master;
 };
 
 Version checkedVersion(const ReportDefinition& def)
 {
-    Version v{definitionRows(def), reportMValues(def)};
+    Version v{definitionRows(def), reportMRow(def)};
     checkWidths(v.rows, v.master);
     return v;
 }
@@ -116,11 +120,19 @@ SaveOutcome writeVersion(db::Connection& c, const ReportDefinition& def, const V
     c.execute(QStringLiteral("update ReportM set Active = 'F' where ") + SameName, {def.FreportName});
     for (const StoredRow& r : version.rows)
         db::insertRow(c, tableD,
-                      {QStringLiteral("S"), QStringLiteral("REC"), icode, 1, def.FreportName, r.sl, r.times, r.key,
-                       r.detail});
-    QVariantList m{QStringLiteral("S"), saveTimeText(), icode};
-    for (const QString& v : version.master)
-        m << v;
+                      {{QStringLiteral("Active"), QStringLiteral("S")},
+                       {QStringLiteral("Code"), QStringLiteral("REC")},
+                       {QStringLiteral("ICode"), icode},
+                       {QStringLiteral("RFCode"), 1},
+                       {QStringLiteral("Name"), def.FreportName},
+                       {QStringLiteral("Sl"), r.sl},
+                       {QStringLiteral("Times"), r.times},
+                       {QStringLiteral("FldName"), r.key},
+                       {QStringLiteral("Detail"), r.detail}});
+    db::Row m = version.master;
+    m.set(QStringLiteral("Active"), QStringLiteral("S"))
+        .set(QStringLiteral("Code"), saveTimeText())
+        .set(QStringLiteral("Icode"), icode);
     db::insertRow(c, tableM, m);
     c.execute(QStringLiteral("update ReportD set Active = 'T' where Active = 'S'"));
     c.execute(QStringLiteral("update ReportM set Active = 'T' where Active = 'S'"));

@@ -6,6 +6,7 @@
 #include "common/db/transaction.h"
 #include "reports/store/outputfile.h"
 #include "reports/store/storedrows.h"
+#include "schema/tables.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -40,9 +41,13 @@ QStringList scriptLines(const ReportDefinition& def, int icode, const QString& t
         lines << QStringLiteral("insert into reportD values ('S','REC', ") + code + QStringLiteral(",1,'") + name +
                      QStringLiteral("',") + QString::number(r.sl) + QLatin1Char(',') + QString::number(r.times) +
                      QStringLiteral(",'") + r.key + QStringLiteral("','") + literal(r.detail) + QStringLiteral("')");
+    // The script's inserts name no columns, as exported scripts always
+    // have: ReportM's values stand in its column order.
+    const db::Row master = reportMRow(def);
     QStringList values;
-    for (const QString& v : reportMValues(def))
-        values << literal(v);
+    for (const db::ColumnDef& col : schema::table(QStringLiteral("ReportM")).columns)
+        if (master.has(col.name))
+            values << literal(master.value(col.name).toString());
     lines << QStringLiteral("insert into ReportM values ('S', '") + literal(time) + QStringLiteral("', ") + code +
                  QStringLiteral(", '") + values.join(QStringLiteral("','")) + QStringLiteral("') ");
     lines << QStringLiteral("update reportd set active = 'T' where active = 'S'")

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <span>
+#include <utility>
 
 namespace reports {
 
@@ -141,16 +142,16 @@ const QHash<QString, Apply>& loaders()
     return table;
 }
 
-// The fields of ReportM columns 4 to 42, named as the definition names them
-// (for the message that refuses a value too long).
-const QStringList& reportMFieldNames()
+// A ReportM column as the definition names it (for the message that
+// refuses a value too long); a column the designer does not name keeps its own.
+QString reportMFieldName(const QString& column)
 {
-    static const QStringList names = {
-        QStringLiteral("FSection"), QStringLiteral("FreportName"), QStringLiteral("TDB"), QStringLiteral("Pwd"),
-        QStringLiteral("Q1"), QStringLiteral("SLNo"), QStringLiteral("Q2"), QStringLiteral("TLineSpacing"),
-        QStringLiteral("TPageLength"), QStringLiteral("TPageWidth"), QStringLiteral("TopMargin"),
-        QStringLiteral("BottomMargin"), QStringLiteral("SuPwd")};
-    return names;
+    static const std::pair<const char*, const char*> fields[] = {
+        {"Section", "FSection"}, {"Name", "FreportName"}, {"DBName", "TDB"}, {"pwd", "Pwd"}, {"SUPwd", "SuPwd"}};
+    for (const auto& [col, field] : fields)
+        if (column.compare(QLatin1String(col), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(field);
+    return column;
 }
 
 db::DbError tooLong(const QString& field, int width, qsizetype given)
@@ -210,20 +211,48 @@ std::vector<StoredRow> definitionRows(const ReportDefinition& def)
     return rows;
 }
 
-QStringList reportMValues(const ReportDefinition& d)
+db::Row reportMRow(const ReportDefinition& d)
 {
     const auto fixed = [](const char* s) { return QString::fromLatin1(s); };
-    return {d.FSection, d.FreportName, d.TDB, password::storedForm(d.Pwd),
-            d.Q1.left(ReportMQueryWidth), switchText(d.SLNo), d.Q2.left(ReportMQueryWidth),
-            d.TLineSpacing, d.TPageLength, d.TPageWidth, d.TopMargin, d.BottomMargin,
-            password::storedForm(d.SuPwd),
-            switchText(d.DispReportName), switchText(d.DispPageDate), switchText(d.CGroupDisplay),
-            switchText(d.SLGrp), switchText(d.CPageHeader), switchText(d.CGrpHeader),
-            switchText(d.CAllData), switchText(d.CEndofPage), switchText(d.CFinalLine),
-            fixed("L1"), fixed("L2"), fixed("L3"), fixed("L4"), fixed("L5"), fixed("L6"),
-            switchText(d.CDataRow), switchText(d.Check1), switchText(d.Check2), switchText(d.Check3),
-            fixed("T1"), fixed("T2"), fixed("T3"), switchText(d.Check4), switchText(d.Check5),
-            fixed("T4"), fixed("T5")};
+    return {{QStringLiteral("Section"), d.FSection},
+            {QStringLiteral("Name"), d.FreportName},
+            {QStringLiteral("DBName"), d.TDB},
+            {QStringLiteral("pwd"), password::storedForm(d.Pwd)},
+            {QStringLiteral("Q1"), d.Q1.left(ReportMQueryWidth)},
+            {QStringLiteral("SLNo"), switchText(d.SLNo)},
+            {QStringLiteral("Q2"), d.Q2.left(ReportMQueryWidth)},
+            {QStringLiteral("TLineSpacing"), d.TLineSpacing},
+            {QStringLiteral("TPageLength"), d.TPageLength},
+            {QStringLiteral("TPageWidth"), d.TPageWidth},
+            {QStringLiteral("TopMargin"), d.TopMargin},
+            {QStringLiteral("BottomMargin"), d.BottomMargin},
+            {QStringLiteral("SUPwd"), password::storedForm(d.SuPwd)},
+            {QStringLiteral("DispReportName"), switchText(d.DispReportName)},
+            {QStringLiteral("DispPageDate"), switchText(d.DispPageDate)},
+            {QStringLiteral("CGroupDisplay"), switchText(d.CGroupDisplay)},
+            {QStringLiteral("SLGrp"), switchText(d.SLGrp)},
+            {QStringLiteral("CPageHeader"), switchText(d.CPageHeader)},
+            {QStringLiteral("CGrpHEader"), switchText(d.CGrpHeader)},
+            {QStringLiteral("CAllData"), switchText(d.CAllData)},
+            {QStringLiteral("CEndofPage"), switchText(d.CEndofPage)},
+            {QStringLiteral("CFinalLine"), switchText(d.CFinalLine)},
+            {QStringLiteral("L1"), fixed("L1")},
+            {QStringLiteral("L2"), fixed("L2")},
+            {QStringLiteral("L3"), fixed("L3")},
+            {QStringLiteral("L4"), fixed("L4")},
+            {QStringLiteral("L5"), fixed("L5")},
+            {QStringLiteral("L6"), fixed("L6")},
+            {QStringLiteral("CDataRow"), switchText(d.CDataRow)},
+            {QStringLiteral("Check1"), switchText(d.Check1)},
+            {QStringLiteral("Check2"), switchText(d.Check2)},
+            {QStringLiteral("Check3"), switchText(d.Check3)},
+            {QStringLiteral("Text1"), fixed("T1")},
+            {QStringLiteral("Text2"), fixed("T2")},
+            {QStringLiteral("Text3"), fixed("T3")},
+            {QStringLiteral("Check4"), switchText(d.Check4)},
+            {QStringLiteral("Check5"), switchText(d.Check5)},
+            {QStringLiteral("Text4"), fixed("T4")},
+            {QStringLiteral("Text5"), fixed("T5")}};
 }
 
 QString saveTimeText() { return rt::timeText(Clock::time()); }
@@ -239,14 +268,14 @@ int highestIcode(db::Connection& c)
     return int(v);
 }
 
-void checkWidths(const std::vector<StoredRow>& rows, const QStringList& reportM)
+void checkWidths(const std::vector<StoredRow>& rows, const db::Row& reportM)
 {
     const db::TableDef& m = schema::table(QStringLiteral("ReportM"));
-    for (int i = 0; i < reportM.size(); ++i) {
-        const db::ColumnDef& col = m.columns[size_t(i + 3)];
-        if (col.type == db::ColumnType::Char && reportM[i].size() > col.width)
-            throw tooLong(i < reportMFieldNames().size() ? reportMFieldNames()[i] : col.name, col.width,
-                          reportM[i].size());
+    for (const auto& [column, value] : reportM.values()) {
+        const db::ColumnDef& col = m.column(column);
+        const qsizetype given = value.toString().size();
+        if (col.type == db::ColumnType::Char && given > col.width)
+            throw tooLong(reportMFieldName(col.name), col.width, given);
     }
     for (const StoredRow& r : rows) {
         if (r.detail.size() <= DetailWidth)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/db/namedrow.h"
 #include "reports/store/reportdefinition.h"
 
 #include <QString>
@@ -42,10 +43,10 @@ QStringList queryPieces(const QString& query);
 // Sample values (f2) longer than the column are cut to it.
 std::vector<StoredRow> definitionRows(const ReportDefinition& def);
 
-// The values of columns 4 to 42 of the version's ReportM row (Section to
-// Text5), with the passwords in their stored form and the queries cut to
-// the width of their columns.
-QStringList reportMValues(const ReportDefinition& def);
+// The version's ReportM row, every column but the three its save stamps
+// (Active, Code and Icode), with the passwords in their stored form and the
+// queries cut to the width of their columns.
+db::Row reportMRow(const ReportDefinition& def);
 
 // The time of day written into ReportM.Code.
 QString saveTimeText();
@@ -56,7 +57,7 @@ int highestIcode(db::Connection& c);
 
 // Refuses, before anything is written, a value longer than its column,
 // throwing db::DbError with a text that names the field.
-void checkWidths(const std::vector<StoredRow>& rows, const QStringList& reportM);
+void checkWidths(const std::vector<StoredRow>& rows, const db::Row& reportM);
 
 // Applies one ReportD row to a definition as the loader does; a key that is
 // none of the stored keys is passed over. Returns whether the key was known.

@@ -1,0 +1,133 @@
+// A row by its columns' names, on both engines: one that names a column its
+// table lacks, or leaves one of the table's columns unset, is refused with
+// the column's name before any statement runs; one that fits lands in the
+// columns it names, whatever order it set them in.
+#include "support/peopletable.h"
+#include "support/testdb.h"
+
+#include "common/db/dataenv.h"
+#include "common/db/dberror.h"
+#include "common/db/namedrow.h"
+
+#include <QDate>
+
+#include <utility>
+#include <vector>
+
+using tst::People;
+
+namespace {
+
+using Value = std::pair<QString, QVariant>;
+
+// A value for every column of People, in the table's order.
+const std::vector<Value>& person()
+{
+    static const std::vector<Value> values{{QStringLiteral("Active"), QStringLiteral("T")},
+                                           {QStringLiteral("Code"), QStringLiteral("NR")},
+                                           {QStringLiteral("ICode"), 7},
+                                           {QStringLiteral("Name"), QStringLiteral("Asha Menon")},
+                                           {QStringLiteral("Amount"), 2.5},
+                                           {QStringLiteral("DateUp"), QDate(2026, 3, 4)}};
+    return values;
+}
+
+db::Row rowOf(const std::vector<Value>& values)
+{
+    db::Row row;
+    for (const auto& [column, value] : values)
+        row.set(column, value);
+    return row;
+}
+
+std::vector<Value> personWith(const Value& extra)
+{
+    std::vector<Value> values = person();
+    values.insert(values.begin() + 2, extra);
+    return values;
+}
+
+std::vector<Value> personWithout(const QString& column)
+{
+    std::vector<Value> values;
+    for (const Value& v : person())
+        if (v.first != column)
+            values.push_back(v);
+    return values;
+}
+
+class NamedRow : public tst::PeopleTest {};
+
+TEST_P(NamedRow, ARowThatDoesNotFitItsTableIsRefusedNamingTheColumnBeforeAnyStatement)
+{
+    struct Case {
+        const char* what;
+        std::vector<Value> values;
+        QString column;
+    };
+    const Case cases[] = {
+        {"a column People lacks", personWith({QStringLiteral("Ward"), QStringLiteral("ICU")}), QStringLiteral("Ward")},
+        {"a column in the middle left unset", personWithout(QStringLiteral("Amount")), QStringLiteral("Amount")},
+        {"the last column left unset", personWithout(QStringLiteral("DateUp")), QStringLiteral("DateUp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const db::Row row = rowOf(c.values);
+        // R stays closed: a statement tried on it would fail as one run on a
+        // closed connection (3704), not as the row's refusal.
+        ASSERT_FALSE(R().isOpen());
+        for (const auto& write : {+[](const db::Row& r) { db::checkRow(People, r); },
+                                  +[](const db::Row& r) { db::insertRow(db::D().R(), People, r); }}) {
+            try {
+                write(row);
+                ADD_FAILURE() << "the row was not refused";
+            } catch (const db::DbError& e) {
+                EXPECT_EQ(e.number(), db::errors::BadArgument);
+                EXPECT_TRUE(e.description().contains(c.column)) << e.description().toStdString();
+            }
+        }
+    }
+    db::OpenScope r(R());
+    EXPECT_EQ(r->execute(QStringLiteral("select count(*) from People")).number(0), 0);
+}
+
+TEST_P(NamedRow, ARowLandsInTheColumnsItNamesWhateverOrderItSetThemIn)
+{
+    struct Case {
+        const char* order;
+        std::vector<int> columns;  // places in person()
+    };
+    const Case cases[] = {
+        {"the table's order", {0, 1, 2, 3, 4, 5}},
+        {"reversed", {5, 4, 3, 2, 1, 0}},
+        {"mixed", {3, 0, 5, 2, 4, 1}},
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        db::Row row;
+        for (int column : cases[i].columns)
+            row.set(person()[size_t(column)].first, person()[size_t(column)].second);
+        // Each case's row told apart by its number and name.
+        row.set(QStringLiteral("ICode"), i + 1);
+        row.set(QStringLiteral("Name"), QString::fromLatin1(cases[i].order));
+        db::OpenScope r(R());
+        db::insertRow(*r, People, row);
+    }
+
+    db::OpenScope r(R());
+    db::Recordset rs =
+        r->execute(QStringLiteral("select ICode, Name, Active, Code, Amount, DateUp from People order by ICode"));
+    ASSERT_EQ(rs.rowCount(), int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i, rs.next()) {
+        SCOPED_TRACE(cases[i].order);
+        EXPECT_EQ(rs.number(0), i + 1);
+        EXPECT_EQ(rs.text(1), QString::fromLatin1(cases[i].order));
+        EXPECT_EQ(rs.text(2), QStringLiteral("T"));
+        EXPECT_EQ(rs.text(3), QStringLiteral("NR"));
+        EXPECT_EQ(rs.number(4), 2.5);
+        EXPECT_EQ(rs.date(5), QDate(2026, 3, 4));
+    }
+}
+
+TEST_ON_BOTH_ENGINES(NamedRow);
+
+}  // namespace
