@@ -40,11 +40,16 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
     const std::optional<registration::PatientRow> patient = registration::currentPatient(c, s.patient);
     if (!patient)
         throw PrescriptionRefused(QStringLiteral("Patient Not Found"));
-    if (patient->name != s.name.trimmed())
-        throw PrescriptionRefused(db::changedElsewhereText(
-            QStringLiteral("the registration of patient %1").arg(s.patient),
-            {db::changeText(QStringLiteral("the name"), s.name.trimmed(), patient->name)},
-            QStringLiteral("press Enter in the patient number to load the patient again")));
+    // The prescription carries the name the screen showed.
+    registration::PatientRow shown;
+    shown.icode = s.patient;
+    shown.name = s.name.trimmed();
+    try {
+        registration::requirePatientAsShown(c, shown, {QStringLiteral("Name")},
+                                            QStringLiteral("press Enter in the patient number to load the patient again"));
+    } catch (const db::ChangedElsewhere& e) {
+        throw PrescriptionRefused(e.message());
+    }
     if (!revision && chunks.isEmpty())
         return 0;
 
@@ -98,7 +103,7 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
         r.where = QStringLiteral("icode = ?");
         r.whereParams = {number};
         for (const db::Row& row : rows)
-            r.rows.push_back(row.inColumnOrder(table));
+            r.rows.push_back(row);
         db::replaceRows(c, r);
     } else {
         // A new number has no current rows to retire.

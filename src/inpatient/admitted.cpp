@@ -1,9 +1,11 @@
 #include "inpatient/admitted.h"
 
 #include "common/db/asshown.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "registration/admission.h"
+#include "schema/tables.h"
 
 namespace inpatient {
 
@@ -55,18 +57,23 @@ void requireStayAsShown(db::Connection& c, int patient, const ShownStay& shown)
 {
     if (shown.stay <= 0)
         return;
-    const std::optional<registration::OpenAdmission> now = registration::openAdmission(c, patient);
-    if (registration::stillAdmitted(c, patient, shown.stay) && now && now->ward == rt::trimBlanks(shown.ward) &&
-        now->bedNo == rt::trimBlanks(shown.bedNo))
-        return;
-    const auto where = [](int stay, const QString& ward, const QString& bedNo) {
-        return QStringLiteral("%1 bed %2 (stay %3)").arg(rt::trimBlanks(ward), rt::trimBlanks(bedNo)).arg(stay);
+    db::NamedRecord r;
+    r.table = &schema::table(QStringLiteral("IPPatientD"));
+    r.where = QStringLiteral("Status = 'ADMITTED' and RFIcode = ?");
+    r.whereParams = {patient};
+    r.order = QStringLiteral("ICode");
+    // The stay is one thing to the clerk: its ward, bed and number together.
+    r.rules.compared = {QStringLiteral("ICode"), QStringLiteral("Ward"), QStringLiteral("Bedno")};
+    r.rules.nameOf = [](const db::Row&) { return QStringLiteral("the stay"); };
+    r.rules.valueOf = [](const db::Row& row) {
+        return QStringLiteral("%1 bed %2 (stay %3)")
+            .arg(db::cellText(row.value(QStringLiteral("Ward"))), db::cellText(row.value(QStringLiteral("Bedno"))),
+                 db::cellText(row.value(QStringLiteral("ICode"))));
     };
-    throw db::ChangedElsewhere(
-        QStringLiteral("the stay of patient %1").arg(patient),
-        {db::changeText(QStringLiteral("the stay"), where(shown.stay, shown.ward, shown.bedNo),
-                        now ? where(now->stay, now->ward, now->bedNo) : QString())},
-        QStringLiteral("press Enter in the Patient ID to load the patient again"));
+    r.shown = {{QStringLiteral("ICode"), shown.stay}, {QStringLiteral("Ward"), shown.ward}, {QStringLiteral("Bedno"), shown.bedNo}};
+    r.what = QStringLiteral("the stay of patient %1").arg(patient);
+    r.reload = QStringLiteral("press Enter in the Patient ID to load the patient again");
+    db::requireAsShown(c, r);
 }
 
 std::optional<OpenEpisode> openEpisode(db::Connection& c, int patient)

@@ -2,6 +2,7 @@
 
 #include "common/db/namedrow.h"
 #include "common/db/names.h"
+#include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
@@ -23,13 +24,39 @@ const QString BedTaken = QStringLiteral("Bed already Occupied. Select another Be
 const QString PickBedAgain = QStringLiteral("pick the bed again from the refreshed list");
 
 // What the form shows of the patient's register row, and reads from it.
-// The charge boxes as the bed refresh fills them: "0" where the category has no row of the bed.
-db::Shown ratesShown(const std::optional<BedRates>& r)
+// The charge boxes as the bed refresh fills them: 0 where the category has
+// no row of the bed.
+db::Row ratesRow(const std::optional<BedRates>& r)
 {
-    const auto amount = [&](double BedRates::*field) { return r ? rt::plainNumber((*r).*field) : QStringLiteral("0"); };
-    return {{QStringLiteral("the bed charges"), amount(&BedRates::charges)},
-            {QStringLiteral("the nursing charges"), amount(&BedRates::nCharges)},
-            {QStringLiteral("the other charges"), amount(&BedRates::others)}};
+    const BedRates rates = r.value_or(BedRates{});
+    return {{QStringLiteral("Charges"), rates.charges},
+            {QStringLiteral("NCharges"), rates.nCharges},
+            {QStringLiteral("Others"), rates.others}};
+}
+
+// The bed's rates in the category must still be those the charge boxes
+// show: the stay is charged at them.
+void requireRatesAsShown(db::Connection& c, const Admission& a, const QString& beds)
+{
+    db::NamedRecord r;
+    r.table = &schema::table(QStringLiteral("BedM"));
+    r.where = QStringLiteral("trim(Company) = ? and trim(Ward) = ? and trim(bedNo) = ?");
+    r.whereParams = {rt::trimBlanks(a.company), rt::trimBlanks(a.ward), rt::trimBlanks(a.bedNo)};
+    r.rules.compared = {QStringLiteral("Charges"), QStringLiteral("NCharges"), QStringLiteral("Others")};
+    r.rules.captions = {{QStringLiteral("charges"), QStringLiteral("the bed charges")},
+                        {QStringLiteral("ncharges"), QStringLiteral("the nursing charges")},
+                        {QStringLiteral("others"), QStringLiteral("the other charges")}};
+    r.shown = ratesRow(a.shownRates);
+    r.none = ratesRow(std::nullopt);
+    // A rate stored empty shows as 0.
+    r.shownAs = [](db::Row& row) {
+        for (const auto& [column, value] : row.values())
+            if (value.isNull())
+                row.set(column, 0.0);
+    };
+    r.what = beds;
+    r.reload = PickBedAgain;
+    db::requireAsShown(c, r);
 }
 
 // The patient's stays as they stand, current rows only, oldest first.
@@ -150,7 +177,7 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     const std::optional<BedRates> rates = bedRates(c, a.company, a.ward, a.bedNo);
     if (a.ratesShown) {
         try {
-            db::requireAsShown(beds, ratesShown(a.shownRates), ratesShown(rates), PickBedAgain);
+            requireRatesAsShown(c, a, beds);
         } catch (const db::ChangedElsewhere& e) {
             throw BedChanged(e);
         }

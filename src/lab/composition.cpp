@@ -4,8 +4,7 @@
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
 #include "common/db/names.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
+#include "common/db/shownsave.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "masters/tariffs.h"
@@ -24,23 +23,34 @@ QStringList namesFrom(const QString& sql)
     return db::firstColumn(r->execute(sql));
 }
 
-// A list by position, as mergeChanges takes it: keys that sort as numbers,
-// each row as the words that name it in a message, a blank row empty.
-QString keyOf(int position)
+// A charge's list is a column of numbered rows (the report prints them in
+// that order); a row keeps its number, a blank one included, so each row is
+// told apart by it. The message names the row and its values.
+const QStringList Compared{QStringLiteral("Type"), QStringLiteral("Name"), QStringLiteral("LabType"),
+                           QStringLiteral("NormalValue"), QStringLiteral("NormalResult")};
+
+db::ListRules compositionRules()
 {
-    return QStringLiteral("%1").arg(position, 5, 10, QLatin1Char('0'));
+    db::ListRules rules;
+    rules.key = {QStringLiteral("priority")};
+    rules.compared = Compared;
+    rules.nameOf = [](const db::Row& r) {
+        return QStringLiteral("the test in row %1").arg(db::cellText(r.value(QStringLiteral("priority"))));
+    };
+    rules.valueOf = [](const db::Row& r) {
+        QStringList cells;
+        for (const QString& c : Compared)
+            cells << db::cellText(r.value(c));
+        return cells.join(QString()).isEmpty() ? QString() : cells.join(QStringLiteral(" / "));
+    };
+    return rules;
 }
 
-db::Keyed keyed(const std::vector<CompositionRow>& rows)
+db::Row shownRow(int priority, const CompositionRow& r)
 {
-    db::Keyed k;
-    int p = 0;
-    for (const CompositionRow& r : rows) {
-        const QStringList cells{rt::trimBlanks(r.type), rt::trimBlanks(r.name), rt::trimBlanks(r.labType),
-                                rt::trimBlanks(r.normalValue), rt::trimBlanks(r.normalResult)};
-        k.insert(keyOf(++p), cells.join(QString()).isEmpty() ? QStringLiteral("") : cells.join(QStringLiteral(" / ")));
-    }
-    return k;
+    return {{QStringLiteral("priority"), priority},       {QStringLiteral("Type"), r.type},
+            {QStringLiteral("Name"), r.name},             {QStringLiteral("LabType"), r.labType},
+            {QStringLiteral("NormalValue"), r.normalValue}, {QStringLiteral("NormalResult"), r.normalResult}};
 }
 
 }  // namespace
@@ -80,51 +90,43 @@ void saveComposition(db::Connection& c, const QString& charge, const std::vector
     const db::TableDef& table = schema::table(QStringLiteral("LabGroupM"));
     const QDate today = Clock::today();
     const QString time = rt::timeText(Clock::time());
-    const db::Keyed shown = keyed(loaded);
-    // A blank row that the grid holds below the loaded list is where the
-    // next test may go, not a change: it gives way to a test that another
-    // desk put there.
-    db::Keyed edited = keyed(rows);
-    for (int p = int(loaded.size()) + 1; p <= int(rows.size()); ++p)
-        if (edited.value(keyOf(p)).isEmpty())
-            edited.remove(keyOf(p));
-
-    db::SaveTransaction tx(c, {table.name});
-    const std::vector<CompositionRow> stored = loadComposition(c, charge);
-    const db::Keyed now = keyed(stored);
-    const db::Keyed merged = db::mergeChanges(
-        QStringLiteral("the test list of %1").arg(rt::trimBlanks(charge)), shown, edited, now,
-        QStringLiteral("choose the charge again in Charged as to load its list"),
-        [](const QString& key) { return QStringLiteral("the test in row %1").arg(key.toInt()); });
-    const QStringList mine = db::changedKeys(shown, edited);
-
-    db::RowReplacement rep;
-    rep.table = &table;
-    rep.variant = db::Replace::MarkFInsert;
-    rep.where = QStringLiteral("trim(Charge) = ?");
-    rep.whereParams = {rt::trimBlanks(charge)};
-    const int last = std::max(int(rows.size()), merged.isEmpty() ? 0 : merged.lastKey().toInt());
-    for (int p = 1; p <= last; ++p) {
-        const QString key = keyOf(p);
-        const bool inGrid = p <= int(rows.size());
-        // The grid's own row where this user changed it or where it still
-        // stands as loaded; the row as stored now where another desk changed
-        // or added it; a blank one where the list has none, so that the
-        // priorities run 1..n without a gap.
-        CompositionRow row;
-        if (mine.contains(key) && edited.contains(key))
-            row = rows[p - 1];
-        else if (merged.contains(key) && !(inGrid && shown.contains(key) && shown.value(key) == now.value(key)))
-            row = stored[p - 1];
-        else if (inGrid)
-            row = rows[p - 1];
-        rep.rows << QVariantList{QStringLiteral("T"), QStringLiteral("Zem"), p,          row.labType,
-                                 row.type,            charge,               row.name,   row.name,
-                                 row.normalValue,     row.normalResult,     p,          Session::userId(),
-                                 today,               time};
-    }
-    db::replaceRows(c, rep);
-    tx.commit();
+    const QString name = rt::trimBlanks(charge);
+    db::ShownSave save{.table = &table,
+                       .variant = db::Replace::MarkFInsert,
+                       .where = QStringLiteral("trim(Charge) = ?"),
+                       .whereParams = {name},
+                       .rules = compositionRules(),
+                       .what = QStringLiteral("the test list of %1").arg(name),
+                       .reload = QStringLiteral("choose the charge again in Charged as to load its list")};
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        save.shown << db::ShownRow{shownRow(int(i) + 1, loaded[i])};
+    // The blank rows the grid holds below the loaded list are where the
+    // next test may go, not stored rows: one left blank gives way to a test
+    // that another desk put there.
+    for (std::size_t i = loaded.size(); i < rows.size(); ++i)
+        save.shown << db::ShownRow{shownRow(int(i) + 1, {}), false};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        save.edited << db::EditedRow{shownRow(int(i) + 1, rows[i]), int(i)};
+    // The rows run 1..n without a gap, each stamped by this save.
+    save.complete = [&](db::Row& row, const db::MergedRow&, int position) {
+        const int p = position + 1;
+        const QString test = row.value(QStringLiteral("Name")).toString();
+        row = db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
+                      {QStringLiteral("Code"), QStringLiteral("Zem")},
+                      {QStringLiteral("ICode"), p},
+                      {QStringLiteral("LabType"), row.value(QStringLiteral("LabType"))},
+                      {QStringLiteral("Type"), row.value(QStringLiteral("Type"))},
+                      {QStringLiteral("Charge"), charge},
+                      {QStringLiteral("Test"), test},
+                      {QStringLiteral("Name"), test},
+                      {QStringLiteral("NormalValue"), row.value(QStringLiteral("NormalValue"))},
+                      {QStringLiteral("NormalResult"), row.value(QStringLiteral("NormalResult"))},
+                      {QStringLiteral("priority"), p},
+                      {QStringLiteral("UserId"), Session::userId()},
+                      {QStringLiteral("Dateup"), today},
+                      {QStringLiteral("TimeUP"), time}};
+    };
+    db::saveAsShown(c, save);
 }
 
 std::vector<ComponentTest> componentTests(const QString& charge)

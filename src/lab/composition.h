@@ -44,11 +44,11 @@ std::vector<CompositionRow> loadComposition(db::Connection& c, const QString& ch
 // Replaces the charge's current list, in one transaction on the open
 // connection: the old list stays current if anything fails. `loaded` is
 // the list as the screen loaded it (empty when it loaded none), `rows` the
-// grid's rows; row i is priority i + 1. The list written is the charge's
-// list as it stands now with the rows this screen changed laid over it, by
-// position, blank rows included; a position that another desk changed
-// differently since the load refuses the save (db::ChangedElsewhere,
-// nothing written).
+// grid's rows; row i is priority i + 1, each row told apart by its number.
+// The list written is the charge's list as it stands now with the values
+// this screen changed laid over it, blank rows included; a value that
+// another desk changed differently since the load refuses the save
+// (db::ChangedElsewhere, nothing written).
 void saveComposition(db::Connection& c, const QString& charge, const std::vector<CompositionRow>& loaded,
                      const std::vector<CompositionRow>& rows);
 

@@ -178,7 +178,7 @@ int saveReport(db::Connection& c, const ReportEntry& e)
             rep.where = QStringLiteral("ICode = ?");
             rep.whereParams = {corrected};
             for (const db::Row& row : rows)
-                rep.rows << row.inColumnOrder(table);
+                rep.rows << row;
             db::replaceRows(c, rep);
         };
         replace(results, lines);

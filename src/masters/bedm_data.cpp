@@ -175,15 +175,24 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
     save.before = [&](db::Connection& conn) {
         if (!shown)
             return;
-        db::Recordset pair = conn.execute(QStringLiteral("select NoofBeds from WardM where Active = 'T' "
-                                                         "and trim(Company) = ? and trim(Name) = ? order by ICode"),
-                                          {category, ward});
-        if (!pair.rowCount())
-            throw db::ChangedElsewhere(save.what, {db::changeText(QStringLiteral("the ward"), ward, {})}, save.reload);
-        const QString count = pair.textOr(0, QStringLiteral("0"));
-        if (count != shown->bedCount)
-            throw db::ChangedElsewhere(save.what, {db::changeText(QStringLiteral("Total Beds"), shown->bedCount, count)},
-                                       save.reload);
+        db::NamedRecord pair;
+        pair.table = &schema::table(QStringLiteral("WardM"));
+        pair.where = QStringLiteral("trim(Company) = ? and trim(Name) = ?");
+        pair.whereParams = {category, ward};
+        pair.order = QStringLiteral("ICode");
+        pair.rules.compared = {QStringLiteral("NoofBeds")};
+        pair.rules.captions = {{QStringLiteral("noofbeds"), QStringLiteral("Total Beds")}};
+        pair.rules.nameOf = [](const db::Row&) { return QStringLiteral("the ward"); };
+        pair.rules.valueOf = [&](const db::Row&) { return ward; };
+        pair.shown = {{QStringLiteral("NoofBeds"), shown->bedCount}};
+        // A count stored empty shows as 0.
+        pair.shownAs = [](db::Row& r) {
+            if (r.value(QStringLiteral("NoofBeds")).isNull())
+                r.set(QStringLiteral("NoofBeds"), 0);
+        };
+        pair.what = save.what;
+        pair.reload = save.reload;
+        db::requireAsShown(conn, pair);
     };
 
     // The occupants of this pair's beds, and of the ward's beds in any

@@ -169,7 +169,10 @@ void addLookupName(db::Connection& c, Lookup which, const QString& name)
     rep.variant = db::Replace::MarkMInsertKeepM;
     rep.where = QStringLiteral("Name = ?");
     rep.whereParams = {name};
-    rep.rows = {{QStringLiteral("T"), QStringLiteral("INS"), 1, name}};
+    rep.rows = {db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
+                        {QStringLiteral("Code"), QStringLiteral("INS")},
+                        {QStringLiteral("ICode"), 1},
+                        {QStringLiteral("Name"), name}}};
     db::SaveTransaction tx(c, {rep.table->name});
     db::replaceRows(c, rep);
     tx.commit();

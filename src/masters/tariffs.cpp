@@ -19,19 +19,20 @@ namespace masters::tariffs {
 namespace {
 
 constexpr int NameWidth = 40;
-// Pairs retired by one statement, so that its bound values stay well inside
-// every engine's limit.
-constexpr int PairsPerStatement = 100;
 
 Entry entryOf(const db::Recordset& rs, int printField, int rateField)
 {
     return {rt::trimBlanks(rs.textOr(printField)), rs.isNull(rateField) ? 0.0 : rs.number(rateField)};
 }
 
-QVariantList newRow(const QString& name, const Line& l, const QString& user, const QDate& today)
+db::Row newRow(const QString& name, const Line& l, const QString& user, const QDate& today)
 {
     // A rate is a unit price, not an amount: it keeps the number typed.
-    return {QStringLiteral("T"), QStringLiteral("INS"), 1, l.category, l.ward, name, l.printName, l.rate, user, today};
+    return {{QStringLiteral("Active"), QStringLiteral("T")}, {QStringLiteral("Code"), QStringLiteral("INS")},
+            {QStringLiteral("ICode"), 1},                    {QStringLiteral("Company"), l.category},
+            {QStringLiteral("Ward"), l.ward},                {QStringLiteral("Name"), name},
+            {QStringLiteral("PrintName"), l.printName},      {QStringLiteral("Rate"), l.rate},
+            {QStringLiteral("UserID"), user},                {QStringLiteral("DateUp"), today}};
 }
 
 using PairKey = QPair<QString, QString>;
@@ -56,21 +57,6 @@ QString valueText(const std::optional<Entry>& e)
 QString cellName(const QString& name, const QString& category, const QString& ward)
 {
     return QStringLiteral("%1 for %2 / %3").arg(rt::trimBlanks(name), category, ward);
-}
-
-// What one cell of a save does. The user changed it when `typed` is not
-// what the screen showed (`shown`; none for a name added since); another
-// workstation changed it when its row now, as the grid would show it (`empty`
-// for no row), is not what the screen showed either.
-enum class Step { Write, Keep, Refuse };
-Step stepOf(const std::optional<Entry>& shown, const Entry& typed, const std::optional<Entry>& now, const Entry& empty)
-{
-    const std::optional<Entry> nowShown = now ? asShown(*now) : shown ? std::optional<Entry>(empty) : std::nullopt;
-    if (nowShown == shown)
-        return Step::Write;  // nobody else changed it: the screen's value is the one to keep
-    if (shown && typed == *shown)
-        return Step::Keep;  // only the other workstation changed it
-    return nowShown == typed ? Step::Write : Step::Refuse;
 }
 
 template <class K>
@@ -271,70 +257,80 @@ void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line
     db::saveAsShown(c, save);
 }
 
-int saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, const QString& user, const QDate& today)
+void saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, const QString& user, const QDate& today)
 {
     const db::TableDef& table = tableDef(t);
     // Check every text before the first statement runs.
     for (const Cell& cell : cells)
         db::checkRow(table, newRow(cell.name, cell.line, user, today));
 
-    db::SaveTransaction tx(c, {table.name});
-    const QHash<Key, Entry> stored = currentRows(c, t);
+    const auto cellRow = [](const Key& k, const Entry& e) {
+        return db::Row{{QStringLiteral("Name"), k.name},        {QStringLiteral("Company"), k.category},
+                       {QStringLiteral("Ward"), k.ward},        {QStringLiteral("PrintName"), e.printName},
+                       {QStringLiteral("Rate"), e.rate}};
+    };
+    db::ShownSave save;
+    save.table = &table;
+    save.variant = db::Replace::MarkMInsertTurnMToF;
+    save.changedOnly = true;
+    // A cell is told apart by its name and pair; a cell left as the matrix
+    // showed it writes nothing, whatever its row holds now.
+    save.rules.key = {QStringLiteral("Name"), QStringLiteral("Company"), QStringLiteral("Ward")};
+    save.rules.compared = {QStringLiteral("PrintName"), QStringLiteral("Rate")};
+    save.rules.nameOf = [](const db::Row& r) {
+        return cellName(db::cellText(r.value(QStringLiteral("Name"))), db::cellText(r.value(QStringLiteral("Company"))),
+                        db::cellText(r.value(QStringLiteral("Ward"))));
+    };
+    save.rules.valueOf = [](const db::Row& r) {
+        return valueText(Entry{db::cellText(r.value(QStringLiteral("PrintName"))), r.value(QStringLiteral("Rate")).toDouble()});
+    };
+    save.what = t == Tariff::Services ? QStringLiteral("the rates of the services") : QStringLiteral("the rates of the lab tests");
+    save.reload = t == Tariff::Services ? QStringLiteral("press All Services to load them again")
+                                        : QStringLiteral("press All Tests to load them again");
+    // A stored rate with no value shows as 0.
+    save.shownAs = [](db::Row& r) {
+        if (r.value(QStringLiteral("Rate")).isNull())
+            r.set(QStringLiteral("Rate"), 0.0);
+    };
 
-    // The changed cells, grouped by name so that one statement retires many pairs.
-    QMap<QString, QList<Line>> changed;
-    QSet<Key> seen, refusedKeys;
-    QStringList refused;
+    QSet<Key> seen;
+    QStringList names;
     for (const Cell& cell : cells) {
         const Key k{rt::trimBlanks(cell.name), cell.line.category, cell.line.ward};
-        const std::optional<Entry> current = rowOf(stored, k);
-        const Entry typed{cell.line.printName, cell.line.rate};
-        // A cell with no row showed a rate of 0 and no print name.
-        const std::optional<Entry> shown =
-            cell.loaded ? std::optional<Entry>(cell.row ? asShown(*cell.row) : Entry{}) : std::nullopt;
-        const Step step = stepOf(shown, typed, current, Entry{});
-        if (step == Step::Refuse) {
-            if (!refusedKeys.contains(k))
-                refused << db::changeText(cellName(cell.name, k.category, k.ward), valueText(shown), valueText(current));
-            refusedKeys.insert(k);
-            continue;
-        }
-        // A cell equal to its row now writes nothing.
-        if (step == Step::Keep || current == typed)
-            continue;
         if (seen.contains(k))
-            continue;  // a pair shown twice is written once
+            continue;  // a pair shown twice is written once, from its first cell
         seen.insert(k);
-        changed[k.name] << cell.line;
-    }
-    if (!refused.isEmpty())
-        throw db::ChangedElsewhere(t == Tariff::Services ? QStringLiteral("the rates of the services")
-                                                         : QStringLiteral("the rates of the lab tests"),
-                                   refused,
-                                   t == Tariff::Services ? QStringLiteral("press All Services to load them again")
-                                                         : QStringLiteral("press All Tests to load them again"));
-
-    int written = 0;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
-        const QList<Line>& lines = it.value();
-        for (qsizetype from = 0; from < lines.size(); from += PairsPerStatement) {
-            db::RowReplacement rep;
-            rep.table = &table;
-            rep.variant = db::Replace::MarkMInsertTurnMToF;
-            QStringList pairs;
-            rep.whereParams << it.key();
-            for (const Line& l : lines.mid(from, PairsPerStatement)) {
-                pairs << QStringLiteral("(trim(Company) = ? and trim(Ward) = ?)");
-                rep.whereParams << l.category << l.ward;
-                rep.rows << newRow(it.key(), l, user, today);
-            }
-            rep.where = QStringLiteral("trim(Name) = ? and (%1)").arg(pairs.join(QStringLiteral(" or ")));
-            db::replaceRows(c, rep);
-            written += int(rep.rows.size());
+        const Entry typed{cell.line.printName, cell.line.rate};
+        int origin = -1;
+        if (cell.loaded) {
+            // A cell with no row showed a rate of 0 and no print name.
+            // A cell left as shown writes nothing, unless it showed a rate
+            // of 0 with no row behind it: that row is written as shown.
+            const Entry shown = cell.row ? asShown(*cell.row) : Entry{};
+            if (typed == shown && cell.row)
+                continue;
+            origin = int(save.shown.size());
+            save.shown << db::ShownRow{cellRow(k, shown), cell.row.has_value()};
         }
+        save.edited << db::EditedRow{cellRow(k, typed), origin};
+        if (!names.contains(k.name))
+            names << k.name;
     }
-    tx.commit();
-    return written;
+    if (save.edited.isEmpty())
+        return;
+    QStringList marks;
+    for (const QString& n : names) {
+        marks << QStringLiteral("?");
+        save.whereParams << n;
+    }
+    save.where = QStringLiteral("trim(Name) in (%1)").arg(marks.join(QLatin1Char(',')));
+    save.complete = [&](db::Row& row, const db::MergedRow&, int) {
+        row = newRow(db::cellText(row.value(QStringLiteral("Name"))),
+                     Line{row.value(QStringLiteral("Company")).toString(), row.value(QStringLiteral("Ward")).toString(),
+                          row.value(QStringLiteral("PrintName")).toString(), row.value(QStringLiteral("Rate")).toDouble()},
+                     user, today);
+    };
+    db::saveAsShown(c, save);
 }
 
 bool addRow(db::Connection& c, Tariff t, const QString& category, const QString& ward, const QString& name, double rate,
@@ -347,7 +343,9 @@ bool addRow(db::Connection& c, Tariff t, const QString& category, const QString&
         {name, ward, category});
     if (!rs.eof())
         return false;
-    db::insertRow(c, tableDef(t), {QStringLiteral("T"), QStringLiteral("INSM"), 1, category, ward, name, name, rate, user, today});
+    db::Row row = newRow(name, Line{category, ward, name, rate}, user, today);
+    row.set(QStringLiteral("Code"), QStringLiteral("INSM"));
+    db::insertRow(c, tableDef(t), row);
     tx.commit();
     return true;
 }

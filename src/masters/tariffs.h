@@ -113,19 +113,19 @@ void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line
               const QDate& today, const std::optional<LoadedName>& loaded = std::nullopt);
 
 // All-names save: the matrix's cells, one per (name, pair), each with what it
-// showed when the matrix was built. Under the lock the current rows are read
-// again; a cell is written where it differs from its row now (a stored print
-// name with no value counts as empty), unless another workstation changed
-// the row since the build and the user left the cell as shown (the row
-// stands). A cell both changed, to different values, refuses the save.
-// Returns the number of rows inserted.
+// showed when the matrix was built. Only the cells the user changed (or of
+// a name added since, or that showed 0 with no row behind it, still
+// rowless) are written, each over its row as it stands now
+// (db::saveAsShown, writing only what changed); a cell left as shown keeps
+// its row, another workstation's change included. A value both changed, to
+// different texts, refuses the save.
 struct Cell {
     QString name;
     Line line;                 // as the grid holds it now
     bool loaded = false;       // the cell stood in the matrix as built (not a name added since)
     std::optional<Entry> row;  // the row it showed then; none: it showed a rate of 0
 };
-int saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, const QString& user, const QDate& today);
+void saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, const QString& user, const QDate& today);
 
 // The bills' quick addition of a missing tariff: adds a current row ('INSM',
 // its print name the name) unless a current row of the same name (compared

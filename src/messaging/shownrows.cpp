@@ -44,11 +44,11 @@ int markAsShown(db::Connection& c, const ShownRow& row, const QString& mark, int
 {
     QVariantList params;
     const QString where = matching(row, QStringLiteral("T"), params);
-    db::Recordset current = c.execute(QStringLiteral("select * from %1 where ").arg(row.table->name) + where, params);
-    const int marked = std::min(count, current.rowCount());
+    const QList<db::Row> current = db::readRows(c, *row.table, where, params);
+    const int marked = std::min(count, int(current.size()));
     if (marked <= 0)
         return 0;
-    if (marked == current.rowCount()) {
+    if (marked == int(current.size())) {
         QVariantList update{mark};
         update += params;
         c.execute(QStringLiteral("update %1 set Active = ? where ").arg(row.table->name) + where, update);
@@ -59,10 +59,9 @@ int markAsShown(db::Connection& c, const ShownRow& row, const QString& mark, int
     // marked ones first. Nothing is lost: each new row holds every value of
     // the one it replaces.
     c.execute(QStringLiteral("delete from %1 where ").arg(row.table->name) + where, params);
-    const std::vector<QVariantList>& rows = current.rows();
-    for (int i = 0; i < current.rowCount(); ++i) {
-        QVariantList again = rows[std::size_t(i)];
-        again[0] = i < marked ? mark : QStringLiteral("T");
+    for (int i = 0; i < int(current.size()); ++i) {
+        db::Row again = current[i];
+        again.set(QStringLiteral("Active"), i < marked ? mark : QStringLiteral("T"));
         db::insertRow(c, *row.table, again);
     }
     return marked;

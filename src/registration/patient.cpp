@@ -234,7 +234,7 @@ db::ListRules registerRules(int number)
 
 void registerRowAsShown(db::Row& row) { readAsShown(row); }
 
-void requirePatientAsShown(db::Connection& c, const PatientRow& shown, const QStringList& columns)
+void requirePatientAsShown(db::Connection& c, const PatientRow& shown, const QStringList& columns, const QString& reload)
 {
     db::NamedRecord r;
     r.table = &schema::table(QStringLiteral("RegM"));
@@ -244,7 +244,7 @@ void requirePatientAsShown(db::Connection& c, const PatientRow& shown, const QSt
     r.rules.compared = columns;
     r.shown = registerValues(shown, shown.dob, shown.doa, shown.motherId).set(QStringLiteral("Icode"), shown.icode);
     r.what = QStringLiteral("the registration of patient %1").arg(shown.icode);
-    r.reload = QStringLiteral("press Enter in Reg No to load the patient again");
+    r.reload = reload;
     r.shownAs = readAsShown;
     db::requireAsShown(c, r);
 }

@@ -84,11 +84,12 @@ db::ListRules registerRules(int number);
 // A register row as the forms read it: a Null text as empty, a Null
 // mother's ID as 0 (a date stays Null: none).
 void registerRowAsShown(db::Row& row);
-// Refuses, in the shared words (db::ChangedElsewhere, "press Enter in Reg
-// No to load the patient again"), a save for a patient whose register row
+// Refuses, in the shared words (db::ChangedElsewhere, saying `reload`), a
+// save for a patient whose register row
 // is gone or no longer holds, in `columns` (RegM's names), what the form
 // showed; nothing is written.
-void requirePatientAsShown(db::Connection& c, const PatientRow& shown, const QStringList& columns);
+void requirePatientAsShown(db::Connection& c, const PatientRow& shown, const QStringList& columns,
+                           const QString& reload = QStringLiteral("press Enter in Reg No to load the patient again"));
 
 // The patient number a typed text stands for: a whole number from 1 to
 // 2147483647 written in digits and nothing else, blanks around it allowed.

@@ -111,7 +111,7 @@ void storeMasterPassword(db::Connection& open, const QString& newPassword)
     db::RowReplacement rep;
     rep.table = &table(QStringLiteral("SUPwdM"));
     rep.variant = db::Replace::MarkFInsert;
-    rep.rows = {row.inColumnOrder(*rep.table)};
+    rep.rows = {row};
     db::SaveTransaction tx(open, {QStringLiteral("SUPwdM")});
     db::replaceRows(open, rep);
     tx.commit();

@@ -1,9 +1,7 @@
 #include "shell/menumaster_data.h"
 
 #include "common/clock.h"
-#include "common/db/asshown.h"
-#include "common/db/rows.h"
-#include "common/db/transaction.h"
+#include "common/db/shownsave.h"
 #include "common/runtime.h"
 #include "schema/tables.h"
 
@@ -11,75 +9,58 @@ namespace shell {
 
 namespace {
 
-void insertName(db::Connection& c, const QString& name, const QString& remarks)
-{
-    db::insertRow(c, schema::table(QStringLiteral("MenuM")),
-                  {QStringLiteral("T"), QStringLiteral("INS"), 1, name, QStringLiteral("T"), QStringLiteral("T"), remarks,
-                   Clock::today()});
-}
-
-void retireName(db::Connection& c, const QString& name)
-{
-    db::RowReplacement rep;
-    rep.table = &schema::table(QStringLiteral("MenuM"));
-    rep.variant = db::Replace::MarkFOnly;
-    rep.where = QStringLiteral("trim(Name) = ?");
-    rep.whereParams = {name};
-    db::replaceRows(c, rep);
-}
-
-// How the catalogue holds a name, in the words of the message.
-QString listedText(int times)
-{
-    if (times <= 0)
-        return {};
-    return times == 1 ? QStringLiteral("listed") : QStringLiteral("listed %1 times").arg(times);
-}
-
-// Refuses when the catalogue no longer holds the name as often as the
-// screen listed it.
-void requireListed(db::Connection& c, const QString& name, int listed)
+// The catalogue's rows of a name as the list showed them: the name, once
+// for each time it was listed. Each listing is one row, told apart from
+// the name's other rows by nothing the screen shows, so the rows pair off
+// one to one: a listing another workstation added meanwhile stays, one it
+// removed meanwhile stays removed.
+db::ShownSave listedSave(const QString& name, int listed)
 {
     const QString trimmed = rt::trimBlanks(name);
-    db::Recordset rs =
-        c.execute(QStringLiteral("select count(*) from MenuM where Active = 'T' and trim(Name) = ?"), {trimmed});
-    const int now = rs.eof() ? 0 : int(rs.number(0));
-    if (now != listed)
-        throw db::ChangedElsewhere(QStringLiteral("the right name %1").arg(trimmed),
-                                   {db::changeText(QStringLiteral("the catalogue"), listedText(listed), listedText(now))},
-                                   QStringLiteral("the list now shows the catalogue as it is"));
+    db::ShownSave save;
+    save.table = &schema::table(QStringLiteral("MenuM"));
+    save.variant = db::Replace::MarkFInsert;
+    save.where = QStringLiteral("trim(Name) = ?");
+    save.whereParams = {trimmed};
+    save.rules.key = {QStringLiteral("Name")};
+    save.rules.uniqueKey = false;
+    save.rules.nameOf = [](const db::Row& r) { return QStringLiteral("the right name %1").arg(db::cellText(r.value(QStringLiteral("Name")))); };
+    save.what = QStringLiteral("the right name %1").arg(trimmed);
+    save.reload = QStringLiteral("the list now shows the catalogue as it is");
+    for (int i = 0; i < listed; ++i) {
+        save.shown << db::ShownRow{{{QStringLiteral("Name"), trimmed}}};
+        save.edited << db::EditedRow{{{QStringLiteral("Name"), trimmed}}, i};
+    }
+    return save;
 }
 
 }  // namespace
 
-void addRightName(db::Connection& c, const QString& name, const QString& remarks)
-{
-    db::SaveTransaction tx(c, {QStringLiteral("MenuM")});
-    insertName(c, name, remarks);
-    tx.commit();
-}
-
-void removeRightName(db::Connection& c, const QString& name)
-{
-    db::SaveTransaction tx(c, {QStringLiteral("MenuM")});
-    retireName(c, name);
-    tx.commit();
-}
-
 void addRightName(db::Connection& c, const QString& name, const QString& remarks, int listed)
 {
-    db::SaveTransaction tx(c, {QStringLiteral("MenuM")});
-    requireListed(c, name, listed);
-    insertName(c, name, remarks);
-    tx.commit();
+    db::ShownSave save = listedSave(name, listed);
+    const int added = int(save.edited.size());
+    save.edited << db::EditedRow{{{QStringLiteral("Name"), name}}, -1};
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int) {
+        if (m.edited != added)
+            return;  // a listing as it stands
+        row = db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
+                      {QStringLiteral("Code"), QStringLiteral("INS")},
+                      {QStringLiteral("ICode"), 1},
+                      {QStringLiteral("Name"), name},
+                      {QStringLiteral("BVisible"), QStringLiteral("T")},
+                      {QStringLiteral("BEnable"), QStringLiteral("T")},
+                      {QStringLiteral("Remarks"), remarks},
+                      {QStringLiteral("DateUp"), Clock::today()}};
+    };
+    db::saveAsShown(c, save);
 }
 
 void removeRightName(db::Connection& c, const QString& name, int listed)
 {
-    db::SaveTransaction tx(c, {QStringLiteral("MenuM")});
-    requireListed(c, name, listed);
-    retireName(c, name);
-    tx.commit();
+    db::ShownSave save = listedSave(name, listed);
+    save.edited.clear();
+    db::saveAsShown(c, save);
 }
 
 }  // namespace shell

@@ -10,17 +10,12 @@
 
 namespace shell {
 
-// Adds a right name to the catalogue.
-void addRightName(db::Connection& c, const QString& name, const QString& remarks);
-// Retires every current catalogue row of the name (blanks around it ignored).
-void removeRightName(db::Connection& c, const QString& name);
-
-// The same for the Menu Master, whose list showed the name `listed` times
-// (blanks around it ignored): when another workstation has added or
-// removed the name since, the catalogue holds it another number of times,
-// and the save is refused with db::ChangedElsewhere before anything is
-// written. So a name added elsewhere meanwhile is not added a second time,
-// and a name removed elsewhere meanwhile is said to be gone.
+// Adds a right name to the catalogue, and retires a name's rows (blanks
+// around it ignored), as the Menu Master's list showed the name: `listed`
+// times. Each listing is one row of the catalogue, so a save acts on the
+// rows the list showed (db::saveAsShown): a listing another workstation
+// added meanwhile stays, one it removed stays removed, and a name added on
+// two workstations at once is listed twice, as a name added twice on one is.
 void addRightName(db::Connection& c, const QString& name, const QString& remarks, int listed);
 void removeRightName(db::Connection& c, const QString& name, int listed);
 

@@ -168,9 +168,17 @@ void saveUserRights(db::Connection& c, const QString& name, const QStringList& s
     // Rights of a user who is no longer there would grant nothing to anyone
     // until a new user of that name is made.
     save.before = [&](db::Connection& conn) {
-        if (userShown && !userRow(conn, name))
-            throw db::ChangedElsewhere(shownUserWhat(name), {db::changeText(QStringLiteral("the user"), name, QString())},
-                                       shownUserReload());
+        if (!userShown)
+            return;
+        db::NamedRecord user;
+        user.table = &schema::table(QStringLiteral("UserMaster"));
+        user.where = QStringLiteral("Name = ?");
+        user.whereParams = {name};
+        user.rules.nameOf = [](const db::Row&) { return QStringLiteral("the user"); };
+        user.rules.valueOf = [&](const db::Row&) { return name; };
+        user.what = shownUserWhat(name);
+        user.reload = shownUserReload();
+        db::requireAsShown(conn, user);
     };
     const QDate today = Clock::today();
     // The user's own order first, then what was granted elsewhere meanwhile.

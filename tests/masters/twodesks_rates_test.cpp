@@ -248,12 +248,12 @@ TEST_P(TwoDesksOnRates, TheMatrixWritesOnlyTheCellsThisDeskChanged)
          quickAdd(Tariff::Services, "X-Ray", "GENERAL", "OPD", 80), {2, 4, "210"}, {},
          {"ECG|GENERAL|OPD|ECG Charges|150|su", "ECG|GENERAL|WARD A||0|admin", "ECG|PRIVATE|OPD|ECG|210|admin",
           "X-Ray|GENERAL|OPD|X-Ray|80|deskb", "X-Ray|GENERAL|WARD A|XR|12.5|su", "X-Ray|PRIVATE|OPD||0|admin"}},
-        {"the other desk's print name of a cell whose rate this desk changed is refused", "ServiceM", "ServiceM",
-         matrixCell(Tariff::Services, "ECG", "PRIVATE", "OPD", "ECG (Private)", 200), {2, 4, "210"},
-         Seen + QStringLiteral("the rates of the services since this screen was loaded (ECG for PRIVATE / OPD: "
-                               "\"200 (ECG)\" on this screen, \"200 (ECG (Private))\" now). Nothing was saved: "
-                               "press All Services to load them again."),
-         {}},
+        // Each desk changed another value of the cell: both stand, as on
+        // every other screen.
+        {"the other desk's print name of a cell whose rate this desk changed stays with this desk's rate", "ServiceM",
+         "ServiceM", matrixCell(Tariff::Services, "ECG", "PRIVATE", "OPD", "ECG (Private)", 200), {2, 4, "210"}, {},
+         {"ECG|GENERAL|OPD|ECG Charges|150|su", "ECG|GENERAL|WARD A||0|deskb", "ECG|PRIVATE|OPD|ECG (Private)|210|admin",
+          "X-Ray|GENERAL|OPD||0|deskb", "X-Ray|GENERAL|WARD A|XR|12.5|su", "X-Ray|PRIVATE|OPD||0|deskb"}},
         {"both desks changed one rate", "ServiceM", "ServiceM",
          matrixCell(Tariff::Services, "ECG", "GENERAL", "OPD", "ECG Charges", 175), {2, 2, "160"},
          Seen + QStringLiteral("the rates of the services since this screen was loaded (ECG for GENERAL / OPD: "

@@ -103,7 +103,8 @@ using DeskB = std::function<void(db::Connection&)>;
 
 DeskB mailSentOnB(const MailRow& m)
 {
-    return [m](db::Connection& c) { db::insertRow(c, schema::table(QStringLiteral("MessageD")), mailValues(m)); };
+    return [m](db::Connection& c) { const db::TableDef& t = schema::table(QStringLiteral("MessageD"));
+        db::insertRow(c, t, tst::inColumnOrder(t, mailValues(m))); };
 }
 
 TEST_P(TwoDesksMessaging, DeleteTrashesTheMailReadAndNoOther)
@@ -164,9 +165,11 @@ TEST_P(TwoDesksMessaging, DeleteOldMessagesRemovesOnlyTheMessagesListed)
 {
     const auto sentOnB = [](const QString& text) -> DeskB {
         return [text](db::Connection& c) {
-            db::insertRow(c, schema::table(QStringLiteral("MessageM")),
-                          {QStringLiteral("T"), QStringLiteral("INS"), 1, text, QStringLiteral("B"), QStringLiteral("N"),
-                           QStringLiteral("O"), QStringLiteral("A"), tst::fixedNow().date()});
+            const db::TableDef& t = schema::table(QStringLiteral("MessageM"));
+            db::insertRow(c, t,
+                          tst::inColumnOrder(t, {QStringLiteral("T"), QStringLiteral("INS"), 1, text, QStringLiteral("B"),
+                                                 QStringLiteral("N"), QStringLiteral("O"), QStringLiteral("A"),
+                                                 tst::fixedNow().date()}));
         };
     };
     const QString round = QStringLiteral("ward round at ten");

@@ -81,8 +81,8 @@ TEST_P(PatientLookup, SpecialFieldsOfTheCurrentRow)
                                 QString(""), QString(""), QStringLiteral("Insurer"), QStringLiteral("Acme"), QString(""),
                                 QString(""), QStringLiteral("clerk1"), QDate(2026, 12, 1), QStringLiteral("10:00:00")};
         };
-        db::insertRow(*r, t, row("F", "No"));
-        db::insertRow(*r, t, row("T", "Yes"));
+        db::insertRow(*r, t, tst::inColumnOrder(t, row("F", "No")));
+        db::insertRow(*r, t, tst::inColumnOrder(t, row("T", "Yes")));
     }
     db::OpenScope r(db::D().R());
     const auto s = registration::currentSpecialFields(*r, 1002);

@@ -290,14 +290,13 @@ TEST_P(TwoDesksShell, ChoosingTheUserAgainAfterARefusalSaves)
     EXPECT_EQ(nurseRows(), QStringList{"Cardiology"});
 }
 
-TEST_P(TwoDesksShell, MenuMasterNeitherAddsANameTwiceNorRemovesOneTwice)
+// Each listing of a name is one row of the catalogue: a save acts on the
+// listings its list showed, and leaves those another workstation added or
+// removed meanwhile as that workstation left them.
+TEST_P(TwoDesksShell, MenuMasterActsOnTheListingsItsListShowed)
 {
     const QString night = QStringLiteral("Night Round");
     const QString doctorList = QStringLiteral("Doctor List");
-    const auto catalogueChanged = [](const QString& name, const QString& changes) {
-        return changed(QStringLiteral("the right name %1").arg(name), changes,
-                       QStringLiteral("the list now shows the catalogue as it is"));
-    };
     struct Case {
         const char* what;
         DeskB meanwhile;
@@ -308,16 +307,14 @@ TEST_P(TwoDesksShell, MenuMasterNeitherAddsANameTwiceNorRemovesOneTwice)
     };
     const Case cases[] = {
         {"a name added on one workstation", nullptr, true, night, 1, Locked},
-        {"a name added elsewhere meanwhile is not added again",
-         [night](db::Connection& c) { shell::addRightName(c, night, QString(), 0); }, true, night, 1,
-         catalogueChanged(night, QStringLiteral("the catalogue: none on this screen, \"listed\" now"))},
+        {"a name added on two workstations at once is listed twice, as twice on one",
+         [night](db::Connection& c) { shell::addRightName(c, night, QString(), 0); }, true, night, 2, Locked},
         {"a name removed on one workstation", nullptr, false, doctorList, 0, Locked},
-        {"a name removed elsewhere meanwhile is said",
-         [doctorList](db::Connection& c) { shell::removeRightName(c, doctorList, 1); }, false, doctorList, 0,
-         catalogueChanged(doctorList, QStringLiteral("the catalogue: \"listed\" on this screen, none now"))},
-        {"a name added again elsewhere meanwhile is not removed unseen",
-         [doctorList](db::Connection& c) { shell::addRightName(c, doctorList, QString(), 1); }, false, doctorList, 2,
-         catalogueChanged(doctorList, QStringLiteral("the catalogue: \"listed\" on this screen, \"listed 2 times\" now"))},
+        {"a name removed on both is removed",
+         [doctorList](db::Connection& c) { shell::removeRightName(c, doctorList, 1); }, false, doctorList, 0, Locked},
+        {"a listing added elsewhere meanwhile is not removed unseen",
+         [doctorList](db::Connection& c) { shell::addRightName(c, doctorList, QString(), 1); }, false, doctorList, 1,
+         Locked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,7 +41,7 @@ protected:
                 const QVariant& date = QDate(2026, 12, 14))
     {
         db::OpenScope r(R());
-        db::insertRow(*r, People, {active, code, icode, name, 1.5, date});
+        db::insertRow(*r, People, tst::inColumnOrder(People, {active, code, icode, name, 1.5, date}));
     }
 
     // One value read on a connection of its own: what the others committed.

@@ -13,7 +13,20 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <stdexcept>
+
 namespace tst {
+
+db::Row inColumnOrder(const db::TableDef& table, const QVariantList& values)
+{
+    if (values.size() != qsizetype(table.columns.size()))
+        throw std::invalid_argument(QStringLiteral("%1 takes %2 values, not %3")
+                                        .arg(table.name).arg(table.columns.size()).arg(values.size()).toStdString());
+    db::Row row;
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        row.set(table.columns[i].name, values[qsizetype(i)]);
+    return row;
+}
 
 namespace {
 

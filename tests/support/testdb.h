@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "common/db/namedrow.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,6 +21,10 @@ enum class Engine { SQLite, PostgreSQL };
 
 // The moment the fixed clock of every test stands at.
 QDateTime fixedNow();
+
+// A row given as a value for each of `table`'s columns in their order, as
+// a test writes a fixture row briefly; the program itself names them.
+db::Row inColumnOrder(const db::TableDef& table, const QVariantList& values);
 
 // Whether a fetched value came back as a number (whole or not).
 inline bool isNumber(const QVariant& v)

@@ -4,32 +4,6 @@
 
 namespace db {
 
-void checkRow(const TableDef& table, const QVariantList& values)
-{
-    if (values.size() != int(table.columns.size()))
-        throw DbError(errors::BadArgument,
-                      QStringLiteral("%1 takes %2 values, not %3").arg(table.name).arg(table.columns.size()).arg(values.size()));
-    for (size_t i = 0; i < table.columns.size(); ++i) {
-        const ColumnDef& col = table.columns[i];
-        const QVariant& v = values[int(i)];
-        if (col.type != ColumnType::Char || !v.isValid())
-            continue;
-        const int len = int(v.toString().size());
-        if (len > col.width)
-            throw DbError(errors::FieldTooLong,
-                          QStringLiteral("%1 can hold at most %2 characters (%3 given)").arg(col.name).arg(col.width).arg(len));
-    }
-}
-
-void insertRow(Connection& c, const TableDef& table, const QVariantList& values)
-{
-    checkRow(table, values);
-    QString marks;
-    for (size_t i = 0; i < table.columns.size(); ++i)
-        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
-    c.execute(QStringLiteral("insert into %1 values (%2)").arg(table.name, marks), values);
-}
-
 namespace {
 
 QString recordWhere(const RowReplacement& r, const char* active)
@@ -49,8 +23,8 @@ void mark(Connection& c, const RowReplacement& r, const char* from, const char* 
 
 void insertAll(Connection& c, const RowReplacement& r, const char* active)
 {
-    for (QVariantList row : r.rows) {
-        row[0] = QString::fromLatin1(active);
+    for (Row row : r.rows) {
+        row.set(QStringLiteral("Active"), QString::fromLatin1(active));
         insertRow(c, *r.table, row);
     }
 }
@@ -61,7 +35,7 @@ void replaceRows(Connection& c, const RowReplacement& r)
 {
     if (!r.table)
         throw DbError(errors::BadArgument, QStringLiteral("No table to replace rows in"));
-    for (const QVariantList& row : r.rows)
+    for (const Row& row : r.rows)
         checkRow(*r.table, row);
 
     switch (r.variant) {

@@ -1,20 +1,13 @@
 #pragma once
 
 #include "common/db/connection.h"
+#include "common/db/namedrow.h"
 #include "common/db/tabledef.h"
 
 #include <QList>
 #include <QVariantList>
 
 namespace db {
-
-// Checks a row against its table before anything is written: one value per
-// column, and no text longer than its column. Throws DbError naming the column.
-void checkRow(const TableDef& table, const QVariantList& values);
-
-// Inserts one row: a value for every column in the table's column order,
-// with no column list.
-void insertRow(Connection& c, const TableDef& table, const QVariantList& values);
 
 // How a save replaces a record's rows. `Active` holds the row state: 'T'
 // current, 'P' or 'M' transitional, 'F' superseded, 'S' staged.
@@ -38,7 +31,7 @@ struct RowReplacement {
     // empty for the whole table.
     QString where;
     QVariantList whereParams;
-    QList<QVariantList> rows;  // the new rows, each in column order, Active first
+    QList<Row> rows;  // the new rows, every column named (Active is set by the variant)
 };
 
 // Runs the replacement's statements in order on an open connection. Every

@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -154,30 +156,38 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
 {
     // The shown rows found again in the rows now: as shown first, then by
     // their key (changed since), so that rows of one key pair off by value.
+    // Each row now is looked up by its identity and its key, never by a
+    // search through all of them: a list may hold thousands (every rate).
     QList<bool> taken(now.size(), false);
+    QHash<QString, QList<int>> byIdentity, byKey;
+    for (qsizetype j = 0; j < now.size(); ++j) {
+        byIdentity[identityOf(rules, now[j])] << int(j);
+        byKey[keyOf(rules, now[j])] << int(j);
+    }
+    // The first row now of `index`'s entry `value` not yet taken; -1 none.
+    const auto take = [&](QHash<QString, QList<int>>& index, const QString& value) {
+        const auto it = index.find(value);
+        if (it == index.end())
+            return -1;
+        for (const int j : *it)
+            if (!taken[j]) {
+                taken[j] = true;
+                return j;
+            }
+        return -1;
+    };
     QList<int> nowOf(shown.size(), -1);
     QList<Theirs> theirs(shown.size(), Theirs::Removed);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        for (qsizetype j = 0; j < now.size(); ++j)
-            if (!taken[j] && identityOf(rules, now[j]) == identityOf(rules, shown[i].row)) {
-                taken[j] = true;
-                nowOf[i] = int(j);
-                theirs[i] = Theirs::Stands;
-                break;
-            }
-    }
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if ((nowOf[i] = take(byIdentity, identityOf(rules, shown[i].row))) >= 0)
+            theirs[i] = Theirs::Stands;
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (nowOf[i] >= 0)
             continue;
-        for (qsizetype j = 0; j < now.size(); ++j)
-            if (!taken[j] && keyOf(rules, now[j]) == keyOf(rules, shown[i].row)) {
-                taken[j] = true;
-                nowOf[i] = int(j);
-                theirs[i] = Theirs::Changed;
-                break;
-            }
+        if ((nowOf[i] = take(byKey, keyOf(rules, shown[i].row))) >= 0)
+            theirs[i] = Theirs::Changed;
         // A row shown without a stored row still has none: as shown.
-        if (nowOf[i] < 0 && !shown[i].stored)
+        else if (!shown[i].stored)
             theirs[i] = Theirs::Stands;
     }
 
@@ -206,10 +216,12 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
                 // was shown, stored meanwhile with the same values.)
                 // Nobody else changed it: the screen's values are the row's
                 // (what it never showed and each count as they are now).
+                // A row shown without a stored one is written, as shown or
+                // changed: the table gains it.
                 if (nowOf[i] < 0)
-                    out << MergedRow{mine, int(e), true};
+                    out << MergedRow{mine, int(e), true, true};
                 else
-                    out << MergedRow{asScreen(rules, now[nowOf[i]], s.row, mine), int(e), true};
+                    out << MergedRow{asScreen(rules, now[nowOf[i]], s.row, mine), int(e), true, changed};
                 break;
             case Theirs::Changed: {
                 const Row& current = now[nowOf[i]];
@@ -234,7 +246,7 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
                 } else if (!clashes.isEmpty())
                     conflict(s.row, s.row, current);
                 else
-                    out << MergedRow{laidOver(rules, current, s.row, mine), int(e), true};
+                    out << MergedRow{laidOver(rules, current, s.row, mine), int(e), true, true};
                 break;
             }
             case Theirs::Removed:
@@ -247,15 +259,11 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
         // A row the user added: under a unique key, a stored row of that
         // key that the screen did not load decides.
         if (rules.uniqueKey) {
-            qsizetype j = 0;
-            while (j < now.size() && (taken[j] || keyOf(rules, now[j]) != keyOf(rules, mine)))
-                ++j;
-            if (j < now.size()) {
-                taken[j] = true;
+            if (const int j = take(byKey, keyOf(rules, mine)); j >= 0) {
                 if (identityOf(rules, now[j]) == identityOf(rules, mine))
                     out << MergedRow{now[j], int(e), false};
                 else if (rules.unloaded == ListRules::Unloaded::Replace)
-                    out << MergedRow{replaced(rules, now[j], mine), int(e), true};
+                    out << MergedRow{replaced(rules, now[j], mine), int(e), true, true};
                 else if (loaded)  // the list was loaded: the row came since
                     conflicts << changeText(nameOf(rules, mine), QString(), valueOf(rules, now[j]));
                 else
@@ -265,7 +273,7 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
                 continue;
             }
         }
-        out << MergedRow{mine, int(e), true};
+        out << MergedRow{mine, int(e), true, true};
     }
     // The shown rows the user removed.
     for (qsizetype i = 0; i < shown.size(); ++i)
@@ -288,15 +296,23 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
 
 void requireAsShown(Connection& c, const NamedRecord& r)
 {
-    QList<Row> now = readRows(c, *r.table, r.where.isEmpty() ? QStringLiteral("Active = 'T'")
-                                                             : QStringLiteral("Active = 'T' and (%1)").arg(r.where),
-                              r.whereParams);
-    if (now.isEmpty())
+    QString where = r.where.isEmpty() ? QStringLiteral("Active = 'T'") : QStringLiteral("Active = 'T' and (%1)").arg(r.where);
+    if (!r.order.isEmpty())
+        where += QStringLiteral(" order by ") + r.order;
+    QList<Row> now = readRows(c, *r.table, where, r.whereParams);
+    if (now.isEmpty() && !r.none)
         throw ChangedElsewhere(r.what, {changeText(nameOf(r.rules, r.shown), valueOf(r.rules, r.shown), QString())},
                                r.reload);
-    Row current = now.first();
+    Row current = now.isEmpty() ? *r.none : now.first();
     if (r.shownAs)
         r.shownAs(current);
+    // Without captions the record is one thing to the user: said whole.
+    if (r.rules.captions.isEmpty()) {
+        if (joined(r.shown, r.rules.compared) != joined(current, r.rules.compared))
+            throw ChangedElsewhere(r.what, {changeText(nameOf(r.rules, r.shown), valueOf(r.rules, r.shown), valueOf(r.rules, current))},
+                                   r.reload);
+        return;
+    }
     QStringList changes;
     for (const QString& column : r.rules.compared) {
         if (cellText(r.shown.value(column)) == cellText(current.value(column)))
@@ -309,6 +325,48 @@ void requireAsShown(Connection& c, const NamedRecord& r)
     if (!changes.isEmpty())
         throw ChangedElsewhere(r.what, changes, r.reload);
 }
+
+namespace {
+
+// The rows of a save that writes only what the user changed: each in place
+// of the stored row of its key, a hundred rows to a statement.
+void writeChanged(Connection& c, const ShownSave& s, const QList<MergedRow>& merged, const QList<Row>& now)
+{
+    QSet<QString> standing;
+    for (const Row& r : now)
+        standing.insert(identityOf(s.rules, r));
+    QList<Row> rows;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        if (!merged[i].mine || !merged[i].changed || standing.contains(identityOf(s.rules, merged[i].row)))
+            continue;
+        Row row = merged[i].row;
+        if (s.complete)
+            s.complete(row, merged[i], int(i));
+        rows << row;
+    }
+    constexpr qsizetype PerStatement = 100;
+    for (qsizetype from = 0; from < rows.size(); from += PerStatement) {
+        RowReplacement rep;
+        rep.table = s.table;
+        rep.variant = s.variant;
+        rep.whereParams = s.whereParams;
+        QStringList keys;
+        for (const Row& row : rows.mid(from, PerStatement)) {
+            QStringList parts;
+            for (const QString& k : s.rules.key) {
+                parts << QStringLiteral("trim(%1) = ?").arg(k);
+                rep.whereParams << cellText(row.value(k));
+            }
+            keys << QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" and ")));
+            rep.rows << row;
+        }
+        rep.where = (s.where.isEmpty() ? QString() : QStringLiteral("(%1) and ").arg(s.where)) +
+                    QStringLiteral("(%1)").arg(keys.join(QStringLiteral(" or ")));
+        replaceRows(c, rep);
+    }
+}
+
+}  // namespace
 
 QString writeAsShown(Connection& c, const ShownSave& s)
 {
@@ -329,6 +387,10 @@ QString writeAsShown(Connection& c, const ShownSave& s)
     if (s.check)
         if (const QString refusal = s.check(c, merged, now); !refusal.isEmpty())
             return refusal;
+    if (s.changedOnly) {
+        writeChanged(c, s, merged, now);
+        return {};
+    }
     RowReplacement rep;
     rep.table = s.table;
     rep.variant = s.variant;
@@ -338,7 +400,7 @@ QString writeAsShown(Connection& c, const ShownSave& s)
         Row row = merged[i].row;
         if (s.complete)
             s.complete(row, merged[i], int(i));
-        rep.rows << row.inColumnOrder(*s.table);
+        rep.rows << row;
     }
     replaceRows(c, rep);
     return {};

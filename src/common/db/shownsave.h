@@ -42,6 +42,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace db {
 
@@ -101,6 +102,8 @@ struct MergedRow {
     Row row;
     int edited = -1;
     bool mine = false;
+    // The user changed the row from what the screen showed, or added it.
+    bool changed = false;
 };
 
 // The list to write, as the table above decides it: the screen's rows in
@@ -146,6 +149,12 @@ struct ShownSave {
     // Looks at the list to write inside the transaction, with the rows it
     // replaces: a refusal in words stops the save, nothing written.
     std::function<QString(Connection&, const QList<MergedRow>&, const QList<Row>& now)> check;
+    // Writes only the rows the user changed or added, each in place of the
+    // stored row of its key (key columns of text), and leaves every other
+    // row as it stands, stamps and all: for a list of thousands whose rows
+    // are stamped one by one (every rate of every name). A row the user
+    // changed to what it holds now is not written again.
+    bool changedOnly = false;
 };
 
 // Locks, reads the record's rows again, merges, checks and writes them as
@@ -163,8 +172,9 @@ QString writeAsShown(Connection& c, const ShownSave& s);
 // admission is for, the hospital's details it replaces whole) must still be
 // as the screen showed it: its current row (the one `where` selects, Active
 // 'T') compared value by value in the rules' compared columns. A value that
-// differs, or a row gone, throws ChangedElsewhere naming each (by its
-// caption where the rules give one); nothing is written.
+// differs, or a row gone, throws ChangedElsewhere naming each by its
+// caption, or, where the rules give no captions, the record whole (its
+// nameOf and valueOf); nothing is written.
 struct NamedRecord {
     const TableDef* table = nullptr;
     QString where;
@@ -173,6 +183,12 @@ struct NamedRecord {
     Row shown;
     QString what, reload;
     std::function<void(Row&)> shownAs;
+    // What the screen shows where no row is stored (a bed's rates as 0 in a
+    // category that has no row of it); unset, a row gone is a change.
+    std::optional<Row> none;
+    // Where the record's rows may stand more than once (a ward's name twice
+    // in a category), the columns that put the one the screen read first.
+    QString order;
 };
 void requireAsShown(Connection& c, const NamedRecord& r);
 

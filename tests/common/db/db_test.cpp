@@ -192,8 +192,8 @@ TEST_P(Database, FailingSaveRollsBackAndLeavesNoRow)
         OpenScope r(R());
         try {
             db::SaveTransaction tx(*r, {QStringLiteral("People")});
-            db::insertRow(*r, People, {QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("first"), 1.0, QDate(2026, 12, 14)});
-            db::insertRow(*r, People, {QStringLiteral("T"), QStringLiteral("A"), 2, QStringLiteral("second"), 1.0, QDate(2026, 12, 14)});
+            db::insertRow(*r, People, tst::inColumnOrder(People, {QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("first"), 1.0, QDate(2026, 12, 14)}));
+            db::insertRow(*r, People, tst::inColumnOrder(People, {QStringLiteral("T"), QStringLiteral("A"), 2, QStringLiteral("second"), 1.0, QDate(2026, 12, 14)}));
             r->execute(QStringLiteral("insert into NoSuchTable values (1)"));
             tx.commit();
             FAIL() << "the save did not fail";
@@ -206,7 +206,7 @@ TEST_P(Database, FailingSaveRollsBackAndLeavesNoRow)
     {
         OpenScope r(R());
         db::SaveTransaction tx(*r, {QStringLiteral("People")});
-        db::insertRow(*r, People, {QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("kept"), 1.0, QDate(2026, 12, 14)});
+        db::insertRow(*r, People, tst::inColumnOrder(People, {QStringLiteral("T"), QStringLiteral("A"), 1, QStringLiteral("kept"), 1.0, QDate(2026, 12, 14)}));
         tx.commit();
     }
     EXPECT_EQ(rows(), QStringList{QStringLiteral("T:kept")});
@@ -220,8 +220,10 @@ TEST_P(Database, TextLongerThanItsColumnIsRefusedBeforeAnyStatement)
     rep.variant = db::Replace::MarkPInsertTurnPToF;
     rep.where = QStringLiteral("Code = ?");
     rep.whereParams = {QStringLiteral("W")};
-    rep.rows = {{QStringLiteral("T"), QStringLiteral("W"), 1, QStringLiteral("fits"), 0.0, QDate(2026, 12, 14)},
-                {QStringLiteral("T"), QStringLiteral("W"), 2, QString(41, QLatin1Char('x')), 0.0, QDate(2026, 12, 14)}};
+    rep.rows = {tst::inColumnOrder(People, {QStringLiteral("T"), QStringLiteral("W"), 1, QStringLiteral("fits"), 0.0,
+                                            QDate(2026, 12, 14)}),
+                tst::inColumnOrder(People, {QStringLiteral("T"), QStringLiteral("W"), 2, QString(41, QLatin1Char('x')),
+                                            0.0, QDate(2026, 12, 14)})};
     OpenScope r(R());
     try {
         db::replaceRows(*r, rep);
@@ -332,7 +334,8 @@ TEST_P(Replacing, EachVariantLeavesItsRowStates)
         rep.where = QStringLiteral("Code = ?");
         rep.whereParams = {QStringLiteral("A")};
         if (c.variant != db::Replace::MarkFOnly && c.variant != db::Replace::MarkDOnly)
-            rep.rows = {{QString(), QStringLiteral("A"), 1, QStringLiteral("a-new"), 2.0, QDate(2026, 12, 14)}};
+            rep.rows = {tst::inColumnOrder(
+                People, {QString(), QStringLiteral("A"), 1, QStringLiteral("a-new"), 2.0, QDate(2026, 12, 14)})};
         {
             OpenScope r(R());
             db::SaveTransaction tx(*r, {QStringLiteral("People")});
@@ -357,7 +360,8 @@ TEST_P(Replacing, NewRowsMarkedAfterInsertLeaveTheNewRowsCurrent)
     rep.variant = db::Replace::InsertMarkF;
     rep.where = QStringLiteral("ICode = ?");
     rep.whereParams = {1};
-    rep.rows = {{QString(), QStringLiteral("R2"), 2, QStringLiteral("report-2"), 0.0, QDate(2026, 12, 14)}};
+    rep.rows = {tst::inColumnOrder(
+        People, {QString(), QStringLiteral("R2"), 2, QStringLiteral("report-2"), 0.0, QDate(2026, 12, 14)})};
     OpenScope r(R());
     db::replaceRows(*r, rep);
     r->close();

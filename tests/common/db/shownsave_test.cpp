@@ -179,4 +179,25 @@ TEST(ShownSave, ARowTheSaveRetiresGoesAndARefusalNamesEachRow)
     }
 }
 
+// What a save that writes only what changed writes: the rows the user
+// changed or added, and a row shown without a stored one that still has
+// none; never a row left as shown, whatever another workstation made of it.
+TEST(ShownSave, TheRowsTheUserChangedAreMarked)
+{
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Name")};
+    rules.compared = {QStringLiteral("Value")};
+    const Rows shown = rowsOf("A=1, B=2, ~C=0, D=4");
+    const Rows edited = rowsOf("A=1, B=5, C=0, D=4, E=7");
+    const QList<db::MergedRow> merged = db::mergeList(rules, QStringLiteral("the list"), QString(), shown.shown,
+                                                      db::withOrigins(rules, shown.shown, edited.rows),
+                                                      rowsOf("A=9, B=2, D=4").rows);
+    QStringList changed;
+    for (const db::MergedRow& m : merged)
+        if (m.changed)
+            changed << m.row.value(QStringLiteral("Name")).toString();
+    EXPECT_EQ(textOf(merged).toStdString(), "A=9, B=5, C=0, D=4, E=7");
+    EXPECT_EQ(changed, (QStringList{"B", "C", "E"}));
+}
+
 }  // namespace

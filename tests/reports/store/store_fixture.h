@@ -26,8 +26,8 @@ inline void insertD(const QString& name, const QString& key, int sl, const QVari
                     const QString& active = QStringLiteral("T"))
 {
     db::OpenScope r(db::D().R());
-    db::insertRow(*r, schema::table(QStringLiteral("ReportD")),
-                  {active, QStringLiteral("REC"), 1, 1, name, sl, 1, key, detail});
+    const db::TableDef& t = schema::table(QStringLiteral("ReportD"));
+    db::insertRow(*r, t, tst::inColumnOrder(t, {active, QStringLiteral("REC"), 1, 1, name, sl, 1, key, detail}));
 }
 
 // One ReportM row with the default page format; `pwd` as stored.
@@ -40,7 +40,8 @@ inline void insertM(const QString& name, const QString& section, const QString& 
     while (v.size() < 42)
         v << QStringLiteral("0");
     db::OpenScope r(db::D().R());
-    db::insertRow(*r, schema::table(QStringLiteral("ReportM")), v);
+    const db::TableDef& t = schema::table(QStringLiteral("ReportM"));
+    db::insertRow(*r, t, tst::inColumnOrder(t, v));
 }
 
 // Every row of both tables, for "nothing else changed".
