@@ -1,6 +1,7 @@
 // Patient search, out-patient patient load and visit save over a large
-// register, each beside the bare SQL of the same statements in the same run.
-// SQLite always; PostgreSQL when CORVALENTA_TEST_PG names a cluster.
+// register, each beside the bare SQL of the same statements in the same run,
+// and the admission's save. SQLite always; PostgreSQL when CORVALENTA_TEST_PG
+// names a cluster.
 // CORVALENTA_BENCH_PATIENTS sets the register's size (default 1,000,000;
 // 1.5 episodes and six journal lines per patient).
 //
@@ -21,9 +22,16 @@
 // itself turns a statement kept prepared to one plan for any values after
 // a few runs.
 //
+// The saves run as their screens run them: OPVisitSave with the register
+// row that the visit screen loaded at Enter, which the save compares with
+// the row as it stands; AdmissionSave with the patient and the bed's rates
+// that the admission screen's lookups showed. Each admission takes the next
+// patient not yet admitted and the next of the ward's beds, which is emptied
+// first, untimed, as a discharge leaves it.
+//
 // The names are "Patient <n> <surname>", one surname in seven "Menon", and
 // one patient, half-way up, a "Zachariah"; the phones "0484<n>", the
-// addresses "House <n>".
+// addresses "House <n>"; the ward "IPD-A" of category "General" has 40 beds.
 #include "benchtables.h"
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
@@ -32,6 +40,8 @@
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "guard/registration.h"
+#include "inpatient/admitted.h"
+#include "inpatient/ipreg_data.h"
 #include "registration/opreg_data.h"
 #include "registration/patient.h"
 #include "registration/psearch.h"
@@ -52,6 +62,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -62,6 +73,8 @@ struct Target {
 };
 
 int patients = 1000000;
+constexpr int Beds = 40;
+const QString Ward = QStringLiteral("IPD-A");
 
 void run(db::Connection& c, const QString& sql)
 {
@@ -104,6 +117,11 @@ void fill(const Target& t)
                           "from (%2) s")
                .arg(patients)
                .arg(series.arg(episodes * 4)));
+    for (int bed = 1; bed <= Beds; ++bed)
+        c.execute(QStringLiteral("insert into BedM (Active, Code, ICode, bedNo, Company, Ward, RoomNo, Ailgnment, Dept, "
+                                 "Occupied, Advance, Charges, NCharges, Others, UserID, DateUp) "
+                                 "values ('T', 'BED', ?, ?, 'General', ?, '1', '', '', 'F', 0, 1500, 300, 100, 'su', ?)"),
+                  {bed, QString::number(bed), Ward, QDate(2026, 1, 1)});
     // The update made the search indexes on the empty tables (the trigram
     // indexes were filled by their triggers during the load); make sure of them.
     schema::ensureIndexes(c);
@@ -325,7 +343,11 @@ void visitSave(benchmark::State& state, const Target& t)
     db::D().configure(t.connection);
     registration::OPVisit v;
     v.patient = 1002;
-    v.name = QStringLiteral("Patient 1");
+    {
+        db::OpenScope r(db::D().R());
+        v.shownPatient = registration::currentPatient(*r, v.patient);
+    }
+    v.name = v.shownPatient->name;
     v.company = QStringLiteral("General");
     v.ward = QStringLiteral("OPD-A");
     v.doctor = QStringLiteral("Rao");
@@ -340,6 +362,69 @@ void visitSave(benchmark::State& state, const Target& t)
     }
 }
 
+// The first patient that the admissions of each target may take.
+std::map<std::string, int> notYetAdmitted;
+
+// The admission screen's values once its lookups have run: the patient
+// loaded at Enter, the bed picked and the rates its boxes show.
+inpatient::Admission shownAdmission(db::Connection& c, const registration::PatientRow& p, const QString& bed)
+{
+    inpatient::Admission a;
+    a.patient = p.icode;
+    a.name = p.name;
+    a.company = p.company;
+    a.ward = Ward;
+    a.bedNo = bed;
+    a.ailment = p.ailgment;
+    a.motherIdText = QString::number(p.motherId);
+    a.ageText = QStringLiteral("30");
+    a.doctor = QStringLiteral("Rao");
+    a.department = QStringLiteral("Cardiology");
+    a.shownPatient = p;
+    a.ratesShown = true;
+    a.shownRates = inpatient::bedRates(c, a.company, a.ward, a.bedNo);
+    return a;
+}
+
+void admissionSave(benchmark::State& state, const Target& t)
+{
+    db::D().configure(t.connection);
+    int& next = notYetAdmitted.try_emplace(t.name, 1001 + patients / 4).first->second;
+    int bed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        inpatient::Admission a;
+        {
+            db::OpenScope r(db::D().R());
+            std::optional<registration::PatientRow> p;
+            while ((!p || p->admitted()) && next <= 1001 + patients)
+                p = registration::currentPatient(*r, ++next);
+            if (!p || p->admitted()) {
+                state.SkipWithError("every patient of the register is admitted");
+                break;
+            }
+            const QString bedNo = QString::number(bed++ % Beds + 1);
+            inpatient::freeBed(*r, Ward, bedNo);
+            r->execute(QStringLiteral("update IPPatientD set Status = 'DISCHARGE' where Active = 'T' and Status = 'ADMITTED' "
+                                      "and trim(Ward) = ? and trim(Bedno) = ?"),
+                       {Ward, bedNo});
+            a = shownAdmission(*r, *p, bedNo);
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        a.dateText = now.toString(QStringLiteral("dd/MM/yyyy"));
+        a.timeText = now.toString(QStringLiteral("HH:mm"));
+        state.ResumeTiming();
+        try {
+            db::OpenScope r(db::D().R());
+            benchmark::DoNotOptimize(inpatient::saveAdmission(*r, a, now).stay);
+        } catch (const std::exception& e) {
+            // A refusal (say, at midnight) is printed, never taken for a save.
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+}
+
 // The save's statements on a bare connection, in one transaction.
 void bareVisitSave(benchmark::State& state, const Target& t)
 {
@@ -350,7 +435,14 @@ void bareVisitSave(benchmark::State& state, const Target& t)
         if (t.postgres) {
             q.exec(QStringLiteral("lock table LedgerM in share row exclusive mode"));
             q.exec(QStringLiteral("lock table RegD in share row exclusive mode"));
+            q.exec(QStringLiteral("lock table RegM in share row exclusive mode"));
         }
+        q.prepare(QStringLiteral("select * from RegM where Active = 'T' and Icode = ?"));
+        q.addBindValue(1002);
+        q.exec();
+        while (q.next())
+            for (int i = 0; i < 32; ++i)
+                benchmark::DoNotOptimize(q.value(i));
         q.exec(QStringLiteral("select coalesce((select max(ReceiptNo) from LedgerM), 0), "
                               "coalesce((select max(Icode) from LedgerM), 0)"));
         q.next();
@@ -444,6 +536,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("OPPatientLoad/bare/" + t.name).c_str(), barePatientLoad, t)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OPVisitSave/" + t.name).c_str(), visitSave, t)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OPVisitSave/bare/" + t.name).c_str(), bareVisitSave, t)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("AdmissionSave/" + t.name).c_str(), admissionSave, t)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

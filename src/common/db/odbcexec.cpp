@@ -195,7 +195,7 @@ SQLSMALLINT cTypeOf(Kind kind, bool utf8)
 constexpr SQLULEN MaxBoundChars = 1024;
 // Room for a number as SQLite spells it ("-1.23456789012346e+308" and less).
 constexpr SQLULEN NumberChars = 24;
-// Room for one block of rows.
+// The most room a block of rows takes, and the most rows it holds.
 constexpr size_t BlockBytes = 256 * 1024;
 constexpr SQLULEN MaxBlockRows = 512;
 
@@ -226,31 +226,35 @@ public:
         if (SQL_SUCCEEDED(SQLRowCount(stmt_, &expected)) && expected > 0)
             for (size_t c = 0; c < bindings_.size(); ++c)
                 table->columns[c].reserve(size_t(std::min<SQLLEN>(expected, 1 << 20)), textHint_[c]);
-        const SQLULEN rows = bindColumns();
+        // A block holds the rows the driver says it holds, one when it does
+        // not say, up to a block's room: a one-row result makes room for one
+        // row. A block that comes back full past that count doubles for the
+        // next fetch, so that room grows with the rows that come.
+        const SQLULEN told = SQLULEN(std::max<SQLLEN>(expected, 0));
+        const SQLULEN most = mostRows();
         SQLULEN fetched = 0;
-        std::vector<SQLUSMALLINT> status(rows);
-        if (rows > 1) {
-            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
-            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0);
-        }
         SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+        bindColumns(std::clamp<SQLULEN>(told, 1, most));
         for (;;) {
             const SQLRETURN r = SQLFetch(stmt_);
             if (r == SQL_NO_DATA)
                 break;
             if (!SQL_SUCCEEDED(r))
                 throw failure(driver_, stmt_, "Unable to fetch next");
-            if (rows > 1 && r == SQL_SUCCESS_WITH_INFO &&
-                std::any_of(status.begin(), status.begin() + qsizetype(fetched),
+            const bool block = rows_ > 1;
+            if (block && r == SQL_SUCCESS_WITH_INFO &&
+                std::any_of(status_.begin(), status_.begin() + qsizetype(fetched),
                             [](SQLUSMALLINT s) { return s == SQL_ROW_ERROR; }))
                 throw failure(driver_, stmt_, "Unable to fetch next");
-            const SQLULEN n = rows > 1 ? fetched : 1;
+            const SQLULEN n = block ? fetched : 1;
             for (size_t c = 0; c < bindings_.size(); ++c)
-                take(SQLUSMALLINT(c + 1), n, rows > 1, table->columns[c]);
+                take(SQLUSMALLINT(c + 1), n, block, table->columns[c]);
             if (table->rows == 0)
                 settleFirstTexts(*table);
             table->rows += n;
             checkBound(table->rows);
+            if (n == rows_ && rows_ < most && table->rows > told)
+                bindColumns(std::min(rows_ * 2, most));
         }
         for (Column& c : table->columns)
             c.finish();
@@ -334,15 +338,22 @@ private:
                 table.columns[c].readAsText();
     }
 
-    // Binds what can be bound; gives the number of rows to fetch at once.
-    SQLULEN bindColumns()
+    // The most rows that one fetch takes at once: as many as fit a block's
+    // room, where the driver fetches several rows and some column is bound.
+    SQLULEN mostRows() const
     {
         size_t rowBytes = 0;
         for (const Binding& b : bindings_)
             rowBytes += b.width > 0 ? size_t(b.width) + sizeof(SQLLEN) : 0;
-        SQLULEN rows = 1;
-        if (driver_.blockRows && rowBytes > 0)
-            rows = std::clamp<SQLULEN>(BlockBytes / rowBytes, 1, MaxBlockRows);
+        if (!driver_.blockRows || rowBytes == 0)
+            return 1;
+        return std::clamp<SQLULEN>(BlockBytes / rowBytes, 1, MaxBlockRows);
+    }
+
+    // Binds what can be bound, with room for `rows` rows at each fetch.
+    void bindColumns(SQLULEN rows)
+    {
+        rows_ = rows;
         for (size_t c = 0; c < bindings_.size(); ++c) {
             Binding& b = bindings_[c];
             if (b.width == 0)
@@ -352,7 +363,11 @@ private:
             if (!SQL_SUCCEEDED(SQLBindCol(stmt_, SQLUSMALLINT(c + 1), b.cType, b.buffer.data(), b.width, b.indicators.data())))
                 throw failure(driver_, stmt_, "Unable to bind column");
         }
-        return rows;
+        if (rows > 1) {
+            status_.resize(rows);
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+            SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, status_.data(), 0);
+        }
     }
 
     void appendText(Column& column, const char* data, SQLLEN bytes)
@@ -466,6 +481,8 @@ private:
     // The bytes of the values fetched so far, as the columns keep them.
     std::size_t valueBytes_ = 0;
     std::vector<Binding> bindings_;
+    SQLULEN rows_ = 1;  // the rows one fetch takes now
+    std::vector<SQLUSMALLINT> status_;  // each of them fetched or not
     std::vector<size_t> textHint_;  // bytes to reserve for a text of each column
     std::vector<char> piece_;
 };

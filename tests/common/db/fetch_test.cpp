@@ -134,26 +134,48 @@ protected:
                                         const std::vector<int>& computed = {})
     {
         SCOPED_TRACE(sql.toStdString());
-        db::Recordset qt = read(qt_, sql, params);
         db::Recordset fast = read(R(), sql, params);
-        EXPECT_EQ(fast.rowCount(), qt.rowCount());
-        EXPECT_EQ(fast.fieldCount(), qt.fieldCount());
-        if (fast.rowCount() != qt.rowCount() || fast.fieldCount() != qt.fieldCount())
-            return fast;
-        for (int f = 0; f < qt.fieldCount(); ++f) {
-            EXPECT_EQ(fast.fieldName(f), qt.fieldName(f));
-            EXPECT_EQ(fast.sqlType(f), qt.sqlType(f)) << qt.fieldName(f).toStdString();
-            EXPECT_EQ(fast.isFixedChar(f), qt.isFixedChar(f));
+        expectSame(fast, read(qt_, sql, params), "read straight", "through Qt", computed);
+        return fast;
+    }
+
+    // Two recordsets of one select hold the same columns and values, as the
+    // paths named `a` and `b` read them; the numbers of the `computed`
+    // fields by value on SQLite. Leaves `a` at its first row.
+    void expectSame(db::Recordset& a, db::Recordset b, const char* aPath, const char* bPath,
+                    const std::vector<int>& computed = {})
+    {
+        EXPECT_EQ(a.rowCount(), b.rowCount());
+        EXPECT_EQ(a.fieldCount(), b.fieldCount());
+        if (a.rowCount() != b.rowCount() || a.fieldCount() != b.fieldCount())
+            return;
+        for (int f = 0; f < b.fieldCount(); ++f) {
+            EXPECT_EQ(a.fieldName(f), b.fieldName(f));
+            EXPECT_EQ(a.sqlType(f), b.sqlType(f)) << b.fieldName(f).toStdString();
+            EXPECT_EQ(a.isFixedChar(f), b.isFixedChar(f));
         }
-        for (int row = 0; row < qt.rowCount(); ++row, qt.next(), fast.next())
-            for (int f = 0; f < qt.fieldCount(); ++f)
-                EXPECT_TRUE(same(fast.value(f), qt.value(f),
+        for (int row = 0; row < b.rowCount(); ++row, b.next(), a.next())
+            for (int f = 0; f < b.fieldCount(); ++f)
+                EXPECT_TRUE(same(a.value(f), b.value(f),
                                  engine() == tst::Engine::SQLite &&
                                      std::find(computed.begin(), computed.end(), f) != computed.end()))
-                    << "row " << row << " field " << qt.fieldName(f).toStdString() << ": " << show(fast.value(f))
-                    << " read straight, " << show(qt.value(f)) << " through Qt";
-        fast.moveFirst();
-        return fast;
+                    << "row " << row << " field " << b.fieldName(f).toStdString() << ": " << show(a.value(f)) << " "
+                    << aPath << ", " << show(b.value(f)) << " " << bPath;
+        a.moveFirst();
+    }
+
+    // Rows 0 .. n-1: texts of every length up to the columns' widths, and
+    // Nulls scattered among them.
+    void insertMany(int n)
+    {
+        db::OpenScope r(R());
+        db::SaveTransaction tx(*r);
+        for (int i = 0; i < n; ++i)
+            r->execute(QStringLiteral("insert into Cases values (?, ?, ?, ?, ?, ?, ?)"),
+                       {i, i % 7 ? QVariant(QStringLiteral("C%1").arg(i % 100)) : Null, longText(i % 256),
+                        i % 3 ? QVariant(longText(i % 150) + QStringLiteral("é")) : Null, i, i * 0.25,
+                        QDateTime(QDate(2026, 1, 1).addDays(i % 365), QTime(i % 24, i % 60, i % 60))});
+        tx.commit();
     }
 
     Connection qt_{QStringLiteral("R")};
@@ -226,18 +248,8 @@ TEST_P(Fetching, ColumnNamesTypesAndExpressionsAgree)
 
 TEST_P(Fetching, ManyRowsAndLongTextsComeBackWhole)
 {
-    // More rows than one block of the driver path, texts of every length up
-    // to the columns' widths, and Nulls scattered among them.
-    {
-        db::OpenScope r(R());
-        db::SaveTransaction tx(*r);
-        for (int i = 0; i < 1500; ++i)
-            r->execute(QStringLiteral("insert into Cases values (?, ?, ?, ?, ?, ?, ?)"),
-                       {i, i % 7 ? QVariant(QStringLiteral("C%1").arg(i % 100)) : Null, longText(i % 256),
-                        i % 3 ? QVariant(longText(i % 150) + QStringLiteral("é")) : Null, i, i * 0.25,
-                        QDateTime(QDate(2026, 1, 1).addDays(i % 365), QTime(i % 24, i % 60, i % 60))});
-        tx.commit();
-    }
+    // More rows than one block of the driver path.
+    insertMany(1500);
     db::Recordset rs = expectSameThroughBoth(QStringLiteral("select * from Cases order by Seq"));
     ASSERT_EQ(rs.rowCount(), 1500);
     rs.move(1279);
@@ -245,6 +257,28 @@ TEST_P(Fetching, ManyRowsAndLongTextsComeBackWhole)
     EXPECT_EQ(rs.text(3), longText(1279 % 150) + QStringLiteral("é"));
     // Texts the driver reports without a width, read a cell at a time.
     expectSameThroughBoth(QStringLiteral("select Seq, Name || Wide || Name from Cases order by Seq"));
+}
+
+TEST_P(Fetching, ResultsWhoseSizeIsNotToldBeforeComeBackWhole)
+{
+    // Read through a cursor, a few rows from the server at a time, a result
+    // does not tell its size before its rows come: its block of rows starts
+    // at one row and doubles as more come. Every length of result, within
+    // the first blocks, at their edges and past the most rows a block
+    // holds, reads as where the size is told at once.
+    if (engine() == tst::Engine::SQLite)
+        GTEST_SKIP() << "the SQLite driver fetches a row at a time";
+    insertMany(1500);
+    Connection cursor(QStringLiteral("R"));
+    cursor.setDataSource(connectionString() + QStringLiteral(";UseDeclareFetch=1;Fetch=5;"));
+    const QString sql = QStringLiteral("select * from Cases where Seq < ? order by Seq");
+    for (const int rows : {0, 1, 2, 3, 4, 7, 8, 9, 200, 1500}) {
+        SCOPED_TRACE(rows);
+        db::Recordset untold = read(cursor, sql, {rows});
+        EXPECT_EQ(untold.rowCount(), rows);
+        expectSame(untold, read(R(), sql, {rows}), "its size not told", "its size told");
+    }
+    cursor.disconnect();
 }
 
 TEST_P(Fetching, TextLongerThanItsDeclaredWidthComesBackWhole)
