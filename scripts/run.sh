@@ -362,7 +362,10 @@ end_run() {
 # which only holders of a fresh cookie in a private folder may reach.
 on_virtual_screen() {
     local display=""
-    screen_dir="$(mktemp -d "${TMPDIR:-/tmp}/corvalenta-screen.XXXXXXXXXX")"
+    screen_dir="$(mktemp -d "${TMPDIR:-/tmp}/corvalenta-screen.XXXXXXXXXX")" || {
+        echo "The virtual screen is not started: no private folder could be made for it in ${TMPDIR:-/tmp} (is it full?)." >&2
+        exit 1
+    }
     trap end_run EXIT
     for sig in HUP INT TERM; do
         # shellcheck disable=SC2064
@@ -372,6 +375,15 @@ on_virtual_screen() {
     : >"$screen_dir/auth"
     printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 %s\n' \
         "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" | xauth -q -f "$screen_dir/auth" nmerge -
+    # xauth says nothing and exits 0 where it cannot write (a full folder):
+    # a screen started without its cookie would take any local user's
+    # connection, who could then watch the program and type into it.
+    if ! xauth -q -f "$screen_dir/auth" list 2>/dev/null | grep -q 'MIT-MAGIC-COOKIE-1'; then
+        echo "The virtual screen is not started: its key (an X authority cookie) could not be written to" \
+            "$screen_dir/auth (is ${TMPDIR:-/tmp} full?), and without it every user of this machine could see" \
+            "the program and type into it. Free some space there, or set TMPDIR to another folder, and run this again." >&2
+        exit 1
+    fi
     # Xvfb writes its display number into the pipe once it takes connections.
     mkfifo "$screen_dir/ready"
     Xvfb -displayfd 3 -auth "$screen_dir/auth" -nolisten tcp -screen 0 1280x1024x24 \
@@ -401,16 +413,27 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
             "and it runs until it is stopped."
         on_virtual_screen
     fi
-    if [ "$state" = 0 ]; then
-        echo "The database is ready: the program starts normally and prints every paper."
-    else
-        echo "The database answers, but is not ready to print every paper: $prog --check says what it lacks."
-    fi
+    case "$state" in
+        0) echo "The database is ready: the program starts normally and prints every paper." ;;
+        1) echo "The database answers, but is not ready to print every paper: $prog --check says what it lacks." ;;
+        3) echo "No database answered, so the program would read and write nothing: $prog --check says why."
+           exit 1 ;;
+        4) echo "Only a standby answered, which only reads: nothing can be saved until it is promoted or the primary" \
+               "is back ($prog --check says which server it reached)."
+           exit 1 ;;
+        *) echo "The start check ended with exit code $state, which this script does not know: run $prog --check."
+           exit 1 ;;
+    esac
     echo "No desktop display here, so the window is not started. Start it on a desktop of this machine ($prog), or" \
         "from another machine over SSH with X forwarding (ssh -X root@$(hostname 2>/dev/null || echo this-machine), then $prog)."
     echo "To start it here on a virtual screen that nobody sees: $here/scripts/run.sh --virtual-screen"
     exit 0
 fi
+case "$state" in
+    3) echo "No database answered: the window opens to say why ($prog --check says it too)." ;;
+    4) echo "Only a standby answered: the window opens, but nothing can be saved until it is promoted or the primary" \
+           "is back." ;;
+esac
 give_runtime_folder
 [ -z "$runtime_dir" ] || run_program ./corvalenta
 exec ./corvalenta

@@ -193,6 +193,30 @@ QStringList prepare(Connection& c, const QStringList& tables, const QStringList&
             refused << e.description();
         }
     };
+    // The grants are made again from the program's own tables at every
+    // start, so no start waits for a synchronous standby to confirm them: a
+    // standby that does not answer would hold every workstation's start for
+    // as long as it is away, and a grant lost with its primary is made
+    // again at the next start on the server that takes over.
+    struct KeptHere {
+        Connection& c;
+        explicit KeptHere(Connection& conn) : c(conn)
+        {
+            try {
+                c.execute(QStringLiteral("set synchronous_commit = local"));
+            } catch (const DbError&) {
+                // The statements below say what the server answers.
+            }
+        }
+        ~KeptHere()
+        {
+            try {
+                c.execute(QStringLiteral("reset synchronous_commit"));
+            } catch (const DbError&) {
+                // A connection lost since is made afresh with the default.
+            }
+        }
+    } keptHere(c);
     bool superuser = false;
     QString caller, schema;
     try {

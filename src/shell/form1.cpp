@@ -1,9 +1,12 @@
 #include "shell/form1.h"
 
+#include "common/audience.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
+#include "common/db/syncstandby.h"
+#include "common/pair/standby.h"
 #include "common/password.h"
 #include "common/runtime.h"
 #include "common/session.h"
@@ -456,6 +459,14 @@ void Form1::startupChecks()
                           ui::onR([&](db::Connection& r) {
                               // ... and, on PostgreSQL, what stored queries run as.
                               db::guard::prepareForProgram(r);
+                              // A standby that does not answer stops no start; each
+                              // save waits for it, and the user is told so once, in
+                              // the words --check says it.
+                              if (const db::SynchronousStandby s = db::synchronousStandby(r); s.awaited && !s.answers)
+                                  ui::msgBox(db::unansweredStandby(r.server(), s.names) + QLatin1Char(' ') +
+                                             db::toReader(QStringLiteral("Tell the administrator to check the standby."),
+                                                          QStringLiteral("Check the standby: is it running, and does it "
+                                                                         "reach the primary?")));
                           })});
         return;
     }

@@ -297,18 +297,10 @@ QStringList checkLines(const StartFindings& f)
                               : QStringLiteral(", the primary (writable)."));
     if (!f.writeRefusal.isEmpty())
         out << QStringLiteral("Warning: ") + f.writeRefusal;
-    if (!f.unansweredStandby.isEmpty()) {
-        // Every screen still saves, so the program stays ready; the
-        // administrator is told what each save costs meanwhile.
-        const int seconds = db::standbyWaitLimit();
-        out << QStringLiteral("Warning: %1 waits at each commit for a synchronous standby (synchronous_standby_names: "
-                              "%2), and none answers: ")
-                       .arg(f.server, f.unansweredStandby) +
-                   (seconds > 0 ? QStringLiteral("each save waits %1 seconds (StandbyWaitLimit) and is then said to be "
-                                                 "stored on this server alone, unconfirmed.")
-                                      .arg(seconds)
-                                : QStringLiteral("with StandbyWaitLimit 0, each save waits until one does."));
-    }
+    // Every screen still saves, so the program stays ready; the
+    // administrator is told what each save costs meanwhile.
+    if (!f.unansweredStandby.isEmpty())
+        out << QStringLiteral("Warning: ") + db::unansweredStandby(f.server, f.unansweredStandby);
     if (!f.superuserRole.isEmpty())
         out << QStringLiteral("Warning: ") + db::guard::superuserWarning(f.superuserRole);
     out << (f.storedVersion == f.programVersion
@@ -440,7 +432,11 @@ int startCheck(const dialogue::Say& say)
     const StartFindings f = examineDatabase();
     for (const QString& line : checkLines(f))
         say(line);
-    if (f.connected && f.empty)
+    if (!f.connected)
+        return NoDatabaseExit;
+    if (f.standby)
+        return StandbyOnlyExit;
+    if (f.empty)
         return EmptyDatabaseExit;
     return f.ready() ? 0 : 1;
 }

@@ -110,9 +110,13 @@ StartFindings examineDatabase();
 QStringList checkLines(const StartFindings& f);
 
 // Runs the check and says its lines; 0 when ready, 2 when the database is
-// empty (none of the program's tables), 1 otherwise.
+// empty (none of the program's tables), 3 when no database answered (the
+// program reads and writes nothing), 4 when only a standby answered
+// (nothing can be saved), 1 when the database answers but lacks something.
 int startCheck(const dialogue::Say& say);
 inline constexpr int EmptyDatabaseExit = 2;
+inline constexpr int NoDatabaseExit = 3;
+inline constexpr int StandbyOnlyExit = 4;
 
 // What a command-line path says of an empty database: how to set it up.
 QString emptyDatabaseAdvice();

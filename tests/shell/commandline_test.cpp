@@ -263,7 +263,7 @@ TEST(FailedConnection, NamesTheFileOfTheDataSource)
         write(QStringLiteral("corvalenta.ini"),
               QStringLiteral("[General]\nDataSourceName=%1\n").arg(QLatin1String(c.dataSource)));
         const Ran r = runProgram({QStringLiteral("--check")}, settings, more);
-        EXPECT_EQ(r.code, 1) << r.out.toStdString();
+        EXPECT_EQ(r.code, shell::NoDatabaseExit) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("The settings file is %1.").arg(settings))) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(c.says)) << r.out.toStdString();
     }

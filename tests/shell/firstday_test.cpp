@@ -238,7 +238,7 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
                         "tables and may be slow. The program makes them at its next start and says what the database "
                         "refuses.")},
         {"the connection refused",
-         [] { db::D().configure(QStringLiteral("NoSuchSource")); }, 1, nullptr},
+         [] { db::D().configure(QStringLiteral("NoSuchSource")); }, shell::NoDatabaseExit, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -66,7 +66,7 @@ TEST_F(WindowAndCheck, TheWindowsNoticeIsTheChecksVerdict)
         {"the program's version", [&] { storeVersion(same.toLatin1().constData()); }, StartState::Normal, 1, {}},
         {"no database reached",
          [] { db::D().configure(QStringLiteral("Driver=SQLite3;Database=/nonexistent-folder/none/x.db;")); },
-         StartState::NoConnection, 1, {}},
+         StartState::NoConnection, shell::NoDatabaseExit, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

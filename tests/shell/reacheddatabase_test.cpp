@@ -135,7 +135,8 @@ TEST_F(UnreadDataSourceFile, CheckAndFirstDaySayWhyAndWriteNothing)
         for (const char* command : {"--check", "--first-day"}) {
             SCOPED_TRACE(command);
             const Ran r = run(c.prefix, QLatin1String(command), FirstDayAnswers);
-            EXPECT_EQ(r.code, 1) << r.said.toStdString();
+            // --check: no database answered.
+            EXPECT_EQ(r.code, std::string_view(command) == "--check" ? shell::NoDatabaseExit : 1) << r.said.toStdString();
             EXPECT_TRUE(r.said.contains(QStringLiteral("The data source Corvalenta is registered in %1, but unixODBC "
                                                        "reads nothing of that file: it opens it for writing before it "
                                                        "reads it, and cannot (%2).")
@@ -184,7 +185,7 @@ TEST_F(UnreadDataSourceFile, ADataSourceFileOthersMayChangeIsNotConnectedThrough
         for (const char* command : {"--check", "--first-day"}) {
             SCOPED_TRACE(command);
             const Ran r = run({}, QLatin1String(command), FirstDayAnswers);
-            EXPECT_EQ(r.code, 1) << r.said.toStdString();
+            EXPECT_EQ(r.code, std::string_view(command) == "--check" ? shell::NoDatabaseExit : 1) << r.said.toStdString();
             EXPECT_TRUE(r.said.contains(QStringLiteral("The data source Corvalenta is read from %1, and %2: whoever "
                                                        "changes it can name any library as the database driver")
                                             .arg(file, c.says)))

@@ -465,6 +465,51 @@ TEST(RunScript, WithoutTheProgramsWholeAnswerNothingIsRegisteredOrMadePrivate)
     }
 }
 
+// What run.sh says is what the program's own check found, for each of the
+// check's exit codes, and run.sh's exit code follows: where no database
+// answered, or only a standby did, nothing is said to "answer".
+TEST(RunScript, SaysWhatTheChecksExitCodeFound)
+{
+    const struct {
+        int check;  // the exit code of corvalenta --check
+        int code;   // run.sh's, without a display
+        const char* said;
+    } cases[] = {
+        {0, 0, "The database is ready: the program starts normally and prints every paper."},
+        {1, 0, "The database answers, but is not ready to print every paper"},
+        {3, 1, "No database answered, so the program would read and write nothing: corvalenta --check says why."},
+        {4, 1, "Only a standby answered, which only reads: nothing can be saved"},
+        {7, 1, "The start check ended with exit code 7, which this script does not know"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        QTemporaryDir root;
+        const QDir r(root.path());
+        for (const char* d : {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"})
+            ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+        writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+        writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                    QByteArray("case \"${1:-}\" in --check) exit ") + QByteArray::number(c.check) +
+                        " ;; --data-source) exit 0 ;; esac\necho 'The window opens.'\n");
+        writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "exit 1\n");
+        QProcess p;
+        QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), c.code) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromLatin1(c.said))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("The window opens."))) << out.toStdString();
+        if (c.check >= 3) {
+            EXPECT_FALSE(out.contains(QStringLiteral("answers, but"))) << out.toStdString();
+        }
+    }
+}
+
 // unixODBC reads a user's data sources from $ODBCINI, else from .odbc.ini
 // in the account's home of the password file, whatever HOME says. With
 // another HOME (su without "-", or a HOME set for one command), run.sh
@@ -592,6 +637,44 @@ TEST(RunScript, SaysItsOptionsAndRefusesOthers)
 // stops it, `run.sh --virtual-screen` ends whole: the program and the
 // virtual screen stop, the screen's folder goes, and run.sh's exit code
 // names the signal.
+// xauth exits 0 where it cannot write the cookie (a full folder): the
+// virtual screen is then not started at all, rather than started open to
+// every local user, and run.sh says why.
+TEST(RunScript, AVirtualScreenWithoutItsCookieIsNotStarted)
+{
+    QTemporaryDir root;
+    const QDir r(root.path());
+    for (const char* d : {"scripts", "build", "bin", "home", "tmp"})
+        ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+    writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+    writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+    writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "if [ \"$1\" = -q ]; then exit 0; fi\nexit 1\n");
+    writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                "case \"${1:-}\" in --check|--data-source) exit 0 ;; esac\necho 'The window opens.'\n");
+    // As on a full folder: nothing written, exit 0, not a word.
+    writeScript(r.filePath(QStringLiteral("bin/xauth")), "case \"$*\" in *nmerge*) cat >/dev/null ;; esac\nexit 0\n");
+    writeScript(r.filePath(QStringLiteral("bin/Xvfb")), "echo started >\"$FAKE_LOG\"\nexit 1\n");
+    QProcess p;
+    QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("TMPDIR"), r.filePath(QStringLiteral("tmp")));
+    env.insert(QStringLiteral("FAKE_LOG"), r.filePath(QStringLiteral("xvfb")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh")), QStringLiteral("--virtual-screen")});
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("The virtual screen is not started: its key (an X authority cookie) could "
+                                            "not be written")))
+        << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(r.filePath(QStringLiteral("xvfb")))) << "Xvfb was started";
+    EXPECT_FALSE(out.contains(QStringLiteral("The window opens."))) << out.toStdString();
+    // The folder made for it goes with it.
+    EXPECT_EQ(QDir(r.filePath(QStringLiteral("tmp"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
 TEST(RunScript, VirtualScreenEndsWholeOnASignal)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())

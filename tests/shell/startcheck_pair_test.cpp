@@ -8,6 +8,7 @@
 #include "support/schemadb.h"
 
 #include "common/db/dataenv.h"
+#include "shell/startcheck.h"
 
 #include <QFile>
 #include <QProcess>
@@ -74,7 +75,7 @@ TEST_F(StartCheckOnAPair, APlainRoleOnASocketIsToldPrimaryFromStandby)
 
     ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), pair_.primary, QStringLiteral("immediate")}));
     const Checked standby = runCheck(asClerk);
-    EXPECT_EQ(standby.exitCode, 1) << standby.said.toStdString();
+    EXPECT_EQ(standby.exitCode, shell::StandbyOnlyExit) << standby.said.toStdString();
     EXPECT_TRUE(standby.said.contains(QStringLiteral("The program reached the database server %1, a standby that only reads")
                                           .arg(tst::StandbyPair::serverOf(pair_.standby))))
         << standby.said.toStdString();

@@ -11,6 +11,7 @@
 #include "common/audience.h"
 #include "common/db/dataenv.h"
 #include "common/pair/standby.h"
+#include "guard/registration.h"
 #include "common/password.h"
 #include "common/settings.h"
 #include "shell/firstday.h"
@@ -19,6 +20,8 @@
 #include "shell/supassword.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -189,6 +192,53 @@ TEST_F(StandbyLost, TheCheckNamesTheStandbyAndStaysReady)
     EXPECT_EQ(shell::startCheck([&](const QString& line) { said << line; }), 0) << said.join('\n').toStdString();
     EXPECT_THAT(said, Contains(warning));
     EXPECT_TRUE(said.last().startsWith(QStringLiteral("Ready"))) << said.join('\n').toStdString();
+}
+
+// The window's start on a primary whose standby is lost: the grants that
+// each start makes again are kept on the primary without waiting for a
+// standby, and the start goes on. (A watch ends the wait of a start that
+// waits all the same, so that the test fails rather than hangs.)
+TEST_F(StandbyLost, AStartWaitsForNoStandby)
+{
+    Terminal first(Commands[2].answers);
+    ASSERT_EQ(Commands[2].run(first.ask(), first.say()), 0) << first.transcript();
+    loseStandby();
+
+    const int before = db::standbyWaitsStopped();
+    std::atomic<bool> done{false}, waited{false};
+    std::thread watch([&] {
+        for (int i = 0; i < 30 * Limit && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done)
+            return;
+        waited = true;
+        db::Connection admin(QStringLiteral("watch"));
+        admin.setDataSource(QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1;Port=5432;Username=postgres;"
+                                           "Database=postgres;")
+                                .arg(pair_.primary));
+        db::OpenScope o(admin);
+        o->execute(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where wait_event = 'SyncRep'"));
+    });
+    QStringList refused;
+    try {
+        db::OpenScope r(db::D().R());
+        refused = db::guard::prepareForProgram(*r);
+    } catch (const db::DbError& e) {
+        refused << e.description();
+    }
+    done = true;
+    watch.join();
+    EXPECT_FALSE(waited) << "the start waited for the standby";
+    EXPECT_EQ(refused, QStringList{});
+    EXPECT_EQ(db::standbyWaitsStopped(), before);
+    // What the window says of it at its start, as --check does.
+    db::OpenScope r(db::D().R());
+    EXPECT_EQ(db::unansweredStandby(r->server(), QStringLiteral("standby1")),
+              QStringLiteral("%1 waits at each commit for a synchronous standby (synchronous_standby_names: standby1), "
+                             "and none answers: each save waits %2 seconds (StandbyWaitLimit) and is then said to be "
+                             "stored on this server alone, unconfirmed.")
+                  .arg(tst::StandbyPair::serverOf(pair_.primary))
+                  .arg(Limit));
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(UnansweringServer, ItIsNamedWithinSecondsAndGivenUpInWords)
     ASSERT_TRUE(p.waitForFinished(int(ConnectionSeconds + 5) * 1000)) << "still waiting";
     EXPECT_LT(since.elapsed(), (ConnectionSeconds + 5) * 1000);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+    EXPECT_EQ(p.exitCode(), shell::NoDatabaseExit) << out.toStdString();
     EXPECT_TRUE(out.contains(shell::startwords::NotConnected)) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("The database server %1 did not answer in time (a connection is given %2 "
                                             "seconds)")
@@ -121,7 +121,7 @@ TEST_F(UnansweringServer, AServerNotRunningIsSaidAsWhatToLookAt)
     startCheck(p);
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString said = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), 1) << said.toStdString();
+    EXPECT_EQ(p.exitCode(), shell::NoDatabaseExit) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("The database server %1 is not running, so it took no connection")
                                   .arg(server())))
         << said.toStdString();

@@ -163,8 +163,9 @@ QStringList Dialect::lockStatements(const QStringList& tables) const
     QStringList out;
     if (engine != Engine::PostgreSQL || tables.isEmpty())
         return out;
-    for (const QString& t : inLockOrder(tables))
-        out << QStringLiteral("lock table %1 in share row exclusive mode").arg(t);
+    // One statement for all: the server takes the tables one by one in the
+    // order named, and the save pays one round trip for its locks.
+    out << QStringLiteral("lock table %1 in share row exclusive mode").arg(inLockOrder(tables).join(QStringLiteral(", ")));
     return out;
 }
 

@@ -30,7 +30,8 @@ struct Dialect {
     bool beginsWithStatement() const { return engine == Engine::SQLite; }
     QString beginStatement() const { return QStringLiteral("BEGIN IMMEDIATE"); }
     // The statements lock the tables in the one global order (see
-    // inLockOrder), whatever order the caller names them in.
+    // inLockOrder), whatever order the caller names them in: one statement,
+    // which the server carries out table by table in that order.
     QStringList lockStatements(const QStringList& tables) const;
 
     // Statements that set up each new session. On PostgreSQL a statement

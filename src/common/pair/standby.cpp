@@ -53,6 +53,18 @@ QString unconfirmedChange(const QString& what, const QString& server, int second
                       QStringLiteral("Check the standby")));
 }
 
+QString unansweredStandby(const QString& server, const QString& names)
+{
+    const int seconds = standbyWaitLimit();
+    return QStringLiteral("%1 waits at each commit for a synchronous standby (synchronous_standby_names: %2), and none "
+                          "answers: ")
+               .arg(server, names) +
+           (seconds > 0 ? QStringLiteral("each save waits %1 seconds (StandbyWaitLimit) and is then said to be stored on "
+                                         "this server alone, unconfirmed.")
+                              .arg(seconds)
+                        : QStringLiteral("with StandbyWaitLimit 0, each save waits until one does."));
+}
+
 QString ifStoppedAgain()
 {
     return toReader(QStringLiteral("if it happens again, tell the administrator."),

@@ -14,6 +14,11 @@ namespace db {
 // No 10023)", "su's new password").
 QString unconfirmedChange(const QString& what, const QString& server, int seconds);
 
+// What a primary `server` whose commits wait for a synchronous standby
+// (`names`: synchronous_standby_names) that does not answer costs each
+// save, said the same by --check and by the window at its start.
+QString unansweredStandby(const QString& server, const QString& names);
+
 // What a user whose change the wait for a standby stopped (nothing of it
 // saved) does if it happens again: "if it happens again, ..." and whom to
 // turn to (see db::toReader).

@@ -446,8 +446,7 @@ TEST(LockOrder, SavesLockTablesInOneGlobalOrderWhateverTheCallersOrder)
     db::Dialect pg;
     pg.engine = db::Engine::PostgreSQL;
     EXPECT_EQ(pg.lockStatements({"IPPatientD", "LedgerM"}),
-              (QStringList{"lock table LedgerM in share row exclusive mode",
-                           "lock table IPPatientD in share row exclusive mode"}));
+              (QStringList{"lock table LedgerM, IPPatientD in share row exclusive mode"}));
     db::Dialect lite;
     lite.engine = db::Engine::SQLite;
     EXPECT_TRUE(lite.lockStatements({"LedgerM"}).isEmpty());
