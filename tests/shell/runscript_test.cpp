@@ -50,6 +50,17 @@ void writeScript(const QString& path, const QByteArray& text)
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// A copy of run.sh in `r` with the folders named, whose install and build
+// steps are done.
+void makeRunTree(const QDir& r, std::initializer_list<const char*> folders)
+{
+    for (const char* d : folders)
+        ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
+    writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
+    writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+}
+
 // The environment run.sh runs in here, inside the throw-away folder `r`:
 // its home, a desktop display, the fake commands of r/bin first on the
 // PATH, and the link onto the PATH made in `linkDir`. The data sources and
@@ -485,11 +496,7 @@ TEST(RunScript, SaysWhatTheChecksExitCodeFound)
         SCOPED_TRACE(c.check);
         QTemporaryDir root;
         const QDir r(root.path());
-        for (const char* d : {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"})
-            ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
-        writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
-        writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+        makeRunTree(r, {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"});
         writeScript(r.filePath(QStringLiteral("build/corvalenta")),
                     QByteArray("case \"${1:-}\" in --check) exit ") + QByteArray::number(c.check) +
                         " ;; --data-source) exit 0 ;; esac\necho 'The window opens.'\n");
@@ -644,11 +651,7 @@ TEST(RunScript, AVirtualScreenWithoutItsCookieIsNotStarted)
 {
     QTemporaryDir root;
     const QDir r(root.path());
-    for (const char* d : {"scripts", "build", "bin", "home", "tmp"})
-        ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
-    writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
-    writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "exit 0\n");
+    makeRunTree(r, {"scripts", "build", "bin", "home", "tmp"});
     writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "if [ \"$1\" = -q ]; then exit 0; fi\nexit 1\n");
     writeScript(r.filePath(QStringLiteral("build/corvalenta")),
                 "case \"${1:-}\" in --check|--data-source) exit 0 ;; esac\necho 'The window opens.'\n");
