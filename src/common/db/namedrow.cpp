@@ -103,15 +103,27 @@ void insertRow(Connection& c, const TableDef& table, const Row& row)
 
 QList<Row> readRows(Connection& c, const TableDef& table, const QString& where, const QVariantList& params)
 {
-    QString sql = QStringLiteral("select %1 from %2").arg(columnList(table), table.name);
+    QStringList all;
+    for (const ColumnDef& col : table.columns)
+        all << col.name;
+    return readRows(c, table, all, where, params);
+}
+
+QList<Row> readRows(Connection& c, const TableDef& table, const QStringList& columns, const QString& where,
+                    const QVariantList& params)
+{
+    QStringList names;
+    for (const QString& column : columns)
+        names << columnSql(column);
+    QString sql = QStringLiteral("select %1 from %2").arg(names.join(QStringLiteral(", ")), table.name);
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where;
     QList<Row> out;
     for (Recordset rs = c.execute(sql, params); !rs.eof(); rs.next()) {
-        // Named as the table names them, whatever case the engine gives.
+        // Named as the caller names them, whatever case the engine gives.
         Row r;
-        for (size_t i = 0; i < table.columns.size(); ++i)
-            r.set(table.columns[i].name, rs.value(int(i)));
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            r.set(columns[i], rs.value(int(i)));
         out << r;
     }
     return out;

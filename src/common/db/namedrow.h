@@ -55,5 +55,8 @@ void insertRow(Connection& c, const TableDef& table, const Row& row);
 // The rows of `table` that `where` selects (with `params` bound), every
 // column read by its name.
 QList<Row> readRows(Connection& c, const TableDef& table, const QString& where, const QVariantList& params = {});
+// The same, only the columns named (each a column of `table`).
+QList<Row> readRows(Connection& c, const TableDef& table, const QStringList& columns, const QString& where,
+                    const QVariantList& params = {});
 
 }  // namespace db

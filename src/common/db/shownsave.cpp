@@ -299,7 +299,12 @@ void requireAsShown(Connection& c, const NamedRecord& r)
     QString where = r.where.isEmpty() ? QStringLiteral("Active = 'T'") : QStringLiteral("Active = 'T' and (%1)").arg(r.where);
     if (!r.order.isEmpty())
         where += QStringLiteral(" order by ") + r.order;
-    QList<Row> now = readRows(c, *r.table, where, r.whereParams);
+    // Only what is compared is read: the save names the record, it does
+    // not write it, and a re-read inside every save should cost no more.
+    QStringList columns = r.rules.compared;
+    if (columns.isEmpty())
+        columns << r.table->columns.front().name;
+    QList<Row> now = readRows(c, *r.table, columns, where, r.whereParams);
     if (now.isEmpty() && !r.none)
         throw ChangedElsewhere(r.what, {changeText(nameOf(r.rules, r.shown), valueOf(r.rules, r.shown), QString())},
                                r.reload);
