@@ -424,9 +424,10 @@ void PharmacyBilling::concessionChanged()
 {
     // The net amount as the save posts it, in whole cents: the total less
     // the concession as typed, and none while the concession reads as no
-    // amount ("1,000"), which the save refuses.
+    // amount ("1,000") or would pay money out, which the save refuses.
+    const ledger::Cents total = ledger::Cents::ofText(FTotal->text());
     const std::optional<ledger::Cents> concession = ledger::Cents::typedOrNothing(FConcess->text());
-    FNetAmt->setText(concession ? (ledger::Cents::ofText(FTotal->text()) - *concession).text() : QString());
+    FNetAmt->setText(concession && concessionAllowed(total, *concession) ? (total - *concession).text() : QString());
 }
 
 void PharmacyBilling::clear()
@@ -542,10 +543,15 @@ bool PharmacyBilling::save()
         return false;
     int receiptNo = 0;
     std::optional<QString> refusal;
+    QWidget* correct = FRFCode;
     const bool ok = ui::runOnR([&](db::Connection& r) {
         // A total too large to count in cents is reported as a failure.
         try {
             receiptNo = savePharmacyBill(r, *bill, Clock::now());
+        } catch (const BillRefused& e) {
+            refusal = e.message();
+            if (e.correct() == BillRefused::Correct::Concession)
+                correct = FConcess;
         } catch (const registration::AdmissionChanged& e) {
             refusal = e.message();
         }
@@ -554,7 +560,7 @@ bool PharmacyBilling::save()
         return false;  // nothing kept; the bill stays on the form and nothing prints
     if (refusal) {
         ui::msgBox(*refusal);
-        FRFCode->setFocus();
+        correct->setFocus();
         return false;
     }
     BSave->setEnabled(false);  // one press, one receipt

@@ -16,11 +16,6 @@ ledger::Cents pharmacyLineAmount(double qty, double rate)
     return ledger::Cents::of(qty * rate);
 }
 
-ledger::Cents automaticConcession(ledger::Cents total)
-{
-    return total - total.wholeHalfEven();
-}
-
 PharmacyTotals pharmacyTotals(const PharmacyBill& bill)
 {
     PharmacyTotals t;
@@ -40,6 +35,8 @@ bool chargesAdmission(const PharmacyBill& bill)
 int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTime& at)
 {
     const PharmacyTotals t = pharmacyTotals(bill);
+    checkBillTerms({.credit = bill.credit, .outside = bill.outside, .patient = bill.patient, .total = t.total,
+                    .concession = t.concession});
 
     BillSave save(c, {QStringLiteral("ItemsM")},
                   chargesAdmission(bill) ? std::optional(ChargedAdmission{bill.patient, bill.stay, bill.episode})

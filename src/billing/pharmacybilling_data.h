@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/billsave.h"
 #include "common/db/connection.h"
 #include "ledger/cents.h"
 
@@ -39,9 +40,6 @@ struct PharmacyBill {
 
 // A line's amount: quantity times rate, as the grid shows it.
 ledger::Cents pharmacyLineAmount(double qty, double rate);
-// The concession that makes the net amount whole: the total less the total
-// rounded to a whole number, halves to even (12.50 gives 0.50, 13.50 -0.50).
-ledger::Cents automaticConcession(ledger::Cents total);
 
 struct PharmacyTotals {
     ledger::Cents total;
@@ -62,9 +60,11 @@ bool chargesAdmission(const PharmacyBill& bill);
 // receipt number, posts the three journal lines, writes the header
 // (PharmacyM), one PharmacyD row per line whose quantity is not 0, and adds
 // each such quantity to Issue of the item's current rows. Dated `at`.
-// Returns the receipt number. A bill charged to an admission is refused with
-// registration::AdmissionChanged, nothing written, unless the patient's
-// current stay is still the one loaded. On failure nothing is kept and
+// Returns the receipt number. A bill on credit for nobody, or with a
+// concession that would pay money out, is refused with BillRefused
+// (checkBillTerms), and a bill charged to an admission with
+// registration::AdmissionChanged unless the patient's current stay is still
+// the one loaded: nothing written. On failure nothing is kept and
 // db::DbError (or std::invalid_argument) is thrown.
 int savePharmacyBill(db::Connection& c, const PharmacyBill& bill, const QDateTime& at);
 

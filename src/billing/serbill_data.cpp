@@ -95,6 +95,8 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
     }
     const ServiceTotals t = serviceTotals(amounts, types);
     const ledger::Cents concession = bill.concession;
+    checkBillTerms({.credit = bill.credit, .outside = bill.outside, .patient = bill.patient, .total = t.total,
+                    .concession = concession});
     const ledger::Cents net = t.total - concession;
     const QString name = fit(bill.name, 40);
     const QString authorised = fit(bill.authorised, 40);

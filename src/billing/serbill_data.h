@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/billsave.h"
 #include "common/db/connection.h"
 #include "ledger/cents.h"
 #include "masters/tariffs.h"
@@ -8,7 +9,6 @@
 #include <QString>
 
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace billing {
@@ -74,11 +74,11 @@ struct ServiceBill {
     std::vector<ServiceLine> lines;  // lines of amount 0 are not saved
 };
 
-// A bill refused before anything is written; what() is the message shown.
-class ServiceBillRefused : public std::runtime_error {
+// A bill refused before anything is written for a fault of its lines;
+// message() is what the clerk is shown.
+class ServiceBillRefused : public BillRefused {
 public:
-    explicit ServiceBillRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString message() const { return QString::fromStdString(what()); }
+    using BillRefused::BillRefused;
 };
 
 // The refusal of a bill with a line whose amount is not its quantity times
@@ -94,7 +94,9 @@ bool chargesAdmission(const ServiceBill& bill);
 // for a bill charged to an admission), takes the next receipt number, posts
 // its four journal lines and writes its header and lines, stamped `at`.
 // Refused, nothing written, with ServiceBillRefused when a line's amount is
-// not lineAmount(qty, rate), and with registration::AdmissionChanged when a
+// not lineAmount(qty, rate), with BillRefused when checkBillTerms refuses
+// it (on credit for nobody, or a concession that would pay money out), and
+// with registration::AdmissionChanged when a
 // bill charged to an admission finds the patient's current stay no longer
 // the one loaded. A failure rolls everything back and throws. Returns the
 // receipt number.

@@ -355,10 +355,11 @@ void SerNlab::showFigures()
     const ServiceTotals t = gridTotals();
     FTotal->setText(t.total.text());
     // The net amount the save posts: the total less the concession as typed;
-    // none while the concession reads as no amount ("1,000"), as the save
-    // refuses it.
+    // none while the concession reads as no amount ("1,000") or would pay
+    // money out, as the save refuses it.
     const std::optional<ledger::Cents> concession = ledger::Cents::typedOrNothing(FConcess->text());
-    FNetAmt->setText(concession ? (t.total - *concession).text() : QString());
+    FNetAmt->setText(concession && concessionAllowed(t.total, *concession) ? (t.total - *concession).text()
+                                                                            : QString());
     FLabTotal->setText(rt::plainNumber(t.lab.value()));
     FServiceTotal->setText(rt::plainNumber(t.service.value()));
 }
@@ -393,8 +394,9 @@ bool SerNlab::readBill(ServiceBill& bill)
 {
     bill.outside = FOUT->isChecked();
     if (!bill.outside) {
-        // An empty number box bills patient 0, as the pharmacy bill does; a
-        // number belongs to the bill only once Enter has loaded its patient.
+        // An empty number box bills no patient, as the pharmacy bill does (in
+        // cash only: the save refuses a credit bill owed by nobody); a number
+        // belongs to the bill only once Enter has loaded its patient.
         const bool empty = rt::trimBlanks(FRFCode->text()).isEmpty();
         if (empty ? loadedPatient_ != 0 : !loadedPatient_ || FRFCode->text() != loadedText_) {
             ui::msgBox(QStringLiteral("Press Enter in the patient number to load the patient"));
@@ -451,11 +453,16 @@ bool SerNlab::save()
         return false;
     int receipt = 0;
     std::optional<QString> refusal;
+    QWidget* correct = nullptr;
     const bool ok = ui::runOnR([&](db::Connection& r) {
         try {
             receipt = saveServiceBill(r, bill, Clock::now());
-        } catch (const ServiceBillRefused& e) {
+        } catch (const BillRefused& e) {
             refusal = e.message();
+            if (e.correct() == BillRefused::Correct::Patient)
+                correct = FRFCode;
+            else if (e.correct() == BillRefused::Correct::Concession)
+                correct = FConcess;
         } catch (const registration::AdmissionChanged& e) {
             refusal = e.message();
         }
@@ -464,6 +471,8 @@ bool SerNlab::save()
         return false;  // nothing kept: the bill stays on the form and nothing prints
     if (refusal) {
         ui::msgBox(*refusal);
+        if (correct && correct->isEnabled())
+            correct->setFocus();
         return false;
     }
     BSave->setEnabled(false);
@@ -509,9 +518,7 @@ void SerNlab::quickAddSave()
     // take it, or refused in their words ("1,500" is no rate of 1).
     double rate = 0;
     try {
-        rate = rt::typedValue(Label6->text(), FAddAmount->text());
-        if (rate < 0)
-            throw rt::TypedNumberRefused(rt::negativeMessage(Label6->text(), FAddAmount->text()));
+        rate = rt::typedValue(Label6->text(), FAddAmount->text(), rt::Sign::AtLeastZero);
     } catch (const rt::TypedNumberRefused& e) {
         ui::msgBox(e.message());
         FAddAmount->setFocus();

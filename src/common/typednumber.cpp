@@ -76,13 +76,15 @@ QString tooManyDigitsMessage(const QString& caption, const QString& text)
            QStringLiteral("\"");
 }
 
-double typedValue(const QString& caption, const QString& text)
+double typedValue(const QString& caption, const QString& text, Sign sign)
 {
     const std::optional<double> v = typedNumber(text);
     if (!v)
         throw TypedNumberRefused(notANumberMessage(caption, text));
     if (significantDigits(text) > MaxSignificantDigits)
         throw TypedNumberRefused(tooManyDigitsMessage(caption, text));
+    if (sign == Sign::AtLeastZero && *v < 0)
+        throw TypedNumberRefused(negativeMessage(caption, text));
     return *v == 0 ? 0.0 : *v;  // no "-0"
 }
 

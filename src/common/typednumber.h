@@ -44,6 +44,10 @@ int significantDigits(const QString& text);
 // keeps: "<caption> has more than 15 significant digits: "<text>"".
 QString tooManyDigitsMessage(const QString& caption, const QString& text);
 
+// Whether a box takes any number, or only one of 0 or more (a charge, a
+// fee, a price: a box where a number below 0 would pay money out).
+enum class Sign { Any, AtLeastZero };
+
 // A typed number refused; message() is the whole text the clerk is shown.
 class TypedNumberRefused : public std::runtime_error {
 public:
@@ -54,9 +58,11 @@ public:
 // The one reading of a number that a save takes from a box or cell
 // captioned `caption` (a fee, a concession, an amount, a rate, a price, a
 // quantity): typedNumber's value, refused with TypedNumberRefused in
-// notANumberMessage's words when the text is not a plain number, and in
+// notANumberMessage's words when the text is not a plain number, in
 // tooManyDigitsMessage's when it has more significant digits than a number
-// keeps. Never a number other than the one typed.
-double typedValue(const QString& caption, const QString& text);
+// keeps, and in negativeMessage's when it is below 0 where `sign` asks for
+// 0 or more. Never a number other than the one typed. Every box a save
+// reads a number from goes through here, the masters' as the documents'.
+double typedValue(const QString& caption, const QString& text, Sign sign = Sign::Any);
 
 }  // namespace rt

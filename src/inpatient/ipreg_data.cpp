@@ -6,6 +6,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "inpatient/bedstays.h"
 #include "inpatient/stayclock.h"
 #include "registration/patient.h"
 #include "schema/tables.h"
@@ -59,35 +60,6 @@ void requireRatesAsShown(db::Connection& c, const Admission& a, const QString& b
     db::requireAsShown(c, r);
 }
 
-// The patient's stays as they stand, current rows only, oldest first.
-std::vector<EarlierStay> staysOf(db::Connection& c, int patient)
-{
-    db::Recordset rs = c.execute(QStringLiteral("select ICode, RDICode, Ward, Bedno, Status, DOA, TOA, DOD, TOD "
-                                                "from IPPatientD where Active = 'T' and RFIcode = ? order by ICode"),
-                                 {patient});
-    std::vector<EarlierStay> out;
-    for (; !rs.eof(); rs.next()) {
-        EarlierStay s;
-        s.stay = rt::toInt32(rs.number(0));
-        s.episode = rt::toInt32(rs.number(1));
-        s.ward = rt::trimBlanks(rs.textOr(2));
-        s.bedNo = rt::trimBlanks(rs.textOr(3));
-        const QString status = rt::trimBlanks(rs.textOr(4));
-        s.open = status == QLatin1String("ADMITTED");
-        s.began = rs.dateOr(5);
-        s.beganAt = storedTimeOfDay(rs.textOr(6));
-        s.ended = rs.dateOr(7);
-        // A stay closed by a transfer keeps the time its row was written
-        // beside the transfer date, which is no moment of the transfer: its
-        // date alone counts, and the stay that followed it covers the rest.
-        s.discharged = status == QLatin1String("DISCHARGE");
-        if (s.discharged)
-            s.endedAt = storedTimeOfDay(rs.textOr(8));
-        out.push_back(s);
-    }
-    return out;
-}
-
 }  // namespace
 
 QString overlapMessage(const EarlierStay& earlier, const QDate& date, const QTime& time)
@@ -99,18 +71,22 @@ QString overlapMessage(const EarlierStay& earlier, const QDate& date, const QTim
     if (earlier.open)
         return QStringLiteral("Admission refused: the %1, begun on %2, is still open. Discharge it first.")
             .arg(where, momentText(earlier.began, earlier.beganAt));
-    // The end as far as the row tells it: a discharge without a time that
-    // reads as one lasts its whole day, a transfer's date (the stay after it
-    // goes on) begins its day, and a stay written to end before it began
-    // ends no earlier than it began.
+    // The end as far as the row tells it: a transfer's date (the stay after
+    // it goes on, and is compared in its turn) begins its day; a discharge
+    // without a time that reads as one may end at any minute of its day.
     const QDate endDay = earlier.ended.isValid() ? earlier.ended : earlier.began;
     if (!endDay.isValid())
         return {};
-    QDateTime end = wallClock(endDay, earlier.endedAt.value_or(earlier.discharged ? QTime(23, 59) : QTime(0, 0)));
-    if (earlier.began.isValid())
-        end = std::max(end, wallClock(earlier.began, earlier.beganAt.value_or(QTime(0, 0))));
-    if (wallClock(date, time) > end)
+    const std::optional<QTime> endedAt = earlier.discharged ? earlier.endedAt : std::optional(QTime(0, 0));
+    switch (overlapWithClosed(wallClock(date, time), earlier.began, earlier.beganAt, endDay, endedAt)) {
+    case Overlap::None:
         return {};
+    case Overlap::OnItsEndDay:
+        return unreadEndMessage(QStringLiteral("Admission"), date, time, where, endDay, QStringLiteral("discharge"),
+                                earlier.endedText);
+    case Overlap::Certain:
+        break;
+    }
     return QStringLiteral("Admission dated %1 is not after the %2, from %3 to %4. Correct the date and time.")
         .arg(momentText(date, time), where, momentText(earlier.began, earlier.beganAt),
              momentText(endDay, earlier.endedAt));
@@ -154,7 +130,7 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
         throw AdmissionRefused(Kind::NotAdmissible, NotAdmissible);
     // Stays never overlap: a stay still open, or one that ends at or after
     // the moment typed, would have its days charged twice.
-    for (const EarlierStay& earlier : staysOf(c, a.patient))
+    for (const EarlierStay& earlier : currentStays(c, QStringLiteral("RFIcode = ?"), {a.patient}))
         if (const QString refusal = overlapMessage(earlier, doa, toa); !refusal.isEmpty())
             throw AdmissionRefused(Kind::OverlapsStay, refusal);
     // The episode and stay carry the name, ailment and mother the form showed.
@@ -174,6 +150,12 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     // A bed someone lies in is refused even where its rows say it is free.
     if (bedOccupied(c, a.ward, a.bedNo) || bedHasAdmittedStay(c, a.ward, a.bedNo))
         throw AdmissionRefused(Kind::BedOccupied, BedTaken);
+    // Free now is not free then: a back-dated admission runs through the
+    // days another patient lay there.
+    if (const QString refusal = bedHeldRefusal(c, QStringLiteral("Admission"), a.ward, a.bedNo, doa, toa, a.patient,
+                                               mother);
+        !refusal.isEmpty())
+        throw AdmissionRefused(Kind::BedHeld, refusal);
     const std::optional<BedRates> rates = bedRates(c, a.company, a.ward, a.bedNo);
     if (a.ratesShown) {
         try {

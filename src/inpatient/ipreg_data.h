@@ -8,6 +8,7 @@
 #include "common/db/asshown.h"
 #include "common/db/connection.h"
 #include "inpatient/admitted.h"
+#include "inpatient/stayclock.h"
 #include "registration/patient.h"
 
 #include <QDateTime>
@@ -51,7 +52,7 @@ struct AdmissionSaved {
 // the clerk sees. Nothing has been written.
 class AdmissionRefused : public std::runtime_error {
 public:
-    enum class Kind { NoWardOrBed, BadDateTime, OutOfOrder, NotAdmissible, BedOccupied, OverlapsStay };
+    enum class Kind { NoWardOrBed, BadDateTime, OutOfOrder, NotAdmissible, BedOccupied, OverlapsStay, BedHeld };
     AdmissionRefused(Kind kind, const QString& message)
         : std::runtime_error(message.toStdString()), kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -82,28 +83,21 @@ public:
 // clock's drift is refused (OutOfOrder). Stays never overlap: inside the
 // transaction the patient's stays are read again, and the admission is
 // refused (OverlapsStay, in overlapMessage's words) while one of them is
-// open, or when its moment is at or before the end of one of them.
+// open, or when its moment is at or before the end of one of them. Nor does
+// a bed hold two patients: the bed's stays are read there too, and the
+// admission is refused (BedHeld, in bedHeldRefusal's words) when another
+// patient's stay in it is open or ends at or after the moment typed.
 // Throws AdmissionRefused, db::ChangedElsewhere (nothing written) or
 // db::DbError (rolled back).
 AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateTime& now);
 
-// One stay of a patient as the admission compares with it: where it lay,
-// when it began and, once closed, when it ended (a time of day only where
-// the row holds one that reads as such).
-struct EarlierStay {
-    int stay = 0, episode = 0;
-    QString ward, bedNo;
-    bool open = false;        // 'ADMITTED'
-    bool discharged = false;  // 'DISCHARGE'; any other closed stay was closed by a transfer
-    QDate began;
-    std::optional<QTime> beganAt;
-    QDate ended;
-    std::optional<QTime> endedAt;
-};
+// One stay of the patient's own, as the admission compares with it.
+using EarlierStay = StayRecord;
 
 // Why an admission dated `date` at `time` may not begin after `earlier`:
 // empty when it may. The message names the earlier stay, its admission,
-// ward, bed and moments.
+// ward, bed and moments; when only its discharge time, which cannot be
+// read, could tell, it says so and asks for that time to be corrected.
 QString overlapMessage(const EarlierStay& earlier, const QDate& date, const QTime& time);
 
 // The admission time as typed: "hh:mm" (or "hh:mm:ss") of a valid time of day.

@@ -4,6 +4,7 @@
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "inpatient/admitted.h"
+#include "inpatient/bedstays.h"
 #include "inpatient/stayclock.h"
 #include "inpatient/typeddatetime.h"
 #include "schema/tables.h"
@@ -46,6 +47,7 @@ QString TransferResult::message() const
     case TransferOutcome::NotFound:
         return QStringLiteral("Patient is not an IP Patient or patient Not Found ");
     case TransferOutcome::OutOfOrder:
+    case TransferOutcome::BedHeld:
         return refusal;
     case TransferOutcome::BedNotFound:
         return QStringLiteral("Bed not found in the Ward");
@@ -104,6 +106,14 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     // A bed someone else lies in is taken even where its rows say it is free.
     if (!ownBed && (occupied || bedHasAdmittedStay(c, toWard, toBed, oldStay)) && r.motherICode <= 0)
         return {TransferOutcome::BedOccupied};
+    // Over the days from the transfer on as well; and a baby shares only its
+    // mother's bed, not whichever bed is taken.
+    if (!ownBed) {
+        if (const QString refusal = bedHeldRefusal(c, QStringLiteral("Transfer"), toWard, toBed, *date, *time,
+                                                   r.patient, r.motherICode);
+            !refusal.isEmpty())
+            return {TransferOutcome::BedHeld, 0, refusal};
+    }
 
     // A mother and her baby may share a bed: it stays occupied while one is in it.
     if (!bedHasAdmittedStay(c, fromWard, fromBed, oldStay))

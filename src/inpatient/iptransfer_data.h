@@ -35,13 +35,15 @@ struct TransferRequest {
 };
 
 // OutOfOrder: the transfer is dated before the current stay began or
-// later than now (see stayclock.h); the result's refusal says which.
-enum class TransferOutcome { Done, BadDateTime, NotFound, OutOfOrder, BedNotFound, BedOccupied };
+// later than now (see stayclock.h); BedHeld: the new bed was another
+// patient's from the transfer's moment on (see bedstays.h). The result's
+// refusal says which.
+enum class TransferOutcome { Done, BadDateTime, NotFound, OutOfOrder, BedNotFound, BedOccupied, BedHeld };
 
 struct TransferResult {
     TransferOutcome outcome = TransferOutcome::Done;
     int newStay = 0;
-    QString refusal = {};  // the words of an OutOfOrder refusal
+    QString refusal = {};  // the words of an OutOfOrder or BedHeld refusal
     // The message a refusal is shown with; empty when done.
     QString message() const;
 };

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace inpatient {
 
 namespace {
@@ -80,6 +82,63 @@ QString momentOutOfOrder(const QString& what, const QDate& date, const QTime& ti
         return QStringLiteral("%1 dated %2 is later than now, %3. Correct the date and time.")
             .arg(what, typed, momentText(now.date(), now.time()));
     return {};
+}
+
+std::vector<StayRecord> currentStays(db::Connection& c, const QString& condition, const QVariantList& params)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select ICode, RFIcode, RDICode, MotherICode, Name, Ward, Bedno, "
+                                                "Status, DOA, TOA, DOD, TOD from IPPatientD where Active = 'T' and "
+                                                "(%1) order by ICode")
+                                     .arg(condition),
+                                 params);
+    std::vector<StayRecord> out;
+    for (; !rs.eof(); rs.next()) {
+        StayRecord s;
+        s.stay = rt::toInt32(rs.number(0));
+        s.patient = rt::toInt32(rs.number(1));
+        s.episode = rt::toInt32(rs.number(2));
+        s.mother = rs.isNull(3) ? 0 : rt::toInt32(rs.number(3));
+        s.name = rt::trimBlanks(rs.textOr(4));
+        s.ward = rt::trimBlanks(rs.textOr(5));
+        s.bedNo = rt::trimBlanks(rs.textOr(6));
+        const QString status = rt::trimBlanks(rs.textOr(7));
+        s.open = status == QLatin1String("ADMITTED");
+        s.discharged = status == QLatin1String("DISCHARGE");
+        s.began = rs.dateOr(8);
+        s.beganAt = storedTimeOfDay(rs.textOr(9));
+        s.ended = rs.dateOr(10);
+        if (s.discharged) {
+            s.endedText = rs.textOr(11);
+            s.endedAt = storedTimeOfDay(s.endedText);
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+Overlap overlapWithClosed(const QDateTime& moment, const QDate& began, const std::optional<QTime>& beganAt,
+                          const QDate& endDay, const std::optional<QTime>& endedAt)
+{
+    // A stay written to end before it began ends no earlier than it began.
+    const std::optional<QDateTime> start =
+        began.isValid() ? std::optional(wallClock(began, beganAt.value_or(QTime(0, 0)))) : std::nullopt;
+    const auto notBefore = [&](const QDateTime& end) { return start ? std::max(end, *start) : end; };
+    if (endedAt)
+        return moment <= notBefore(wallClock(endDay, *endedAt)) ? Overlap::Certain : Overlap::None;
+    if (moment <= notBefore(wallClock(endDay, QTime(0, 0))))
+        return Overlap::Certain;
+    return moment <= notBefore(wallClock(endDay, QTime(23, 59))) ? Overlap::OnItsEndDay : Overlap::None;
+}
+
+QString unreadEndMessage(const QString& what, const QDate& date, const QTime& time, const QString& stay,
+                         const QDate& endDay, const QString& endedBy, const QString& storedTime)
+{
+    const QString stored = rt::trimBlanks(storedTime).isEmpty()
+                               ? QStringLiteral("none is stored")
+                               : QStringLiteral("\"%1\" is stored").arg(rt::trimBlanks(storedTime));
+    return QStringLiteral("%1 dated %2 falls on %3, the day the %4 ended, and the time of its %5 cannot be read (%6). "
+                          "Ask for the %5 time of that stay to be corrected, then save again.")
+        .arg(what, momentText(date, time), rt::dateText(endDay), stay, endedBy, stored);
 }
 
 }  // namespace inpatient

@@ -10,8 +10,10 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QVariantList>
 
 #include <optional>
+#include <vector>
 
 namespace inpatient {
 
@@ -53,5 +55,47 @@ std::optional<QTime> storedTimeOfDay(const QString& text);
 // `now`. Empty when the moment is in order. The message names both moments.
 QString momentOutOfOrder(const QString& what, const QDate& date, const QTime& time,
                          const std::optional<StayStart>& began, const QDateTime& now);
+
+// A bed stay as its current IPPatientD row tells it, for the rules that
+// compare a new stay's moment with it: whose, where, when it began and, once
+// closed, when it ended (a time of day only where the row holds one that
+// reads as such).
+struct StayRecord {
+    int stay = 0, patient = 0, episode = 0, mother = 0;
+    QString name, ward, bedNo;  // trimmed
+    bool open = false;          // 'ADMITTED'
+    bool discharged = false;    // 'DISCHARGE'; any other closed stay was closed by a transfer
+    QDate began;
+    std::optional<QTime> beganAt;
+    QDate ended;
+    // A stay closed by a transfer keeps the time its row was written beside
+    // the transfer date, which is no moment of the transfer: only a
+    // discharge's time is read, and its text kept, read or not.
+    std::optional<QTime> endedAt;
+    QString endedText;
+};
+
+// The current stays that `condition` picks (SQL over IPPatientD's columns,
+// `params` bound to its markers), by stay number.
+std::vector<StayRecord> currentStays(db::Connection& c, const QString& condition, const QVariantList& params);
+
+// How a new stay that begins at `moment` and runs on to now stands to a
+// closed stay that began on `began` (at `beganAt` when its row holds a time
+// that reads as one) and ended on `endDay`, at `endedAt` likewise. The end's
+// minute belongs to the stay that ends: a moment at it or before it
+// overlaps (Certain). Without a time of the end, a moment on the end day
+// after the stay began overlaps only if the unread time was later
+// (OnItsEndDay): neither the clerk nor the program can tell.
+enum class Overlap { None, Certain, OnItsEndDay };
+Overlap overlapWithClosed(const QDateTime& moment, const QDate& began, const std::optional<QTime>& beganAt,
+                          const QDate& endDay, const std::optional<QTime>& endedAt);
+
+// The refusal of `what` ("Admission", "Transfer") dated `date` at `time` for
+// OnItsEndDay: it names `stay` (as "stay 3 of this patient (...)"), the day
+// it ended, how it ended (`endedBy`, "discharge" or "transfer") and the time
+// text stored for that (`storedTime`, which cannot be read), and asks for
+// that time to be corrected: a different date or time typed would not help.
+QString unreadEndMessage(const QString& what, const QDate& date, const QTime& time, const QString& stay,
+                         const QDate& endDay, const QString& endedBy, const QString& storedTime);
 
 }  // namespace inpatient

@@ -15,9 +15,9 @@ Cents Cents::ofText(const QString& text)
     return of(rt::val(text));
 }
 
-Cents Cents::typed(const QString& caption, const QString& text)
+Cents Cents::typed(const QString& caption, const QString& text, rt::Sign sign)
 {
-    const double v = rt::typedValue(caption, text);
+    const double v = rt::typedValue(caption, text, sign);
     try {
         return of(v);
     } catch (const rt::OverflowError&) {
@@ -25,10 +25,10 @@ Cents Cents::typed(const QString& caption, const QString& text)
     }
 }
 
-std::optional<Cents> Cents::typedOrNothing(const QString& text)
+std::optional<Cents> Cents::typedOrNothing(const QString& text, rt::Sign sign)
 {
     try {
-        return typed(QString(), text);
+        return typed(QString(), text, sign);
     } catch (const rt::TypedNumberRefused&) {
         return std::nullopt;
     }

@@ -7,6 +7,8 @@
 // journal rows. It turns back into a number or a text only where it is
 // written to a column or shown.
 
+#include "common/typednumber.h"
+
 #include <QString>
 
 #include <compare>
@@ -30,14 +32,15 @@ public:
     // (a fee, a concession, a voucher's debit): read as rt::typedValue reads
     // it and rounded as `of` rounds it; an empty box is 0. Refused with
     // rt::TypedNumberRefused, in words that name the box, when the text is
-    // not a plain number, has more than 15 significant digits, or is past
-    // what can be counted in cents: "1,500" never becomes 1, nor
-    // 12345678901234.56 a 12345678901234.6.
-    static Cents typed(const QString& caption, const QString& text);
+    // not a plain number, has more than 15 significant digits, is below 0
+    // where `sign` asks for 0 or more (a fee: a box where a minus would pay
+    // money out), or is past what can be counted in cents: "1,500" never
+    // becomes 1, nor 12345678901234.56 a 12345678901234.6.
+    static Cents typed(const QString& caption, const QString& text, rt::Sign sign = rt::Sign::Any);
     // The same reading for a figure shown beside the box (a total, a net
     // amount): nothing when the box would be refused, so that no figure is
     // shown that its save would not post.
-    static std::optional<Cents> typedOrNothing(const QString& text);
+    static std::optional<Cents> typedOrNothing(const QString& text, rt::Sign sign = rt::Sign::Any);
     // "<caption> is more than an amount can hold: "<text>"": an amount of
     // 2^53 cents or more (some 90 million millions).
     static QString tooLargeMessage(const QString& caption, const QString& text);

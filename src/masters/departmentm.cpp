@@ -2,7 +2,6 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
-#include "common/typednumber.h"
 #include "common/ui/formsetup.h"
 #include "common/ui/keys.h"
 #include "common/ui/scaling.h"
@@ -12,6 +11,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "masters/departmentm_data.h"
+#include "masters/numbers.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -206,10 +206,11 @@ bool DepartmentM::testCode()
 void DepartmentM::normaliseAdvance()
 {
     // Only a number as typed is tidied ("1.50" shows 1.5); "1,500" is said
-    // to be no number rather than turned into 1.
-    const std::optional<double> advance = rt::typedNumber(TAdvance->text());
+    // to be no number rather than turned into 1, as the save would say.
+    QString refusal;
+    const std::optional<double> advance = typedAmount(AdvanceCaption, TAdvance->text(), Sign::Any, refusal);
     if (!advance) {
-        ui::msgBox(rt::notANumberMessage(AdvanceCaption, TAdvance->text()));
+        ui::msgBox(refusal);
         TAdvance->setFocus();
         TAdvance->selectAll();
         return;

@@ -2,7 +2,6 @@
 
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
-#include "common/typednumber.h"
 #include "common/ui/celltyping.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/formsetup.h"
@@ -13,6 +12,7 @@
 #include "common/ui/twips.h"
 #include "masters/doctortype_data.h"
 #include "masters/lookups.h"
+#include "masters/numbers.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -203,12 +203,13 @@ void F_DoctorType::fillColumn(QLineEdit* box)
     const int col = box == FSRegAmt ? 2 : box == FSDocAmt ? 3 : 4;
     // Only a number as typed fills the column: "1,500" is said to be no
     // number rather than written as 1 into every row.
-    const std::optional<double> number = rt::typedNumber(box->text());
+    const QString caption = box == FSRegAmt ? QStringLiteral("Reg Amt")
+                            : box == FSDocAmt ? QStringLiteral("Doc Amt")
+                                              : QStringLiteral("Doc Share");
+    QString refusal;
+    const std::optional<double> number = typedAmount(caption, box->text(), Sign::Any, refusal);
     if (!number) {
-        const QString caption = box == FSRegAmt ? QStringLiteral("Reg Amt")
-                                : box == FSDocAmt ? QStringLiteral("Doc Amt")
-                                                  : QStringLiteral("Doc Share");
-        ui::msgBox(rt::notANumberMessage(caption, box->text()));
+        ui::msgBox(refusal);
         box->setFocus();
         box->selectAll();
         return;

@@ -20,21 +20,19 @@ inline std::optional<double> numberIn(const QString& text)
 
 // A charge, fee, rate or price as the clerk typed it into the box or
 // column captioned `caption`: its value (an empty text is 0), or nothing
-// with `refusal` set when the text is not a number as typed, or is below 0
-// where `AtLeastZero` asks for it. A master never stores "1,500" as 1.
-enum class Sign { Any, AtLeastZero };
+// with `refusal` set when rt::typedValue, the one reading of a typed
+// number, refuses it: not a number as typed, more digits than a number
+// keeps, or below 0 where `AtLeastZero` asks for it. A master never stores
+// "1,500" as 1, nor 12345678901234.56 as 12345678901234.6.
+using Sign = rt::Sign;
 inline std::optional<double> typedAmount(const QString& caption, const QString& text, Sign sign, QString& refusal)
 {
-    const std::optional<double> v = rt::typedNumber(text);
-    if (!v) {
-        refusal = rt::notANumberMessage(caption, text);
+    try {
+        return rt::typedValue(caption, text, sign);
+    } catch (const rt::TypedNumberRefused& e) {
+        refusal = e.message();
         return std::nullopt;
     }
-    if (sign == Sign::AtLeastZero && *v < 0) {
-        refusal = rt::negativeMessage(caption, text);
-        return std::nullopt;
-    }
-    return *v == 0 ? 0.0 : *v;  // no "-0"
 }
 
 }  // namespace masters

@@ -154,10 +154,11 @@ void RateMasterEditor::changeAmount()
 {
     // The box takes keys as any box does; Enter takes the number typed, and
     // "1,500" is said to be no number rather than written as 1 into every rate.
-    const std::optional<double> number = rt::typedNumber(fchangeamt->text());
+    QString refusal;
+    const std::optional<double> number =
+        typedAmount(QStringLiteral("Change Amt"), fchangeamt->text(), Sign::Any, refusal);
     if (!number) {
-        ui::msgBox(rt::notANumberMessage(QStringLiteral("Change Amt"), fchangeamt->text()) +
-                   QStringLiteral(". No rate was changed."));
+        ui::msgBox(refusal + QStringLiteral(". No rate was changed."));
         return;
     }
     const QString amount = rt::plainNumber(*number);

@@ -38,19 +38,21 @@ QString readReview(const QString& byText, bool percent, const QString& roundText
     if (places > MostPlaces)
         return QStringLiteral("Round to digits must be at most %1").arg(MostPlaces);
     // The amount changes every ticked rate: "1,500" must not raise them by 1.
-    const std::optional<double> by = rt::typedNumber(byText);
+    QString refusal;
+    const std::optional<double> by = typedAmount(ReviewAmount, byText, Sign::Any, refusal);
     if (!by)
-        return rt::notANumberMessage(ReviewAmount, byText);
+        return refusal;
     out = {*by, percent, int(places)};
     return {};
 }
 
 QString readFixedAmount(const QString& byText, double& out)
 {
-    const std::optional<double> v = rt::typedNumber(byText);
+    QString refusal;
+    const std::optional<double> v = typedAmount(ReviewAmount, byText, Sign::Any, refusal);
     if (!v)
-        return rt::notANumberMessage(ReviewAmount, byText);
-    out = *v == 0 ? 0.0 : *v;
+        return refusal;
+    out = *v;
     return {};
 }
 

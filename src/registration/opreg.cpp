@@ -406,9 +406,9 @@ void OPReg::calcOPFees()
 void OPReg::updateTotal()
 {
     // The total the save posts, in cents; none while a fee is no amount as
-    // typed ("1,500"), which the save refuses.
-    const std::optional<ledger::Cents> regFee = ledger::Cents::typedOrNothing(FRegFee->text());
-    const std::optional<ledger::Cents> consult = ledger::Cents::typedOrNothing(FConsult->text());
+    // typed ("1,500") or below 0, which the save refuses.
+    const std::optional<ledger::Cents> regFee = ledger::Cents::typedOrNothing(FRegFee->text(), rt::Sign::AtLeastZero);
+    const std::optional<ledger::Cents> consult = ledger::Cents::typedOrNothing(FConsult->text(), rt::Sign::AtLeastZero);
     FTotal->setText(regFee && consult ? (*regFee + *consult).text() : QString());
 }
 
@@ -477,7 +477,8 @@ bool OPReg::save()
     v.userId = Session::userId();
     if (loadedRow_ && loadedRow_->icode == loadedPatient_)
         v.shownPatient = loadedRow_;
-    // A fee typed by hand is posted as typed or not at all: "1,500" is no fee of 1.
+    // A fee typed by hand is posted as typed or not at all: "1,500" is no fee
+    // of 1, and a visit takes money in, so "-200" is no fee at all.
     const struct {
         QLineEdit* box;
         QString caption;  // as the label beside it reads
@@ -485,7 +486,7 @@ bool OPReg::save()
     } fees[] = {{FRegFee, QStringLiteral("Reg Fee"), &v.regFee}, {FConsult, QStringLiteral("Consultation"), &v.consult}};
     for (const auto& [box, caption, fee] : fees) {
         try {
-            *fee = ledger::Cents::typed(caption, box->text());
+            *fee = ledger::Cents::typed(caption, box->text(), rt::Sign::AtLeastZero);
         } catch (const rt::TypedNumberRefused& e) {
             ui::msgBox(e.message());
             box->setFocus();

@@ -4,17 +4,25 @@
 #include "common/db/namedrow.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
+#include "common/typednumber.h"
 #include "ledger/journal.h"
 #include "ledger/postingsets.h"
 #include "ledger/receiptseries.h"
 #include "schema/tables.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace registration {
 
 OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at)
 {
+    // A visit takes money in: a fee below 0 would have the cash pay the
+    // patient, and no journal line says why.
+    for (const auto& [caption, fee] :
+         {std::pair{QStringLiteral("Reg Fee"), v.regFee}, {QStringLiteral("Consultation"), v.consult}})
+        if (fee < ledger::Cents())
+            throw db::SaveRefused(rt::negativeMessage(caption, fee.text()));
     const int age = rt::toInt32(rt::val(v.ageText));
 
     QStringList locked{ledger::ReceiptSeries::table(), QStringLiteral("RegD")};

@@ -39,8 +39,9 @@ struct OPSaved {
 // the posted fees), dated `at`. With `shownPatient` it locks RegM as well and
 // first compares the patient's register row with it, throwing
 // db::ChangedElsewhere (nothing written) when the name, date of birth, sex or
-// category shown changed meanwhile. Runs on an open connection; a failure
-// rolls everything back and throws.
+// category shown changed meanwhile. A fee below 0 is refused with
+// db::SaveRefused naming its box, before anything is written. Runs on an
+// open connection; a failure rolls everything back and throws.
 OPSaved saveOPVisit(db::Connection& c, const OPVisit& v, const QDateTime& at);
 
 // A patient's earlier out-patient visits, newest first.

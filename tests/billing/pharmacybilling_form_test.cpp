@@ -314,8 +314,11 @@ TEST_F(PharmacyForm, TotalsGiveTheAutomaticConcessionAndATypedOneIsReplaced)
     auto* f = open();
     f->FConcess->setFocus();
     f->FConcess->selectAll();
+    QTest::keyClicks(f->FConcess, QStringLiteral("-0.50"));
+    EXPECT_EQ(f->FNetAmt->text(), QStringLiteral("-1.00"));  // -1.50 less -0.50
+    f->FConcess->selectAll();
     QTest::keyClicks(f->FConcess, QStringLiteral("1.50"));
-    EXPECT_EQ(f->FNetAmt->text(), QStringLiteral("-3.00"));  // -1.50 less 1.50
+    EXPECT_EQ(f->FNetAmt->text(), QString());  // -1.50 less 1.50 would pay out more than the return
     f->Fgrid->setFocus();
     f->Fgrid->setRow(1);
     f->Fgrid->setCol(2);

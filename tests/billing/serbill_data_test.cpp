@@ -115,7 +115,9 @@ TEST_P(ServiceBillSave, FourLinesHeaderAndChargedLinesUnderOneReceipt)
 TEST_P(ServiceBillSave, AnEmptyBillStillPostsItsFourZeroLines)
 {
     db::OpenScope r(R());
-    EXPECT_EQ(billing::saveServiceBill(*r, bill(0, true, {}), tst::fixedNow()), 10002);
+    billing::ServiceBill empty = bill(0, true, {});
+    empty.outside = true;  // on credit, owed by the outside patient named
+    EXPECT_EQ(billing::saveServiceBill(*r, empty, tst::fixedNow()), 10002);
     EXPECT_EQ(r->execute(QStringLiteral("select count(*), sum(DrAmount), sum(CrAmount) from LedgerM where Code = 'LABSC' "
                                         "and GLedger in ('LAB', 'SERVICE', 'CONCESSION', 'Sundary Debtors')"))
                   .number(0),

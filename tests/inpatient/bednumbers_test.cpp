@@ -49,26 +49,6 @@ protected:
         iptest::patient(1004, QStringLiteral("Mary Das"), QStringLiteral("T"));
     }
 
-    template <class F>
-    static F* open(const char* name)
-    {
-        auto* f = dynamic_cast<F*>(ui::forms().show(QString::fromLatin1(name)));
-        QApplication::setActiveWindow(f);
-        return f;
-    }
-    static void typeEnter(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->clear();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-    static void choose(QComboBox* list, const QString& entry)
-    {
-        list->setFocus();
-        list->setCurrentIndex(list->findText(entry));
-        QTest::keyClick(list, Qt::Key_Return);
-    }
     // The admission screen filled for a patient up to the bed, bed list as offered.
     static QStringList admitUpToBed(inpatient::IPReg* f, int patient, const QString& bed)
     {

@@ -74,6 +74,72 @@ inline void at(ui::FlexGrid* grid, int row, int col)
     grid->setCol(col);
 }
 
+// Every row a save of any of these documents writes.
+inline QStringList written()
+{
+    QStringList out;
+    for (const char* table : {"LedgerM", "RegD", "PharmacyM", "PharmacyD", "LabServiceM", "LabServD1", "PaymentD",
+                              "DoctorVisitM", "DoctorVisitD", "ServiceM", "LabM1"})
+        out += rowsOf(QStringLiteral("select * from %1").arg(QLatin1String(table)));
+    return out;
+}
+
+// A tick box ticked with the mouse.
+inline void tick(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+}
+
+// The documents up to the box whose typing is tried, each on the site of
+// the fixture below.
+
+// The out-patient visit of patient 1002 with Dr Rao; the box asked for.
+inline QLineEdit* opVisitTo(QLineEdit* registration::OPReg::*box)
+{
+    auto* f = open<registration::OPReg>("OPReg");
+    typeOver(f->FICode, QStringLiteral("1002"));
+    QTest::keyClick(f->FICode, Qt::Key_Return);
+    choose(f->FDoctor, QStringLiteral("Rao"));
+    return f->*box;
+}
+
+// Whom a bill is for: "Walk In" by name with the number box left empty (in
+// number mode, as every services bill starts), patient 1002 loaded with
+// Enter, or "Walk In" as an outside patient.
+enum class Who { Nobody, Patient1002, Outside };
+
+// Paracetamol, at 2.50, `tablets` of it: for a walk-in after Clear, which
+// ticks Outside Patient, or, for Nobody, on the bill as it opens.
+inline billing::PharmacyBilling* pharmacyOf(const QString& tablets, Who who = Who::Outside)
+{
+    auto* f = open<billing::PharmacyBilling>("PharmacyBilling");
+    if (who == Who::Outside)
+        QTest::mouseClick(f->BClear, Qt::LeftButton);
+    QTest::keyClicks(f->FName, QStringLiteral("Walk In"));
+    pick(f->LItems, QStringLiteral("Paracetamol"));
+    QTest::keyClicks(f->Fgrid, tablets);
+    return f;
+}
+
+// CBC, at 150, `tests` times, on the full form or its twin.
+inline billing::SerNlab* serviceBillOf(const char* form, const QString& tests, Who who = Who::Nobody)
+{
+    auto* f = open<billing::SerNlab>(form);
+    if (who == Who::Patient1002) {
+        typeOver(f->FRFCode, QStringLiteral("1002"));
+        QTest::keyClick(f->FRFCode, Qt::Key_Return);
+    } else {
+        if (who == Who::Outside)
+            tick(f->FOUT);
+        QTest::keyClicks(f->FName, QStringLiteral("Walk In"));
+    }
+    choose(f->FCompany, QStringLiteral("General"));
+    choose(f->FWard, QStringLiteral("General Ward"));
+    pick(f->LLab, QStringLiteral("CBC"));
+    QTest::keyClicks(f->Fgrid, tests);
+    return f;
+}
+
 class Documents : public tst::SchemaDbTest {
 protected:
     void SetUp() override

@@ -92,6 +92,17 @@ protected:
                rowsOf(QStringLiteral("select bedNo, Occupied from BedM where Active = 'T' order by Company, bedNo"));
     }
 
+    // Patient 1004 in Ward A bed 1 from 14/12/2026 08:00 until his discharge
+    // at 09:00: stay 1 of admission 1.
+    void dischargedAtNine()
+    {
+        iptest::patient(1004, QStringLiteral("P1004"), QStringLiteral("T"));
+        iptest::admit(1004, QStringLiteral("Ward A"), QStringLiteral("1"));
+        db::OpenScope r(R());
+        ASSERT_EQ(inpatient::dischargePatient(*r, 1004, 1, {QDate(2026, 12, 14), QTime(9, 0)}, Clock::now()).outcome,
+                  inpatient::DischargeOutcome::Done);
+    }
+
     tst::PrintedDocuments printed;
 };
 
@@ -101,13 +112,7 @@ protected:
 // of admission 2, bed 3) since 13/12/2026 18:30.
 TEST_P(OneStayAtATime, AReAdmissionIsRefusedAtOrBeforeTheEndOfAnEarlierStayOrWhileOneIsOpen)
 {
-    iptest::patient(1004, QStringLiteral("P1004"), QStringLiteral("T"));
-    iptest::admit(1004, QStringLiteral("Ward A"), QStringLiteral("1"));
-    {
-        db::OpenScope r(R());
-        ASSERT_EQ(inpatient::dischargePatient(*r, 1004, 1, {QDate(2026, 12, 14), QTime(9, 0)}, Clock::now()).outcome,
-                  inpatient::DischargeOutcome::Done);
-    }
+    ASSERT_NO_FATAL_FAILURE(dischargedAtNine());
     iptest::patient(1006, QStringLiteral("P1006"), QStringLiteral("T"));
     tst::admit({.episode = {.icode = 2, .patient = 1006, .name = QStringLiteral("P1006"), .doa = QDate(2026, 12, 13),
                             .company = QStringLiteral("GENERAL"), .ward = QStringLiteral("Ward A"),
@@ -139,21 +144,51 @@ TEST_P(OneStayAtATime, AReAdmissionIsRefusedAtOrBeforeTheEndOfAnEarlierStayOrWhi
         lookup(f, QString::number(c.patient));
         admitTo(f, QString::fromLatin1(c.bed), QString::fromLatin1(c.date), QString::fromLatin1(c.time));
         ASSERT_EQ(f->FToday->text(), QString::fromLatin1(c.date));
-        const QStringList before = written();
-        ui::script::clearShown();
-        printed.clear();
-        QTest::mouseClick(f->BSave, Qt::LeftButton);
-        if (!c.refusal.isEmpty()) {
-            EXPECT_EQ(ui::script::shown(), QStringList{c.refusal});
-            EXPECT_EQ(written(), before);
-            EXPECT_TRUE(printed.calls().isEmpty());
+        if (tst::pressSave([&] { QTest::mouseClick(f->BSave, Qt::LeftButton); }, c.refusal, written, printed))
             continue;
-        }
-        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
         EXPECT_EQ(printed.calls(), QStringList{"IP Receipt| 3"});
         EXPECT_EQ(rowsOf(QStringLiteral("select ICode, RDICode, Status, DOA, TOA from IPPatientD where RFIcode = 1004 "
                                         "order by ICode")),
                   (QStringList{"1|1|DISCHARGE|14/12/2026|08:00", "3|3|ADMITTED|14/12/2026|09:01"}));
+    }
+}
+
+// A re-admission on the day of a discharge whose time older data left
+// unreadable ("9 o'clock", or nothing) cannot be told in order or not: the
+// clerk is told so, and to have that time corrected, not to correct a date
+// and time that may be right. Dated before that day, it is the date typed
+// that is wrong; once the time reads as one, a later minute is admitted.
+TEST_P(OneStayAtATime, AReAdmissionOnTheDayOfADischargeWhoseTimeCannotBeReadAsksForThatTime)
+{
+    ASSERT_NO_FATAL_FAILURE(dischargedAtNine());
+    const QString unread = QStringLiteral(
+        "Admission dated 14/12/2026 09:10 falls on 14/12/2026, the day the stay 1 of this patient (admission 1, Ward A "
+        "bed 1) ended, and the time of its discharge cannot be read (%1). Ask for the discharge time of that stay to "
+        "be corrected, then save again.");
+    const struct {
+        const char* tod;  // the discharge time as the stay's row holds it
+        const char* date;
+        const char* time;
+        QString refusal;  // empty: admitted
+    } cases[] = {
+        {"9 o'clock", "14/12/2026", "09:10", unread.arg(QStringLiteral("\"9 o'clock\" is stored"))},
+        {"", "14/12/2026", "09:10", unread.arg(QStringLiteral("none is stored"))},
+        {"9 o'clock", "14/12/2026", "07:00",
+         QStringLiteral("Admission dated 14/12/2026 07:00 is not after the stay 1 of this patient (admission 1, Ward A "
+                        "bed 1), from 14/12/2026 08:00 to 14/12/2026. Correct the date and time.")},
+        {"09:00", "14/12/2026", "09:10", {}},
+    };
+    auto* f = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tod) + " / " + c.date + ' ' + c.time);
+        exec(QStringLiteral("update IPPatientD set TOD = ? where ICode = 1"), {QString::fromLatin1(c.tod)});
+        lookup(f, QStringLiteral("1004"));
+        admitTo(f, QStringLiteral("1"), QString::fromLatin1(c.date), QString::fromLatin1(c.time));
+        if (tst::pressSave([&] { QTest::mouseClick(f->BSave, Qt::LeftButton); }, c.refusal, written, printed))
+            continue;
+        EXPECT_EQ(rowsOf(QStringLiteral("select ICode, Status, DOA, TOA from IPPatientD where RFIcode = 1004 "
+                                        "order by ICode")),
+                  (QStringList{"1|DISCHARGE|14/12/2026|08:00", "2|ADMITTED|14/12/2026|09:10"}));
     }
 }
 

@@ -1,8 +1,5 @@
 #include "iptransfer_fixture.h"
 
-#include "common/session.h"
-#include "shell/formlist.h"
-
 #include <QDate>
 
 using tst::exec;
@@ -117,22 +114,6 @@ void bedCalc(int order, const QString& qry, const QString& active)
 {
     exec(QStringLiteral("insert into QueryM values (?, 'QRY', ?, 'BED CALCULATE', ?, '', ?)"),
          {active, order, qry, order});
-}
-
-bool ScreensOnBothEngines::startScreens(const QStringList& rights)
-{
-    tst::SchemaDbTest::SetUp();
-    if (IsSkipped())
-        return false;
-    registerForms();
-    tst::logIn(QStringLiteral("clerk1"), QStringList{QStringLiteral("Login")} + rights);
-    return true;
-}
-
-void ScreensOnBothEngines::TearDown()
-{
-    Session::logout();
-    tst::SchemaDbTest::TearDown();
 }
 
 }  // namespace transfertest

@@ -5,6 +5,8 @@
 #include "support/schemadb.h"
 #include "support/seeds.h"
 
+#include "support/screens.h"
+
 #include <QString>
 
 namespace transfertest {
@@ -36,13 +38,7 @@ QStringList snapshot();
 // A stored bed-charge statement.
 void bedCalc(int order, const QString& qry, const QString& active = QStringLiteral("T"));
 
-// Every screen of the program registered and a clerk logged in with the
-// given rights (besides "Login"), on both engines; logged out at the end.
-class ScreensOnBothEngines : public tst::SchemaDbTest {
-protected:
-    // Call first in SetUp; false when the engine is skipped.
-    bool startScreens(const QStringList& rights);
-    void TearDown() override;
-};
+// Every screen of the program registered and a clerk logged in, on both engines.
+using ScreensOnBothEngines = tst::ScreensOnBothEngines;
 
 }  // namespace transfertest

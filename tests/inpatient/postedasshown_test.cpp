@@ -16,16 +16,6 @@ namespace {
 using namespace documentstest;
 using tst::scalar;
 
-// Every row a save of any of these documents writes.
-QStringList written()
-{
-    QStringList out;
-    for (const char* table : {"LedgerM", "RegD", "PharmacyM", "PharmacyD", "LabServiceM", "LabServD1", "PaymentD",
-                              "DoctorVisitM", "DoctorVisitD", "ServiceM", "LabM1"})
-        out += rowsOf(QStringLiteral("select * from %1").arg(QLatin1String(table)));
-    return out;
-}
-
 // Pastes `text` over what the box holds, with the mouse: its whole text
 // selected, then "Paste" from its own context menu, as a clerk copies a
 // figure from another window. No key is released in the box.
@@ -52,39 +42,6 @@ void pasteWithTheKey(QLineEdit* box, const QString& text)
     box->selectAll();
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(box->text(), text);
-}
-
-// The documents up to the box whose typing is tried, each on the site of
-// documents_fixture.h. Each returns the box.
-QLineEdit* opVisitTo(QLineEdit* registration::OPReg::*box)
-{
-    auto* f = open<registration::OPReg>("OPReg");
-    typeOver(f->FICode, QStringLiteral("1002"));
-    QTest::keyClick(f->FICode, Qt::Key_Return);
-    choose(f->FDoctor, QStringLiteral("Rao"));
-    return f->*box;
-}
-
-billing::PharmacyBilling* pharmacyOf(const QString& tablets)
-{
-    auto* f = open<billing::PharmacyBilling>("PharmacyBilling");
-    QTest::mouseClick(f->BClear, Qt::LeftButton);  // a walk-in
-    QTest::keyClicks(f->FName, QStringLiteral("Walk In"));
-    pick(f->LItems, QStringLiteral("Paracetamol"));
-    QTest::keyClicks(f->Fgrid, tablets);  // at 2.50
-    return f;
-}
-
-// CBC, at 150, `tests` times, for a walk-in on the full form or its twin.
-billing::SerNlab* serviceBillOf(const char* form, const QString& tests)
-{
-    auto* f = open<billing::SerNlab>(form);
-    QTest::keyClicks(f->FName, QStringLiteral("Walk In"));
-    choose(f->FCompany, QStringLiteral("General"));
-    choose(f->FWard, QStringLiteral("General Ward"));
-    pick(f->LLab, QStringLiteral("CBC"));
-    QTest::keyClicks(f->Fgrid, tests);
-    return f;
 }
 
 // Two voucher lines of one amount: cash in, a donation.
@@ -303,10 +260,13 @@ TEST_P(DocumentsAsShown, WhatIsPostedIsWhatTheScreenShows)
 // One patient per document on the pharmacy bill as on every screen: a
 // number box that is not the loaded patient's, or holds no number ("1002x"
 // typed without Enter), bills nobody, in the words of the other screens; a
-// box left empty, as Clear leaves it, bills a patient without a number.
+// box left empty names no patient either, and a bill on credit must be owed
+// by one.
 TEST_P(DocumentsAsShown, ThePharmacyBillIsForThePatientItsNumberBoxHolds)
 {
     const QString pressEnter = QStringLiteral("Press Enter in the patient number to load the patient");
+    const QString noDebtor = QStringLiteral("A bill on credit must be owed by a patient: press Enter in the patient "
+                                            "number to load the patient, or tick Outside Patient.");
     const auto loadAsha = [](billing::PharmacyBilling* f) {
         typeOver(f->FRFCode, QStringLiteral("1002"));
         QTest::keyClick(f->FRFCode, Qt::Key_Return);
@@ -339,7 +299,7 @@ TEST_P(DocumentsAsShown, ThePharmacyBillIsForThePatientItsNumberBoxHolds)
          },
          pressEnter, ""},
         {"1002 loaded", loadAsha, {}, "1002"},
-        {"nothing typed", [](auto*) {}, {}, "0"},
+        {"nothing typed", [](auto*) {}, noDebtor, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,18 +313,10 @@ TEST_P(DocumentsAsShown, ThePharmacyBillIsForThePatientItsNumberBoxHolds)
         QTest::mouseClick(f->FCredit, Qt::LeftButton, {}, QPoint(4, f->FCredit->height() / 2));
         ASSERT_TRUE(f->FCredit->isChecked());
         const QString typed = f->FRFCode->text();
-        const QStringList before = written();
-        ui::script::clearShown();
-        printed.clear();
-        QTest::mouseClick(f->BSave, Qt::LeftButton);
-        if (!c.refusal.isEmpty()) {
-            EXPECT_EQ(ui::script::shown(), QStringList{c.refusal});
-            EXPECT_EQ(written(), before);
-            EXPECT_TRUE(printed.calls().isEmpty());
+        if (tst::pressSave([&] { QTest::mouseClick(f->BSave, Qt::LeftButton); }, c.refusal, written, printed)) {
             EXPECT_EQ(f->FRFCode->text(), typed);
             EXPECT_EQ(QApplication::focusWidget(), f->FRFCode);
         } else {
-            EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
             EXPECT_EQ(rowsOf(QStringLiteral("select RFICode, OUT from PharmacyM")), QStringList{QString::fromLatin1(c.patient) + "|0"});
             EXPECT_EQ(rowsOf(QStringLiteral("select distinct RFCode from LedgerM where Code = 'PHA'")),
                       QStringList{QString::fromLatin1(c.patient)});

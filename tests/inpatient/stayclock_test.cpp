@@ -138,30 +138,6 @@ protected:
         return said(inpatient::dischargePatient(*r, patient, episode, moment(date, time), Clock::now()));
     }
 
-    template <class F>
-    static F* open(const char* name)
-    {
-        auto* f = dynamic_cast<F*>(ui::forms().show(QString::fromLatin1(name)));
-        QApplication::setActiveWindow(f);
-        return f;
-    }
-    static void typeEnter(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->clear();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-    // Types over a box, masked or not, from its first position.
-    static void typeOver(QLineEdit* box, const QString& keys)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClick(box, Qt::Key_Home);
-        QTest::keyClicks(box, keys);
-    }
-
     tst::PrintedDocuments printed;
 };
 

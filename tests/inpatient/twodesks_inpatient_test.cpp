@@ -119,26 +119,6 @@ protected:
                       QStringLiteral("Patient Registration"), QStringLiteral("Bed Master")});
     }
 
-    template <class F>
-    static F* open(const char* name)
-    {
-        auto* f = dynamic_cast<F*>(ui::forms().show(QString::fromLatin1(name)));
-        QApplication::setActiveWindow(f);
-        return f;
-    }
-    static void typeEnter(QLineEdit* box, const QString& text)
-    {
-        box->setFocus();
-        box->clear();
-        QTest::keyClicks(box, text);
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-    static void choose(QComboBox* list, const QString& entry)
-    {
-        list->setFocus();
-        list->setCurrentIndex(list->findText(entry));
-        QTest::keyClick(list, Qt::Key_Return);
-    }
     // The admission screen filled as a clerk fills it, up to the bed.
     static void admitUpToBed(inpatient::IPReg* f, int patient, const QString& company, const QString& bed)
     {

@@ -99,6 +99,10 @@ TEST_P(KitBedCharges, EachNightOfAStayIsChargedAndAnAdmissionAtLeastOneDay)
         EXPECT_EQ(tst::rowsOf(QStringLiteral("select NoofDays, NNoofdays from IPPatientD where RDICode = ? order by ICode"),
                               {a.episode}),
                   expected);
+        // The next case's patient lies in the same beds over the same days,
+        // which a bed refuses while this case's stays stand: they leave the
+        // beds' history as superseded rows.
+        tst::exec(QStringLiteral("update IPPatientD set Active = 'F' where RDICode = ?"), {a.episode});
     }
 }
 

@@ -1,5 +1,9 @@
 #include "support/printed.h"
 
+#include "common/ui/msgbox.h"
+
+#include <gtest/gtest.h>
+
 #include <utility>
 
 namespace tst {
@@ -30,5 +34,22 @@ PrintedDocuments::~PrintedDocuments() { reports::setDocumentPrinter(std::move(pr
 QStringList PrintedDocuments::names() const { return field(calls_, 0); }
 
 QStringList PrintedDocuments::keys() const { return field(calls_, 1); }
+
+bool pressSave(const std::function<void()>& save, const QString& refusal,
+               const std::function<QStringList()>& written, PrintedDocuments& printed)
+{
+    const QStringList before = written();
+    ui::script::clearShown();
+    printed.clear();
+    save();
+    if (refusal.isEmpty()) {
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        return false;
+    }
+    EXPECT_EQ(ui::script::shown(), QStringList{refusal});
+    EXPECT_EQ(written(), before);
+    EXPECT_TRUE(printed.calls().isEmpty()) << printed.calls().join(QLatin1Char(',')).toStdString();
+    return true;
+}
 
 }  // namespace tst

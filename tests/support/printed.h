@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace tst {
 
 // While this lives every document printed goes to it: each print is kept as
@@ -30,5 +32,13 @@ private:
     QStringList calls_;
     reports::DocumentPrinter previous_;
 };
+
+// A save pressed as its screen's clerk presses it: the messages shown and
+// the documents printed before are forgotten, then `save` runs. With a
+// `refusal`, that must be the one message shown, the rows `written` reads
+// as they were and nothing printed; without one, no message is shown.
+// Returns whether the save was to be refused.
+bool pressSave(const std::function<void()>& save, const QString& refusal,
+               const std::function<QStringList()>& written, PrintedDocuments& printed);
 
 }  // namespace tst

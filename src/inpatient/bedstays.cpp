@@ -1,0 +1,69 @@
+#include "inpatient/bedstays.h"
+
+#include "common/runtime.h"
+#include "inpatient/stayclock.h"
+
+namespace inpatient {
+
+namespace {
+
+// A stay closed by a transfer ended when the stay that followed it in the
+// episode began. Without such a stay, its date alone is known.
+void endOfTransfer(db::Connection& c, StayRecord& s)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select DOA, TOA from IPPatientD where Active = 'T' and RFIcode = ? "
+                                                "and RDICode = ? and ICode > ? order by ICode"),
+                                 {s.patient, s.episode, s.stay});
+    if (rs.eof() || !rs.dateOr(0).isValid())
+        return;
+    s.ended = rs.dateOr(0);
+    s.endedText = rs.textOr(1);
+    s.endedAt = storedTimeOfDay(s.endedText);
+}
+
+}  // namespace
+
+QString bedHeldRefusal(db::Connection& c, const QString& what, const QString& ward, const QString& bedNo,
+                       const QDate& date, const QTime& time, int patient, int mother)
+{
+    const QDateTime moment = wallClock(date, time);
+    for (StayRecord& s : currentStays(c, QStringLiteral("trim(Ward) = ? and trim(Bedno) = ? and RFIcode <> ?"),
+                                      {rt::trimBlanks(ward), rt::trimBlanks(bedNo), patient})) {
+        // A baby beside its mother, or beside her other baby.
+        if (mother > 0 && (s.patient == mother || s.mother == mother))
+            continue;
+        // In one pass: a name may hold a "%1" of its own.
+        const QString stay = QStringLiteral("stay %1 of patient %2 %3 (admission %4, %5 bed %6)")
+                                 .arg(QString::number(s.stay), QString::number(s.patient), s.name,
+                                      QString::number(s.episode), s.ward, s.bedNo);
+        if (s.open)
+            return QStringLiteral("%1 dated %2 is refused: the bed is held by the %3, begun on %4 and still open. "
+                                  "Choose another bed.")
+                .arg(what, momentText(date, time), stay, momentText(s.began, s.beganAt));
+        // A transfer dated before the day typed ended before it, as the stay
+        // that followed it began that day: its follower need not be read.
+        if (!s.discharged && s.ended.isValid() && s.ended < date && s.began < date)
+            continue;
+        if (!s.discharged)
+            endOfTransfer(c, s);
+        const QDate endDay = s.ended.isValid() ? s.ended : s.began;
+        if (!endDay.isValid())
+            continue;  // no moment of it is known to compare with
+        switch (overlapWithClosed(moment, s.began, s.beganAt, endDay, s.endedAt)) {
+        case Overlap::None:
+            continue;
+        case Overlap::OnItsEndDay:
+            return unreadEndMessage(what, date, time, stay, endDay,
+                                    s.discharged ? QStringLiteral("discharge") : QStringLiteral("transfer"),
+                                    s.endedText);
+        case Overlap::Certain:
+            break;
+        }
+        return QStringLiteral("%1 dated %2 is not after the %3, from %4 to %5: one bed holds one patient at a time. "
+                              "Correct the date and time, or choose another bed.")
+            .arg(what, momentText(date, time), stay, momentText(s.began, s.beganAt), momentText(endDay, s.endedAt));
+    }
+    return {};
+}
+
+}  // namespace inpatient

@@ -1,0 +1,33 @@
+#pragma once
+
+// Who lay in a bed when. A bed holds one patient at a time, over the days
+// gone as well as now: the bed-charge statements charge every stay its
+// days, so two stays of two patients over the same days in one bed would
+// both be charged the bed. A new stay, an admission's or a transfer's,
+// begins at the moment typed and runs on to now; it may not begin in a bed
+// while another patient's stay there is open, nor at or before the end of
+// another patient's stay there, whether that stay lies before the moment
+// or after it. A baby shares its mother's bed, and her other babies', and
+// nobody else's.
+
+#include "common/db/connection.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+namespace inpatient {
+
+// The refusal of `what` ("Admission", "Transfer") dated `date` at `time`
+// into the ward's bed for `patient`, whose mother is `mother` (0: not a
+// baby): it names the other patient's stay, where it lay and when, and says
+// what to correct. Empty when the bed was nobody else's from that moment on.
+// The patient's own stays are left to the rules of his stays. A stay closed
+// by a transfer ends when the stay that followed it began; one whose end
+// time cannot be read, on a moment of its end day, is refused in words
+// that ask for that time to be corrected. Call inside the save's
+// transaction, after it has locked IPPatientD.
+QString bedHeldRefusal(db::Connection& c, const QString& what, const QString& ward, const QString& bedNo,
+                       const QDate& date, const QTime& time, int patient, int mother);
+
+}  // namespace inpatient

@@ -1,0 +1,204 @@
+// A bed holds one patient at a time, over the days gone as well as now: an
+// admission or a transfer dated inside another patient's stay in the bed,
+// or before the end of one that came later, is refused in words that name
+// that stay, and writes nothing; a baby shares its mother's bed and nobody
+// else's. Driven through the admission and transfer screens, on both engines.
+#include "admission_fixture.h"
+#include "iptransfer_fixture.h"
+#include "support/printed.h"
+
+#include "common/clock.h"
+#include "common/db/dataenv.h"
+#include "common/runtime.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
+#include "inpatient/ipdischarge_data.h"
+#include "inpatient/ipreg.h"
+#include "inpatient/ipreg_data.h"
+#include "inpatient/iptransfer.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+using tst::exec;
+using tst::rowsOf;
+
+namespace {
+
+// GENERAL "Ward A" beds 1 to 3 and "Ward B" beds 4 to 7; the clock stands
+// at 14/12/2026 09:15. Each stay below is taken through the saves the
+// screens call, its stay number in brackets:
+//   Ward A 1: Asha Rao (1004) from 10/12/2026 08:00, discharged 13/12/2026 09:00 [1]
+//   Ward A 2: Chitra Das (1006) from 13/12/2026 10:00, discharged 13/12/2026 18:00 [2]
+//   Ward A 3: Dev Sen (1007) since 12/12/2026 08:00 [3]
+//   Ward B 4: Lakshmi Iyer (1008) since 11/12/2026 08:00 [4]
+//   Ward B 5: her baby (1010) since 12/12/2026 08:00 [5]
+//   Ward B 6: Eshan Roy (1009) since 11/12/2026 08:00 [6]
+//   Ward B 7: Gita Nair (1012) from 11/12/2026 08:00, discharged 12/12/2026,
+//             the time of which older data left as "9 o'clock" [7]
+// Bina Shah (1005) is registered and not admitted.
+class OneBedOnePatient : public transfertest::ScreensOnBothEngines {
+protected:
+    void SetUp() override
+    {
+        if (!startScreens({QStringLiteral("IP Registration"), QStringLiteral("IP Transfer")}))
+            return;
+        transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"));
+        transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward B"));
+        for (const char* b : {"1", "2", "3"})
+            transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward A"), QString::fromLatin1(b), 300, 50);
+        for (const char* b : {"4", "5", "6", "7"})
+            transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QString::fromLatin1(b), 400, 80);
+        iptest::doctor(QStringLiteral("Dr Iyer"), QStringLiteral("Ortho"));
+        const struct {
+            int number;
+            const char* name;
+            int mother;
+        } patients[] = {{1004, "Asha Rao", 0},     {1005, "Bina Shah", 0}, {1006, "Chitra Das", 0},
+                        {1007, "Dev Sen", 0},      {1008, "Lakshmi Iyer", 0}, {1009, "Eshan Roy", 0},
+                        {1010, "Baby of Lakshmi", 1008}, {1012, "Gita Nair", 0}};
+        for (const auto& p : patients)
+            iptest::patient(p.number, QString::fromLatin1(p.name), QStringLiteral("T"), QDate(1980, 3, 1),
+                            QStringLiteral("Fever"), QStringLiteral("GENERAL"), p.mother);
+        admitAt(1004, "Ward A", "1", QDateTime(QDate(2026, 12, 10), QTime(8, 0)));
+        dischargeAt(1004, QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
+        admitAt(1006, "Ward A", "2", QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        dischargeAt(1006, QDateTime(QDate(2026, 12, 13), QTime(18, 0)));
+        admitAt(1007, "Ward A", "3", QDateTime(QDate(2026, 12, 12), QTime(8, 0)));
+        admitAt(1008, "Ward B", "4", QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+        admitAt(1010, "Ward B", "5", QDateTime(QDate(2026, 12, 12), QTime(8, 0)), 1008);
+        admitAt(1009, "Ward B", "6", QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+        admitAt(1012, "Ward B", "7", QDateTime(QDate(2026, 12, 11), QTime(8, 0)));
+        dischargeAt(1012, QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+        exec(QStringLiteral("update IPPatientD set TOD = '9 o''clock' where RFIcode = 1012"));
+    }
+
+    static void admitAt(int patient, const char* ward, const char* bed, const QDateTime& at, int mother = 0)
+    {
+        inpatient::Admission a;
+        a.patient = patient;
+        a.name = tst::scalar(QStringLiteral("select Name from RegM where Icode = ?"), {patient}).toString().trimmed();
+        a.dateText = rt::dateText(at.date());
+        a.timeText = at.time().toString(QStringLiteral("HH:mm"));
+        a.company = QStringLiteral("GENERAL");
+        a.ward = QString::fromLatin1(ward);
+        a.bedNo = QString::fromLatin1(bed);
+        a.ailment = QStringLiteral("Fever");
+        a.motherIdText = QString::number(mother);
+        a.ageText = QStringLiteral("40");
+        a.doctor = QStringLiteral("Dr Iyer");
+        a.department = QStringLiteral("Ortho");
+        db::OpenScope r(db::D().R());
+        inpatient::saveAdmission(*r, a, Clock::now());
+    }
+    static void dischargeAt(int patient, const QDateTime& at)
+    {
+        const int episode = tst::scalar(QStringLiteral("select ICode from RegD where RFIcode = ? and Status = 'A'"),
+                                        {patient})
+                                .toInt();
+        db::OpenScope r(db::D().R());
+        ASSERT_EQ(inpatient::dischargePatient(*r, patient, episode, {at.date(), at.time()}, Clock::now()).outcome,
+                  inpatient::DischargeOutcome::Done);
+    }
+
+    // A patient admitted on the admission screen to `bed` of `ward` at `date` `time`.
+    static void admit(int patient, const char* ward, const char* bed, const char* date, const char* time)
+    {
+        auto* f = open<inpatient::IPReg>("IPReg");
+        typeEnter(f->FRegno, QString::number(patient));
+        choose(f->FCompany, QStringLiteral("GENERAL"));
+        choose(f->FWard, QString::fromLatin1(ward));
+        ASSERT_GE(f->FBedno->findText(QString::fromLatin1(bed)), 0) << "bed " << bed << " is not offered";
+        choose(f->FBedno, QString::fromLatin1(bed));
+        typeOver(f->FToday, QString::fromLatin1(date).remove(QLatin1Char('/')));
+        typeOver(f->FTime, QString::fromLatin1(time));
+        ASSERT_EQ(f->FToday->text(), QString::fromLatin1(date));
+        QTest::mouseClick(f->BSave, Qt::LeftButton);
+    }
+    // A patient moved on the transfer screen to `bed` of `ward` at `date` `time`.
+    static void transfer(int patient, const char* ward, const char* bed, const char* date, const char* time)
+    {
+        auto* f = open<inpatient::IPTransfer>("IPTransfer");
+        typeEnter(f->FICode, QString::number(patient));
+        const int i = f->FWard->findText(QString::fromLatin1(ward));
+        ASSERT_GE(i, 0) << ward;
+        f->FWard->setCurrentIndex(i);
+        emit f->FWard->activated(i);
+        QPushButton* button = nullptr;
+        for (QPushButton* b : f->BA)
+            if (!b->isHidden() && b->text() == QLatin1String(bed))
+                button = b;
+        ASSERT_TRUE(button && button->isEnabled()) << "bed " << bed << " cannot be picked";
+        QTest::mouseClick(button, Qt::LeftButton);
+        typeOver(f->FDOD, QString::fromLatin1(date).remove(QLatin1Char('/')));
+        typeOver(f->FTOD, QString::fromLatin1(time).remove(QLatin1Char(':')));
+        QTest::mouseClick(f->BTransfer, Qt::LeftButton);
+    }
+
+    tst::PrintedDocuments printed;
+};
+
+TEST_P(OneBedOnePatient, ANewStayIsRefusedInABedAnotherPatientHeldFromItsMomentOn)
+{
+    const QString asha = QStringLiteral("stay 1 of patient 1004 Asha Rao (admission 1, Ward A bed 1), from 10/12/2026 "
+                                        "08:00 to 13/12/2026 09:00");
+    const QString chitra = QStringLiteral("stay 2 of patient 1006 Chitra Das (admission 2, Ward A bed 2), from "
+                                          "13/12/2026 10:00 to 13/12/2026 18:00");
+    const QString oneBed = QStringLiteral(": one bed holds one patient at a time. Correct the date and time, or choose "
+                                          "another bed.");
+    const struct {
+        const char* what;
+        std::function<void()> save;
+        QString refusal;   // empty: saved
+        QString stayNow = {};  // then: the new stay's patient, ward, bed and moment
+    } cases[] = {
+        {"an admission inside another patient's stay", [] { admit(1005, "Ward A", "1", "12/12/2026", "10:00"); },
+         "Admission dated 12/12/2026 10:00 is not after the " + asha + oneBed},
+        {"an admission in the minute that stay ended", [] { admit(1005, "Ward A", "1", "13/12/2026", "09:00"); },
+         "Admission dated 13/12/2026 09:00 is not after the " + asha + oneBed},
+        {"an admission running on through a later stay", [] { admit(1005, "Ward A", "2", "12/12/2026", "10:00"); },
+         "Admission dated 12/12/2026 10:00 is not after the " + chitra + oneBed},
+        {"an admission on the day a stay ended at a time that cannot be read",
+         [] { admit(1005, "Ward B", "7", "12/12/2026", "15:00"); },
+         "Admission dated 12/12/2026 15:00 falls on 12/12/2026, the day the stay 7 of patient 1012 Gita Nair "
+         "(admission 7, Ward B bed 7) ended, and the time of its discharge cannot be read (\"9 o'clock\" is stored). "
+         "Ask for the discharge time of that stay to be corrected, then save again."},
+        {"a transfer running on through a later stay", [] { transfer(1009, "Ward A", "2", "12/12/2026", "10:00"); },
+         "Transfer dated 12/12/2026 10:00 is not after the " + chitra + oneBed},
+        {"a baby into a bed another patient lies in",
+         [] { transfer(1010, "Ward A", "3", "14/12/2026", "09:00"); },
+         "Transfer dated 14/12/2026 09:00 is refused: the bed is held by the stay 3 of patient 1007 Dev Sen (admission "
+         "3, Ward A bed 3), begun on 12/12/2026 08:00 and still open. Choose another bed."},
+        {"an admission a minute after the stay ended", [] { admit(1005, "Ward A", "1", "13/12/2026", "09:01"); }, {},
+         "1005|Ward A|1|13/12/2026|09:01"},
+        {"a transfer after the later stay ended", [] { transfer(1009, "Ward A", "2", "13/12/2026", "18:01"); }, {},
+         "1009|Ward A|2|13/12/2026|18:01"},
+        {"a baby into its mother's bed", [] { transfer(1010, "Ward B", "4", "14/12/2026", "09:00"); }, {},
+         "1010|Ward B|4|14/12/2026|09:00"},
+        {"an admission before the patient transferred out of the bed had left it",
+         [] { admit(1004, "Ward B", "6", "13/12/2026", "18:00"); },
+         "Admission dated 13/12/2026 18:00 is not after the stay 6 of patient 1009 Eshan Roy (admission 6, Ward B bed "
+         "6), from 11/12/2026 08:00 to 13/12/2026 18:01" + oneBed},
+        {"an admission after he left it", [] { admit(1004, "Ward B", "6", "13/12/2026", "18:02"); }, {},
+         "1004|Ward B|6|13/12/2026|18:02"},
+    };
+    const QString newest =
+        QStringLiteral("select RFIcode, Ward, Bedno, DOA, TOA from IPPatientD where ICode = (select max(ICode) from "
+                       "IPPatientD)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!tst::pressSave(c.save, c.refusal, transfertest::snapshot, printed)) {
+            EXPECT_EQ(rowsOf(newest), QStringList{c.stayNow});
+        }
+        ui::forms().unloadAll();
+    }
+}
+
+TEST_ON_BOTH_ENGINES(OneBedOnePatient);
+
+}  // namespace
