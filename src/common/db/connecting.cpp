@@ -8,6 +8,7 @@
 #include "common/pair/primarywatch.h"
 #include "common/pair/servers.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -128,6 +129,15 @@ QString dataSourceRefusal(const QString& connectionString)
     // in the current folder, or opens a temporary one.
     if (namesSqliteDriver(connectionString) && sqliteDatabaseFile(connectionString).isEmpty())
         return noDatabaseFile(connectionString, QStringLiteral("would make or open another database in its place"));
+    // A shell makes ~ the home folder; SQLite's driver takes it as a folder
+    // named ~ and says only that it could not connect.
+    if (const QString named = connectionValue(connectionString, "Database");
+        namesSqliteDriver(connectionString) && named.startsWith(QLatin1Char('~')))
+        return QStringLiteral("The data source %1 names its database file as %2, but SQLite's driver does not read ~ as "
+                              "the home folder: write the folder in full (as %3) in Database in %4; then start the "
+                              "program again.")
+            .arg(dataSourceWords(namedDataSource(connectionString)), named,
+                 QDir::homePath() + named.mid(1), whereRegistered(namedDataSource(connectionString)));
     return {};
 }
 

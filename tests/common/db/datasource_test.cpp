@@ -556,6 +556,11 @@ TEST(DataSourceFiles, ASqliteConnectionReachesOnlyTheFileItsDataSourceNames)
                         "DataSourceName; then start the program again.")},
         {"an empty file name", QStringLiteral("Driver=SQLite3;Database=;"),
          QStringLiteral("The data source of the setting DataSourceName names no database file (Database)")},
+        {"a file under ~", QStringLiteral("Driver=SQLite3;Database=~/x.db;"),
+         QStringLiteral("The data source of the setting DataSourceName names its database file as ~/x.db, but SQLite's "
+                        "driver does not read ~ as the home folder: write the folder in full (as %1/x.db) in Database "
+                        "in the setting DataSourceName; then start the program again.")
+             .arg(QDir::homePath())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
