@@ -142,7 +142,10 @@ int guardStatements(const dialogue::Say& say, const dialogue::Say& refuse)
                           .arg(database, caller)
                    << QStringLiteral("-- Run as a superuser in that database, e.g. %1")
                           .arg(db::guard::setupCommand(db::D().dataSource(), database))
-                   << QStringLiteral("\\set ON_ERROR_STOP on");
+                   << QStringLiteral("\\set ON_ERROR_STOP on")
+                   // "does not exist, skipping" of each drop on a first run
+                   // tells the administrator nothing to act on.
+                   << QStringLiteral("set client_min_messages = warning;");
         for (const QString& statement :
              db::guard::setupStatements(caller, schema, schema::programTableNames(), schema::programIndexNames()))
             statements << statement + QStringLiteral(";");

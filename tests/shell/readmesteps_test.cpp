@@ -201,6 +201,8 @@ TEST_F(ReadmeSteps, OneServerWithAPasswordOfDollarBackquoteAndQuotesIsReadyOverT
                                   FirstDay);
     EXPECT_EQ(code, 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Ready"))) << said.toStdString();
+    // The guard's statements run on a first run without a word of notice.
+    EXPECT_FALSE(said.contains(QStringLiteral("NOTICE:"))) << said.toStdString();
     const QString sources = readAll(home_ + QStringLiteral("/.odbc.ini"));
     EXPECT_TRUE(sources.contains(QStringLiteral("[Lab]"))) << sources.toStdString();
     EXPECT_TRUE(sources.contains(password)) << sources.toStdString();
