@@ -12,6 +12,7 @@
 // that a loaded machine does not decide their ratio. SQLite always;
 // PostgreSQL when CORVALENTA_TEST_PG names a cluster (a connection string
 // to its postgres database).
+#include "common/db/connecting.h"
 #include "common/db/connection.h"
 #include "common/db/transaction.h"
 #include "guard/registration.h"
@@ -367,6 +368,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     QCoreApplication app(argc, argv);
     db::guard::registerGuard();
     QTemporaryDir dir;

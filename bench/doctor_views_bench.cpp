@@ -2,6 +2,7 @@
 // 1,000,000 rows of the viewed table, on SQLite, the grid filled as the
 // window fills it, with the indexes a site adds on the patient columns.
 // Printed, never asserted; the target is 300 ms a view.
+#include "common/db/connecting.h"
 #include "benchtables.h"
 #include "common/db/dataenv.h"
 #include "common/ui/flexgrid.h"
@@ -102,6 +103,8 @@ void personal(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     db::guard::registerGuard();

@@ -32,6 +32,7 @@
 // The names are "Patient <n> <surname>", one surname in seven "Menon", and
 // one patient, half-way up, a "Zachariah"; the phones "0484<n>", the
 // addresses "House <n>"; the ward "IPD-A" of category "General" has 40 beds.
+#include "common/db/connecting.h"
 #include "benchtables.h"
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
@@ -471,6 +472,8 @@ void bareVisitSave(benchmark::State& state, const Target& t)
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());

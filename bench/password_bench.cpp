@@ -11,6 +11,7 @@
 // counting around it), and the attempt of a name that is no user's, which
 // checks no digest and so shows what the counting of failures costs (its
 // lock, the count, the forgetting of old names). Printed and never asserted.
+#include "common/db/connecting.h"
 #include "benchtables.h"
 
 #include "common/clock.h"
@@ -77,6 +78,8 @@ void unknownName(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     QCoreApplication app(argc, argv);

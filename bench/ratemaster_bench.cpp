@@ -4,6 +4,7 @@
 // saving it unchanged, and a full save after 50 earlier full saves (each
 // leaves the rows it replaced as history). Targets: build 2 s, full save
 // 10 s, unchanged save 2 s, the 51st full save no slower than the first.
+#include "common/db/connecting.h"
 #include "benchtables.h"
 
 #include "common/clock.h"
@@ -126,6 +127,8 @@ void saveUnchanged(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());

@@ -6,6 +6,7 @@
 // other lines ready-made). The program first checks that both files are
 // byte-identical. Also timed, with no target: the same run over ODBC from a
 // SQLite table.
+#include "common/db/connecting.h"
 #include "common/db/connection.h"
 #include "common/db/transaction.h"
 #include "guard/registration.h"
@@ -247,6 +248,8 @@ void fillSqlite()
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     QCoreApplication app(argc, argv);
     db::guard::registerGuard();
     QTemporaryDir dir;

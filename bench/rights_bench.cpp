@@ -3,6 +3,7 @@
 // UserMenuM among 200 users holding 20 rights each and 20 earlier versions
 // of them. Printed and never asserted; the target is well under a
 // millisecond, beside a click's own work.
+#include "common/db/connecting.h"
 #include "benchtables.h"
 
 #include "common/clock.h"
@@ -59,6 +60,8 @@ void saveCheck(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     QCoreApplication app(argc, argv);

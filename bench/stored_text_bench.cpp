@@ -8,6 +8,7 @@
 // characters that fits, instr() and replace() with a needle half as long
 // as the text, LIKE with a pattern of the longest length, and GLOB with a
 // pattern of character classes. Printed, never asserted.
+#include "common/db/connecting.h"
 #include "common/db/connection.h"
 #include "guard/registration.h"
 #include "guard/sqliteguard.h"
@@ -72,6 +73,8 @@ void run(benchmark::State& state, const QString& sql)
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     QCoreApplication app(argc, argv);
     db::guard::registerGuard();
     QTemporaryDir dir;

@@ -8,6 +8,7 @@
 // the ODBC C API. SQLite always; PostgreSQL when
 // CORVALENTA_TEST_PG names a cluster (a connection string to its postgres
 // database; the test cluster's superuser sets the guard up).
+#include "common/db/connecting.h"
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
 #include "guard/pgguard.h"
@@ -177,6 +178,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     QCoreApplication app(argc, argv);
     db::guard::registerGuard();
     QTemporaryDir dir;

@@ -13,6 +13,7 @@
 // database has none) and shows its parameter panel; "ReportViewer" also
 // runs it and shows the report in the viewer, "ReportPreview" also its
 // printed pages in the preview window.
+#include "common/db/connecting.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/settings.h"
@@ -151,6 +152,8 @@ int everyScreen(QApplication& app, const QString& dir, QWidget* main)
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     QTemporaryDir dir;
     qputenv("CORVALENTA_SETTINGS", dir.filePath(QStringLiteral("corvalenta.ini")).toUtf8());
     ui::Application app(argc, argv);

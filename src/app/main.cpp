@@ -27,6 +27,7 @@
 #include <string>
 #include <utility>
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -163,6 +164,10 @@ int command(int argc, char** argv, shell::Command which)
 
 int main(int argc, char** argv)
 {
+    // What the program makes (a new database, its journals, report output,
+    // the settings) holds patients' data or leads to it: its own user's
+    // alone from the first byte, whoever started it.
+    ::umask(077);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -1,5 +1,6 @@
 #include "messaging/mailgrid.h"
 
+#include "common/db/dberror.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/rights.h"
@@ -78,7 +79,14 @@ void loadMailList(QWidget* window, ui::FlexGrid* grid, MailBox box, Party party,
 
 bool mailBoxRefused()
 {
-    return !Session::userId().isEmpty() && !ui::hasRight(QStringLiteral("Mail Box"));
+    if (Session::userId().isEmpty())
+        return false;
+    // Asked as the user changes: a database that cannot say closes the box.
+    try {
+        return !ui::hasRight(QStringLiteral("Mail Box"));
+    } catch (const db::DbError&) {
+        return true;
+    }
 }
 
 void showMails(ui::FlexGrid* grid, const QList<Mail>& mails)

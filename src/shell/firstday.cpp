@@ -1,5 +1,7 @@
 #include "shell/firstday.h"
 
+#include "common/connstring.h"
+#include "common/db/connecting.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/password.h"
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace shell {
 
@@ -114,8 +117,35 @@ QString loadStarterKit(db::Connection& c, const QString& folder)
     return {};
 }
 
+namespace {
+
+// A database file that is not there is made only when the one at the
+// terminal says so: the path may be written wrong, or its disk not mounted.
+// Made by the driver under the program's umask, it is private from its
+// first byte.
+bool databaseFileThere(const dialogue::Ask& ask, const dialogue::Say& say)
+{
+    const QString cs = db::connectionString(db::D().dataSource());
+    const QString missing = db::missingDatabaseFile(cs);
+    if (missing.isEmpty() || db::newDatabaseFileAllowed())
+        return true;
+    say(missing);
+    const QFileInfo file(db::sqliteDatabaseFile(cs));
+    if (!QFileInfo(file.absolutePath()).isDir() ||
+        !yes(answer(ask, QStringLiteral("Make a new, empty database file %1? [y/N] ").arg(file.absoluteFilePath())))) {
+        say(NothingChanged);
+        return false;
+    }
+    db::setNewDatabaseFileAllowed(true);
+    return true;
+}
+
+}  // namespace
+
 int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const QString& kitFolder)
 {
+    if (!databaseFileThere(ask, say))
+        return 1;
     const StartFindings found = examineDatabase();
     const QStringList lines = checkLines(found);
     if (!found.connected) {

@@ -8,6 +8,7 @@
 #include "shell/startcheck.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -25,7 +26,7 @@ struct Ran {
 // with no display of any kind, on the installation whose settings file is
 // `settings`; `more` adds to its environment, and `folder` is where it runs.
 Ran runProgram(const QStringList& arguments, const QString& settings, const QProcessEnvironment& more = {},
-               const QString& folder = {})
+               const QString& folder = {}, const QByteArray& typed = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -35,8 +36,13 @@ Ran runProgram(const QStringList& arguments, const QString& settings, const QPro
     env.insert(more);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(folder);
-    p.setStandardInputFile(QProcess::nullDevice());
+    if (typed.isEmpty())
+        p.setStandardInputFile(QProcess::nullDevice());
     p.start(QStringLiteral(PROGRAM), arguments);
+    if (!typed.isEmpty()) {
+        p.write(typed);
+        p.closeWriteChannel();
+    }
     Ran r;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
         return r;
@@ -60,9 +66,12 @@ protected:
         qputenv("CORVALENTA_SETTINGS", before);
     }
     QString database() const { return dir_.filePath(QStringLiteral("empty.db")); }
+    // Each command on an empty file, as run.sh makes a new database.
     Ran run(const QStringList& arguments)
     {
-        QFile::remove(database());
+        QFile f(database());
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.close();
         return runProgram(arguments, settings_);
     }
 
@@ -108,7 +117,8 @@ TEST_F(ProgramCommandLine, WhatItDoesNotTakeIsRefusedWithTheUsageAndNoWindow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Ran r = run(c.arguments);
+        QFile::remove(database());
+        const Ran r = runProgram(c.arguments, settings_);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
@@ -170,6 +180,59 @@ TEST_F(ProgramCommandLine, EveryCommandOfTheUsageRunsWithoutADisplay)
         EXPECT_EQ(line.refusal, QString());
         EXPECT_EQ(line.command, o.command);
     }
+}
+
+// A database file that is not there is a path written wrong or a disk not
+// mounted: every command names it and its folder and makes nothing, and
+// --first-day makes it only when asked, private to its owner from the
+// start.
+TEST_F(ProgramCommandLine, AMissingDatabaseFileIsNamedAndMadeOnlyWhenAsked)
+{
+    const QString missing = QStringLiteral("The database file %1, which the data source of the setting DataSourceName "
+                                           "names, is missing: there is no such file in the folder %2.")
+                                .arg(database(), dir_.path());
+    const struct {
+        const char* option;
+        QByteArray typed;  // on the standard input
+        int code;
+        QString says;
+        bool made;
+    } cases[] = {
+        {"--check", "", shell::NoDatabaseExit, missing, false},
+        {"--su-password", "", 1, missing, false},
+        {"--master-password", "", 1, missing, false},
+        {"--first-day", "n\n", 1, missing + QStringLiteral(" The program makes no new database"), false},
+        {"--first-day", "\n", 1, QStringLiteral("Make a new, empty database file %1? [y/N]").arg(database()), false},
+        {"--first-day", "y\n", 1, QStringLiteral("No answer: the input ended."), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.typed.toStdString());
+        QFile::remove(database());
+        const Ran r = runProgram({QLatin1String(c.option)}, settings_, {}, {}, c.typed);
+        const QString said = r.out + r.err;
+        EXPECT_EQ(r.code, c.code) << said.toStdString();
+        EXPECT_TRUE(said.simplified().contains(c.says.simplified())) << said.toStdString();
+        EXPECT_EQ(QFile::exists(database()), c.made);
+        if (c.made) {
+            EXPECT_EQ(QFile::permissions(database()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                        QFileDevice::ReadOther | QFileDevice::WriteOther),
+                      QFileDevice::Permissions());
+        }
+    }
+    // A folder that is not there either is named as such, and not made.
+    QTemporaryDir other;
+    const QString deeper = other.filePath(QStringLiteral("unmounted/corvalenta.db"));
+    const QString settings = other.filePath(QStringLiteral("corvalenta.ini"));
+    QFile f(settings);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[General]\nDataSourceName=\"Driver=SQLite3;Database=%1;\"\n").arg(deeper).toUtf8());
+    f.close();
+    const Ran r = runProgram({QStringLiteral("--check")}, settings);
+    EXPECT_EQ(r.code, shell::NoDatabaseExit);
+    EXPECT_TRUE((r.out + r.err).simplified().contains(
+        QStringLiteral("its folder %1 does not exist either").arg(other.filePath(QStringLiteral("unmounted")))))
+        << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(other.filePath(QStringLiteral("unmounted"))));
 }
 
 // `corvalenta --guard-sql | psql` on a server that does not answer: psql

@@ -57,7 +57,8 @@ protected:
         write(QStringLiteral(".odbc.ini"),
               QStringLiteral("[Corvalenta]\nDriver=SQLite3\nDatabase=%1\n").arg(database_));
         write(QStringLiteral("corvalenta.ini"), QStringLiteral("[General]\nDataSourceName=Corvalenta\n"));
-        const Ran made = run({}, QStringLiteral("--first-day"), FirstDayAnswers);
+        // Asked whether to make the missing file, it is answered yes.
+        const Ran made = run({}, QStringLiteral("--first-day"), "y\n" + FirstDayAnswers);
         ASSERT_EQ(made.code, 0) << made.said.toStdString();
         ASSERT_TRUE(made.said.contains(QStringLiteral("Ready: start the program"))) << made.said.toStdString();
         made_ = contentOf(database_);

@@ -152,7 +152,11 @@ protected:
         EXPECT_TRUE(write(file, QStringLiteral("set -eo pipefail\n") + script));
         QProcess p;
         p.setProcessEnvironment(env_);
-        p.setWorkingDirectory(root_.path());
+        // Started from a folder only root may enter, as root's own home.
+        const QString rootsOwn = QDir(root_.path()).filePath(QStringLiteral("root"));
+        QDir().mkpath(rootsOwn);
+        ::chmod(QFile::encodeName(rootsOwn).constData(), 0700);
+        p.setWorkingDirectory(rootsOwn);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("unshare"),
                 {QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("sh"),
@@ -195,14 +199,18 @@ TEST_F(ReadmeSteps, OneServerWithAPasswordOfDollarBackquoteAndQuotesIsReadyOverT
     // Another data source of the user's, which the steps keep.
     ASSERT_TRUE(write(home_ + QStringLiteral("/.odbc.ini"), QStringLiteral("[Lab]\nDriver=SQLite3\nDatabase=/srv/lab.db\n")));
 
-    const auto [code, said] = run(edited(port, password) + edited(role, password) + edited(source, password) +
+    // Step 2 run twice, as by someone who lost his place.
+    const auto [code, said] = run(edited(port, password) + edited(role, QStringLiteral("first try")) +
+                                      edited(role, password) + edited(source, password) +
                                       QStringLiteral("corvalenta --first-day\n") + edited(guard, password) +
                                       QStringLiteral("corvalenta --check\n"),
                                   FirstDay);
     EXPECT_EQ(code, 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Ready"))) << said.toStdString();
-    // The guard's statements run on a first run without a word of notice.
+    // The guard's statements run on a first run without a word of notice,
+    // and psql, run as postgres from root's own folder, finds its way.
     EXPECT_FALSE(said.contains(QStringLiteral("NOTICE:"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("could not change directory"))) << said.toStdString();
     const QString sources = readAll(home_ + QStringLiteral("/.odbc.ini"));
     EXPECT_TRUE(sources.contains(QStringLiteral("[Lab]"))) << sources.toStdString();
     EXPECT_TRUE(sources.contains(password)) << sources.toStdString();

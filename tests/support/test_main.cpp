@@ -2,6 +2,7 @@
 // desktop of 1280x1024 (the smallest the program is made for), the
 // installation settings in a file of the test's own and the report output
 // in a folder of its own.
+#include "common/db/connecting.h"
 #include "common/ui/application.h"
 #include "guard/registration.h"
 
@@ -27,6 +28,8 @@ void quietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& 
 
 int main(int argc, char** argv)
 {
+    // Its databases are scratch ones, made in folders of its own.
+    db::setNewDatabaseFileAllowed(true);
     qInstallMessageHandler(quietHandler);
     QTemporaryDir settingsDir;
     // A test that needs another desktop names its own offscreen configuration.

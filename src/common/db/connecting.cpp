@@ -24,6 +24,7 @@ namespace db {
 namespace {
 
 std::atomic<void (*)(const QString&)> waitNotice{nullptr};
+std::atomic<bool> newFileAllowed{false};
 
 // A file as the file system knows it, links followed; as written when it
 // does not exist.
@@ -138,8 +139,42 @@ QString dataSourceRefusal(const QString& connectionString)
                               "program again.")
             .arg(dataSourceWords(namedDataSource(connectionString)), named,
                  QDir::homePath() + named.mid(1), whereRegistered(namedDataSource(connectionString)));
+    if (const QString missing = missingDatabaseFile(connectionString); !missing.isEmpty() && !newFileAllowed.load())
+        return missing;
     return {};
 }
+
+// SQLite's driver makes the file it is given when there is none: for a
+// path mistyped, or a disk not mounted, the program would find an empty
+// database and offer to begin a new hospital in it. SQLite's own names
+// for databases that are no file (":memory:", "file:" URIs) are its own.
+QString missingDatabaseFile(const QString& connectionString)
+{
+    if (!namesSqliteDriver(connectionString))
+        return {};
+    const QString named = connectionValue(connectionString, "Database");
+    if (named.isEmpty() || named.startsWith(QLatin1Char(':')) || named.startsWith(QLatin1String("file:")))
+        return {};
+    const QFileInfo file(sqliteDatabaseFile(connectionString));
+    if (file.exists())
+        return {};
+    const QString dsn = namedDataSource(connectionString);
+    const QFileInfo folder(file.absolutePath());
+    const QString where =
+        folder.isDir() ? QStringLiteral("there is no such file in the folder %1").arg(folder.absoluteFilePath())
+        : folder.exists() ? QStringLiteral("%1 is not a folder").arg(folder.absoluteFilePath())
+                          : QStringLiteral("its folder %1 does not exist either").arg(folder.absoluteFilePath());
+    return QStringLiteral("The database file %1, which the data source %2 names, is missing: %3. The program makes no "
+                          "new database in its place: a missing file is a path written wrong, or a disk or folder "
+                          "that is not mounted. Check the Database of the data source in %4, and that the disk "
+                          "holding it is there; then start the program again. (A new hospital's database is made by "
+                          "scripts/run.sh, or by corvalenta --first-day, which asks first.)")
+        .arg(file.absoluteFilePath(), dataSourceWords(dsn), where, whereRegistered(dsn));
+}
+
+void setNewDatabaseFileAllowed(bool allowed) { newFileAllowed.store(allowed); }
+
+bool newDatabaseFileAllowed() { return newFileAllowed.load(); }
 
 QString otherDatabaseRefusal(const QString& connectionString, const QString& opened)
 {
@@ -201,6 +236,17 @@ void setWaitNotice(void (*notice)(const QString& line))
     waitNotice.store(notice);
 }
 
+void sayStatementWait(const QString& server)
+{
+    if (const auto notice = waitNotice.load())
+        notice(QStringLiteral("Waiting for the database server %1: no answer yet after %2 seconds to what a window "
+                              "asked of it. The windows take no input meanwhile; the program gives up after %3 "
+                              "seconds.")
+                   .arg(server.isEmpty() ? QStringLiteral("of the data source") : server)
+                   .arg(WaitNoticeAfter.count())
+                   .arg(ConnectionSeconds));
+}
+
 ConnectionWait::ConnectionWait(const QString& connectionString) : began_(std::chrono::steady_clock::now())
 {
     const QList<primary::Listed> listed = primary::listedServers(connectionString);
@@ -246,6 +292,24 @@ int ConnectionWait::trySeconds() const
     return std::max(2, int(left) / servers_);
 }
 
+namespace {
+
+// The server libpq names in its words on a connection it tried, as the
+// data source lists it: a socket in a folder, or a host and a port.
+QString libpqServer(const QString& said)
+{
+    static const QRegularExpression where(QStringLiteral(
+        "connection to server (?:on socket \"([^\"]*)/\\.s\\.PGSQL\\.(\\d+)\"|at \"([^\"]+)\"[^,]*, port (\\d+))"));
+    const QRegularExpressionMatch m = where.match(said);
+    if (!m.hasMatch())
+        return QStringLiteral("of the data source");
+    return m.capturedLength(2) == 0 ? serverName(m.captured(3), m.captured(4))
+           : m.capturedLength(1) == 0 ? serverName(QStringLiteral("/"), m.captured(2))
+                                      : serverName(m.captured(1), m.captured(2));
+}
+
+}  // namespace
+
 DbError refusedConnection(const DbError& e)
 {
     static const struct {
@@ -268,6 +332,30 @@ DbError refusedConnection(const DbError& e)
     const QString& said = e.description();
     if (!said.contains(QLatin1String("connection to server")))
         return e;  // not libpq's word on a connection it tried
+    // A login the server refused is no passing state: what the
+    // administrator changes is said, not "try again".
+    static const struct {
+        const char* says;
+        const char* what;
+    } logins[] = {
+        {"Peer authentication failed",
+         "lets a connection in on its socket only as the system user of the role's own name (peer in its "
+         "pg_hba.conf), and the program runs as another. Give the role a password login on the socket (a line "
+         "above the file's own local lines, as the README's steps show), or name the server by its host "
+         "(Servername = localhost)"},
+        {"password authentication failed",
+         "refused the role's password: the data source's Password is not the role's. Write the role's password "
+         "in the data source, or set the role's password to it"},
+        {"no pg_hba.conf entry",
+         "lets no connection of this role, database and address in (no line of its pg_hba.conf names them). Add "
+         "a line for them to pg_hba.conf and reload the server"},
+    };
+    for (const auto& l : logins)
+        if (said.contains(QLatin1String(l.says), Qt::CaseInsensitive))
+            return DbError(e.number(),
+                           QStringLiteral("The database server %1 %2; then start the program again.\n(%3)")
+                               .arg(libpqServer(said), QLatin1String(l.what), said.trimmed()),
+                           e.sqlState());
     const char* state = nullptr;
     for (const auto& s : states)
         if (said.contains(QLatin1String(s.says), Qt::CaseInsensitive)) {
@@ -276,16 +364,7 @@ DbError refusedConnection(const DbError& e)
         }
     if (!state)
         return e;
-    // libpq names the server it tried as the data source lists it: a
-    // socket in a folder, or a host and a port.
-    static const QRegularExpression where(QStringLiteral(
-        "connection to server (?:on socket \"([^\"]*)/\\.s\\.PGSQL\\.(\\d+)\"|at \"([^\"]+)\"[^,]*, port (\\d+))"));
-    const QRegularExpressionMatch m = where.match(said);
-    QString server = QStringLiteral("of the data source");
-    if (m.hasMatch())
-        server = m.capturedLength(2) == 0 ? serverName(m.captured(3), m.captured(4))
-                 : m.capturedLength(1) == 0   ? serverName(QStringLiteral("/"), m.captured(2))
-                                              : serverName(m.captured(1), m.captured(2));
+    const QString server = libpqServer(said);
     return DbError(e.number(),
                    QStringLiteral("The database server %1 %2, so it took no connection: nothing of this was done, and "
                                   "nothing was saved. %3\n(%4)")

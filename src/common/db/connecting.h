@@ -24,8 +24,23 @@ QString fileDataSourceRefusal(const QString& handed);
 // reads nothing of (db::unreadDataSourceFile), so the driver would get none
 // of them (SQLite's driver opens an empty temporary database in place of
 // the data source's); or it is on SQLite's driver and names no database
-// file. Empty when nothing stands in the way.
+// file, or names one that is not there. Empty when nothing stands in the
+// way.
 QString dataSourceRefusal(const QString& connectionString);
+
+// Whether a connection may make the SQLite database file its data source
+// names where there is none. Off by default: a missing file is a path
+// mistyped or a disk not mounted, and SQLite's driver would make an empty
+// database in its place, which the program would take for a new hospital's.
+// A new database is made by whoever sets up the data source (run.sh makes
+// the file; --first-day, asked to, lets the driver make it), and by tests
+// and benchmarks in their scratch folders.
+void setNewDatabaseFileAllowed(bool allowed);
+// Why the SQLite database file of a connection string is missing, in words
+// naming it and its folder; empty when it is there, or the string names no
+// file on SQLite's driver.
+QString missingDatabaseFile(const QString& connectionString);
+bool newDatabaseFileAllowed();
 
 // Why an SQLite connection made on this connection string must not be used:
 // the file SQLite has open (`opened`; empty for a temporary or in-memory
@@ -42,6 +57,10 @@ void keepPostgresLogsOff(const QString& connectionString);
 // waits for (a terminal's standard error); called on a thread of its own.
 // None by default: nothing is said.
 void setWaitNotice(void (*notice)(const QString& line));
+
+// Says, through the wait notice, that a statement of the windows' thread
+// has waited WaitNoticeAfter for the server named.
+void sayStatementWait(const QString& server);
 
 // How long a connection waits before it says what it waits for.
 constexpr std::chrono::seconds WaitNoticeAfter{3};

@@ -1,6 +1,8 @@
 #include "common/db/connection.h"
 
+#include "common/audience.h"
 #include "common/db/asshown.h"
+#include "common/db/connecting.h"
 #include "common/db/dberror.h"
 #include "common/db/guardhooks.h"
 #include "common/db/interrupt.h"
@@ -51,6 +53,30 @@ DbError stoppedChange(const DbError& e, int seconds)
                        .arg(seconds)
                        .arg(ifStoppedAgain(), e.description()),
                    e.sqlState());
+}
+
+// A statement of the windows' thread that the server did not answer in
+// ConnectionSeconds. Inside a transaction nothing of the save was
+// committed; a change outside one may have been made just before the
+// program stopped waiting.
+DbError unansweredStatement(const DbError& e, const QString& server, bool changeCommitsAlone)
+{
+    DbError out(e.number(),
+                QStringLiteral("The database server %1 did not answer within %2 seconds, so the program stopped "
+                               "waiting for it. %3 %4\n(%5)")
+                    .arg(server.isEmpty() ? QStringLiteral("of the data source") : server)
+                    .arg(ConnectionSeconds)
+                    .arg(changeCommitsAlone ? QStringLiteral("The change may or may not have been made: look before "
+                                                             "making it again.")
+                                            : QStringLiteral("Nothing of this was done, and nothing was saved."),
+                         toReader(QStringLiteral("Try again in a moment; if it goes on, tell the administrator."),
+                                  QStringLiteral("Try again in a moment; if it goes on, look at the server, its "
+                                                 "machine and the network.")),
+                         e.description().trimmed()),
+                e.sqlState());
+    if (e.connectionLost())
+        out.setConnectionLost();
+    return out;
 }
 
 // The message of a save whose connection was lost before its commit.
@@ -355,6 +381,15 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
         deadline.emplace(std::chrono::seconds(seconds));
     if (atOnce)
         attempt(false, [&] { return run(QStringLiteral("set synchronous_commit = local"), {}); });
+    // A statement on the windows' thread holds every window still until the
+    // server answers: it is waited for as a new connection is, said after
+    // WaitNoticeAfter and given up at ConnectionSeconds. Long work runs on
+    // a thread of its own (ui::Busy, with its Cancel), a limit of its own
+    // or none (WholeWork), and is not bounded here.
+    std::optional<interrupt::Deadline> windowWait;
+    if (!deadline && dialect_.engine == Engine::PostgreSQL && interrupt::onWindowThread() &&
+        !interrupt::Deadline::active() && !WholeWork::active())
+        windowWait.emplace(std::chrono::seconds(ConnectionSeconds), WaitNoticeAfter, sayStatementWait, reached_.name);
     try {
         Recordset out = attempt(mayRepeat, [&] {
             // A connection made afresh for the statement may have found only
@@ -368,12 +403,18 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
             waitForStandbyAgain();
         if (deadline && deadline->expired())
             OneStandbyWait::stopped(false);
+        if (windowWait && windowWait->noticed())
+            interrupt::windowWaitEnded();
         return out;
     } catch (const DbError& e) {
         if (atOnce)
             waitForStandbyAgain();
         if (deadline && deadline->expired() && !e.connectionLost())
             throw stoppedChange(e, seconds);
+        if (windowWait && windowWait->noticed())
+            interrupt::windowWaitEnded();
+        if (windowWait && windowWait->expired())
+            throw unansweredStatement(e, reached_.name, writes && !inTransaction_);
         throw;
     }
 }

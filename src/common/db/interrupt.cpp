@@ -12,6 +12,8 @@ namespace db {
 namespace {
 thread_local Interrupt* installed = nullptr;
 thread_local interrupt::Deadline* deadline = nullptr;
+std::atomic<std::thread::id> windowThread{};
+std::atomic<void (*)()> afterLongWait{nullptr};
 
 // Cancels at the driver each watched statement still running at its
 // deadline, and lets go of its socket when it is still running a grace
@@ -31,7 +33,9 @@ public:
     // shut down `grace` later; one the user has cancelled already
     // (`cancelled`) has only the shutting down to come, at `at`.
     void add(void* handle, const ServerSocket& socket, std::chrono::steady_clock::time_point at,
-             std::chrono::milliseconds grace, std::atomic<bool>* expired, bool cancelled)
+             std::chrono::milliseconds grace, std::atomic<bool>* expired, bool cancelled,
+             std::chrono::steady_clock::time_point noticeAt = std::chrono::steady_clock::time_point::max(),
+             void (*notice)(const QString&) = nullptr, const QString& about = {}, std::atomic<bool>* noticed = nullptr)
     {
         bool sooner = false;
         {
@@ -40,11 +44,11 @@ public:
                 thread_ = std::thread([this] { run(); });
                 canceller_ = std::thread([this] { cancelling(); });
             }
-            watched_.push_back({handle, socket, at, grace, expired, cancelled});
+            watched_.push_back({handle, socket, at, grace, expired, cancelled, noticeAt, notice, about, noticed});
             // The thread is woken only when it would wake too late: a
             // deadline of a statement already over still wakes it in
             // time for the next one.
-            sooner = at < wakeAt_;
+            sooner = std::min(at, watched_.back().noticeAt) < wakeAt_;
         }
         if (sooner)
             changed_.notify_one();
@@ -82,6 +86,11 @@ private:
         std::chrono::milliseconds grace;
         std::atomic<bool>* expired;
         bool cancelled;
+        // A statement said once it has run this long (none: max).
+        std::chrono::steady_clock::time_point noticeAt = std::chrono::steady_clock::time_point::max();
+        void (*notice)(const QString&) = nullptr;
+        QString about;
+        std::atomic<bool>* noticed = nullptr;
     };
 
     void run()
@@ -90,6 +99,27 @@ private:
         while (!stopping_) {
             const auto now = std::chrono::steady_clock::now();
             auto next = now + std::chrono::hours(1);
+            std::vector<std::pair<void (*)(const QString&), QString>> due;
+            for (Watched& w : watched_) {
+                if (!w.notice)
+                    continue;
+                if (w.noticeAt > now) {
+                    next = std::min(next, w.noticeAt);
+                    continue;
+                }
+                w.noticed->store(true);
+                due.emplace_back(w.notice, w.about);
+                w.notice = nullptr;
+            }
+            if (!due.empty()) {
+                // Said without the lock: the words go to a terminal, which
+                // may be slow, and the statements' ends must not wait.
+                lock.unlock();
+                for (const auto& [notice, about] : due)
+                    notice(about);
+                lock.lock();
+                continue;
+            }
             for (auto it = watched_.begin(); it != watched_.end();) {
                 if (it->at > now) {
                     next = std::min(next, it->at);
@@ -194,6 +224,15 @@ Deadline::Deadline(std::chrono::milliseconds limit)
     deadline = this;
 }
 
+Deadline::Deadline(std::chrono::milliseconds limit, std::chrono::milliseconds noticeAfter,
+                   void (*notice)(const QString&), QString about)
+    : Deadline(limit)
+{
+    noticeAt_ = std::chrono::steady_clock::now() + noticeAfter;
+    notice_ = notice;
+    about_ = std::move(about);
+}
+
 Deadline::~Deadline() { deadline = previous_; }
 
 bool Deadline::active() { return deadline && deadline->limited_; }
@@ -204,6 +243,20 @@ std::chrono::milliseconds Deadline::grace(std::chrono::milliseconds limit)
 {
     return std::clamp(limit / 4, std::chrono::milliseconds(500), std::chrono::milliseconds(2000));
 }
+
+void setWindowThread(void (*longWaitEnded)())
+{
+    windowThread.store(std::this_thread::get_id());
+    afterLongWait.store(longWaitEnded);
+}
+
+void windowWaitEnded()
+{
+    if (const auto done = afterLongWait.load())
+        done();
+}
+
+bool onWindowThread() { return windowThread.load() == std::this_thread::get_id(); }
 
 }  // namespace interrupt
 
@@ -217,7 +270,8 @@ RunningStatement::RunningStatement(void* handle, ServerSocket socket) : interrup
         interrupt_->socket_ = socket;
     }
     if (handle && deadline && deadline->limited_)
-        Watch::instance().add(handle, socket, deadline->at_, deadline->grace_, &deadline->expired_, false);
+        Watch::instance().add(handle, socket, deadline->at_, deadline->grace_, &deadline->expired_, false,
+                              deadline->noticeAt_, deadline->notice_, deadline->about_, &deadline->noticed_);
 }
 
 RunningStatement::~RunningStatement()

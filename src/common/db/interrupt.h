@@ -21,6 +21,8 @@
 #include "common/db/dberror.h"
 #include "common/db/serversocket.h"
 
+#include <QString>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -86,11 +88,18 @@ bool isCancelled(const DbError& e);
 class Deadline {
 public:
     explicit Deadline(std::chrono::milliseconds limit);
+    // As above; and a statement still running `noticeAfter` from the
+    // scope's start is said: `notice` is called once with `about`, on the
+    // watch's thread.
+    Deadline(std::chrono::milliseconds limit, std::chrono::milliseconds noticeAfter, void (*notice)(const QString&),
+             QString about);
     ~Deadline();
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
     // Whether the limit stopped a statement.
     bool expired() const { return expired_.load(); }
+    // Whether a statement ran past the notice.
+    bool noticed() const { return noticed_.load(); }
     // Whether a limit holds for this thread's statements now.
     static bool active();
     // Whether the limit that holds for this thread's statements now has
@@ -109,7 +118,19 @@ private:
     std::chrono::steady_clock::time_point at_;
     std::chrono::milliseconds grace_;
     std::atomic<bool> expired_{false};
+    std::chrono::steady_clock::time_point noticeAt_ = std::chrono::steady_clock::time_point::max();
+    void (*notice_)(const QString&) = nullptr;
+    QString about_;
+    std::atomic<bool> noticed_{false};
 };
+
+// The thread of the program's windows: a statement it runs holds every
+// window still until it ends. Set once by the window's application, with
+// what is done on that thread after a statement that held the windows
+// past its notice (the input that queued up meanwhile is let go).
+void setWindowThread(void (*longWaitEnded)());
+bool onWindowThread();
+void windowWaitEnded();
 
 }  // namespace interrupt
 

@@ -1,7 +1,9 @@
 #include "common/ui/application.h"
 
+#include "common/db/interrupt.h"
 #include "common/ui/accessiblegrid.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/queuedinput.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 
@@ -76,10 +78,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     useDesignFonts();
     readGridsByText();
     quitOnSignals(this);
+    db::interrupt::setWindowThread(&queuedinput::waitEnded);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    if (queuedinput::givenWhileWaiting(event))
+        return true;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

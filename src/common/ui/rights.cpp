@@ -14,14 +14,10 @@ bool hasRight(const QString& rightName)
     if (Session::userId().isEmpty())
         return false;
     db::Connection& r = db::D().R();
-    try {
-        if (r.isOpen())
-            return hasRight(r, rightName);
-        db::OpenScope scope(r);
+    if (r.isOpen())
         return hasRight(r, rightName);
-    } catch (const db::DbError&) {
-        return false;
-    }
+    db::OpenScope scope(r);
+    return hasRight(r, rightName);
 }
 
 bool hasRight(db::Connection& open, const QString& rightName)
@@ -30,20 +26,21 @@ bool hasRight(db::Connection& open, const QString& rightName)
         return false;
     // Names as the login matches them: a right stored with trailing blanks
     // is the same right.
-    try {
-        return open
-                   .execute(QStringLiteral("select count(*) from UserMenuM where Active = 'T' and UserName = ? and trim(Name) = ?"),
-                            {Session::userId(), rightName})
-                   .number(0) > 0;
-    } catch (const db::DbError&) {
-        return false;
-    }
+    return open
+               .execute(QStringLiteral("select count(*) from UserMenuM where Active = 'T' and UserName = ? and trim(Name) = ?"),
+                        {Session::userId(), rightName})
+               .number(0) > 0;
 }
 
 bool rightAssigned(const QString& right)
 {
-    if (!Session::userId().isEmpty() && hasRight(right))
-        return true;
+    try {
+        if (!Session::userId().isEmpty() && hasRight(right))
+            return true;
+    } catch (const db::DbError& e) {
+        msgBox(e.description());
+        return false;
+    }
     msgBox(QStringLiteral("Right Not Assigned: ") + right);
     return false;
 }

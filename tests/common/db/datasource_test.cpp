@@ -403,6 +403,29 @@ TEST(DataSourceText, ARefusedConnectionSaysWhichServerAndWhatToDo)
         {QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default driver specified"), nullptr, nullptr},
         {QStringLiteral("ERROR: relation \"regm\" does not exist"), nullptr, nullptr},
     };
+    // A login refused says what to change, not to try again.
+    const struct {
+        QString said;
+        const char* begins;
+    } logins[] = {
+        {socket + QStringLiteral("FATAL:  Peer authentication failed for user \"corvalenta\""),
+         "The database server /run/postgresql (port 5432) lets a connection in on its socket only as the system user "
+         "of the role's own name (peer in its pg_hba.conf), and the program runs as another. Give the role a password "
+         "login on the socket"},
+        {tcp + QStringLiteral("FATAL:  password authentication failed for user \"corvalenta\""),
+         "The database server db1.hospital.lan (port 5432) refused the role's password: the data source's Password is "
+         "not the role's."},
+        {tcp + QStringLiteral("FATAL:  no pg_hba.conf entry for host \"192.0.2.7\", user \"corvalenta\", database "
+                              "\"corvalenta\", no encryption"),
+         "The database server db1.hospital.lan (port 5432) lets no connection of this role, database and address in"},
+    };
+    for (const auto& l : logins) {
+        SCOPED_TRACE(l.said.toStdString());
+        const QString told = db::refusedConnection(db::DbError(QStringLiteral("101"), l.said, QStringLiteral("08001"))).description();
+        EXPECT_TRUE(told.startsWith(QLatin1String(l.begins))) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(QStringLiteral("then start the program again.\n(%1)").arg(l.said))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("Try again in a moment"))) << told.toStdString();
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said.toStdString());
         const db::DbError said(QStringLiteral("101"), c.said, QStringLiteral("08001"));
