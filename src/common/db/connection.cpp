@@ -61,9 +61,14 @@ DbError stoppedChange(const DbError& e, int seconds)
 // program stopped waiting.
 DbError unansweredStatement(const DbError& e, const QString& server, bool changeCommitsAlone)
 {
+    // A server that took the cancel is alive, and was busy: with a lock
+    // another workstation holds, say.
     DbError out(e.number(),
-                QStringLiteral("The database server %1 did not answer within %2 seconds, so the program stopped "
-                               "waiting for it. %3 %4\n(%5)")
+                QString::fromLatin1(e.connectionLost() ? "The database server %1 did not answer within %2 seconds, so the "
+                                                    "program stopped waiting for it. %3 %4\n(%5)"
+                                                  : "The database server %1 did not finish what was asked within %2 "
+                                                    "seconds (another workstation may hold what it needs), so the "
+                                                    "program stopped it. %3 %4\n(%5)")
                     .arg(server.isEmpty() ? QStringLiteral("of the data source") : server)
                     .arg(ConnectionSeconds)
                     .arg(changeCommitsAlone ? QStringLiteral("The change may or may not have been made: look before "
