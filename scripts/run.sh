@@ -214,10 +214,17 @@ if learn_data_source && [ "$(fact Registered)" = no ]; then
                 cannot_make "the database file" "$data/corvalenta.db" "$said" "$data_elsewhere"
             chmod 600 "$data/corvalenta.db"
         fi
-        dsn="$(mktemp)"
+        # The data source's entry goes through a temporary file: a full
+        # temporary folder is said as such, not as printf's write error.
+        no_tmp="name another folder for temporary files with TMPDIR=FOLDER, or free some space in ${TMPDIR:-/tmp}"
+        said="$(mktemp 2>&1)" || cannot_make "the data source's temporary file" "${TMPDIR:-/tmp}" "$said" "$no_tmp"
+        dsn="$said"
         trap 'rm -f "$dsn"' EXIT
-        printf '[Corvalenta]\nDescription=Corvalenta hospital database\nDriver=SQLite3\nDatabase=%s/corvalenta.db\nTimeout=30000\n' "$data" \
-            > "$dsn"
+        if ! said="$( { printf '[Corvalenta]\nDescription=Corvalenta hospital database\nDriver=SQLite3\nDatabase=%s/corvalenta.db\nTimeout=30000\n' "$data" \
+            > "$dsn"; } 2>&1)"; then
+            rm -f "$dsn"
+            cannot_make "the data source's temporary file" "$dsn" "$said" "$no_tmp"
+        fi
         # -h: into the file of this user's data sources, beside those already there.
         if ! said="$(odbcinst -i -s -h -f "$dsn" 2>&1)"; then
             rm -f "$dsn"
@@ -385,8 +392,10 @@ on_virtual_screen() {
         exit 1
     fi
     # Xvfb writes its display number into the pipe once it takes connections.
+    # In a session of its own: Ctrl-C on the terminal reaches run.sh and the
+    # program, and the screen stays until the program has closed its windows.
     mkfifo "$screen_dir/ready"
-    Xvfb -displayfd 3 -auth "$screen_dir/auth" -nolisten tcp -screen 0 1280x1024x24 \
+    setsid Xvfb -displayfd 3 -auth "$screen_dir/auth" -nolisten tcp -screen 0 1280x1024x24 \
         3>"$screen_dir/ready" 2>"$screen_dir/log" &
     xvfb_pid=$!
     read -r display <"$screen_dir/ready" || true

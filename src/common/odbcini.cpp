@@ -31,9 +31,13 @@ std::optional<QString> sectionLookup(const QStringList& files, const QString& se
         for (const QString& raw : QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'))) {
             const QString line = raw.trimmed();
             if (line.startsWith(QLatin1Char('['))) {
+                // unixODBC reads the first section of a name, and nothing of
+                // a later one of the same name (see repeatedSection).
+                if (found)
+                    break;
                 inSection =
                     line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-                found = found || inSection;
+                found = inSection;
                 continue;
             }
             if (inSection && !key.isEmpty() &&
@@ -44,6 +48,23 @@ std::optional<QString> sectionLookup(const QStringList& files, const QString& se
             return QString();
     }
     return std::nullopt;
+}
+
+QList<int> sectionLines(const QString& path, const QString& section)
+{
+    QList<int> lines;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return lines;
+    int number = 0;
+    for (const QString& raw : QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'))) {
+        ++number;
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('[')) &&
+            line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed().compare(section, Qt::CaseInsensitive) == 0)
+            lines << number;
+    }
+    return lines;
 }
 
 QString sectionValue(const QStringList& files, const QString& section, const QString& key)
@@ -103,6 +124,23 @@ QString unreadDataSourceFile(QString* why)
     if (why)
         *why = QString::fromLocal8Bit(std::strerror(errno));
     return file;
+}
+
+QString repeatedSection(const QString& dataSource)
+{
+    const QString file = dataSourceFile(dataSource);
+    const QList<int> lines = file.isEmpty() ? QList<int>() : sectionLines(file, dataSource);
+    if (lines.size() < 2)
+        return {};
+    QStringList later;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        later << QString::number(lines[i]);
+    return QStringLiteral("The data source %1 is registered %2 times in %3 (lines %4 and %5): unixODBC reads only the "
+                          "first, and nothing of the other, so it is not known which one is meant. Remove the one "
+                          "not meant (or rename it); then start the program again.")
+        .arg(dataSource)
+        .arg(lines.size())
+        .arg(file, QString::number(lines[0]), later.join(QStringLiteral(", ")));
 }
 
 bool knowsDataSource(const QString& dataSource)

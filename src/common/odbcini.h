@@ -38,6 +38,11 @@ QString dataSourceFile(const QString& dataSource);
 // not write. `why` then gets the system's reason. Empty otherwise.
 QString unreadDataSourceFile(QString* why = nullptr);
 
+// Why a data source cannot be told for certain: its file of data sources
+// holds two or more sections of its name, of which unixODBC reads the
+// first alone. Empty when it holds one.
+QString repeatedSection(const QString& dataSource);
+
 // Whether unixODBC knows a data source of this name (among the user's or
 // the system's data sources).
 bool knowsDataSource(const QString& dataSource);

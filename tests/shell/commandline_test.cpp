@@ -301,9 +301,12 @@ TEST(FailedConnection, NamesTheFileOfTheDataSource)
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     };
+    // Twice is a data source appended where it stood already: unixODBC
+    // reads the first alone, and which is meant is not known.
     write(QStringLiteral("odbc.ini"), QStringLiteral("[Hospital]\nDriver=PostgreSQL Unicode\nServername=%1\nPort=5432\n"
-                                                     "Database=corvalenta\n")
-                                          .arg(t.filePath(QStringLiteral("no-server"))));
+                                                     "Database=corvalenta\n\n[Twice]\nDriver=SQLite3\nDatabase=%2\n\n"
+                                                     "[Twice]\nDriver=PostgreSQL Unicode\nServername=%1\n")
+                                          .arg(t.filePath(QStringLiteral("no-server")), t.filePath(QStringLiteral("x.db"))));
     write(QStringLiteral("system/odbc.ini"), QString());
     write(QStringLiteral("system/odbcinst.ini"), QStringLiteral("[PostgreSQL Unicode]\nDriver=psqlodbcw.so\n"));
     QProcessEnvironment more;
@@ -319,6 +322,9 @@ TEST(FailedConnection, NamesTheFileOfTheDataSource)
                          .arg(t.filePath(QStringLiteral("odbc.ini")))},
         {"Nowhere", QStringLiteral("unixODBC knows no data source Nowhere: it looks for one in %1 and in %2.")
                         .arg(t.filePath(QStringLiteral("odbc.ini")), t.filePath(QStringLiteral("system/odbc.ini")))},
+        {"Twice", QStringLiteral("The data source Twice is registered 2 times in %1 (lines 7 and 11): unixODBC reads "
+                                 "only the first, and nothing of the other")
+                      .arg(t.filePath(QStringLiteral("odbc.ini")))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dataSource);

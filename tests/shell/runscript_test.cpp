@@ -686,8 +686,15 @@ TEST(RunScript, VirtualScreenEndsWholeOnASignal)
     const auto xvfbRunFolders = [] {
         return QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("xvfb-run.*")}, QDir::Dirs | QDir::Hidden);
     };
-    for (const int sig : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    // Ctrl-C on the terminal: SIGINT to run.sh's whole process group.
+    const struct {
+        const char* what;
+        int sig;
+        bool group;
+    } cases[] = {{"SIGTERM", SIGTERM, false}, {"SIGINT", SIGINT, false}, {"Ctrl-C", SIGINT, true}};
+    for (const auto& c : cases) {
+        const int sig = c.sig;
+        SCOPED_TRACE(c.what);
         QTemporaryDir root;
         const QDir r(root.path());
         for (const char* d : {"scripts", "build", "bin", "home"})
@@ -700,8 +707,11 @@ TEST(RunScript, VirtualScreenEndsWholeOnASignal)
         writeScript(r.filePath(QStringLiteral("build/corvalenta")),
                     "case \"${1:-}\" in --check|--data-source) exit 0 ;; esac\n"
                     "echo \"${DISPLAY#:} $XAUTHORITY $$\" > \"$FAKE_LOG\"\n"
+                    // Whether its screen was still there while it closed its
+                    // windows, which takes the program a moment.
+                    "trap 'sleep 0.5; if [ -S /tmp/.X11-unix/X${DISPLAY#:} ]; then echo up; else echo gone; fi >\"$FAKE_LOG.end\"; exit 0' TERM\n"
                     "echo \"The window opens.\"\n"
-                    "exec sleep 600\n");
+                    "sleep 600 & wait $!\n");
         const QStringList foldersBefore = xvfbRunFolders();
 
         QProcess p;
@@ -710,7 +720,9 @@ TEST(RunScript, VirtualScreenEndsWholeOnASignal)
         env.insert(QStringLiteral("FAKE_LOG"), r.filePath(QStringLiteral("window")));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh")), QStringLiteral("--virtual-screen")});
+        // A process group of its own, as a terminal gives a command.
+        p.start(QStringLiteral("setsid"),
+                {QStringLiteral("bash"), r.filePath(QStringLiteral("scripts/run.sh")), QStringLiteral("--virtual-screen")});
         QString out;
         while (!out.contains(QStringLiteral("The window opens.")) && p.waitForReadyRead(60000))
             out += QString::fromLocal8Bit(p.readAll());
@@ -744,7 +756,7 @@ TEST(RunScript, VirtualScreenEndsWholeOnASignal)
         const QString screenFolder = QFileInfo(seen[1]).path();
         ASSERT_TRUE(QFileInfo(screenFolder).isDir());
 
-        ASSERT_EQ(::kill(pid_t(p.processId()), sig), 0);
+        ASSERT_EQ(::kill(c.group ? -pid_t(p.processId()) : pid_t(p.processId()), sig), 0);
         ASSERT_TRUE(p.waitForFinished(60000));
         out += QString::fromLocal8Bit(p.readAll());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << out.toStdString();
@@ -754,6 +766,10 @@ TEST(RunScript, VirtualScreenEndsWholeOnASignal)
         EXPECT_FALSE(QFileInfo::exists(socket));
         EXPECT_FALSE(QFileInfo::exists(screenFolder)) << screenFolder.toStdString();
         EXPECT_EQ(xvfbRunFolders(), foldersBefore);
+        // The program closed its windows on a screen that was still there.
+        QFile end(r.filePath(QStringLiteral("window.end")));
+        ASSERT_TRUE(end.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromLocal8Bit(end.readAll()).trimmed(), QStringLiteral("up"));
     }
 }
 

@@ -116,6 +116,9 @@ QString dataSourceRefusal(const QString& connectionString)
     if (!dsn.isEmpty())
         if (const QString untrusted = untrustedDataSourceFile(dsn); !untrusted.isEmpty())
             return untrusted;
+    if (!dsn.isEmpty())
+        if (const QString repeated = repeatedSection(dsn); !repeated.isEmpty())
+            return repeated;
     QString why;
     const QString file = unreadDataSourceFile(&why);
     if (!dsn.isEmpty() && !file.isEmpty() && dataSourceFile(dsn) == file)

@@ -106,10 +106,13 @@ QString serverName(const QString& host, const QString& port)
 
 QString standbyRefusal(const QString& server)
 {
+    // A command on the terminal has ended by the time this is read: it
+    // looks for nothing more.
     return QStringLiteral("The database server %1 is a standby, which only reads: nothing can be saved until it is "
-                          "promoted or the primary is back. The program keeps looking for the writable server; "
-                          "save again in a moment.")
-        .arg(server);
+                          "promoted or the primary is back. %2")
+        .arg(server, toReader(QStringLiteral("The program keeps looking for the writable server; save again in a "
+                                             "moment."),
+                              QStringLiteral("Run the command again once a server of the data source takes saves.")));
 }
 
 QString reportStandbyRefusal(const QString& server)

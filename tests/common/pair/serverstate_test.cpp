@@ -4,6 +4,9 @@
 
 #include "common/pair/serverstate.h"
 
+#include "common/audience.h"
+#include "common/pair/servers.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -49,3 +52,26 @@ TEST(ServerState, EachColumnIsReadAlikeWhicheverPathFetchedIt)
 }
 
 }  // namespace
+
+// A save refused on a standby: a workstation is told the program looks on
+// for the writable server; the administrator's command, which has ended by
+// the time he reads it, tells him to run it again.
+TEST(ServerState, AStandbysRefusalSaysWhatItsReaderDoesNext)
+{
+    const struct {
+        bool administrator;
+        const char* ends;
+    } cases[] = {
+        {false, "The program keeps looking for the writable server; save again in a moment."},
+        {true, "Run the command again once a server of the data source takes saves."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.administrator ? "terminal" : "window");
+        db::setAdministratorReads(c.administrator);
+        const QString said = db::standbyRefusal(QStringLiteral("db2 (port 5432)"));
+        db::setAdministratorReads(false);
+        EXPECT_EQ(said, QStringLiteral("The database server db2 (port 5432) is a standby, which only reads: nothing can "
+                                       "be saved until it is promoted or the primary is back. ") +
+                            QLatin1String(c.ends));
+    }
+}
