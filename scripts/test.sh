@@ -10,4 +10,5 @@ pgdir=$("$here/scripts/pg-test-cluster.sh" start)
 trap '"$here/scripts/pg-test-cluster.sh" stop "$pgdir"' EXIT
 export CORVALENTA_TEST_PG="Driver=PostgreSQL Unicode;Servername=$pgdir;Port=5432;Username=postgres;Database=postgres;"
 cd "$here/build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+# CORVALENTA_JOBS=N runs N tests at a time, as it builds; by default one a core.
+ctest --output-on-failure -j "${CORVALENTA_JOBS:-$(nproc)}" --timeout 600
