@@ -21,6 +21,7 @@
 #include <QtGlobal>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -157,6 +158,12 @@ int command(int argc, char** argv, shell::Command which)
     // The kept connections go while the driver that made them is still there.
     db::D().R().disconnect();
     db::D().C().disconnect();
+    // Stopped by a signal once its step was written, it ends as the signal
+    // ends a program, so that the shell that started it (run.sh) stops too.
+    if (which == shell::Command::FirstDay && code > shell::StoppedBySignal) {
+        std::signal(code - shell::StoppedBySignal, SIG_DFL);
+        std::raise(code - shell::StoppedBySignal);
+    }
     return code;
 }
 

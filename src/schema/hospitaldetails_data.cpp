@@ -47,7 +47,11 @@ void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h)
     saveHospitalIdentity(c, h, now);
 }
 
-void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h, const std::optional<HospitalIdentity>& shown)
+namespace {
+
+// The one save of the identity: in a transaction of its own, or in the
+// caller's (`own` false).
+void storeIdentity(db::Connection& c, const HospitalIdentity& h, const std::optional<HospitalIdentity>& shown, bool own)
 {
     db::ShownSave save;
     save.table = &schema::table(QStringLiteral("HospitalM"));
@@ -77,7 +81,22 @@ void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h, const st
             .set(QStringLiteral("Security"), QStringLiteral("1"))
             .set(QStringLiteral("CRC"), 11);
     };
-    db::saveAsShown(c, save);
+    if (own)
+        db::saveAsShown(c, save);
+    else
+        db::writeAsShown(c, save);
+}
+
+}  // namespace
+
+void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h, const std::optional<HospitalIdentity>& shown)
+{
+    storeIdentity(c, h, shown, true);
+}
+
+void writeHospitalIdentity(db::Connection& c, const HospitalIdentity& h)
+{
+    storeIdentity(c, h, hospitalIdentity(c), false);
 }
 
 }  // namespace schema

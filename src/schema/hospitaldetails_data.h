@@ -28,5 +28,9 @@ void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h);
 // with db::ChangedElsewhere, before anything is written, when another
 // workstation has stored other details since, or the first ones.
 void saveHospitalIdentity(db::Connection& c, const HospitalIdentity& h, const std::optional<HospitalIdentity>& shown);
+// Stores the identity as saveHospitalIdentity(c, h) does, inside a save
+// transaction of the caller's that locks HospitalM (`--first-day` writes it
+// together with su's rights); nothing is committed or rolled back here.
+void writeHospitalIdentity(db::Connection& c, const HospitalIdentity& h);
 
 }  // namespace schema

@@ -31,7 +31,14 @@ QString bedCalculateScriptFor(const db::Connection& c);
 QString loadStarterKit(db::Connection& c, const QString& folder);
 
 // The questions and the work. Returns the exit code: 0 when the database
-// is ready (or, holding the schema already, was left as it was).
+// is ready (or, holding the schema already, was left as it was);
+// StoppedBySignal and the signal's number when Ctrl-C (SIGINT), SIGTERM or
+// SIGHUP came while the database was written: the step under way is
+// written whole, and the run stops there, saying what is still to do. On a
+// database that holds the tables it asks for and writes only what of its
+// work is missing there (su's empty password, su's rights, the hospital's
+// details, the starter kit), and offers the kit again when nothing is.
+inline constexpr int StoppedBySignal = 128;
 int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const QString& kitFolder);
 
 }  // namespace shell

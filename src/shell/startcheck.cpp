@@ -19,7 +19,9 @@
 #include "schema/maintenance.h"
 #include "schema/masterpassword.h"
 #include "schema/statements.h"
+#include "shell/rightcatalogue.h"
 #include "shell/startup.h"
+#include "shell/usermaster_data.h"
 
 namespace shell {
 
@@ -65,6 +67,20 @@ void readSu(db::Connection& r, StartFindings& f)
     f.su = StartFindings::Su::WithPassword;
     // An accepted login and a save of su both forget the count.
     f.suRefusedLogins = attempts::failures(r, attempts::Kind::Login, QStringLiteral("su"));
+}
+
+void readSuRights(db::Connection& r, StartFindings& f)
+{
+    QStringList catalogue;
+    for (const QString& name : rightCatalogue(r))
+        if (!catalogue.contains(name.trimmed()))
+            catalogue << name.trimmed();
+    const QStringList held = userRights(r, QStringLiteral("su"));
+    f.suRightCount = int(catalogue.size());
+    f.suRightsMissing.clear();
+    for (const QString& right : catalogue)
+        if (!held.contains(right))
+            f.suRightsMissing << right;
 }
 
 QString refusedLoginsOfSu(const StartFindings& f)
@@ -269,6 +285,8 @@ StartFindings examineDatabase()
         if (!f.startsNormally())
             return f;
         readSu(*r, f);
+        if (f.su != StartFindings::Su::Missing)
+            readSuRights(*r, f);
         f.masterPassword = schema::hasMasterPassword(*r);
         f.plainMasterPassword = !f.masterPassword && schema::holdsPlainMasterPassword(*r);
         f.undefinedDocuments = reports::undefinedDocuments(*r);
@@ -332,7 +350,9 @@ QStringList checkLines(const StartFindings& f)
     if (f.hospitalName) {
         out << QStringLiteral("The hospital's name is %1.").arg(*f.hospitalName);
     } else {
-        out << QStringLiteral("No hospital details are entered (\"Hospital Details\"), so the papers print no heading.");
+        out << QStringLiteral("No hospital details are entered (\"Hospital Details\", or %1), so the papers print no "
+                              "heading.")
+                   .arg(programCommand(QStringLiteral("--first-day")));
         lacking << QStringLiteral("the hospital's details");
     }
     switch (f.su) {
@@ -370,6 +390,19 @@ QStringList checkLines(const StartFindings& f)
                        .arg(programCommand(QStringLiteral("--su-password")));
         lacking << QStringLiteral("a password that su can log in with");
         break;
+    }
+    // Not wanting for the verdict: su may keep to a few screens on purpose
+    // ("n" at --first-day's question), and every paper prints all the same.
+    if (f.su != StartFindings::Su::Missing && f.suRightCount > 0) {
+        if (f.suRightsMissing.isEmpty())
+            out << QStringLiteral("su holds every right (%1 screens).").arg(f.suRightCount);
+        else
+            out << QStringLiteral("su holds %1 of the %2 rights, and cannot open %3 until they are given in \"User "
+                                  "Master\" (%4 gives su every right).")
+                       .arg(f.suRightCount - f.suRightsMissing.size())
+                       .arg(f.suRightCount)
+                       .arg(f.suRightsMissing.join(QStringLiteral(", ")))
+                       .arg(programCommand(QStringLiteral("--first-day")));
     }
     if (f.masterPassword) {
         out << QStringLiteral("The master password is set.");

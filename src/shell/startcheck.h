@@ -71,6 +71,11 @@ struct StartFindings {
     bool suMayNotFit() const { return su == Su::WithPassword && suForm == SuForm::EarlierDigest && suRefusedLogins > 0; }
     // su's password is no digest: no password logs su in until it is set again.
     bool suLockedOut() const { return su == Su::WithPassword && suForm == SuForm::NotADigest; }
+    // The rights of the catalogue (MenuM), and those of them su does not
+    // hold: screens su cannot open until they are given in "User Master"
+    // (or by `--first-day`, which gives every one when asked to).
+    int suRightCount = 0;
+    QStringList suRightsMissing;
     // Why the setting SuPassword would not seed a new database's su.
     QString suSettingRefusal;
     bool masterPassword = false;

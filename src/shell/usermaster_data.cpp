@@ -135,16 +135,28 @@ UserSave saveUser(db::Connection& c, const QString& name, const QString& typedPa
     return writeUser(c, name, typedPassword, department, false, &shown);
 }
 
-void saveUserRights(db::Connection& c, const QString& name, const QStringList& rights)
+namespace {
+
+// Every grant as it is stored, to be replaced whole.
+QStringList storedGrants(db::Connection& c, const QString& name)
 {
-    // Every grant as it is stored, and replaced whole, in one save.
-    const QStringList stored = db::firstColumn(c.execute(
+    return db::firstColumn(c.execute(
         QStringLiteral("select trim(Name) from UserMenuM where Active = 'T' and UserName = ? order by ICode"), {name}));
-    saveUserRights(c, name, stored, rights, false);
 }
 
-void saveUserRights(db::Connection& c, const QString& name, const QStringList& shown, const QStringList& edited,
-                    bool userShown)
+}  // namespace
+
+void saveUserRights(db::Connection& c, const QString& name, const QStringList& rights)
+{
+    saveUserRights(c, name, storedGrants(c, name), rights, false);
+}
+
+namespace {
+
+// The one save of a user's rights: in a transaction of its own, or in the
+// caller's (`own` false).
+void storeUserRights(db::Connection& c, const QString& name, const QStringList& shown, const QStringList& edited,
+                     bool userShown, bool own)
 {
     db::ShownSave save;
     save.table = &schema::table(QStringLiteral("UserMenuM"));
@@ -194,7 +206,23 @@ void saveUserRights(db::Connection& c, const QString& name, const QStringList& s
                       {QStringLiteral("BEnable"), QStringLiteral("T")},
                       {QStringLiteral("Dateup"), today}};
     };
-    db::saveAsShown(c, save);
+    if (own)
+        db::saveAsShown(c, save);
+    else
+        db::writeAsShown(c, save);
+}
+
+}  // namespace
+
+void saveUserRights(db::Connection& c, const QString& name, const QStringList& shown, const QStringList& edited,
+                    bool userShown)
+{
+    storeUserRights(c, name, shown, edited, userShown, true);
+}
+
+void writeUserRights(db::Connection& c, const QString& name, const QStringList& rights)
+{
+    storeUserRights(c, name, storedGrants(c, name), rights, false, false);
 }
 
 }  // namespace shell

@@ -49,6 +49,10 @@ UserSave saveUser(db::Connection& c, const QString& name, const QString& typedPa
 
 // Replaces the rights of a user with `rights`, in their order.
 void saveUserRights(db::Connection& c, const QString& name, const QStringList& rights);
+// The same inside a save transaction of the caller's that locks UserMenuM
+// and UserMaster (`--first-day` writes su's rights together with the
+// hospital's details); nothing is committed or rolled back here.
+void writeUserRights(db::Connection& c, const QString& name, const QStringList& rights);
 // The user master's save of the rights it showed: `shown` as userRights
 // read them when the user was chosen, `edited` the list as it stands now.
 // Writes the rights granted now with only this user's own additions and

@@ -26,6 +26,8 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace {
@@ -49,8 +51,14 @@ struct Terminal {
     }
     dialogue::Say say()
     {
-        return [this](const QString& line) { said << line; };
+        return [this](const QString& line) {
+            said << line;
+            // Ctrl-C pressed while the step that says this line is written.
+            if (line == interruptAt)
+                std::raise(SIGINT);
+        };
     }
+    QString interruptAt;
     int firstDay() { return shell::firstDayDialogue(ask(), say(), QStringLiteral(SITE_DATA_DIR)); }
 };
 
@@ -165,6 +173,85 @@ TEST_P(FirstDay, RefusedAnswersAreAskedAgainAndAnEndedInputChangesNothing)
     EXPECT_THAT(t.said, Contains(QStringLiteral("At most 40 characters, please.")));
     EXPECT_EQ(t.said.last(), QStringLiteral("No answer: the input ended. Nothing was changed."));
     EXPECT_EQ(tableCount(), 0);
+}
+
+// Ctrl-C while the database is written: the step under way is written
+// whole and the run stops there, saying what is left; `--check` names what
+// is missing, su's rights among it; a second run asks for and writes only
+// that, and the database is then ready.
+TEST_P(FirstDay, AStopWhileWritingIsFinishedByTheNextRun)
+{
+    const QString tables = QStringLiteral("The tables are made (version %1).").arg(schema::SchemaVersion);
+    const QString papersMissing = QStringLiteral("The report definitions of %1 of the %1 printed papers are missing: ")
+                                      .arg(int(reports::printedDocuments().size()));
+    struct Case {
+        const char* what;
+        QString interruptAt;  // said while the step is written
+        const char* stillToDo;
+        QStringList lacking;  // what --check says is missing of the papers and su's rights
+        const char* verdict;
+        const char* lacks;  // what the second run says the database lacks
+        QStringList answers, asked;
+    };
+    const QString rights3 = QStringLiteral("su holds 3 of the 32 rights, and cannot open ");
+    const Case cases[] = {
+        {"stopped as the tables are made", tables,
+         "the hospital's details, su's rights and the starter kit of papers",
+         {QStringLiteral("No hospital details are entered (\"Hospital Details\", or %1), so the papers print no heading.")
+              .arg(programCommand(QStringLiteral("--first-day"))),
+          rights3, papersMissing},
+         "Not ready to print: the program starts, but lacks the hospital's details, report definitions, bed-charge "
+         "statements.",
+         "29 of su's 32 rights, the hospital's details and papers of the starter kit",
+         {"", "City General Hospital", "12 Main Road", "Chennai 600040", "care@citygeneral.example"},
+         {RightsAsked, "Hospital's name: ", "Address, first line: ", "Address, second line: ", "E-mail: "}},
+        {"stopped as the hospital's details are stored", QStringLiteral("The hospital's details are stored."),
+         "the starter kit of papers",
+         {QStringLiteral("The hospital's name is City General Hospital."),
+          QStringLiteral("su holds every right (32 screens)."), papersMissing},
+         "Not ready to print: the program starts, but lacks report definitions, bed-charge statements.",
+         "papers of the starter kit", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (tableCount() > 0) {
+            db::D().R().disconnect();
+            db::D().C().disconnect();
+            startDatabase(engine());
+        }
+        Terminal t(NewHospital);
+        t.interruptAt = c.interruptAt;
+        EXPECT_EQ(t.firstDay(), shell::StoppedBySignal + SIGINT) << t.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(t.said.last(), QStringLiteral("Stopped (Ctrl-C) once the step under way was written. Still to do: "
+                                                "%1. \"%2\" asks for and writes only that.")
+                                     .arg(QString::fromLatin1(c.stillToDo), programCommand(QStringLiteral("--first-day"))));
+
+        QStringList before;
+        EXPECT_EQ(shell::startCheck([&](const QString& line) { before << line; }), 1);
+        for (const QString& line : c.lacking)
+            EXPECT_EQ(before.filter(line).size(), 1) << line.toStdString() << "\n" << before.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(before.last(), QString::fromLatin1(c.verdict));
+
+        Terminal again(c.answers);
+        ASSERT_EQ(again.firstDay(), 0) << again.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(again.asked, c.asked);
+        EXPECT_EQ(again.said.value(0), QStringLiteral("The database holds the program's tables (version %1), but not "
+                                                      "all that --first-day writes: it lacks %2. Only that is asked "
+                                                      "for and written now; what is there stays as it is.")
+                                           .arg(schema::SchemaVersion)
+                                           .arg(QString::fromLatin1(c.lacks)));
+        EXPECT_EQ(again.said.last(), QStringLiteral("Ready: start the program (%1) and log in as su with the password "
+                                                    "just chosen.")
+                                         .arg(programCommand()));
+        EXPECT_EQ(suRights(), tst::rowsOf(QStringLiteral("select Name from MenuM where Active = 'T'")));
+        EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from HospitalM where Active = 'T'")).toInt(), 1);
+
+        QStringList after;
+        EXPECT_EQ(shell::startCheck([&](const QString& line) { after << line; }), 0) << after.join(QLatin1Char('\n')).toStdString();
+        EXPECT_THAT(after, Contains(QStringLiteral("The hospital's name is City General Hospital.")));
+        EXPECT_THAT(after, Contains(QStringLiteral("su holds every right (32 screens).")));
+        EXPECT_EQ(after.last(), QStringLiteral("Ready: the program starts normally and prints every paper."));
+    }
 }
 
 TEST_P(FirstDay, ADatabaseOfAnotherVersionIsLeftAlone)

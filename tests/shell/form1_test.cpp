@@ -36,6 +36,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+#include <gmock/gmock.h>
 
 using tst::rowsOf;
 using tst::scalar;
@@ -210,6 +215,54 @@ TEST_F(StartUp, ExitOnAnEmptyDatabaseCannotRecordTheLogout)
     f->BA3->click();
     EXPECT_EQ(ui::script::last(), QStringLiteral("Cannot update usermaster : TERMINATING"));
     EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
+}
+
+// The program asked to end by a signal (kill of run.sh, which may have
+// shown the window on a virtual screen that nobody sees) where the main
+// window cannot record the logout: the words that its box would show go to
+// the terminal, no box waits for an answer, and the event loop ends.
+TEST_F(StartUp, ASignalEndsTheProgramWithItsWordsOnTheTerminalNotInABox)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"an empty database", [] {}, "Cannot update usermaster : TERMINATING"},
+        {"the database not available",
+         [] { db::D().configure(QStringLiteral("Driver=SQLite3;Database=/nonexistent-folder/none/x.db;")); },
+         "Database Not Available : TERMINATING"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        shell::Form1* f = startMainWindow();
+        f->show();
+        ui::script::clearShown();
+        bool endedBySignal = true;
+        QTimer guard;
+        guard.setSingleShot(true);
+        guard.callOnTimeout([&] {
+            endedBySignal = false;
+            QCoreApplication::exit(1);
+        });
+        guard.start(20000);
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        testing::internal::CaptureStderr();
+        const int code = QApplication::exec();
+        const QString terminal = QString::fromStdString(testing::internal::GetCapturedStderr());
+        // The last window's close asked the loop to quit once more; it has
+        // returned already, and the next case's loop is to run.
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+        EXPECT_TRUE(endedBySignal);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(ui::script::shown(), QStringList()) << "a box was shown";
+        EXPECT_THAT(terminal.toStdString(), testing::HasSubstr(c.words));
+        EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
+        QCoreApplication::processEvents();
+        db::D().R().disconnect();
+    }
 }
 
 class StartUpOnEitherEngine : public tst::SchemaDbTest {

@@ -2,6 +2,7 @@
 
 #include "common/db/interrupt.h"
 #include "common/ui/accessiblegrid.h"
+#include "common/ui/ending.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/queuedinput.h"
 #include "common/ui/steps.h"
@@ -57,10 +58,9 @@ void quitOnSignals(QObject* parent)
         char c;
         while (::read(quitPipe[0], &c, 1) > 0) {
         }
-        // Each window closes as its user would close it (the main window
-        // records the logout), then the program ends.
-        QApplication::closeAllWindows();
-        QApplication::quit();
+        // Each window closes as its user would close it, and the program
+        // ends without a box that waits for someone at the screen.
+        endOnSignal();
     });
     struct sigaction sa {};
     sa.sa_handler = askToQuit;

@@ -10,7 +10,7 @@ namespace ui {
 // they were designed for (see useDesignFonts in twips.h), and their flex
 // grids are read by assistive tools as the grids show them
 // (readGridsByText in accessiblegrid.h). SIGTERM, SIGINT and SIGHUP end it
-// as when its user leaves it.
+// as when its user leaves it, with no box left waiting (ui::endOnSignal).
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

@@ -1,5 +1,6 @@
 #include "common/ui/busy.h"
 
+#include "common/ui/ending.h"
 #include "common/ui/modal.h"
 
 #include <QApplication>
@@ -103,6 +104,8 @@ void Busy::run(const std::function<void()>& work)
     ModalScope scope;
     QEventLoop loop;
     std::exception_ptr failure;
+    // A signal that ends the program stops the work as Cancel would.
+    workStarted(&interrupt_);
     qApp->installEventFilter(this);
     std::thread worker([&] {
         {
@@ -118,6 +121,7 @@ void Busy::run(const std::function<void()>& work)
     loop.exec();
     worker.join();
     qApp->removeEventFilter(this);
+    workEnded(&interrupt_);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -1,5 +1,6 @@
 #include "common/ui/msgbox.h"
 
+#include "common/ui/ending.h"
 #include "common/ui/modal.h"
 
 #include <QAbstractButton>
@@ -24,8 +25,32 @@ QString titleOr(const QString& t)
 }
 }  // namespace
 
+namespace {
+
+// The answer of a box closed without one (its window gone, the program
+// ending): the one that goes no further.
+Answer unanswered(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+        break;
+    }
+    return Answer::Cancel;
+}
+
+}  // namespace
+
 Answer msgBox(const QString& text, Buttons buttons, const QString& title)
 {
+    if (endingOnSignal()) {
+        sayInsteadOfBox(text);
+        return unanswered(buttons);
+    }
     if (scripting) {
         shownTexts << text;
         if (!answers.empty()) {
@@ -75,24 +100,17 @@ Answer msgBox(const QString& text, Buttons buttons, const QString& title)
     case QMessageBox::Cancel:
         return Answer::Cancel;
     default:
-        // A box closed without an answer (its window gone, the program
-        // ending) takes the answer that goes no further.
-        switch (buttons) {
-        case Buttons::Ok:
-            return Answer::Ok;
-        case Buttons::YesNo:
-            return Answer::No;
-        case Buttons::OkCancel:
-        case Buttons::YesNoCancel:
-            break;
-        }
-        return Answer::Cancel;
+        return unanswered(buttons);
     }
 }
 
 namespace {
 QString textBox(const QString& prompt, const QString& title, const QString& defaultText, QLineEdit::EchoMode echo)
 {
+    if (endingOnSignal()) {
+        sayInsteadOfBox(prompt + QStringLiteral(" (not asked: the program is ending)"));
+        return {};
+    }
     if (scripting) {
         shownTexts << prompt;
         if (!inputs.empty()) {

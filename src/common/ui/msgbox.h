@@ -13,6 +13,9 @@ namespace ui {
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
+// While the program ends on a signal (ui::endOnSignal) no box is shown: its
+// words go to standard error, a message box takes the answer that goes no
+// further (OK, No or Cancel) and an input box the null text of Cancel.
 Answer msgBox(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = {});
 // The text typed, or a null text when the user cancels (an empty box
 // answered with OK gives an empty text that is not null).
