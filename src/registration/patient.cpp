@@ -67,12 +67,14 @@ QString shownText(const QString&, const QVariant& v)
 }
 
 // A register row as the forms read it: a Null text as empty, a Null
-// mother's ID as 0 (dates stay Null: no date).
+// mother's ID as 0 (dates stay Null: no date). Only the columns the row
+// holds: a save that reads again only what it compares has nothing to
+// compare in the others.
 void readAsShown(db::Row& row)
 {
     for (const auto& [column, words] : RegisterFields) {
         const QString c = QLatin1String(column);
-        if (!row.value(c).isNull() || c == QLatin1String("DOB") || c == QLatin1String("DOA"))
+        if (!row.has(c) || !row.value(c).isNull() || c == QLatin1String("DOB") || c == QLatin1String("DOA"))
             continue;
         row.set(c, c == QLatin1String("MotherID") ? QVariant(0) : QVariant(QStringLiteral("")));
     }
@@ -219,13 +221,19 @@ db::Row registerValues(const PatientParticulars& p, const QDate& dob, const QDat
 
 db::ListRules registerRules(int number)
 {
-    db::ListRules rules;
-    rules.key = {QStringLiteral("Icode")};
-    for (const auto& [column, words] : RegisterFields) {
-        rules.compared << QLatin1String(column);
-        rules.captions.insert(QString::fromLatin1(column).toLower(), QLatin1String(words));
-    }
-    rules.valueText = shownText;
+    // Made once: every save of a visit or an admission asks for them, and
+    // a copy shares the lists.
+    static const db::ListRules common = [] {
+        db::ListRules rules;
+        rules.key = {QStringLiteral("Icode")};
+        for (const auto& [column, words] : RegisterFields) {
+            rules.compared << QLatin1String(column);
+            rules.captions.insert(QString::fromLatin1(column).toLower(), QLatin1String(words));
+        }
+        rules.valueText = shownText;
+        return rules;
+    }();
+    db::ListRules rules = common;
     rules.nameOf = [number](const db::Row&) { return QStringLiteral("the patient %1").arg(number); };
     rules.valueOf = [](const db::Row& r) { return db::cellText(r.value(QStringLiteral("Name"))); };
     return rules;

@@ -14,6 +14,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -90,6 +91,27 @@ QString lostBeforeCommit(const QString& description)
     return QStringLiteral("The connection to the database was lost during the save, before it was committed: nothing "
                           "of it was saved. Save it again once the database answers.\n") +
            description;
+}
+
+// What a statement is (sql::kindOf), read once for each of the texts this
+// thread ran last: a save runs the same few texts every time, and reading
+// a text again costs more than finding it. The texts are kept whole, so
+// one that differs by a character is read afresh; a long one (a report's
+// query) is read each time rather than kept.
+sql::Statement statementKind(const QString& sql, Engine engine)
+{
+    constexpr qsizetype LongestKept = 4096;
+    constexpr qsizetype MostKept = 128;
+    if (sql.size() > LongestKept)
+        return sql::kindOf(sql, engine);
+    // One list an engine: the engines read some texts differently.
+    thread_local QHash<QString, sql::Statement> known[int(Engine::Other) + 1];
+    QHash<QString, sql::Statement>& kinds = known[int(engine)];
+    if (const auto it = kinds.constFind(sql); it != kinds.cend())
+        return *it;
+    if (kinds.size() >= MostKept)
+        kinds.clear();
+    return *kinds.insert(sql, sql::kindOf(sql, engine));
 }
 
 // Whether a failure's SQLSTATE comes from the driver itself (its own
@@ -334,7 +356,7 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     requireOpen();
     // Whether the statement may change what the database holds: a standby
     // refuses it, and once sent outside a transaction it is not sent again.
-    const sql::Statement statement = sql::kindOf(sql, dialect_.engine);
+    const sql::Statement statement = statementKind(sql, dialect_.engine);
     const bool writes = statement.writes;
     // A change of the schema (of several statements, any one may be one)
     // lets every kept statement of every connection go before its next use.

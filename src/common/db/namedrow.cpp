@@ -10,6 +10,7 @@ namespace db {
 
 Row::Row(std::initializer_list<std::pair<QString, QVariant>> values)
 {
+    values_.reserve(qsizetype(values.size()));
     for (const auto& [column, value] : values)
         set(column, value);
 }
@@ -17,7 +18,7 @@ Row::Row(std::initializer_list<std::pair<QString, QVariant>> values)
 qsizetype Row::indexOf(const QString& column) const
 {
     for (qsizetype i = 0; i < values_.size(); ++i)
-        if (values_[i].first.compare(column, Qt::CaseInsensitive) == 0)
+        if (sameColumnName(values_[i].first, column))
             return i;
     return -1;
 }
@@ -41,11 +42,29 @@ bool Row::has(const QString& column) const { return indexOf(column) >= 0; }
 
 QVariantList Row::inColumnOrder(const TableDef& table) const
 {
+    // A save names its values in the table's order, nearly always: each
+    // column is looked for at its own place first. When every column of the
+    // table is found and the row holds no more values than the table has
+    // columns, no value can name a column the table lacks; otherwise the
+    // row is checked whole, and refused as below.
+    QVariantList out;
+    out.reserve(qsizetype(table.columns.size()));
+    for (size_t k = 0; k < table.columns.size(); ++k) {
+        const QString& name = table.columns[k].name;
+        const qsizetype at = qsizetype(k);
+        const qsizetype i = at < values_.size() && sameColumnName(values_[at].first, name) ? at : indexOf(name);
+        if (i < 0)
+            break;
+        out << values_[i].second;
+    }
+    if (out.size() == values_.size() && size_t(out.size()) == table.columns.size())
+        return out;
+
     for (const auto& [column, value] : values_)
         if (table.columnIndex(column) < 0)
             throw DbError(errors::BadArgument, QStringLiteral("Table %1 has no column %2").arg(table.name, column));
-    QVariantList out;
-    out.reserve(qsizetype(table.columns.size()));
+    // A row made from a result may name a column twice: the first counts.
+    out.clear();
     for (const ColumnDef& col : table.columns) {
         const qsizetype i = indexOf(col.name);
         if (i < 0)
@@ -64,12 +83,15 @@ Row Row::of(const Recordset& rs)
     return r;
 }
 
-void checkRow(const TableDef& table, const Row& row)
+namespace {
+
+// The row's values in the table's order, once checked as checkRow says.
+QVariantList checkedValues(const TableDef& table, const Row& row)
 {
-    const QVariantList values = row.inColumnOrder(table);
+    QVariantList values = row.inColumnOrder(table);
     for (size_t i = 0; i < table.columns.size(); ++i) {
         const ColumnDef& col = table.columns[i];
-        const QVariant& v = values[qsizetype(i)];
+        const QVariant& v = values.at(qsizetype(i));
         if (col.type != ColumnType::Char || !v.isValid())
             continue;
         const int len = int(v.toString().size());
@@ -77,28 +99,30 @@ void checkRow(const TableDef& table, const Row& row)
             throw DbError(errors::FieldTooLong,
                           QStringLiteral("%1 can hold at most %2 characters (%3 given)").arg(col.name).arg(col.width).arg(len));
     }
-}
-
-namespace {
-
-QString columnList(const TableDef& table)
-{
-    QStringList names;
-    for (const ColumnDef& col : table.columns)
-        names << columnSql(col.name);
-    return names.join(QStringLiteral(", "));
+    return values;
 }
 
 }  // namespace
 
+void checkRow(const TableDef& table, const Row& row) { (void)checkedValues(table, row); }
+
 void insertRow(Connection& c, const TableDef& table, const Row& row)
 {
-    checkRow(table, row);
-    QString marks;
+    const QVariantList values = checkedValues(table, row);
+    // Written straight into one text: a save runs several of these.
+    QString sql;
+    sql.reserve(32 + table.name.size() + qsizetype(table.columns.size()) * 16);
+    sql += QLatin1String("insert into ") + table.name + QLatin1String(" (");
+    for (size_t i = 0; i < table.columns.size(); ++i) {
+        if (i)
+            sql += QLatin1String(", ");
+        sql += columnSql(table.columns[i].name);
+    }
+    sql += QLatin1String(") values (");
     for (size_t i = 0; i < table.columns.size(); ++i)
-        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
-    c.execute(QStringLiteral("insert into %1 (%2) values (%3)").arg(table.name, columnList(table), marks),
-              row.inColumnOrder(table));
+        sql += i ? QLatin1String(",?") : QLatin1String("?");
+    sql += QLatin1Char(')');
+    c.execute(sql, values);
 }
 
 QList<Row> readRows(Connection& c, const TableDef& table, const QString& where, const QVariantList& params)

@@ -14,42 +14,64 @@ namespace db::odbc {
 namespace {
 
 template <typename T>
-void* keep(Parameters::Slot& storage, const T& value)
+SQLPOINTER keep(char (&scalar)[sizeof(TIMESTAMP_STRUCT)], const T& value)
 {
-    static_assert(sizeof(T) <= sizeof(Parameters::Slot::scalar));
-    std::memcpy(storage.scalar, &value, sizeof(T));
-    return storage.scalar;
+    static_assert(sizeof(T) <= sizeof(TIMESTAMP_STRUCT));
+    std::memcpy(scalar, &value, sizeof(T));
+    return scalar;
+}
+
+// Copies `size` bytes into `buffer`, which keeps its place unless it must
+// grow; never empty, so that an empty value has a place too.
+SQLPOINTER copied(std::vector<char>& buffer, const void* data, size_t size)
+{
+    if (buffer.size() < std::max<size_t>(size, 2))
+        buffer.resize(std::max<size_t>(size, 2));
+    if (size)
+        std::memcpy(buffer.data(), data, size);
+    return buffer.data();
 }
 
 }  // namespace
 
-Parameters::Parameters(int datetimePrecision, SQLHSTMT stmt, const QVariantList& values)
-    : storage_(size_t(values.size())), indicators_(size_t(values.size()), 0)
+bool Parameters::bind(int datetimePrecision, SQLHSTMT stmt, const QVariantList& values)
 {
-    for (int i = 0; i < values.size() && complete_; ++i)
-        complete_ = bind(datetimePrecision, stmt, SQLUSMALLINT(i + 1), values[i], storage_[size_t(i)],
-                         indicators_[size_t(i)]);
+    if (!slots_ || count_ != values.size()) {
+        // Markers bound before for another count of values must not stay.
+        if (slots_)
+            SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+        slots_ = std::make_unique<Slot[]>(size_t(values.size()));
+        count_ = values.size();
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!bindOne(datetimePrecision, stmt, SQLUSMALLINT(i + 1), values[i], slots_[size_t(i)])) {
+            // What the driver holds of the bindings is not known now.
+            slots_.reset();
+            count_ = 0;
+            return false;
+        }
+    }
+    return true;
 }
 
-bool Parameters::bind(int datetimePrecision, SQLHSTMT stmt, SQLUSMALLINT n, const QVariant& v, Slot& storage,
-                      SQLLEN& ind)
+bool Parameters::bindOne(int datetimePrecision, SQLHSTMT stmt, SQLUSMALLINT n, const QVariant& v, Slot& slot)
 {
     const bool null = v.isNull();
-    if (null)
-        ind = SQL_NULL_DATA;
+    SQLLEN& ind = slot.ind;
+    ind = null ? SQL_NULL_DATA : 0;
     SQLLEN* nullInd = null ? &ind : nullptr;
-    SQLRETURN r = SQL_ERROR;
+    Binding b;
     switch (v.typeId()) {
     case QMetaType::QDate: {
         const QDate d = v.toDate();
         DATE_STRUCT s{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_DATE, SQL_DATE, 0, 0, keep(storage, s), 0, nullInd);
+        b = {SQL_C_DATE, SQL_DATE, 0, 0, keep(slot.scalar, s), 0, nullInd};
         break;
     }
     case QMetaType::QTime: {
         const QTime t = v.toTime();
         TIME_STRUCT s{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second())};
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_TIME, SQL_TIME, 0, 0, keep(storage, s), 0, nullInd);
+        b = {SQL_C_TIME, SQL_TIME, 0, 0, keep(slot.scalar, s), 0, nullInd};
         break;
     }
     case QMetaType::QDateTime: {
@@ -64,58 +86,65 @@ bool Parameters::bind(int datetimePrecision, SQLHSTMT stmt, SQLUSMALLINT n, cons
             const int keepDigits = int(std::pow(10.0, 9 - std::min(9, precision)));
             s.fraction = (s.fraction / keepDigits) * keepDigits;
         }
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_TIMESTAMP, SQL_TIMESTAMP,
-                             SQLULEN(datetimePrecision), SQLSMALLINT(precision), keep(storage, s), 0, nullInd);
+        b = {SQL_C_TIMESTAMP, SQL_TIMESTAMP, SQLULEN(datetimePrecision), SQLSMALLINT(precision), keep(slot.scalar, s), 0,
+             nullInd};
         break;
     }
     case QMetaType::Int:
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, keep(storage, v.toInt()), 0,
-                             nullInd);
+        b = {SQL_C_SLONG, SQL_INTEGER, 0, 0, keep(slot.scalar, v.toInt()), 0, nullInd};
         break;
     case QMetaType::UInt:
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_ULONG, SQL_NUMERIC, 15, 0, keep(storage, v.toUInt()), 0,
-                             nullInd);
+        b = {SQL_C_ULONG, SQL_NUMERIC, 15, 0, keep(slot.scalar, v.toUInt()), 0, nullInd};
         break;
     case QMetaType::Double:
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, keep(storage, v.toDouble()), 0,
-                             nullInd);
+        b = {SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, keep(slot.scalar, v.toDouble()), 0, nullInd};
         break;
     case QMetaType::LongLong:
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
-                             keep(storage, qint64(v.toLongLong())), 0, nullInd);
+        b = {SQL_C_SBIGINT, SQL_BIGINT, 0, 0, keep(slot.scalar, qint64(v.toLongLong())), 0, nullInd};
         break;
     case QMetaType::ULongLong:
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_UBIGINT, SQL_BIGINT, 0, 0,
-                             keep(storage, quint64(v.toULongLong())), 0, nullInd);
+        b = {SQL_C_UBIGINT, SQL_BIGINT, 0, 0, keep(slot.scalar, quint64(v.toULongLong())), 0, nullInd};
         break;
     case QMetaType::Bool:
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BIT, SQL_BIT, 0, 0,
-                             keep(storage, static_cast<unsigned char>(v.toBool())), 0, nullInd);
+        b = {SQL_C_BIT, SQL_BIT, 0, 0, keep(slot.scalar, static_cast<unsigned char>(v.toBool())), 0, nullInd};
         break;
-    case QMetaType::QByteArray:
-        storage.bytes = v.toByteArray();
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
         if (!null)
-            ind = storage.bytes.size();
-        r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY, SQLULEN(storage.bytes.size()), 0,
-                             storage.bytes.data(), storage.bytes.size(), &ind);
+            ind = bytes.size();
+        b = {SQL_C_BINARY, SQL_LONGVARBINARY, SQLULEN(bytes.size()), 0,
+             copied(slot.bytes, bytes.constData(), size_t(bytes.size())), bytes.size(), &ind};
         break;
+    }
     default:
         if (!null || v.typeId() == QMetaType::QString) {
-            // A text, or any other value by its text.
-            storage.text = v.toString();
-            const SQLLEN bytes = storage.text.size() * SQLLEN(sizeof(char16_t));
+            // A text, or any other value by its text. The driver reads its
+            // length from the indicator; the buffer's own length is all the
+            // room it has, so that a shorter text later needs no new binding.
+            const QString text = v.toString();
+            const SQLLEN bytes = text.size() * SQLLEN(sizeof(char16_t));
             if (!null)
                 ind = bytes;
-            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_WCHAR, bytes > 254 ? SQL_WLONGVARCHAR : SQL_WVARCHAR,
-                                 0, 0, const_cast<ushort*>(storage.text.utf16()), bytes, &ind);
+            const SQLPOINTER data = copied(slot.bytes, text.utf16(), size_t(bytes));
+            const SQLSMALLINT type = bytes > 254 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+            b = {SQL_C_WCHAR, type, 0, 0, data, SQLLEN(slot.bytes.size()), &ind};
         } else {
             // A Null with no type, bound as Qt's driver binds it.
-            storage.scalar[0] = 0;
-            r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY, 1, 0, storage.scalar, 1, &ind);
+            slot.scalar[0] = 0;
+            b = {SQL_C_BINARY, SQL_VARBINARY, 1, 0, slot.scalar, 1, &ind};
         }
         break;
     }
-    return SQL_SUCCEEDED(r);
+    if (slot.isBound && slot.bound == b)
+        return true;
+    slot.isBound = false;
+    const SQLRETURN r = SQLBindParameter(stmt, n, SQL_PARAM_INPUT, b.cType, b.sqlType, b.columnSize, b.digits, b.data,
+                                         b.bufferLength, b.indicator);
+    if (!SQL_SUCCEEDED(r))
+        return false;
+    slot.bound = b;
+    slot.isBound = true;
+    return true;
 }
 
 }  // namespace db::odbc

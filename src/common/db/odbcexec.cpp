@@ -595,7 +595,7 @@ void Session::dropPrepared()
     prepared_.clear();
 }
 
-void* Session::takePrepared(const QString& sql)
+void* Session::takePrepared(const QString& sql, std::unique_ptr<Parameters>& bound)
 {
     if (schemaGeneration_ != schemaChanges.loadRelaxed()) {
         dropPrepared();
@@ -604,6 +604,7 @@ void* Session::takePrepared(const QString& sql)
     for (auto it = prepared_.rbegin(); it != prepared_.rend(); ++it) {
         if (it->sql == sql) {
             void* stmt = it->stmt;
+            bound = std::move(it->bound);
             prepared_.erase(std::next(it).base());
             return stmt;
         }
@@ -611,10 +612,10 @@ void* Session::takePrepared(const QString& sql)
     return nullptr;
 }
 
-void Session::keepPrepared(const QString& sql, void* stmt, bool fetched)
+void Session::keepPrepared(const QString& sql, void* stmt, bool fetched, std::unique_ptr<Parameters> bound)
 {
-    // Back to the state of a newly prepared statement.
-    SQLFreeStmt(stmt, SQL_RESET_PARAMS);
+    // Back to the state of a newly prepared statement, but for its markers'
+    // bindings, which stay with their buffers (`bound`) for the next values.
     if (fetched) {
         SQLFreeStmt(stmt, SQL_CLOSE);
         SQLFreeStmt(stmt, SQL_UNBIND);
@@ -626,7 +627,7 @@ void Session::keepPrepared(const QString& sql, void* stmt, bool fetched)
         SQLFreeHandle(SQL_HANDLE_STMT, prepared_.front().stmt);
         prepared_.erase(prepared_.begin());
     }
-    prepared_.push_back({sql, stmt});
+    prepared_.push_back({sql, stmt, std::move(bound)});
 }
 
 Recordset Session::execute(const QString& sql, const QVariantList& params)
@@ -634,7 +635,7 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
     Owned owned{nullptr};
     const bool keep = !params.isEmpty() && !storedTextRunning();
     SQLRETURN r;
-    std::optional<Parameters> bound;
+    std::unique_ptr<Parameters> bound;
     if (params.isEmpty()) {
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
             throw failure(driver_, nullptr, "Unable to allocate statement handle");
@@ -642,15 +643,16 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
         // An administrator's stored text is prepared afresh under its own
         // rules and never kept: a statement prepared under the program's
         // rules must not serve it, nor it a statement of the program's.
-        owned.stmt = keep ? takePrepared(sql) : nullptr;
+        owned.stmt = keep ? takePrepared(sql, bound) : nullptr;
         if (!owned.stmt) {
             if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
                 throw failure(driver_, nullptr, "Unable to allocate statement handle");
             if (!SQL_SUCCEEDED(SQLPrepareW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()))))
                 throw failure(driver_, owned.stmt, "Unable to prepare statement");
         }
-        bound.emplace(driver_.datetimePrecision, owned.stmt, params);
-        if (!bound->complete())
+        if (!bound)
+            bound = std::make_unique<Parameters>();
+        if (!bound->bind(driver_.datetimePrecision, owned.stmt, params))
             throw failure(driver_, owned.stmt, "Unable to bind variable");
     }
     SQLSMALLINT columns = 0;
@@ -671,7 +673,7 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
         throw;
     }
     if (keep)
-        keepPrepared(sql, owned.release(), columns > 0);
+        keepPrepared(sql, owned.release(), columns > 0, std::move(bound));
     return result;
 }
 

@@ -15,9 +15,12 @@
 #include <QVariantList>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace db::odbc {
+
+class Parameters;
 
 // What the driver of one physical connection offers, learnt when it connects.
 struct DriverInfo {
@@ -81,8 +84,9 @@ private:
 };
 
 // The statements of one physical connection. A statement with parameters
-// is prepared once and kept, a few dozen at most, for its next execution
-// (but not an administrator's stored text: GuardHooks::storedTextRunning);
+// is prepared once and kept, a few dozen at most, with its markers'
+// bindings, for its next execution (but not an administrator's stored
+// text: GuardHooks::storedTextRunning);
 // a statement that changes the schema (create, drop, alter) on any
 // connection of the process lets every kept statement go.
 class Session {
@@ -120,8 +124,8 @@ public:
 
 private:
     void endTransaction();
-    void* takePrepared(const QString& sql);
-    void keepPrepared(const QString& sql, void* stmt, bool fetched);
+    void* takePrepared(const QString& sql, std::unique_ptr<Parameters>& bound);
+    void keepPrepared(const QString& sql, void* stmt, bool fetched, std::unique_ptr<Parameters> bound);
     void dropPrepared();
 
     DriverInfo driver_;
@@ -132,6 +136,7 @@ private:
     struct Prepared {
         QString sql;
         void* stmt;
+        std::unique_ptr<Parameters> bound;  // its markers' values, bound to their places
     };
     std::vector<Prepared> prepared_;  // the most recently used last
     int schemaGeneration_ = 0;

@@ -14,6 +14,24 @@
 
 namespace db {
 
+namespace {
+
+// A date as QDate::toString(Qt::ISODate) writes it, without its printf:
+// a save compares every date of the rows it shows, twice.
+QString isoDate(const QDate& d)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (!d.isValid() || y < 1 || y > 9999)
+        return d.toString(Qt::ISODate);
+    const auto digit = [](int n) { return QChar(char16_t(u'0' + n % 10)); };
+    const QChar text[10] = {digit(y / 1000), digit(y / 100), digit(y / 10), digit(y), QLatin1Char('-'),
+                            digit(m / 10),   digit(m),       QLatin1Char('-'), digit(day / 10), digit(day)};
+    return QString(text, 10);
+}
+
+}  // namespace
+
 QString cellText(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
@@ -29,11 +47,11 @@ QString cellText(const QVariant& v)
     case QMetaType::UShort:
         return rt::plainNumber(v.toDouble());
     case QMetaType::QDate:
-        return v.toDate().toString(Qt::ISODate);
+        return isoDate(v.toDate());
     case QMetaType::QDateTime: {
         // A date kept in a date-and-time column reads back at midnight.
         const QDateTime t = v.toDateTime();
-        return t.time() == QTime(0, 0) ? t.date().toString(Qt::ISODate) : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return t.time() == QTime(0, 0) ? isoDate(t.date()) : t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     default:
         break;

@@ -7,7 +7,7 @@ namespace db {
 int TableDef::columnIndex(const QString& col) const
 {
     for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(col, Qt::CaseInsensitive) == 0)
+        if (sameColumnName(columns[i].name, col))
             return int(i);
     return -1;
 }
@@ -22,7 +22,7 @@ const ColumnDef& TableDef::column(const QString& col) const
 
 QString columnSql(const QString& name)
 {
-    return name.compare(QLatin1String("Group"), Qt::CaseInsensitive) == 0 ? QStringLiteral("\"%1\"").arg(name) : name;
+    return sameColumnName(name, u"Group") ? QStringLiteral("\"%1\"").arg(name) : name;
 }
 
 }  // namespace db

@@ -1,9 +1,37 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
 #include <vector>
 
 namespace db {
+
+// Whether two column names name the same column: letter case ignored, as
+// the engines read unquoted names, and as QString::compare ignores it. A
+// save's rows look their names up hundreds of times, nearly all of them
+// plain ASCII names that differ in length or in their first letters, so
+// those are told apart here without Qt's Unicode case folding.
+inline bool sameColumnName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        // Outside ASCII a letter may fold to an ASCII one (the Kelvin sign
+        // to "k"): Qt decides the rest, from the whole character.
+        if (x >= 0x80 || y >= 0x80) {
+            const qsizetype from = i > 0 && QChar::isHighSurrogate(a[i - 1].unicode()) ? i - 1 : i;
+            return a.sliced(from).compare(b.sliced(from), Qt::CaseInsensitive) == 0;
+        }
+        if (lower(x) != lower(y))
+            return false;
+    }
+    return true;
+}
 
 enum class ColumnType { Char, Integer, Float, DateTime };
 

@@ -20,7 +20,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 
 using db::DbError;
 using db::OpenScope;
@@ -138,6 +140,70 @@ TEST_P(Database, NullIsToldApartFromEmptyText)
     EXPECT_FALSE(rs.isNull(0));
     EXPECT_EQ(rs.text(0), QString());
     EXPECT_EQ(rs.number(1), 0.0);
+}
+
+TEST_P(Database, AStatementRunAgainStoresEachRunsOwnValues)
+{
+    // One insert run again and again on one connection, as a save runs its
+    // statements: each run stores its own values, whatever the run before
+    // bound there (a longer text, a Null, a number of another type).
+    const db::TableDef notes{QStringLiteral("Notes"),
+                             {{QStringLiteral("ICode"), db::ColumnType::Integer},
+                              {QStringLiteral("Body"), db::ColumnType::Char, 400},
+                              {QStringLiteral("Amount"), db::ColumnType::Float},
+                              {QStringLiteral("At"), db::ColumnType::DateTime}}};
+    struct Case {
+        const char* what;
+        QVariant body;
+        QVariant amount;
+        QVariant at;
+    };
+    // Past 254 bytes as UTF-16, where a text is bound as a long one.
+    const QString longText = QStringLiteral("Ward round notes. ").repeated(17) + QStringLiteral("Seen.");
+    const Case cases[] = {
+        {"a text", QStringLiteral("Asha Menon"), 1.5, QDate(2026, 1, 2)},
+        {"a long text after a short one", longText, 2.25, QDateTime(QDate(2026, 12, 14), QTime(18, 5, 7))},
+        {"a short text after a long one", QStringLiteral("Rao"), 0.0, QDate(2026, 2, 28)},
+        {"empty text, Null number and date", QStringLiteral(""), QVariant(), QVariant()},
+        {"a Null text, a whole number", QVariant(), 7, QDate(2025, 12, 31)},
+        {"values again after Nulls", QStringLiteral("St. Mary's"), qlonglong(3), QDateTime(QDate(2027, 1, 2), QTime(9, 0, 1))},
+        {"a text longer than any before", longText + QStringLiteral(" Discharged."), -4.75, QDate(2026, 3, 4)},
+        {"the first values again", QStringLiteral("Asha Menon"), 1.5, QDate(2026, 1, 2)},
+    };
+    OpenScope r(R());
+    r->execute(r->dialect().createTable(notes));
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        r->execute(QStringLiteral("insert into Notes (ICode, Body, Amount, At) values (?, ?, ?, ?)"),
+                   {i, cases[i].body, cases[i].amount, cases[i].at});
+
+    db::Recordset rs = r->execute(QStringLiteral("select Body, Amount, At from Notes order by ICode"));
+    ASSERT_EQ(rs.rowCount(), int(std::size(cases)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(rs.isNull(0), c.body.isNull());
+        if (!c.body.isNull()) {
+            EXPECT_EQ(rs.text(0), c.body.toString());
+        }
+        EXPECT_EQ(rs.isNull(1), c.amount.isNull());
+        if (!c.amount.isNull()) {
+            EXPECT_EQ(rs.number(1), c.amount.toDouble());
+        }
+        EXPECT_EQ(rs.isNull(2), c.at.isNull());
+        if (c.at.typeId() == QMetaType::QDate) {
+            EXPECT_EQ(rs.date(2), c.at.toDate());
+        } else if (!c.at.isNull()) {
+            EXPECT_EQ(rs.dateTime(2), c.at.toDateTime());
+        }
+        rs.next();
+    }
+    // A select run again finds by each run's value.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.body.isNull())
+            continue;
+        const int same = int(std::count_if(std::begin(cases), std::end(cases), [&](const Case& o) { return o.body == c.body; }));
+        EXPECT_EQ(r->execute(QStringLiteral("select ICode from Notes where Body = ?"), {c.body}).rowCount(), same);
+    }
 }
 
 TEST_P(Database, RowsAreReadByPositionAndMoved)

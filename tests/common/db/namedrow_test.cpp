@@ -69,6 +69,13 @@ TEST_P(NamedRow, ARowThatDoesNotFitItsTableIsRefusedNamingTheColumnBeforeAnyStat
         {"a column People lacks", personWith({QStringLiteral("Ward"), QStringLiteral("ICU")}), QStringLiteral("Ward")},
         {"a column in the middle left unset", personWithout(QStringLiteral("Amount")), QStringLiteral("Amount")},
         {"the last column left unset", personWithout(QStringLiteral("DateUp")), QStringLiteral("DateUp")},
+        {"a column People lacks in place of one of its own",
+         [] {
+             std::vector<Value> values = person();
+             values[4] = {QStringLiteral("Ward"), QStringLiteral("ICU")};
+             return values;
+         }(),
+         QStringLiteral("Ward")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,16 +103,21 @@ TEST_P(NamedRow, ARowLandsInTheColumnsItNamesWhateverOrderItSetThemIn)
     struct Case {
         const char* order;
         std::vector<int> columns;  // places in person()
+        bool otherCase = false;    // the names in capitals, as an engine may fold them
     };
     const Case cases[] = {
         {"the table's order", {0, 1, 2, 3, 4, 5}},
         {"reversed", {5, 4, 3, 2, 1, 0}},
         {"mixed", {3, 0, 5, 2, 4, 1}},
+        {"the table's order in capitals", {0, 1, 2, 3, 4, 5}, true},
+        {"mixed in capitals", {3, 0, 5, 2, 4, 1}, true},
     };
     for (int i = 0; i < int(std::size(cases)); ++i) {
         db::Row row;
-        for (int column : cases[i].columns)
-            row.set(person()[size_t(column)].first, person()[size_t(column)].second);
+        for (int column : cases[i].columns) {
+            const QString& name = person()[size_t(column)].first;
+            row.set(cases[i].otherCase ? name.toUpper() : name, person()[size_t(column)].second);
+        }
         // Each case's row told apart by its number and name.
         row.set(QStringLiteral("ICode"), i + 1);
         row.set(QStringLiteral("Name"), QString::fromLatin1(cases[i].order));
@@ -129,5 +141,26 @@ TEST_P(NamedRow, ARowLandsInTheColumnsItNamesWhateverOrderItSetThemIn)
 }
 
 TEST_ON_BOTH_ENGINES(NamedRow);
+
+TEST(ColumnName, NamesAreTheSameExactlyWhereQtComparesThemEqualIgnoringCase)
+{
+    struct Case {
+        const char* a;  // UTF-8
+        const char* b;
+    };
+    const Case cases[] = {
+        {"ICode", "icode"},   {"ICode", "ICode"},     {"ICode", "ICod"},   {"Name", "Nome"},
+        {"", ""},             {"", "A"},              {"@", "`"},          {"[x]", "{X}"},
+        {"Z", "z"},           {"k", "\u212a"},        {"K", "\u212a"},     {"\u00e9t\u00e9", "\u00c9T\u00c9"},
+        {"stra\u00dfe", "STRASSE"}, {"\U00010400x", "\U00010428X"}, {"\U00010400", "\U00010401"}, {"\u00c5", "\u00e5"},
+    };
+    for (const Case& c : cases) {
+        const QString a = QString::fromUtf8(c.a), b = QString::fromUtf8(c.b);
+        SCOPED_TRACE((a + QStringLiteral(" / ") + b).toStdString());
+        const bool qt = a.compare(b, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(db::sameColumnName(a, b), qt);
+        EXPECT_EQ(db::sameColumnName(b, a), qt);
+    }
+}
 
 }  // namespace

@@ -201,3 +201,26 @@ TEST(ShownSave, TheRowsTheUserChangedAreMarked)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShownSave, ADateIsComparedByTheTextQtWritesForIt)
+{
+    // The text of a date decides whether the screen's value and the stored
+    // one are the same: the same text as Qt's ISO text, for every year Qt
+    // writes and the ones it does not.
+    const QDate dates[] = {QDate(2026, 3, 4), QDate(2026, 12, 31), QDate(1, 1, 1),   QDate(999, 12, 31),
+                           QDate(1000, 1, 9), QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-5, 6, 7),
+                           QDate()};
+    for (const QDate& d : dates) {
+        SCOPED_TRACE(d.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+        EXPECT_EQ(db::cellText(QVariant(d)), d.toString(Qt::ISODate));
+        // A date kept in a date-and-time column reads back at midnight.
+        if (d.isValid()) {
+            EXPECT_EQ(db::cellText(QVariant(QDateTime(d, QTime(0, 0)))), d.toString(Qt::ISODate));
+        }
+    }
+    EXPECT_EQ(db::cellText(QVariant(QDateTime(QDate(2026, 3, 4), QTime(18, 5, 7)))), QStringLiteral("2026-03-04 18:05:07"));
+}
+
+}  // namespace
