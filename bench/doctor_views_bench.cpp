@@ -2,8 +2,8 @@
 // 1,000,000 rows of the viewed table, on SQLite, the grid filled as the
 // window fills it, with the indexes a site adds on the patient columns.
 // Printed, never asserted; the target is 300 ms a view.
-#include "common/db/connecting.h"
 #include "benchtables.h"
+#include "common/db/connecting.h"
 #include "common/db/dataenv.h"
 #include "common/ui/flexgrid.h"
 #include "doctor/historyviews.h"

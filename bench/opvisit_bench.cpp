@@ -32,10 +32,11 @@
 // The names are "Patient <n> <surname>", one surname in seven "Menon", and
 // one patient, half-way up, a "Zachariah"; the phones "0484<n>", the
 // addresses "House <n>"; the ward "IPD-A" of category "General" has 40 beds.
-#include "common/db/connecting.h"
 #include "benchtables.h"
+#include "common/db/connecting.h"
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
+#include "common/runtime.h"
 #include "common/ui/application.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
@@ -392,6 +393,14 @@ void admissionSave(benchmark::State& state, const Target& t)
     db::D().configure(t.connection);
     int& next = notYetAdmitted.try_emplace(t.name, 1001 + patients / 4).first->second;
     int bed = 0;
+    // Each admission a minute after the one before, from sixty days back, and
+    // the bed's last stay discharged at its own moment: a bed holds one
+    // patient at a time, over the days gone as well, and the ward's beds
+    // come round again many times in one run.
+    static QDateTime moment = [] {
+        const QDateTime now = QDateTime::currentDateTime().addDays(-60);
+        return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()));
+    }();
     for (auto _ : state) {
         state.PauseTiming();
         inpatient::Admission a;
@@ -406,12 +415,13 @@ void admissionSave(benchmark::State& state, const Target& t)
             }
             const QString bedNo = QString::number(bed++ % Beds + 1);
             inpatient::freeBed(*r, Ward, bedNo);
-            r->execute(QStringLiteral("update IPPatientD set Status = 'DISCHARGE' where Active = 'T' and Status = 'ADMITTED' "
-                                      "and trim(Ward) = ? and trim(Bedno) = ?"),
-                       {Ward, bedNo});
+            r->execute(QStringLiteral("update IPPatientD set Status = 'DISCHARGE', DOD = ?, TOD = ? where Active = 'T' "
+                                      "and Status = 'ADMITTED' and trim(Ward) = ? and trim(Bedno) = ?"),
+                       {moment.date(), rt::timeText(moment.time()), Ward, bedNo});
             a = shownAdmission(*r, *p, bedNo);
         }
-        const QDateTime now = QDateTime::currentDateTime();
+        moment = moment.addSecs(60);
+        const QDateTime now = moment;
         a.dateText = now.toString(QStringLiteral("dd/MM/yyyy"));
         a.timeText = now.toString(QStringLiteral("HH:mm"));
         state.ResumeTiming();

@@ -11,10 +11,10 @@
 // counting around it), and the attempt of a name that is no user's, which
 // checks no digest and so shows what the counting of failures costs (its
 // lock, the count, the forgetting of old names). Printed and never asserted.
-#include "common/db/connecting.h"
 #include "benchtables.h"
 
 #include "common/clock.h"
+#include "common/db/connecting.h"
 #include "common/db/dataenv.h"
 #include "common/password.h"
 #include "guard/registration.h"

@@ -4,10 +4,10 @@
 // saving it unchanged, and a full save after 50 earlier full saves (each
 // leaves the rows it replaced as history). Targets: build 2 s, full save
 // 10 s, unchanged save 2 s, the 51st full save no slower than the first.
-#include "common/db/connecting.h"
 #include "benchtables.h"
 
 #include "common/clock.h"
+#include "common/db/connecting.h"
 #include "common/db/dataenv.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"

@@ -3,10 +3,10 @@
 // UserMenuM among 200 users holding 20 rights each and 20 earlier versions
 // of them. Printed and never asserted; the target is well under a
 // millisecond, beside a click's own work.
-#include "common/db/connecting.h"
 #include "benchtables.h"
 
 #include "common/clock.h"
+#include "common/db/connecting.h"
 #include "common/db/dataenv.h"
 #include "common/db/transaction.h"
 #include "common/session.h"

@@ -13,8 +13,8 @@
 // database has none) and shows its parameter panel; "ReportViewer" also
 // runs it and shows the report in the viewer, "ReportPreview" also its
 // printed pages in the preview window.
-#include "common/db/connecting.h"
 #include "common/clock.h"
+#include "common/db/connecting.h"
 #include "common/db/dataenv.h"
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
