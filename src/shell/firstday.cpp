@@ -264,6 +264,18 @@ bool databaseFileThere(const dialogue::Ask& ask, const dialogue::Say& say)
     return true;
 }
 
+// The hospital's name and address, asked one by one.
+schema::HospitalIdentity hospitalIdentity(const dialogue::Ask& ask, const dialogue::Say& say)
+{
+    say(QStringLiteral("The hospital's name and address head every printed paper."));
+    schema::HospitalIdentity h;
+    h.name = detail(ask, say, QStringLiteral("Hospital's name: "), QStringLiteral("Name"), true);
+    h.add1 = detail(ask, say, QStringLiteral("Address, first line: "), QStringLiteral("Add1"), false);
+    h.add2 = detail(ask, say, QStringLiteral("Address, second line: "), QStringLiteral("Add2"), false);
+    h.email = detail(ask, say, QStringLiteral("E-mail: "), QStringLiteral("Email"), false);
+    return h;
+}
+
 // Every right of the catalogue, each once.
 QStringList everyRightOf(db::Connection& r)
 {
@@ -431,13 +443,7 @@ int finishDatabase(const StartFindings& found, const dialogue::Ask& ask, const d
             plan.everyRight = !no(answer(ask, EveryRightQuestion));
         }
         if (!found.hospitalName) {
-            say(QStringLiteral("The hospital's name and address head every printed paper."));
-            schema::HospitalIdentity h;
-            h.name = detail(ask, say, QStringLiteral("Hospital's name: "), QStringLiteral("Name"), true);
-            h.add1 = detail(ask, say, QStringLiteral("Address, first line: "), QStringLiteral("Add1"), false);
-            h.add2 = detail(ask, say, QStringLiteral("Address, second line: "), QStringLiteral("Add2"), false);
-            h.email = detail(ask, say, QStringLiteral("E-mail: "), QStringLiteral("Email"), false);
-            plan.hospital = h;
+            plan.hospital = hospitalIdentity(ask, say);
         }
         plan.kit = kit;
         if (!found.masterPassword)
@@ -505,13 +511,7 @@ int firstDayDialogue(const dialogue::Ask& ask, const dialogue::Say& say, const Q
         plan.everyRight = !no(answer(ask, EveryRightQuestion));
         say(QStringLiteral("The master password opens the report designer and every report definition."));
         plan.masterPassword = password(ask, say, QStringLiteral("Master password"));
-        say(QStringLiteral("The hospital's name and address head every printed paper."));
-        schema::HospitalIdentity h;
-        h.name = detail(ask, say, QStringLiteral("Hospital's name: "), QStringLiteral("Name"), true);
-        h.add1 = detail(ask, say, QStringLiteral("Address, first line: "), QStringLiteral("Add1"), false);
-        h.add2 = detail(ask, say, QStringLiteral("Address, second line: "), QStringLiteral("Add2"), false);
-        h.email = detail(ask, say, QStringLiteral("E-mail: "), QStringLiteral("Email"), false);
-        plan.hospital = h;
+        plan.hospital = hospitalIdentity(ask, say);
         int rightsGiven = 0;
         if (const int code = writePlan(plan, found, say, kitFolder, saves, rightsGiven); code != 0)
             return code;
