@@ -23,9 +23,6 @@ QString titleOr(const QString& t)
 {
     return t.isEmpty() ? QStringLiteral("Corvalenta") : t;
 }
-}  // namespace
-
-namespace {
 
 // The answer of a box closed without one (its window gone, the program
 // ending): the one that goes no further.
