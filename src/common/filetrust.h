@@ -19,11 +19,14 @@ struct ChangeableFolder {
     bool anotherOwner = false;
 };
 
-// The first such folder from the one holding `path` up to the root, along
-// the path as given and along the path its symbolic links lead to. Every
-// folder on the way counts: renaming any of them replaces all below it, and
-// a dozen status calls cost nothing beside reading the file. Folders that
-// do not exist are passed over.
+// The first such folder from the one holding `path` up to the root, as
+// the system resolves the path: every folder of it, and wherever a symbolic
+// link stands (the file itself, or a folder in the middle), the folder that
+// holds the link and every folder of the link's target up to the root.
+// Every folder on the way counts: renaming any of them replaces all below
+// it (a link among them), and a few dozen status calls cost nothing beside
+// reading the file. Where the path leads nowhere, the folder in which its
+// next entry is missing counts, and the folders past it are passed over.
 std::optional<ChangeableFolder> folderOthersMayChange(const QString& path);
 
 // Whether users other than the one running the program could change or
@@ -36,3 +39,8 @@ struct ChangeableFile {
     std::optional<ChangeableFolder> folder;
 };
 std::optional<ChangeableFile> fileOthersMayChange(const QString& path);
+
+// As fileOthersMayChange, and for a file that is not there, whether others
+// could put one in its place: a folder on its way that they may change. For
+// a file that a program reads whenever it is there.
+std::optional<ChangeableFile> fileOthersMayChangeOrPut(const QString& path);

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <optional>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
@@ -24,11 +26,11 @@ namespace {
 std::optional<QString> sectionLookup(const QStringList& files, const QString& section, const QString& key)
 {
     for (const QString& path : files) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        const std::optional<QByteArray> text = readOdbcFile(path);
+        if (!text)
             continue;
         bool inSection = false, found = false;
-        for (const QString& raw : QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'))) {
+        for (const QString& raw : QString::fromLocal8Bit(*text).split(QLatin1Char('\n'))) {
             const QString line = raw.trimmed();
             if (line.startsWith(QLatin1Char('['))) {
                 // unixODBC reads the first section of a name, and nothing of
@@ -53,11 +55,11 @@ std::optional<QString> sectionLookup(const QStringList& files, const QString& se
 QList<int> sectionLines(const QString& path, const QString& section)
 {
     QList<int> lines;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QByteArray> text = readOdbcFile(path);
+    if (!text)
         return lines;
     int number = 0;
-    for (const QString& raw : QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'))) {
+    for (const QString& raw : QString::fromLocal8Bit(*text).split(QLatin1Char('\n'))) {
         ++number;
         const QString line = raw.trimmed();
         if (line.startsWith(QLatin1Char('[')) &&
@@ -92,9 +94,56 @@ OdbcFiles odbcFiles()
     // The drivers' file name always goes below the system folder, even a
     // name that starts with a slash.
     f.systemDrivers = systemFolder + QLatin1Char('/') + qEnvironmentVariable("ODBCINSTINI", QStringLiteral("odbcinst.ini"));
-    // The user's drivers come from HOME, unlike the user's data sources.
+    // The user's drivers come from HOME, unlike the user's data sources; an
+    // empty HOME puts them in "/", and none in "/home".
     f.userDrivers = qEnvironmentVariable("HOME", QStringLiteral("/home")) + QStringLiteral("/.odbcinst.ini");
     return f;
+}
+
+QString odbcFileFault(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a named pipe (FIFO), not a file: whoever reads it waits without end for something to "
+                              "be written into it");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("a device, not a file: reading it may never end");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder, not a file");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("no regular file");
+    if (st.st_size > OdbcFileBytesAtMost)
+        return QStringLiteral("%1 bytes large, more than any file of data sources or drivers (the program reads "
+                              "one of %2 bytes at most)")
+            .arg(qint64(st.st_size))
+            .arg(OdbcFileBytesAtMost);
+    return {};
+}
+
+std::optional<QByteArray> readOdbcFile(const QString& path)
+{
+    if (!odbcFileFault(path).isEmpty())
+        return std::nullopt;
+    // Opened without waiting, in case a pipe took the file's place since;
+    // what was opened is read only when it is still a regular file within
+    // the bound.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QFile f;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > OdbcFileBytesAtMost ||
+        !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // One byte past the bound tells a file that grew since.
+    QByteArray text = f.read(OdbcFileBytesAtMost + 1);
+    if (text.size() > OdbcFileBytesAtMost)
+        return std::nullopt;
+    return text;
 }
 
 QString dataSourceValue(const QString& dataSource, const QString& key)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // The files in which unixODBC keeps its data sources and drivers, read as
 // the driver manager reads them.
@@ -16,12 +19,36 @@ struct OdbcFiles {
     QString userDataSources;
     // odbc.ini in ODBCSYSINI, or in /etc.
     QString systemDataSources;
-    // .odbcinst.ini in HOME.
+    // .odbcinst.ini in HOME as the environment gives it (not the password
+    // file's home), "/" for an empty HOME, /home when HOME is not set: where
+    // the driver manager opens it, for a data source and for a connection
+    // string that names its driver alike.
     QString userDrivers;
     // ODBCINSTINI (or odbcinst.ini) in ODBCSYSINI, or in /etc.
     QString systemDrivers;
 };
 OdbcFiles odbcFiles();
+
+// The largest file of unixODBC's that the program reads, or lets the driver
+// manager read: 1 MiB. A data source or a driver takes a few hundred bytes
+// (Debian's odbcinst.ini of four drivers is 496), so a real file holds some
+// kilobytes, and this bound leaves room for thousands of entries; a file
+// beyond it is no file of data sources or drivers, and reading it whole
+// would take memory and time without end (400 MB took 2 GB and a minute).
+inline constexpr qint64 OdbcFileBytesAtMost = 1024 * 1024;
+
+// Why one of unixODBC's files (`path`) must not be read, in words that
+// follow "it is": no regular file (a named pipe holds its reader without
+// end, a device may be read without end), or larger than
+// OdbcFileBytesAtMost. Empty when it may: a regular file within the bound,
+// or nothing there. Links are followed, as unixODBC follows them.
+QString odbcFileFault(const QString& path);
+
+// The text of one of unixODBC's files, read only when odbcFileFault finds
+// nothing against it, and never more than the bound; the one reader of
+// those files in the program. Nothing when it is not there, cannot be
+// read, or must not be.
+std::optional<QByteArray> readOdbcFile(const QString& path);
 
 // A value of a named data source as unixODBC keeps it (user, then system
 // data sources); empty when there is none.

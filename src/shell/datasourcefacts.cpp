@@ -2,6 +2,7 @@
 
 #include "common/connstring.h"
 #include "common/odbcini.h"
+#include "common/odbctrust.h"
 #include "common/settings.h"
 
 namespace shell {
@@ -49,8 +50,17 @@ QStringList dataSourceLines(const DataSourceFacts& f, QString* why)
 
 int tellDataSource(const dialogue::Say& say, const dialogue::Say& refuse)
 {
+    // What unixODBC's files say counts only where the program would connect
+    // through them: a script that registered a data source in a file that
+    // others could change, or read of one that cannot be read, would act on
+    // what the program then refuses.
+    const QString setting = InstallSettings::dataSourceName();
+    if (const QString refusal = db::odbcFilesRefusal(db::connectionString(setting)); !refusal.isEmpty()) {
+        refuse(refusal);
+        return 1;
+    }
     QString why;
-    const QStringList lines = dataSourceLines(dataSourceFacts(InstallSettings::dataSourceName()), &why);
+    const QStringList lines = dataSourceLines(dataSourceFacts(setting), &why);
     if (lines.isEmpty()) {
         refuse(why);
         return 1;

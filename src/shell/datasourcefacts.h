@@ -40,7 +40,8 @@ DataSourceFacts dataSourceFacts(const QString& setting);
 QStringList dataSourceLines(const DataSourceFacts& f, QString* why);
 
 // Says the lines for the installation's data source to `say`; 0. 1 when
-// they cannot be told, having said why to `refuse` and nothing to `say`.
+// they cannot be told, or unixODBC's files are not to be connected through
+// (db::odbcFilesRefusal), having said why to `refuse` and nothing to `say`.
 int tellDataSource(const dialogue::Say& say, const dialogue::Say& refuse);
 
 }  // namespace shell

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Ran {
@@ -25,8 +27,9 @@ struct Ran {
 // The built program run with `arguments` and nothing on its standard input,
 // with no display of any kind, on the installation whose settings file is
 // `settings`; `more` adds to its environment, and `folder` is where it runs.
+// A program that has not ended after `seconds` is stopped, and ran as none.
 Ran runProgram(const QStringList& arguments, const QString& settings, const QProcessEnvironment& more = {},
-               const QString& folder = {}, const QByteArray& typed = {})
+               const QString& folder = {}, const QByteArray& typed = {}, int seconds = 120)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -44,7 +47,7 @@ Ran runProgram(const QStringList& arguments, const QString& settings, const QPro
         p.closeWriteChannel();
     }
     Ran r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+    if (!p.waitForFinished(seconds * 1000) || p.exitStatus() != QProcess::NormalExit)
         return r;
     r.code = p.exitCode();
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -335,6 +338,184 @@ TEST(FailedConnection, NamesTheFileOfTheDataSource)
         EXPECT_EQ(r.code, shell::NoDatabaseExit) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("The settings file is %1.").arg(settings))) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(c.says)) << r.out.toStdString();
+    }
+}
+
+// Files of unixODBC's that the program must not let it read are named by
+// the commands, which connect to nothing: a named pipe (the driver manager
+// waits on one without end, and held the program so without a word), a
+// device, a folder, a file larger than any real one, a file of drivers
+// that others could replace. `--check` says it as it says any connection
+// refused; `--data-source` tells run.sh nothing to act on.
+TEST(FailedConnection, UnixOdbcFilesThatMustNotBeReadAreNamed)
+{
+    const struct {
+        const char* what;
+        const char* odbcIni;     // ODBCINI, @T@ the test's folder; the data source's file when null
+        const char* pipe;        // below the test's folder, made a named pipe
+        qint64 userDrivers;      // bytes of comment in HOME's .odbcinst.ini; none when 0
+        int systemFolder;        // the mode of ODBCSYSINI
+        const char* says;        // @T@ the test's folder
+    } cases[] = {
+        {"the system's drivers a named pipe", nullptr, "system/odbcinst.ini", 0, 0755,
+         "unixODBC reads the database drivers from @T@/system/odbcinst.ini, but that is a named pipe (FIFO), not a "
+         "file: whoever reads it waits without end for something to be written into it. The program reads nothing of "
+         "it, and does not connect. Put a file of text in its place (or remove it), or name another folder of "
+         "unixODBC's files in ODBCSYSINI; then start the program again."},
+        {"the user's data sources a named pipe", nullptr, "odbc.ini", 0, 0755,
+         "The data source Hospital is read from @T@/odbc.ini, but that is a named pipe (FIFO)"},
+        {"the user's data sources a device", "/dev/null", nullptr, 0, 0755,
+         "The data source Hospital is read from /dev/null, but that is a device, not a file"},
+        {"the user's data sources a folder", "@T@/home", nullptr, 0, 0755,
+         "The data source Hospital is read from @T@/home, but that is a folder, not a file. The program reads nothing "
+         "of it, and does not connect. Put a file of text in its place (or remove it), or name another data-source "
+         "file in ODBCINI; then start the program again."},
+        {"the user's drivers larger than any real one", nullptr, nullptr, 2 * 1024 * 1024, 0755,
+         "unixODBC reads the user's database drivers from @T@/home/.odbcinst.ini, but that is 2097152 bytes large, "
+         "more than any file of data sources or drivers (the program reads one of 1048576 bytes at most)"},
+        {"the system's drivers in a folder everyone may write", nullptr, nullptr, 0, 0777,
+         "unixODBC reads the database drivers from @T@/system/odbcinst.ini, and other users may write to the folder "
+         "@T@/system and can replace it: whoever changes it can name any library as the database driver, which the "
+         "program would load and run. The program does not connect through it. Make the folder writable by its owner "
+         "only (chmod go-w @T@/system); then start the program again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QDir t(dir.path());
+        ASSERT_TRUE(t.mkpath(QStringLiteral("system")) && t.mkpath(QStringLiteral("home")));
+        const auto write = [&](const QString& name, const QByteArray& text) {
+            QFile f(t.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        };
+        const QString database = t.filePath(QStringLiteral("h.db"));
+        write(QStringLiteral("h.db"), {});
+        write(QStringLiteral("corvalenta.ini"), "[General]\nDataSourceName=Hospital\n");
+        write(QStringLiteral("odbc.ini"), "[Hospital]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(database) + "\n");
+        write(QStringLiteral("system/odbc.ini"), {});
+        write(QStringLiteral("system/odbcinst.ini"), "[SQLite3]\nDriver=libsqlite3odbc.so\n");
+        if (c.userDrivers)
+            write(QStringLiteral("home/.odbcinst.ini"), QByteArray(c.userDrivers, '#'));
+        if (c.pipe) {
+            ASSERT_TRUE(QFile::remove(t.filePath(QString::fromLatin1(c.pipe))));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(t.filePath(QString::fromLatin1(c.pipe))).constData(), 0600), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(t.filePath(QStringLiteral("system"))).constData(), mode_t(c.systemFolder)), 0);
+        QProcessEnvironment more;
+        more.insert(QStringLiteral("HOME"), t.filePath(QStringLiteral("home")));
+        more.insert(QStringLiteral("ODBCINI"), c.odbcIni ? QString::fromLatin1(c.odbcIni).replace(QLatin1String("@T@"), t.path())
+                                                        : t.filePath(QStringLiteral("odbc.ini")));
+        more.insert(QStringLiteral("ODBCSYSINI"), t.filePath(QStringLiteral("system")));
+        const QString says = QString::fromLatin1(c.says).replace(QLatin1String("@T@"), t.path());
+        const QString settings = t.filePath(QStringLiteral("corvalenta.ini"));
+        // Answered at once: a program held by a pipe is stopped, and ran as none.
+        const Ran checked = runProgram({QStringLiteral("--check")}, settings, more, {}, {}, 30);
+        EXPECT_EQ(checked.code, shell::NoDatabaseExit) << checked.out.toStdString() << checked.err.toStdString();
+        EXPECT_TRUE(checked.out.contains(shell::startwords::NotConnected)) << checked.out.toStdString();
+        EXPECT_TRUE(checked.out.contains(says)) << checked.out.toStdString();
+        const Ran told = runProgram({QStringLiteral("--data-source")}, settings, more, {}, {}, 30);
+        EXPECT_EQ(told.code, 1) << told.out.toStdString();
+        EXPECT_EQ(told.out, QString());
+        EXPECT_TRUE(told.err.contains(says)) << told.err.toStdString();
+        QFileInfo db(database);
+        EXPECT_EQ(db.size(), 0) << "the database was written";
+    }
+}
+
+// A file of drivers names, for any data source, the library that the
+// program loads as its database driver and runs. One that users other than
+// the one running the program could change, or put in place, is not
+// connected through, for a data source and for a connection string that
+// names its driver alike: the refusal names the file and what to do, and
+// nothing of the library is loaded (loaded, it leaves its mark). The same
+// library registered in private files is loaded, so the mark is seen when
+// it is. Each run is a program of its own: a library loaded once runs
+// nothing when loaded again, and unixODBC answers from what it read before.
+TEST(FailedConnection, NoDriverIsLoadedFromADriversFileOthersMayChange)
+{
+    const struct {
+        const char* what;
+        bool inHome;          // the driver is registered in HOME's drivers, else in ODBCSYSINI's
+        int systemFolder;     // the mode of ODBCSYSINI
+        int systemFile;       // of its odbcinst.ini
+        int home;             // of HOME
+        int userFile;         // of HOME's .odbcinst.ini; 0: there is none
+        const char* refusal;  // null: the library is loaded. @S@ the system's file, @U@ the user's, @D@ the folder
+    } cases[] = {
+        {"private files, as installed", false, 0755, 0644, 0700, 0600, nullptr},
+        {"the system's drivers in a folder everyone may write", false, 0777, 0644, 0700, 0,
+         "unixODBC reads the database drivers from @S@, and other users may write to the folder @D@ and can replace "
+         "it: whoever changes it can name any library as the database driver, which the program would load and run. "
+         "The program does not connect through it. Make the folder writable by its owner only (chmod go-w @D@); then "
+         "start the program again."},
+        {"the system's drivers writable by everyone", false, 0755, 0666, 0700, 0,
+         "unixODBC reads the database drivers from @S@, and other users can change it: whoever changes it can name "
+         "any library as the database driver, which the program would load and run. The program does not connect "
+         "through it. Make it writable by its owner only (chmod go-w @S@); then start the program again."},
+        {"the user's drivers writable by the group", true, 0755, 0644, 0700, 0664,
+         "unixODBC reads the user's database drivers from @U@, and other users can change it"},
+        // The driver manager would read a file of drivers that anybody put
+        // in HOME: it adds drivers, and names their libraries.
+        {"no user's drivers, in a home others may write", false, 0755, 0644, 0770, 0,
+         "unixODBC reads the user's database drivers from @U@ once it is there; it is not, but other users may write "
+         "to the folder @D@ and can put one there: whoever puts one there can name any library as the database "
+         "driver, which the program would load and run. The program does not connect so. Make the folder writable "
+         "by its owner only (chmod go-w @D@); then start the program again."},
+    };
+    for (const auto& c : cases) {
+        for (const bool named : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", a data source" : ", a connection string naming its driver"));
+            QTemporaryDir dir;
+            const QDir t(dir.path());
+            ASSERT_TRUE(t.mkpath(QStringLiteral("system")) && t.mkpath(QStringLiteral("home")));
+            const QString library = t.filePath(QStringLiteral("libward.so"));
+            ASSERT_TRUE(QFile::copy(QStringLiteral(MARKER_EXTENSION), library));
+            const QString systemFile = t.filePath(QStringLiteral("system/odbcinst.ini"));
+            const QString userFile = t.filePath(QStringLiteral("home/.odbcinst.ini"));
+            const auto write = [](const QString& path, const QByteArray& text, int mode) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(text);
+                f.close();
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+            };
+            const QByteArray registered = "[Ward]\nDriver=" + QFile::encodeName(library) + "\n";
+            write(systemFile, c.inHome ? QByteArray() : registered, c.systemFile);
+            write(t.filePath(QStringLiteral("system/odbc.ini")), {}, 0644);
+            if (c.userFile)
+                write(userFile, c.inHome ? registered : QByteArray(), c.userFile);
+            write(t.filePath(QStringLiteral("odbc.ini")),
+                  "[Hospital]\nDriver=Ward\nDatabase=" + QFile::encodeName(t.filePath(QStringLiteral("h.db"))) + "\n",
+                  0600);
+            write(t.filePath(QStringLiteral("corvalenta.ini")),
+                  named ? "DataSourceName=Hospital\n" : "DataSourceName=Driver=Ward;Database=h.db;\n", 0600);
+            ASSERT_EQ(::chmod(QFile::encodeName(t.filePath(QStringLiteral("system"))).constData(), mode_t(c.systemFolder)), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(t.filePath(QStringLiteral("home"))).constData(), mode_t(c.home)), 0);
+            const QString mark = t.filePath(QStringLiteral("loaded"));
+            QProcessEnvironment more;
+            more.insert(QStringLiteral("HOME"), t.filePath(QStringLiteral("home")));
+            more.insert(QStringLiteral("ODBCINI"), t.filePath(QStringLiteral("odbc.ini")));
+            more.insert(QStringLiteral("ODBCSYSINI"), t.filePath(QStringLiteral("system")));
+            more.insert(QStringLiteral("CORVALENTA_TEST_MARK"), mark);
+            const Ran r = runProgram({QStringLiteral("--check")}, t.filePath(QStringLiteral("corvalenta.ini")), more,
+                                     t.path(), {}, 60);
+            EXPECT_EQ(r.code, shell::NoDatabaseExit) << r.out.toStdString() << r.err.toStdString();
+            if (!c.refusal) {
+                EXPECT_TRUE(QFile::exists(mark)) << "the library was not loaded:\n" << r.out.toStdString();
+                continue;
+            }
+            EXPECT_FALSE(QFile::exists(mark)) << "the library was loaded";
+            const QString folder = t.filePath(QLatin1String(c.systemFolder == 0777 ? "system" : "home"));
+            const QString says = QString::fromLatin1(c.refusal)
+                                     .replace(QLatin1String("@S@"), systemFile)
+                                     .replace(QLatin1String("@U@"), userFile)
+                                     .replace(QLatin1String("@D@"), folder);
+            EXPECT_TRUE(r.out.contains(shell::startwords::NotConnected)) << r.out.toStdString();
+            EXPECT_TRUE(r.out.contains(says)) << r.out.toStdString();
+        }
     }
 }
 

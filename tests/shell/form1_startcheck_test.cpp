@@ -13,10 +13,15 @@
 #include "shell/startcheck.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,6 +115,46 @@ TEST_F(WindowAndCheck, TheWindowsNoticeIsTheChecksVerdict)
         ui::forms().unloadAll();
         QCoreApplication::processEvents();
     }
+}
+
+
+// A file of drivers that others could replace is refused before anything
+// is connected, and the window says so where it says any connection
+// refused, in the words `--check` ends with.
+TEST_F(WindowAndCheck, TheWindowNamesADriversFileOthersMayChange)
+{
+    QTemporaryDir dir;
+    const QString system = dir.filePath(QStringLiteral("system"));
+    ASSERT_TRUE(QDir().mkpath(system));
+    {
+        QFile drivers(system + QStringLiteral("/odbcinst.ini"));
+        ASSERT_TRUE(drivers.open(QIODevice::WriteOnly));
+        drivers.write("[SQLite3]\nDriver=libsqlite3odbc.so\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(system).constData(), 0777), 0);
+    const bool had = qEnvironmentVariableIsSet("ODBCSYSINI");
+    const QByteArray before = qgetenv("ODBCSYSINI");
+    qputenv("ODBCSYSINI", QFile::encodeName(system));
+    db::D().R().disconnect();
+    const QString refusal = QStringLiteral(
+        "unixODBC reads the database drivers from %1/odbcinst.ini, and other users may write to the folder %1 and "
+        "can replace it: whoever changes it can name any library as the database driver, which the program would "
+        "load and run. The program does not connect through it. Make the folder writable by its owner only (chmod "
+        "go-w %1); then start the program again.")
+                                .arg(system);
+    QStringList said;
+    EXPECT_EQ(shell::startCheck([&](const QString& line) { said << line; }), shell::NoDatabaseExit);
+    EXPECT_TRUE(said.contains(refusal)) << said.join(QLatin1Char('\n')).toStdString();
+    registerForms();
+    auto* f = ui::forms().access<shell::Form1>(QStringLiteral("Form1"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->startState(), StartState::NoConnection);
+    EXPECT_EQ(f->LC2->text(), shell::startwords::NotConnected);
+    EXPECT_EQ(f->LC4->text(), refusal);
+    if (had)
+        qputenv("ODBCSYSINI", before);
+    else
+        qunsetenv("ODBCSYSINI");
 }
 
 }  // namespace

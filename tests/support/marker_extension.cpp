@@ -1,5 +1,5 @@
-// A library that SQLite could load as an extension. Loading it leaves a
-// mark, the file that CORVALENTA_TEST_MARK names, so that a test can tell
+// A library that SQLite could load as an extension, or unixODBC as a
+// database driver. Loading it leaves a mark, the file that CORVALENTA_TEST_MARK names, so that a test can tell
 // whether any code of it ran.
 #include <cstdio>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #include "common/audience.h"
 #include "common/connstring.h"
 #include "common/db/dberror.h"
-#include "common/filetrust.h"
 #include "common/odbcini.h"
+#include "common/odbctrust.h"
 #include "common/pair/primarywatch.h"
 #include "common/pair/servers.h"
 
@@ -74,48 +74,11 @@ QString fileDataSourceRefusal(const QString& handed)
                           "holds it.");
 }
 
-namespace {
-
-// A file of data sources that users other than the one running the program
-// could change names, for any data source, the library that the program
-// loads as its database driver and runs: unixODBC reads the user's file
-// before the system's, so that file counts whatever data source is named.
-QString untrustedDataSourceFile(const QString& dsn)
-{
-    QStringList files{odbcFiles().userDataSources};
-    if (const QString registered = dataSourceFile(dsn); !registered.isEmpty() && !files.contains(registered))
-        files << registered;
-    for (const QString& file : files) {
-        const std::optional<ChangeableFile> others = fileOthersMayChange(file);
-        if (!others)
-            continue;
-        QString who, remedy;
-        if (!others->folder) {
-            who = QStringLiteral("other users can change it");
-            remedy = QStringLiteral("Make it writable by its owner only (chmod go-w %1)").arg(file);
-        } else if (others->folder->anotherOwner) {
-            who = QStringLiteral("another user owns the folder %1 and can replace it").arg(others->folder->path);
-            remedy = QStringLiteral("Keep the file in a folder of your own and name it in ODBCINI");
-        } else {
-            who = QStringLiteral("other users may write to the folder %1 and can replace it").arg(others->folder->path);
-            remedy = QStringLiteral("Make the folder writable by its owner only (chmod go-w %1)").arg(others->folder->path);
-        }
-        return QStringLiteral("The data source %1 is read from %2, and %3: whoever changes it can name any library as "
-                              "the database driver, which the program would load and run. The program does not "
-                              "connect through it. %4; then start the program again.")
-            .arg(dsn, file, who, remedy);
-    }
-    return {};
-}
-
-}  // namespace
-
 QString dataSourceRefusal(const QString& connectionString)
 {
+    if (const QString files = odbcFilesRefusal(connectionString); !files.isEmpty())
+        return files;
     const QString dsn = namedDataSource(connectionString);
-    if (!dsn.isEmpty())
-        if (const QString untrusted = untrustedDataSourceFile(dsn); !untrusted.isEmpty())
-            return untrusted;
     if (!dsn.isEmpty())
         if (const QString repeated = repeatedSection(dsn); !repeated.isEmpty())
             return repeated;
@@ -205,6 +168,10 @@ QString otherDatabaseRefusal(const QString& connectionString, const QString& ope
 // driver loaded, and asks nothing of any server.
 void keepPostgresLogsOff(const QString& connectionString)
 {
+    // The connection it follows was checked the same way; the files may
+    // have changed since.
+    if (!odbcFilesRefusal(connectionString).isEmpty())
+        return;
     static std::once_flag once;
     std::call_once(once, [&] {
         ConnectionStringWriter kept;

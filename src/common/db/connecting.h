@@ -19,13 +19,14 @@ namespace db {
 // can.
 QString fileDataSourceRefusal(const QString& handed);
 
-// Why no connection may be made on this connection string: the data source
-// it takes its values from is registered in a user's file that unixODBC
-// reads nothing of (db::unreadDataSourceFile), so the driver would get none
-// of them (SQLite's driver opens an empty temporary database in place of
-// the data source's); or it is on SQLite's driver and names no database
-// file, or names one that is not there. Empty when nothing stands in the
-// way.
+// Why no connection may be made on this connection string: a file of
+// unixODBC's that it reads is one that others could change, or none that
+// could be read (db::odbcFilesRefusal); the data source it takes its
+// values from is registered in a user's file that unixODBC reads nothing
+// of (db::unreadDataSourceFile), so the driver would get none of them
+// (SQLite's driver opens an empty temporary database in place of the data
+// source's); or it is on SQLite's driver and names no database file, or
+// names one that is not there. Empty when nothing stands in the way.
 QString dataSourceRefusal(const QString& connectionString);
 
 // Whether a connection may make the SQLite database file its data source

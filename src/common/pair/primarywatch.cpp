@@ -2,6 +2,7 @@
 
 #include "common/audience.h"
 #include "common/connstring.h"
+#include "common/odbctrust.h"
 #include "common/pair/servers.h"
 
 #include <QHash>
@@ -207,6 +208,10 @@ namespace {
 State ask(const QString& probeConnectionString)
 {
     State s;
+    // A probe loads the driver as a connection does, and asks the same of
+    // unixODBC's files first; a server not asked has not answered.
+    if (!odbcFilesRefusal(probeConnectionString).isEmpty())
+        return s;
     SQLHENV env = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         return s;

@@ -351,6 +351,36 @@ TEST(DataSourceFiles, TheProgramReadsTheFilesTheDriverManagerReads)
     }
 }
 
+// A file data source is a file of settings and a driver beside unixODBC's
+// own, which the program does not check: a setting that names one is not
+// connected through, and nothing is made under its name.
+TEST(DataSourceFiles, AFileDataSourceIsNotConnectedThrough)
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("ward.db"));
+    {
+        QFile f(database);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString named = dir.filePath(QStringLiteral("ward"));
+    for (const char* key : {"FILEDSN", "SaveFile"}) {
+        SCOPED_TRACE(key);
+        db::Connection conn(QStringLiteral("R"));
+        conn.setDataSource(QStringLiteral("Driver=SQLite3;Database=%1;%2=%3;").arg(database, QLatin1String(key), named));
+        try {
+            db::OpenScope open(conn);
+            ADD_FAILURE() << "connected";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.description().startsWith(
+                QStringLiteral("The setting DataSourceName names a file data source (%1=%2), a file that unixODBC "
+                               "reads or writes beside its own and that the program does not check.")
+                    .arg(QLatin1String(key), named)))
+                << e.description().toStdString();
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("ward.db")});
+    }
+}
+
 TEST(DataSourceText, AStandbyIsSpokenToOnlyByStatementsThatRead)
 {
     const std::pair<const char*, bool> cases[] = {
