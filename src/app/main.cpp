@@ -210,10 +210,8 @@ int main(int argc, char** argv)
     db::D().configure();
     db::guard::registerGuard();
 
-    if (ui::forms().has(QStringLiteral("Form1"))) {
-        ui::forms().show(QStringLiteral("Form1"));
-        return app.exec();
-    }
+    if (ui::forms().has(QStringLiteral("Form1")))
+        return app.start(QStringLiteral("Form1"));
 
     // Until the main window is there, say whether the data source answers.
     try {
