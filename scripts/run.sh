@@ -129,10 +129,13 @@ reason_of() {
 # What run.sh must make and cannot is said in words, with what to do, and
 # nothing else is started.
 cannot_make() {
-    local what="$1" path="$2" said="$3" instead="$4"
+    local what="$1" path="$2" said="$3" instead="$4" home_hint=""
+    # Only a place under HOME may be a read-only HOME.
+    case "$path" in
+        "$HOME" | "$HOME"/*) home_hint=" (a read-only HOME: mount it writable)" ;;
+    esac
     echo "run.sh cannot make $what $path: $(reason_of "$said")." >&2
-    echo "It needs that place writable by $me. Make it so (a read-only HOME: mount it writable), or $instead;" \
-        "then run this again." >&2
+    echo "It needs that place writable by $me. Make it so$home_hint, or $instead; then run this again." >&2
     exit 1
 }
 settings="${CORVALENTA_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/corvalenta/corvalenta.ini}"
