@@ -2,6 +2,8 @@
 // answer with its usage or a wall of errors: a number of compilers at a
 // time that is none, and a build folder that the user who runs it may not
 // write (a clone that root made and built).
+#include "runscript_fixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,15 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-void writeScript(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/usr/bin/env bash\n" + text);
-    f.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
-}
 
 TEST(BuildScript, RefusesInWordsBeforeCMakeRuns)
 {
@@ -53,7 +46,10 @@ TEST(BuildScript, RefusesInWordsBeforeCMakeRuns)
         const QString script = r.filePath(QStringLiteral("scripts/build.sh"));
         ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(RUN_SCRIPT)).dir().filePath(QStringLiteral("build.sh")), script));
         ASSERT_EQ(::chmod(QFile::encodeName(script).constData(), 0755), 0);
-        writeScript(r.filePath(QStringLiteral("bin/cmake")), "echo \"cmake ran: $*\"\n");
+        // Anybody may run it, the user who may not build here too.
+        const QString cmake = r.filePath(QStringLiteral("bin/cmake"));
+        tst::writeScript(cmake, "echo \"cmake ran: $*\"\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(cmake).constData(), 0755), 0);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PATH"), r.filePath(QStringLiteral("bin")) + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("CORVALENTA_JOBS"), QString::fromLatin1(c.jobs));

@@ -283,17 +283,7 @@ TEST_F(StartUp, ASignalWhileAStartUpBoxWaitsEndsTheProgram)
     registerForms();
     const tst::RealBoxes realBoxes;
     QString boxSaid;
-    bool endedBySignal = true;
-    QTimer guard;
-    guard.setSingleShot(true);
-    guard.callOnTimeout([&] {
-        endedBySignal = false;
-        for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i)
-            static_cast<QDialog*>(QApplication::activeModalWidget())->reject();
-        ui::forms().unloadAll();
-        QCoreApplication::exit(1);
-    });
-    guard.start(20000);
+    const tst::EndsOrIsEnded guard;
     // The first loop to run is the box's own.
     QTimer::singleShot(0, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
@@ -307,7 +297,7 @@ TEST_F(StartUp, ASignalWhileAStartUpBoxWaitsEndsTheProgram)
     ::chmod(settings.constData(), 0600);
     InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
     EXPECT_TRUE(boxSaid.contains(QStringLiteral("can be read by other users"))) << boxSaid.toStdString();
-    EXPECT_TRUE(endedBySignal) << "the window went on under the box the signal closed";
+    EXPECT_TRUE(guard.ended()) << "the window went on under the box the signal closed";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
     // The window's own unload ran, its words on the terminal (the database is empty).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace tst {
 
@@ -30,6 +31,23 @@ inline void writeScript(const QString& path, const QByteArray& text)
     f.write("#!/usr/bin/env bash\n" + text);
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The processes whose parent is `parent` (run.sh's children: the program,
+// the virtual screen).
+inline std::vector<pid_t> childrenOf(qint64 parent)
+{
+    std::vector<pid_t> children;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLocal8Bit(stat.readAll());
+        const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (fields.size() > 1 && fields[1].toLongLong() == parent)
+            children.push_back(pid_t(pid.toInt()));
+    }
+    return children;
 }
 
 // A copy of the run command whose install and build steps are done, with

@@ -3,6 +3,8 @@
 // do, and it never calls the user's own files another's; a window started
 // where no session set XDG_RUNTIME_DIR gets a private one of run.sh's own,
 // gone when the program ends.
+#include "runscript_fixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,14 +18,7 @@
 
 namespace {
 
-void writeScript(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/usr/bin/env bash\n" + text);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+using tst::writeScript;
 
 void writeFile(const QString& path, const QByteArray& text, int mode)
 {

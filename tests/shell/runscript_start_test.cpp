@@ -204,16 +204,8 @@ TEST_F(RunScriptStart, ASignalWhileTheWindowsFirstBoxWaitsEndsItAndItsVirtualScr
     QString authority;
     const QDeadlineTimer found(30000);
     while (authority.isEmpty() && !found.hasExpired()) {
-        children.clear();
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QString line = QString::fromLocal8Bit(stat.readAll());
-            const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-            if (fields.size() < 2 || fields[1].toLongLong() != p.processId())
-                continue;
-            children.push_back(pid_t(pid.toInt()));
+        children = tst::childrenOf(p.processId());
+        for (const pid_t pid : children) {
             if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() !=
                 QFileInfo(QStringLiteral(PROGRAM)).canonicalFilePath())
                 continue;

@@ -770,15 +770,7 @@ TEST(RunScript, VirtualScreenEndsWholeOnASignal)
                 if (::kill(pid, 0) == 0)
                     ::kill(pid, SIGKILL);
         });
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QString line = QString::fromLocal8Bit(stat.readAll());
-            const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-            if (fields.size() > 1 && fields[1].toLongLong() == p.processId())
-                children.push_back(pid_t(pid.toInt()));
-        }
+        children = tst::childrenOf(p.processId());
         const pid_t program = pid_t(seen[2].toInt());
         ASSERT_EQ(children.size(), 2u);
         ASSERT_NE(std::find(children.begin(), children.end(), program), children.end());

@@ -5,6 +5,7 @@
 // no standby confirmed it, in the words a screen uses for such a save, but
 // for the administrator who runs it.
 // `--check` names the standby that does not answer.
+#include "form1_fixture.h"
 #include "support/pgcluster.h"
 #include "support/schemadb.h"
 
@@ -271,11 +272,7 @@ TEST_F(StandbyLost, ALoginAndACloseWaitForNoStandby)
     ui::script::clearShown();
 
     const int before = db::standbyWaitsStopped();
-    QTest::mouseClick(f->MBLogin, Qt::LeftButton);
-    QTest::keyClicks(f->Login, QStringLiteral("su"));
-    QTest::keyClick(f->Login, Qt::Key_Return);
-    QTest::keyClicks(f->Password, QStringLiteral("Su#pass1"));
-    QTest::keyClick(f->Password, Qt::Key_Return);
+    tst::typeLogin(f, QStringLiteral("su"), QStringLiteral("Su#pass1"));
     EXPECT_EQ(f->UserID->text(), QStringLiteral("su"));
     EXPECT_EQ(tst::scalar(QStringLiteral("select Icode from UserMaster where Name = 'su'")).toInt(), 1);
     EXPECT_EQ(db::standbyWaitsStopped(), before) << "the login waited for the standby";

@@ -3,6 +3,7 @@
 // within seconds, while it still waits, and gives up in words within the
 // connection time-out. A server that is not running is said to the
 // administrator at the terminal as what to look at, not as someone to tell.
+#include "form1_fixture.h"
 #include "support/pgcluster.h"
 #include "support/schemadb.h"
 #include "support/testdb.h"
@@ -208,11 +209,7 @@ TEST_F(UnansweringServer, TheMessagePollSaysWhenItGaveUp)
     auto* f = ui::forms().access<shell::Form1>(QStringLiteral("Form1"));
     ASSERT_NE(f, nullptr);
     f->show();
-    QTest::mouseClick(f->MBLogin, Qt::LeftButton);
-    QTest::keyClicks(f->Login, QStringLiteral("su"));
-    QTest::keyClick(f->Login, Qt::Key_Return);
-    QTest::keyClicks(f->Password, QStringLiteral("Su#pass1"));
-    QTest::keyClick(f->Password, Qt::Key_Return);
+    tst::typeLogin(f, QStringLiteral("su"), QStringLiteral("Su#pass1"));
     ASSERT_EQ(f->UserID->text(), QStringLiteral("su"));
     pid_t backend = 0;
     {
