@@ -327,11 +327,16 @@ done
 stop_if_signalled() {
     [ -z "$caught" ] || exit "$(signal_code)"
 }
-# Runs "$@" as run.sh's child, on run.sh's own input, until it ends (a signal
-# ends each wait early); its exit code is left in child_code.
+# Runs "$@" as run.sh's child until it ends (a signal ends each wait early),
+# on run.sh's own terminal where it has one (a child started so would
+# otherwise read nothing); its exit code is left in child_code.
 child() {
     stop_if_signalled
-    "$@" <&0 &
+    if [ -t 0 ]; then
+        "$@" <&0 &
+    else
+        "$@" &
+    fi
     child_pid=$!
     while :; do
         child_code=0
