@@ -19,7 +19,9 @@ name, and starts the program.
 
   --check           instead of the window, print what the program would find
                     at start; exit 0 when it would start normally and print
-                    every paper, 2 when the database is empty, 1 otherwise
+                    every paper, 2 when the database is empty, 3 when no
+                    database answers, 4 when only a standby does, 5 when the
+                    database's first day is not finished, 1 otherwise
   --virtual-screen  where there is no desktop display, start the window on a
                     virtual screen (Xvfb) that nobody sees, until it is
                     stopped (Ctrl-C, or kill with run.sh's process number)
@@ -127,10 +129,13 @@ reason_of() {
 # What run.sh must make and cannot is said in words, with what to do, and
 # nothing else is started.
 cannot_make() {
-    local what="$1" path="$2" said="$3" instead="$4"
+    local what="$1" path="$2" said="$3" instead="$4" home_hint=""
+    # Only a place under HOME may be a read-only HOME.
+    case "$path" in
+        "$HOME" | "$HOME"/*) home_hint=" (a read-only HOME: mount it writable)" ;;
+    esac
     echo "run.sh cannot make $what $path: $(reason_of "$said")." >&2
-    echo "It needs that place writable by $me. Make it so (a read-only HOME: mount it writable), or $instead;" \
-        "then run this again." >&2
+    echo "It needs that place writable by $me. Make it so$home_hint, or $instead; then run this again." >&2
     exit 1
 }
 settings="${CORVALENTA_SETTINGS:-${XDG_CONFIG_HOME:-$HOME/.config}/corvalenta/corvalenta.ini}"
@@ -269,24 +274,143 @@ cd "$here/build"
 if [ "$check" = 1 ]; then
     exec ./corvalenta --check
 fi
-# The start check says whether the database is empty (exit code 2); an
-# empty one is offered its first day whenever the program starts, not only
-# the first time the data source is made.
-state=0
-./corvalenta --check >/dev/null 2>&1 || state=$?
-if [ "$state" = 2 ]; then
-    if [ -t 0 ] && [ -t 1 ]; then
-        # Ctrl-D (no answer) is taken as "not now".
-        read -r -p "The database is empty. Make it ready now (its tables, two passwords, the hospital's details and the papers)? [Y/n] " answer || { answer=n; echo; }
-        case "$answer" in
-            [nN]*) echo "Later: $prog --first-day (or \"Initialise Database\" in the program)." ;;
-            *) ./corvalenta --first-day || echo "Not finished: run $prog --first-day again." ;;
-        esac
-        state=0
-        ./corvalenta --check >/dev/null 2>&1 || state=$?
-    else
-        echo "The database is empty: make it ready with $prog --first-day (or \"Initialise Database\" in the program)."
+
+# Every program that run.sh waits for from here on (the start check, the
+# first day, the window) runs as its child, not its replacement: a signal to
+# run.sh (Ctrl-C, kill) is passed on to it, run.sh waits for it to end, takes
+# away what it made (a runtime folder of its own, the virtual screen), leaves
+# the terminal as it found it (its echo on, should a program have been ended
+# at a secret prompt), and exits 128 + the signal's number; otherwise with
+# the program's own code.
+screen_dir=""
+xvfb_pid=""
+runtime_dir=""
+child_pid=""
+child_code=0
+caught=""
+terminal=""
+if [ -t 0 ]; then
+    terminal="$(stty -g 2>/dev/null || true)"
+fi
+pass_signal() {
+    if [ -n "$child_pid" ]; then
+        # SIGTERM for any of them: a child started in the background of a
+        # script ignores SIGINT (and so takes Ctrl-C once, from here).
+        kill -TERM "$child_pid" 2>/dev/null || true
     fi
+}
+signal_code() {
+    echo $((128 + $(kill -l "$caught")))
+}
+end_run() {
+    if [ -n "$child_pid" ]; then
+        kill -TERM "$child_pid" 2>/dev/null || true
+        wait "$child_pid" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill -TERM "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    [ -z "$screen_dir" ] || rm -rf "$screen_dir"
+    [ -z "$runtime_dir" ] || rm -rf "$runtime_dir"
+    # Only where it changed: setting a terminal from the background would
+    # stop run.sh.
+    if [ -n "$terminal" ] && [ "$(stty -g 2>/dev/null || true)" != "$terminal" ]; then
+        stty "$terminal" 2>/dev/null || true
+    fi
+}
+trap end_run EXIT
+for sig in HUP INT TERM; do
+    # shellcheck disable=SC2064
+    trap "caught=$sig; pass_signal" "$sig"
+done
+stop_if_signalled() {
+    [ -z "$caught" ] || exit "$(signal_code)"
+}
+# Runs "$@" as run.sh's child until it ends (a signal ends each wait early),
+# on run.sh's own terminal where it has one (a child started so would
+# otherwise read nothing); its exit code is left in child_code.
+child() {
+    stop_if_signalled
+    if [ -t 0 ]; then
+        "$@" <&0 &
+    else
+        "$@" &
+    fi
+    child_pid=$!
+    while :; do
+        child_code=0
+        wait "$child_pid" || child_code=$?
+        kill -0 "$child_pid" 2>/dev/null || break
+    done
+    child_pid=""
+    stop_if_signalled
+}
+
+# What the program's own start check finds (its exit code in state, its
+# lines in found), said on every road before any window: the check's own
+# words of what it waits for (a server that does not answer) reach the
+# terminal as it waits.
+state=0
+found=""
+read_state() {
+    state=0
+    found="$(./corvalenta --check)" || state=$?
+    stop_if_signalled
+}
+# The check's lines, indented under what run.sh says of them: all of them,
+# or only its verdict (the last).
+say_check() {
+    if [ "$1" = all ]; then
+        sed 's/^/  /' <<<"$found"
+    else
+        tail -n 1 <<<"$found" | sed 's/^/  /'
+    fi
+}
+say_found() {
+    case "$state" in
+        0) echo "The database is ready: the program starts normally and prints every paper." ;;
+        1) echo "The database answers, but is not ready to print every paper ($prog --check says all it finds):"
+           say_check verdict ;;
+        2) echo "The database is empty: make it ready with $prog --first-day (or \"Initialise Database\" in the program)." ;;
+        3) echo "No database answered, so the program would read and write nothing. $prog --check says why:"
+           say_check all ;;
+        4) echo "Only a standby answered, which only reads: nothing can be saved until it is promoted or the primary" \
+               "is back ($prog --check says all it finds):"
+           say_check verdict ;;
+        5) echo "The database's first day is not finished: $prog --first-day finishes it, asking only for what is missing."
+           say_check verdict ;;
+        *) echo "The start check ended with exit code $state, which this script does not know; $prog --check said:"
+           say_check all ;;
+    esac
+}
+
+# An empty database, or one whose first day was stopped part-way, is offered
+# its first day whenever the program starts, not only the first time the
+# data source is made.
+read_state
+declined=0
+if { [ "$state" = 2 ] || [ "$state" = 5 ]; } && [ -t 0 ] && [ -t 1 ]; then
+    if [ "$state" = 2 ]; then
+        question="The database is empty. Make it ready now (its tables, two passwords, the hospital's details and the papers)? [Y/n] "
+    else
+        say_found
+        question="Finish its first day now? [Y/n] "
+    fi
+    # Ctrl-D (no answer) is taken as "not now".
+    read -r -p "$question" answer || { stop_if_signalled; answer=n; echo; }
+    case "$answer" in
+        [nN]*)
+            echo "Later: $prog --first-day (or \"Initialise Database\" in the program)."
+            declined=1 ;;
+        *)
+            # What is still missing then, whatever stopped it, the check says below.
+            child ./corvalenta --first-day ;;
+    esac
+    read_state
+fi
+if [ "$declined" = 0 ] || { [ "$state" != 2 ] && [ "$state" != 5 ]; }; then
+    say_found
 fi
 
 # The window's runtime folder (XDG_RUNTIME_DIR): the session's, where it
@@ -299,7 +423,6 @@ private_folder_of_mine() {
     [ -n "$1" ] && [ -d "$1" ] && [ ! -L "$1" ] && [ "$(stat -c %u -- "$1")" = "$(id -u)" ] &&
         [ "$(stat -c %a -- "$1")" = 700 ]
 }
-runtime_dir=""
 give_runtime_folder() {
     private_folder_of_mine "${XDG_RUNTIME_DIR:-}" && return 0
     if private_folder_of_mine "/run/user/$(id -u)"; then
@@ -312,57 +435,12 @@ give_runtime_folder() {
         "removed when the program ends, with the output file (t.prn) in its folder corvalenta."
 }
 
-# The program as run.sh's child, not its replacement, wherever run.sh has
-# something to take away when it ends (a runtime folder of its own, the
-# virtual screen): a signal to run.sh (Ctrl-C, kill) is passed on to the
-# program, which closes its windows as a user would; then what run.sh made
-# goes. run.sh then exits 128 + the signal's number, otherwise with the
-# program's own code.
-screen_dir=""
-xvfb_pid=""
-program_pid=""
-caught=""
+# The window as run.sh's child, where run.sh has something to take away when
+# it ends (a runtime folder of its own, the virtual screen); run.sh then
+# exits with the program's own code.
 run_program() {
-    local code=0
-    trap end_run EXIT
-    for sig in HUP INT TERM; do
-        # shellcheck disable=SC2064
-        trap "caught=$sig; pass_signal" "$sig"
-    done
-    [ -z "$caught" ] || exit "$(signal_code)"
-    "$@" &
-    program_pid=$!
-    # A signal ends each wait early; the program's own end ends the loop.
-    while :; do
-        code=0
-        wait "$program_pid" || code=$?
-        kill -0 "$program_pid" 2>/dev/null || break
-    done
-    program_pid=""
-    [ -z "$caught" ] || exit "$(signal_code)"
-    exit "$code"
-}
-pass_signal() {
-    if [ -n "$program_pid" ]; then
-        # SIGTERM for any of them: a program started in the background of a
-        # script ignores SIGINT.
-        kill -TERM "$program_pid" 2>/dev/null || true
-    fi
-}
-signal_code() {
-    echo $((128 + $(kill -l "$caught")))
-}
-end_run() {
-    if [ -n "$program_pid" ]; then
-        kill -TERM "$program_pid" 2>/dev/null || true
-        wait "$program_pid" 2>/dev/null || true
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill -TERM "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    [ -z "$screen_dir" ] || rm -rf "$screen_dir"
-    [ -z "$runtime_dir" ] || rm -rf "$runtime_dir"
+    child "$@"
+    exit "$child_code"
 }
 
 # The window on a virtual screen of its own: Xvfb on a display it picks,
@@ -373,11 +451,6 @@ on_virtual_screen() {
         echo "The virtual screen is not started: no private folder could be made for it in ${TMPDIR:-/tmp} (is it full?)." >&2
         exit 1
     }
-    trap end_run EXIT
-    for sig in HUP INT TERM; do
-        # shellcheck disable=SC2064
-        trap "caught=$sig; pass_signal" "$sig"
-    done
     # A cookie for any display number (family "wild"), since Xvfb picks it.
     : >"$screen_dir/auth"
     printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 %s\n' \
@@ -399,7 +472,7 @@ on_virtual_screen() {
         3>"$screen_dir/ready" 2>"$screen_dir/log" &
     xvfb_pid=$!
     read -r display <"$screen_dir/ready" || true
-    [ -z "$caught" ] || exit "$(signal_code)"
+    stop_if_signalled
     if [ -z "$display" ]; then
         echo "The virtual screen did not start; Xvfb said:" >&2
         cat "$screen_dir/log" >&2
@@ -423,25 +496,17 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         on_virtual_screen
     fi
     case "$state" in
-        0) echo "The database is ready: the program starts normally and prints every paper." ;;
-        1) echo "The database answers, but is not ready to print every paper: $prog --check says what it lacks." ;;
-        3) echo "No database answered, so the program would read and write nothing: $prog --check says why."
-           exit 1 ;;
-        4) echo "Only a standby answered, which only reads: nothing can be saved until it is promoted or the primary" \
-               "is back ($prog --check says which server it reached)."
-           exit 1 ;;
-        *) echo "The start check ended with exit code $state, which this script does not know: run $prog --check."
-           exit 1 ;;
+        0 | 1 | 5) ;;
+        *) exit 1 ;;
     esac
     echo "No desktop display here, so the window is not started. Start it on a desktop of this machine ($prog), or" \
-        "from another machine over SSH with X forwarding (ssh -X root@$(hostname 2>/dev/null || echo this-machine), then $prog)."
+        "from another machine over SSH with X forwarding (ssh -X $me@$(hostname 2>/dev/null || echo this-machine), then $prog)."
     echo "To start it here on a virtual screen that nobody sees: $here/scripts/run.sh --virtual-screen"
     exit 0
 fi
 case "$state" in
-    3) echo "No database answered: the window opens to say why ($prog --check says it too)." ;;
-    4) echo "Only a standby answered: the window opens, but nothing can be saved until it is promoted or the primary" \
-           "is back." ;;
+    3) echo "The window opens to say why too." ;;
+    4) echo "The window opens, but nothing can be saved there until a writable server answers." ;;
 esac
 give_runtime_folder
 [ -z "$runtime_dir" ] || run_program ./corvalenta

@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,6 +35,55 @@
 #include <unistd.h>
 
 namespace {
+
+// The terminal as it was before a secret was asked with its echo off: a
+// signal that ends the program at that prompt (Ctrl-C, SIGTERM, SIGHUP)
+// puts it back first, so that what is typed next in that terminal shows.
+termios echoing{};
+volatile std::sig_atomic_t echoOff = 0;
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void echoBackAndEnd(int sig)
+{
+    if (echoOff)
+        tcsetattr(STDIN_FILENO, TCSANOW, &echoing);
+    [[maybe_unused]] const ssize_t n = ::write(STDOUT_FILENO, "\n", 1);  // the prompt's line ends
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);  // ends the program once this handler returns
+}
+
+// While it lives, a signal ends the program with the terminal's echo put
+// back. A signal that the program was started to ignore (SIGINT, in the
+// background of a script: run.sh passes SIGTERM on instead) stays ignored.
+class EchoBackOnSignal {
+public:
+    explicit EchoBackOnSignal(const termios& before)
+    {
+        echoing = before;
+        struct sigaction sa {};
+        sa.sa_handler = echoBackAndEnd;
+        sigemptyset(&sa.sa_mask);
+        for (const int sig : EndingSignals)
+            sigaddset(&sa.sa_mask, sig);
+        for (size_t i = 0; i < std::size(EndingSignals); ++i) {
+            sigaction(EndingSignals[i], nullptr, &before_[i]);
+            if (before_[i].sa_handler != SIG_IGN)
+                sigaction(EndingSignals[i], &sa, nullptr);
+        }
+        echoOff = 1;
+    }
+    ~EchoBackOnSignal()
+    {
+        echoOff = 0;
+        for (size_t i = 0; i < std::size(EndingSignals); ++i)
+            sigaction(EndingSignals[i], &before_[i], nullptr);
+    }
+    EchoBackOnSignal(const EchoBackOnSignal&) = delete;
+    EchoBackOnSignal& operator=(const EchoBackOnSignal&) = delete;
+
+private:
+    struct sigaction before_[std::size(EndingSignals)] {};
+};
 
 // One line from the terminal, or from standard input when it is fed by a
 // script; a secret one is read with the echo off. A null text when the
@@ -43,7 +94,9 @@ QString askOnTerminal(const QString& prompt, bool secret)
     // after it is shown, or thrown away by the switch.
     termios before{};
     const bool quiet = secret && isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &before) == 0;
+    std::optional<EchoBackOnSignal> echoBack;
     if (quiet) {
+        echoBack.emplace(before);
         termios noEcho = before;
         noEcho.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho);
@@ -54,6 +107,7 @@ QString askOnTerminal(const QString& prompt, bool secret)
     const bool got = bool(std::getline(std::cin, line));
     if (quiet) {
         tcsetattr(STDIN_FILENO, TCSANOW, &before);
+        echoBack.reset();
     }
     if (quiet || !isatty(STDIN_FILENO))
         std::fputs("\n", stdout);  // the answer's line end was not shown
@@ -210,10 +264,8 @@ int main(int argc, char** argv)
     db::D().configure();
     db::guard::registerGuard();
 
-    if (ui::forms().has(QStringLiteral("Form1"))) {
-        ui::forms().show(QStringLiteral("Form1"));
-        return app.exec();
-    }
+    if (ui::forms().has(QStringLiteral("Form1")))
+        return app.start(QStringLiteral("Form1"));
 
     // Until the main window is there, say whether the data source answers.
     try {

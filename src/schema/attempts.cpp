@@ -105,10 +105,10 @@ Guarded guard(db::Connection& open, Kind kind, const QString& name, const std::f
 {
     Guarded g;
     QString uncounted;
+    // Counting, and clearing the count, is bookkeeping: nobody is kept
+    // waiting for a standby that does not answer (db::Bookkeeping).
+    const db::Bookkeeping counting;
     try {
-        // Counting is bookkeeping: someone at a terminal whose standby does
-        // not answer is not kept waiting for it (db::OneStandbyWait).
-        db::Bookkeeping counting;
         db::SaveTransaction tx(open, {QStringLiteral("UserMasterD")});
         const QDateTime now = databaseNow(open);
         const Count c = counted(open, kind, name);
@@ -152,6 +152,7 @@ int failures(db::Connection& open, Kind kind, const QString& name)
 
 void clear(db::Connection& open, Kind kind, const QString& name)
 {
+    const db::Bookkeeping counting;
     try {
         open.execute(QStringLiteral("delete from UserMasterD where Code = ? and Name = ?"), {code(kind), name.left(NameWidth)});
     } catch (const db::DbError&) {

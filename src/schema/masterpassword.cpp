@@ -7,6 +7,7 @@
 #include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
+#include "common/pair/standby.h"
 #include "common/password.h"
 #include "common/session.h"
 #include "schema/attempts.h"
@@ -59,6 +60,7 @@ attempts::Guarded checkMasterPassword(db::Connection& open, const QString& typed
         // digest takes its place (in both columns that held it). A failure
         // to write it changes nothing of the answer.
         const QString digest = password::hash(typed);
+        const db::Bookkeeping rehash;
         try {
             open.execute(QStringLiteral("update SUPwdM set UserId = ? where Active = 'T' and UserId = ?"), {digest, matched});
             open.execute(QStringLiteral("update SUPwdM set pwd = ? where Active = 'T' and pwd = ?"), {digest, matched});

@@ -121,8 +121,14 @@ public:
         sa.sa_handler = stopAfterStep;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        for (size_t i = 0; i < Signals.size(); ++i)
-            sigaction(Signals[i], &sa, &before_[i]);
+        // A signal the program was started to ignore stays ignored: in the
+        // background of a script (run.sh's child) SIGINT is, and Ctrl-C
+        // reaches it once, as the SIGTERM that run.sh passes on.
+        for (size_t i = 0; i < Signals.size(); ++i) {
+            sigaction(Signals[i], nullptr, &before_[i]);
+            if (before_[i].sa_handler != SIG_IGN)
+                sigaction(Signals[i], &sa, nullptr);
+        }
     }
     ~StopAfterStep()
     {

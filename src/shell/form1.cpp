@@ -2,6 +2,7 @@
 
 #include "common/audience.h"
 #include "common/clock.h"
+#include "common/db/connecting.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
@@ -12,6 +13,7 @@
 #include "common/session.h"
 #include "common/settings.h"
 #include "common/ui/controls.h"
+#include "common/ui/ending.h"
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -37,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -506,6 +509,12 @@ void Form1::startupChecks()
 void Form1::onUnload()
 {
     Timer1->stop();
+    // Ended by a signal where the start found no database: the server that
+    // did not answer the start is not waited for again on the way out.
+    if (ui::endingOnSignal() && startState_ == StartState::NoConnection) {
+        ui::msgBox(QStringLiteral("Database Not Available : TERMINATING"));
+        return;
+    }
     db::Connection& r = db::D().R();
     try {
         r.open();
@@ -605,12 +614,22 @@ void Form1::refreshMessages()
     if (db::D().R().isOpen())
         return;
     LMessage->clear();
+    QElapsedTimer waited;
+    waited.start();
     try {
         for (const messaging::QuickMessage& m : messaging::quickMessages(user)) {
             auto* item = new QListWidgetItem(m.item(), LMessage);
             item->setData(Qt::UserRole, QVariant::fromValue(m));
         }
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        // Nobody clicked for the poll, so no box says its failure; one that
+        // was said on the terminal to be waited for is said there to have
+        // been given up, too.
+        if (waited.elapsed() >= std::chrono::milliseconds(db::WaitNoticeAfter).count())
+            ui::sayOnTerminal(QStringLiteral("The quick messages were not read, and are asked for again in %1 "
+                                             "seconds: %2")
+                                  .arg(Timer1->interval() / 1000)
+                                  .arg(e.description()));
     }
     const int n = LMessage->count();
     if (n >= 2)

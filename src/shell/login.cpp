@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/names.h"
+#include "common/pair/standby.h"
 #include "common/runtime.h"
 #include "common/password.h"
 #include "common/programname.h"
@@ -15,6 +16,9 @@ Attempt check(const QString& name, const QString& typedPassword)
 {
     Attempt a;
     a.name = name;
+    // What a login writes (its counts, a digest made anew) is no save: it
+    // waits for no standby (db::Bookkeeping).
+    const db::Bookkeeping stamps;
     try {
         db::OpenScope r(db::D().R());
         // Unknown names are counted too, so that the answer tells nobody
@@ -72,6 +76,7 @@ bool loggedIn(const Attempt& attempt)
 
 void recordLogin(const QString& name)
 {
+    const db::Bookkeeping stamp;
     db::OpenScope r(db::D().R());
     r->execute(QStringLiteral("update UserMaster set Code = ?, DateLogin = ?, Icode = 1 where Active = 'T' and Name = ?"),
                {rt::timeText(Clock::time()), Clock::today(), name});
@@ -79,6 +84,7 @@ void recordLogin(const QString& name)
 
 void recordLogout(const QString& name)
 {
+    const db::Bookkeeping stamp;
     db::OpenScope r(db::D().R());
     r->execute(QStringLiteral("update UserMaster set Datelogout = ?, Icode = 0 where Active = 'T' and Name = ?"),
                {Clock::today(), name});

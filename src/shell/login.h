@@ -46,8 +46,12 @@ Attempt check(const QString& name, const QString& password);
 bool loggedIn(const Attempt& attempt);
 
 // On every current row of the name: Code the time of day, DateLogin today, Icode 1.
+// A login's stamps, and its counts in check, are no save: on a primary
+// whose synchronous standby does not answer they are kept at once, and the
+// login waits for no standby (db::Bookkeeping).
 void recordLogin(const QString& name);
-// On every current row of the name: Datelogout today, Icode 0. Throws on failure.
+// On every current row of the name: Datelogout today, Icode 0, kept as a
+// login's stamp is. Throws on failure.
 void recordLogout(const QString& name);
 
 // The message shown for a refused or rightless attempt; empty when accepted.

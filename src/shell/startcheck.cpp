@@ -110,6 +110,12 @@ bool StartFindings::ready() const
            masterPassword && undefinedDocuments.isEmpty() && bedStatements > 0 && guardWeakness.isEmpty();
 }
 
+bool StartFindings::firstDayUnfinished() const
+{
+    return startsNormally() && !standby &&
+           (!hospitalName || su == Su::WithoutPassword || !undefinedDocuments.isEmpty() || bedStatements == 0);
+}
+
 QString emptyDatabaseAdvice()
 {
     return QStringLiteral("The database is empty: it holds none of the program's tables. Set it up in one step with "
@@ -459,7 +465,11 @@ QStringList checkLines(const StartFindings& f)
         out << QStringLiteral("Ready: the program starts normally and prints every paper.");
     else
         out << QStringLiteral("Not ready to print: the program starts, but lacks ") + lacking.join(QStringLiteral(", ")) +
-                   QLatin1Char('.');
+                   (f.firstDayUnfinished()
+                        ? QStringLiteral(". Its first day is not finished: %1 asks for and writes only what of it "
+                                         "is missing.")
+                              .arg(programCommand(QStringLiteral("--first-day")))
+                        : QStringLiteral("."));
     return out;
 }
 
@@ -474,6 +484,8 @@ int startCheck(const dialogue::Say& say)
         return StandbyOnlyExit;
     if (f.empty)
         return EmptyDatabaseExit;
+    if (f.firstDayUnfinished())
+        return FirstDayUnfinishedExit;
     return f.ready() ? 0 : 1;
 }
 

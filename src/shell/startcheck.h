@@ -96,6 +96,12 @@ struct StartFindings {
     // ... and every paper prints with the hospital's heading and its charges,
     // and saves reach a writable server.
     bool ready() const;
+    // The database holds the program's tables but lacks what `--first-day`
+    // writes after them (su's password, the hospital's details, the
+    // starter kit's papers and bed-charge statements): a first day stopped
+    // part-way, or a database set up by "Initialise Database". `--first-day`
+    // asks for and writes only that.
+    bool firstDayUnfinished() const;
 };
 
 // Opens the installation's data source on connection R and reads what the
@@ -117,11 +123,14 @@ QStringList checkLines(const StartFindings& f);
 // Runs the check and says its lines; 0 when ready, 2 when the database is
 // empty (none of the program's tables), 3 when no database answered (the
 // program reads and writes nothing), 4 when only a standby answered
-// (nothing can be saved), 1 when the database answers but lacks something.
+// (nothing can be saved), 5 when its first day is unfinished
+// (firstDayUnfinished), 1 when the database answers but lacks something
+// else.
 int startCheck(const dialogue::Say& say);
 inline constexpr int EmptyDatabaseExit = 2;
 inline constexpr int NoDatabaseExit = 3;
 inline constexpr int StandbyOnlyExit = 4;
+inline constexpr int FirstDayUnfinishedExit = 5;
 
 // What a command-line path says of an empty database: how to set it up.
 QString emptyDatabaseAdvice();

@@ -288,6 +288,38 @@ TEST_F(ProgramCommandLine, TheWindowWithoutADisplaySaysSo)
     }
 }
 
+// The check's exit codes, as the program's --help and run.sh's --help give
+// them: the same codes, each with what it means, and those the check
+// gives besides 0, 1 and 2 among them.
+TEST(HelpTexts, BothGiveEveryExitCodeOfTheCheck)
+{
+    const auto help = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        // As a person reads it: the lines' breaks are blanks.
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).simplified();
+    };
+    const QString program = help(QStringLiteral(PROGRAM), {QStringLiteral("--help")});
+    const QString script = help(QStringLiteral("bash"), {QStringLiteral(RUN_SCRIPT), QStringLiteral("--help")});
+    const struct {
+        int code;
+        const char* means;
+    } codes[] = {
+        {shell::NoDatabaseExit, "when no database answers"},
+        {shell::StandbyOnlyExit, "when only a standby does"},
+        {shell::FirstDayUnfinishedExit, "when the database's first day is not finished"},
+    };
+    for (const auto& c : codes) {
+        const QString said = QStringLiteral("%1 %2").arg(c.code).arg(QLatin1String(c.means));
+        EXPECT_TRUE(program.contains(said)) << said.toStdString() << "\n" << program.toStdString();
+        EXPECT_TRUE(script.contains(said)) << said.toStdString() << "\n" << script.toStdString();
+    }
+    EXPECT_TRUE(program.contains(QStringLiteral("2 when the command line is refused or --check finds an empty database")))
+        << program.toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("2 when the database is empty"))) << script.toStdString();
+}
+
 // A connection that fails names, besides the settings file, the odbc.ini in
 // which unixODBC keeps the data source: where its server, port and
 // password are to be put right; or, for a name unixODBC does not know,

@@ -189,7 +189,7 @@ TEST_P(FirstDay, AStopWhileWritingIsFinishedByTheNextRun)
         QString interruptAt;  // said while the step is written
         const char* stillToDo;
         QStringList lacking;  // what --check says is missing of the papers and su's rights
-        const char* verdict;
+        const char* verdict;  // ... and that the first day is not finished
         const char* lacks;  // what the second run says the database lacks
         QStringList answers, asked;
     };
@@ -227,10 +227,13 @@ TEST_P(FirstDay, AStopWhileWritingIsFinishedByTheNextRun)
                                      .arg(QString::fromLatin1(c.stillToDo), programCommand(QStringLiteral("--first-day"))));
 
         QStringList before;
-        EXPECT_EQ(shell::startCheck([&](const QString& line) { before << line; }), 1);
+        EXPECT_EQ(shell::startCheck([&](const QString& line) { before << line; }), shell::FirstDayUnfinishedExit);
         for (const QString& line : c.lacking)
             EXPECT_EQ(before.filter(line).size(), 1) << line.toStdString() << "\n" << before.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(before.last(), QString::fromLatin1(c.verdict));
+        EXPECT_EQ(before.last(), QString::fromLatin1(c.verdict) +
+                                     QStringLiteral(" Its first day is not finished: %1 asks for and writes only what of "
+                                                    "it is missing.")
+                                         .arg(programCommand(QStringLiteral("--first-day"))));
 
         Terminal again(c.answers);
         ASSERT_EQ(again.firstDay(), 0) << again.said.join(QLatin1Char('\n')).toStdString();
@@ -280,6 +283,13 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
         QString suLine = {};  // when given, what is said of su
         QString alsoSaid = {};  // when given, a line said too
     };
+    // The tables alone: what a first day writes after them is missing.
+    const QByteArray schemaOnly =
+        QStringLiteral("Not ready to print: the program starts, but lacks the hospital's details, a password for su, a "
+                       "master password, report definitions, bed-charge statements. Its first day is not finished: %1 "
+                       "asks for and writes only what of it is missing.")
+            .arg(programCommand(QStringLiteral("--first-day")))
+            .toUtf8();
     const Case cases[] = {
         {"an empty database", [] {}, shell::EmptyDatabaseExit, "Not ready: the start-up offers \"Initialise Database\"."},
         {"an older database",
@@ -292,9 +302,8 @@ TEST_P(StartCheck, SaysWhatTheWindowWouldShowAndWhatPrintingLacks)
          [] { tst::exec(QStringLiteral("update HospitalM set Security = '113' where Name = 'Zem Security Setup'")); }, 1,
          "Executable FILE IS OLD. Check with Administrator"},
         {"the schema only",
-         [] { tst::exec(QStringLiteral("update HospitalM set Security = '112' where Name = 'Zem Security Setup'")); }, 1,
-         "Not ready to print: the program starts, but lacks the hospital's details, a password for su, a master "
-         "password, report definitions, bed-charge statements."},
+         [] { tst::exec(QStringLiteral("update HospitalM set Security = '112' where Name = 'Zem Security Setup'")); },
+         shell::FirstDayUnfinishedExit, schemaOnly.constData()},
         {"everything a first day gives",
          [] {
              tst::exec(QStringLiteral("delete from UserMaster"));

@@ -68,7 +68,10 @@ TEST_F(WindowAndCheck, TheWindowsNoticeIsTheChecksVerdict)
          {shell::startwords::DatabaseOlder, OffersInitialisation}},
         {"a newer version", [&] { storeVersion(newer.toLatin1().constData()); }, StartState::DatabaseNewer, 1,
          {shell::startwords::ProgramOlder}},
-        {"the program's version", [&] { storeVersion(same.toLatin1().constData()); }, StartState::Normal, 1, {}},
+        // The tables alone, as "Initialise Database" leaves them: the
+        // window starts, and what a first day writes after them is missing.
+        {"the program's version", [&] { storeVersion(same.toLatin1().constData()); }, StartState::Normal,
+         shell::FirstDayUnfinishedExit, {}},
         {"no database reached",
          [] { db::D().configure(QStringLiteral("Driver=SQLite3;Database=/nonexistent-folder/none/x.db;")); },
          StartState::NoConnection, shell::NoDatabaseExit, {}},

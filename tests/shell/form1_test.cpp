@@ -7,6 +7,7 @@
 #include "common/db/dataenv.h"
 #include "common/session.h"
 #include "common/settings.h"
+#include "common/ui/application.h"
 #include "common/ui/controls.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -39,6 +41,8 @@
 #include <QTimer>
 
 #include <csignal>
+
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 
@@ -263,6 +267,43 @@ TEST_F(StartUp, ASignalEndsTheProgramWithItsWordsOnTheTerminalNotInABox)
         QCoreApplication::processEvents();
         db::D().R().disconnect();
     }
+}
+
+// A signal while a box of the start-up waits for an answer, before the
+// event loop runs (Ctrl-C, or kill of run.sh, while the window starts on a
+// screen nobody may see): the box closes unanswered, the start goes no
+// further, and the program ends once, its window closed as its user would
+// close it, with no second signal asked for.
+TEST_F(StartUp, ASignalWhileAStartUpBoxWaitsEndsTheProgram)
+{
+    // The start's first box: a settings file that others may read holds a password.
+    ASSERT_TRUE(InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QStringLiteral("Master#9")));
+    const QByteArray settings = QFile::encodeName(InstallSettings::filePath());
+    ASSERT_EQ(::chmod(settings.constData(), 0644), 0);
+    registerForms();
+    const tst::RealBoxes realBoxes;
+    QString boxSaid;
+    const tst::EndsOrIsEnded guard;
+    // The first loop to run is the box's own.
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            boxSaid = box->text();
+        std::raise(SIGTERM);
+    });
+    testing::internal::CaptureStderr();
+    const int code = static_cast<ui::Application*>(qApp)->start(QStringLiteral("Form1"));
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
+    ::chmod(settings.constData(), 0600);
+    InstallSettings::setValue(QStringLiteral("MasterReportPassword"), QString());
+    EXPECT_TRUE(boxSaid.contains(QStringLiteral("can be read by other users"))) << boxSaid.toStdString();
+    EXPECT_TRUE(guard.ended()) << "the window went on under the box the signal closed";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
+    // The window's own unload ran, its words on the terminal (the database is empty).
+    EXPECT_THAT(terminal, testing::HasSubstr("Cannot update usermaster : TERMINATING"));
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    QCoreApplication::processEvents();
 }
 
 class StartUpOnEitherEngine : public tst::SchemaDbTest {

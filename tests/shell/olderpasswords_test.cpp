@@ -221,7 +221,9 @@ TEST_P(OlderInstallation, GetsGoingAgainWithSuMendAndANewMasterPassword)
                                    .arg(programCommand(QStringLiteral("--master-password"))),
                            QStringLiteral("Not ready to print: the program starts, but lacks the hospital's details, a "
                                           "password that su can log in with, a master password, report definitions, "
-                                          "bed-charge statements.")}));
+                                          "bed-charge statements. Its first day is not finished: %1 asks for and "
+                                          "writes only what of it is missing.")
+                               .arg(programCommand(QStringLiteral("--first-day")))}));
     EXPECT_EQ(login::check(QStringLiteral("su"), QStringLiteral("Su#Old")).outcome, login::Outcome::NotADigest);
     EXPECT_FALSE(password::verify(storedPassword(QStringLiteral("su")), QStringLiteral("Su#Old")));
 

@@ -3,6 +3,8 @@
 // do, and it never calls the user's own files another's; a window started
 // where no session set XDG_RUNTIME_DIR gets a private one of run.sh's own,
 // gone when the program ends.
+#include "runscript_fixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,14 +18,7 @@
 
 namespace {
 
-void writeScript(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/usr/bin/env bash\n" + text);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+using tst::writeScript;
 
 void writeFile(const QString& path, const QByteArray& text, int mode)
 {
@@ -69,18 +64,19 @@ protected:
         int code = -1;
         QString out, err;
     };
-    // run.sh with `args`; with `readOnly`, HOME mounted read-only for it alone.
-    Run run(const QStringList& args, bool readOnly = false)
+    // run.sh with `args`; with `readOnly`, that folder (HOME, say) mounted
+    // read-only for it alone.
+    Run run(const QStringList& args, const QString& readOnly = {})
     {
         QProcess p;
         p.setProcessEnvironment(env_);
         const QString script = QDir(root_.path()).filePath(QStringLiteral("scripts/run.sh"));
-        if (readOnly) {
+        if (!readOnly.isEmpty()) {
             p.start(QStringLiteral("unshare"),
                     QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"),
                                 QStringLiteral("sh"), QStringLiteral("-c"),
                                 QStringLiteral("mount --bind \"$0\" \"$0\" && mount -o remount,bind,ro \"$0\" && exec \"$@\""),
-                                home_, QStringLiteral("bash"), script} +
+                                readOnly, QStringLiteral("bash"), script} +
                         args);
         } else {
             p.start(QStringLiteral("bash"), QStringList{script} + args);
@@ -143,7 +139,7 @@ TEST_F(RunScriptHome, OnAReadOnlyHomeItSaysInWordsWhatItNeedsAndWhatToDo)
             writeFile(database, {}, 0600);
             writeFile(sources, "[Corvalenta]\nDriver=SQLite3\nDatabase=" + QFile::encodeName(database) + "\n", 0600);
         }
-        const Run r = run({QStringLiteral("--check")}, true);
+        const Run r = run({QStringLiteral("--check")}, home_);
         EXPECT_EQ(r.code, c.code) << r.out.toStdString() << r.err.toStdString();
         for (const QString& s : c.said)
             EXPECT_TRUE(r.err.contains(s)) << s.toStdString() << "\n" << r.err.toStdString();
@@ -154,6 +150,28 @@ TEST_F(RunScriptHome, OnAReadOnlyHomeItSaysInWordsWhatItNeedsAndWhatToDo)
         EXPECT_FALSE(r.err.contains(QStringLiteral("mkdir: "))) << r.err.toStdString();
         EXPECT_EQ(QFileInfo::exists(settings), c.settingsMode != 0);
     }
+}
+
+// The data source's entry goes through a temporary file: where the folder
+// of temporary files takes none (full, or read-only), run.sh says so and
+// what to do there, and calls nothing a read-only HOME.
+TEST_F(RunScriptHome, ATemporaryFolderThatTakesNoFileIsNotCalledAReadOnlyHome)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a read-only folder is mounted as root";
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    const QString tmp = QDir(root_.path()).filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    env_.insert(QStringLiteral("TMPDIR"), tmp);
+    const Run r = run({QStringLiteral("--check")}, tmp);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("run.sh cannot make the data source's temporary file %1: Read-only file "
+                                              "system.")
+                                   .arg(tmp)))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("TMPDIR=FOLDER"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("HOME"))) << r.err.toStdString();
 }
 
 // Where no session set XDG_RUNTIME_DIR (su, a machine without logind), Qt

@@ -3,6 +3,7 @@
 // the data source is registered from a private temporary file. Then a new
 // machine's first day: the check, the database made ready, and a receipt
 // printed with the hospital's heading.
+#include "runscript_fixture.h"
 #include "support/testdb.h"
 
 #include "common/clock.h"
@@ -35,20 +36,10 @@
 
 namespace {
 
-int modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
-void writeScript(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/usr/bin/env bash\n" + text);
-    f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+using tst::FirstDayAnswers;
+using tst::modeOf;
+using tst::NewMachine;
+using tst::writeScript;
 
 // A copy of run.sh in `r` with the folders named, whose install and build
 // steps are done.
@@ -477,42 +468,82 @@ TEST(RunScript, WithoutTheProgramsWholeAnswerNothingIsRegisteredOrMadePrivate)
 }
 
 // What run.sh says is what the program's own check found, for each of the
-// check's exit codes, and run.sh's exit code follows: where no database
-// answered, or only a standby did, nothing is said to "answer".
-TEST(RunScript, SaysWhatTheChecksExitCodeFound)
+// check's exit codes, on every road: without a display (run.sh's exit code
+// follows: where no database answered, or only a standby did, nothing is
+// said to "answer"), on a desktop's display and on a virtual screen, each
+// before the window opens. What the check says while it waits (for a server
+// that does not answer) reaches the terminal as it waits, and what it found
+// follows run.sh's words: its verdict, or, where no database answered, all
+// it said.
+TEST(RunScript, SaysWhatTheCheckFoundOnEveryRoadBeforeAnyWindow)
 {
     const struct {
         int check;  // the exit code of corvalenta --check
         int code;   // run.sh's, without a display
         const char* said;
+        bool allLines;  // the check's every line follows, not only its verdict
     } cases[] = {
-        {0, 0, "The database is ready: the program starts normally and prints every paper."},
-        {1, 0, "The database answers, but is not ready to print every paper"},
-        {3, 1, "No database answered, so the program would read and write nothing: corvalenta --check says why."},
-        {4, 1, "Only a standby answered, which only reads: nothing can be saved"},
-        {7, 1, "The start check ended with exit code 7, which this script does not know"},
+        {0, 0, "The database is ready: the program starts normally and prints every paper.", false},
+        {1, 0, "The database answers, but is not ready to print every paper (corvalenta --check says all it finds):",
+         false},
+        {3, 1, "No database answered, so the program would read and write nothing. corvalenta --check says why:", true},
+        {4, 1, "Only a standby answered, which only reads: nothing can be saved", false},
+        {5, 0, "The database's first day is not finished: corvalenta --first-day finishes it", false},
+        {7, 1, "The start check ended with exit code 7, which this script does not know", true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.check);
-        QTemporaryDir root;
-        const QDir r(root.path());
-        makeRunTree(r, {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"});
-        writeScript(r.filePath(QStringLiteral("build/corvalenta")),
-                    QByteArray("case \"${1:-}\" in --check) exit ") + QByteArray::number(c.check) +
-                        " ;; --data-source) exit 0 ;; esac\necho 'The window opens.'\n");
-        writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "exit 1\n");
-        QProcess p;
-        QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
-        env.remove(QStringLiteral("DISPLAY"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-        EXPECT_EQ(p.exitCode(), c.code) << out.toStdString();
-        EXPECT_TRUE(out.contains(QString::fromLatin1(c.said))) << out.toStdString();
-        EXPECT_FALSE(out.contains(QStringLiteral("The window opens."))) << out.toStdString();
-        if (c.check >= 3) {
-            EXPECT_FALSE(out.contains(QStringLiteral("answers, but"))) << out.toStdString();
+    const bool xvfb = !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+    const QString waiting = QStringLiteral("Waiting for the database server db1 (port 5432): no connection yet after 3 "
+                                           "seconds. The program gives up after 15 seconds.");
+    for (const char* road : {"none", "display", "virtual"}) {
+        if (road == std::string_view("virtual") && !xvfb)
+            continue;
+        for (const auto& c : cases) {
+            // A virtual screen takes seconds to start: the roads are alike but for it.
+            if (road == std::string_view("virtual") && c.check != 1 && c.check != 3)
+                continue;
+            SCOPED_TRACE(std::string(road) + " " + std::to_string(c.check));
+            QTemporaryDir root;
+            const QDir r(root.path());
+            makeRunTree(r, {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"});
+            writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                        "case \"${1:-}\" in\n"
+                        "--check) echo \"" + waiting.toUtf8() + "\" >&2\n"
+                        "  echo 'The first line of the check.'\n"
+                        "  echo 'The check says its verdict.'\n"
+                        "  exit " + QByteArray::number(c.check) + " ;;\n"
+                        "--data-source) exit 0 ;;\n"
+                        "esac\necho 'The window opens.'\n");
+            writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "exit 1\n");
+            QProcess p;
+            QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
+            if (road != std::string_view("display"))
+                env.remove(QStringLiteral("DISPLAY"));
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            QStringList args{r.filePath(QStringLiteral("scripts/run.sh"))};
+            if (road == std::string_view("virtual"))
+                args << QStringLiteral("--virtual-screen");
+            p.start(QStringLiteral("bash"), args);
+            p.closeWriteChannel();
+            ASSERT_TRUE(p.waitForFinished(30000));
+            const QString out = QString::fromLocal8Bit(p.readAll());
+            const qsizetype said = out.indexOf(QString::fromLatin1(c.said));
+            EXPECT_GE(said, 0) << out.toStdString();
+            EXPECT_TRUE(out.contains(waiting)) << out.toStdString();
+            EXPECT_EQ(out.contains(QStringLiteral("  The first line of the check.")), c.allLines) << out.toStdString();
+            if (c.check != 0) {
+                EXPECT_TRUE(out.contains(QStringLiteral("  The check says its verdict."))) << out.toStdString();
+            }
+            const qsizetype window = out.indexOf(QStringLiteral("The window opens."));
+            if (road == std::string_view("none")) {
+                EXPECT_EQ(p.exitCode(), c.code) << out.toStdString();
+                EXPECT_EQ(window, -1) << out.toStdString();
+            } else {
+                EXPECT_GT(window, said) << out.toStdString();
+            }
+            if (c.check >= 3 && c.check <= 4) {
+                EXPECT_FALSE(out.contains(QStringLiteral("answers, but"))) << out.toStdString();
+            }
         }
     }
 }
@@ -739,15 +770,7 @@ TEST(RunScript, VirtualScreenEndsWholeOnASignal)
                 if (::kill(pid, 0) == 0)
                     ::kill(pid, SIGKILL);
         });
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QString line = QString::fromLocal8Bit(stat.readAll());
-            const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-            if (fields.size() > 1 && fields[1].toLongLong() == p.processId())
-                children.push_back(pid_t(pid.toInt()));
-        }
+        children = tst::childrenOf(p.processId());
         const pid_t program = pid_t(seen[2].toInt());
         ASSERT_EQ(children.size(), 2u);
         ASSERT_NE(std::find(children.begin(), children.end(), program), children.end());
@@ -812,103 +835,6 @@ TEST(ProgramOnPostgres, LeavesNoDriverLogInTmp)
     }
     EXPECT_EQ(logs, QStringList());
 }
-
-// A copy of the run command whose install and build steps are done, with
-// the program built beside the tests, on a machine whose user has no data
-// source, no settings file and no database yet. The window itself is not
-// opened: in its place the program's stand-in says that it would open.
-class NewMachine : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const QDir r(root_.path());
-        for (const char* d : {"scripts", "build", "home", "pathbin"})
-            ASSERT_TRUE(r.mkpath(QString::fromLatin1(d)));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(RUN_SCRIPT), r.filePath(QStringLiteral("scripts/run.sh"))));
-        writeScript(r.filePath(QStringLiteral("scripts/install-deps.sh")), "exit 0\n");
-        writeScript(r.filePath(QStringLiteral("scripts/build.sh")), "echo \"built: $*\"\n");
-        writeScript(r.filePath(QStringLiteral("build/corvalenta")),
-                    "case \"${1:-}\" in --check|--first-day|--su-password|--master-password|--data-source) exec \"" PROGRAM
-                    "\" \"$@\";; esac\necho \"The window opens.\"\n");
-        home_ = r.filePath(QStringLiteral("home"));
-        env_ = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"CORVALENTA_SETTINGS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "CORVALENTA_TEST_PG"})
-            env_.remove(QString::fromLatin1(name));
-        env_.insert(QStringLiteral("HOME"), home_);
-        env_.insert(QStringLiteral("ODBCINI"), home_ + QStringLiteral("/.odbc.ini"));
-        env_.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99"));
-        // The link that run.sh makes goes on this PATH, not the machine's.
-        env_.insert(QStringLiteral("CORVALENTA_BIN_DIR"), r.filePath(QStringLiteral("pathbin")));
-        env_.insert(QStringLiteral("PATH"),
-                    r.filePath(QStringLiteral("pathbin")) + QLatin1Char(':') + env_.value(QStringLiteral("PATH")));
-    }
-
-    struct Run {
-        int code = -1;
-        QString out;
-    };
-    Run run(const QString& program, const QStringList& args, const QByteArray& input = {})
-    {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        p.setWorkingDirectory(root_.path());
-        p.start(program, args);
-        p.write(input);
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000))
-            return {};
-        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
-    }
-    QString runScript() const { return QDir(root_.path()).filePath(QStringLiteral("scripts/run.sh")); }
-    Run check() { return run(QStringLiteral("bash"), {runScript(), QStringLiteral("--check")}); }
-
-    // run.sh in a terminal (a pseudo-terminal of `script`): each answer is
-    // typed once its question has been asked, as a person types it.
-    Run inTerminal(const std::vector<std::pair<QString, QString>>& conversation)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        p.setWorkingDirectory(root_.path());
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("script"), {QStringLiteral("-qec"), QStringLiteral("bash ") + runScript(),
-                                           QStringLiteral("/dev/null")});
-        QString out;
-        qsizetype from = 0;
-        for (const auto& [question, answer] : conversation) {
-            for (;;) {
-                const qsizetype at = out.indexOf(question, from);
-                if (at >= 0) {
-                    from = at + question.size();
-                    break;
-                }
-                if (!p.waitForReadyRead(60000))
-                    return {-1, out + QStringLiteral("\n[no question: ") + question + QLatin1Char(']')};
-                out += QString::fromLocal8Bit(p.readAll());
-            }
-            p.write((answer + QLatin1Char('\n')).toLocal8Bit());
-        }
-        p.waitForFinished(60000);
-        out += QString::fromLocal8Bit(p.readAll());
-        return {p.exitCode(), out};
-    }
-
-    QTemporaryDir root_;
-    QString home_;
-    QProcessEnvironment env_;
-};
-
-// The answers of a new hospital's first day, in the order they are asked.
-const std::vector<std::pair<QString, QString>> FirstDayAnswers = {
-    {"Password of su: ", "Su#pass1"},
-    {"Password of su again: ", "Su#pass1"},
-    {"[Y/n] ", ""},
-    {"Master password: ", "Master#9"},
-    {"Master password again: ", "Master#9"},
-    {"Hospital's name: ", "CITY GENERAL HOSPITAL"},
-    {"Address, first line: ", "12 Main Road"},
-    {"Address, second line: ", "Chennai 600040"},
-    {"E-mail: ", "care@citygeneral.example"},
-};
 
 TEST_F(NewMachine, CheckThenFirstDayThenAReceiptWithTheHospitalsHeading)
 {

@@ -5,6 +5,7 @@
 // no standby confirmed it, in the words a screen uses for such a save, but
 // for the administrator who runs it.
 // `--check` names the standby that does not answer.
+#include "form1_fixture.h"
 #include "support/pgcluster.h"
 #include "support/schemadb.h"
 
@@ -13,11 +14,21 @@
 #include "common/pair/standby.h"
 #include "guard/registration.h"
 #include "common/password.h"
+#include "common/session.h"
 #include "common/settings.h"
+#include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
 #include "shell/firstday.h"
+#include "shell/form1.h"
+#include "shell/formlist.h"
 #include "shell/masterpasswordchange.h"
 #include "shell/startcheck.h"
 #include "shell/supassword.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>
@@ -239,6 +250,41 @@ TEST_F(StandbyLost, AStartWaitsForNoStandby)
                              "stored on this server alone, unconfirmed.")
                   .arg(tst::StandbyPair::serverOf(pair_.primary))
                   .arg(Limit));
+}
+
+// A clerk's login and Exit in the window on a primary whose synchronous
+// standby is lost: what the login writes (the count of its password, its
+// stamp) and what the close writes (the logout's stamp) are no save, kept
+// on the primary at once: neither waits for the standby, where each of the
+// three writes would hold the window still for StandbyWaitLimit without a
+// word. The start has said once that no standby answers.
+TEST_F(StandbyLost, ALoginAndACloseWaitForNoStandby)
+{
+    Terminal first(Commands[2].answers);
+    ASSERT_EQ(Commands[2].run(first.ask(), first.say()), 0) << first.transcript();
+    loseStandby();
+    ui::script::begin();
+    registerForms();
+    auto* f = ui::forms().access<shell::Form1>(QStringLiteral("Form1"));
+    ASSERT_NE(f, nullptr);
+    f->show();
+    EXPECT_EQ(ui::script::shown().filter(QStringLiteral("none answers")).size(), 1) << ui::script::shown().join('\n').toStdString();
+    ui::script::clearShown();
+
+    const int before = db::standbyWaitsStopped();
+    tst::typeLogin(f, QStringLiteral("su"), QStringLiteral("Su#pass1"));
+    EXPECT_EQ(f->UserID->text(), QStringLiteral("su"));
+    EXPECT_EQ(tst::scalar(QStringLiteral("select Icode from UserMaster where Name = 'su'")).toInt(), 1);
+    EXPECT_EQ(db::standbyWaitsStopped(), before) << "the login waited for the standby";
+
+    QTest::mouseClick(f->MBExit, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui::forms().find(QStringLiteral("Form1")), nullptr);
+    EXPECT_EQ(tst::scalar(QStringLiteral("select Icode from UserMaster where Name = 'su'")).toInt(), 0);
+    EXPECT_EQ(db::standbyWaitsStopped(), before) << "the close waited for the standby";
+    EXPECT_EQ(ui::script::shown(), QStringList());
+    Session::logout();
+    ui::script::end();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // then answering it.
 #include "common/ui/form.h"
 #include "common/ui/msgbox.h"
+#include "common/ui/registry.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -39,6 +40,32 @@ public:
 
 private:
     bool wasScripted_;
+};
+
+// A program asked to end (by a signal, say) that does not end within 20
+// seconds has its boxes closed, its windows unloaded and its event loop
+// ended all the same (with 1), so that a failing test ends instead of
+// waiting for ever. Start it before the event loop runs.
+class EndsOrIsEnded {
+public:
+    EndsOrIsEnded()
+    {
+        timer_.setSingleShot(true);
+        timer_.callOnTimeout([this] {
+            ended_ = false;
+            for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i)
+                static_cast<QDialog*>(QApplication::activeModalWidget())->reject();
+            ui::forms().unloadAll();
+            QCoreApplication::exit(1);
+        });
+        timer_.start(20000);
+    }
+    // Whether it ended by itself.
+    bool ended() const { return ended_; }
+
+private:
+    QTimer timer_;
+    bool ended_ = true;
 };
 
 // Presses a button as a screen reader or an automation tool does, through

@@ -133,8 +133,9 @@ QString missingDatabaseFile(const QString& connectionString)
     return QStringLiteral("The database file %1, which the data source %2 names, is missing: %3. The program makes no "
                           "new database in its place: a missing file is a path written wrong, or a disk or folder "
                           "that is not mounted. Check the Database of the data source in %4, and that the disk "
-                          "holding it is there; then start the program again. (A new hospital's database is made by "
-                          "scripts/run.sh, or by corvalenta --first-day, which asks first.)")
+                          "holding it is there; then start the program again. (A new hospital's database file is made by "
+                          "corvalenta --first-day, which asks first, or by scripts/run.sh when it registers the data "
+                          "source Corvalenta, which it does only where unixODBC knows none of that name.)")
         .arg(file.absoluteFilePath(), dataSourceWords(dsn), where, whereRegistered(dsn));
 }
 
@@ -313,13 +314,29 @@ DbError refusedConnection(const DbError& e)
          "pg_hba.conf), and the program runs as another. Give the role a password login on the socket (a line "
          "above the file's own local lines, as the README's steps show), or name the server by its host "
          "(Servername = localhost)"},
+        // The server says the same of a role that does not exist, so that
+        // nobody learns the roles from it.
         {"password authentication failed",
-         "refused the role's password: the data source's Password is not the role's. Write the role's password "
-         "in the data source, or set the role's password to it"},
+         "refused the role's password: the data source's Password is not the role's, or its Username names no role "
+         "there (the server does not say which). Write the role's name and password in the data source, or set the "
+         "role's password to it"},
         {"no pg_hba.conf entry",
          "lets no connection of this role, database and address in (no line of its pg_hba.conf names them). Add "
          "a line for them to pg_hba.conf and reload the server"},
     };
+    // A database or a role the data source names that the server does not
+    // hold (where it lets the role in without a password).
+    static const QRegularExpression missing(QStringLiteral("FATAL:\\s+(database|role) \"([^\"]*)\" does not exist"));
+    if (const QRegularExpressionMatch m = missing.match(said); m.hasMatch())
+        return DbError(e.number(),
+                       QStringLiteral("The database server %1 holds no %2 %3, which the data source names (its %4): "
+                                      "make it as the README's steps do, or write the name of the program's one in "
+                                      "the data source; then start the program again.\n(%5)")
+                           .arg(libpqServer(said), m.captured(1), m.captured(2),
+                                m.captured(1) == QLatin1String("role") ? QStringLiteral("Username")
+                                                                       : QStringLiteral("Database"),
+                                said.trimmed()),
+                       e.sqlState());
     for (const auto& l : logins)
         if (said.contains(QLatin1String(l.says), Qt::CaseInsensitive))
             return DbError(e.number(),

@@ -406,18 +406,20 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     std::optional<interrupt::Deadline> deadline;
     if (seconds > 0)
         deadline.emplace(std::chrono::seconds(seconds));
-    if (atOnce)
-        attempt(false, [&] { return run(QStringLiteral("set synchronous_commit = local"), {}); });
     // A statement on the windows' thread holds every window still until the
     // server answers: it is waited for as a new connection is, said after
-    // WaitNoticeAfter and given up at ConnectionSeconds. Long work runs on
-    // a thread of its own (ui::Busy, with its Cancel), a limit of its own
-    // or none (WholeWork), and is not bounded here.
+    // WaitNoticeAfter and given up at ConnectionSeconds (with the setting
+    // that keeps it from waiting for a standby, which the server must answer
+    // first). Long work runs on a thread of its own (ui::Busy, with its
+    // Cancel), a limit of its own or none (WholeWork), and is not bounded
+    // here.
     std::optional<interrupt::Deadline> windowWait;
     if (!deadline && dialect_.engine == Engine::PostgreSQL && interrupt::onWindowThread() &&
         !interrupt::Deadline::active() && !WholeWork::active())
         windowWait.emplace(std::chrono::seconds(ConnectionSeconds), WaitNoticeAfter, sayStatementWait, reached_.name);
     try {
+        if (atOnce)
+            attempt(false, [&] { return run(QStringLiteral("set synchronous_commit = local"), {}); });
         Recordset out = attempt(mayRepeat, [&] {
             // A connection made afresh for the statement may have found only
             // a standby or a server that must not write: the write is refused

@@ -109,10 +109,16 @@ StandbyWait standbyWait(bool serverWaits, Commit what)
 {
     StandbyWait w;
     const bool whole = WholeWork::active();
-    w.save = what == Commit::Transaction && !whole && !Bookkeeping::active();
+    const bool bookkeeping = Bookkeeping::active();
+    w.save = what == Commit::Transaction && !whole && !bookkeeping;
     if (!serverWaits)
         return w;
-    w.atOnce = OneStandbyWait::commitsAtOnce(w.save);
+    // Bookkeeping (a login's stamps, the count of a failed password) is no
+    // save that anybody is told of: waiting for a standby that does not
+    // answer, it would hold a login still for StandbyWaitLimit at each of
+    // its writes without a word. It is kept on the primary at once and
+    // reaches the standby as the standby takes it.
+    w.atOnce = bookkeeping || OneStandbyWait::commitsAtOnce(w.save);
     // A statement under a time limit of its own (a stored text's) keeps
     // that limit; one that changes no rows (building an index) is no
     // user's work and runs to its end.

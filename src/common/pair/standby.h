@@ -24,10 +24,12 @@ QString unansweredStandby(const QString& server, const QString& names);
 // turn to (see db::toReader).
 QString ifStoppedAgain();
 
-// A change of rows that is no user's save although it runs in a
-// transaction of its own (the count of a failed password): while the scope
-// lives, this thread's commits are not saves of the user's (see
-// OneStandbyWait).
+// A change of rows that is no user's save: the count of a failed password,
+// a login's and a logout's stamps. While the scope lives, this thread's
+// commits are not saves of the user's, and where the server waits for a
+// synchronous standby they are kept on the primary at once, without
+// waiting for its confirmation (synchronous_commit local): a login or a
+// close is never held still by a standby that does not answer.
 class Bookkeeping {
 public:
     Bookkeeping();
@@ -79,8 +81,8 @@ QStringList takeSaveNotices();
 // The seconds a commit on PostgreSQL waits for its standby's confirmation
 // (the setting StandbyWaitLimit, default 10; 0 waits as long as it takes).
 // It holds only where the server waits for a synchronous standby, for a
-// save's commit and a change of rows outside a save (a login's stamp); at
-// a terminal, see OneStandbyWait.
+// save's commit and a change of rows outside a save that is no
+// Bookkeeping; at a terminal, see OneStandbyWait.
 int standbyWaitLimit();
 
 // Work that is no user's save and runs to its end, however long a standby
@@ -108,7 +110,7 @@ struct StandbyWait {
     // Bookkeeping), told of when no standby confirmed it in time.
     bool save = false;
     // Kept on the primary without waiting for the standby
-    // (synchronous_commit local; see OneStandbyWait).
+    // (synchronous_commit local): Bookkeeping, and see OneStandbyWait.
     bool atOnce = false;
     // How long it waits at most (StandbyWaitLimit); 0 waits as long as the
     // server does: WholeWork, a commit kept at once, a statement that

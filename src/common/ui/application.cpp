@@ -5,6 +5,7 @@
 #include "common/ui/ending.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/queuedinput.h"
+#include "common/ui/registry.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 
@@ -45,6 +46,7 @@ int quitPipe[2] = {-1, -1};
 
 void askToQuit(int)
 {
+    signalCame();
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(quitPipe[1], &c, 1);
 }
@@ -79,6 +81,19 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv)
     readGridsByText();
     quitOnSignals(this);
     db::interrupt::setWindowThread(&queuedinput::waitEnded);
+}
+
+int Application::start(const QString& form)
+{
+    forms().show(form);
+    // A signal that came while the window started (a box of the start-up
+    // open before the event loop ran, a wait for the server) ends the
+    // program as one that comes later does, once the loop runs: Qt's exit
+    // ends no loop that has not begun, and the box it closed let the start
+    // go on to show the window.
+    if (endingOnSignal())
+        QMetaObject::invokeMethod(this, &endOnSignal, Qt::QueuedConnection);
+    return exec();
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
 
 namespace ui {
 
@@ -14,6 +15,9 @@ namespace ui {
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
+    // Shows the form that the program starts with and runs the event loop
+    // until the program ends; its exit code.
+    int start(const QString& form);
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

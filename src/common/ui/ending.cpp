@@ -7,6 +7,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdio>
 
 namespace ui {
@@ -14,6 +15,9 @@ namespace ui {
 namespace {
 
 bool ending = false;
+// Set by the signal's handler, which may run on any thread at any moment.
+std::atomic<bool> came{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 // The interrupts of the work that runs now, innermost last.
 QList<db::Interrupt*> running;
@@ -22,10 +26,15 @@ QList<db::Interrupt*> running;
 
 bool endingOnSignal()
 {
-    return ending;
+    return ending || came.load();
 }
 
-void sayInsteadOfBox(const QString& text)
+void signalCame()
+{
+    came.store(true);
+}
+
+void sayOnTerminal(const QString& text)
 {
     std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
@@ -38,7 +47,12 @@ void endOnSignal()
         // A box shown after the loop has returned (a test's next case, say)
         // has someone to answer it again.
         QObject::connect(
-            qApp, &QCoreApplication::aboutToQuit, qApp, [] { ending = false; }, Qt::SingleShotConnection);
+            qApp, &QCoreApplication::aboutToQuit, qApp,
+            [] {
+                ending = false;
+                came.store(false);
+            },
+            Qt::SingleShotConnection);
     }
     // The work's own handler takes its failure (the cancelled error) and
     // says it; the program ends once it is back in the event loop

@@ -23,8 +23,15 @@ namespace ui {
 void endOnSignal();
 
 // Whether the program is ending on a signal: from the signal until the
-// application's event loop has returned.
+// application's event loop has returned. It holds from the moment the
+// signal comes (signalCame), before the event loop has run endOnSignal: a
+// signal that came while the program waited (for the server, say) keeps
+// whatever would have followed the wait (a box, the next step of a load)
+// from starting.
 bool endingOnSignal();
+
+// Called from the signal's handler, at once: it only notes the signal.
+void signalCame();
 
 // Work on a thread of its own (Busy) while it runs: a signal stops it at its
 // statement through `work`, and the program ends once the last such work
@@ -32,8 +39,9 @@ bool endingOnSignal();
 void workStarted(db::Interrupt* work);
 void workEnded(db::Interrupt* work);
 
-// Says `text` on standard error, line by line, for a box that is not shown
-// because the program is ending.
-void sayInsteadOfBox(const QString& text);
+// Says `text` on standard error, line by line: for a box that is not shown
+// because the program is ending, and for what a window did on its own (a
+// poll) whose failure nobody at the screen would otherwise learn of.
+void sayOnTerminal(const QString& text);
 
 }  // namespace ui

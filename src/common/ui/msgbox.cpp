@@ -45,7 +45,7 @@ Answer unanswered(Buttons buttons)
 Answer msgBox(const QString& text, Buttons buttons, const QString& title)
 {
     if (endingOnSignal()) {
-        sayInsteadOfBox(text);
+        sayOnTerminal(text);
         return unanswered(buttons);
     }
     if (scripting) {
@@ -105,7 +105,7 @@ namespace {
 QString textBox(const QString& prompt, const QString& title, const QString& defaultText, QLineEdit::EchoMode echo)
 {
     if (endingOnSignal()) {
-        sayInsteadOfBox(prompt + QStringLiteral(" (not asked: the program is ending)"));
+        sayOnTerminal(prompt + QStringLiteral(" (not asked: the program is ending)"));
         return {};
     }
     if (scripting) {

@@ -6,6 +6,7 @@
 #include "common/db/dberror.h"
 #include "common/pair/standby.h"
 #include "common/runtime.h"
+#include "common/ui/ending.h"
 #include "common/ui/msgbox.h"
 
 namespace ui {
@@ -23,6 +24,11 @@ void withR(const OnR& body)
 void runLoadSteps(std::initializer_list<Step> steps)
 {
     for (const Step& s : steps) {
+        // A program ending on a signal closes its windows: a load that the
+        // signal interrupted (a box of it open, a wait for the server) goes
+        // no further.
+        if (endingOnSignal())
+            return;
         try {
             s();
         } catch (const std::exception&) {

@@ -16,7 +16,8 @@ using Step = std::function<void()>;
 // Work on the forms' connection R, which is opened just for it.
 using OnR = std::function<void(db::Connection& r)>;
 
-// A load handler: every step runs; one that fails is skipped and the next runs.
+// A load handler: every step runs; one that fails is skipped and the next
+// runs. None runs once the program is ending on a signal (endingOnSignal).
 void runLoadSteps(std::initializer_list<Step> steps);
 
 // Any other handler: it stops at the first failure, which is reported in a

@@ -444,7 +444,16 @@ TEST(DataSourceText, ARefusedConnectionSaysWhichServerAndWhatToDo)
          "login on the socket"},
         {tcp + QStringLiteral("FATAL:  password authentication failed for user \"corvalenta\""),
          "The database server db1.hospital.lan (port 5432) refused the role's password: the data source's Password is "
-         "not the role's."},
+         "not the role's, or its Username names no role there (the server does not say which)."},
+        // Where the server lets the role in without a password, it names
+        // what it lacks.
+        {socket + QStringLiteral("FATAL:  database \"corvalenta\" does not exist"),
+         "The database server /run/postgresql (port 5432) holds no database corvalenta, which the data source names "
+         "(its Database): make it as the README's steps do, or write the name of the program's one in the data "
+         "source"},
+        {socket + QStringLiteral("FATAL:  role \"clerk\" does not exist"),
+         "The database server /run/postgresql (port 5432) holds no role clerk, which the data source names (its "
+         "Username)"},
         {tcp + QStringLiteral("FATAL:  no pg_hba.conf entry for host \"192.0.2.7\", user \"corvalenta\", database "
                               "\"corvalenta\", no encryption"),
          "The database server db1.hospital.lan (port 5432) lets no connection of this role, database and address in"},

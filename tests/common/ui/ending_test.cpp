@@ -74,19 +74,7 @@ TEST(EndOnSignal, ABoxWaitingForAnAnswerKeepsNeitherItsWindowNorTheProgram)
         f->ask = c.ask;
         f->show();
         bool boxOpened = false;
-        bool endedBySignal = true;
-        // Should the program not end, the boxes are closed all the same, so
-        // that a failing test ends instead of waiting for ever.
-        QTimer guard;
-        guard.setSingleShot(true);
-        guard.callOnTimeout([&] {
-            endedBySignal = false;
-            for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i)
-                static_cast<QDialog*>(QApplication::activeModalWidget())->reject();
-            ui::forms().unloadAll();
-            QCoreApplication::exit(1);
-        });
-        guard.start(20000);
+        const tst::EndsOrIsEnded guard;
         QTimer::singleShot(0, [&] {
             // Once the box waits in its own loop, the signal comes.
             QTimer::singleShot(0, [&] {
@@ -103,7 +91,7 @@ TEST(EndOnSignal, ABoxWaitingForAnAnswerKeepsNeitherItsWindowNorTheProgram)
         // case's box is to wait in a loop of its own.
         QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
         EXPECT_TRUE(boxOpened);
-        EXPECT_TRUE(endedBySignal) << "the program went on under its box";
+        EXPECT_TRUE(guard.ended()) << "the program went on under its box";
         EXPECT_EQ(code, 0);
         EXPECT_EQ(Asking::trail, (QStringList{QStringLiteral("unloaded"), QStringLiteral("answered ") + c.answer,
                                               QStringLiteral("handler ended")}));
