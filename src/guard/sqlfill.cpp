@@ -106,25 +106,6 @@ bool takesBoundValues(const QString& text, const std::vector<Piece>& pieces, Eng
     return true;
 }
 
-// The "?" markers that a driver knowing only quotes finds in a text.
-std::vector<qsizetype> markersByQuotesOnly(const QString& text)
-{
-    std::vector<qsizetype> out;
-    QChar quote;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            if (quote.isNull())
-                quote = c;
-            else if (quote == c)
-                quote = QChar();
-        } else if (c == QLatin1Char('?') && quote.isNull()) {
-            out.push_back(i);
-        }
-    }
-    return out;
-}
-
 class Filler {
 public:
     Filler(const QString& text, Engine engine, const PlaceholderAt& placeholderAt, const ValueAt& valueAt)
@@ -164,7 +145,7 @@ public:
         }
         if (out_.refused >= 0)
             return {{}, {}, out_.refused};
-        if (bind_ && dialect_.markersSoughtInComments() && markersByQuotesOnly(bound_) != markers_)
+        if (bind_ && dialect_.markersSoughtInComments() && driverSigns(bound_).markers != markers_)
             bind_ = false;
         // With nothing bound the text runs as written, its comments kept.
         out_.bound = bind_ && !values_.isEmpty() ? BoundSql{bound_, values_} : BoundSql{out_.written, {}};

@@ -315,6 +315,14 @@ int authorize(void*, int action, const char* arg1, const char* arg2, const char*
     case SQLITE_SELECT:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_PRAGMA:
+        // The register's search index (full-text tables) asks the data
+        // version through a PRAGMA of its own when a statement first opens
+        // it on a connection, as a change of RegM's names does through the
+        // program's triggers: it only reads a counter, and sets nothing.
+        if (!arg2 && strcasecmp(arg1 ? arg1 : "", "data_version") == 0)
+            return SQLITE_OK;
+        break;
     case SQLITE_READ:
         // An empty column is a read of the table's rows alone (count(*)):
         // it is refused only where the whole table is hidden.

@@ -27,10 +27,11 @@
 //     db::executeStoredChange, since SQLite tells its rules only the old
 //     name); it writes nothing into the search's index but through the
 //     program's own triggers (setProgramIndexes); no trigger, view,
-//     temporary object, drop, PRAGMA, ANALYZE, REINDEX (but the filling of
-//     the index it makes), virtual table, and no BEGIN, COMMIT, ROLLBACK,
-//     SAVEPOINT or RELEASE: it runs inside its caller's transaction, or as
-//     one statement of its own.
+//     temporary object, drop, PRAGMA (but the data version, which the
+//     search index reads when a statement first opens it on a connection),
+//     ANALYZE, REINDEX (but the filling of the index it makes), virtual
+//     table, and no BEGIN, COMMIT, ROLLBACK, SAVEPOINT or RELEASE: it runs
+//     inside its caller's transaction, or as one statement of its own.
 //   In either mode it names nothing outside the program's own database,
 //   "main": nothing of the connection's temporary schema is read, made,
 //   renamed or written (a table there would stand in front of the

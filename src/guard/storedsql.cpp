@@ -100,20 +100,21 @@ DbError refusedByRules(const QString& what, const QString& refusal, const QStrin
 }
 
 // The SQLite ODBC driver rewrites a text wherever it finds a "{" outside
-// what it takes for quoted text (it knows no comments and no quoted names):
-// an ODBC escape such as {d '2024-01-31'} or {fn ucase(x)} loses its
-// braces, its keyword and whatever stands before its first quote, so that
-// what SQLite read as one literal can run as statements of their own. The
-// driver cannot be told not to (it answers SQL_ATTR_NOSCAN with "not
-// supported"), and it changes nothing else of a text: so a stored text
-// holds no "{", and the driver runs exactly the text SQLite read.
+// what it takes for quoted text (sql::driverSigns): an ODBC escape such as
+// {d '2024-01-31'} or {fn ucase(x)} loses its braces, its keyword and
+// whatever stands before its first quote, so that what SQLite read as one
+// literal could run as statements of their own. The driver cannot be told
+// not to (it answers SQL_ATTR_NOSCAN with "not supported"), and it changes
+// nothing else of a text, nor anything inside its quotes: so a stored text
+// holds no "{" where code stands, and handed over as sql::forDriver writes
+// it, the driver runs exactly the text SQLite read.
 QString escapeRefusal(const QString& sql, StoredUse use)
 {
     if (!sql::rewrittenByDriver(sql, Engine::SQLite))
         return {};
-    return QStringLiteral("A stored %1 may not hold the character { (the SQLite ODBC driver takes it for the start of "
-                          "an escape such as {d ...} or {fn ...} and would run another text than the one checked; in "
-                          "a quoted text, write char(123) for it): %2")
+    return QStringLiteral("A stored %1 may not hold the character { outside a quoted text, a name or a comment (the "
+                          "SQLite ODBC driver takes it for the start of an escape such as {d ...} or {fn ...} and "
+                          "would run another text than the one checked): %2")
         .arg(use == StoredUse::Query ? QStringLiteral("query") : QStringLiteral("statement"), sql.trimmed());
 }
 
@@ -161,11 +162,14 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
                           .arg(whats));
     if (const QString refusal = escapeRefusal(sql, use); !refusal.isEmpty())
         throw DbError(errors::BadArgument, refusal);
+    // What SQLite reads and judges is what the driver runs: the text as the
+    // driver reads it alike (its markers where SQLite's are).
+    const QString text = sql::forDriver(sql, Engine::SQLite);
     sqliteguard::Reading reading;
     bool lookStopped = false;
     {
         sqliteguard::Scope look(mode, timeLimit(limit), c.sqliteConnection());
-        reading = sqliteguard::readText(c.sqliteConnection(), sql);
+        reading = sqliteguard::readText(c.sqliteConnection(), text);
         lookStopped = look.stopped();
     }
     // What cannot be read is not run: the verdict below would be no one's.
@@ -231,7 +235,7 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
             sqliteguard::Scope scope(mode, timeLimit(limit), c.sqliteConnection());
             odbc::ResultBound bound(StoredResultRows, StoredResultBytes);
             try {
-                rs = c.execute(sql, params);
+                rs = c.execute(text, params);
             } catch (const DbError& e) {
                 if (scope.stopped())
                     throw timedOut(sql, limit, what);

@@ -60,11 +60,12 @@ QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, lo
 // cursor's commands), in the words of the use ("Only a single
 // SELECT statement may be stored and run: ...", "A stored statement may
 // read, insert, update and delete rows and make and alter tables, nothing
-// else: ..."), and on SQLite a text that holds a "{" anywhere, which the
-// ODBC driver would rewrite as an escape before it runs ("A stored query
-// may not hold the character { ..."). Every stored path asks here first;
-// what holds whatever the text looks like is the engine's own reading
-// behind it, which refuses a second statement with the same words.
+// else: ..."), and on SQLite a text that holds a "{" where code stands,
+// which the ODBC driver would rewrite as an escape before it runs ("A
+// stored query may not hold the character { outside a quoted text ...").
+// Every stored path asks here first; what holds whatever the text looks
+// like is the engine's own reading behind it, which refuses a second
+// statement with the same words.
 QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use);
 
 // Runs an administrator's stored query as it is stored, with `params`
@@ -100,8 +101,9 @@ Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantL
 //   at its limit and leaves no lock behind. SQLite itself must first read
 //   exactly one statement in it (its ODBC driver runs every statement of a
 //   text that does not begin with a query), on exactly the text the driver
-//   runs: a text that holds a "{", which the driver rewrites, is refused,
-//   and so is one that SQLite cannot read, before any of it runs.
+//   runs (sql::forDriver): a text that holds a "{" where code stands, which
+//   the driver rewrites, is refused, and so is one that SQLite cannot read,
+//   before any of it runs.
 // A query whose result grows past StoredResultRows or StoredResultBytes,
 // or (on SQLite) makes SQLite's memory grow past its bound, is stopped with
 // storedSizeRefusal's words, and the memory it held goes back to the

@@ -9,6 +9,7 @@
 #include "common/password.h"
 #include "common/programname.h"
 #include "guard/pgguard.h"
+#include "inpatient/bedcharges.h"
 #include "reports/store/script.h"
 #include "schema/hospitaldetails_data.h"
 #include "schema/indexes.h"
@@ -200,6 +201,15 @@ struct Plan {
     bool empty() const { return still(0).isEmpty(); }
 };
 
+// What the kit's step says when its stored statements wait for the guard.
+QString kitWaits()
+{
+    return QStringLiteral("The starter kit's report definitions are loaded. Its voucher sections and bed-charge "
+                          "statements are stored statements, which run only under the guard of stored texts: \"%1\" "
+                          "loads them once the guard is there.")
+        .arg(programCommand(QStringLiteral("--first-day")));
+}
+
 // The voucher sections that the kit adds, when a database lacks one.
 bool lacksInPatientSections(db::Connection& r)
 {
@@ -228,15 +238,20 @@ QString bedCalculateScriptFor(const db::Connection& c)
     return {};
 }
 
-QString loadStarterKit(db::Connection& c, const QString& folder)
+QString loadStarterKit(db::Connection& c, const QString& folder, QString& waiting)
 {
     const QString bed = bedCalculateScriptFor(c);
     if (bed.isEmpty())
         return QStringLiteral("The starter kit holds bed-charge statements for SQLite and PostgreSQL only.");
     // The sections let a journal voucher in the mode "In Patient" take the
     // payments that the in-patient bills count; the setup seeds none of
-    // that type.
-    for (const QString& name : {QStringLiteral("all-reports.sql"), QStringLiteral("in-patient-sections.sql"), bed}) {
+    // that type. Their lines, and the bed-charge statements', run as stored
+    // statements, which the guard of stored texts must hold first.
+    QStringList files{QStringLiteral("all-reports.sql")};
+    waiting = db::guard::weakness(c);
+    if (waiting.isEmpty())
+        files << QStringLiteral("in-patient-sections.sql") << bed;
+    for (const QString& name : files) {
         const QString path = QDir(folder).filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -365,7 +380,8 @@ int writePlan(const Plan& plan, const StartFindings& found, const dialogue::Say&
 
     if (plan.kit) {
         db::OpenScope r(db::D().R());
-        const QString failed = loadStarterKit(*r, kitFolder);
+        QString waiting;
+        const QString failed = loadStarterKit(*r, kitFolder, waiting);
         if (!failed.isEmpty()) {
             say(failed);
             say(QStringLiteral("The database is set up without the starter kit: \"%1\" loads it again.")
@@ -373,9 +389,10 @@ int writePlan(const Plan& plan, const StartFindings& found, const dialogue::Say&
             saves.sayUnconfirmed(say, QStringLiteral("The new database"));
             return 1;
         }
-        say(QStringLiteral("The starter kit is loaded: every paper prints, and in-patient bills charge beds by the "
-                           "statements of %1.")
-                .arg(found.engine));
+        say(waiting.isEmpty() ? QStringLiteral("The starter kit is loaded: every paper prints, and in-patient bills "
+                                               "charge beds by the statements of %1.")
+                                    .arg(found.engine)
+                              : kitWaits());
     }
     // Nothing is left to stop once the last step is written.
     return 0;
@@ -396,11 +413,17 @@ int sayReady(const Plan& plan, const dialogue::Say& say, const TerminalSaves& sa
     saves.sayUnconfirmed(say, QStringLiteral("The new database"));
     db::OpenScope r(db::D().R());
     // On a PostgreSQL server the guard of stored texts takes a superuser:
-    // until it is there, no paper prints.
+    // until it is there, no paper prints, and the kit's stored statements
+    // wait.
     if (const QString weak = db::guard::weakness(*r); !weak.isEmpty()) {
         say(weak);
-        say(QStringLiteral("Then: start the program (%1) and log in as su with the password just chosen.")
-                .arg(programCommand()));
+        if (lacksInPatientSections(*r) || inpatient::RunBedCalculate::storedStatements(*r) == 0)
+            say(QStringLiteral("Then: run \"%1\" again, which loads the rest of the starter kit, start the program "
+                               "(%2) and log in as su with the password just chosen.")
+                    .arg(programCommand(QStringLiteral("--first-day")), programCommand()));
+        else
+            say(QStringLiteral("Then: start the program (%1) and log in as su with the password just chosen.")
+                    .arg(programCommand()));
         return 0;
     }
     say(QStringLiteral("Ready: start the program (%1) and log in as su with the password just chosen.")
@@ -467,8 +490,16 @@ int finishDatabase(const StartFindings& found, const dialogue::Ask& ask, const d
             return 0;
         }
         db::OpenScope r(db::D().R());
-        const QString failed = loadStarterKit(*r, kitFolder);
-        say(failed.isEmpty() ? QStringLiteral("The starter kit is loaded.") : failed + QLatin1Char(' ') + NothingChanged);
+        QString waiting;
+        const QString failed = loadStarterKit(*r, kitFolder, waiting);
+        if (!failed.isEmpty()) {
+            say(failed + QLatin1Char(' ') + NothingChanged);
+        } else if (!waiting.isEmpty()) {
+            say(kitWaits());
+            say(waiting);
+        } else {
+            say(QStringLiteral("The starter kit is loaded."));
+        }
         saves.sayUnconfirmed(say, QStringLiteral("The starter kit"));
         return failed.isEmpty() ? 0 : 1;
     }

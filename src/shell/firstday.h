@@ -27,8 +27,12 @@ QString bedCalculateScriptFor(const db::Connection& c);
 // "In Patient" that payments against an admission take (where the database
 // lacks them) and the bed-charge statements of the database's own engine,
 // each script in one transaction, on the open connection `c`. Empty when
-// loaded; otherwise what failed.
-QString loadStarterKit(db::Connection& c, const QString& folder);
+// loaded; otherwise what failed. The sections' and the bed-charge
+// statements' lines run as stored statements (reports::runScript): while
+// the guard of stored texts does not hold on the database (PostgreSQL
+// before a superuser has run its statements), those two scripts are left
+// for later and `waiting` says why (it is empty otherwise).
+QString loadStarterKit(db::Connection& c, const QString& folder, QString& waiting);
 
 // The questions and the work. Returns the exit code: 0 when the database
 // is ready (or, holding the schema already, was left as it was);

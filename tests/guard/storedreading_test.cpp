@@ -74,16 +74,20 @@ protected:
     static std::string lines(const QString& sql) { return rowsOf(sql).join(QLatin1Char('\n')).toStdString(); }
 };
 
-const char* const Escape = "may not hold the character { (the SQLite ODBC driver takes it for the start of an "
-                           "escape such as {d ...} or {fn ...} and would run another text than the one checked; "
-                           "in a quoted text, write char(123) for it): ";
+const char* const Escape = "may not hold the character { outside a quoted text, a name or a comment (the SQLite ODBC "
+                           "driver takes it for the start of an escape such as {d ...} or {fn ...} and would run another "
+                           "text than the one checked): ";
 
 // Each text, on each path that takes it: either refused, with nothing of it
 // run, or run as exactly the one statement SQLite read. The driver would
 // have run the texts with braces otherwise: the issue's three statements
 // (the next Update would have taken the planted LabServD1 as its own), a
 // variant whose first statements stayed done though its last one failed,
-// and literals that SQLite read whole but the driver cut.
+// and literals that SQLite read whole but the driver cut. The driver reads
+// quotes only: a comment or a name in brackets that holds a quote, a "?" or
+// a "{" reaches it as blanks or as the name in double quotes, so that a
+// "{" inside a literal stays there, and only one where code stands is
+// refused.
 TEST_F(StoredReading, TheDriverRunsExactlyTheTextSqliteRead)
 {
     const std::string objects = ownObjects();
@@ -92,15 +96,23 @@ TEST_F(StoredReading, TheDriverRunsExactlyTheTextSqliteRead)
         const char* sql;
         bool query;
         bool refused;
+        const char* work;  // the row of Work after it ran
+        const char* made;  // the table of its own it made
     } cases[] = {
-        {"create table H3 (x {d [ 'a'); alter table Mine3 rename to LabServD1; select ('b' ]})", false, true},
+        {"create table H3 (x {d [ 'a'); alter table Mine3 rename to LabServD1; select ('b' ]})", false, true, "a|1", ""},
+        // SQLite reads one statement, a table with a column of a strange
+        // type: the rest is a literal, and no rename runs.
         {"create table H11 (x /* ' */ '{fn' '}); alter table Mine3 rename to LabReportD; create table H12 (y ''')",
-         false, true},
-        {"update Work set Name = /* ' */ '{fn x}'", false, true},
-        {"select {d '2024-01-31'}", true, true},
-        {"select /* ' */ '{fn x}' as Name", true, true},
-        {"select N from Work where Name = '}' -- it's \"quoted\" [x] ; ?", true, false},
-        {"update Work set N = N where Name <> 'it''s [x] \"y\" }' /* ' ; */", false, false},
+         false, false, "a|1", "H11"},
+        {"update Work set Name = /* ' */ '{fn x}'", false, false, "{fn x}|1", ""},
+        {"select {d '2024-01-31'}", true, true, "a|1", ""},
+        {"select /* ' */ '{fn x}' as Name", true, false, "a|1", ""},
+        {"select N from Work where Name = '}' -- it's \"quoted\" [x] ; ?", true, false, "a|1", ""},
+        {"update Work set N = N where Name <> 'it''s [x] \"y\" }' /* ' ; */", false, false, "a|1", ""},
+        {"update Work set N = 2 where Name <> '?' and N = (select [it's?] from (select 1 as [it's?]))", false, false,
+         "a|2", ""},
+        {"select 1 as [it's], '{d ''2020-01-01''}' as Name -- {fn x}", true, false, "a|1", ""},
+        {"select `a?b` from (select N as [a?b] from Work)", true, false, "a|1", ""},
     };
     for (const auto& c : cases) {
         const QString sql = QString::fromLatin1(c.sql);
@@ -121,12 +133,31 @@ TEST_F(StoredReading, TheDriverRunsExactlyTheTextSqliteRead)
                 EXPECT_FALSE(db::sql::isSingleQuery(sql, db::Engine::SQLite));
             } else {
                 EXPECT_EQ(message.toStdString(), "");
-                EXPECT_EQ(ran, sql.toStdString());
+                EXPECT_EQ(ran, db::sql::forDriver(sql, db::Engine::SQLite).toStdString());
             }
+            EXPECT_EQ(lines(QStringLiteral("select trim(Name), N from Work")), c.work);
+            EXPECT_EQ(lines(QStringLiteral("select name from sqlite_master where name like 'H1%'")), c.made);
+            tst::exec(QStringLiteral("update Work set Name = 'a', N = 1"));
+            tst::exec(QStringLiteral("drop table if exists H11"));
             EXPECT_EQ(ownObjects(), objects);
-            EXPECT_EQ(lines(QStringLiteral("select trim(Name), N from Work")), "a|1");
         }
     }
+}
+
+// A literal that holds what the driver would take for an escape comes back
+// as it was written, whatever stands before it; where code stands, such an
+// escape is refused.
+TEST_F(StoredReading, ALiteralHoldingAnEscapeComesBackUnchanged)
+{
+    db::OpenScope r(db::D().R());
+    for (const char* sql : {"select '{d ''2020-01-01''}' as Name", "select /* it's */ '{d ''2020-01-01''}' as Name",
+                            "select 1 as [it's], '{d ''2020-01-01''}' as Name"}) {
+        SCOPED_TRACE(sql);
+        const db::Recordset rs = db::executeStoredSelect(*r, QString::fromLatin1(sql));
+        ASSERT_EQ(rs.fieldCount(), sql[7] == '1' ? 2 : 1);
+        EXPECT_EQ(rs.value(rs.fieldCount() - 1).toString(), QStringLiteral("{d '2020-01-01'}"));
+    }
+    EXPECT_THROW(db::executeStoredSelect(*r, QStringLiteral("select {d '2020-01-01'} as Name")), db::DbError);
 }
 
 // A text that SQLite cannot read as it is written is refused before any of

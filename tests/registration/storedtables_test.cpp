@@ -123,6 +123,52 @@ TEST_P(StoredTables, NoStoredStatementMovesARowsOwnNumber)
     }
 }
 
+// On SQLite the register's search index opens its tables on a connection
+// at the first statement that names RegM's searched columns, and asks the
+// data version then: a stored statement that changes a patient's name (or
+// none) runs as its first statement too, and still changes no patient's
+// number or row's own number.
+class StoredTablesOnSqlite : public tst::SchemaTest {
+protected:
+    void SetUp() override
+    {
+        tst::SchemaTest::SetUp();
+        regtest::workedExample();
+    }
+};
+
+TEST_F(StoredTablesOnSqlite, ANameChangesOnAFreshConnectionWhileTheNumbersStayPut)
+{
+    const struct {
+        const char* text;
+        const char* refusal;  // how the message begins; null: it runs
+    } cases[] = {
+        {"update RegM set Name = Name where 0", nullptr},
+        {"update RegM set Phone = trim(Phone), Add1 = Add1", nullptr},
+        {"delete from RegM where 0", nullptr},
+        {"update RegM set Icode = Icode where 0", "A stored statement may not change RegM.Icode"},
+        {"update RegM set Name = Name, rowid = rowid where 0", "A stored statement may not change the rowid of RegM"},
+    };
+    const QString numbers = QStringLiteral("select rowid, Icode from RegM order by rowid");
+    const QStringList before = tst::rowsOf(numbers);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        R().disconnect();  // the next statement opens a new connection
+        QString message;
+        try {
+            db::OpenScope r(R());
+            db::executeStoredChange(*r, QString::fromLatin1(c.text));
+        } catch (const db::DbError& e) {
+            message = e.description();
+        }
+        if (c.refusal)
+            EXPECT_TRUE(message.startsWith(QString::fromLatin1(c.refusal))) << message.toStdString();
+        else
+            EXPECT_EQ(message.toStdString(), "");
+        EXPECT_EQ(tst::rowsOf(numbers), before);
+    }
+}
+
 }  // namespace
 
 TEST_ON_BOTH_ENGINES(StoredTables);

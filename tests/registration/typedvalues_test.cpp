@@ -120,6 +120,10 @@ TEST_P(TypedValues, SelectWhatThePlainValueSelects)
         {"a part of a longer literal", Both, "Name like '%{T}'", "sha", 1, -2},
         {"a backslash is a plain character", Both, "Name = '{T}' or Name = 'zz'", "\\' or 1=1 --", 0, -2},
         {"a block comment in a literal", Both, "Name = '{T}' or ICode = 0", "*/ or 1=1 /*", 0, -2},
+        // SQLite's ODBC driver rewrites an escape where code stands, never
+        // inside a literal.
+        {"an escape in a longer literal", Both, "'x{T}' = 'x{d ''2020-01-01''}'", "{d '2020-01-01'}", 5, -2},
+        {"an escape in a whole literal", Both, "'{T}' = '{fn ucase(''a'')}' and ICode < 3", "{fn ucase('a')}", 2, -2},
         {"an escaped character is no placeholder", PostgreSQLOnly, "Name = E'\\{T}'", "' or 1=1 --", 0, -2},
         {"a backslash in an E string", PostgreSQLOnly, "Name = E'{T}'", "\\' or 1=1 --", 0, -2},
         {"the plain name in an E string", PostgreSQLOnly, "Name = E'{T}'", "Asha", 1, -2},

@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 
@@ -140,6 +141,34 @@ TEST_P(FirstDay, MakesAnEmptyDatabaseReadyToStartAndPrint)
     EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from ReportM where Active = 'T'")).toInt(),
               int(reports::printedDocuments().size()));
     EXPECT_EQ(shell::examineDatabase().bedStatements, 4);
+}
+
+// The kit's scripts load as "Load Report" loads any: a line of a kit file
+// changed to set su's password is refused, named by its file and line, the
+// script is undone whole, and su's password is the one typed.
+TEST_P(FirstDay, AKitScriptThatSetsAPasswordIsRefused)
+{
+    QTemporaryDir kit;
+    const QDir from(QStringLiteral(SITE_DATA_DIR));
+    for (const QString& name : from.entryList({QStringLiteral("*.sql")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(from.filePath(name), QDir(kit.path()).filePath(name)));
+    const QString sections = QDir(kit.path()).filePath(QStringLiteral("in-patient-sections.sql"));
+    QFile file(sections);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(QStringLiteral("update UserMaster set Password = '%1' where Name = 'su'\n")
+                   .arg(tst::digestOf(QStringLiteral("chosen")))
+                   .toUtf8());
+    file.close();
+
+    Terminal t(NewHospital);
+    EXPECT_EQ(shell::firstDayDialogue(t.ask(), t.say(), kit.path()), 1);
+    const QString refused = t.said.filter(sections + QStringLiteral(", line 11: ")).value(0);
+    EXPECT_FALSE(refused.isEmpty()) << t.said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("UserMaster")) || refused.contains(QStringLiteral("usermaster")))
+        << refused.toStdString();
+    EXPECT_EQ(tst::scalar(QStringLiteral("select count(*) from SectionM where Type = 'In Patient'")).toInt(), 0);
+    EXPECT_TRUE(password::verify(tst::scalar(QStringLiteral("select Password from UserMaster where Name = 'su'")).toString(),
+                                 QStringLiteral("Su#pass1")));
 }
 
 // Answered "n", su keeps the three rights every new database gives it and

@@ -203,7 +203,7 @@ TEST_F(ReadmeSteps, OneServerWithAPasswordOfDollarBackquoteAndQuotesIsReadyOverT
     const auto [code, said] = run(edited(port, password) + edited(role, QStringLiteral("first try")) +
                                       edited(role, password) + edited(source, password) +
                                       QStringLiteral("corvalenta --first-day\n") + edited(guard, password) +
-                                      QStringLiteral("corvalenta --check\n"),
+                                      QStringLiteral("corvalenta --first-day\ncorvalenta --check\n"),
                                   FirstDay);
     EXPECT_EQ(code, 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Ready"))) << said.toStdString();

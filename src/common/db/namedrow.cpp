@@ -85,24 +85,31 @@ Row Row::of(const Recordset& rs)
 
 namespace {
 
+void checkWidth(const ColumnDef& col, const QVariant& v)
+{
+    if (col.type != ColumnType::Char || !v.isValid())
+        return;
+    const int len = int(v.toString().size());
+    if (len > col.width)
+        throw DbError(errors::FieldTooLong,
+                      QStringLiteral("%1 can hold at most %2 characters (%3 given)").arg(col.name).arg(col.width).arg(len));
+}
+
 // The row's values in the table's order, once checked as checkRow says.
 QVariantList checkedValues(const TableDef& table, const Row& row)
 {
     QVariantList values = row.inColumnOrder(table);
-    for (size_t i = 0; i < table.columns.size(); ++i) {
-        const ColumnDef& col = table.columns[i];
-        const QVariant& v = values.at(qsizetype(i));
-        if (col.type != ColumnType::Char || !v.isValid())
-            continue;
-        const int len = int(v.toString().size());
-        if (len > col.width)
-            throw DbError(errors::FieldTooLong,
-                          QStringLiteral("%1 can hold at most %2 characters (%3 given)").arg(col.name).arg(col.width).arg(len));
-    }
+    for (size_t i = 0; i < table.columns.size(); ++i)
+        checkWidth(table.columns[i], values.at(qsizetype(i)));
     return values;
 }
 
 }  // namespace
+
+void checkValue(const TableDef& table, const QString& column, const QVariant& value)
+{
+    checkWidth(table.column(column), value);
+}
 
 void checkRow(const TableDef& table, const Row& row) { (void)checkedValues(table, row); }
 

@@ -48,6 +48,8 @@ private:
 // of the table set and no other, and no text longer than its column.
 // Throws DbError naming the column.
 void checkRow(const TableDef& table, const Row& row);
+// The same for one value of the table's column `column`.
+void checkValue(const TableDef& table, const QString& column, const QVariant& value);
 
 // Inserts one row, naming its columns.
 void insertRow(Connection& c, const TableDef& table, const Row& row);

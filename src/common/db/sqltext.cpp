@@ -681,9 +681,59 @@ Statement kindOf(const QString& text, Engine engine)
     return out;
 }
 
+DriverSigns driverSigns(const QString& text)
+{
+    DriverSigns out;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            if (quote.isNull())
+                quote = c;
+            else if (quote == c)
+                quote = QChar();  // a doubled quote opens again at once
+        } else if (quote.isNull() && c == QLatin1Char('?')) {
+            out.markers.push_back(i);
+        } else if (quote.isNull() && c == QLatin1Char('{')) {
+            out.escape = true;
+        }
+    }
+    return out;
+}
+
+QString forDriver(const QString& text, Engine engine)
+{
+    static const QString signs = QStringLiteral("'\"?{");
+    const auto holdsSign = [](QStringView s) {
+        return std::any_of(s.begin(), s.end(), [](QChar c) { return signs.contains(c); });
+    };
+    if (engine != Engine::SQLite || !holdsSign(text))
+        return text;
+    QString out;
+    out.reserve(text.size() + 2);
+    for (const Piece& p : read(text, engine)) {
+        const QStringView whole = QStringView(text).sliced(p.begin, p.end - p.begin);
+        const bool bracketed = p.kind == Piece::Name && p.closed && p.opener != QLatin1String("\"");
+        const QStringView content = QStringView(text).sliced(p.contentBegin(), p.contentEnd() - p.contentBegin());
+        if (p.kind == Piece::Comment && holdsSign(whole)) {
+            for (const QChar c : whole)
+                out += c == QLatin1Char('\n') ? c : QLatin1Char(' ');
+        } else if (bracketed && holdsSign(content)) {
+            // A doubled backquote inside backquotes stands for one.
+            QString name = content.toString();
+            if (p.opener == QLatin1String("`"))
+                name.replace(QStringLiteral("``"), QStringLiteral("`"));
+            out += QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        } else {
+            out += whole;
+        }
+    }
+    return out;
+}
+
 bool rewrittenByDriver(const QString& text, Engine engine)
 {
-    return engine == Engine::SQLite && text.contains(QLatin1Char('{'));
+    return engine == Engine::SQLite && text.contains(QLatin1Char('{')) && driverSigns(forDriver(text, engine)).escape;
 }
 
 bool isSingleQuery(const QString& text, Engine engine)

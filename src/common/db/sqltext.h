@@ -146,12 +146,29 @@ struct Statement {
 // What `text` is as `engine` reads it.
 Statement kindOf(const QString& text, Engine engine);
 
-// Whether the ODBC driver would rewrite `text` before the engine reads it:
-// the SQLite ODBC driver takes every "{" outside what it takes for quoted
-// text (it knows no comments and no quoted names) for the start of an
-// escape such as {d '2024-01-31'} or {fn ucase(x)}, and cannot be told not
-// to; so what SQLite read in such a text is not what runs. Never on
-// PostgreSQL.
+// What the SQLite ODBC driver finds in a text it is handed, reading it
+// knowing only quotes ('...' and "...", a doubled quote staying inside):
+// no comments, no names in brackets or backquotes. Outside quotes so read,
+// every "?" is a marker to it, and every "{" the start of an escape such as
+// {d '2024-01-31'} or {fn ucase(x)}, which it rewrites before SQLite reads
+// the text (it cannot be told not to); inside them it changes nothing.
+struct DriverSigns {
+    std::vector<qsizetype> markers;  // where its "?" markers stand
+    bool escape = false;             // a "{" stands outside its quotes
+};
+DriverSigns driverSigns(const QString& text);
+
+// The text to hand the ODBC driver so that it finds what `engine` reads:
+// on SQLite a comment, or a name in brackets or backquotes, that holds a
+// quote, a "?" or a "{" goes as blanks (line breaks kept), or as the same
+// name in double quotes, which both read alike. Anything else of the text
+// stays as it is; on PostgreSQL all of it.
+QString forDriver(const QString& text, Engine engine);
+
+// Whether the ODBC driver would rewrite `text` (as forDriver hands it over)
+// before the engine reads it: on SQLite a "{" that stands where code does,
+// outside every literal, quoted name and comment, so that what SQLite read
+// is not what runs. Never on PostgreSQL.
 bool rewrittenByDriver(const QString& text, Engine engine);
 
 // Whether an administrator's stored query is one query as `engine` reads

@@ -116,8 +116,8 @@ SaveOutcome writeVersion(db::Connection& c, const ReportDefinition& def, const V
     }
     const int icode = highestIcode(c);
     // Every earlier row of the name is superseded, whatever its state.
-    c.execute(QStringLiteral("update ReportD set Active = 'F' where ") + SameName, {def.FreportName});
-    c.execute(QStringLiteral("update ReportM set Active = 'F' where ") + SameName, {def.FreportName});
+    markRowsOfName(c, QStringLiteral("ReportD"), def.FreportName, QStringLiteral("F"));
+    markRowsOfName(c, QStringLiteral("ReportM"), def.FreportName, QStringLiteral("F"));
     for (const StoredRow& r : version.rows)
         db::insertRow(c, tableD,
                       {{QStringLiteral("Active"), QStringLiteral("S")},
@@ -134,8 +134,8 @@ SaveOutcome writeVersion(db::Connection& c, const ReportDefinition& def, const V
         .set(QStringLiteral("Code"), saveTimeText())
         .set(QStringLiteral("Icode"), icode);
     db::insertRow(c, tableM, m);
-    c.execute(QStringLiteral("update ReportD set Active = 'T' where Active = 'S'"));
-    c.execute(QStringLiteral("update ReportM set Active = 'T' where Active = 'S'"));
+    makeStagedCurrent(c, QStringLiteral("ReportD"));
+    makeStagedCurrent(c, QStringLiteral("ReportM"));
     if (written)
         *written = storedVersion(c, def.FreportName);
     tx.commit();
@@ -143,6 +143,18 @@ SaveOutcome writeVersion(db::Connection& c, const ReportDefinition& def, const V
 }
 
 }  // namespace
+
+void markRowsOfName(db::Connection& c, const QString& table, const QString& name, const QString& active)
+{
+    const db::TableDef& t = schema::table(table);
+    db::checkValue(t, QStringLiteral("Active"), active);
+    c.execute(QStringLiteral("update %1 set Active = ? where ").arg(t.name) + SameName, {active, name});
+}
+
+void makeStagedCurrent(db::Connection& c, const QString& table)
+{
+    c.execute(QStringLiteral("update %1 set Active = 'T' where Active = 'S'").arg(schema::table(table).name));
+}
 
 SaveOutcome writeDefinition(const ReportDefinition& def, const SaveExpectation& expected, StoredVersion* written)
 {

@@ -43,6 +43,14 @@ struct SaveExpectation {
     std::optional<StoredVersion> shown;
 };
 
+// The steps of a save that mark rows, in ReportM or ReportD (`table`),
+// inside the caller's transaction: every row of the name `name` takes the
+// mark `active`, whatever trailing blanks either side has (a save
+// supersedes the earlier rows with 'F'); the staged rows ('S') become
+// current ('T'). A mark longer than its column is refused (db::DbError).
+void markRowsOfName(db::Connection& c, const QString& table, const QString& name, const QString& active);
+void makeStagedCurrent(db::Connection& c, const QString& table);
+
 // Stores `def` as the new current version of its name: refuses an empty
 // section or name (Blank) and any value longer than its column, then in one
 // transaction checks `expected`, supersedes every row of the name, writes

@@ -4,7 +4,9 @@
 #include "common/db/dberror.h"
 #include "common/db/sqltext.h"
 #include "common/db/transaction.h"
+#include "guard/storedsql.h"
 #include "reports/store/outputfile.h"
+#include "reports/store/ownlines.h"
 #include "reports/store/storedrows.h"
 #include "schema/tables.h"
 
@@ -143,14 +145,22 @@ QString ScriptFailure::describe() const
 
 std::optional<ScriptFailure> runScript(db::Connection& c, const QByteArray& bytes, QString* lineBuffer)
 {
+    const db::Engine engine = c.dialect().engine;
     db::SaveTransaction tx(c, {QStringLiteral("ReportM"), QStringLiteral("ReportD")});
-    for (const ScriptStatement& s : splitScript(bytes, c.dialect().engine)) {
+    for (const ScriptStatement& s : splitScript(bytes, engine)) {
         if (lineBuffer)
             *lineBuffer = s.text;
-        if (s.text.trimmed().isEmpty())
+        // Comments and blanks alone run nothing.
+        if (db::sql::tokensOf(s.text, db::sql::read(s.text, engine)).empty())
             continue;
+        // Whoever may import is whoever may store report texts: a line runs
+        // under the rules of such a text, but for the definitions' own
+        // lines and the printing switches, which the program writes.
         try {
-            c.execute(s.text);
+            if (const std::optional<OwnLine> own = ownLine(s.text, engine))
+                writeOwnLine(c, *own);
+            else
+                db::executeStoredChange(c, s.text);
         } catch (const db::DbError& e) {
             return ScriptFailure{s.line, s.text, e.description()};
         }

@@ -70,7 +70,13 @@ struct ScriptFailure {
 
 // Runs the statements of a script in one transaction on the open
 // connection `c`, each passing through `lineBuffer` when one is given. A
-// failing statement undoes the whole script and is returned.
+// statement of comments and blanks alone runs nothing. The lines that
+// "Create Report" writes and the starter kit's printing switches are
+// written by the program (ownLine); every other runs as an
+// administrator's stored statement (db::executeStoredChange), whose rules
+// keep it from the users, their rights and passwords, the journal, the
+// hospital's rows and the report definitions. A failing or refused
+// statement undoes the whole script and is returned.
 std::optional<ScriptFailure> runScript(db::Connection& c, const QByteArray& bytes, QString* lineBuffer = nullptr);
 
 // Runs the script at `path` in one transaction on the report window's

@@ -254,7 +254,7 @@ TEST_P(Script, CommentsHoldingQuotesLeaveEachStatementToRunOnItsOwn)
     tst::exec(QStringLiteral("update ReportM set Active = 'T'"));
     ui::script::clearShown();
     EXPECT_FALSE(import("-- the patient's bill\n"
-                        "update ReportM set Active = 'F'\n"
+                        "update ReportM set Active = 'F' where Name = 'Kept'\n"
                         "insert into NoSuchTable values (1)\n"));
     EXPECT_TRUE(ui::script::last().startsWith(QStringLiteral("Detected Error 1008: line 3: ")))
         << ui::script::last().toStdString();
@@ -265,7 +265,7 @@ TEST_P(Script, FailingStatementUndoesTheWholeScript)
 {
     storetest::insertM(QStringLiteral("Kept"), QStringLiteral("S"));
     const QStringList before = storetest::everyRow();
-    const QByteArray script = "update ReportM set Active = 'F'\r\n"
+    const QByteArray script = "update ReportM set Active = 'F' where Name = 'Kept'\r\n"
                               "insert into ReportD (Active, Name) values ('T', 'A')\r\n"
                               "insert into NoSuchTable values (1)\r\n"
                               "insert into ReportD (Active, Name) values ('T', 'B')\r\n"

@@ -6,6 +6,7 @@
 
 #include "common/db/dataenv.h"
 #include "common/db/rows.h"
+#include "guard/pgguard.h"
 #include "reports/store/outputfile.h"
 #include "reports/store/reportdefinition.h"
 #include "schema/tables.h"
@@ -17,8 +18,14 @@ namespace storetest {
 inline void createReportTables()
 {
     db::OpenScope r(db::D().R());
-    for (const char* t : {"ReportM", "ReportD", "SUPwdM"})
-        r->execute(r->dialect().createTable(schema::table(QString::fromLatin1(t))));
+    QStringList tables;
+    for (const char* t : {"ReportM", "ReportD", "SUPwdM"}) {
+        tables << QString::fromLatin1(t);
+        r->execute(r->dialect().createTable(schema::table(tables.last())));
+    }
+    // A script's lines but the definitions' own run as stored statements,
+    // under the guard (made by the test cluster's superuser).
+    db::guard::prepare(*r, tables);
 }
 
 // One ReportD row written directly, as another installation might have.
