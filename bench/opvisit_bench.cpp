@@ -36,6 +36,7 @@
 #include "common/db/connecting.h"
 #include "common/db/connection.h"
 #include "common/db/dataenv.h"
+#include "common/pair/standby.h"
 #include "common/runtime.h"
 #include "common/ui/application.h"
 #include "common/ui/flexgrid.h"
@@ -85,6 +86,10 @@ void run(db::Connection& c, const QString& sql)
 
 void fill(const Target& t)
 {
+    // The register is made as the setup's Update makes its tables: whole
+    // work that runs to its end, not a click that a window waits for and
+    // gives up after 15 seconds (a million patients take longer).
+    const db::WholeWork whole;
     db::Connection c(QStringLiteral("R"));
     c.setDataSource(t.connection);
     c.open();

@@ -4,6 +4,7 @@
 #include "common/db/namedrow.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
+#include "common/db/wholeversion.h"
 #include "common/runtime.h"
 #include "registration/patient.h"
 #include "schema/tables.h"
@@ -66,13 +67,24 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
         // since elsewhere, retired, or whose rows name another patient now
         // (a report's statement line may change RICode), would otherwise
         // lose that save or move this text.
-        const StoredPrescription now = readPrescription(c, number);
-        if (!now.found || now.version != s.opened) {
-            const QString change = !now.found              ? QStringLiteral("it has no current text now")
-                                   : now.patient != s.patient ? QStringLiteral("it is patient %1's now").arg(now.patient)
-                                                              : QStringLiteral("its text was saved again");
-            throw PrescriptionRefused(db::changedElsewhereText(QStringLiteral("prescription %1").arg(number), {change},
-                                                               QStringLiteral("press Old Prescriptions and open it again")));
+        StoredPrescription now;
+        db::WholeVersion version;
+        version.what = QStringLiteral("prescription %1").arg(number);
+        version.reload = QStringLiteral("press Old Prescriptions and open it again");
+        version.opened = s.opened;
+        version.now = [&](db::Connection& conn) {
+            now = readPrescription(conn, number);
+            return now.version;
+        };
+        version.changes = [&](const QStringList&) {
+            return QStringList{!now.found              ? QStringLiteral("it has no current text now")
+                               : now.patient != s.patient ? QStringLiteral("it is patient %1's now").arg(now.patient)
+                                                          : QStringLiteral("its text was saved again")};
+        };
+        try {
+            db::requireWholeVersion(c, version);
+        } catch (const db::ChangedElsewhere& e) {
+            throw PrescriptionRefused(e.message());
         }
         if (now.patient != s.patient)
             throw PrescriptionRefused(QStringLiteral("The prescription in the editor is another patient's. Nothing "

@@ -49,12 +49,6 @@ void requireRatesAsShown(db::Connection& c, const Admission& a, const QString& b
                         {QStringLiteral("others"), QStringLiteral("the other charges")}};
     r.shown = ratesRow(a.shownRates);
     r.none = ratesRow(std::nullopt);
-    // A rate stored empty shows as 0.
-    r.shownAs = [](db::Row& row) {
-        for (const auto& [column, value] : row.values())
-            if (value.isNull())
-                row.set(column, 0.0);
-    };
     r.what = beds;
     r.reload = PickBedAgain;
     db::requireAsShown(c, r);

@@ -34,6 +34,9 @@ db::ListRules compositionRules()
     db::ListRules rules;
     rules.key = {QStringLiteral("priority")};
     rules.compared = Compared;
+    // A row is one test: its name with its unit, normal value and result.
+    // One desk's test under the other's unit would be a row nobody wrote.
+    rules.together = {Compared};
     rules.nameOf = [](const db::Row& r) {
         return QStringLiteral("the test in row %1").arg(db::cellText(r.value(QStringLiteral("priority"))));
     };
@@ -84,26 +87,34 @@ std::vector<CompositionRow> loadComposition(db::Connection& c, const QString& ch
     return rows;
 }
 
-void saveComposition(db::Connection& c, const QString& charge, const std::vector<CompositionRow>& loaded,
+void saveComposition(db::Connection& c, const QString& charge, const std::vector<CompositionRow>* loaded,
                      const std::vector<CompositionRow>& rows)
 {
     const db::TableDef& table = schema::table(QStringLiteral("LabGroupM"));
     const QDate today = Clock::today();
     const QString time = rt::timeText(Clock::time());
     const QString name = rt::trimBlanks(charge);
-    db::ShownSave save{.table = &table,
-                       .variant = db::Replace::MarkFInsert,
-                       .where = QStringLiteral("trim(Charge) = ?"),
-                       .whereParams = {name},
-                       .rules = compositionRules(),
-                       .what = QStringLiteral("the test list of %1").arg(name),
-                       .reload = QStringLiteral("choose the charge again in Charged as to load its list")};
-    for (std::size_t i = 0; i < loaded.size(); ++i)
-        save.shown << db::ShownRow{shownRow(int(i) + 1, loaded[i])};
+    db::ShownSave save;
+    save.table = &table;
+    save.variant = db::Replace::MarkFInsert;
+    save.where = QStringLiteral("trim(Charge) = ?");
+    save.whereParams = {name};
+    save.rules = compositionRules();
+    save.what = QStringLiteral("the test list of %1").arg(name);
+    save.reload = QStringLiteral("choose the charge again in Charged as to load its list");
+    save.rules.notLoaded = [&](const db::Row&) {
+        return QStringLiteral("The test list of %1 is stored: choose the charge in Charged as to load it first. "
+                              "Nothing was saved.")
+            .arg(name);
+    };
+    save.loaded = loaded != nullptr;
+    const std::size_t shown = loaded ? loaded->size() : 0;
+    for (std::size_t i = 0; i < shown; ++i)
+        save.shown << db::ShownRow{shownRow(int(i) + 1, (*loaded)[i])};
     // The blank rows the grid holds below the loaded list are where the
     // next test may go, not stored rows: one left blank gives way to a test
     // that another desk put there.
-    for (std::size_t i = loaded.size(); i < rows.size(); ++i)
+    for (std::size_t i = shown; i < rows.size(); ++i)
         save.shown << db::ShownRow{shownRow(int(i) + 1, {}), false};
     for (std::size_t i = 0; i < rows.size(); ++i)
         save.edited << db::EditedRow{shownRow(int(i) + 1, rows[i]), int(i)};

@@ -43,13 +43,15 @@ std::vector<CompositionRow> loadComposition(db::Connection& c, const QString& ch
 
 // Replaces the charge's current list, in one transaction on the open
 // connection: the old list stays current if anything fails. `loaded` is
-// the list as the screen loaded it (empty when it loaded none), `rows` the
-// grid's rows; row i is priority i + 1, each row told apart by its number.
-// The list written is the charge's list as it stands now with the values
-// this screen changed laid over it, blank rows included; a value that
-// another desk changed differently since the load refuses the save
-// (db::ChangedElsewhere, nothing written).
-void saveComposition(db::Connection& c, const QString& charge, const std::vector<CompositionRow>& loaded,
+// the list as the screen loaded it (null when it loaded none: a charge
+// typed, not chosen, whose stored list is then refused, db::NotLoaded),
+// `rows` the grid's rows; row i is priority i + 1, each row told apart by
+// its number. The list written is the charge's list as it stands now with
+// the values this screen changed laid over it, blank rows included; a test
+// that another desk changed since the load, in any of its values, refuses
+// the save where this desk changed it too (db::ChangedElsewhere, nothing
+// written).
+void saveComposition(db::Connection& c, const QString& charge, const std::vector<CompositionRow>* loaded,
                      const std::vector<CompositionRow>& rows);
 
 // The component tests of a charge that a report shows: the current rows

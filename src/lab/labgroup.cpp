@@ -228,7 +228,7 @@ bool LabGroup::save()
                         FDisplayTest->textMatrix(r, 3), FDisplayTest->textMatrix(r, 4)});
     // Rows of another charge than the one loaded were never shown for this one.
     const QString charge = FCharge->currentText();
-    const std::vector<CompositionRow> loaded = charge == loadedCharge_ ? loaded_ : std::vector<CompositionRow>{};
+    const std::vector<CompositionRow>* loaded = charge == loadedCharge_ ? &loaded_ : nullptr;
     const bool saved = ui::runOnR([&](db::Connection& r) { saveComposition(r, charge, loaded, rows); });
     if (saved) {
         BSave->setEnabled(false);

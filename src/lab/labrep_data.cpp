@@ -7,6 +7,7 @@
 #include "common/db/names.h"
 #include "common/db/rows.h"
 #include "common/db/transaction.h"
+#include "common/db/wholeversion.h"
 #include "common/runtime.h"
 #include "common/session.h"
 #include "registration/patient.h"
@@ -158,10 +159,19 @@ int saveReport(db::Connection& c, const ReportEntry& e)
     // Only the version the screen picked is corrected: one corrected
     // meanwhile on another desk has a current successor already, and a
     // second correction of it would leave the bill with two current reports.
-    if (corrected > 0 && !loadReport(c, corrected))
-        throw db::ChangedElsewhere(QStringLiteral("laboratory report %1").arg(corrected),
-                                   {QStringLiteral("it was corrected there and is no longer current")},
-                                   QStringLiteral("press Modify and pick the report again from the list"));
+    if (corrected > 0) {
+        db::WholeVersion version;
+        version.what = QStringLiteral("laboratory report %1").arg(corrected);
+        version.reload = QStringLiteral("press Modify and pick the report again from the list");
+        version.currentOnly = true;
+        version.now = [&](db::Connection& conn) {
+            return db::currentVersion(conn, results, QStringLiteral("ICode = ?"), {corrected}, QStringLiteral("Slno"));
+        };
+        version.changes = [](const QStringList&) {
+            return QStringList{QStringLiteral("it was corrected there and is no longer current")};
+        };
+        db::requireWholeVersion(c, version);
+    }
     // A header saved without result rows holds its number too.
     const int n = std::max(db::nextNumber(c, {header.name, QStringLiteral("ICode"), QStringLiteral("lab report")}),
                            db::nextNumber(c, {results.name, QStringLiteral("ICode"), QStringLiteral("lab report")}));

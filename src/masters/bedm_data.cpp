@@ -185,11 +185,6 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
         pair.rules.nameOf = [](const db::Row&) { return QStringLiteral("the ward"); };
         pair.rules.valueOf = [&](const db::Row&) { return ward; };
         pair.shown = {{QStringLiteral("NoofBeds"), shown->bedCount}};
-        // A count stored empty shows as 0.
-        pair.shownAs = [](db::Row& r) {
-            if (r.value(QStringLiteral("NoofBeds")).isNull())
-                r.set(QStringLiteral("NoofBeds"), 0);
-        };
         pair.what = save.what;
         pair.reload = save.reload;
         db::requireAsShown(conn, pair);
@@ -201,6 +196,26 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
     QHash<QString, Occupant> own, elsewhere;
     int next = 0;
     save.check = [&](db::Connection& conn, const QList<db::MergedRow>& merged, const QList<db::Row>&) {
+        // A pair holds no more beds than the ward master gives it, and no
+        // bed number twice: the admission offers each number as one bed.
+        const int count = int(rt::val(wardBedCount(conn, category, ward)));
+        if (merged.size() > count)
+            return QStringLiteral("The ward %1 of %2 has %3 beds, and this save would leave %4 in it: pick the ward "
+                                  "again. Nothing was saved.")
+                .arg(ward, category)
+                .arg(count)
+                .arg(merged.size());
+        QSet<QString> numbers;
+        for (const db::MergedRow& m : merged) {
+            const QString bed = db::cellText(m.row.value(QStringLiteral("bedNo")));
+            if (bed.isEmpty())
+                continue;
+            if (numbers.contains(bed))
+                return QStringLiteral("Bed %1 stands twice in the ward %2 of %3: give each bed its own number. "
+                                      "Nothing was saved.")
+                    .arg(bed, ward, category);
+            numbers.insert(bed);
+        }
         db::Recordset occ = conn.execute(
             QStringLiteral("select trim(bedNo), Ailgnment, Dept, trim(Company) from BedM where Active = 'T' "
                            "and Occupied = 'T' and trim(Ward) = ? order by ICode"),

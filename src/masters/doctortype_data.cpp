@@ -100,6 +100,10 @@ QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString
     // shows them (an amount without a value as 0, a stored one read back as typed).
     save.rules.key = {QStringLiteral("Company"), QStringLiteral("ward")};
     save.rules.compared = {QStringLiteral("RegAmt"), QStringLiteral("Amount"), QStringLiteral("share")};
+    // A visit's fee and the doctor's share of it are one value: one desk's
+    // fee with the other's share could pay the doctor more than the fee, a
+    // pair nobody typed (the pair one desk types is saved as typed).
+    save.rules.together = {{QStringLiteral("Amount"), QStringLiteral("share")}};
     save.rules.nameOf = [](const db::Row& r) {
         return db::cellText(r.value(QStringLiteral("Company"))) + QStringLiteral(" / ") + db::cellText(r.value(QStringLiteral("ward")));
     };
@@ -120,12 +124,6 @@ QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString
         return db::Row{{QStringLiteral("Company"), p.category}, {QStringLiteral("ward"), p.ward},
                        {QStringLiteral("RegAmt"), a[0]},        {QStringLiteral("Amount"), a[1]},
                        {QStringLiteral("share"), a[2]}};
-    };
-    save.shownAs = [](db::Row& r) {
-        for (const char* column : {"RegAmt", "Amount", "share"}) {
-            const QVariant v = r.value(QLatin1String(column));
-            r.set(QLatin1String(column), v.isNull() ? 0.0 : rt::typedNumber(rt::plainNumber(v.toDouble())).value_or(v.toDouble()));
-        }
     };
     QSet<PairKey> decided;
     QList<db::Row> edited;
@@ -158,8 +156,7 @@ QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString
             row.set(QStringLiteral("DateUp"), Clock::today());
         }
     };
-    db::saveAsShown(c, save);
-    return {};
+    return db::saveAsShown(c, save);
 }
 
 }  // namespace masters

@@ -64,8 +64,8 @@ db::ListRules itemRules()
 std::optional<Item> storedItem(db::Connection& c, const QString& name)
 {
     db::Recordset rs = c.execute(QStringLiteral("select BatchNo, SPrice, PPrice, Stock, Expiry, Units, Category, Issue "
-                                                "from ItemsM where Active = 'T' and Name = ?"),
-                                 {name});
+                                                "from ItemsM where Active = 'T' and trim(Name) = ?"),
+                                 {rt::trimBlanks(name)});
     if (rs.eof())
         return std::nullopt;
     auto number = [&](int field) { return rs.isNull(field) ? 0.0 : rs.number(field); };
@@ -111,7 +111,9 @@ QString readItem(const ItemEntry& typed, Item& out)
         // Unit prices keep the number typed: a tablet may cost 0.125.
         n.value = *v;
     }
-    out.name = typed.name;
+    // An item is known by its name without blanks around it, as PostgreSQL
+    // compares a padded name: "Dolo " is the item Dolo on either engine.
+    out.name = rt::trimBlanks(typed.name);
     out.batchNo = typed.batchNo;
     out.expiry = expiry;
     out.units = typed.units;
@@ -140,7 +142,7 @@ QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<
     db::ShownSave save;
     save.table = &table;
     save.variant = db::Replace::MarkPInsertTurnPToF;
-    save.where = QStringLiteral("Name = ?");
+    save.where = QStringLiteral("trim(Name) = ?");
     save.whereParams = {item.name};
     save.rules = itemRules();
     save.what = QStringLiteral("the item %1").arg(rt::trimBlanks(item.name));
@@ -149,11 +151,6 @@ QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<
     if (loaded)
         save.shown << db::ShownRow{rowOf(*loaded)};
     save.edited = {db::EditedRow{row, loaded ? 0 : -1}};
-    save.shownAs = [](db::Row& r) {
-        for (const char* column : {"SPrice", "PPrice", "Stock", "Issue"})
-            if (r.value(QLatin1String(column)).isNull())
-                r.set(QLatin1String(column), 0.0);
-    };
     save.complete = [&](db::Row& r, const db::MergedRow& m, int) {
         if (m.mine)
             stamped(r);

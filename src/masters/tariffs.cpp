@@ -287,11 +287,6 @@ void saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, con
     save.what = t == Tariff::Services ? QStringLiteral("the rates of the services") : QStringLiteral("the rates of the lab tests");
     save.reload = t == Tariff::Services ? QStringLiteral("press All Services to load them again")
                                         : QStringLiteral("press All Tests to load them again");
-    // A stored rate with no value shows as 0.
-    save.shownAs = [](db::Row& r) {
-        if (r.value(QStringLiteral("Rate")).isNull())
-            r.set(QStringLiteral("Rate"), 0.0);
-    };
 
     QSet<Key> seen;
     QStringList names;

@@ -62,22 +62,9 @@ QString shownText(const QString&, const QVariant& v)
     if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
         return rt::dateText(v.toDate());
     const QString text = db::cellText(v);
-    const QDate iso = QDate::fromString(text, Qt::ISODate);
+    // A date stored with a time of day shows as its date.
+    const QDate iso = QDate::fromString(text.size() > 10 && text[10] == QLatin1Char(' ') ? text.left(10) : text, Qt::ISODate);
     return iso.isValid() ? rt::dateText(iso) : text;
-}
-
-// A register row as the forms read it: a Null text as empty, a Null
-// mother's ID as 0 (dates stay Null: no date). Only the columns the row
-// holds: a save that reads again only what it compares has nothing to
-// compare in the others.
-void readAsShown(db::Row& row)
-{
-    for (const auto& [column, words] : RegisterFields) {
-        const QString c = QLatin1String(column);
-        if (!row.has(c) || !row.value(c).isNull() || c == QLatin1String("DOB") || c == QLatin1String("DOA"))
-            continue;
-        row.set(c, c == QLatin1String("MotherID") ? QVariant(0) : QVariant(QStringLiteral("")));
-    }
 }
 
 }  // namespace
@@ -240,7 +227,6 @@ db::ListRules registerRules(int number)
 }
 
 
-void registerRowAsShown(db::Row& row) { readAsShown(row); }
 
 void requirePatientAsShown(db::Connection& c, const PatientRow& shown, const QStringList& columns, const QString& reload)
 {
@@ -253,7 +239,6 @@ void requirePatientAsShown(db::Connection& c, const PatientRow& shown, const QSt
     r.shown = registerValues(shown, shown.dob, shown.doa, shown.motherId).set(QStringLiteral("Icode"), shown.icode);
     r.what = QStringLiteral("the registration of patient %1").arg(shown.icode);
     r.reload = reload;
-    r.shownAs = readAsShown;
     db::requireAsShown(c, r);
 }
 

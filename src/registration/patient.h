@@ -81,9 +81,6 @@ QList<std::pair<QString, QString>> registerFields();
 db::Row registerValues(const PatientParticulars& p, const QDate& dob, const QDate& doa, int motherId);
 // How a save tells a register row apart (by Icode) and names its values.
 db::ListRules registerRules(int number);
-// A register row as the forms read it: a Null text as empty, a Null
-// mother's ID as 0 (a date stays Null: none).
-void registerRowAsShown(db::Row& row);
 // Refuses, in the shared words (db::ChangedElsewhere, saying `reload`), a
 // save for a patient whose register row
 // is gone or no longer holds, in `columns` (RegM's names), what the form

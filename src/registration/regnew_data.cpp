@@ -142,7 +142,6 @@ int saveRegistration(db::Connection& c, const RegistrationValues& v)
         reg.shown << db::ShownRow{registerValues(*v.loadedRow, v.loadedRow->dob, v.loadedRow->doa, v.loadedRow->motherId)
                                       .set(QStringLiteral("Icode"), number)};
     reg.edited = {db::EditedRow{mine, registered ? 0 : -1}};
-    reg.shownAs = registerRowAsShown;
     reg.complete = [&](db::Row& row, const db::MergedRow&, int) {
         const QVariant stored = row.value(QStringLiteral("Status"));
         row.set(QStringLiteral("Active"), QStringLiteral("T"))

@@ -100,7 +100,10 @@ QString plainMasterPasswordNotice()
                           "nothing: whoever could read or write the table could read or choose it.");
 }
 
-void storeMasterPassword(db::Connection& open, const QString& newPassword)
+namespace {
+
+// The new current row, over the current one, inside the caller's transaction.
+void writeMasterPassword(db::Connection& open, const QString& newPassword)
 {
     const QString digest = password::hash(newPassword);
     const db::Row row{{QStringLiteral("Active"), QStringLiteral("T")},
@@ -114,9 +117,33 @@ void storeMasterPassword(db::Connection& open, const QString& newPassword)
     rep.table = &table(QStringLiteral("SUPwdM"));
     rep.variant = db::Replace::MarkFInsert;
     rep.rows = {row};
-    db::SaveTransaction tx(open, {QStringLiteral("SUPwdM")});
     db::replaceRows(open, rep);
+}
+
+}  // namespace
+
+void storeMasterPassword(db::Connection& open, const QString& newPassword)
+{
+    db::SaveTransaction tx(open, {QStringLiteral("SUPwdM")});
+    writeMasterPassword(open, newPassword);
     tx.commit();
+}
+
+bool replaceMasterPassword(db::Connection& open, const QString& current, const QString& newPassword)
+{
+    db::SaveTransaction tx(open, {QStringLiteral("SUPwdM")});
+    // Read again under the lock: a password set now must be the one the
+    // change was proved against (a first one set meanwhile is not).
+    if (hasMasterPassword(open)) {
+        bool opens = false;
+        for (const QString& stored : storedValues(open))
+            opens = opens || (!current.isEmpty() && password::verify(stored, current));
+        if (!opens)
+            return false;
+    }
+    writeMasterPassword(open, newPassword);
+    tx.commit();
+    return true;
 }
 
 }  // namespace schema

@@ -49,4 +49,12 @@ QString plainMasterPasswordNotice();
 // current row holds the digest of the new password, in one transaction.
 void storeMasterPassword(db::Connection& open, const QString& newPassword);
 
+// The same as a change proved it: where a master password is set now, only
+// while `current` (the one the change was proved against; empty for a first
+// one) still opens it. The check and the store run in one transaction under the
+// table's lock, so that of two administrators changing it at once the
+// second learns of the first instead of overwriting it unseen. False:
+// another workstation changed it since the proof, nothing stored.
+bool replaceMasterPassword(db::Connection& open, const QString& current, const QString& newPassword);
+
 }  // namespace schema

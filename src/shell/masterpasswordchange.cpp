@@ -24,13 +24,19 @@ QString dbRefusal(const db::DbError& e)
     return QStringLiteral("ERROR No.: %1 %2").arg(e.number(), e.description()) + NothingChanged;
 }
 
-QString storeNewMasterPassword(const QString& newPassword)
+// Stores the new password over the one the change was proved against
+// (`current`, empty where none was set), or says that another workstation
+// changed it meanwhile.
+QString storeNewMasterPassword(const QString& current, const QString& newPassword)
 {
     if (newPassword.isEmpty())
         return QStringLiteral("The new master password is empty.") + NothingChanged;
     try {
         db::OpenScope r(db::D().R());
-        schema::storeMasterPassword(*r, newPassword);
+        if (!schema::replaceMasterPassword(*r, current, newPassword))
+            return QStringLiteral("Another workstation changed the master password since the current one was "
+                                  "checked here.") +
+                   NothingChanged + QStringLiteral(" Type the master password now in force to change it.");
     } catch (const db::DbError& e) {
         return dbRefusal(e);
     }
@@ -81,7 +87,7 @@ QString changeMasterPassword(const MasterPasswordChange& change)
         return QStringLiteral("The new master password is empty.") + NothingChanged;
     if (const QString refused = proveMasterPasswordChange(change); !refused.isEmpty())
         return refused;
-    return storeNewMasterPassword(change.newPassword);
+    return storeNewMasterPassword(change.current, change.newPassword);
 }
 
 int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
@@ -125,7 +131,7 @@ int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
         say(InputEnded + NothingChanged);
         return 1;
     }
-    const QString refused = storeNewMasterPassword(*chosen);
+    const QString refused = storeNewMasterPassword(change.current, *chosen);
     if (!refused.isEmpty()) {
         say(refused);
         return 1;

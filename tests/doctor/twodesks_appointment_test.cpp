@@ -154,6 +154,13 @@ TEST_P(TwoAppointmentDesks, ASaveKeepsTheOtherDesksBookingsAndChangesOnlyItsOwn)
          false, {},
          {"John|10002|09:30:00|Cough|10/12/2026|desk", "Mary|10001|09:00:00|Fever|12/12/2026|desk",
           "Asha|10003|09:15:30|Fever|14/12/2026|desk", "Ravi|10004|09:15:30|Fever|14/12/2026|desk"}},
+        // One booking per patient and slot: the booking another desk made
+        // of the same patient in the same slot is this desk's, made once.
+        {"the same patient booked in the same slot meanwhile: one booking",
+         [&](QList<QStringList>& rows) { rows << patientRow(10003, QStringLiteral("Asha"), QStringLiteral("09:15:30"), today); },
+         false, {},
+         {"John|10002|09:30:00|Cough|10/12/2026|desk", "Mary|10001|09:00:00|Fever|12/12/2026|desk",
+          "Asha|10003|09:15:30|Fever|14/12/2026|desk"}},
         {"the same booking changed otherwise meanwhile",
          [](QList<QStringList>& rows) { rows[1][AilmentCol] = QStringLiteral("Asthma"); },  // John
          true,
@@ -256,6 +263,27 @@ TEST_P(TwoAppointmentDesks, TwoBookingsOfOneSlotAreToldApartByTheirPatients)
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
     EXPECT_EQ(rowsOf(QStringLiteral("select PName from AppointM where Active = 'T' and trim(PName) <> ''")),
               QStringList{"Mini"});
+}
+
+// Three bookings alike in everything, each desk changing another: both
+// changes stand, since an untouched one stood for each.
+TEST_P(TwoAppointmentDesks, OfThreeBookingsAlikeEachDeskChangesItsOwn)
+{
+    for (int slno = 1; slno <= 3; ++slno)
+        booking(slno, 10001, QStringLiteral("Mary"), QStringLiteral("10:00:00"), QStringLiteral("Fever"),
+                QDate(2026, 12, 14));
+    auto* f = openRao();
+    ASSERT_EQ(f->FDocGrid->textMatrix(3, NameCol), QStringLiteral("Mary"));
+    {
+        tst::OpenDesk b(connectionString());
+        otherDeskSaves(*b, [](QList<QStringList>& rows) { rows[0][AilmentCol] = QStringLiteral("Cough"); });
+    }
+    typeInto(f, 2, AilmentCol, QStringLiteral(" review"));
+    f->BSave->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select PName, PAilment from AppointM where Active = 'T' and trim(PName) <> '' "
+                                    "order by PAilment")),
+              (QStringList{"Mary|Cough", "Mary|Fever", "Mary|Fever review"}));
 }
 
 TEST_ON_BOTH_ENGINES(TwoAppointmentDesks);

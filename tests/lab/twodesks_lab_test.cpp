@@ -198,15 +198,16 @@ protected:
         return f;
     }
 
-    // Clicks grid row r, types the test's name and normal value and presses OK.
-    static void editRow(lab::LabGroup* f, int r, const QString& name, const QString& normal)
+    // Clicks grid row r, types the test's name, normal value and result and presses OK.
+    static void editRow(lab::LabGroup* f, int r, const QString& name, const QString& normal,
+                        const QString& result = QStringLiteral("normal"))
     {
         clickCell(f->FDisplayTest, r, 1);
         f->FType->setCurrentIndex(f->FType->findText(QStringLiteral("Test")));
         f->FLabType->setCurrentIndex(f->FLabType->findText(QStringLiteral("1.Haematology")));
         labtest::type(f->FName, name);
         labtest::type(f->FNormalValue, normal);
-        labtest::type(f->FNormalResult, QStringLiteral("normal"));
+        labtest::type(f->FNormalResult, result);
         f->BOK->click();
     }
 
@@ -228,7 +229,7 @@ void otherDeskSaves(db::Connection& c, int row, const QString& name, const QStri
     rows[row - 1] = {QStringLiteral("Test"), name, QStringLiteral("1.Haematology"), normal, QStringLiteral("normal")};
     if (size_t(row) == rows.size())
         rows.push_back({});
-    lab::saveComposition(c, QStringLiteral("CBC"), loaded, rows);
+    lab::saveComposition(c, QStringLiteral("CBC"), &loaded, rows);
 }
 
 TEST_P(TwoCompositionDesks, ASaveChangesOnlyTheRowsThisDeskChanged)
@@ -307,6 +308,48 @@ TEST_P(TwoCompositionDesks, ASecondSaveFromTheSameScreenKeepsTheOtherDesksRows)
     f->BSave->click();
     EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
     EXPECT_EQ(stored(), (QStringList{"1|Hb|12-16", "2|Total WBC|4-11", "3|ESR|0-20", "4||"}));
+}
+
+// A test is one value with its department, normal value and result: one
+// desk's test under the other desk's result would be a row nobody wrote.
+TEST_P(TwoCompositionDesks, ATestMovesWithItsValues)
+{
+    composition(QStringLiteral("CBC"), {{QStringLiteral("Haemoglobin"), QStringLiteral("12-16")},
+                                        {QStringLiteral("ESR"), QStringLiteral("0-20")}});
+    auto* f = openCbc();
+    {
+        tst::OpenDesk b(connectionString());
+        otherDeskSaves(*b, 2, QStringLiteral("Platelets"), QStringLiteral("150-400"));
+    }
+    editRow(f, 2, QStringLiteral("ESR"), QStringLiteral("0-20"), QStringLiteral("mm/hr"));
+    f->BSave->click();
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{QStringLiteral(
+                  "Another workstation changed the test list of CBC since this screen was loaded (the test in row 2: "
+                  "\"Test / ESR / 1.Haematology / 0-20 / normal\" on this screen, \"Test / Platelets / 1.Haematology / "
+                  "150-400 / normal\" now). Nothing was saved: choose the charge again in Charged as to load its list.")});
+    EXPECT_EQ(rowsOf(QStringLiteral("select priority, Test, NormalValue, NormalResult from LabGroupM where Active = 'T' "
+                                    "order by priority")),
+              (QStringList{"1|Haemoglobin|12-16|normal", "2|Platelets|150-400|normal", "3|||"}));
+}
+
+// A list saved by a screen that did not load it (the charge not chosen
+// there) is never written over, even where its rows match the stored ones.
+TEST_P(TwoCompositionDesks, AListNotLoadedIsNotWrittenOver)
+{
+    composition(QStringLiteral("CBC"), {{QStringLiteral("Haemoglobin"), QStringLiteral("12-16")}});
+    const std::vector<lab::CompositionRow> rows{
+        {QStringLiteral("Test"), QStringLiteral("Haemoglobin"), QStringLiteral("1.Haematology"), QStringLiteral("11-15"),
+         QStringLiteral("normal")}};
+    tst::OpenDesk a(connectionString());
+    try {
+        lab::saveComposition(*a, QStringLiteral("CBC"), nullptr, rows);
+        ADD_FAILURE() << "saved over a list the screen did not load";
+    } catch (const db::NotLoaded& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The test list of CBC is stored: choose the charge in Charged as to load "
+                                              "it first. Nothing was saved."));
+    }
+    EXPECT_EQ(stored(), QStringList{"1|Haemoglobin|12-16"});
 }
 
 TEST_ON_BOTH_ENGINES(TwoCompositionDesks);

@@ -221,6 +221,14 @@ const QString itemRows = QStringLiteral("select trim(Name), trim(BatchNo), SPric
 const QString itemWhat = QStringLiteral("the item paracetamol");
 const QString itemReload = QStringLiteral("pick it again from the Item Name list");
 
+// The same name typed with a blank after it, as a hurried hand types it.
+void typeParacetamolAndABlank(ItemsM* f)
+{
+    f->FName->setFocus();
+    QTest::keyClicks(f->FName, QStringLiteral("paracetamol "));
+    QTest::keyClick(f->FName, Qt::Key_Tab);
+}
+
 void itemKeptAsTyped(ItemsM* f)
 {
     EXPECT_EQ(f->FName->currentText(), QStringLiteral("paracetamol"));
@@ -270,6 +278,10 @@ const Case<ItemsM> itemCases[] = {
     // (its Issue was set back to 0 before).
     {"AnItemTypedNotPickedKeepsItsSales", typeParacetamol, itemIssued("paracetamol", 5), sellingRate44, {},
      {"Amoxycillin|B-3|10|50|0", "paracetamol||44|0|15"}},
+    // The blanks around a typed name are no part of it, on either engine
+    // (SQLite made a second item of it, PostgreSQL replaced the first).
+    {"ANameTypedWithABlankIsTheStoredItem", typeParacetamolAndABlank, {}, sellingRate44, {},
+     {"Amoxycillin|B-3|10|50|0", "paracetamol||44|0|10"}},
 };
 
 class StoresTwoDesks : public TwoDesks<ItemsM> {};
@@ -640,6 +652,19 @@ std::function<void(WardM*)> wardDeleted(int row)
         f->WDel->click();
     };
 }
+// Desk A adds the ward Maternity with `beds` beds: New Ward, its name, its beds.
+std::function<void(WardM*)> maternityAdded(const char* beds)
+{
+    return [beds](WardM* f) {
+        f->NewWard->click();
+        QTest::keyClicks(f->TWard, QStringLiteral("Maternity"));
+        click(f->LNoofBeds, f->LNoofBeds->count() - 1);
+        QTest::keyClicks(f->TNoofBeds, QString::fromLatin1(beds));
+    };
+}
+const Desk maternityAddedElsewhere =
+    wardsSaved([](auto& w) { w.push_back({QStringLiteral("Maternity"), QStringLiteral("6"), QStringLiteral("0")}); });
+
 void icuRenamed(WardM* f)
 {
     click(f->LWard, 1);
@@ -689,6 +714,14 @@ const Case<WardM> wardCases[] = {
      wardListStill({"General", "Private"}, {"0", "0"})},
     {"AWardWithAPatientInItIsNotRenamed", routine, admittedToICU, icuRenamed, {icuOccupied}, routineAsSeeded},
     {"AFreeWardIsDeletedAsBefore", routine, {}, wardDeleted(2), {}, {"General|10|0", "ICU|4|0"}},
+    // One ward of a name per category from two desks: the same ward added
+    // on both is that ward, once; added otherwise, the second is refused.
+    {"AWardAddedAlikeOnBothIsOneWard", routine, maternityAddedElsewhere, maternityAdded("6"), {},
+     {"General|10|0", "ICU|4|0", "Private|2|0", "Maternity|6|0"}},
+    {"AWardAddedOtherwiseOnBothIsRefused", routine, maternityAddedElsewhere, maternityAdded("5"),
+     {changed(routineWhat, QStringLiteral("ward Maternity: none on this screen, \"6 beds, advance 0\" now"),
+              routineReload)},
+     {"General|10|0", "ICU|4|0", "Private|2|0", "Maternity|6|0"}},
     {"OneDeskSavesAsBefore", routine, {}, generalAdvance300, {}, {"General|10|300", "ICU|4|0", "Private|2|0"}},
 };
 
@@ -819,6 +852,14 @@ const Case<BedM> bedCases[] = {
      bedCharge(2, "350"), {}, {"G1|100|10|F", "G2|200|20|T", "G3|350|30|F", "G4|400|40|F"}},
     {"OneDeskSavesAsBefore", general, {}, bedCharge(2, "350"), {},
      {"G1|100|10|F", "G2|200|20|F", "G3|350|30|F", "G4|400|40|F"}},
+    // A charge stored without a value shows as 0; changed on one desk
+    // alone it is saved, not refused as changed elsewhere.
+    {"AChargeStoredEmptyIsChangedOnOneDesk",
+     [](BedM* f) {
+         exec(QStringLiteral("update BedM set Charges = null where bedNo = 'G1'"));
+         general(f);
+     },
+     {}, bedCharge(0, "150"), {}, {"G1|150|10|F", "G2|200|20|F", "G3|300|30|F", "G4|400|40|F"}},
 };
 
 class BedTwoDesks : public TwoDesks<BedM> {};
@@ -836,6 +877,72 @@ TEST_P(BedTwoDesks, SaveChangesOnlyWhatTheScreenShowed)
 INSTANTIATE_TEST_SUITE_P(Cases, BedTwoDesks,
                          ::testing::Combine(::testing::Values(tst::Engine::SQLite, tst::Engine::PostgreSQL),
                                             ::testing::ValuesIn(bedCases)),
+                         caseName<BedM>);
+
+// A pair of 4 beds with none stored, loaded on two desks, each typing the
+// beds B1..B4: the pair holds 4 beds, never 8, and one bed number once.
+void emptyPair(BedM* f)
+{
+    tst::clickEntry(f->FCompany, QStringLiteral("Routine"));
+    tst::clickEntry(f->FWard, QStringLiteral("General"));
+    ASSERT_EQ(tst::itemsOf(f->bedno), (QStringList{"", "", "", ""}));
+}
+
+// Desk A types B1..B4 and fills the bed charges with `charge`.
+std::function<void(BedM*)> bedsTyped(const char* charge)
+{
+    return [charge](BedM* f) {
+        for (int i = 0; i < 4; ++i) {
+            click(f->bedno, i);
+            QTest::keyClicks(f->TbedNo, QStringLiteral("B%1").arg(i + 1));
+        }
+        retype(f->FBedCharges, QString::fromLatin1(charge));
+        QTest::keyClick(f->FBedCharges, Qt::Key_Return);
+    };
+}
+
+const Desk bedsTypedElsewhere = bedsSaved([](auto& b) {
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = {QStringLiteral("B%1").arg(i + 1), QStringLiteral("500"), QStringLiteral("0")};
+});
+
+QString typedElsewhere(int bed)
+{
+    return QStringLiteral("bed B%1: none on this screen, \"bed charge 500, nursing charge 0\" now").arg(bed);
+}
+
+const Case<BedM> emptyPairCases[] = {
+    {"TheSameBedsTypedOnBothAreStoredOnce", emptyPair, bedsTypedElsewhere, bedsTyped("500"), {},
+     {"B1|500|0|F", "B2|500|0|F", "B3|500|0|F", "B4|500|0|F"}},
+    {"BedsTypedOtherwiseOnBothAreRefused", emptyPair, bedsTypedElsewhere, bedsTyped("600"),
+     {changed(generalWhat,
+              QStringList{typedElsewhere(1), typedElsewhere(2), typedElsewhere(3), typedElsewhere(4)}.join(
+                  QStringLiteral("; ")),
+              generalReload)},
+     {"B1|500|0|F", "B2|500|0|F", "B3|500|0|F", "B4|500|0|F"}},
+    {"ABedNumberTypedTwiceIsRefused", emptyPair, {},
+     [](BedM* f) {
+         bedsTyped("500")(f);
+         click(f->bedno, 3);
+         QTest::keyClicks(f->TbedNo, QStringLiteral("B1"));
+     },
+     {QStringLiteral("Bed B1 stands twice in the ward General of Routine: give each bed its own number. Nothing was "
+                     "saved.")},
+     {}},
+};
+
+class BedsOfAnEmptyPair : public TwoDesks<BedM> {};
+
+TEST_P(BedsOfAnEmptyPair, HoldNoMoreBedsThanTheWardNorANumberTwice)
+{
+    addWard(QStringLiteral("Routine"), QStringLiteral("General"), 4);
+    BedM* f = open(QStringLiteral("BedM"));
+    run(f, f->BSave, bedRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BedsOfAnEmptyPair,
+                         ::testing::Combine(::testing::Values(tst::Engine::SQLite, tst::Engine::PostgreSQL),
+                                            ::testing::ValuesIn(emptyPairCases)),
                          caseName<BedM>);
 
 }  // namespace

@@ -109,8 +109,8 @@ DeskB quickAdd(Tariff t, const char* name, const char* company, const char* ward
 }
 
 // The doctor-type screen on desk B: Consultant / First Visit chosen, one
-// pair's "Amount" changed, saved.
-DeskB feeAmount(const char* company, const char* wardName, const char* amount)
+// pair's "Amount" (or, `share`, its "Doc Share") changed, saved.
+DeskB feeAmount(const char* company, const char* wardName, const char* amount, bool share = false)
 {
     return [=](db::Connection& c) {
         const QString type = QStringLiteral("Consultant"), visit = QStringLiteral("First Visit");
@@ -121,7 +121,9 @@ DeskB feeAmount(const char* company, const char* wardName, const char* amount)
             loaded.pairs.insert({p.category, p.ward}, f);
             const auto text = [](const std::optional<double>& v) { return v ? rt::plainNumber(*v) : QStringLiteral("0"); };
             const bool target = p.category == QLatin1String(company) && p.ward == QLatin1String(wardName);
-            rows.push_back({p, text(f.regAmt), target ? QString::fromLatin1(amount) : text(f.amount), text(f.share)});
+            const QString typed = QString::fromLatin1(amount);
+            rows.push_back({p, text(f.regAmt), target && !share ? typed : text(f.amount),
+                            target && share ? typed : text(f.share)});
         }
         ASSERT_EQ(masters::saveDoctorTypeFees(c, type, visit, rows, loaded), QString());
     };
@@ -178,6 +180,8 @@ protected:
     // Desk B's save, committed on its own connection.
     void onDeskB(const DeskB& save)
     {
+        if (!save)
+            return;
         db::Connection b(QStringLiteral("DeskB"));
         b.setDataSource(connectionString());
         b.open();
@@ -304,6 +308,7 @@ TEST_P(TwoDesksOnRates, TheSingleNameSaveKeepsTheOtherDesksPairs)
         Typed typed;
         QString message;
         QStringList rows;  // current rows after a save
+        const char* before = nullptr;  // a statement run before desk A's load
     } cases[] = {
         {"the other desk's rate of another pair stays", "ECG", namePair(Tariff::Services, "ECG", "GENERAL", "OPD", 175),
          {3, 3, "250"}, {},
@@ -335,11 +340,19 @@ TEST_P(TwoDesksOnRates, TheSingleNameSaveKeepsTheOtherDesksPairs)
          {3, 3, "250"}, {},
          {"ECG|GENERAL|OPD|ECG Charges|150|admin", "ECG|GENERAL|WARD A|ECG|0|admin", "ECG|GENERAL|WARD C|ECG|300|deskb",
           "ECG|PRIVATE|OPD|ECG|250|admin", xray}},
+        // A rate stored without a value shows as 0: one desk alone saves it.
+        // (Rows 1 to 4 now: the ward C of the case above stays.)
+        {"a rate stored empty is changed on one desk", "ECG", {}, {1, 3, "160"}, {},
+         {"ECG|GENERAL|OPD|ECG Charges|160|admin", "ECG|GENERAL|WARD A|ECG|0|admin", "ECG|GENERAL|WARD C|ECG|0|admin",
+          "ECG|PRIVATE|OPD|ECG|200|admin", xray},
+         "update ServiceM set Rate = null where Name = 'ECG' and Company = 'GENERAL' and Ward = 'OPD'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         exec(QStringLiteral("delete from ServiceM where UserID <> 'su'"));
         exec(QStringLiteral("update ServiceM set Active = 'T'"));
+        if (c.before)
+            exec(QString::fromLatin1(c.before));
         auto* f = open<masters::RateMasterEditor>("ServiceM");
         f->FName->setFocus();
         f->FName->clearEditText();
@@ -378,6 +391,14 @@ TEST_P(TwoDesksOnRates, TheFeeMatrixKeepsTheOtherDesksPairs)
          {}},
         {"fees the other desk set up meanwhile stay", false, feeAmount("GENERAL", "OPD", "350"), {3, 3, "600"}, {},
          {"GENERAL|OPD|0|350|0", "GENERAL|WARD A|0|0|0", "PRIVATE|OPD|0|600|0"}},
+        // A fee and the doctor's share of it are one value: this desk's fee
+        // under the other desk's share would be a row nobody wrote.
+        {"the fee changed here and its share there", true, feeAmount("GENERAL", "OPD", "280", true), {1, 3, "250"},
+         Seen + QStringLiteral("the fees of Consultant for First Visit since this screen was loaded (GENERAL / OPD: "
+                               "\"Regn Amt 50, Amount 300, Doc Share 100\" on this screen, \"Regn Amt 50, Amount 300, "
+                               "Doc Share 280\" now). Nothing was saved: press Clear, then choose the doctor type and "
+                               "the visit type again."),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

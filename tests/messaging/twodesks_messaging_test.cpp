@@ -8,11 +8,13 @@
 #include "support/seconddesk.h"
 
 #include "common/db/rows.h"
+#include "common/db/transaction.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
 #include "messaging/minbox.h"
+#include "messaging/shownrows.h"
 #include "schema/tables.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
@@ -107,6 +109,26 @@ DeskB mailSentOnB(const MailRow& m)
         db::insertRow(c, t, tst::inColumnOrder(t, mailValues(m))); };
 }
 
+// Desk B's Delete of `count` of B's mails alike to `m`, as its inbox trashes them.
+DeskB trashedOnB(const MailRow& m, int count)
+{
+    return [m, count](db::Connection& c) {
+        messaging::ShownRow row;
+        row.table = &schema::table(QStringLiteral("MessageD"));
+        row.texts = {{QStringLiteral("ToUser"), QStringLiteral("B")}, {QStringLiteral("Code"), QStringLiteral("INS")},
+                     {QStringLiteral("MSubject"), m.subject},         {QStringLiteral("Message"), m.body},
+                     {QStringLiteral("AllUser"), QStringLiteral("N")}, {QStringLiteral("Priority"), QStringLiteral("N")},
+                     {QStringLiteral("UserID"), m.from},              {QStringLiteral("TimeUP"), m.time}};
+        row.numberColumn = QStringLiteral("ICode");
+        row.number = 1;
+        row.dayColumn = QStringLiteral("DateUp");
+        row.day = m.day;
+        db::SaveTransaction tx(c, {QStringLiteral("MessageD")});
+        ASSERT_EQ(messaging::markAsShown(c, row, QStringLiteral("D"), count), count);
+        tx.commit();
+    };
+}
+
 TEST_P(TwoDesksMessaging, DeleteTrashesTheMailReadAndNoOther)
 {
     const QString gone = QStringLiteral(
@@ -126,6 +148,10 @@ TEST_P(TwoDesksMessaging, DeleteTrashesTheMailReadAndNoOther)
         {"a mail of that subject and time arriving meanwhile stays", {FromA}, mailSentOnB(FromCNextDay),
          {"D|A|10/12/2026", "T|C|11/12/2026"}, {}},
         {"of two mails alike in everything one goes", {FromA, FromA}, nullptr, {"D|A|10/12/2026", "T|A|10/12/2026"}, {}},
+        {"of two mails alike, each workstation trashes one", {FromA, FromA}, trashedOnB(FromA, 1),
+         {"D|A|10/12/2026", "D|A|10/12/2026"}, {}},
+        {"of two mails alike, both trashed at another workstation meanwhile is said", {FromA, FromA},
+         trashedOnB(FromA, 2), {"D|A|10/12/2026", "D|A|10/12/2026"}, gone},
         {"a mail trashed at another workstation meanwhile is said", {FromA},
          [](db::Connection& c) { c.execute(QStringLiteral("update MessageD set Active = 'D' where ToUser = 'B'")); },
          {"D|A|10/12/2026"}, gone},

@@ -11,6 +11,7 @@
 #include "registration/patient.h"
 #include "registration/regnew_data.h"
 
+#include <QDateTime>
 #include <QListWidget>
 
 #include <functional>
@@ -178,6 +179,7 @@ TEST_P(TwoDesks, AVisitIsPostedUnderTheRegistrationItShowed)
         const char* name;
         RegistrationChange meanwhile;
         QString refusal;
+        QDateTime born = {};  // a date of birth stored with a time of day, as older data holds it
     } const cases[] = {
         {"nothing elsewhere", nullptr, {}},
         {"phone elsewhere", [](RegistrationValues& v) { v.phone = QStringLiteral("98220"); }, {}},
@@ -185,12 +187,16 @@ TEST_P(TwoDesks, AVisitIsPostedUnderTheRegistrationItShowed)
          Refused.arg(QStringLiteral("the name: \"Asha Rao\" on this screen, \"Asha R. Rao\" now"))},
         {"category elsewhere", [](RegistrationValues& v) { v.company = QStringLiteral("Staff"); },
          Refused.arg(QStringLiteral("the category: \"General\" on this screen, \"Staff\" now"))},
+        // The screen shows the date of birth without its time: as shown.
+        {"a date of birth stored with a time of day", nullptr, {}, QDateTime(QDate(1980, 5, 1), QTime(10, 30))},
     };
     int visits = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         tst::exec(QStringLiteral("delete from RegM where Icode = 1002"));
         patient(1002, QStringLiteral("Asha Rao"), QStringLiteral("General"), QStringLiteral("OPD-A"));
+        if (c.born.isValid())
+            tst::exec(QStringLiteral("update RegM set DOB = ? where Icode = 1002"), {c.born});
         ui::script::clearShown();
         auto* f = open<OPReg>("OPReg");
         f->FICode->setFocus();

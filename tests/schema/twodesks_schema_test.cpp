@@ -122,6 +122,7 @@ TEST_P(TwoDesksSchema, SettingsKeepWhatAnotherWorkstationChangedAndThisScreenDid
         std::function<void(ui::FlexGrid*)> edit;         // A's own change
         QStringList stored;                              // the lines after A's save
         QString told;
+        const char* before = nullptr;                    // a statement run before A's load
     };
     const auto daysToNine = [](ui::FlexGrid* g) { retype(g, 2, 3, QStringLiteral("9")); };
     const Case cases[] = {
@@ -141,6 +142,11 @@ TEST_P(TwoDesksSchema, SettingsKeepWhatAnotherWorkstationChangedAndThisScreenDid
          changed(QStringLiteral("the system settings"),
                  QStringLiteral("the key REGPRN: \"S | 0 | Reg Card\" on this screen, \"S | 0 | Visit Card\" now"),
                  QStringLiteral("close System Settings and open it again"))},
+        // A number stored without a value shows empty (saved as 0): one
+        // workstation alone changes it.
+        {"a number stored empty changed on one workstation", nullptr, daysToNine,
+         {"1|REGPRN|S|0|Reg Card", "2|DAYS|N|9|", "3|||0|"}, {},
+         "update SystemC set SCNumeric = null where SCKey = 'DAYS'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,6 +155,8 @@ TEST_P(TwoDesksSchema, SettingsKeepWhatAnotherWorkstationChangedAndThisScreenDid
              {Earlier});
         exec(QStringLiteral("insert into SystemC values ('T', 'INS', 2, 'DAYS', 'N', 7, '', '', 'old', ?, '10:00:00')"),
              {Earlier});
+        if (c.before)
+            exec(QString::fromLatin1(c.before));
         auto* f = open<schema::Settings>("Settings");
         ASSERT_EQ(f->Fgrid->rows(), 4);
         if (c.meanwhile)

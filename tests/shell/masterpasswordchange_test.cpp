@@ -2,6 +2,7 @@
 // terminal: with the current one, or, while there is none, as a user who
 // holds "User Master".
 #include "support/schemadb.h"
+#include "support/seconddesk.h"
 
 #include "common/db/dataenv.h"
 #include "common/password.h"
@@ -210,6 +211,33 @@ TEST_P(MasterPasswordChange, WhileNoneIsSetTheUserIsCheckedBeforeTheNewOneIsAske
                            QStringLiteral("User name: "), QStringLiteral("Password: "),
                            QStringLiteral("The first master password is set by a user who holds \"User Master\". "
                                           "Nothing was changed.")}));
+    EXPECT_FALSE(isMaster(QStringLiteral("Next#2")));
+}
+
+// Two administrators change it at once, each with the current one: the
+// one who stores second is told of the other's change, which stays.
+TEST_P(MasterPasswordChange, OfTwoChangesAtOnceTheSecondIsToldAndTheFirstStays)
+{
+    tst::setMasterPassword(QStringLiteral("Open9"));
+    bool otherDesk = false;
+    const auto ask = [&](const QString& prompt, bool) {
+        if (prompt.startsWith(QLatin1String("Current")))
+            return QStringLiteral("Open9");
+        // While this administrator types the new one, another stores his.
+        if (!otherDesk) {
+            otherDesk = true;
+            tst::OpenDesk b(connectionString());
+            EXPECT_TRUE(schema::replaceMasterPassword(*b, QStringLiteral("Open9"), QStringLiteral("Other#3")));
+        }
+        return QStringLiteral("Next#2");
+    };
+    QStringList said;
+    const auto say = [&](const QString& line) { said << line; };
+    EXPECT_EQ(shell::masterPasswordDialogue(ask, say), 1);
+    EXPECT_THAT(said, testing::Contains(QStringLiteral(
+                          "Another workstation changed the master password since the current one was checked here. "
+                          "Nothing was changed. Type the master password now in force to change it.")));
+    EXPECT_TRUE(isMaster(QStringLiteral("Other#3")));
     EXPECT_FALSE(isMaster(QStringLiteral("Next#2")));
 }
 

@@ -307,8 +307,10 @@ TEST_P(TwoDesksShell, MenuMasterActsOnTheListingsItsListShowed)
     };
     const Case cases[] = {
         {"a name added on one workstation", nullptr, true, night, 1, Locked},
-        {"a name added on two workstations at once is listed twice, as twice on one",
-         [night](db::Connection& c) { shell::addRightName(c, night, QString(), 0); }, true, night, 2, Locked},
+        // The same listing added on two workstations at once is one listing
+        // (a name is listed twice only when saved again over its listing).
+        {"a name added on two workstations at once is listed once",
+         [night](db::Connection& c) { shell::addRightName(c, night, QString(), 0); }, true, night, 1, Locked},
         {"a name removed on one workstation", nullptr, false, doctorList, 0, Locked},
         {"a name removed on both is removed",
          [doctorList](db::Connection& c) { shell::removeRightName(c, doctorList, 1); }, false, doctorList, 0, Locked},

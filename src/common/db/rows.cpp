@@ -70,17 +70,6 @@ void replaceRows(Connection& c, const RowReplacement& r)
         insertAll(c, r, "T");
         mark(c, r, "T", "F", true);
         break;
-    case Replace::StageInsert:
-        insertAll(c, r, "S");
-        mark(c, r, "T", "F", true);
-        mark(c, r, "S", "T", false);
-        break;
-    case Replace::MarkFOnly:
-        mark(c, r, "T", "F", true);
-        break;
-    case Replace::MarkDOnly:
-        mark(c, r, "T", "D", true);
-        break;
     }
 }
 

@@ -10,18 +10,17 @@
 namespace db {
 
 // How a save replaces a record's rows. `Active` holds the row state: 'T'
-// current, 'P' or 'M' transitional, 'F' superseded, 'S' staged.
+// current, 'P' or 'M' transitional, 'F' superseded. Each variant names the
+// tables saved with it; a save of a loaded record picks one for
+// db::saveAsShown, a document replaced whole after its version check.
 enum class Replace {
-    MarkPInsertTurnPToF,     // WardM, DepartmentM, BedM, ItemsM, UserMaster, UserMenuM, PrescripM
-    MarkPInsertTurnOwnPToF,  // RegM, RegSpecialD: only the record's own 'P' rows become 'F'
+    MarkPInsertTurnPToF,     // WardM, DepartmentM, BedM, ItemsM, UserMaster, UserMenuM
+    MarkPInsertTurnOwnPToF,  // RegM, RegSpecialD, PrescripM: only the record's own 'P' rows become 'F'
     MarkMInsertTurnMToF,     // DoctorM, ServiceM, LabM1
     MarkPInsertKeepP,        // SystemC, the identity row of HospitalM
     MarkMInsertKeepM,        // CategoryM, UnitsM
-    MarkFInsert,             // DoctorTypeM, AppointM, LabGroupM
+    MarkFInsert,             // DoctorTypeM, AppointM, LabGroupM, MenuM, SUPwdM
     InsertMarkF,             // LabReportM, LabReportD: `where` must not select the new rows
-    StageInsert,             // ReportM, ReportD: insert 'S', old rows 'F', every 'S' to 'T'
-    MarkFOnly,               // MenuM, MessageM: removal
-    MarkDOnly,               // MessageD: moved to the trash
 };
 
 struct RowReplacement {

@@ -67,7 +67,114 @@ namespace {
 
 const QChar Between(0x1f);
 
-QString joined(const Row& row, const QStringList& columns, const QString& separator = QString(Between))
+// A number as a screen shows it: none stored as 0, a text of digits as the
+// number it holds ("1500.00" as 1500).
+QString numberText(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("0");
+    const QString text = cellText(v);
+    if (text.isEmpty())
+        return QStringLiteral("0");
+    if (v.typeId() != QMetaType::QString)
+        return text;
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok ? rt::plainNumber(d) : text;
+}
+
+// Whether two texts of a date column show the same value: a screen that
+// shows a date only (the date of birth) shows a date stored with a time of
+// day as that date.
+bool sameDay(const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    const auto dayOf = [](const QString& longer, const QString& day) {
+        return day.size() == 10 && longer.size() > 10 && longer.startsWith(day) && longer[10] == QLatin1Char(' ');
+    };
+    return dayOf(a, b) || dayOf(b, a);
+}
+
+}  // namespace
+
+ValueReading::ValueReading(const ListRules& rules) : ValueReading(rules.table, rules.key + rules.compared + rules.counted)
+{
+}
+
+ValueReading::ValueReading(const TableDef* table, const QStringList& columns)
+{
+    if (!table)
+        return;
+    for (const QString& c : columns) {
+        const int i = table->columnIndex(c);
+        if (i < 0)
+            continue;
+        const ColumnType type = table->columns[std::size_t(i)].type;
+        const Kind kind = type == ColumnType::Char ? Kind::Text : type == ColumnType::DateTime ? Kind::Date : Kind::Number;
+        // As the save names the column (looked up for every value of every
+        // row, without making a text), and in lower case for any other spelling.
+        kinds_.insert(c, kind);
+        kinds_.insert(c.toLower(), kind);
+    }
+}
+
+ValueReading::Kind ValueReading::kindOf(const QString& column) const
+{
+    if (kinds_.isEmpty())
+        return Kind::Plain;
+    if (const auto it = kinds_.constFind(column); it != kinds_.cend())
+        return *it;
+    return kinds_.value(column.toLower(), Kind::Plain);
+}
+
+QString ValueReading::text(const QString& column, const QVariant& v) const
+{
+    return kindOf(column) == Kind::Number ? numberText(v) : cellText(v);
+}
+
+bool ValueReading::same(const QString& column, const QVariant& a, const QVariant& b) const
+{
+    const QString x = text(column, a), y = text(column, b);
+    return kindOf(column) == Kind::Date ? sameDay(x, y) : x == y;
+}
+
+QString ValueReading::hashText(const QString& column, const QVariant& v) const
+{
+    const QString t = text(column, v);
+    return kindOf(column) == Kind::Date ? t.left(10) : t;
+}
+
+namespace {
+
+// The reading of the rules' columns, with the key and identity of a row as
+// texts to look rows up by (a date by its day: rows found so are compared
+// value by value before they are taken as one).
+struct Reader {
+    const ListRules& rules;
+    ValueReading reading;
+    explicit Reader(const ListRules& r) : rules(r), reading(r) {}
+
+    QString joined(const Row& row, const QStringList& columns) const
+    {
+        QStringList parts;
+        for (const QString& c : columns)
+            parts << reading.hashText(c, row.value(c));
+        return parts.join(Between);
+    }
+    QString keyOf(const Row& row) const { return joined(row, rules.key); }
+    QString identityOf(const Row& row) const { return keyOf(row) + QChar(0x1e) + joined(row, rules.compared); }
+    bool same(const Row& a, const Row& b, const QStringList& columns) const
+    {
+        for (const QString& c : columns)
+            if (!reading.same(c, a.value(c), b.value(c)))
+                return false;
+        return true;
+    }
+    bool sameIdentity(const Row& a, const Row& b) const { return same(a, b, rules.key) && same(a, b, rules.compared); }
+};
+
+QString plainJoined(const Row& row, const QStringList& columns, const QString& separator)
 {
     QStringList parts;
     for (const QString& c : columns)
@@ -75,20 +182,14 @@ QString joined(const Row& row, const QStringList& columns, const QString& separa
     return parts.join(separator);
 }
 
-QString keyOf(const ListRules& rules, const Row& row) { return joined(row, rules.key); }
-QString identityOf(const ListRules& rules, const Row& row)
-{
-    return joined(row, rules.key) + QChar(0x1e) + joined(row, rules.compared);
-}
-
 QString nameOf(const ListRules& rules, const Row& row)
 {
-    return rules.nameOf ? rules.nameOf(row) : joined(row, rules.key, QStringLiteral(" / "));
+    return rules.nameOf ? rules.nameOf(row) : plainJoined(row, rules.key, QStringLiteral(" / "));
 }
 
 QString valueOf(const ListRules& rules, const Row& row)
 {
-    return rules.valueOf ? rules.valueOf(row) : joined(row, rules.compared, QStringLiteral(", "));
+    return rules.valueOf ? rules.valueOf(row) : plainJoined(row, rules.compared, QStringLiteral(", "));
 }
 
 // Which columns the user may change, key first.
@@ -100,12 +201,12 @@ enum class Theirs { Stands, Changed, Removed };
 // `base` (a row as it is now) with the user's values over it: every
 // changeable column that `mine` holds otherwise than `shown`, and each
 // count as it is now plus what the user added to it.
-Row laidOver(const ListRules& rules, Row base, const Row& shown, const Row& mine)
+Row laidOver(const Reader& r, Row base, const Row& shown, const Row& mine)
 {
-    for (const QString& c : changeable(rules))
-        if (cellText(mine.value(c)) != cellText(shown.value(c)))
+    for (const QString& c : changeable(r.rules))
+        if (!r.reading.same(c, mine.value(c), shown.value(c)))
             base.set(c, mine.value(c));
-    for (const QString& c : rules.counted)
+    for (const QString& c : r.rules.counted)
         base.set(c, base.value(c).toDouble() + (mine.value(c).toDouble() - shown.value(c).toDouble()));
     return base;
 }
@@ -134,32 +235,56 @@ Row asScreen(const ListRules& rules, Row base, const Row& shown, const Row& mine
     return base;
 }
 
-bool sameAsShown(const ListRules& rules, const Row& shown, const Row& mine)
+bool sameAsShown(const Reader& r, const Row& shown, const Row& mine)
 {
-    if (identityOf(rules, shown) != identityOf(rules, mine))
-        return false;
-    for (const QString& c : rules.counted)
-        if (cellText(shown.value(c)) != cellText(mine.value(c)))
-            return false;
-    return true;
+    return r.sameIdentity(shown, mine) && r.same(shown, mine, r.rules.counted);
+}
+
+// The columns of a row changed on both desks that refuse a merge: a value
+// changed to different texts, or a part of a value that belongs together
+// (ListRules::together) changed on one desk while another part of it, or
+// the same, changed on the other, unless both left it alike.
+QStringList clashes(const Reader& r, const Row& shown, const Row& mine, const Row& current)
+{
+    const auto changed = [&](const Row& row, const QString& c) { return !r.reading.same(c, shown.value(c), row.value(c)); };
+    QStringList out;
+    QSet<QString> grouped;
+    for (const QStringList& group : r.rules.together) {
+        bool here = false, there = false, alike = true;
+        for (const QString& c : group) {
+            grouped.insert(c.toLower());
+            here = here || changed(mine, c);
+            there = there || changed(current, c);
+            alike = alike && r.reading.same(c, mine.value(c), current.value(c));
+        }
+        if (here && there && !alike)
+            for (const QString& c : group)
+                if (changed(mine, c) || changed(current, c))
+                    out << c;
+    }
+    for (const QString& c : changeable(r.rules))
+        if (!grouped.contains(c.toLower()) && changed(mine, c) && changed(current, c) &&
+            !r.reading.same(c, mine.value(c), current.value(c)))
+            out << c;
+    return out;
 }
 
 }  // namespace
 
 QList<EditedRow> withOrigins(const ListRules& rules, const QList<ShownRow>& shown, const QList<Row>& edited)
 {
+    const Reader r(rules);
     QList<EditedRow> out;
     QList<bool> used(shown.size(), false);
-    for (const Row& r : edited)
-        out << EditedRow{r, -1};
+    for (const Row& row : edited)
+        out << EditedRow{row, -1};
     // Rows as shown first, then rows of a shown one's key.
     for (const bool exact : {true, false})
         for (EditedRow& e : out) {
             if (e.origin >= 0)
                 continue;
             for (qsizetype i = 0; i < shown.size(); ++i)
-                if (!used[i] && (exact ? identityOf(rules, shown[i].row) == identityOf(rules, e.row)
-                                       : keyOf(rules, shown[i].row) == keyOf(rules, e.row))) {
+                if (!used[i] && (exact ? r.sameIdentity(shown[i].row, e.row) : r.same(shown[i].row, e.row, rules.key))) {
                     used[i] = true;
                     e.origin = int(i);
                     break;
@@ -172,42 +297,31 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
                            const QList<ShownRow>& shown, const QList<EditedRow>& edited, const QList<Row>& now,
                            const std::function<bool(const Row&)>& retired, bool loaded)
 {
-    // The shown rows found again in the rows now: as shown first, then by
-    // their key (changed since), so that rows of one key pair off by value.
+    const Reader r(rules);
     // Each row now is looked up by its identity and its key, never by a
     // search through all of them: a list may hold thousands (every rate).
     QList<bool> taken(now.size(), false);
     QHash<QString, QList<int>> byIdentity, byKey;
     for (qsizetype j = 0; j < now.size(); ++j) {
-        byIdentity[identityOf(rules, now[j])] << int(j);
-        byKey[keyOf(rules, now[j])] << int(j);
+        byIdentity[r.identityOf(now[j])] << int(j);
+        byKey[r.keyOf(now[j])] << int(j);
     }
-    // The first row now of `index`'s entry `value` not yet taken; -1 none.
-    const auto take = [&](QHash<QString, QList<int>>& index, const QString& value) {
-        const auto it = index.find(value);
+    // The first row now not yet taken that is `row` in its identity (or,
+    // `byItsKey`, in its key); -1 none. A row the user added is never one
+    // the save retires (a placeholder no screen shows).
+    const auto take = [&](const Row& row, bool byItsKey, bool added = false) {
+        QHash<QString, QList<int>>& index = byItsKey ? byKey : byIdentity;
+        const auto it = index.find(byItsKey ? r.keyOf(row) : r.identityOf(row));
         if (it == index.end())
             return -1;
         for (const int j : *it)
-            if (!taken[j]) {
+            if (!taken[j] && !(added && retired && retired(now[j])) &&
+                (byItsKey ? r.same(row, now[j], rules.key) : r.sameIdentity(row, now[j]))) {
                 taken[j] = true;
                 return j;
             }
         return -1;
     };
-    QList<int> nowOf(shown.size(), -1);
-    QList<Theirs> theirs(shown.size(), Theirs::Removed);
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        if ((nowOf[i] = take(byIdentity, identityOf(rules, shown[i].row))) >= 0)
-            theirs[i] = Theirs::Stands;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        if (nowOf[i] >= 0)
-            continue;
-        if ((nowOf[i] = take(byKey, keyOf(rules, shown[i].row))) >= 0)
-            theirs[i] = Theirs::Changed;
-        // A row shown without a stored row still has none: as shown.
-        else if (!shown[i].stored)
-            theirs[i] = Theirs::Stands;
-    }
 
     QList<int> editedOf(shown.size(), -1);
     for (qsizetype e = 0; e < edited.size(); ++e) {
@@ -215,6 +329,33 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
         if (o >= 0 && o < shown.size() && editedOf[o] < 0)
             editedOf[o] = int(e);
     }
+    // What the user did with each shown row: changed it, removed it, or left it.
+    enum Did { Changed, Removed, Left };
+    QList<Did> did(shown.size(), Left);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        did[i] = editedOf[i] < 0 ? Removed : sameAsShown(r, shown[i].row, edited[editedOf[i]].row) ? Left : Changed;
+
+    // The shown rows found again in the rows now: as shown first, then by
+    // their key (changed since), so that rows of one key pair off by value.
+    // Among rows alike, those the user changed or removed take the rows
+    // still as shown first, and those the user left take the rows changed
+    // since: each desk's change of one of three twins stands.
+    QList<int> nowOf(shown.size(), -1);
+    QList<Theirs> theirs(shown.size(), Theirs::Removed);
+    for (const Did first : {Changed, Removed, Left})
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            if (did[i] == first && (nowOf[i] = take(shown[i].row, false)) >= 0)
+                theirs[i] = Theirs::Stands;
+    for (const Did first : {Left, Changed, Removed})
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (did[i] != first || nowOf[i] >= 0)
+                continue;
+            if ((nowOf[i] = take(shown[i].row, true)) >= 0)
+                theirs[i] = Theirs::Changed;
+            // A row shown without a stored row still has none: as shown.
+            else if (!shown[i].stored)
+                theirs[i] = Theirs::Stands;
+        }
 
     QList<MergedRow> out;
     QStringList conflicts, notLoaded;
@@ -222,12 +363,20 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
         conflicts << changeText(nameOf(rules, named), valueOf(rules, before),
                                 current ? valueOf(rules, *current) : QString());
     };
+    // The rows the user added, as another desk may have added them
+    // meanwhile: one equal in key and values is that row, written once.
+    QList<int> addedAs(edited.size(), -1);
+    for (qsizetype e = 0; e < edited.size(); ++e) {
+        const int i = edited[e].origin;
+        if (!(i >= 0 && i < shown.size() && editedOf[i] == e))
+            addedAs[e] = take(edited[e].row, false, true);
+    }
     for (qsizetype e = 0; e < edited.size(); ++e) {
         const Row& mine = edited[e].row;
         const int i = edited[e].origin;
         if (i >= 0 && i < shown.size() && editedOf[i] == e) {
             const ShownRow& s = shown[i];
-            const bool changed = !sameAsShown(rules, s.row, mine);
+            const bool changed = did[i] == Changed;
             switch (theirs[i]) {
             case Theirs::Stands:
                 // (A row shown without a stored one may stand now as it
@@ -247,24 +396,18 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
                     out << MergedRow{current, int(e), false};
                     break;
                 }
-                QStringList clashes;
-                for (const QString& c : changeable(rules)) {
-                    const QString before = cellText(s.row.value(c)), m = cellText(mine.value(c)),
-                                  t = cellText(current.value(c));
-                    if (m != before && t != before && m != t)
-                        clashes << c;
-                }
-                if (!clashes.isEmpty() && !rules.captions.isEmpty()) {
-                    for (const QString& c : clashes) {
-                        const auto text = [&](const Row& r) {
-                            return rules.valueText ? rules.valueText(c, r.value(c)) : cellText(r.value(c));
+                const QStringList both = clashes(r, s.row, mine, current);
+                if (!both.isEmpty() && !rules.captions.isEmpty()) {
+                    for (const QString& c : both) {
+                        const auto text = [&](const Row& row) {
+                            return rules.valueText ? rules.valueText(c, row.value(c)) : cellText(row.value(c));
                         };
                         conflicts << changeText(rules.captions.value(c.toLower(), c), text(s.row), text(current));
                     }
-                } else if (!clashes.isEmpty())
+                } else if (!both.isEmpty())
                     conflict(s.row, s.row, current);
                 else
-                    out << MergedRow{laidOver(rules, current, s.row, mine), int(e), true, true};
+                    out << MergedRow{laidOver(r, current, s.row, mine), int(e), true, true};
                 break;
             }
             case Theirs::Removed:
@@ -274,22 +417,24 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
             }
             continue;
         }
-        // A row the user added: under a unique key, a stored row of that
-        // key that the screen did not load decides.
-        if (rules.uniqueKey) {
-            if (const int j = take(byKey, keyOf(rules, mine)); j >= 0) {
-                if (identityOf(rules, now[j]) == identityOf(rules, mine))
-                    out << MergedRow{now[j], int(e), false};
-                else if (rules.unloaded == ListRules::Unloaded::Replace)
-                    out << MergedRow{replaced(rules, now[j], mine), int(e), true, true};
-                else if (loaded)  // the list was loaded: the row came since
-                    conflicts << changeText(nameOf(rules, mine), QString(), valueOf(rules, now[j]));
-                else
-                    notLoaded << (rules.notLoaded ? rules.notLoaded(mine)
-                                                  : QStringLiteral("%1 is stored: load it first. Nothing was saved.")
-                                                        .arg(nameOf(rules, mine)));
-                continue;
-            }
+        if (addedAs[e] >= 0) {
+            out << MergedRow{now[addedAs[e]], int(e), false};
+            continue;
+        }
+        // A row the user added under a key another row stored now holds
+        // that the screen did not load: under a unique key that row is the
+        // one the user typed; under any key it came since a loaded list was
+        // read, and only the user or the other desk can say which stays.
+        if (const int j = take(mine, true, true); j >= 0) {
+            if (rules.uniqueKey && rules.unloaded == ListRules::Unloaded::Replace)
+                out << MergedRow{replaced(rules, now[j], mine), int(e), true, true};
+            else if (loaded)  // the list was loaded: the row came since
+                conflicts << changeText(nameOf(rules, mine), QString(), valueOf(rules, now[j]));
+            else
+                notLoaded << (rules.notLoaded ? rules.notLoaded(mine)
+                                              : QStringLiteral("%1 is stored: load it first. Nothing was saved.")
+                                                    .arg(nameOf(rules, mine)));
+            continue;
         }
         out << MergedRow{mine, int(e), true, true};
     }
@@ -301,14 +446,22 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
             else
                 out << MergedRow{now[nowOf[i]], -1, false};  // a row shown without one, added elsewhere meanwhile
         }
+    // The rows another workstation added meanwhile. A list loaded empty
+    // that holds rows now was filled elsewhere since: what this screen
+    // would add to it was decided without them.
+    QList<int> elsewhere;
+    for (qsizetype j = 0; j < now.size(); ++j)
+        if (!taken[j] && !(retired && retired(now[j])))
+            elsewhere << int(j);
+    if (loaded && shown.isEmpty())
+        for (const int j : elsewhere)
+            conflicts << changeText(nameOf(rules, now[j]), QString(), valueOf(rules, now[j]));
     if (!notLoaded.isEmpty())
         throw NotLoaded(notLoaded.first());
     if (!conflicts.isEmpty())
         throw ChangedElsewhere(what, conflicts, reload);
-    // The rows another workstation added meanwhile.
-    for (qsizetype j = 0; j < now.size(); ++j)
-        if (!taken[j] && !(retired && retired(now[j])))
-            out << MergedRow{now[j], -1, false};
+    for (const int j : elsewhere)
+        out << MergedRow{now[j], -1, false};
     return out;
 }
 
@@ -326,41 +479,48 @@ void requireAsShown(Connection& c, const NamedRecord& r)
     if (now.isEmpty() && !r.none)
         throw ChangedElsewhere(r.what, {changeText(nameOf(r.rules, r.shown), valueOf(r.rules, r.shown), QString())},
                                r.reload);
-    Row current = now.isEmpty() ? *r.none : now.first();
-    if (r.shownAs)
-        r.shownAs(current);
-    // Without captions the record is one thing to the user: said whole.
-    if (r.rules.captions.isEmpty()) {
-        if (joined(r.shown, r.rules.compared) != joined(current, r.rules.compared))
-            throw ChangedElsewhere(r.what, {changeText(nameOf(r.rules, r.shown), valueOf(r.rules, r.shown), valueOf(r.rules, current))},
-                                   r.reload);
+    const Row current = now.isEmpty() ? *r.none : now.first();
+    const ValueReading reading(r.table, r.rules.compared);
+    QStringList changed;
+    for (const QString& column : r.rules.compared)
+        if (!reading.same(column, r.shown.value(column), current.value(column)))
+            changed << column;
+    if (changed.isEmpty())
         return;
-    }
+    // Without captions the record is one thing to the user: said whole.
+    if (r.rules.captions.isEmpty())
+        throw ChangedElsewhere(r.what, {changeText(nameOf(r.rules, r.shown), valueOf(r.rules, r.shown), valueOf(r.rules, current))},
+                               r.reload);
     QStringList changes;
-    for (const QString& column : r.rules.compared) {
-        if (cellText(r.shown.value(column)) == cellText(current.value(column)))
-            continue;
+    for (const QString& column : changed) {
         const auto text = [&](const Row& row) {
             return r.rules.valueText ? r.rules.valueText(column, row.value(column)) : cellText(row.value(column));
         };
         changes << changeText(r.rules.captions.value(column.toLower(), column), text(r.shown), text(current));
     }
-    if (!changes.isEmpty())
-        throw ChangedElsewhere(r.what, changes, r.reload);
+    throw ChangedElsewhere(r.what, changes, r.reload);
 }
 
 namespace {
 
 // The rows of a save that writes only what the user changed: each in place
 // of the stored row of its key, a hundred rows to a statement.
-void writeChanged(Connection& c, const ShownSave& s, const QList<MergedRow>& merged, const QList<Row>& now)
+void writeChanged(Connection& c, const ShownSave& s, const ListRules& rules, const QList<MergedRow>& merged,
+                  const QList<Row>& now)
 {
-    QSet<QString> standing;
-    for (const Row& r : now)
-        standing.insert(identityOf(s.rules, r));
+    const Reader r(rules);
+    QHash<QString, QList<int>> standing;
+    for (qsizetype j = 0; j < now.size(); ++j)
+        standing[r.identityOf(now[j])] << int(j);
+    const auto stands = [&](const Row& row) {
+        for (const int j : standing.value(r.identityOf(row)))
+            if (r.sameIdentity(row, now[j]))
+                return true;
+        return false;
+    };
     QList<Row> rows;
     for (qsizetype i = 0; i < merged.size(); ++i) {
-        if (!merged[i].mine || !merged[i].changed || standing.contains(identityOf(s.rules, merged[i].row)))
+        if (!merged[i].mine || !merged[i].changed || stands(merged[i].row))
             continue;
         Row row = merged[i].row;
         if (s.complete)
@@ -399,19 +559,19 @@ QString writeAsShown(Connection& c, const ShownSave& s)
         s.before(c);
     const QString current = s.where.isEmpty() ? QStringLiteral("Active = 'T'")
                                               : QStringLiteral("Active = 'T' and (%1)").arg(s.where);
-    QList<Row> now = readRows(c, *s.table, current, s.whereParams);
-    if (s.shownAs)
-        for (Row& r : now)
-            s.shownAs(r);
+    const QList<Row> now = readRows(c, *s.table, current, s.whereParams);
+    // The rows now are compared as the table's columns show on a screen.
+    ListRules rules = s.rules;
+    rules.table = s.table;
     if (!s.loaded && !now.isEmpty() && s.rules.unloaded == ListRules::Unloaded::Refuse)
         throw NotLoaded(s.rules.notLoaded ? s.rules.notLoaded(now.first())
                                           : QStringLiteral("%1 is stored: load it first. Nothing was saved.").arg(s.what));
-    const QList<MergedRow> merged = mergeList(s.rules, s.what, s.reload, s.shown, s.edited, now, s.retired, s.loaded);
+    const QList<MergedRow> merged = mergeList(rules, s.what, s.reload, s.shown, s.edited, now, s.retired, s.loaded);
     if (s.check)
         if (const QString refusal = s.check(c, merged, now); !refusal.isEmpty())
             return refusal;
     if (s.changedOnly) {
-        writeChanged(c, s, merged, now);
+        writeChanged(c, s, rules, merged, now);
         return {};
     }
     RowReplacement rep;

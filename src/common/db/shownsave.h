@@ -6,8 +6,21 @@
 // what the user changed over the rows as they are now, and refuses in the
 // shared words (db::ChangedElsewhere) when another workstation changed the
 // same value since. Every save of an existing record or list goes through
-// saveAsShown; a screen's save says what it read and what it changed, and
+// saveAsShown; a screen's save says what it read, what it changed and what
+// its rows mean (what a list may hold, which values belong together), and
 // writes no comparison of its own.
+//
+// The lawful exceptions, each a rule of its own grain beside this one:
+// - documents replaced whole (a prescription's revision, a laboratory
+//   report's correction, a report definition) go through the whole-version
+//   check (common/db/wholeversion.h): two texts or layouts cannot be merged
+//   value by value without making one nobody wrote;
+// - messages marked read or moved to the trash (messaging/shownrows): mails
+//   may be alike in every value, so one of several alike is marked by count;
+// - a bill's quick addition of a missing rate (masters/tariffs addRow): an
+//   insert under lock that adds nothing where a row stands;
+// - the master password's change (schema/masterpassword): the old value
+//   checked and the new one stored in one transaction under a lock.
 //
 // Rows are told apart by what identifies them (ListRules::key), never by
 // their place among equal rows: two bookings of one slot, two lines under
@@ -21,16 +34,30 @@
 //
 // "Merged by value": each compared value is the user's where the user
 // changed it and the other workstation's elsewhere; the same value changed
-// to different texts on both refuses. A row the user added is written; where
-// the key is unique and a row of that key is stored that the screen did not
-// load, it was added elsewhere since the list was loaded (refused as a
-// change elsewhere, unless it holds the same values), or, where the screen
-// loaded nothing (a name typed, not looked up), the save refuses and says
-// how to load it (ListRules::Unloaded::Refuse), or, where the screen replaces such a
-// record, writes the screen's values over it and keeps what the screen
-// never showed (ListRules::Unloaded::Replace). A row another workstation
-// added meanwhile stays, unless the save retires it (ShownSave::retired,
-// the rows of a ward the ward master no longer holds, say).
+// to different texts on both refuses, and so does a value that belongs
+// together (ListRules::together) changed in one part here and in any part
+// there: a merge never makes a row nobody wrote. Among rows alike, the one a
+// desk changed is one still as shown where such a one stands.
+//
+// A row the user added that equals, in key and values, a row another
+// workstation added meanwhile is that row: written once. One added under a
+// key that a row stored now holds, which the screen did not load, is
+// refused: as a change elsewhere where the list was loaded (the row came
+// since), or, where the screen loaded nothing (a name typed, not looked up),
+// in words that say how to load it (ListRules::Unloaded::Refuse), unless the
+// screen replaces such a record: then its values go over the stored row and
+// what the screen never showed stays (ListRules::Unloaded::Replace, unique
+// keys only). A row another workstation added meanwhile stays, unless the
+// save retires it (ShownSave::retired, the rows of a ward the ward master no
+// longer holds, say); a list loaded empty that holds rows now was filled
+// elsewhere since, and is refused as a change elsewhere.
+//
+// Every value is compared as a screen shows it, read from the table's
+// definition (ValueReading): a number stored without a value as 0 and by its
+// digits ("1500.00" is 1500), a text without its padding (Null as empty), a
+// date shown without its time of day as that date. A save says nothing of
+// it, so no save can forget it, and a save on one desk alone is never
+// refused.
 
 #include "common/db/asshown.h"
 #include "common/db/namedrow.h"
@@ -49,6 +76,9 @@ namespace db {
 // How a save tells the rows of its list apart and compares them. Column
 // names compare ignoring case.
 struct ListRules {
+    // The table the values are read by (ValueReading); the save sets it
+    // from ShownSave::table.
+    const TableDef* table = nullptr;
     // The columns that identify a row. Where the key is not unique, rows of
     // one key are told apart by their compared values.
     QStringList key;
@@ -58,6 +88,11 @@ struct ListRules {
     // Counts that others change all day (an item's issues): never compared,
     // written as the count now plus what the user added to it.
     QStringList counted;
+    // The compared columns that form one value each (a fee's amount and its
+    // shares; a test with its unit, normal value and result): a merge that
+    // would combine one desk's part of it with the other's is refused, and a
+    // row blanked on one desk and changed on the other with it.
+    QList<QStringList> together;
     // A row stored under a key the screen did not load.
     enum class Unloaded { Refuse, Replace };
     Unloaded unloaded = Unloaded::Refuse;
@@ -135,9 +170,6 @@ struct ShownSave {
     bool loaded = true;
     QList<ShownRow> shown;
     QList<EditedRow> edited;
-    // A row now as the screen would show it (a stored Null amount as 0),
-    // before it is compared; the row written keeps what the screen shows.
-    std::function<void(Row&)> shownAs;
     // Reads, inside the transaction and before the rows are merged, what
     // the save's other rules need (the pairs the ward master holds now).
     std::function<void(Connection&)> before;
@@ -182,7 +214,6 @@ struct NamedRecord {
     ListRules rules;
     Row shown;
     QString what, reload;
-    std::function<void(Row&)> shownAs;
     // What the screen shows where no row is stored (a bed's rates as 0 in a
     // category that has no row of it); unset, a row gone is a change.
     std::optional<Row> none;
@@ -195,5 +226,26 @@ void requireAsShown(Connection& c, const NamedRecord& r);
 // A value as a save compares it: a text without its padding blanks, a
 // number as its plain digits, a date or time as ISO; empty for a Null.
 QString cellText(const QVariant& v);
+
+// How screens show the values of a table's columns, for a compare: a
+// number column's Null as 0 and its text as the number it holds, a text
+// column's value without its padding (Null as empty), a date column's value
+// by its day where one side holds no time of day. Without a table, or for a
+// column the table lacks, a value compares as cellText.
+class ValueReading {
+public:
+    explicit ValueReading(const ListRules& rules);
+    ValueReading(const TableDef* table, const QStringList& columns);
+    // The value as compared.
+    QString text(const QString& column, const QVariant& v) const;
+    bool same(const QString& column, const QVariant& a, const QVariant& b) const;
+    // A text equal for values that may be the same (a date by its day).
+    QString hashText(const QString& column, const QVariant& v) const;
+
+private:
+    enum class Kind { Plain, Text, Number, Date };
+    Kind kindOf(const QString& column) const;
+    QHash<QString, Kind> kinds_;
+};
 
 }  // namespace db

@@ -4,6 +4,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/namedrow.h"
 #include "common/db/transaction.h"
+#include "common/db/wholeversion.h"
 #include "common/runtime.h"
 #include "reports/store/storedrows.h"
 #include "schema/tables.h"
@@ -107,12 +108,17 @@ SaveOutcome writeVersion(db::Connection& c, const ReportDefinition& def, const V
     if (expected.nameFree && nameStored(c, def.FreportName))
         return SaveOutcome::NameTaken;
     if (expected.shown) {
-        const StoredVersion now = storedVersion(c, def.FreportName);
-        if (now.rows != expected.shown->rows)
-            throw db::ChangedElsewhere(QStringLiteral("the report %1").arg(rt::trimBlanks(def.FreportName)),
-                                       versionChanges(*expected.shown, now),
-                                       QStringLiteral("choose the report again in the Report list to load the "
-                                                      "version stored now"));
+        StoredVersion now;
+        db::WholeVersion shown;
+        shown.what = QStringLiteral("the report %1").arg(rt::trimBlanks(def.FreportName));
+        shown.reload = QStringLiteral("choose the report again in the Report list to load the version stored now");
+        shown.opened = expected.shown->rows;
+        shown.now = [&](db::Connection& conn) {
+            now = storedVersion(conn, def.FreportName);
+            return now.rows;
+        };
+        shown.changes = [&](const QStringList&) { return versionChanges(*expected.shown, now); };
+        db::requireWholeVersion(c, shown);
     }
     const int icode = highestIcode(c);
     // Every earlier row of the name is superseded, whatever its state.

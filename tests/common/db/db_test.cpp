@@ -380,9 +380,6 @@ TEST_P(Replacing, EachVariantLeavesItsRowStates)
         {"mark M, insert, keep M", db::Replace::MarkMInsertKeepM,
          {"M:a-old", "T:a-new", "T:b-cur", "P:b-left"}},
         {"mark F, insert", db::Replace::MarkFInsert, {"F:a-old", "T:a-new", "T:b-cur", "P:b-left"}},
-        {"stage S, old to F, S to T", db::Replace::StageInsert, {"F:a-old", "T:a-new", "T:b-cur", "P:b-left"}},
-        {"remove", db::Replace::MarkFOnly, {"F:a-old", "T:b-cur", "P:b-left"}},
-        {"trash", db::Replace::MarkDOnly, {"D:a-old", "T:b-cur", "P:b-left"}},
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,9 +396,8 @@ TEST_P(Replacing, EachVariantLeavesItsRowStates)
         rep.variant = c.variant;
         rep.where = QStringLiteral("Code = ?");
         rep.whereParams = {QStringLiteral("A")};
-        if (c.variant != db::Replace::MarkFOnly && c.variant != db::Replace::MarkDOnly)
-            rep.rows = {tst::inColumnOrder(
-                People, {QString(), QStringLiteral("A"), 1, QStringLiteral("a-new"), 2.0, QDate(2026, 12, 14)})};
+        rep.rows = {tst::inColumnOrder(
+            People, {QString(), QStringLiteral("A"), 1, QStringLiteral("a-new"), 2.0, QDate(2026, 12, 14)})};
         {
             OpenScope r(R());
             db::SaveTransaction tx(*r, {QStringLiteral("People")});

@@ -3,6 +3,9 @@
 // apart by what identifies them and never by their place among equal rows.
 #include "common/db/shownsave.h"
 
+#include <QDate>
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +91,21 @@ TEST(ShownSave, EveryRowIsDecidedByWhatIdentifiesIt)
         {"a default left alone is written", true, "~W3=0", "W3=0", "", "W3=0"},
         {"a default priced here and there alike", true, "~W3=0", "W3=300", "W3=300", "W3=300"},
         {"a default priced here and there differently", true, "~W3=0", "W3=250", "W3=300", nullptr},
+        // What a list may hold: a row added on both desks alike is one row,
+        // under any key; added otherwise under one key, the second refused.
+        {"both desks added the same row under a key that may stand twice", false, "ICU=5", "ICU=5, Mat=6",
+         "ICU=5, Mat=6", "ICU=5, Mat=6"},
+        {"a row added here and otherwise there under a key that may stand twice", false, "ICU=5", "ICU=5, Mat=6",
+         "ICU=5, Mat=5", nullptr},
+        {"a twin added here stays a twin", false, "ICU=5", "ICU=5, ICU=5", "ICU=5", "ICU=5, ICU=5"},
+        {"a list loaded empty, filled elsewhere since", true, "", "ECG=150", "MRI=900", nullptr},
+        {"a list loaded empty, filled alike on both", true, "", "ECG=150", "ECG=150", "ECG=150"},
+        // Among rows alike, each desk's change takes a row still as shown.
+        {"three bookings alike, each desk changes another", false, "10:00=Mary, 10:00=Mary, 10:00=Mary",
+         "10:00=Mary, 10:00=Mini, 10:00=Mary", "10:00=Ravi, 10:00=Mary, 10:00=Mary",
+         "10:00=Mary, 10:00=Mini, 10:00=Ravi"},
+        {"three bookings alike, one removed here, another changed there", false, "10:00=Mary, 10:00=Mary, 10:00=Mary",
+         "10:00=Mary, 10:00=Mary", "10:00=Ravi, 10:00=Mary, 10:00=Mary", "10:00=Mary, 10:00=Ravi"},
     };
     db::ListRules base;
     base.key = {QStringLiteral("Name")};
@@ -198,6 +216,82 @@ TEST(ShownSave, TheRowsTheUserChangedAreMarked)
             changed << m.row.value(QStringLiteral("Name")).toString();
     EXPECT_EQ(textOf(merged).toStdString(), "A=9, B=5, C=0, D=4, E=7");
     EXPECT_EQ(changed, (QStringList{"B", "C", "E"}));
+}
+
+// Values that belong together move together: a part changed on one desk
+// and another part (or the same) on the other is refused, as is a row
+// blanked on one desk and changed on the other.
+TEST(ShownSave, ValuesThatBelongTogetherAreNeverMergedFromTwoDesks)
+{
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Row")};
+    rules.compared = {QStringLiteral("Test"), QStringLiteral("Unit"), QStringLiteral("Note")};
+    rules.together = {{QStringLiteral("Test"), QStringLiteral("Unit")}};
+    const auto row = [](const char* test, const char* unit, const char* note) {
+        return db::Row{{QStringLiteral("Row"), 2},
+                       {QStringLiteral("Test"), QString::fromLatin1(test)},
+                       {QStringLiteral("Unit"), QString::fromLatin1(unit)},
+                       {QStringLiteral("Note"), QString::fromLatin1(note)}};
+    };
+    const db::Row shown = row("ESR", "mm", "");
+    const struct {
+        const char* what;
+        db::Row mine, now;
+        const char* written;  // Test|Unit|Note; null: refused
+    } cases[] = {
+        {"the unit here, the test there", row("ESR", "mm/hr", ""), row("Platelets", "mm", ""), nullptr},
+        {"the test changed alike on both", row("Platelets", "mm", ""), row("Platelets", "mm", ""), "Platelets|mm|"},
+        {"the unit here, a value apart there", row("ESR", "mm/hr", ""), row("ESR", "mm", "fasting"), "ESR|mm/hr|fasting"},
+        {"blanked here, changed there", row("", "", ""), row("ESR", "mm/hr", ""), nullptr},
+        {"only here", row("ESR", "mm/hr", ""), shown, "ESR|mm/hr|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const QList<db::MergedRow> merged =
+                db::mergeList(rules, QStringLiteral("the list"), QString(), {{shown, true}}, {{c.mine, 0}}, {c.now});
+            ASSERT_NE(c.written, nullptr);
+            ASSERT_EQ(merged.size(), 1);
+            const db::Row& r = merged[0].row;
+            EXPECT_EQ(QStringList({r.value(QStringLiteral("Test")).toString(), r.value(QStringLiteral("Unit")).toString(),
+                                   r.value(QStringLiteral("Note")).toString()})
+                          .join(QLatin1Char('|'))
+                          .toStdString(),
+                      c.written);
+        } catch (const db::ChangedElsewhere& e) {
+            EXPECT_EQ(c.written, nullptr) << e.what();
+        }
+    }
+}
+
+// A value is compared as a screen shows it, read from its column: no save
+// has to say so, and one desk alone is never refused.
+TEST(ShownSave, AValueIsComparedAsItsColumnShowsOnAScreen)
+{
+    const db::TableDef table{QStringLiteral("T"),
+                             {{QStringLiteral("Amount"), db::ColumnType::Float},
+                              {QStringLiteral("Name"), db::ColumnType::Char, 10},
+                              {QStringLiteral("Born"), db::ColumnType::DateTime}}};
+    const db::ValueReading reading(&table, {QStringLiteral("Amount"), QStringLiteral("Name"), QStringLiteral("Born")});
+    const struct {
+        const char* column;
+        QVariant shown, now;
+        bool same;
+    } cases[] = {
+        {"Amount", 0.0, QVariant(), true},
+        {"Amount", 1500.0, QStringLiteral("1500.00"), true},
+        {"Amount", 150.0, QVariant(), false},
+        {"Name", QStringLiteral("Ward A"), QStringLiteral("Ward A    "), true},
+        {"Name", QString(), QVariant(), true},
+        {"Born", QDate(1980, 5, 1), QStringLiteral("1980-05-01 10:30:00"), true},
+        {"Born", QDate(1980, 5, 1), QDateTime(QDate(1980, 5, 1), QTime(10, 30)), true},
+        {"Born", QDateTime(QDate(1980, 5, 1), QTime(11, 0)), QStringLiteral("1980-05-01 10:30:00"), false},
+        {"Born", QDate(1980, 5, 1), QDate(1980, 5, 2), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.shown.toString().toStdString() + " / " + c.now.toString().toStdString());
+        EXPECT_EQ(reading.same(QString::fromLatin1(c.column), c.shown, c.now), c.same);
+    }
 }
 
 }  // namespace
