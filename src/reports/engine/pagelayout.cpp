@@ -1,5 +1,6 @@
 #include "reports/engine/pagelayout.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/runtime.h"
 #include "reports/engine/valuetext.h"
@@ -17,6 +18,12 @@ int wholeSetting(const QString& text)
     if (!(v > 0))
         return 0;
     return v > 1e6 ? 1000000 : int(v);
+}
+
+// A line as the page's width prints it: in pieces of that many characters.
+QStringList linesOf(const QString& text, int width)
+{
+    return text.size() <= width ? QStringList{text} : rt::piecesOf(text, width);
 }
 
 }  // namespace
@@ -90,8 +97,8 @@ void PageLayout::PrintWrapped(const QString& text)
         WriteReportLine(text);
         return;
     }
-    for (qsizetype p = 0; p < text.size(); p += w) {
-        WriteReportLine(text.size() <= w ? text : text.mid(p, w));
+    for (const QString& line : linesOf(text, w)) {
+        WriteReportLine(line);
         blankLines(f_.spacing);
     }
 }
@@ -118,11 +125,11 @@ void PageLayout::PrintPaged(const QString& text)
         WriteReportLine(text);
         return;
     }
-    for (qsizetype p = 0; p < text.size(); p += w) {
+    for (const QString& line : linesOf(text, w)) {
         if (s_.PageLine == 1)
             PrintPageHeader();
         markGroupSpan();
-        WriteReportLine(text.size() <= w ? text : text.mid(p, w));
+        WriteReportLine(line);
         blankLines(f_.spacing);
         if (f_.pageLength - (double(s_.FooterLines) + f_.bottomMargin) <= double(s_.PageLine)) {
             PrintPageFooter();
@@ -162,7 +169,7 @@ void PageLayout::PrintPageHeader()
         const QString date = QStringLiteral("Date : ");
         const int len = int(label.size() + n.size() + date.size() + d.size());
         const QString line = f_.width - len > 1 ? label + n + blanks(f_.width - len - 1) + date + d
-                                                : (label + n + date + d).left(f_.width);
+                                                : rt::cutToWidth(label + n + date + d, f_.width);
         ++s_.PageNumber;
         recordSpan(span::PageDate, [&] { PrintWrapped(line); });
         PrintWrapped(QString());
