@@ -120,11 +120,15 @@ protected:
         ASSERT_EQ(f->FToday->text(), QString::fromLatin1(date));
         QTest::mouseClick(f->BSave, Qt::LeftButton);
     }
-    // A patient moved on the transfer screen to `bed` of `ward` at `date` `time`.
-    static void transfer(int patient, const char* ward, const char* bed, const char* date, const char* time)
+    // A patient moved on the transfer screen to `bed` of `ward` at `date`
+    // `time`, with `mother` typed in "Mothers Code" when given.
+    static void transfer(int patient, const char* ward, const char* bed, const char* date, const char* time,
+                         const char* mother = nullptr)
     {
         auto* f = open<inpatient::IPTransfer>("IPTransfer");
         typeEnter(f->FICode, QString::number(patient));
+        if (mother)
+            typeOver(f->FBaby, QString::fromLatin1(mother));
         const int i = f->FWard->findText(QString::fromLatin1(ward));
         ASSERT_GE(i, 0) << ward;
         f->FWard->setCurrentIndex(i);
@@ -197,6 +201,44 @@ TEST_P(OneBedOnePatient, ANewStayIsRefusedInABedAnotherPatientHeldFromItsMomentO
         }
         ui::forms().unloadAll();
     }
+}
+
+// "Mothers Code" lets a patient into the bed his mother lies in only when
+// the number typed is his mother's, as his registration names her (or as
+// his stay already carries her): anyone else's number is refused in words,
+// into an occupied bed or a free one, and nothing is written.
+TEST_P(OneBedOnePatient, MothersCodeOpensOnlyThePatientsOwnMothersBed)
+{
+    transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("8"), 400, 80);
+    exec(QStringLiteral("update RegM set MotherID = 1004 where Icode = 1009"));
+    iptest::patient(1021, QStringLiteral("Second baby of Lakshmi"), QStringLiteral("T"), QDate(2026, 12, 12),
+                    QStringLiteral("Fever"), QStringLiteral("GENERAL"), 1008);
+    admitAt(1021, "Ward B", "8", QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    const QString refused = QStringLiteral("Mothers Code 1008 is not the mother of patient %1: the registration names "
+                                           "%2. Nothing was saved: empty Mothers Code, or record the mother on the "
+                                           "patient's registration first.");
+    const struct {
+        const char* what;
+        std::function<void()> save;
+        QString refusal;  // empty: saved
+    } cases[] = {
+        {"an adult into the bed of a mother and her baby",
+         [] { transfer(1007, "Ward B", "4", "14/12/2026", "09:00", "1008"); }, refused.arg(1007).arg(QStringLiteral("no mother"))},
+        {"an adult into a free bed, as her baby",
+         [] { transfer(1007, "Ward A", "1", "14/12/2026", "09:00", "1008"); }, refused.arg(1007).arg(QStringLiteral("no mother"))},
+        {"a patient whose registration names another mother",
+         [] { transfer(1009, "Ward B", "4", "14/12/2026", "09:00", "1008"); },
+         refused.arg(1009).arg(QStringLiteral("patient 1004 as the mother"))},
+        {"her baby as registered", [] { transfer(1021, "Ward B", "4", "14/12/2026", "09:00", "1008"); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tst::pressSave(c.save, c.refusal, transfertest::snapshot, printed);
+        ui::forms().unloadAll();
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select RFIcode, Bedno, MotherICode from IPPatientD where Status = 'ADMITTED' and "
+                                    "Ward = 'Ward B' order by ICode")),
+              (QStringList{"1008|4|0", "1010|5|1008", "1009|6|0", "1021|4|1008"}));
 }
 
 TEST_ON_BOTH_ENGINES(OneBedOnePatient);
