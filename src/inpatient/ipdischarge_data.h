@@ -32,8 +32,9 @@ struct DischargeMoment {
 // Refused (nothing) unless both are real.
 std::optional<DischargeMoment> dischargeMoment(const QString& date, const QString& time);
 
-// OutOfOrder: the discharge is dated before the current stay began or later
-// than now (see stayclock.h).
+// OutOfOrder: the discharge is dated before the current stay began, before
+// the patient existed for the register, too far back or later than now
+// (see stayclock.h).
 enum class DischargeOutcome { Done, NotFound, OutOfOrder };
 
 struct DischargeResult {

@@ -96,9 +96,11 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     const int oldStay = current->stay;
     // Against the stay as it stands now: a transfer made meanwhile on
     // another workstation began a later stay.
-    if (const QString refusal = momentOutOfOrder(QStringLiteral("Transfer"), *date, *time,
-                                                 stayStart(c, oldStay), now);
-        !refusal.isEmpty())
+    const QString what = QStringLiteral("Transfer");
+    QString refusal = momentOutOfOrder(what, *date, *time, stayStart(c, oldStay), now);
+    if (refusal.isEmpty())
+        refusal = momentBeforePatient(c, what, *date, *time, r.patient);
+    if (!refusal.isEmpty())
         return {TransferOutcome::OutOfOrder, 0, refusal};
     // A number typed in "Mothers Code" opens a bed a mother lies in, and
     // makes the new stay her baby's: anybody's number would put a stranger

@@ -77,10 +77,42 @@ QString momentOutOfOrder(const QString& what, const QDate& date, const QTime& ti
             return QStringLiteral("%1 dated %2 is before the stay began on %3. Correct the date and time.")
                 .arg(what, typed, momentText(began->date, began->time));
     }
+    if (date < now.date().addYears(-LongestBackDatingYears))
+        return QStringLiteral("%1 dated %2 is more than %3 years before now, %4. Correct the date and time.")
+            .arg(what, typed, QString::number(LongestBackDatingYears), momentText(now.date(), now.time()));
     const QDateTime latest = wallClock(now.date(), now.time()).addSecs(qint64(ClockDriftMinutes) * 60);
     if (wallClock(date, time) > latest)
         return QStringLiteral("%1 dated %2 is later than now, %3. Correct the date and time.")
             .arg(what, typed, momentText(now.date(), now.time()));
+    return {};
+}
+
+QString momentBeforePatient(db::Connection& c, const QString& what, const QDate& date, const QTime& time,
+                            int patient)
+{
+    // Every version of the register row: the first was written the day he
+    // was registered; the current one holds his birth and arrival as corrected.
+    db::Recordset rs =
+        c.execute(QStringLiteral("select Active, Dt, DOB, DOA from RegM where Icode = ?"), {patient});
+    QDate registered, born;
+    for (; !rs.eof(); rs.next()) {
+        if (const QDate d = rs.dateOr(1); d.isValid() && (!registered.isValid() || d < registered))
+            registered = d;
+        if (rt::trimBlanks(rs.textOr(0)) != QLatin1String("T"))
+            continue;
+        born = rs.dateOr(2);
+        if (const QDate arrived = rs.dateOr(3); arrived.isValid() && (!registered.isValid() || arrived < registered))
+            registered = arrived;
+    }
+    const QString typed = momentText(date, time);
+    const QString who = QStringLiteral("patient %1").arg(patient);
+    if (born.isValid() && date < born)
+        return QStringLiteral("%1 dated %2 is before %3 was born, on %4. Correct the date and time.")
+            .arg(what, typed, who, rt::dateText(born));
+    if (registered.isValid() && date < registered)
+        return QStringLiteral("%1 dated %2 is before %3 was registered, on %4. Correct the date and time, or, if "
+                              "the patient came in earlier, the Admission Date of the registration.")
+            .arg(what, typed, who, rt::dateText(registered));
     return {};
 }
 

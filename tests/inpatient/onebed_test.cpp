@@ -12,6 +12,7 @@
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "inpatient/ipdischarge.h"
 #include "inpatient/ipdischarge_data.h"
 #include "inpatient/ipreg.h"
 #include "inpatient/ipreg_data.h"
@@ -46,7 +47,7 @@ class OneBedOnePatient : public transfertest::ScreensOnBothEngines {
 protected:
     void SetUp() override
     {
-        if (!startScreens({QStringLiteral("IP Registration"), QStringLiteral("IP Transfer")}))
+        if (!startScreens({QStringLiteral("IP Registration"), QStringLiteral("IP Transfer"), QStringLiteral("IP Discharge")}))
             return;
         transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"));
         transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward B"));
@@ -143,6 +144,15 @@ protected:
         typeOver(f->FTOD, QString::fromLatin1(time).remove(QLatin1Char(':')));
         QTest::mouseClick(f->BTransfer, Qt::LeftButton);
     }
+    // A patient discharged on the discharge screen at `date` `time`.
+    static void discharge(int patient, const char* date, const char* time)
+    {
+        auto* f = open<inpatient::IPDischarge>("IPDischarge");
+        typeEnter(f->FICode, QString::number(patient));
+        typeOver(f->FDOD, QString::fromLatin1(date).remove(QLatin1Char('/')));
+        typeOver(f->FTOD, QString::fromLatin1(time).remove(QLatin1Char(':')));
+        QTest::mouseClick(f->BDischarge, Qt::LeftButton);
+    }
 
     tst::PrintedDocuments printed;
 };
@@ -201,6 +211,57 @@ TEST_P(OneBedOnePatient, ANewStayIsRefusedInABedAnotherPatientHeldFromItsMomentO
         }
         ui::forms().unloadAll();
     }
+}
+
+// A stay begins only once its patient exists for the register, after his
+// birth and the day he was first registered, and never decades back (a
+// slip in the four digits of the year would charge centuries of bed-days):
+// on the admission, transfer and discharge screens alike.
+TEST_P(OneBedOnePatient, NoStayBeginsBeforeItsPatientExistedOrDecadesBack)
+{
+    transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("8"), 400, 80);
+    // Bina Shah was first registered on 28/11/2026; her registration was saved again since.
+    exec(QStringLiteral("update RegM set Dt = ? where Icode = 1005"), {QDate(2026, 12, 2)});
+    tst::patient({.icode = 1005, .name = QStringLiteral("Bina Shah"), .active = QStringLiteral("F"), .dt = QDate(2026, 11, 28)});
+    iptest::patient(1020, QStringLiteral("Baby Sen"), QStringLiteral("T"), QDate(2026, 12, 13));
+    // Older data dated Dev Sen's and Eshan Roy's stays in the year 1027.
+    exec(QStringLiteral("update RegM set Dt = ? where Icode = 1007"), {QDate(2026, 12, 1)});
+    exec(QStringLiteral("update IPPatientD set DOA = ? where RFIcode in (1007, 1009)"), {QDate(1027, 12, 11)});
+    const QString now = QStringLiteral(" is more than 10 years before now, 14/12/2026 09:15. Correct the date and time.");
+    const struct {
+        const char* what;
+        std::function<void()> save;
+        QString refusal;  // empty: saved
+    } cases[] = {
+        {"an admission in the year 1027", [] { admit(1005, "Ward B", "8", "15/03/1027", "10:00"); },
+         "Admission dated 15/03/1027 10:00" + now},
+        {"an admission in the year 27", [] { admit(1005, "Ward B", "8", "15/03/0027", "10:00"); },
+         "Admission dated 15/03/0027 10:00" + now},
+        {"an admission before the patient was born", [] { admit(1020, "Ward B", "8", "12/12/2026", "23:00"); },
+         "Admission dated 12/12/2026 23:00 is before patient 1020 was born, on 13/12/2026. Correct the date and time."},
+        {"an admission before the patient was first registered",
+         [] { admit(1005, "Ward B", "8", "27/11/2026", "10:00"); },
+         "Admission dated 27/11/2026 10:00 is before patient 1005 was registered, on 28/11/2026. Correct the date and "
+         "time, or, if the patient came in earlier, the Admission Date of the registration."},
+        {"a transfer out of a stay dated in 1027", [] { transfer(1007, "Ward A", "1", "15/03/1028", "10:00"); },
+         "Transfer dated 15/03/1028 10:00" + now},
+        {"a transfer before the patient was registered", [] { transfer(1007, "Ward A", "1", "30/11/2026", "10:00"); },
+         "Transfer dated 30/11/2026 10:00 is before patient 1007 was registered, on 01/12/2026. Correct the date and "
+         "time, or, if the patient came in earlier, the Admission Date of the registration."},
+        {"a discharge of a stay dated in 1027", [] { discharge(1009, "15/03/1028", "10:00"); },
+         "Discharge dated 15/03/1028 10:00" + now},
+        {"an admission on the day the patient was first registered",
+         [] { admit(1005, "Ward B", "8", "28/11/2026", "10:00"); }, {}},
+        {"a baby's admission on the day it was born", [] { admit(1020, "Ward A", "1", "13/12/2026", "23:00"); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tst::pressSave(c.save, c.refusal, transfertest::snapshot, printed);
+        ui::forms().unloadAll();
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select RFIcode, Ward, Bedno, DOA, TOA, Status from IPPatientD where ICode > 7 "
+                                    "order by ICode")),
+              (QStringList{"1005|Ward B|8|28/11/2026|10:00|ADMITTED", "1020|Ward A|1|13/12/2026|23:00|ADMITTED"}));
 }
 
 // "Mothers Code" lets a patient into the bed his mother lies in only when
