@@ -20,10 +20,17 @@ int wholeSetting(const QString& text)
     return v > 1e6 ? 1000000 : int(v);
 }
 
-// A line as the page's width prints it: in pieces of that many characters.
-QStringList linesOf(const QString& text, int width)
+// Each line of `text` as the page's width prints it: in pieces of that
+// many characters. A text that fits, as nearly every one does, is not copied.
+template <class Print>
+void eachLine(const QString& text, int width, Print&& print)
 {
-    return text.size() <= width ? QStringList{text} : rt::piecesOf(text, width);
+    if (text.size() <= width) {
+        print(text);
+        return;
+    }
+    for (const QString& line : rt::piecesOf(text, width))
+        print(line);
 }
 
 }  // namespace
@@ -97,10 +104,10 @@ void PageLayout::PrintWrapped(const QString& text)
         WriteReportLine(text);
         return;
     }
-    for (const QString& line : linesOf(text, w)) {
+    eachLine(text, w, [&](const QString& line) {
         WriteReportLine(line);
         blankLines(f_.spacing);
-    }
+    });
 }
 
 void PageLayout::markGroupSpan()
@@ -125,7 +132,7 @@ void PageLayout::PrintPaged(const QString& text)
         WriteReportLine(text);
         return;
     }
-    for (const QString& line : linesOf(text, w)) {
+    eachLine(text, w, [&](const QString& line) {
         if (s_.PageLine == 1)
             PrintPageHeader();
         markGroupSpan();
@@ -135,7 +142,7 @@ void PageLayout::PrintPaged(const QString& text)
             PrintPageFooter();
             PrintPageHeader();
         }
-    }
+    });
 }
 
 void PageLayout::recordSpan(int16_t kind, const std::function<void()>& print)
@@ -220,7 +227,8 @@ void PageLayout::CountTextLines(const QString& text)
         ++s_.FooterLines;
         return;
     }
-    const qsizetype pieces = (text.size() + f_.width - 1) / f_.width;
+    // As many as eachLine prints.
+    const qsizetype pieces = (rt::characterCount(text) + f_.width - 1) / f_.width;
     s_.FooterLines += int32_t(pieces * (1 + f_.spacing));
 }
 
