@@ -33,8 +33,7 @@ struct DischargeMoment {
 std::optional<DischargeMoment> dischargeMoment(const QString& date, const QString& time);
 
 // OutOfOrder: the discharge is dated before the current stay began, before
-// the patient existed for the register, too far back or later than now
-// (see stayclock.h).
+// the patient was born, too far back or later than now (see stayclock.h).
 enum class DischargeOutcome { Done, NotFound, OutOfOrder };
 
 struct DischargeResult {

@@ -38,8 +38,7 @@ struct TransferRequest {
 };
 
 // OutOfOrder: the transfer is dated before the current stay began, before
-// the patient existed for the register, too far back or later than now (see
-// stayclock.h); BedHeld: the new bed was another patient's from the
+// the patient was born, too far back or later than now (see stayclock.h); BedHeld: the new bed was another patient's from the
 // transfer's moment on (see bedstays.h); NotMother: "Mothers Code" names
 // someone who is not the patient's mother. The result's refusal says which.
 enum class TransferOutcome { Done, BadDateTime, NotFound, OutOfOrder, BedNotFound, BedOccupied, BedHeld, NotMother };

@@ -90,30 +90,13 @@ QString momentOutOfOrder(const QString& what, const QDate& date, const QTime& ti
 QString momentBeforePatient(db::Connection& c, const QString& what, const QDate& date, const QTime& time,
                             int patient)
 {
-    // Every version of the register row: the first was written the day he
-    // was registered; the current one holds his birth and arrival as corrected.
-    db::Recordset rs =
-        c.execute(QStringLiteral("select Active, Dt, DOB, DOA from RegM where Icode = ?"), {patient});
-    QDate registered, born;
-    for (; !rs.eof(); rs.next()) {
-        if (const QDate d = rs.dateOr(1); d.isValid() && (!registered.isValid() || d < registered))
-            registered = d;
-        if (rt::trimBlanks(rs.textOr(0)) != QLatin1String("T"))
-            continue;
-        born = rs.dateOr(2);
-        if (const QDate arrived = rs.dateOr(3); arrived.isValid() && (!registered.isValid() || arrived < registered))
-            registered = arrived;
-    }
-    const QString typed = momentText(date, time);
-    const QString who = QStringLiteral("patient %1").arg(patient);
-    if (born.isValid() && date < born)
-        return QStringLiteral("%1 dated %2 is before %3 was born, on %4. Correct the date and time.")
-            .arg(what, typed, who, rt::dateText(born));
-    if (registered.isValid() && date < registered)
-        return QStringLiteral("%1 dated %2 is before %3 was registered, on %4. Correct the date and time, or, if "
-                              "the patient came in earlier, the Admission Date of the registration.")
-            .arg(what, typed, who, rt::dateText(registered));
-    return {};
+    db::Recordset rs = c.execute(QStringLiteral("select DOB from RegM where Active = 'T' and Icode = ?"), {patient});
+    const QDate born = rs.eof() ? QDate() : rs.dateOr(0);
+    if (!born.isValid() || date >= born)
+        return {};
+    return QStringLiteral("%1 dated %2 is before patient %3 was born, on %4. Correct the date and time, or the "
+                          "patient's date of birth.")
+        .arg(what, momentText(date, time), QString::number(patient), rt::dateText(born));
 }
 
 std::vector<StayRecord> currentStays(db::Connection& c, const QString& condition, const QVariantList& params)

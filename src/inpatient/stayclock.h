@@ -24,10 +24,10 @@ constexpr int ClockDriftMinutes = 5;
 
 // How far back a typed moment may lie: a stay keyed in late is keyed within
 // days or months, while a slip in the year (1027 for 2027, in a box of four
-// digits) would charge centuries of bed-days. The patient's registration
+// digits) would charge centuries of bed-days. The patient's birth
 // (momentBeforePatient) bounds most moments far closer; this bounds those
-// of a patient whose register row holds no date, and a stay whose own
-// start is missing.
+// of a patient whose date of birth is not stored, and of a stay whose own
+// start is missing or as old.
 constexpr int LongestBackDatingYears = 10;
 
 // When a stay began, as stored: its date, and its time of day when the
@@ -65,13 +65,15 @@ std::optional<QTime> storedTimeOfDay(const QString& text);
 QString momentOutOfOrder(const QString& what, const QDate& date, const QTime& time,
                          const std::optional<StayStart>& began, const QDateTime& now);
 
-// The refusal for `what` dated `date` at `time` for `patient` when he did
-// not yet exist for the register then: before his date of birth, where it
-// is stored, or before the day he was registered, which is the first day a
-// version of his register row was written, or the arrival date his
-// registration holds when that is earlier (a patient brought in at night
-// and registered the next morning). Compared by the day. Empty otherwise.
-// Call inside the save's transaction.
+// The refusal for `what` dated `date` at `time` for `patient` when he was
+// not yet born then, as his current register row holds his date of birth
+// (compared by the day: a baby is admitted on the day it was born). Empty
+// otherwise, and when no date of birth is stored. The register's other
+// dates are those of keying (a row is stamped with the day it is saved, the
+// arrival date is preset to it), not of the patient's coming: a patient
+// already in a bed when the program starts, or brought in at night and
+// registered in the morning, is admitted from before it. Call inside the
+// save's transaction.
 QString momentBeforePatient(db::Connection& c, const QString& what, const QDate& date, const QTime& time,
                             int patient);
 
