@@ -1,6 +1,7 @@
 #include "billing/pharmacybilling.h"
 
 #include "billing/pharmacybilling_data.h"
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
@@ -139,8 +140,8 @@ PharmacyBilling::PharmacyBilling() : ui::Form(QStringLiteral("PharmacyBilling"))
     connect(FTotal, &QLineEdit::textChanged, this, [this] { totalChanged(); });
     connect(FConcess, &QLineEdit::textChanged, this, [this] { concessionChanged(); });
     connect(FAge, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t.size() >= 6)
-            FAge->setText(t.left(5));
+        if (rt::characterCount(t) > 5)
+            FAge->setText(rt::cutToWidth(t, 5));
     });
     connect(FAge, &QLineEdit::editingFinished, this, [this] {
         FAge->setText(rt::plainNumber(rt::val(FAge->text())));

@@ -1,6 +1,7 @@
 #include "billing/serbill_data.h"
 
 #include "billing/billsave.h"
+#include "common/characters.h"
 #include "common/db/namedrow.h"
 #include "common/runtime.h"
 #include "ledger/journal.h"
@@ -11,16 +12,6 @@
 
 
 namespace billing {
-
-namespace {
-
-// A text cut to the width of its column.
-QString fit(const QString& s, int width)
-{
-    return s.left(width);
-}
-
-}  // namespace
 
 QString lineType(masters::tariffs::Tariff t)
 {
@@ -98,8 +89,8 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
     checkBillTerms({.credit = bill.credit, .outside = bill.outside, .patient = bill.patient, .total = t.total,
                     .concession = concession});
     const ledger::Cents net = t.total - concession;
-    const QString name = fit(bill.name, 40);
-    const QString authorised = fit(bill.authorised, 40);
+    const QString name = rt::cutToWidth(bill.name, 40);
+    const QString authorised = rt::cutToWidth(bill.authorised, 40);
     const QDate day = at.date();
     const QString time = rt::timeText(at.time());
 

@@ -1,5 +1,6 @@
 #include "doctor/docmod_data.h"
 
+#include "common/characters.h"
 #include "common/db/asshown.h"
 #include "common/db/namedrow.h"
 #include "common/db/rows.h"
@@ -19,10 +20,7 @@ const QString Table = QStringLiteral("PrescripM");
 
 QStringList chunksOf(const QString& text)
 {
-    QStringList chunks;
-    for (int at = 0; at < text.size(); at += ChunkLength)
-        chunks << text.mid(at, ChunkLength);
-    return chunks;
+    return rt::piecesOf(text, ChunkLength);
 }
 
 int savePrescription(db::Connection& c, const PrescriptionSave& s)
@@ -148,7 +146,7 @@ StoredPrescription readPrescription(db::Connection& c, int number)
         p.version << row.join(QLatin1Char('|'));
         const QString chunk = rs.isNull(0) ? QString() : rs.value(0).toString();
         if (i + 1 < n)
-            p.text += chunk.leftJustified(ChunkLength, QLatin1Char(' '), true);
+            p.text += rt::paddedToWidth(rt::withoutTrailingBlanks(chunk), ChunkLength);
         else
             p.text += rt::withoutTrailingBlanks(chunk);
     }

@@ -11,7 +11,9 @@
 
 namespace doctor {
 
-// A prescription is stored as numbered chunks of this many characters.
+// A prescription is stored as numbered chunks of this many characters, as
+// a column counts them (rt::characterCount): an emoji is one, and never
+// falls in halves across two chunks.
 constexpr int ChunkLength = 100;
 
 // The text cut from its first character into chunks; an empty text gives none.
@@ -67,8 +69,8 @@ struct StoredPrescription {
 };
 
 // The current text of a prescription: every chunk but the last read as
-// exactly ChunkLength characters (a blank at its end kept), the last one
-// without its trailing blanks.
+// exactly ChunkLength characters (the blanks at its end, which PostgreSQL
+// drops, put back), the last one without its trailing blanks.
 StoredPrescription readPrescription(db::Connection& c, int number);
 
 }  // namespace doctor

@@ -1,5 +1,6 @@
 #include "doctor/doctorappointment.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
@@ -219,7 +220,7 @@ void DoctorAppointment::scheduleKey(QChar ch)
     const QString text = FDocGrid->textMatrix(r, c);
     if (ch == QChar(8)) {
         if (!text.isEmpty())
-            FDocGrid->setTextMatrix(r, c, text.left(text.size() - 1));
+            FDocGrid->setTextMatrix(r, c, rt::withoutLastCharacter(text));
     } else if (ch.unicode() >= 31 && ch.unicode() <= 127) {
         FDocGrid->setTextMatrix(r, c, text + ch);
     }

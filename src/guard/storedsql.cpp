@@ -1,5 +1,6 @@
 #include "guard/storedsql.h"
 
+#include "common/characters.h"
 #include "common/db/dberror.h"
 #include "common/db/interrupt.h"
 #include "common/db/names.h"
@@ -46,9 +47,9 @@ constexpr int StoredMessageChars = 8000;
 
 DbError bounded(const DbError& e)
 {
-    if (e.description().size() <= StoredMessageChars)
+    if (rt::characterCount(e.description()) <= StoredMessageChars)
         return e;
-    DbError cut(e.number(), e.description().left(StoredMessageChars) + QStringLiteral(" ..."), e.sqlState());
+    DbError cut(e.number(), rt::cutToWidth(e.description(), StoredMessageChars) + QStringLiteral(" ..."), e.sqlState());
     if (e.connectionLost())
         cut.setConnectionLost();
     return cut;

@@ -45,12 +45,12 @@ QStringList inpatientLockTables()
 std::optional<EpisodeStay> episodeStay(db::Connection& c, int patient, int episode)
 {
     db::Recordset rs = c.execute(
-        QStringLiteral("select ICode, Ward, Bedno from IPPatientD where Active = 'T' and Status = 'ADMITTED' "
-                       "and RFIcode = ? and RDICode = ? order by ICode"),
+        QStringLiteral("select ICode, Ward, Bedno, MotherICode from IPPatientD where Active = 'T' and "
+                       "Status = 'ADMITTED' and RFIcode = ? and RDICode = ? order by ICode"),
         {patient, episode});
     if (!rs.rowCount())
         return std::nullopt;
-    return EpisodeStay{intOr(rs, 0), rs.textOr(1).trimmed(), rs.textOr(2).trimmed()};
+    return EpisodeStay{intOr(rs, 0), rs.textOr(1).trimmed(), rs.textOr(2).trimmed(), intOr(rs, 3)};
 }
 
 void requireStayAsShown(db::Connection& c, int patient, const ShownStay& shown)

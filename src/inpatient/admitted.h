@@ -26,10 +26,12 @@ namespace inpatient {
 QStringList inpatientLockTables();
 
 // The current bed stay of one episode, as a transfer or discharge finds it
-// inside its save: the stay's number and where it lies (trimmed).
+// inside its save: the stay's number, where it lies (trimmed) and, for a
+// baby's stay, its mother's patient number (0 for none).
 struct EpisodeStay {
     int stay = 0;
     QString ward, bedNo;
+    int motherICode = 0;
 };
 std::optional<EpisodeStay> episodeStay(db::Connection& c, int patient, int episode);
 

@@ -38,8 +38,10 @@ DischargeResult checkCurrentStay(db::Connection& c, int patient, int episode, co
     if (!stay)
         return {DischargeOutcome::NotFound};
     requireStayAsShown(c, patient, shown);
-    const QString refusal =
-        momentOutOfOrder(QStringLiteral("Discharge"), at.date, at.time, stayStart(c, stay->stay), now);
+    const QString what = QStringLiteral("Discharge");
+    QString refusal = momentOutOfOrder(what, at.date, at.time, stayStart(c, stay->stay), now);
+    if (refusal.isEmpty())
+        refusal = momentBeforePatient(c, what, at.date, at.time, patient);
     if (!refusal.isEmpty())
         return {DischargeOutcome::OutOfOrder, refusal};
     return {};

@@ -32,8 +32,8 @@ struct DischargeMoment {
 // Refused (nothing) unless both are real.
 std::optional<DischargeMoment> dischargeMoment(const QString& date, const QString& time);
 
-// OutOfOrder: the discharge is dated before the current stay began or later
-// than now (see stayclock.h).
+// OutOfOrder: the discharge is dated before the current stay began, before
+// the patient was born, too far back or later than now (see stayclock.h).
 enum class DischargeOutcome { Done, NotFound, OutOfOrder };
 
 struct DischargeResult {

@@ -122,6 +122,9 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     const std::optional<registration::PatientRow> patient = registration::currentPatient(c, a.patient);
     if (!patient || patient->admitted())
         throw AdmissionRefused(Kind::NotAdmissible, NotAdmissible);
+    if (const QString refusal = momentBeforePatient(c, QStringLiteral("Admission"), doa, toa, a.patient);
+        !refusal.isEmpty())
+        throw AdmissionRefused(Kind::OutOfOrder, refusal);
     // Stays never overlap: a stay still open, or one that ends at or after
     // the moment typed, would have its days charged twice.
     for (const EarlierStay& earlier : currentStays(c, QStringLiteral("RFIcode = ?"), {a.patient}))

@@ -80,7 +80,8 @@ public:
 // showed (BedChanged when they differ from the bed's rates now).
 // `now`, the moment of the save, stamps the episode's and stay's DOD/TOD and
 // the doctors' rows; an admission dated later than it by more than the
-// clock's drift is refused (OutOfOrder). Stays never overlap: inside the
+// clock's drift, too far back, or before the patient was born
+// (momentBeforePatient) is refused (OutOfOrder). Stays never overlap: inside the
 // transaction the patient's stays are read again, and the admission is
 // refused (OverlapsStay, in overlapMessage's words) while one of them is
 // open, or when its moment is at or before the end of one of them. Nor does

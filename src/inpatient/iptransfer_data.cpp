@@ -7,6 +7,7 @@
 #include "inpatient/bedstays.h"
 #include "inpatient/stayclock.h"
 #include "inpatient/typeddatetime.h"
+#include "registration/patient.h"
 #include "schema/tables.h"
 
 namespace inpatient {
@@ -16,6 +17,24 @@ namespace {
 double numberOf(const db::Recordset& rs, int field)
 {
     return rs.isNull(field) ? 0.0 : rs.number(field);
+}
+
+// The refusal of `typed` as the mother of `patient`: empty when nothing is
+// typed, or when it is the mother his stay already carries (`onStay`) or
+// the one his registration names.
+QString notMotherRefusal(db::Connection& c, int patient, int typed, int onStay)
+{
+    if (typed <= 0 || typed == onStay)
+        return {};
+    const std::optional<registration::PatientRow> p = registration::currentPatient(c, patient);
+    const int registered = p ? p->motherId : 0;
+    if (typed == registered)
+        return {};
+    const QString names = registered > 0 ? QStringLiteral("the registration names patient %1 as the mother").arg(registered)
+                                         : QStringLiteral("the registration names no mother");
+    return QStringLiteral("Mothers Code %1 is not the mother of patient %2: %3. Nothing was saved: empty Mothers "
+                          "Code, or record the mother on the patient's registration first.")
+        .arg(QString::number(typed), QString::number(patient), names);
 }
 
 }  // namespace
@@ -48,6 +67,7 @@ QString TransferResult::message() const
         return QStringLiteral("Patient is not an IP Patient or patient Not Found ");
     case TransferOutcome::OutOfOrder:
     case TransferOutcome::BedHeld:
+    case TransferOutcome::NotMother:
         return refusal;
     case TransferOutcome::BedNotFound:
         return QStringLiteral("Bed not found in the Ward");
@@ -76,10 +96,18 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     const int oldStay = current->stay;
     // Against the stay as it stands now: a transfer made meanwhile on
     // another workstation began a later stay.
-    if (const QString refusal = momentOutOfOrder(QStringLiteral("Transfer"), *date, *time,
-                                                 stayStart(c, oldStay), now);
-        !refusal.isEmpty())
+    const QString what = QStringLiteral("Transfer");
+    QString refusal = momentOutOfOrder(what, *date, *time, stayStart(c, oldStay), now);
+    if (refusal.isEmpty())
+        refusal = momentBeforePatient(c, what, *date, *time, r.patient);
+    if (!refusal.isEmpty())
         return {TransferOutcome::OutOfOrder, 0, refusal};
+    // A number typed in "Mothers Code" opens a bed a mother lies in, and
+    // makes the new stay her baby's: anybody's number would put a stranger
+    // beside her and her baby, and keep the bed theirs after she leaves.
+    if (const QString refusal = notMotherRefusal(c, r.patient, r.motherICode, current->motherICode);
+        !refusal.isEmpty())
+        return {TransferOutcome::NotMother, 0, refusal};
     const QString fromWard = current->ward;
     const QString fromBed = current->bedNo;
 

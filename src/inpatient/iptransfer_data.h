@@ -31,19 +31,22 @@ struct TransferRequest {
     QString toWard, toBed;
     QString date;         // dd/mm/yyyy as typed
     QString time;         // hh:mm as typed
-    int motherICode = 0;  // above 0: the new bed may be occupied (a baby beside its mother)
+    // "Mothers Code": above 0, the new bed may be one the mother lies in (a
+    // baby beside its mother). Only the patient's mother counts: the one his
+    // registration names, or the one his stay already carries.
+    int motherICode = 0;
 };
 
-// OutOfOrder: the transfer is dated before the current stay began or
-// later than now (see stayclock.h); BedHeld: the new bed was another
-// patient's from the transfer's moment on (see bedstays.h). The result's
-// refusal says which.
-enum class TransferOutcome { Done, BadDateTime, NotFound, OutOfOrder, BedNotFound, BedOccupied, BedHeld };
+// OutOfOrder: the transfer is dated before the current stay began, before
+// the patient was born, too far back or later than now (see stayclock.h); BedHeld: the new bed was another patient's from the
+// transfer's moment on (see bedstays.h); NotMother: "Mothers Code" names
+// someone who is not the patient's mother. The result's refusal says which.
+enum class TransferOutcome { Done, BadDateTime, NotFound, OutOfOrder, BedNotFound, BedOccupied, BedHeld, NotMother };
 
 struct TransferResult {
     TransferOutcome outcome = TransferOutcome::Done;
     int newStay = 0;
-    QString refusal = {};  // the words of an OutOfOrder or BedHeld refusal
+    QString refusal = {};  // the words of an OutOfOrder, BedHeld or NotMother refusal
     // The message a refusal is shown with; empty when done.
     QString message() const;
 };

@@ -77,11 +77,26 @@ QString momentOutOfOrder(const QString& what, const QDate& date, const QTime& ti
             return QStringLiteral("%1 dated %2 is before the stay began on %3. Correct the date and time.")
                 .arg(what, typed, momentText(began->date, began->time));
     }
+    if (date < now.date().addYears(-LongestBackDatingYears))
+        return QStringLiteral("%1 dated %2 is more than %3 years before now, %4. Correct the date and time.")
+            .arg(what, typed, QString::number(LongestBackDatingYears), momentText(now.date(), now.time()));
     const QDateTime latest = wallClock(now.date(), now.time()).addSecs(qint64(ClockDriftMinutes) * 60);
     if (wallClock(date, time) > latest)
         return QStringLiteral("%1 dated %2 is later than now, %3. Correct the date and time.")
             .arg(what, typed, momentText(now.date(), now.time()));
     return {};
+}
+
+QString momentBeforePatient(db::Connection& c, const QString& what, const QDate& date, const QTime& time,
+                            int patient)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select DOB from RegM where Active = 'T' and Icode = ?"), {patient});
+    const QDate born = rs.eof() ? QDate() : rs.dateOr(0);
+    if (!born.isValid() || date >= born)
+        return {};
+    return QStringLiteral("%1 dated %2 is before patient %3 was born, on %4. Correct the date and time, or the "
+                          "patient's date of birth.")
+        .arg(what, momentText(date, time), QString::number(patient), rt::dateText(born));
 }
 
 std::vector<StayRecord> currentStays(db::Connection& c, const QString& condition, const QVariantList& params)

@@ -22,6 +22,14 @@ namespace inpatient {
 // little ahead of this one.
 constexpr int ClockDriftMinutes = 5;
 
+// How far back a typed moment may lie: a stay keyed in late is keyed within
+// days or months, while a slip in the year (1027 for 2027, in a box of four
+// digits) would charge centuries of bed-days. The patient's birth
+// (momentBeforePatient) bounds most moments far closer; this bounds those
+// of a patient whose date of birth is not stored, and of a stay whose own
+// start is missing or as old.
+constexpr int LongestBackDatingYears = 10;
+
 // When a stay began, as stored: its date, and its time of day when the
 // stored text reads as one. Older rows may hold an empty or odd time text;
 // such a stay is compared by its date alone.
@@ -51,10 +59,23 @@ std::optional<QTime> storedTimeOfDay(const QString& text);
 
 // The refusal for `what` ("Admission", "Transfer", "Discharge") dated `date`
 // at `time`: when it falls before `began` (compared to the minute, as the
-// screens type it; equal is in order), or more than ClockDriftMinutes after
-// `now`. Empty when the moment is in order. The message names both moments.
+// screens type it; equal is in order), more than LongestBackDatingYears
+// before `now`, or more than ClockDriftMinutes after it. Empty when the
+// moment is in order. The message names both moments.
 QString momentOutOfOrder(const QString& what, const QDate& date, const QTime& time,
                          const std::optional<StayStart>& began, const QDateTime& now);
+
+// The refusal for `what` dated `date` at `time` for `patient` when he was
+// not yet born then, as his current register row holds his date of birth
+// (compared by the day: a baby is admitted on the day it was born). Empty
+// otherwise, and when no date of birth is stored. The register's other
+// dates are those of keying (a row is stamped with the day it is saved, the
+// arrival date is preset to it), not of the patient's coming: a patient
+// already in a bed when the program starts, or brought in at night and
+// registered in the morning, is admitted from before it. Call inside the
+// save's transaction.
+QString momentBeforePatient(db::Connection& c, const QString& what, const QDate& date, const QTime& time,
+                            int patient);
 
 // A bed stay as its current IPPatientD row tells it, for the rules that
 // compare a new stay's moment with it: whose, where, when it began and, once

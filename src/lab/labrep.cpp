@@ -218,8 +218,11 @@ void LabRep::billPath()
             return;
         }
         // Another patient's bill starts a new report, and so does another
-        // bill of a patient from outside: they are all patient 0.
-        if (loaded_ && (loaded_->patient != bill->patient || (bill->patient == 0 && loaded_->receiptNo != *receiptNo))) {
+        // bill of a patient from outside (they are all patient 0), and
+        // another bill while a report is open for correction: a correction
+        // is filed under its own bill, never under the one entered last.
+        const bool anotherBill = loaded_ && loaded_->receiptNo != *receiptNo;
+        if (loaded_ && (loaded_->patient != bill->patient || (anotherBill && (bill->patient == 0 || correcting())))) {
             if (!mayDiscardResults()) {
                 keepReport();
                 return;
@@ -348,6 +351,11 @@ void LabRep::editCell(QChar key)
     if (typed != Fgrid->text())
         resultsTyped_ = true;
     Fgrid->setText(typed);
+}
+
+bool LabRep::correcting() const
+{
+    return rt::val(FModIcode->text()) > 0;
 }
 
 bool LabRep::mayDiscardResults()

@@ -64,6 +64,8 @@ private:
     // Whether the report on the form may make way for another: yes when no
     // result was typed since it was loaded, else as the user answers.
     bool mayDiscardResults();
+    // Whether the report on the form is a stored one open for correction.
+    bool correcting() const;
     // The refusal of a save whose number box holds what no Enter loaded:
     // the message and the box; nothing when both show what the report is
     // filed under.

@@ -1,5 +1,6 @@
 #include "lab/labrep_data.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
@@ -24,6 +25,31 @@ namespace {
 int number(const QString& text)
 {
     return rt::toInt32(rt::val(text));
+}
+
+// A report's bill as a message names it.
+QString billOf(int receiptNo, int patient)
+{
+    return receiptNo > 0 ? QStringLiteral("bill %1 of patient %2").arg(receiptNo).arg(patient)
+                         : QStringLiteral("the walk-in report of patient %1").arg(patient);
+}
+
+// A correction replaces its report under the same bill and patient: filed
+// under another, it would leave its own bill with no current report.
+void requireSameBill(db::Connection& c, int corrected, int receiptNo, int patient)
+{
+    db::Recordset rs = c.execute(
+        QStringLiteral("select ReceiptNo, FRFICode from LabReportD where Active = 'T' and ICode = ? order by Slno"),
+        {corrected});
+    if (rs.eof())
+        return;
+    const int ownReceipt = int(rs.number(0)), ownPatient = int(rs.number(1));
+    if (ownReceipt == receiptNo && ownPatient == patient)
+        return;
+    throw db::SaveRefused(QStringLiteral("Laboratory report %1 is of %2: its correction cannot be filed under %3. "
+                                         "Nothing was saved: press Clear and pick the report again, or enter the "
+                                         "other bill as a new report.")
+                              .arg(QString::number(corrected), billOf(ownReceipt, ownPatient), billOf(receiptNo, patient)));
 }
 
 }  // namespace
@@ -58,7 +84,7 @@ std::optional<Bill> findBill(int receiptNo)
     b.rdiCode = rs.textOr(1);
     b.name = rs.textOr(2);
     b.age = rs.textOr(3);
-    b.sex = rs.textOr(4).left(1);
+    b.sex = rt::cutToWidth(rs.textOr(4), 1);
     b.doctor = rs.textOr(5);
     return b;
 }
@@ -171,6 +197,7 @@ int saveReport(db::Connection& c, const ReportEntry& e)
             return QStringList{QStringLiteral("it was corrected there and is no longer current")};
         };
         db::requireWholeVersion(c, version);
+        requireSameBill(c, corrected, receiptNo, patient);
     }
     // A header saved without result rows holds its number too.
     const int n = std::max(db::nextNumber(c, {header.name, QStringLiteral("ICode"), QStringLiteral("lab report")}),

@@ -1,5 +1,7 @@
 #include "ledger/postingsets.h"
 
+#include "common/characters.h"
+
 namespace ledger {
 
 namespace {
@@ -80,9 +82,9 @@ const PostingSet& pharmacyCreditPostings()
 PostingSet labscPostings(int receiptNo, bool credit, const QString& ward, const QString& authorised)
 {
     // The particulars are cut to the width of their column.
-    const QString lab = (QStringLiteral("Laboratory Service for ") + ward).left(40);
-    const QString service = (QStringLiteral("Service for ") + ward).left(40);
-    const QString byWhom = QStringLiteral("Being concession patient by ") + authorised.left(50);
+    const QString lab = rt::cutToWidth(QStringLiteral("Laboratory Service for ") + ward, 40);
+    const QString service = rt::cutToWidth(QStringLiteral("Service for ") + ward, 40);
+    const QString byWhom = QStringLiteral("Being concession patient by ") + rt::cutToWidth(authorised, 50);
     const QString provided = QStringLiteral("Being Lab and Services provided");
     return {QStringLiteral("LABSC"),
             {{.offset = receiptNo, .side = DrCr::Cr, .account = Account::named(QStringLiteral("LAB")),

@@ -1,5 +1,6 @@
 #include "masters/doctorm.h"
 
+#include "common/characters.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "common/ui/controls.h"
@@ -280,11 +281,11 @@ bool Form2_DoctorM::save()
     for (const auto& [column, widget] : checked) {
         const QString text = widget == NameC ? name : widget == DCode ? DCode->text() : trimmed(static_cast<QLineEdit*>(widget));
         const int width = table.column(QString::fromLatin1(column)).width;
-        if (text.size() > width) {
+        if (const int given = rt::characterCount(text); given > width) {
             ui::msgBox(QStringLiteral("%1 can hold at most %2 characters (%3 given). Nothing was saved.")
                            .arg(QString::fromLatin1(column))
                            .arg(width)
-                           .arg(text.size()));
+                           .arg(given));
             widget->setFocus();
             return false;
         }

@@ -1,5 +1,6 @@
 #include "masters/itemsm.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/names.h"
@@ -306,7 +307,7 @@ bool ItemsM::addLookup(bool units)
         frame->hide();
         return false;
     }
-    if (name.size() > items::LookupNameWidth) {
+    if (rt::characterCount(name) > items::LookupNameWidth) {
         ui::msgBox(QStringLiteral("%1 can hold at most %2 characters. Nothing was added.")
                        .arg(units ? QStringLiteral("A unit") : QStringLiteral("A category"))
                        .arg(items::LookupNameWidth));

@@ -1,5 +1,6 @@
 #include "masters/tariffs.h"
 
+#include "common/characters.h"
 #include "common/db/asshown.h"
 #include "common/db/dberror.h"
 #include "common/db/rows.h"
@@ -167,10 +168,10 @@ QHash<QPair<QString, QString>, Entry> currentRowsOf(db::Connection& c, Tariff t,
 
 QString tooLong(const QString& name, const QList<Line>& lines)
 {
-    if (name.size() > NameWidth)
+    if (rt::characterCount(name) > NameWidth)
         return QStringLiteral("A name can hold at most %1 characters. Nothing was saved.").arg(NameWidth);
     for (const Line& l : lines)
-        if (l.printName.size() > NameWidth)
+        if (rt::characterCount(l.printName) > NameWidth)
             return QStringLiteral("A print name can hold at most %1 characters (\"%2\"). Nothing was saved.")
                 .arg(NameWidth)
                 .arg(l.printName);

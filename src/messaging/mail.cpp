@@ -1,5 +1,6 @@
 #include "messaging/mail.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
@@ -82,7 +83,7 @@ SendOutcome sendMail(const QString& from, const Draft& draft)
                       {QStringLiteral("Message"), draft.body},
                       {QStringLiteral("ToUser"), to},
                       {QStringLiteral("AllUser"), QStringLiteral("N")},
-                      {QStringLiteral("Priority"), draft.priority.left(1)},
+                      {QStringLiteral("Priority"), rt::cutToWidth(draft.priority, 1)},
                       {QStringLiteral("UserID"), from},
                       {QStringLiteral("DateUp"), Clock::today()},
                       {QStringLiteral("TimeUP"), rt::timeText(Clock::time())}};
@@ -123,7 +124,7 @@ void trashMail(const QString& user, const Mail& shown)
 
 QString replySubject(const QString& subject)
 {
-    return (QStringLiteral("Re: ") + rt::trimBlanks(subject)).left(35);
+    return rt::cutToWidth(QStringLiteral("Re: ") + rt::trimBlanks(subject), 35);
 }
 
 }  // namespace messaging

@@ -1,5 +1,6 @@
 #include "messaging/recipients.h"
 
+#include "common/characters.h"
 #include "common/db/dataenv.h"
 #include "common/runtime.h"
 #include "schema/userdirectory.h"
@@ -14,7 +15,7 @@ Recipient checkRecipient(const QString& name)
     db::OpenScope r(db::D().R());
     if (!users::exists(*r, wanted))
         return Recipient::NotAUser;
-    return wanted.size() > RecipientWidth ? Recipient::TooLong : Recipient::Ok;
+    return rt::characterCount(wanted) > RecipientWidth ? Recipient::TooLong : Recipient::Ok;
 }
 
 }  // namespace messaging

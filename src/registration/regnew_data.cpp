@@ -1,5 +1,6 @@
 #include "registration/regnew_data.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
@@ -45,7 +46,7 @@ QDate typedDate(const QString& text, const QString& boxCaption)
 QString storedCategory(const QString& category)
 {
     const int width = schema::table(QStringLiteral("RegM")).columns[15].width;
-    return (category + QLatin1Char(' ')).left(width);
+    return rt::cutToWidth(category + QLatin1Char(' '), width);
 }
 
 // The next patient number: one more than the highest among every row of the

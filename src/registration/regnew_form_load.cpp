@@ -1,5 +1,6 @@
 #include "registration/regnew.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"
@@ -64,7 +65,7 @@ void RegNew::showPatientRow(const PatientRow& p, bool asMother)
             box->setText(value);
     };
     // A mother's name over 35 characters leaves the baby's name cut to the 40 the register holds.
-    put("Name", TName, asMother ? (QStringLiteral("B/o. ") + p.name).left(40) : p.name);
+    put("Name", TName, asMother ? rt::cutToWidth(QStringLiteral("B/o. ") + p.name, 40) : p.name);
     if (p.dob.isValid())
         TDOB->setText(rt::dateText(p.dob));
     put("TOB", TTOB, timeOfDayText(p.tob));

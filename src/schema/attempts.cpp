@@ -1,5 +1,6 @@
 #include "schema/attempts.h"
 
+#include "common/characters.h"
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
 #include "common/db/transaction.h"
@@ -17,6 +18,8 @@ const QString EarlierStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 // counted under its first 20 characters.
 constexpr int NameWidth = 20;
 
+QString storedName(const QString& name) { return rt::cutToWidth(name, NameWidth); }
+
 QString code(Kind kind)
 {
     return kind == Kind::Login ? QStringLiteral("LOGIN") : QStringLiteral("MASTER");
@@ -33,7 +36,7 @@ Count counted(db::Connection& open, Kind kind, const QString& name)
 {
     db::Recordset rs = open.execute(
         QStringLiteral("select Icode, Menu from UserMasterD where Active = 'T' and Code = ? and Name = ?"),
-        {code(kind), name.left(NameWidth)});
+        {code(kind), storedName(name)});
     Count c;
     for (; !rs.eof(); rs.next()) {
         c.counted = true;
@@ -67,10 +70,10 @@ void countFailure(db::Connection& open, Kind kind, const QString& name, const Co
     const QString at = stampText(now);
     if (c.counted)
         open.execute(QStringLiteral("update UserMasterD set Icode = ?, Menu = ? where Active = 'T' and Code = ? and Name = ?"),
-                     {c.failures + 1, at, code(kind), name.left(NameWidth)});
+                     {c.failures + 1, at, code(kind), storedName(name)});
     else
         open.execute(QStringLiteral("insert into UserMasterD (Active, Code, Icode, Name, Menu) values ('T', ?, 1, ?, ?)"),
-                     {code(kind), name.left(NameWidth), at});
+                     {code(kind), storedName(name), at});
 }
 
 // Names that are no current user's are counted too (so that the answer
@@ -154,7 +157,7 @@ void clear(db::Connection& open, Kind kind, const QString& name)
 {
     const db::Bookkeeping counting;
     try {
-        open.execute(QStringLiteral("delete from UserMasterD where Code = ? and Name = ?"), {code(kind), name.left(NameWidth)});
+        open.execute(QStringLiteral("delete from UserMasterD where Code = ? and Name = ?"), {code(kind), storedName(name)});
     } catch (const db::DbError&) {
     }
 }

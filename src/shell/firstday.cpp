@@ -1,5 +1,6 @@
 #include "shell/firstday.h"
 
+#include "common/characters.h"
 #include "common/connstring.h"
 #include "common/db/asshown.h"
 #include "common/db/connecting.h"
@@ -67,7 +68,7 @@ QString detail(const dialogue::Ask& ask, const dialogue::Say& say, const QString
         const QString a = answer(ask, prompt).trimmed();
         if (required && a.isEmpty())
             say(QStringLiteral("It cannot be empty."));
-        else if (a.size() > width)
+        else if (rt::characterCount(a) > width)
             say(QStringLiteral("At most %1 characters, please.").arg(width));
         else
             return a;

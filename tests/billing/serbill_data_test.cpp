@@ -112,6 +112,72 @@ TEST_P(ServiceBillSave, FourLinesHeaderAndChargedLinesUnderOneReceipt)
               (QStringList{"1|CBC|1|150|LAB", "3|Dressing|-1|-17.5|Service"}));  // amount 0 is not a line
 }
 
+// Texts cut to their columns, on a bill of a patient from outside, with a
+// character of two UTF-16 units (an emoji) or a letter with its vowel sign
+// where a column ends: each stored copy is whole, fits its column as the
+// engines count it (an emoji is one character) and begins what was typed.
+TEST_P(ServiceBillSave, TextsAreStoredWholeOrCutBetweenWholeLetters)
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString ki = QString::fromUtf8("\xE0\xA4\x95\xE0\xA4\xBF");  // Devanagari ka with its vowel sign
+    const QString n39(39, QLatin1Char('n')), a39(39, QLatin1Char('a')), a40(40, QLatin1Char('a')),
+        a49(49, QLatin1Char('a')), w16(16, QLatin1Char('w')), w17(17, QLatin1Char('w'));
+    const QString lab = QStringLiteral("Laboratory Service for "), service = QStringLiteral("Service for "),
+                  byWhom = QStringLiteral("Being concession patient by ");
+    const struct {
+        const char* what;
+        QString name, authorised, ward;
+        // Stored: the name (LabServiceM and every journal line), fauthorised,
+        // the LAB and SERVICE particulars and the concession's narration.
+        QString storedName, storedAuthorised, labParticulars, serviceParticulars, narration;
+    } cases[] = {
+        {"an emoji as the last character that fits", n39 + grin, a49 + grin, w16 + grin + QStringLiteral("wd"),
+         n39 + grin, a40, lab + w16 + grin, service + w16 + grin + QStringLiteral("wd"), byWhom + a49 + grin},
+        {"an emoji just past the width", n39 + QStringLiteral("n") + grin, a39 + grin + QStringLiteral("z"), w17 + grin,
+         n39 + QStringLiteral("n"), a39 + grin, lab + w17, service + w17 + grin, byWhom + a39 + grin + QStringLiteral("z")},
+        {"a vowel sign that would not fit with its letter", n39 + ki, a49 + ki, w16 + ki, n39, a40, lab + w16,
+         service + w16 + ki, byWhom + a49},
+    };
+    int receipt = 10001;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        billing::ServiceBill b = bill(0, false, {line(1, "CBC", 1, 150.5, "LAB"), line(2, "Dressing", 1, 20, "Service")});
+        b.outside = true;
+        b.name = c.name;
+        b.authorised = c.authorised;
+        b.ward = c.ward;
+        {
+            db::OpenScope r(R());
+            ASSERT_EQ(billing::saveServiceBill(*r, b, tst::fixedNow()), ++receipt);
+        }
+        const QStringList stored = rowsOf(QStringLiteral("select name, fauthorised from LabServiceM where Receiptno = ?"), {receipt});
+        EXPECT_EQ(stored, QStringList{c.storedName + QLatin1Char('|') + c.storedAuthorised});
+        EXPECT_EQ(rowsOf(QStringLiteral("select distinct Name from LedgerM where ReceiptNo = ?"), {receipt}),
+                  QStringList{c.storedName});
+        EXPECT_EQ(rowsOf(QStringLiteral("select GLedger, Particulars from LedgerM where ReceiptNo = ? and GLedger in "
+                                        "('LAB', 'SERVICE') order by GLedger"),
+                         {receipt}),
+                  (QStringList{"LAB|" + c.labParticulars, "SERVICE|" + c.serviceParticulars}));
+        EXPECT_EQ(rowsOf(QStringLiteral("select Narration from LedgerM where ReceiptNo = ? and GLedger = 'CONCESSION'"),
+                         {receipt}),
+                  QStringList{c.narration});
+        // Every copy whole, within its column, and the beginning of what was typed.
+        const struct {
+            QString stored, typed;
+            int width;
+        } copies[] = {{c.storedName, c.name, 40},
+                      {c.storedAuthorised, c.authorised, 40},
+                      {c.labParticulars, lab + c.ward, 40},
+                      {c.serviceParticulars, service + c.ward, 40},
+                      {c.narration, byWhom + c.authorised, 80}};
+        for (const auto& copy : copies) {
+            EXPECT_TRUE(copy.stored.isValidUtf16());
+            EXPECT_TRUE(copy.typed.startsWith(copy.stored)) << copy.stored.toStdString();
+            EXPECT_LE(copy.stored.toUcs4().size(), copy.width) << copy.stored.toStdString();
+        }
+    }
+}
+
 TEST_P(ServiceBillSave, AnEmptyBillStillPostsItsFourZeroLines)
 {
     db::OpenScope r(R());

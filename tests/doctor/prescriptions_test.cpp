@@ -5,6 +5,8 @@
 #include "common/clock.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
+#include "common/db/names.h"
+#include "common/runtime.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
@@ -308,6 +310,57 @@ TEST_P(PrescriptionSaves, RoundTripsChunksWithBlanksOnBothEngines)
     EXPECT_EQ(doctor::savePrescription(*r, s), 1);
     EXPECT_EQ(doctor::readPrescription(*r, 1).text, QStringLiteral("short"));
     EXPECT_EQ(r->execute(QStringLiteral("select count(*) from PrescripM where Active = 'F'")).number(0), 3);
+}
+
+// A character of two UTF-16 units (an emoji, a letter of a rare script)
+// where a piece of 100 characters ends is stored whole, in one piece, and
+// the pieces join to exactly what was typed: as the program reads them back
+// and as the site's reports join them, each padded back to 100 characters
+// as the engines count them (PostgreSQL drops the blanks a piece ends with).
+TEST_P(PrescriptionSaves, ACharacterOfTwoUnitsWhereAPieceEndsComesBackWhole)
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");      // an emoji
+    const QString brahmiKa = QString::fromUtf8("\xF0\x91\x80\x93");  // a letter of the Brahmi script
+    const QString ki = QString::fromUtf8("\xE0\xA4\x95\xE0\xA4\xBF");  // Devanagari ka with its vowel sign
+    const struct {
+        const char* what;
+        QString typed;
+        int pieces;
+    } cases[] = {
+        {"an emoji in the 100th place", text(99) + grin + text(30), 2},
+        {"an emoji and a blank ending the first piece", text(98) + grin + QStringLiteral(" ") + text(30), 2},
+        {"a rare letter in the 200th place after blanks", text(150) + QString(49, QLatin1Char(' ')) + brahmiKa + text(5), 3},
+        {"a vowel sign beginning a piece", text(99) + ki + text(10), 2},
+        {"every character two units", grin.repeated(250), 3},
+    };
+    const QString joined = QStringLiteral(
+        "with recursive prescription(slno, txt) as (select slno, cast(details as text) from PrescripM where Active = "
+        "'T' and icode = ? and slno = 1 union all select p.slno, cast(substr(x.txt || '%1', 1, x.slno * 100) || "
+        "p.details as text) from prescription x, PrescripM p where p.Active = 'T' and p.icode = ? and p.slno = "
+        "x.slno + 1) select txt from prescription order by slno desc")
+                               .arg(QString(100, QLatin1Char(' ')));
+    db::OpenScope r(db::D().R());
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        doctor::PrescriptionSave s;
+        s.patient = 10001;
+        s.name = QStringLiteral("Mary");
+        s.text = c.typed;
+        s.user = QStringLiteral("drasha");
+        s.at = Clock::now();
+        ASSERT_EQ(doctor::savePrescription(*r, s), ++number);
+        const QStringList pieces = db::firstColumn(
+            r->execute(QStringLiteral("select details from PrescripM where icode = ? order by slno"), {number}));
+        EXPECT_EQ(pieces.size(), c.pieces);
+        for (const QString& piece : pieces) {
+            EXPECT_TRUE(piece.isValidUtf16()) << piece.toStdString();
+            EXPECT_LE(piece.toUcs4().size(), 150);
+            EXPECT_LE(rt::withoutTrailingBlanks(piece).toUcs4().size(), doctor::ChunkLength);
+        }
+        EXPECT_EQ(doctor::readPrescription(*r, number).text, c.typed);
+        EXPECT_EQ(r->execute(joined, {number, number}).value(0).toString(), c.typed);
+    }
 }
 
 // A report's statement line may mark a prescription's rows retired (the

@@ -12,6 +12,7 @@
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "inpatient/ipdischarge.h"
 #include "inpatient/ipdischarge_data.h"
 #include "inpatient/ipreg.h"
 #include "inpatient/ipreg_data.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 #include <functional>
+#include <vector>
 
 using tst::exec;
 using tst::rowsOf;
@@ -46,7 +48,7 @@ class OneBedOnePatient : public transfertest::ScreensOnBothEngines {
 protected:
     void SetUp() override
     {
-        if (!startScreens({QStringLiteral("IP Registration"), QStringLiteral("IP Transfer")}))
+        if (!startScreens({QStringLiteral("IP Registration"), QStringLiteral("IP Transfer"), QStringLiteral("IP Discharge")}))
             return;
         transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward A"));
         transfertest::ward(QStringLiteral("GENERAL"), QStringLiteral("Ward B"));
@@ -120,11 +122,15 @@ protected:
         ASSERT_EQ(f->FToday->text(), QString::fromLatin1(date));
         QTest::mouseClick(f->BSave, Qt::LeftButton);
     }
-    // A patient moved on the transfer screen to `bed` of `ward` at `date` `time`.
-    static void transfer(int patient, const char* ward, const char* bed, const char* date, const char* time)
+    // A patient moved on the transfer screen to `bed` of `ward` at `date`
+    // `time`, with `mother` typed in "Mothers Code" when given.
+    static void transfer(int patient, const char* ward, const char* bed, const char* date, const char* time,
+                         const char* mother = nullptr)
     {
         auto* f = open<inpatient::IPTransfer>("IPTransfer");
         typeEnter(f->FICode, QString::number(patient));
+        if (mother)
+            typeOver(f->FBaby, QString::fromLatin1(mother));
         const int i = f->FWard->findText(QString::fromLatin1(ward));
         ASSERT_GE(i, 0) << ward;
         f->FWard->setCurrentIndex(i);
@@ -138,6 +144,30 @@ protected:
         typeOver(f->FDOD, QString::fromLatin1(date).remove(QLatin1Char('/')));
         typeOver(f->FTOD, QString::fromLatin1(time).remove(QLatin1Char(':')));
         QTest::mouseClick(f->BTransfer, Qt::LeftButton);
+    }
+    // A patient discharged on the discharge screen at `date` `time`.
+    static void discharge(int patient, const char* date, const char* time)
+    {
+        auto* f = open<inpatient::IPDischarge>("IPDischarge");
+        typeEnter(f->FICode, QString::number(patient));
+        typeOver(f->FDOD, QString::fromLatin1(date).remove(QLatin1Char('/')));
+        typeOver(f->FTOD, QString::fromLatin1(time).remove(QLatin1Char(':')));
+        QTest::mouseClick(f->BDischarge, Qt::LeftButton);
+    }
+
+    // A save pressed for each case, as pressSave does, the screens closed after each.
+    struct Press {
+        const char* what;
+        std::function<void()> save;
+        QString refusal;  // empty: saved
+    };
+    void pressEach(const std::vector<Press>& cases)
+    {
+        for (const Press& c : cases) {
+            SCOPED_TRACE(c.what);
+            tst::pressSave(c.save, c.refusal, transfertest::snapshot, printed);
+            ui::forms().unloadAll();
+        }
     }
 
     tst::PrintedDocuments printed;
@@ -197,6 +227,74 @@ TEST_P(OneBedOnePatient, ANewStayIsRefusedInABedAnotherPatientHeldFromItsMomentO
         }
         ui::forms().unloadAll();
     }
+}
+
+// A stay begins only once its patient is born, and never decades back (a
+// slip in the four digits of the year would charge centuries of
+// bed-days): on the admission, transfer and discharge screens alike. The
+// day a patient was registered bounds nothing: one brought in at night,
+// or already in a bed on the program's first day, is registered after.
+TEST_P(OneBedOnePatient, NoStayBeginsBeforeItsPatientWasBornOrDecadesBack)
+{
+    transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("8"), 400, 80);
+    iptest::patient(1020, QStringLiteral("Baby Sen"), QStringLiteral("T"), QDate(2026, 12, 13));
+    // Bina Shah was registered today, arriving today as the form proposes.
+    exec(QStringLiteral("update RegM set Dt = ?, DOA = ? where Icode = 1005"), {QDate(2026, 12, 14), QDate(2026, 12, 14)});
+    // Older data dated Dev Sen's and Eshan Roy's stays in the year 1027, and
+    // Dev Sen's birth in 2026.
+    exec(QStringLiteral("update IPPatientD set DOA = ? where RFIcode in (1007, 1009)"), {QDate(1027, 12, 11)});
+    exec(QStringLiteral("update RegM set DOB = ? where Icode = 1007"), {QDate(2026, 12, 1)});
+    const QString now = QStringLiteral(" is more than 10 years before now, 14/12/2026 09:15. Correct the date and time.");
+    const QString born = QStringLiteral(". Correct the date and time, or the patient's date of birth.");
+    pressEach({
+        {"an admission in the year 1027", [] { admit(1005, "Ward B", "8", "15/03/1027", "10:00"); },
+         "Admission dated 15/03/1027 10:00" + now},
+        {"an admission in the year 27", [] { admit(1005, "Ward B", "8", "15/03/0027", "10:00"); },
+         "Admission dated 15/03/0027 10:00" + now},
+        {"an admission before the patient was born", [] { admit(1020, "Ward B", "8", "12/12/2026", "23:00"); },
+         "Admission dated 12/12/2026 23:00 is before patient 1020 was born, on 13/12/2026" + born},
+        {"a transfer out of a stay dated in 1027", [] { transfer(1009, "Ward A", "1", "15/03/1028", "10:00"); },
+         "Transfer dated 15/03/1028 10:00" + now},
+        {"a transfer before the patient was born", [] { transfer(1007, "Ward A", "1", "30/11/2026", "10:00"); },
+         "Transfer dated 30/11/2026 10:00 is before patient 1007 was born, on 01/12/2026" + born},
+        {"a discharge of a stay dated in 1027", [] { discharge(1009, "15/03/1028", "10:00"); },
+         "Discharge dated 15/03/1028 10:00" + now},
+        {"an admission from before the day the patient was registered",
+         [] { admit(1005, "Ward B", "8", "28/11/2026", "10:00"); }, {}},
+        {"a baby's admission on the day it was born", [] { admit(1020, "Ward A", "1", "13/12/2026", "23:00"); }, {}},
+    });
+    EXPECT_EQ(rowsOf(QStringLiteral("select RFIcode, Ward, Bedno, DOA, TOA, Status from IPPatientD where ICode > 7 "
+                                    "order by ICode")),
+              (QStringList{"1005|Ward B|8|28/11/2026|10:00|ADMITTED", "1020|Ward A|1|13/12/2026|23:00|ADMITTED"}));
+}
+
+// "Mothers Code" lets a patient into the bed his mother lies in only when
+// the number typed is his mother's, as his registration names her (or as
+// his stay already carries her): anyone else's number is refused in words,
+// into an occupied bed or a free one, and nothing is written.
+TEST_P(OneBedOnePatient, MothersCodeOpensOnlyThePatientsOwnMothersBed)
+{
+    transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("8"), 400, 80);
+    exec(QStringLiteral("update RegM set MotherID = 1004 where Icode = 1009"));
+    iptest::patient(1021, QStringLiteral("Second baby of Lakshmi"), QStringLiteral("T"), QDate(2026, 12, 12),
+                    QStringLiteral("Fever"), QStringLiteral("GENERAL"), 1008);
+    admitAt(1021, "Ward B", "8", QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    const QString refused = QStringLiteral("Mothers Code 1008 is not the mother of patient %1: the registration names "
+                                           "%2. Nothing was saved: empty Mothers Code, or record the mother on the "
+                                           "patient's registration first.");
+    pressEach({
+        {"an adult into the bed of a mother and her baby",
+         [] { transfer(1007, "Ward B", "4", "14/12/2026", "09:00", "1008"); }, refused.arg(1007).arg(QStringLiteral("no mother"))},
+        {"an adult into a free bed, as her baby",
+         [] { transfer(1007, "Ward A", "1", "14/12/2026", "09:00", "1008"); }, refused.arg(1007).arg(QStringLiteral("no mother"))},
+        {"a patient whose registration names another mother",
+         [] { transfer(1009, "Ward B", "4", "14/12/2026", "09:00", "1008"); },
+         refused.arg(1009).arg(QStringLiteral("patient 1004 as the mother"))},
+        {"her baby as registered", [] { transfer(1021, "Ward B", "4", "14/12/2026", "09:00", "1008"); }, {}},
+    });
+    EXPECT_EQ(rowsOf(QStringLiteral("select RFIcode, Bedno, MotherICode from IPPatientD where Status = 'ADMITTED' and "
+                                    "Ward = 'Ward B' order by ICode")),
+              (QStringList{"1008|4|0", "1010|5|1008", "1009|6|0", "1021|4|1008"}));
 }
 
 TEST_ON_BOTH_ENGINES(OneBedOnePatient);

@@ -146,6 +146,8 @@ TEST_P(TypedPatientNumber, SavesReadTheNumberAsTheLookupDoes)
     EXPECT_EQ(tst::rowsOf(QStringLiteral("select Bedno, MotherICode from IPPatientD where Status = 'ADMITTED'")),
               QStringList{"2|0"});
 
+    // Only a patient's own mother opens a bed beside her: Ravi is registered as Asha's baby.
+    tst::exec(QStringLiteral("update RegM set MotherID = 1002 where Icode = 1003"));
     ui::forms().unloadAll();
     t = dynamic_cast<inpatient::IPTransfer*>(ui::forms().show(QStringLiteral("IPTransfer")));
     QApplication::setActiveWindow(t);

@@ -4,7 +4,9 @@
 #include "support/printed.h"
 #include "support/realbox.h"
 
+#include "common/db/asshown.h"
 #include "common/ui/msgbox.h"
+#include "lab/labrep_data.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -684,6 +686,78 @@ TEST_P(LabRepLoaded, AReceiptNotFoundAsksBeforeTypedResultsAreDiscarded)
                       .toInt(),
                   5);
     }
+}
+
+// A report open for correction stays with its own bill. Another bill of
+// the same patient entered meanwhile starts a new report of that bill (and
+// asks first when results were typed), so that the correction is never
+// filed under it, which would leave its own bill with no current report;
+// answered No, the correction stays, and is saved under its bill. A
+// correction handed to the save under another bill is refused in words.
+TEST_P(LabRepLoaded, AnotherBillNeverTakesACorrection)
+{
+    storedReport(57, 10005, 1001, QStringLiteral("57"), 3);
+    bill(10006, 1001, 8, QStringLiteral("Asha Menon"), 36, QStringLiteral("F"), QStringLiteral("Dr. Sen"),
+         {{QStringLiteral("Lipid Profile")}});
+    const QString question = QStringLiteral("The results typed are not saved. Discard them and start a new report?");
+    const QString current = QStringLiteral("select ICode, ReceiptNo, count(*) from LabReportD where Active = 'T' "
+                                           "group by ICode, ReceiptNo order by ICode");
+    auto* f = openForm();
+
+    // Nothing typed since the pick: the other bill simply starts its own report.
+    type(f->FReceiptNo, QStringLiteral("10005"));
+    modifyAndPick(f, 1);
+    ASSERT_EQ(f->FModIcode->text(), QStringLiteral("57"));
+    ui::script::clearShown();
+    typeEnter(f->FReceiptNo, QStringLiteral("10006"));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(f->FModIcode->text(), QStringLiteral("0"));
+    EXPECT_EQ(rowText(f->Fgrid, 1), QStringLiteral("1|Lipid Profile|Cholesterol|||2.BioChemistry|Group|Cholesterol|<200|normal|1"));
+    EXPECT_EQ(rowText(f->Fgrid, 3), QStringLiteral("||||||||||"));
+    typeEnter(f->FLabNo, QStringLiteral("58"));
+    result(f, 1, QStringLiteral("180"));
+    f->BSave->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(current), (QStringList{"57|10005|3", "58|10006|2"}));
+
+    // A result typed into the correction: the other bill asks first, and No keeps the correction.
+    type(f->FReceiptNo, QStringLiteral("10005"));
+    modifyAndPick(f, 1);
+    ASSERT_EQ(f->FModIcode->text(), QStringLiteral("57"));
+    f->Fgrid->setRow(2);
+    QTest::keyClick(f->Fgrid, Qt::Key_Escape);
+    QTest::keyClicks(f->Fgrid, QStringLiteral("v2 corrected"));
+    ui::script::clearShown();
+    ui::script::answer(ui::Answer::No);
+    typeEnter(f->FReceiptNo, QStringLiteral("10006"));
+    EXPECT_EQ(ui::script::shown(), QStringList{question});
+    EXPECT_EQ(f->FModIcode->text(), QStringLiteral("57"));
+    EXPECT_EQ(f->FReceiptNo->text(), QStringLiteral("10005"));
+    EXPECT_EQ(f->Fgrid->textMatrix(2, 3), QStringLiteral("v2 corrected"));
+    EXPECT_EQ(f->Fgrid->textMatrix(4, 1), QString());
+    ui::script::clearShown();
+    f->BSave->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(current), (QStringList{"58|10006|2", "59|10005|3"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select TestValue from LabReportD where ICode = 59 and Slno = 2")),
+              QStringList{"v2 corrected"});
+
+    // The save itself files a correction under its own bill only.
+    const QStringList before = rowsOf(QStringLiteral("select * from LabReportD order by ICode, Slno"));
+    lab::ReportEntry entry{QStringLiteral("10006"), QStringLiteral("1001"), QStringLiteral("8"), QStringLiteral("Asha Menon"),
+                           QStringLiteral("36"), QStringLiteral("F"), QStringLiteral("Dr. Sen"), QStringLiteral("59"),
+                           QStringLiteral("59"), {{QStringLiteral("1"), QStringLiteral("CBC"), QStringLiteral("Test 1")}}};
+    try {
+        lab::saveReport(entry);
+        ADD_FAILURE() << "a correction of bill 10005 was filed under bill 10006";
+    } catch (const db::SaveRefused& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Laboratory report 59 is of bill 10005 of patient 1001: its correction "
+                                              "cannot be filed under bill 10006 of patient 1001. Nothing was saved: "
+                                              "press Clear and pick the report again, or enter the other bill as a new "
+                                              "report."));
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select * from LabReportD order by ICode, Slno")), before);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from LabReportM")).toInt(), 3);
 }
 
 TEST_ON_BOTH_ENGINES(LabRepLoaded);

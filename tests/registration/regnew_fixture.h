@@ -114,11 +114,15 @@ inline int count(const QString& sql, const QVariantList& params = {})
     return tst::scalar(sql, params).toInt();
 }
 
-class Registration : public tst::SchemaTest {
+// On SQLite (Registration), or on both engines (RegistrationOnEngines).
+template <class Base>
+class RegistrationOn : public Base {
 protected:
     void SetUp() override
     {
-        tst::SchemaTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         ui::forms().add<RegNew>(QStringLiteral("RegNew"));
         tst::logIn(QStringLiteral("clerk1"), {QStringLiteral("Login"), QStringLiteral("Patient Registration"),
                                                   QStringLiteral("OP Registration"), QStringLiteral("IP Registration")});
@@ -128,7 +132,7 @@ protected:
     void TearDown() override
     {
         Session::logout();
-        tst::SchemaTest::TearDown();
+        Base::TearDown();
     }
     RegNew* open()
     {
@@ -154,5 +158,7 @@ protected:
         enter(f->TICode);
     }
 };
+using Registration = RegistrationOn<tst::SchemaTest>;
+using RegistrationOnEngines = RegistrationOn<tst::SchemaDbTest>;
 
 }  // namespace regtest

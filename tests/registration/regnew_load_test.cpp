@@ -258,5 +258,45 @@ TEST_F(Baby, ALongNameIsCutToTheRegistersWidth)
               (QStringLiteral("B/o. ") + name).left(40));
 }
 
+// A baby's name is its mother's after "B/o. ", cut to the 40 characters the
+// register holds between whole letters: never between the halves of an
+// emoji, nor between a letter and its vowel sign. The name box, which counts
+// an emoji as two, leaves out one it has no room for whole. On both engines.
+class BabyOnEngines : public RegistrationOnEngines {};
+
+TEST_P(BabyOnEngines, TheMothersNameIsCutBetweenWholeLetters)
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString ki = QString::fromUtf8("\xE0\xA4\x95\xE0\xA4\xBF");  // Devanagari ka with its vowel sign
+    const QString m33(33, QLatin1Char('m')), m34(34, QLatin1Char('m')), bo = QStringLiteral("B/o. ");
+    const struct {
+        const char* what;
+        QString mother, baby;
+    } cases[] = {
+        {"an emoji as the 40th character, with no room in the box", m34 + grin, bo + m34},
+        {"an emoji that fits, and letters past the width", m33 + grin + QStringLiteral("xy"), bo + m33 + grin},
+        {"a vowel sign that would not fit with its letter", m34 + ki, bo + m34},
+    };
+    int mother = 2000;
+    for (const auto& c : cases)
+        addPatient(++mother, c.mother, QStringLiteral("F"), QStringLiteral("T"));
+    mother = 2000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++mother;
+        RegNew* f = open();
+        f->BBaby->click();
+        type(f->TMotherID, QString::number(mother));
+        enter(f->TMotherID);
+        EXPECT_EQ(f->TName->text(), c.baby);
+        enter(f->TName);
+        ASSERT_TRUE(f->save());
+        EXPECT_EQ(rowsOf(QStringLiteral("select Name from RegM where MotherID = ?"), {mother}), QStringList{c.baby});
+        ui::forms().unloadAll();
+    }
+}
+
+TEST_ON_BOTH_ENGINES(BabyOnEngines);
+
 }  // namespace
 }  // namespace regtest

@@ -1,5 +1,6 @@
 #include "common/db/namedrow.h"
 
+#include "common/characters.h"
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
 #include "common/db/recordset.h"
@@ -89,7 +90,8 @@ void checkWidth(const ColumnDef& col, const QVariant& v)
 {
     if (col.type != ColumnType::Char || !v.isValid())
         return;
-    const int len = int(v.toString().size());
+    // Counted as the engines count a column's width: an emoji is one.
+    const int len = rt::characterCount(v.toString());
     if (len > col.width)
         throw DbError(errors::FieldTooLong,
                       QStringLiteral("%1 can hold at most %2 characters (%3 given)").arg(col.name).arg(col.width).arg(len));

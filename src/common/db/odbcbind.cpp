@@ -1,5 +1,8 @@
 #include "common/db/odbcbind.h"
 
+#include "common/characters.h"
+#include "common/db/dberror.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -34,8 +37,28 @@ SQLPOINTER copied(std::vector<char>& buffer, const void* data, size_t size)
 
 }  // namespace
 
+void requireWholeText(const QString& text, const QString& what)
+{
+    if (rt::isWholeText(text))
+        return;
+    // Shown as far as it reads, the half standing alone as a question mark.
+    const QString shown = rt::wholeCharactersOf(text, QLatin1Char('?'));
+    const QString cut = rt::cutToWidth(shown, 60);
+    throw DbError(errors::BadArgument,
+                  QStringLiteral("%1 holds half of a character (of an emoji or of a letter of a rare script), shown "
+                                 "here as \"?\": \"%2%3\". No database can store it. Nothing was written: type that text "
+                                 "again.")
+                      .arg(what, cut, cut.size() < shown.size() ? QStringLiteral("...") : QString()));
+}
+
 bool Parameters::bind(int datetimePrecision, SQLHSTMT stmt, const QVariantList& values)
 {
+    // Before any marker is bound: a driver given half of a character reads
+    // past the value's end (PostgreSQL's stores a character nobody typed)
+    // or stores a mark in its place (SQLite's).
+    for (const QVariant& v : values)
+        if (v.typeId() == QMetaType::QString)
+            requireWholeText(v.toString(), QStringLiteral("A text"));
     if (!slots_ || count_ != values.size()) {
         // Markers bound before for another count of values must not stay.
         if (slots_)

@@ -11,6 +11,11 @@
 
 namespace db::odbc {
 
+// Throws DbError, in words a clerk can act on, when `text` holds half of a
+// pair of UTF-16 units standing alone: no such text reaches a driver.
+// `what` names it at the head of the message ("A text", "The statement").
+void requireWholeText(const QString& text, const QString& what);
+
 // The values of a statement bound to its "?" markers as Qt's ODBC driver
 // binds them, so that every engine reads the same types from the layer as
 // before; they lie here while the statement runs. A timestamp is bound
@@ -30,7 +35,8 @@ public:
 
     // Binds `values` to `stmt`'s markers in order. Whether the driver took
     // every value: binding stops at the first it refuses, whose diagnostics
-    // the statement keeps, and the bindings are then forgotten.
+    // the statement keeps, and the bindings are then forgotten. A text with
+    // half of a character is refused first (requireWholeText), nothing bound.
     bool bind(int datetimePrecision, SQLHSTMT stmt, const QVariantList& values);
 
 private:

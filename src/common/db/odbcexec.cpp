@@ -632,6 +632,7 @@ void Session::keepPrepared(const QString& sql, void* stmt, bool fetched, std::un
 
 Recordset Session::execute(const QString& sql, const QVariantList& params)
 {
+    requireWholeText(sql, QStringLiteral("The statement"));
     Owned owned{nullptr};
     const bool keep = !params.isEmpty() && !storedTextRunning();
     SQLRETURN r;

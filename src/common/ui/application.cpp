@@ -8,6 +8,7 @@
 #include "common/ui/registry.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
+#include "common/ui/wholetyping.h"
 
 #include <QSocketNotifier>
 
@@ -100,6 +101,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
 {
     if (queuedinput::givenWhileWaiting(event))
         return true;
+    if (event->type() == QEvent::Polish)
+        keepTypedTextWhole(receiver);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@ namespace ui {
 // grids are read by assistive tools as the grids show them
 // (readGridsByText in accessiblegrid.h). SIGTERM, SIGINT and SIGHUP end it
 // as when its user leaves it, with no box left waiting (ui::endOnSignal).
+// No text box keeps half of a character (ui::keepTypedTextWhole).
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

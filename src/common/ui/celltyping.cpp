@@ -1,5 +1,6 @@
 #include "common/ui/celltyping.h"
 
+#include "common/characters.h"
 #include "common/typednumber.h"
 #include "common/ui/flexgrid.h"
 #include "common/ui/msgbox.h"
@@ -18,7 +19,7 @@ QString typeIntoText(const QString& text, QChar key, int limit)
     QString t = text;
     const ushort code = key.unicode();
     if (code == Backspace)
-        t.chop(1);
+        t = rt::withoutLastCharacter(t);
     else if (code == Escape)
         t.clear();
     else if (code >= 32 && code <= 128 && t.size() < limit)

@@ -2,6 +2,7 @@
 
 #include "common/ui/scaling.h"
 
+#include "common/characters.h"
 #include "common/db/names.h"
 #include "common/ui/captions.h"
 #include "common/ui/keys.h"
@@ -246,7 +247,7 @@ bool DesignerFrame::statementEvent(QObject* o, QEvent* e)
             return true;
         }
         if (typesCharacter(k)) {
-            openLineEditor(lines, k->text().left(1));
+            openLineEditor(lines, rt::cutToWidth(k->text(), 1));
             return true;
         }
         return false;

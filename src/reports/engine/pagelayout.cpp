@@ -1,5 +1,6 @@
 #include "reports/engine/pagelayout.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/runtime.h"
 #include "reports/engine/valuetext.h"
@@ -17,6 +18,19 @@ int wholeSetting(const QString& text)
     if (!(v > 0))
         return 0;
     return v > 1e6 ? 1000000 : int(v);
+}
+
+// Each line of `text` as the page's width prints it: in pieces of that
+// many characters. A text that fits, as nearly every one does, is not copied.
+template <class Print>
+void eachLine(const QString& text, int width, Print&& print)
+{
+    if (text.size() <= width) {
+        print(text);
+        return;
+    }
+    for (const QString& line : rt::piecesOf(text, width))
+        print(line);
 }
 
 }  // namespace
@@ -90,10 +104,10 @@ void PageLayout::PrintWrapped(const QString& text)
         WriteReportLine(text);
         return;
     }
-    for (qsizetype p = 0; p < text.size(); p += w) {
-        WriteReportLine(text.size() <= w ? text : text.mid(p, w));
+    eachLine(text, w, [&](const QString& line) {
+        WriteReportLine(line);
         blankLines(f_.spacing);
-    }
+    });
 }
 
 void PageLayout::markGroupSpan()
@@ -118,17 +132,17 @@ void PageLayout::PrintPaged(const QString& text)
         WriteReportLine(text);
         return;
     }
-    for (qsizetype p = 0; p < text.size(); p += w) {
+    eachLine(text, w, [&](const QString& line) {
         if (s_.PageLine == 1)
             PrintPageHeader();
         markGroupSpan();
-        WriteReportLine(text.size() <= w ? text : text.mid(p, w));
+        WriteReportLine(line);
         blankLines(f_.spacing);
         if (f_.pageLength - (double(s_.FooterLines) + f_.bottomMargin) <= double(s_.PageLine)) {
             PrintPageFooter();
             PrintPageHeader();
         }
-    }
+    });
 }
 
 void PageLayout::recordSpan(int16_t kind, const std::function<void()>& print)
@@ -162,7 +176,7 @@ void PageLayout::PrintPageHeader()
         const QString date = QStringLiteral("Date : ");
         const int len = int(label.size() + n.size() + date.size() + d.size());
         const QString line = f_.width - len > 1 ? label + n + blanks(f_.width - len - 1) + date + d
-                                                : (label + n + date + d).left(f_.width);
+                                                : rt::cutToWidth(label + n + date + d, f_.width);
         ++s_.PageNumber;
         recordSpan(span::PageDate, [&] { PrintWrapped(line); });
         PrintWrapped(QString());
@@ -213,7 +227,8 @@ void PageLayout::CountTextLines(const QString& text)
         ++s_.FooterLines;
         return;
     }
-    const qsizetype pieces = (text.size() + f_.width - 1) / f_.width;
+    // As many as eachLine prints.
+    const qsizetype pieces = (rt::characterCount(text) + f_.width - 1) / f_.width;
     s_.FooterLines += int32_t(pieces * (1 + f_.spacing));
 }
 

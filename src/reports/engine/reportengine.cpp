@@ -1,5 +1,6 @@
 #include "reports/engine/reportengine.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/runtime.h"
 #include "reports/engine/pagelayout.h"
@@ -230,11 +231,11 @@ void Engine::headerStatements()
         if (kind == HeaderLine::Display) {
             // A display line is handled as the header editor holds it: its
             // first 254 characters, printed from the 9th on.
-            const QString t = line.left(254);
+            const QString t = rt::cutToWidth(line, 254);
             withFont(font, size, [&] {
                 s_.SuppressHeading = true;
-                if (t.size() >= 8)
-                    layout_.PrintPaged(t.mid(8));
+                if (rt::characterCount(t) >= 8)
+                    layout_.PrintPaged(t.mid(rt::unitsOfCharacters(t, 8)));
             });
         } else if (kind == HeaderLine::Query) {
             s_.SuppressHeading = true;
@@ -354,9 +355,9 @@ void Engine::setupColumns(const db::Recordset& rs)
     QString h = format_.slNo ? QStringLiteral("SL No") : QString();
     for (size_t j = 0; j < count; ++j) {
         const ColumnSpec& c = columns_[j];
-        const QString name = names_[j].left(c.width);
+        const QString name = rt::cutToWidth(names_[j], c.width);
         if (c.plain())
-            h += blanks(c.space) + name + blanks(c.width - int(name.size()));
+            h += blanks(c.space) + name + blanks(c.width - rt::characterCount(name));
         if (c.total == Yes)
             hasTotalColumns_ = true;
         if (!c.plain())
@@ -415,12 +416,13 @@ const QString& Engine::formatRow(const QVariantList& values)
             continue;
         const QVariant& v = valueAt(values, int(j));
         appendBlanks(r, c.space);
-        qsizetype printed = 0;
+        // Characters, as a column counts them: a value is cut between whole letters.
+        int printed = 0;
         if (c.wrap) {
             // The first line in the row, the others on lines of their own.
             QStringList pieces = wrapText(fieldText(v, fixedChar_[j]), c.width);
             if (!pieces.isEmpty()) {
-                printed = pieces.front().size();
+                printed = rt::characterCount(pieces.front());
                 r += pieces.front();
                 lastValue_[j] = v;
                 pieces.removeFirst();
@@ -428,20 +430,20 @@ const QString& Engine::formatRow(const QVariantList& values)
             moreLines_ = std::max(moreLines_, int(pieces.size()));
             more_[j] = std::move(pieces);
         } else if (!c.format.isEmpty() && isNumeric(v)) {
-            const QString s = patterns_[j].format(v.toDouble());
-            printed = std::min<qsizetype>(s.size(), c.width);
-            r += QStringView(s).left(printed);
+            const QString s = rt::cutToWidth(patterns_[j].format(v.toDouble()), c.width);
+            printed = rt::characterCount(s);
+            r += s;
             lastValue_[j] = v;
         } else {
             const QString t = fieldText(v, fixedChar_[j]);
             if (!t.isEmpty()) {
-                const QString s = c.format.isEmpty() ? t : formatValue(t, c.format);
-                printed = std::min<qsizetype>(s.size(), c.width);
-                r += QStringView(s).left(printed);
+                const QString s = rt::cutToWidth(c.format.isEmpty() ? t : formatValue(t, c.format), c.width);
+                printed = rt::characterCount(s);
+                r += s;
                 lastValue_[j] = v;
             }
         }
-        appendBlanks(r, c.width - int(printed));
+        appendBlanks(r, c.width - printed);
     }
     return r;
 }
@@ -458,12 +460,12 @@ QString Engine::continuationLine(int k) const
         if (!c.plain())
             continue;
         appendBlanks(r, c.space);
-        qsizetype printed = 0;
+        int printed = 0;
         if (c.wrap && k < more_[j].size()) {
             r += more_[j].at(k);
-            printed = more_[j].at(k).size();
+            printed = rt::characterCount(more_[j].at(k));
         }
-        appendBlanks(r, c.width - int(printed));
+        appendBlanks(r, c.width - printed);
     }
     return r;
 }

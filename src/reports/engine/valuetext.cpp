@@ -1,5 +1,6 @@
 #include "reports/engine/valuetext.h"
 
+#include "common/characters.h"
 #include "common/runtime.h"
 #include "reports/store/storedrows.h"
 
@@ -242,14 +243,16 @@ QStringList wrapText(const QString& text, int width)
             continue;
         }
         while (!rest.isEmpty()) {
-            if (rest.size() <= width) {
+            // The width counts characters, as a column does.
+            if (rt::characterCount(rest) <= width) {
                 out << rest.toString();
                 break;
             }
             // The last place to break within the width: a blank (the one
             // just past the width included), where the piece ends before it,
             // or a hyphen after a letter or digit, which the piece keeps.
-            qsizetype cut = width;
+            const qsizetype pastWidth = rt::unitsOfCharacters(rest, width);
+            qsizetype cut = pastWidth;
             while (cut > 0 && !blank(rest.at(cut))
                    && !(cut >= 2 && rest.at(cut - 1) == QLatin1Char('-') && rest.at(cut - 2).isLetterOrNumber()))
                 --cut;
@@ -257,9 +260,13 @@ QStringList wrapText(const QString& text, int width)
             while (end > 0 && blank(rest.at(end - 1)))
                 --end;
             if (end == 0) {
-                // A word longer than the width (or blanks only before it): cut it.
-                cut = width;
-                end = width;
+                // A word longer than the width (or blanks only before it):
+                // cut it between whole letters, or, for a letter wider than
+                // the width on its own, between its characters.
+                end = rt::cutToWidth(rest.toString(), width).size();
+                if (end == 0)
+                    end = pastWidth;
+                cut = end;
             }
             out << rest.left(end).toString();
             rest = rest.mid(cut);

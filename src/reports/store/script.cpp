@@ -1,5 +1,6 @@
 #include "reports/store/script.h"
 
+#include "common/characters.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/sqltext.h"
@@ -139,7 +140,7 @@ QString ScriptFailure::describe() const
     const QString text = statement.simplified();
     QString out = QStringLiteral("line %1: ").arg(line) + message;
     if (!text.isEmpty())
-        out += QStringLiteral("\n\n") + (text.size() > Shown ? text.left(Shown) + QStringLiteral("...") : text);
+        out += QStringLiteral("\n\n") + (rt::characterCount(text) > Shown ? rt::cutToWidth(text, Shown) + QStringLiteral("...") : text);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/store/storedrows.h"
 
+#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
@@ -105,6 +106,9 @@ const std::vector<ListKey>& listKeys()
 
 bool isBlankLine(const QString& s) { return rt::trimBlanks(s).isEmpty(); }
 
+// A stored piece of a query as it was written: its first QueryPieceLength characters.
+QString queryPiece(const QString& stored) { return stored.left(rt::unitsOfCharacters(stored, QueryPieceLength)); }
+
 QString switchText(int v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
 
 using Apply = std::function<void(RD&, const QString&)>;
@@ -132,8 +136,8 @@ const QHash<QString, Apply>& loaders()
                 break;
             }
         }
-        t.insert(QStringLiteral("Q1"), [](RD& d, const QString& v) { d.Q1 += v.left(QueryPieceLength); });
-        t.insert(QStringLiteral("Q2"), [](RD& d, const QString& v) { d.Q2 += v.left(QueryPieceLength); });
+        t.insert(QStringLiteral("Q1"), [](RD& d, const QString& v) { d.Q1 += queryPiece(v); });
+        t.insert(QStringLiteral("Q2"), [](RD& d, const QString& v) { d.Q2 += queryPiece(v); });
         for (const ListKey& k : listKeys())
             t.insert(k.key, [f = k.list](RD& d, const QString& v) { (d.*f).append(rt::trimBlanks(v)); });
         t.insert(QStringLiteral("f1"), [](RD& d, const QString& v) { d.f1.append(rt::trimBlanks(v)); });
@@ -181,10 +185,7 @@ QString withoutTrailingBlanks(const QString& text)
 
 QStringList queryPieces(const QString& query)
 {
-    QStringList pieces;
-    for (qsizetype at = 0; at < query.size(); at += QueryPieceLength)
-        pieces << query.mid(at, QueryPieceLength);
-    return pieces;
+    return rt::piecesOf(query, QueryPieceLength);
 }
 
 std::vector<StoredRow> definitionRows(const ReportDefinition& def)
@@ -205,7 +206,7 @@ std::vector<StoredRow> definitionRows(const ReportDefinition& def)
                 if (i < lines.size() && isBlankLine(lines[i]))
                     continue;
             }
-            rows.push_back({k.key, i, int(list.size()), k.cut ? list[i].left(DetailWidth) : list[i]});
+            rows.push_back({k.key, i, int(list.size()), k.cut ? rt::cutToWidth(list[i], DetailWidth) : list[i]});
         }
     }
     return rows;
@@ -218,9 +219,9 @@ db::Row reportMRow(const ReportDefinition& d)
             {QStringLiteral("Name"), d.FreportName},
             {QStringLiteral("DBName"), d.TDB},
             {QStringLiteral("pwd"), password::storedForm(d.Pwd)},
-            {QStringLiteral("Q1"), d.Q1.left(ReportMQueryWidth)},
+            {QStringLiteral("Q1"), rt::cutToWidth(d.Q1, ReportMQueryWidth)},
             {QStringLiteral("SLNo"), switchText(d.SLNo)},
-            {QStringLiteral("Q2"), d.Q2.left(ReportMQueryWidth)},
+            {QStringLiteral("Q2"), rt::cutToWidth(d.Q2, ReportMQueryWidth)},
             {QStringLiteral("TLineSpacing"), d.TLineSpacing},
             {QStringLiteral("TPageLength"), d.TPageLength},
             {QStringLiteral("TPageWidth"), d.TPageWidth},
@@ -273,16 +274,16 @@ void checkWidths(const std::vector<StoredRow>& rows, const db::Row& reportM)
     const db::TableDef& m = schema::table(QStringLiteral("ReportM"));
     for (const auto& [column, value] : reportM.values()) {
         const db::ColumnDef& col = m.column(column);
-        const qsizetype given = value.toString().size();
+        const int given = rt::characterCount(value.toString());
         if (col.type == db::ColumnType::Char && given > col.width)
             throw tooLong(reportMFieldName(col.name), col.width, given);
     }
     for (const StoredRow& r : rows) {
-        if (r.detail.size() <= DetailWidth)
+        const int given = rt::characterCount(r.detail);
+        if (given <= DetailWidth)
             continue;
         const bool listEntry = r.sl != 1 || r.times != 1;
-        throw tooLong(listEntry ? QStringLiteral("%1 (entry %2)").arg(r.key).arg(r.sl + 1) : r.key, DetailWidth,
-                      r.detail.size());
+        throw tooLong(listEntry ? QStringLiteral("%1 (entry %2)").arg(r.key).arg(r.sl + 1) : r.key, DetailWidth, given);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/db/namedrow.h"
+#include "common/runtime.h"
 
 #include <QDate>
 
@@ -138,6 +139,79 @@ TEST_P(NamedRow, ARowLandsInTheColumnsItNamesWhateverOrderItSetThemIn)
         EXPECT_EQ(rs.number(4), 2.5);
         EXPECT_EQ(rs.date(5), QDate(2026, 3, 4));
     }
+}
+
+// A column of width 40 holds 40 characters as both engines count them (an
+// emoji, two UTF-16 units, is one), and the check before a write counts
+// the same way. A text with half of a character standing alone never
+// reaches the driver, whether in a row, as any bound value or in the
+// statement's own text: it is refused in words and nothing is written.
+TEST_P(NamedRow, AColumnHoldsItsWidthInWholeCharactersAndNoHalfOfOneReachesTheDriver)
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QChar high(char16_t(0xD83D)), low(char16_t(0xDE00));
+    const QString half = QStringLiteral("holds half of a character (of an emoji or of a letter of a rare script)");
+    const struct {
+        const char* what;
+        QString name;
+        QString refusedNumber;  // empty: stored whole
+        QString words = {};
+    } cases[] = {
+        {"39 letters and an emoji", QString(39, QLatin1Char('a')) + grin, {}},
+        {"40 emoji", grin.repeated(40), {}},
+        {"40 letters and an emoji", QString(40, QLatin1Char('a')) + grin, db::errors::FieldTooLong,
+         QStringLiteral("Name can hold at most 40 characters (41 given)")},
+        {"a first half alone at the end", QString(39, QLatin1Char('a')) + high, db::errors::BadArgument, half},
+        {"a second half alone inside", QStringLiteral("Asha") + low + QStringLiteral("Rao"), db::errors::BadArgument, half},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Row row = rowOf(person());
+        row.set(QStringLiteral("ICode"), 100 + stored);
+        row.set(QStringLiteral("Name"), c.name);
+        db::OpenScope r(R());
+        try {
+            db::insertRow(*r, People, row);
+            EXPECT_TRUE(c.refusedNumber.isEmpty()) << "stored";
+            ++stored;
+            EXPECT_EQ(rt::trimBlanks(r->execute(QStringLiteral("select Name from People where ICode = ?"),
+                                                {99 + stored})
+                                         .text(0)),
+                      c.name);
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.number(), c.refusedNumber) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(c.words)) << e.description().toStdString();
+        }
+    }
+    db::OpenScope r(R());
+    // A value bound to a statement of any other kind, and the statement's own text.
+    const QString brokenName = QStringLiteral("Ravi") + high;
+    const struct {
+        const char* what;
+        QString sql;
+        QVariantList values;
+        QString words;
+    } statements[] = {
+        {"a value bound", QStringLiteral("update People set Name = ? where ICode = 100"), {brokenName},
+         QStringLiteral("A text ") + half + QStringLiteral(", shown here as \"?\": \"Ravi?\". No database can store "
+                                                          "it. Nothing was written: type that text again.")},
+        {"the statement's text", QStringLiteral("update People set Name = 'Ravi") + high + QStringLiteral("' where ICode = 100"),
+         {}, QStringLiteral("The statement ") + half},
+    };
+    for (const auto& s : statements) {
+        SCOPED_TRACE(s.what);
+        try {
+            r->execute(s.sql, s.values);
+            ADD_FAILURE() << "the statement ran";
+        } catch (const db::DbError& e) {
+            EXPECT_EQ(e.number(), db::errors::BadArgument);
+            EXPECT_TRUE(e.description().startsWith(s.words)) << e.description().toStdString();
+        }
+    }
+    EXPECT_EQ(r->execute(QStringLiteral("select count(*) from People")).number(0), stored);
+    EXPECT_EQ(rt::trimBlanks(r->execute(QStringLiteral("select Name from People where ICode = 100")).text(0)),
+              QString(39, QLatin1Char('a')) + grin);
 }
 
 TEST_ON_BOTH_ENGINES(NamedRow);

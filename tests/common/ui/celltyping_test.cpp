@@ -21,6 +21,7 @@ TEST(CellTyping, TextCellTakesCharactersUpToItsLimit)
         {"a blank", "ab", QLatin1Char(' '), "ab "},
         {"Backspace", "abc", Backspace, "ab"},
         {"Backspace on nothing", "", Backspace, ""},
+        {"Backspace takes an emoji whole", "a\xF0\x9F\x98\x80", Backspace, "a"},
         {"Esc empties", "abc", Escape, ""},
         {"at the limit", "abcd", QLatin1Char('e'), "abcd"},
         {"Tab changes nothing", "ab", Tab, "ab"},

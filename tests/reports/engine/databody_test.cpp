@@ -297,6 +297,31 @@ TEST_F(DataBodyTest, ValuesAreFormattedAndCutToTheirColumn)
     EXPECT_EQ(got[9], QStringLiteral("1234.75") + QString(17, ' ')) << "grand total without \"Total\"";
 }
 
+// A column's width counts characters as a column of the database does: an
+// emoji is one, and a value is cut between whole letters, never between the
+// halves of an emoji nor before a vowel sign, the blanks after it making up
+// the width.
+TEST_F(DataBodyTest, AValueIsCutToItsColumnBetweenWholeLetters)
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString ki = QString::fromUtf8("\xE0\xA4\x95\xE0\xA4\xBF");
+    def.Q1 = QStringLiteral("select * from Names");
+    def.SLNo = 0;
+    setColumns(def, {{QStringLiteral("Name"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("4"),
+                      QStringLiteral("0"), QString()},
+                     {QStringLiteral("Code"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("2"),
+                      QStringLiteral("1"), QString()}});
+    sql.answer(def.Q1, rows({QStringLiteral("Name"), QStringLiteral("Code")},
+                            {{QStringLiteral("ab") + grin + QStringLiteral("cd"), QStringLiteral("X")},
+                             {QStringLiteral("abc") + ki, QStringLiteral("Y")},
+                             {QStringLiteral("abc") + grin, QStringLiteral("Z")}}));
+    run();
+    const QStringList got = lines();
+    EXPECT_EQ(got[6], QStringLiteral("ab") + grin + QStringLiteral("c X "));
+    EXPECT_EQ(got[7], QStringLiteral("abc  Y "));
+    EXPECT_EQ(got[8], QStringLiteral("abc") + grin + QStringLiteral(" Z "));
+}
+
 // A "wrap" column prints its value whole: the lines after the first stand
 // under the column, with no serial number and nothing in the other columns,
 // and count nothing in the totals.

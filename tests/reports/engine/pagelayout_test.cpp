@@ -49,6 +49,10 @@ TEST_F(PageLayoutTest, PiecesOfThePageWidthAndTheirFooterCount)
         {QString(10, 'a'), {QString(10, 'a')}, 1},
         {QString(11, 'a'), {QString(10, 'a'), QStringLiteral("a")}, 2},
         {QString(), {QString()}, 1},
+        // Ten characters as a column counts them: an emoji is one, never cut in halves.
+        {QString(9, 'a') + QString::fromUtf8("\xF0\x9F\x98\x80").repeated(2),
+         {QString(9, 'a') + QString::fromUtf8("\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80")}, 2},
+        {QString::fromUtf8("\xF0\x9F\x98\x80").repeated(10), {QString::fromUtf8("\xF0\x9F\x98\x80").repeated(10)}, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(write([&](PageLayout& l) { l.PrintWrapped(c.text); }), c.lines) << c.text.size();

@@ -70,6 +70,14 @@ TEST(ValueText, WrappingAtBlanksAndLineBreaks)
          {QStringLiteral("AMX-CLV-625-"), QStringLiteral("2026 Syr"), QStringLiteral("Para-"), QStringLiteral("Caffeine")}},
         {"not after a leading hyphen", QStringLiteral("x -12345678"), 6, {QStringLiteral("x"), QStringLiteral("-12345"), QStringLiteral("678")}},
         {"a tab is a blank", QStringLiteral("a\tb"), 10, {QStringLiteral("a b")}},
+        // The width counts characters, as a column does: an emoji is one, and
+        // a word cut at the width is cut between whole letters.
+        {"an emoji counts one", QStringLiteral("ab") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("cd"), 5,
+         {QStringLiteral("ab") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("cd")}},
+        {"a word cut before an emoji's second half", QString::fromUtf8("abcd\xF0\x9F\x98\x80\xF0\x9F\x98\x80"), 5,
+         {QString::fromUtf8("abcd\xF0\x9F\x98\x80"), QString::fromUtf8("\xF0\x9F\x98\x80")}},
+        {"a word cut before a letter and its vowel sign", QString::fromUtf8("abcd\xE0\xA4\x95\xE0\xA4\xBFx"), 5,
+         {QStringLiteral("abcd"), QString::fromUtf8("\xE0\xA4\x95\xE0\xA4\xBFx")}},
         {"empty", QString(), 10, {}},
         {"no width", QStringLiteral("abc"), 0, {}},
     };

@@ -56,6 +56,10 @@ TEST_P(Store, QueriesAreStoredInPiecesOf40AndComeBackUnchanged)
         {QString(39, QLatin1Char('x')) + QStringLiteral(" from T"), 2},  // 40th character a blank
         {QStringLiteral("select * from T  "), 1},                         // ends in two blanks
         {QString(38, QLatin1Char('y')) + QStringLiteral("  ") + QStringLiteral("  z  "), 2},
+        // Forty characters as the engines count them: an emoji is one, and is never cut in halves.
+        {QString(39, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral(" from T"), 2},
+        {QString::fromUtf8("\xF0\x9F\x98\x80").repeated(41), 2},
+        {QString(79, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("yz"), 3},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -70,6 +74,10 @@ TEST_P(Store, QueriesAreStoredInPiecesOf40AndComeBackUnchanged)
         const ReportDefinition back = load(name);
         EXPECT_EQ(back.Q1, c.query);
         EXPECT_EQ(back.Q2, d.Q2);
+        // The copy the definitions' table keeps is the query's beginning, whole.
+        const QString kept = tst::scalar(QStringLiteral("select Q1 from ReportM where Name = ?"), {name}).toString();
+        EXPECT_TRUE(kept.isValidUtf16());
+        EXPECT_EQ(c.query.left(kept.trimmed().size()), kept.trimmed());
     }
 }
 
