@@ -225,6 +225,9 @@ struct Description {
     QString selectHead;
     QString selectTail;
     long long cap = 0;
+    // The rows its last run returned: the first piece asks for not many
+    // more (the driver makes room for as many rows as a fetch asks for).
+    long long lastRows = 0;
 };
 
 // A piece of rows no larger than the cap holds PieceBytes / cap of them: a
@@ -232,6 +235,8 @@ struct Description {
 // rows a round trip; rows larger than that are measured on the server,
 // which makes each piece of them as large as a piece may be.
 constexpr long long FirstCap = 128;
+// The rows the first piece of a text's first run asks for.
+constexpr long long FirstPieceRows = 1000;
 constexpr long long LargestCap = PieceBytes / 1024;
 
 // How read measures a column of the type, and the most bytes as text of a
@@ -292,6 +297,17 @@ public:
         auto d = std::make_shared<Description>(**it);
         d->cap = std::clamp<long long>((long long)std::bit_ceil(std::uint64_t(std::max<long long>(bytes, 1))), d->cap,
                                        LargestCap);
+        *it = std::move(d);
+    }
+    // A run returned `rows` rows.
+    void returned(const QString& key, long long rows)
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = known_.find(key);
+        if (it == known_.end() || (*it)->lastRows == rows)
+            return;
+        auto d = std::make_shared<Description>(**it);
+        d->lastRows = rows;
         *it = std::move(d);
     }
     void forget(const QString& key)
@@ -439,8 +455,11 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
     for (const QVariant& p : params)
         values << asText(p);
     const auto columns = (long long)d.columns;
-    const long long rows =
-        std::clamp<long long>(PieceBytes / (d.cap + d.fixedBytes + PerValueBytes * columns), 1, guard::ReadRows + 1);
+    const long long rowBytes = d.cap + d.fixedBytes + PerValueBytes * columns;
+    const long long firstRows = std::clamp<long long>(
+        std::min(FirstPieceBytes / rowBytes, std::max(FirstPieceRows, d.lastRows + d.lastRows / 4 + 1)), 1,
+        guard::ReadRows + 1);
+    const long long rows = std::clamp<long long>(PieceBytes / rowBytes, 1, guard::ReadRows + 1);
     Gathering gathered;
     long long resident = -1;
     std::vector<Recordset> results;
@@ -454,7 +473,7 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
                                         .arg(columns)
                                         .arg(StoredResultBytes)
                                         .arg(PieceBytes)
-                                        .arg(rows),
+                                        .arg(firstRows),
                                     values, &gathered, 1);
         } catch (const DbError&) {
             if (bound.outgrew() == odbc::ResultBound::Outgrown::Rows)
@@ -465,8 +484,10 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
         }
         resident = bound.residentAtStart();
     }
-    if (!results.at(2).value(0).toBool())
+    if (!results.at(2).value(0).toBool()) {
+        descriptions().returned(key, gathered.rows());
         return gathered.result();
+    }
     // The cursor outlived the round trip: it goes once the rows are in, or
     // now when they do not come.
     try {
@@ -484,6 +505,7 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
                            .value(0)
                            .toBool();
             }
+            descriptions().returned(key, gathered.rows());
             return gathered.result();
         }
         // The server measured every row: its largest, then each piece's rows.
@@ -497,6 +519,7 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
                 statements += QStringLiteral("; close %1").arg(Cursor);
             piece(c, statements, 0, gathered, resident, sql);
         }
+        descriptions().returned(key, gathered.rows());
         return gathered.result();
     } catch (...) {
         closeCursor(c);

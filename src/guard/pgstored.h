@@ -11,14 +11,16 @@
 // past the transaction) on the guard's function read, which runs the text
 // once, to its end, and measures each row as it is made; ready runs it and
 // says whether every row was as small as the workstation expected; a fetch
-// takes as many rows as fit one piece of PieceBytes at that size; done
+// takes as many rows as fit the first piece (FirstPieceBytes) at that size;
+// done
 // closes the cursor when nothing is left. A larger result goes on fetching
 // from the same cursor, a piece of PieceBytes at a time, and a result with
 // a row larger than expected comes in the pieces that ready measured row by
 // row on the server, where a result the workstation could not hold is
 // refused before any of it leaves. So the workstation holds at most the
 // rows gathered (StoredResultBytes) and the driver's copy of one piece
-// (PieceBytes) at once, and no row twice: the rows of each piece are
+// (PieceBytes; the first, larger, while nothing else is held) at once,
+// and no row twice: the rows of each piece are
 // appended to the result as they come (Gathering). What was learnt of a text
 // (its columns, the types of its values, the size of its rows) is kept for
 // its next run until the schema changes.
@@ -36,8 +38,15 @@ namespace db::pgstored {
 // library's result and its own copy of it) beside the rows gathered, before
 // the workstation counts any of it: 4 MB keeps that within a few megabytes
 // of the bound, while a piece of that size still costs its round trip only
-// a small part of its time (a report of 100,000 rows comes in about seven).
+// a small part of its time.
 constexpr long long PieceBytes = 4LL << 20;
+// The first piece, which the driver holds while nothing else of the result
+// is held yet, may be larger: as many rows as fit FirstPieceBytes where no
+// row is larger than expected. A result of that size (a report of a
+// hundred thousand rows) then comes whole in the round trip that runs it,
+// and the server need not keep the rest of it for the cursor (which would
+// copy every row once more when the round trip's transaction ends).
+constexpr long long FirstPieceBytes = 32LL << 20;
 constexpr long long PerValueBytes = 40;
 
 Recordset readOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit);
