@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -31,25 +32,26 @@ bool isSecretKey(const QString& key)
 
 // The file as last read, kept while it stays the same file with the same
 // size and time of change: settings are read at every stored query, every
-// screen's opening and every print.
+// screen's opening and every print, and each reading shares the one copy.
 struct ReadFile {
     QString path;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = -1;
     timespec changed{};
-    IniFile file;
+    std::shared_ptr<const IniFile> file;
 };
 
 std::mutex readMutex;
 ReadFile lastRead;
 
-IniFile readFile()
+std::shared_ptr<const IniFile> readFile()
 {
+    static const auto none = std::make_shared<const IniFile>();
     const QString path = InstallSettings::filePath();
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
+        return none;
     {
         std::lock_guard lock(readMutex);
         if (lastRead.path == path && lastRead.device == st.st_dev && lastRead.inode == st.st_ino &&
@@ -59,8 +61,8 @@ IniFile readFile()
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const IniFile file = IniFile::fromText(f.readAll());
+        return none;
+    auto file = std::make_shared<const IniFile>(IniFile::fromText(f.readAll()));
     std::lock_guard lock(readMutex);
     lastRead = {path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, file};
     return file;
@@ -68,7 +70,7 @@ IniFile readFile()
 
 QVariant storedValue(const QString& key, const QVariant& fallback)
 {
-    return readFile().value(key).value_or(fallback);
+    return readFile()->value(key).value_or(fallback);
 }
 
 // The data source as the file spells it, quoted or not, read whole.
@@ -79,7 +81,7 @@ QString storedDataSource()
 
 bool holdsKey(const QString& key)
 {
-    return readFile().contains(key);
+    return readFile()->contains(key);
 }
 
 // Why others can change the file, as the messages put it: the start of the

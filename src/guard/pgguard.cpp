@@ -144,15 +144,24 @@ $d$)SQL");
       << QStringLiteral("drop event trigger if exists corvalenta_guard_temporary")
       << QStringLiteral("drop function if exists corvalenta_guard.refuse_temporary()")
       << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[], bigint, bigint)")
+      << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[])")
+      << QStringLiteral("drop function if exists corvalenta_guard.describe(text)")
       << functions::command() << functions::describe(schema) << functions::read(schema) << functions::change(schema)
-      << QStringLiteral("alter function corvalenta_guard.describe(text) owner to corvalenta_reader")
-      << QStringLiteral("alter function corvalenta_guard.read(text, text[]) owner to corvalenta_reader")
+      << functions::ready() << functions::done()
+      << QStringLiteral("alter function corvalenta_guard.describe(text, text, integer) owner to corvalenta_reader")
+      << QStringLiteral("alter function corvalenta_guard.read(text, text[], text, bigint) owner to corvalenta_reader")
       << QStringLiteral("alter procedure corvalenta_guard.change(text, text[]) owner to corvalenta_writer")
+      // The steps around the workstation's cursor run as the workstation:
+      // they belong to the schema's owner.
+      << QStringLiteral("alter function corvalenta_guard.ready(refcursor, integer, bigint, bigint) owner to current_user")
+      << QStringLiteral("alter function corvalenta_guard.done(refcursor) owner to current_user")
       << QStringLiteral("revoke all on function corvalenta_guard.command(text) from public")
       << QStringLiteral("grant execute on function corvalenta_guard.command(text) to corvalenta_reader, corvalenta_writer");
-    for (const QString& routine : {QStringLiteral("function corvalenta_guard.describe(text)"),
-                                   QStringLiteral("function corvalenta_guard.read(text, text[])"),
-                                   QStringLiteral("procedure corvalenta_guard.change(text, text[])")})
+    for (const QString& routine : {QStringLiteral("function corvalenta_guard.describe(text, text, integer)"),
+                                   QStringLiteral("function corvalenta_guard.read(text, text[], text, bigint)"),
+                                   QStringLiteral("procedure corvalenta_guard.change(text, text[])"),
+                                   QStringLiteral("function corvalenta_guard.ready(refcursor, integer, bigint, bigint)"),
+                                   QStringLiteral("function corvalenta_guard.done(refcursor)")})
         s << QStringLiteral("revoke all on %1 from public").arg(routine)
           << QStringLiteral("grant execute on %1 to %2").arg(routine, who);
     // What only the workstation may call.
@@ -273,12 +282,14 @@ QString weakness(Connection& c)
                where n.nspname = 'corvalenta_guard'), false),
     current_database(),
     (select count(*) from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = p.pronamespace
-      where n.nspname = 'corvalenta_guard' and p.proname in ('describe', 'read', 'change')
+      where n.nspname = 'corvalenta_guard' and p.proname in ('describe', 'read', 'change', 'ready', 'done')
         and pg_catalog.has_schema_privilege(session_user, n.oid, 'usage')
         and pg_catalog.has_function_privilege(session_user, p.oid, 'execute')),
     (select count(*) from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = p.pronamespace
-      where n.nspname = 'corvalenta_guard' and p.proname = 'command' and not p.prosecdef
-        and pg_catalog.strpos(p.prosrc, %1) > 0),
+      join pg_catalog.pg_roles o on o.oid = p.proowner
+      where n.nspname = 'corvalenta_guard' and p.proname in ('command', 'ready', 'done') and not p.prosecdef
+        and pg_catalog.strpos(p.prosrc, %1) > 0
+        and (p.proname = 'command' or o.rolname not in ('corvalenta_reader', 'corvalenta_writer'))),
     (select count(*) from pg_catalog.pg_roles r where r.rolname in ('corvalenta_reader', 'corvalenta_writer')
         and pg_catalog.has_parameter_privilege(r.oid, 'temp_file_limit', 'SET')))SQL")
                                        .arg(literal(functions::Made)));
@@ -289,7 +300,7 @@ QString weakness(Connection& c)
     QStringList lacking;
     if (rs.number(1) < 2)
         lacking << QStringLiteral("the roles corvalenta_reader and corvalenta_writer are missing");
-    else if (rs.number(2) < 3 || rs.number(8) < 1)
+    else if (rs.number(2) < 3 || rs.number(8) < 3)
         lacking << QStringLiteral("the functions of the schema corvalenta_guard are missing or not as the program makes them");
     else if (rs.number(9) < 2)
         lacking << QStringLiteral("the roles corvalenta_reader and corvalenta_writer may not set the bound of a stored "
@@ -301,7 +312,7 @@ QString weakness(Connection& c)
                             forbidden.number(0) > 3 ? QStringLiteral(", ...") : QString());
     if (rs.number(3) < 2)
         lacking << QStringLiteral("its event triggers are missing or disabled");
-    if (rs.number(2) == 3 && rs.number(7) < 3)
+    if (rs.number(2) == 3 && rs.number(7) < 5)
         lacking << QStringLiteral("the role \"%1\" may not call its functions").arg(connectedRole(c));
     if (!superuser && rs.number(4) > 0)
         lacking << QStringLiteral("the role \"%1\" may take the role of a stored text on").arg(connectedRole(c));

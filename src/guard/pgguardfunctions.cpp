@@ -17,8 +17,9 @@ QString literal(const QString& text)
 // statement of a text, or let a text change the session's settings, or
 // whose read sent a result of any size, or whose read and change failed on
 // a prepared text that a twice-cancelled run left behind, or that passed a
-// text's error on whole) by its lack.
-const QString Made = QStringLiteral("-- corvalenta_guard 7");
+// text's error on whole, or whose read sent a row of any size and a text
+// ending in a semicolon without its row limit) by its lack.
+const QString Made = QStringLiteral("-- corvalenta_guard 8");
 
 namespace {
 
@@ -35,15 +36,15 @@ const QString Prepared = QStringLiteral("corvalenta_guard_text");
 // rows (PREPARE takes nothing else).
 QString preparing() { return QStringLiteral("'prepare %1 as ' || q").arg(Prepared); }
 
-// Whether the text is one statement that PREPARE takes, as the server reads
-// it, without running any of it: the server opens a cursor only on one
-// statement that returns rows, so for the PREPARE of the text it always
+// Whether `preparation` (the PREPARE of a text) is one statement, as the
+// server reads it, without running any of it: the server opens a cursor
+// only on one statement that returns rows, so for the PREPARE it always
 // says why not, naming the command PREPARE (untranslated, in a sentence of
 // the server's language) when it reads one statement, and no command when
 // it reads several. Sets `said` to that sentence; a text the server cannot
 // read as the PREPARE of a query or a change of rows fails with the
 // server's error (a syntax error for the making of a table, say).
-QString readingAsOne()
+QString readingAsOne(const QString& preparation)
 {
     return QStringLiteral(R"SQL(
     begin
@@ -51,7 +52,7 @@ QString readingAsOne()
     exception when invalid_cursor_definition then
         get stacked diagnostics said = message_text;
     end;)SQL")
-        .arg(preparing());
+        .arg(preparation);
 }
 
 // The check that follows it: `said` named PREPARE.
@@ -82,31 +83,48 @@ QString letGo()
 // server's strong source, which no text can seed: a text that seeded them,
 // or read enough of them to know the generator's state, cannot fix or
 // foretell those of a later text or statement of the session. Run before
-// and after each text.
-const QString Reseed = QStringLiteral(
-    "perform pg_catalog.setseed(('x' || pg_catalog.translate(pg_catalog.gen_random_uuid()::text, '-', ''))"
-    "::bit(64)::bigint / 9223372036854775808.0);");
+// and after each text, from the two halves of one strong value drawn as
+// the function begins (SeedVariables), so that what a text learns of the
+// first seed tells nothing of the second.
+const QString SeedVariables = QStringLiteral(R"SQL(
+    seed text := pg_catalog.translate(pg_catalog.gen_random_uuid()::text, '-', '');
+    seeded text;)SQL");
+
+QString reseed(const char* half)
+{
+    return QStringLiteral("seeded := pg_catalog.setseed(('x' || pg_catalog.%1(seed, 15))::bit(60)::bigint::float8 "
+                          "/ 1152921504606846976.0::float8)::text;")
+        .arg(QLatin1String(half));
+}
+
+const QString SeedBefore = reseed("left");
+const QString SeedAfter = reseed("right");
 
 // What a stored text's run may take of the server's memory, set by the
 // guard's functions for the run (their SET clause, which PostgreSQL sets
 // back when they end; a text cannot change a setting: see pgguardcalls.h):
-// each sort, hash and materialised set of its plan keeps at most 16 MB in
-// memory (a hash no more, hash_mem_multiplier 1) and writes the rest to a
-// temporary file, and an index it makes takes at most 64 MB to build,
-// whatever the server's or the workstation's own settings say.
-// (temp_buffers serves only temporary tables, which no stored text may
+// each sort, hash and materialised set of its plan keeps at most 16 MB
+// (SortMemory) in memory (a hash no more, hash_mem_multiplier 1) and
+// writes the rest to a temporary file, and an index it makes takes at most
+// 64 MB to build, whatever the server's or the workstation's own settings
+// say. (temp_buffers serves only temporary tables, which no stored text may
 // make.)
 // No notice or warning of a text reaches the workstation either (a
 // function may repeat one for every row). And the server's process looks
 // at its client every second while a text runs: one that the workstation
 // let go of at its time limit (interrupt.h) ends the process at its next
 // look, not only when it has done the text's work and sends the rows.
-// The temporary files of a run (a query's sorts and rows, beyond the 16 MB
-// each keeps in memory; an index's build) take at most 1 GB of the
-// server's disk (temp_file_limit, which the roles may set: setupStatements).
-const QString RunBounds = QStringLiteral("set work_mem = '16MB' set hash_mem_multiplier = 1 "
+// The temporary files of a run (a query's sorts and rows, beyond what each
+// keeps in memory; an index's build) take at most 1 GB of the server's
+// disk (temp_file_limit, which the roles may set: setupStatements).
+// A cursor of the guard's plans for the whole of its rows, as a query's
+// plan is, not for the first of them.
+const QString SortMemory = QStringLiteral("16MB");
+const QString RunBounds = QStringLiteral("set work_mem = '%1' set hash_mem_multiplier = 1 "
                                          "set maintenance_work_mem = '64MB' set temp_file_limit = '1GB' "
-                                         "set client_min_messages = error set client_connection_check_interval = '1s'");
+                                         "set client_min_messages = error set client_connection_check_interval = '1s' "
+                                         "set cursor_tuple_fraction = 1")
+                                  .arg(SortMemory);
 
 // What an error of a stored text brings to the workstation and leaves in the
 // server's log: PostgreSQL quotes a value of any size in its message (up to
@@ -123,7 +141,7 @@ const QString ErrorVariables = QStringLiteral(R"SQL(
     e_detail text;
     e_hint text;)SQL");
 
-QString boundedErrors()
+QString boundedErrors(const QString& first = QString())
 {
     const auto cut = [](const QString& value, int chars) {
         // (octet_length: the characters of a text of hundreds of megabytes
@@ -138,7 +156,7 @@ QString boundedErrors()
     return QStringLiteral(R"SQL(
 exception when others or query_canceled then
     get stacked diagnostics e_state = returned_sqlstate, e_message = message_text,
-                            e_detail = pg_exception_detail, e_hint = pg_exception_hint;
+                            e_detail = pg_exception_detail, e_hint = pg_exception_hint;%4
     if e_detail <> '' and e_hint <> '' then
         raise exception using errcode = e_state, message = %1, detail = %2, hint = %3;
     elsif e_detail <> '' then
@@ -147,7 +165,7 @@ exception when others or query_canceled then
         raise exception using errcode = e_state, message = %1, hint = %3;
     end if;
     raise exception using errcode = e_state, message = %1;)SQL")
-        .arg(message, detail, hint);
+        .arg(message, detail, hint, first);
 }
 
 // Which command a text is, as the server itself reads it, without running
@@ -210,91 +228,268 @@ const QString NotOneStatement = QStringLiteral(
 
 }  // namespace
 
-// The query runs inside a block that is then undone whole (CV900: CV000
-// would stand for every code of the class CV): whatever the text did to
-// the session (a lock of the transaction's, say) goes with it, while the
-// rows it returned stay returned. The transaction is read-only while the
-// function runs.
+// The columns of a query and the types the server reads its values as
+// ($1, $2, ... in `m`; `q` is the same text with a Null for each), without
+// running it: the columns as query_to_xmlschema describes them, and each
+// value's type as the server's plan of the text shows a Null of it (the
+// stored roles may not read the session's prepared statements). The text
+// must be one statement that reads as a subquery, as read runs it. The work
+// runs inside a block that is then undone whole (CV900: CV000 would stand
+// for every code of the class CV): whatever the text did to the session
+// goes with it. The transaction is read-only while the function runs.
 QString describe(const QString& schema)
 {
-    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.describe(q text) returns xml
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.describe(q text, m text, n integer)
+returns table (columns xml, parameters json)
 language plpgsql security definer set search_path = %2 set transaction_read_only = on %5 as $f$
 %1
 declare
     c refcursor;
     said text;
-    d xml;%8
-begin%3
+    w text := '';
+    v text := '';
+    j json;
+    k integer;%8%10
+begin
+    %3
+    for k in 1 .. coalesce(n, 0) loop
+        w := w || ', $' || k;
+        v := v || case when k > 1 then ', null' else '(null' end;
+    end loop;
+    w := 'prepare %11 as select r.*' || w || ' from (' || m || E'\n) as r';%13
     if %6 then
         %4
     end if;
     begin
-        d := pg_catalog.query_to_xmlschema(q, true, false, '');
-        raise sqlstate 'CV900';
-    exception when sqlstate 'CV900' then
-        null;
-    end;
-    %7
-    return d;%9
-end
-$f$)SQL")
-        .arg(Made, pinnedPath(schema), readingAsOne(), NotOneStatement, RunBounds, NotReadAsOne, Reseed,
-             ErrorVariables, boundedErrors());
-}
-
-// The rows past ReadRows are not even made: the text runs as a subquery
-// under a LIMIT of one row more, where the server reads it so (a text that
-// ends in a semicolon runs as it is), and a result of more rows is refused
-// (CV002) before any of it leaves the server. The function runs the text
-// once, to its end, keeping 16 MB of its rows in memory and the rest in a
-// temporary file (RunBounds, whose temp_file_limit bounds the file); the
-// workstation then fetches them through a cursor a piece at a time and
-// counts their bytes against its own bound.
-QString read(const QString& schema)
-{
-    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[]) returns setof record
-language plpgsql security definer set search_path = %2 set transaction_read_only = on %8 as $f$
-%1
-declare
-    c refcursor;
-    said text;
-    v text := '';
-    n bigint;%13
-begin
-    %9%3
-    if %10 then
-        %4
-    end if;%5
-    begin
-        -- A run the user's time limit cancelled twice (once in the text, once
-        -- as its handler let go) may have left the prepared text behind.
-        %7
-        begin
-            execute 'prepare %6 as select * from (' || q || E'\n) corvalenta_guard_rows limit %11';
-        exception when syntax_error then
-            execute %12;
-        end;
-        return query execute 'execute %6' || v;
-        get diagnostics n = row_count;
-        if n > %14 then
-            raise exception 'The query returned more than %14 rows.' using errcode = 'CV002';
+        columns := pg_catalog.query_to_xmlschema(q, true, false, '');
+        parameters := '[]';
+        if n > 0 then
+            %12
+            execute w;
+            execute 'explain (verbose, costs off, format json) execute %11' || v || ')' into j;
+            %12
+            select pg_catalog.json_agg(case when o like 'NULL::%' then pg_catalog.substr(o, 7) else 'text' end
+                                       order by i) into parameters
+              from pg_catalog.json_array_elements_text(j -> 0 -> 'Plan' -> 'Output') with ordinality as x(o, i)
+             where i > pg_catalog.json_array_length(j -> 0 -> 'Plan' -> 'Output') - n;
         end if;
         raise sqlstate 'CV900';
     exception when sqlstate 'CV900' then
         null;
     when others or query_canceled then
-        %7
-        %9
+        %12
         raise;
     end;
-    execute 'deallocate %6';
-    %9%15
+    %7
+    return next;%9
 end
 $f$)SQL")
-        .arg(Made, pinnedPath(schema), readingAsOne(), NotOneStatement, ValuesList, Prepared, letGo(), RunBounds,
-             Reseed)
-        .arg(NotReadAsOne, QString::number(ReadRows + 1), preparing(), ErrorVariables, QString::number(ReadRows),
-             boundedErrors());
+        .arg(Made, pinnedPath(schema), SeedBefore, NotOneStatement, RunBounds, NotReadAsOne, SeedAfter,
+             ErrorVariables, boundedErrors(SeedAfter))
+        .arg(SeedVariables, Prepared, letGo(), readingAsOne(QStringLiteral("w")));
+}
+
+// The text runs once, to its end, as a subquery under a LIMIT of one row
+// more than ReadRows (a text that ends in a semicolon, which the server
+// cannot read so, is refused: no text runs without the limit), through a
+// cursor of the function's own, which the server opens only on one
+// statement; a result of more rows is refused (CV002) before any of it
+// leaves the server, and the rows past ReadRows are not even made. Its
+// rows stay in the function's result for the workstation's cursor to
+// fetch: that result is begun while work_mem is 64 kB, so that it keeps
+// next to nothing in memory and the rest in a temporary file that
+// temp_file_limit bounds (the workstation's cursor holds the same rows in
+// memory again, under the session's own work_mem); the text's own plan
+// then runs with SortMemory.
+//
+// The values of the text come as texts (`p`), the text naming each as a
+// cast to the type describe found (`($1::integer)`), so that the text is
+// read and planned once, with no statement prepared.
+//
+// As the rows are made, each is measured: its values' bytes as text, those
+// of `shape`'s columns ('t' a text, 'b' binary data, which goes as twice
+// its bytes in hexadecimal, 'o' any other type whose size varies, by its
+// text; a column of another letter has a size the workstation knows). A row
+// larger than LargestRow is refused there (CV003), before any row leaves;
+// one larger than `cap` advances the random numbers, which the function
+// seeded itself and no text can seed back: afterwards the transaction's
+// setting corvalenta_guard.over says whether any row was larger than cap
+// (or the text drew random numbers: it says so then too), and ready takes
+// the rows a piece at a time, each measured. The measure of a row that no
+// row outgrows costs nothing: a text of fixed-size columns is not measured.
+//
+// The text stands in a subquery of its own (offset 0), which the server
+// plans apart from the measure around it: otherwise it would put each of
+// the text's columns in place of every mention of it in the measure, and a
+// column of constants (repeat('x', 700000000)) would be made once for each,
+// at the planning already.
+//
+// The run is a block that is then undone whole (CV900: CV000 would stand
+// for every code of the class CV): whatever the text did to the
+// transaction (a lock it took, a large object it made) goes with it, while
+// the rows it returned stay returned.
+QString read(const QString& schema)
+{
+    QStringList values;
+    for (int i = 1; i <= ReadValues; ++i)
+        values << QStringLiteral("p[%1]").arg(i);
+    // A row too large makes set_byte's index past its one byte (array
+    // subscript error, which no query of rows makes otherwise).
+    const QString refuseRow = QStringLiteral(R"SQL(
+    if e_state = '2202E' and pg_catalog.strpos(e_message, '0..0') > 0 then
+        raise exception 'The query returned a row larger than the workstation takes.' using errcode = 'CV003';
+    end if;)SQL");
+    const QString run = QStringLiteral(R"SQL(
+        if coalesce(pg_catalog.cardinality(p), 0) = 0 then
+            open c no scroll for execute w;
+        elsif pg_catalog.cardinality(p) <= 8 then
+            open c no scroll for execute w using %1;
+        else
+            open c no scroll for execute w using %2;
+        end if;
+        set local work_mem = '64kB';
+        return query execute 'fetch forward 0 from ' || pg_catalog.quote_ident(c::text);
+        set local work_mem = '%4';
+        return query execute 'fetch all from ' || pg_catalog.quote_ident(c::text);
+        get diagnostics n = row_count;
+        close c;
+        if n > %3 then
+            raise exception 'The query returned more than %3 rows.' using errcode = 'CV002';
+        end if;)SQL")
+                            .arg(values.mid(0, 8).join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                                 QString::number(ReadRows), SortMemory);
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[], shape text, cap bigint)
+returns setof record
+language plpgsql security definer set search_path = %2 set transaction_read_only = on %3 as $f$
+%1
+declare
+    c refcursor;
+    a text := '';
+    s text := '0::bigint';
+    w text;
+    n bigint;
+    k integer;
+    e double precision;%4%5
+begin
+    %6
+    e := pg_catalog.random();
+    %6
+    if pg_catalog.current_setting('corvalenta_guard.over', true) = 'on' then
+        set local corvalenta_guard.over = '';
+    end if;
+    for k in 1 .. coalesce(pg_catalog.length(shape), 0) loop
+        a := a || case when k > 1 then ', c' else 'c' end || k;
+        s := s || case pg_catalog.substr(shape, k, 1)
+                      when 't' then ' + coalesce(pg_catalog.octet_length(r.c' || k || '), 0)'
+                      when 'b' then ' + coalesce(2 * pg_catalog.octet_length(r.c' || k || ') + 2, 0)'
+                      when 'o' then ' + coalesce(pg_catalog.octet_length(r.c' || k || '::text), 0)'
+                      else '' end;
+    end loop;
+    w := 'select * from (select * from (' || q || E'\n) as q offset 0) as r(' || a || ') where case when ' || s || ' <= ' || cap
+         || ' then true else pg_catalog.set_byte(''0''::bytea, ((' || s || ') / %11)::integer, 0) is not null'
+         || ' and pg_catalog.random() >= 0 end limit %7';
+    begin%8
+        raise sqlstate 'CV900';
+    exception when sqlstate 'CV900' then
+        null;
+    end;
+    if pg_catalog.random() <> e then
+        set local corvalenta_guard.over = 'on';
+    end if;
+    %9%10
+end
+$f$)SQL")
+        .arg(Made, pinnedPath(schema), RunBounds, ErrorVariables, SeedVariables, SeedBefore,
+             QString::number(ReadRows + 1), run, SeedAfter)
+        .arg(boundedErrors(SeedAfter + refuseRow), QString::number(LargestRow));
+}
+
+// The first step after the workstation declared its cursor `c` on read:
+// runs the query (the cursor's first move) and sets the cursor back to its
+// start. Where every row was no larger than read's cap, the workstation's
+// fetch of as many rows as fit its piece takes the first piece: '' is
+// returned. Otherwise the rows are measured one by one, as text, here on
+// the server: a result the workstation could not hold (more than `room`
+// bytes, or a row that with the rows before it would take more than room
+// while it comes: four times its size) is refused (CV003) before any of it
+// leaves; else the cursor is left past its end (so that the workstation's
+// fetch takes nothing) and the transaction's setting
+// corvalenta_guard.parked says so, and the pieces are returned: the
+// largest row's bytes, then the rows of each piece, a piece no more than
+// `piece` bytes as the driver holds them (`ncols` values of about 40 bytes
+// each besides their text), or one row.
+QString ready()
+{
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.ready(c refcursor, ncols integer, room bigint, piece bigint)
+returns text
+language plpgsql set search_path = pg_catalog, pg_temp as $f$
+%1
+declare
+    r record;
+    s bigint;
+    kept bigint := 0;
+    held bigint := 0;
+    rows bigint := 0;
+    biggest bigint := 0;
+    plan text := '';
+begin
+    if pg_catalog.current_setting('corvalenta_guard.parked', true) = 'on' then
+        set local corvalenta_guard.parked = '';
+    end if;
+    move forward 1 in c;
+    move absolute 0 in c;
+    if pg_catalog.current_setting('corvalenta_guard.over', true) is distinct from 'on' then
+        return '';
+    end if;
+    loop
+        fetch c into r;
+        exit when not found;
+        s := pg_catalog.octet_length(r::text);
+        if s > biggest then
+            biggest := s;
+        end if;
+        if kept + 4 * s > room then
+            raise exception 'The query returned more than the workstation takes.' using errcode = 'CV003';
+        end if;
+        kept := kept + s + 8 * ncols;
+        s := s + 40 * ncols;
+        if rows > 0 and held + s > piece then
+            plan := plan || ' ' || rows;
+            rows := 0;
+            held := 0;
+        end if;
+        rows := rows + 1;
+        held := held + s;
+    end loop;
+    set local corvalenta_guard.parked = 'on';
+    return biggest || plan || ' ' || rows;
+end
+$f$)SQL")
+        .arg(Made);
+}
+
+// The step after the workstation's fetch: whether the cursor holds more rows
+// (or was left for the pieces by ready); one that holds no more is closed,
+// in the same round trip.
+QString done()
+{
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.done(c refcursor) returns boolean
+language plpgsql set search_path = pg_catalog, pg_temp as $f$
+%1
+begin
+    if pg_catalog.current_setting('corvalenta_guard.parked', true) = 'on' then
+        return true;
+    end if;
+    move forward 1 in c;
+    if not found then
+        close c;
+        return false;
+    end if;
+    move backward 1 in c;
+    return true;
+end
+$f$)SQL")
+        .arg(Made);
 }
 
 // A change statement's rows must stay, so its block is not undone: what it
@@ -318,7 +513,7 @@ declare
     c refcursor;
     said text;
     tag text;
-    v text := '';%11
+    v text := '';%11%13
 begin
     %9
     begin
@@ -357,7 +552,6 @@ begin
             execute 'execute %6' || v;
         exception when others or query_canceled then
             %7
-            %9
             raise;
         end;
         execute 'deallocate %6';
@@ -366,12 +560,13 @@ begin
         raise exception 'A stored statement may not make a large object: %', q
             using errcode = 'insufficient_privilege';
     end if;
-    %9%12
+    %14%12
 end
 $f$)SQL")
         .arg(Made, pinnedPath(schema), preparing(), NotOneStatement, ValuesList, Prepared, letGo(), RunBounds,
-             Reseed)
-        .arg(NotReadAsOne, ErrorVariables, boundedErrors());
+             SeedBefore)
+        .arg(NotReadAsOne, ErrorVariables, boundedErrors(SeedAfter), SeedVariables)
+        .arg(SeedAfter);
 }
 
 namespace {

@@ -14,6 +14,16 @@ namespace db::guard {
 // leaves the server. The same bound as the workstation's own on a recordset.
 constexpr int ReadRows = 1000000;
 
+// The largest row of a stored query, in the bytes of its values as text, that
+// the server lets leave: read refuses a larger one as it is made (CV003),
+// before any row leaves. The driver holds a value of that size up to four
+// times over while it comes (its socket buffer, its result, its copy of it,
+// the recordset's): a quarter of the workstation's bound.
+constexpr long long LargestRow = 64LL << 20;
+
+// The most values ("?") that a stored query takes.
+constexpr int ReadValues = 100;
+
 }  // namespace db::guard
 
 namespace db::guard::functions {
@@ -32,6 +42,10 @@ QString command();
 QString describe(const QString& schema);
 QString read(const QString& schema);
 QString change(const QString& schema);
+// corvalenta_guard.ready and .done: the steps around the first piece of a
+// stored query's rows (see read()).
+QString ready();
+QString done();
 // The functions of the two event triggers: the commands a stored statement
 // may run, and what it may make (no object under a name of `programTables`
 // or `programIndexes`).

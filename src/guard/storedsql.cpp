@@ -5,27 +5,15 @@
 #include "common/db/interrupt.h"
 #include "common/db/names.h"
 #include "common/db/odbcexec.h"
-#include "common/db/resident.h"
 #include "common/db/sqltext.h"
-#include "common/programname.h"
-#include "common/settings.h"
-#include "guard/pgguard.h"
-#include "guard/pgguardfunctions.h"
+#include "guard/pgstored.h"
 #include "guard/sqliteguard.h"
-
-#include <QHash>
-#include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
-#include <algorithm>
-#include <chrono>
-#include <mutex>
 #include <optional>
-#include <vector>
 
 namespace db {
 
@@ -55,41 +43,10 @@ DbError bounded(const DbError& e)
     return cut;
 }
 
-DbError notOneStatement(const QString& sql)
-{
-    return DbError(errors::BadArgument, QStringLiteral("Only one statement may be run here: %1").arg(sql));
-}
-
-// The text as the server reads it before anything is bound: each "?"
-// marker stands for a Null.
-QString withNulls(const QString& text, const QVariantList& params)
-{
-    if (params.isEmpty())
-        return text;
-    QString out;
-    for (const sql::Piece& p : sql::read(text, Engine::PostgreSQL)) {
-        const QString piece = text.mid(p.begin, p.end - p.begin);
-        out += p.kind == sql::Piece::Code ? QString(piece).replace(QLatin1Char('?'), QStringLiteral("NULL")) : piece;
-    }
-    return out;
-}
-
-DbError timedOut(const QString& sql, TimeLimit limit, const QString& what = QStringLiteral("query"))
-{
-    const auto seconds = timeLimit(limit).count() / 1000;
-    return DbError(errors::QueryTimeout,
-                   QStringLiteral("The %1 ran longer than %2, the limit of the setting %3, and was stopped: %4")
-                       .arg(what,
-                            seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds),
-                            timeLimitKey(limit), sql.trimmed()));
-}
-
 DbError sizeRefusal(const odbc::ResultBound& bound, const QString& sql, StoredUse use)
 {
-    return DbError(errors::BadArgument,
-                   bound.outgrew() == odbc::ResultBound::Outgrown::Rows
-                       ? storedSizeRefusal(sql, use, StoredSize::Rows, StoredResultRows)
-                       : storedSizeRefusal(sql, use, StoredSize::Memory, StoredResultBytes));
+    return sizeRefused(sql, use,
+                       bound.outgrew() == odbc::ResultBound::Outgrown::Rows ? StoredSize::Rows : StoredSize::Memory);
 }
 
 // A stored text as the rules of sqliteguard refused it, with SQLite's words.
@@ -278,386 +235,6 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
     return rs;
 }
 
-// The text with its "?" markers numbered ($1, $2, ...) as PostgreSQL's own
-// statements mark their values.
-QString numberedMarkers(const QString& text, const QVariantList& params)
-{
-    if (params.isEmpty())
-        return text;
-    QString out;
-    int n = 0;
-    for (const sql::Piece& p : sql::read(text, Engine::PostgreSQL)) {
-        const QString piece = text.mid(p.begin, p.end - p.begin);
-        if (p.kind != sql::Piece::Code) {
-            out += piece;
-            continue;
-        }
-        for (const QChar ch : piece)
-            out += ch == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(ch);
-    }
-    if (n != params.size())
-        throw DbError(errors::BadArgument,
-                      QStringLiteral("The query has %1 places for values, and %2 values were given: %3")
-                          .arg(n)
-                          .arg(params.size())
-                          .arg(text));
-    return out;
-}
-
-// A value as the text the server reads it from.
-QVariant asText(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().isNull() ? QStringLiteral("") : v.toString();
-    if (!v.isValid() || v.isNull())
-        return QVariant();
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 17);
-    default:
-        return v.toString();
-    }
-}
-
-QString quotedName(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-// A name as PostgreSQL's XML mapping wrote it ("_x003F_column_x003F_"
-// stands for "?column?").
-QString unescapedName(const QString& xmlName)
-{
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4,8})_"));
-    QString out;
-    qsizetype at = 0;
-    for (auto it = escape.globalMatch(xmlName); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += xmlName.mid(at, m.capturedStart() - at);
-        const char32_t code = char32_t(m.captured(1).toUInt(nullptr, 16));
-        out += QString::fromUcs4(&code, 1);
-        at = m.capturedEnd();
-    }
-    return out + xmlName.mid(at);
-}
-
-// The column type that a name of PostgreSQL's XML mapping of SQL types
-// stands for, without its length or precision (a column of the query that
-// has one fits it all the same).
-QString columnType(const QString& xmlType)
-{
-    static const QHash<QString, QString> plain{
-        {QStringLiteral("INTEGER"), QStringLiteral("integer")}, {QStringLiteral("SMALLINT"), QStringLiteral("smallint")},
-        {QStringLiteral("BIGINT"), QStringLiteral("bigint")},   {QStringLiteral("REAL"), QStringLiteral("real")},
-        {QStringLiteral("DOUBLE"), QStringLiteral("double precision")},
-        {QStringLiteral("BOOLEAN"), QStringLiteral("boolean")}, {QStringLiteral("DATE"), QStringLiteral("date")},
-        {QStringLiteral("XML"), QStringLiteral("xml")}};
-    if (const auto it = plain.constFind(xmlType); it != plain.constEnd())
-        return *it;
-    const QStringList parts = xmlType.split(QLatin1Char('.'));
-    if (parts.size() == 4 && (parts[0] == QLatin1String("UDT") || parts[0] == QLatin1String("Domain")))
-        return quotedName(unescapedName(parts[2])) + QLatin1Char('.') + quotedName(unescapedName(parts[3]));
-    const QString base = xmlType.section(QLatin1Char('_'), 0, 0);
-    const bool withZone = xmlType.section(QLatin1Char('_'), 1, 1) == QLatin1String("WTZ");
-    if (base == QLatin1String("CHAR"))
-        return QStringLiteral("bpchar");
-    if (base == QLatin1String("VARCHAR"))
-        return QStringLiteral("character varying");
-    if (base == QLatin1String("NUMERIC"))
-        return QStringLiteral("numeric");
-    if (base == QLatin1String("TIMESTAMP"))
-        return withZone ? QStringLiteral("timestamp with time zone") : QStringLiteral("timestamp without time zone");
-    if (base == QLatin1String("TIME"))
-        return withZone ? QStringLiteral("time with time zone") : QStringLiteral("time without time zone");
-    throw DbError(errors::BadArgument, QStringLiteral("A column of the query has a type the program cannot read: %1").arg(xmlType));
-}
-
-struct ResultColumn {
-    QString name;
-    QString type;
-};
-
-// The columns of a query as the server described them (query_to_xmlschema).
-std::vector<ResultColumn> resultColumns(const QString& xmlSchema)
-{
-    std::vector<ResultColumn> out;
-    QXmlStreamReader xml(xmlSchema);
-    bool inRow = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("complexType"))
-            inRow = xml.attributes().value(QLatin1String("name")) == QLatin1String("RowType");
-        else if (xml.isEndElement() && xml.name() == QLatin1String("complexType"))
-            inRow = false;
-        else if (inRow && xml.isStartElement() && xml.name() == QLatin1String("element"))
-            out.push_back({unescapedName(xml.attributes().value(QLatin1String("name")).toString()),
-                           columnType(xml.attributes().value(QLatin1String("type")).toString())});
-    }
-    if (xml.hasError())
-        throw DbError(errors::BadArgument, QStringLiteral("The server's description of the query cannot be read: %1").arg(xml.errorString()));
-    return out;
-}
-
-// The guard's weakness on a connection, learnt once per physical
-// connection: only a superuser can change it, and none works at the
-// workstation.
-void requireGuard(Connection& c)
-{
-    static std::mutex mutex;
-    static QHash<const Connection*, int> sound;  // the physical connection found sound
-    {
-        std::lock_guard lock(mutex);
-        if (sound.value(&c, -1) == c.physicalSerial())
-            return;
-    }
-    QString weak;
-    {
-        interrupt::Pause pause;
-        weak = guard::weakness(c);
-    }
-    if (!weak.isEmpty())
-        throw DbError(errors::BadArgument, weak);
-    std::lock_guard lock(mutex);
-    sound.insert(&c, c.physicalSerial());
-}
-
-// The columns of a stored query as the server describes them, learnt once
-// for each text until the schema changes: the query itself then runs in
-// one statement, kept prepared on the connection.
-class Descriptions {
-public:
-    std::optional<std::vector<ResultColumn>> find(const QString& key)
-    {
-        std::lock_guard lock(mutex_);
-        if (generation_ != odbc::schemaGeneration()) {
-            known_.clear();
-            generation_ = odbc::schemaGeneration();
-        }
-        const auto it = known_.constFind(key);
-        if (it == known_.constEnd())
-            return std::nullopt;
-        return *it;
-    }
-    void keep(const QString& key, const std::vector<ResultColumn>& columns)
-    {
-        std::lock_guard lock(mutex_);
-        if (known_.size() > 1000)
-            known_.clear();
-        known_.insert(key, columns);
-    }
-    void forget(const QString& key)
-    {
-        std::lock_guard lock(mutex_);
-        known_.remove(key);
-    }
-
-private:
-    std::mutex mutex_;
-    int generation_ = -1;
-    QHash<QString, std::vector<ResultColumn>> known_;
-};
-
-Descriptions& descriptions()
-{
-    static Descriptions d;
-    return d;
-}
-
-DbError guardMissing(const DbError& e)
-{
-    return DbError(errors::BadArgument,
-                   QStringLiteral("Stored queries are not run: the database lacks the functions they run through (%1). "
-                                  "An administrator of the PostgreSQL server runs, as a superuser in the program's "
-                                  "database, the statements that \"%2\" prints.")
-                       .arg(e.description(), programCommand(QStringLiteral("--guard-sql"))));
-}
-
-// The server's refusal of a query's result larger than guard::ReadRows,
-// in the words of the workstation's own bound, which is the same.
-static_assert(guard::ReadRows == StoredResultRows);
-DbError tooManyRows(const QString& sql)
-{
-    return DbError(errors::BadArgument, storedSizeRefusal(sql, StoredUse::Query, StoredSize::Rows, StoredResultRows));
-}
-
-// Whether the call of the guard's function failed because the database
-// lacks it, not because of what the text itself names (a schema, a
-// function or a table that does not exist fails with the same SQLSTATE):
-// the server names the guard's schema, and, where the connection can still
-// ask, the guard is found weak there now.
-bool guardFunctionMissing(Connection& c, const DbError& e)
-{
-    const QString& state = e.sqlState();
-    if ((state != QLatin1String("3F000") && state != QLatin1String("42883") && state != QLatin1String("42P01")) ||
-        !e.description().contains(QLatin1String("corvalenta_guard")))
-        return false;
-    if (c.inTransaction())
-        return true;  // the failed call ended the caller's transaction: nothing more can be asked
-    interrupt::Pause pause;
-    try {
-        return !guard::weakness(c).isEmpty();
-    } catch (const DbError&) {
-        return true;
-    }
-}
-
-// The values of a stored text as the guard's functions take them.
-QVariantList guardValues(const QString& marked, const QVariantList& params, QStringList& places)
-{
-    QVariantList values{marked};
-    for (const QVariant& p : params) {
-        places << QStringLiteral("?");
-        values << asText(p);
-    }
-    return values;
-}
-
-// A stored query's rows on PostgreSQL come a piece at a time through a
-// cursor: the driver would otherwise take the whole result into memory
-// (twice over, its own copy and the client library's) before the first row
-// is counted. The server runs the text once, to its end (guard::ReadRows
-// rows at most), before the first piece comes; the workstation holds the
-// rows gathered and one piece of about PieceBytes, and stops once they
-// outgrow the bound or the time limit has passed, whatever the result would
-// have grown to. A fee lookup's one row comes in the first piece.
-const QString Cursor = QStringLiteral("corvalenta_stored");
-constexpr std::size_t PieceBytes = 2 << 20;
-constexpr int FirstPiece = 1000;
-constexpr int LargestPiece = 50000;
-
-Recordset fetchedInPieces(Connection& c, const QString& select, const QVariantList& values, const QString& sql,
-                          TimeLimit limit, std::chrono::steady_clock::time_point started)
-{
-    const auto allowed = timeLimit(limit);
-    const long long resident = residentBytes();
-    const bool own = !c.inTransaction();
-    if (own)
-        c.beginTransaction();
-    try {
-        c.execute(QStringLiteral("declare %1 no scroll cursor for %2").arg(Cursor, select), values);
-        Gathering gathered;
-        for (int rows = FirstPiece;;) {
-            if (allowed.count() > 0 && std::chrono::steady_clock::now() - started >= allowed)
-                throw timedOut(sql, limit);
-            int got = 0;
-            {
-                odbc::ResultBound bound(std::size_t(StoredResultRows - gathered.rows()), std::size_t(StoredResultBytes),
-                                        gathered.bytes(), resident);
-                try {
-                    const Recordset piece = c.execute(QStringLiteral("fetch forward %1 from %2").arg(rows).arg(Cursor));
-                    got = piece.rowCount();
-                    gathered.add(piece);
-                } catch (const DbError&) {
-                    if (bound.outgrew() != odbc::ResultBound::Outgrown::No)
-                        throw sizeRefusal(bound, sql, StoredUse::Query);
-                    throw;
-                }
-            }
-            if (gathered.bytes() > std::size_t(StoredResultBytes))
-                throw DbError(errors::BadArgument,
-                              storedSizeRefusal(sql, StoredUse::Query, StoredSize::Memory, StoredResultBytes));
-            if (got < rows)
-                break;
-            rows = int(std::clamp<std::size_t>(PieceBytes * std::size_t(gathered.rows()) / std::max<std::size_t>(gathered.bytes(), 1),
-                                               FirstPiece, LargestPiece));
-        }
-        if (own)
-            c.rollback();  // the cursor goes with the transaction
-        else
-            c.execute(QStringLiteral("close %1").arg(Cursor));
-        return gathered.result();
-    } catch (...) {
-        if (own)
-            c.rollback();
-        throw;
-    }
-}
-
-Recordset readOnlyOnPostgres(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
-{
-    requireGuard(c);
-    const QString described = withNulls(sql, params);
-    const QString marked = numberedMarkers(sql, params);
-    const QString key = c.dataSource() + QLatin1Char('\n') + described;
-    QStringList places;
-    const QVariantList values = guardValues(marked, params, places);
-    interrupt::Deadline deadline(timeLimit(limit));
-    const auto started = std::chrono::steady_clock::now();
-    try {
-        for (int attempt = 0;; ++attempt) {
-            std::optional<std::vector<ResultColumn>> columns = descriptions().find(key);
-            if (!columns) {
-                // The server reads the text as one query without running it
-                // (a text of several statements, or one that writes, is
-                // refused here).
-                columns = resultColumns(
-                    c.execute(QStringLiteral("select corvalenta_guard.describe(?)"), {described}).value(0).toString());
-                if (columns->empty())
-                    throw DbError(errors::BadArgument, QStringLiteral("The query returns no columns: %1").arg(sql));
-                descriptions().keep(key, *columns);
-            }
-            QStringList outputs, definitions;
-            for (std::size_t i = 0; i < columns->size(); ++i) {
-                outputs << QStringLiteral("c%1 as %2").arg(i + 1).arg(quotedName((*columns)[i].name));
-                definitions << QStringLiteral("c%1 %2").arg(i + 1).arg((*columns)[i].type);
-            }
-            const QString select = QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[]) as t(%3)")
-                                       .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
-                                            definitions.join(QStringLiteral(", ")));
-            try {
-                return fetchedInPieces(c, select, values, sql, limit, started);
-            } catch (const DbError& e) {
-                // The tables changed since the text was described.
-                if (attempt == 0 && e.sqlState() == QLatin1String("42804")) {
-                    descriptions().forget(key);
-                    continue;
-                }
-                throw;
-            }
-        }
-    } catch (const DbError& e) {
-        if (deadline.expired())
-            throw timedOut(sql, limit);
-        if (guardFunctionMissing(c, e))
-            throw guardMissing(e);
-        if (e.sqlState() == QLatin1String("CV001"))
-            throw notOneStatement(sql);
-        if (e.sqlState() == QLatin1String("CV002"))
-            throw tooManyRows(sql);
-        throw;
-    }
-}
-
-void changeOnPostgres(Connection& c, const QString& text, const QVariantList& params, TimeLimit limit)
-{
-    requireGuard(c);
-    QStringList places;
-    const QString marked = numberedMarkers(text, params);
-    const QVariantList values = guardValues(marked, params, places);
-    const QString call =
-        QStringLiteral("call corvalenta_guard.change(?, array[%1]::text[])").arg(places.join(QStringLiteral(", ")));
-    interrupt::Deadline deadline(timeLimit(limit));
-    try {
-        c.execute(call, values);
-    } catch (const DbError& e) {
-        if (deadline.expired())
-            throw timedOut(text, limit, QStringLiteral("statement"));
-        if (guardFunctionMissing(c, e))
-            throw guardMissing(e);
-        if (e.sqlState() == QLatin1String("CV001"))
-            throw notOneStatement(text);
-        throw;
-    }
-}
-
 }  // namespace
 
 QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use)
@@ -672,36 +249,6 @@ QString storedTextRefusal(const QString& sql, Engine engine, StoredUse use)
                : QStringLiteral("A stored statement may read, insert, update and delete rows and make and alter "
                                 "tables, nothing else: %1")
                      .arg(sql);
-}
-
-QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, long long limit)
-{
-    const QString what = use == StoredUse::Query ? QStringLiteral("query") : QStringLiteral("statement");
-    const QString megabytes = QString::number(limit >> 20);
-    if (size == StoredSize::Rows)
-        return QStringLiteral("The stored %1 returned more than %2 rows, the most the program takes from one, and "
-                              "was stopped: %3")
-            .arg(what, QString::number(limit), sql.trimmed());
-    return QStringLiteral("The stored %1 took more than %2 MB of the workstation's memory, the most one may take, "
-                          "and was stopped: %3")
-        .arg(what, megabytes, sql.trimmed());
-}
-
-QString timeLimitKey(TimeLimit limit)
-{
-    return limit == TimeLimit::Lookup ? QStringLiteral("QueryTimeLimit") : QStringLiteral("ReportTimeLimit");
-}
-
-int timeLimitDefault(TimeLimit limit) { return limit == TimeLimit::Lookup ? 5 : 30; }
-
-std::chrono::milliseconds timeLimit(TimeLimit limit)
-{
-    // The whole seconds the value begins with, so that a remark written
-    // after them ("10 ; seconds") does not undo the setting.
-    static const QRegularExpression leading(QStringLiteral("^\\s*(\\d{1,9})"));
-    const QRegularExpressionMatch m =
-        leading.match(InstallSettings::value(timeLimitKey(limit), timeLimitDefault(limit)).toString());
-    return std::chrono::seconds(m.hasMatch() ? m.captured(1).toInt() : timeLimitDefault(limit));
 }
 
 Recordset executeStoredSelect(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
@@ -726,7 +273,7 @@ Recordset runReadOnly(Connection& c, const QString& sql, const QVariantList& par
     try {
         if (c.dialect().engine == Engine::SQLite)
             return storedOnSqlite(c, sql, params, sqliteguard::Mode::ReadOnly, limit);
-        return readOnlyOnPostgres(c, sql, params, limit);
+        return pgstored::readOnly(c, sql, params, limit);
     } catch (const DbError& e) {
         // A query stopped on its way (at its bound, its time limit) may
         // have made the heap grow by as much: it goes back to the system at
@@ -769,7 +316,7 @@ void executeStoredChange(Connection& c, const QString& sql, const QVariantList& 
         if (c.dialect().engine == Engine::SQLite)
             storedOnSqlite(c, text, params, sqliteguard::Mode::StoredChange, limit);
         else
-            changeOnPostgres(c, text, params, limit);
+            pgstored::change(c, text, params, limit);
     } catch (const DbError& e) {
         throw bounded(e);
     }

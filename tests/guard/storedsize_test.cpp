@@ -11,6 +11,7 @@
 #include "common/settings.h"
 #include "guard/storedsql.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -194,6 +195,121 @@ QString serverLog()
     static const QRegularExpression folder(QStringLiteral("Servername=([^;]+)"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = folder.match(qEnvironmentVariable("CORVALENTA_TEST_PG"));
     return m.hasMatch() ? m.captured(1) + QStringLiteral("/server.log") : QString();
+}
+
+// A stored query on PostgreSQL whose rows, or one row, are larger than
+// the workstation may hold is refused in the program's words, through the
+// calls the report window and the fee query make, and the workstation holds
+// nearly nothing of it meanwhile and nothing after: the server measures the
+// rows and refuses before any of it leaves. (Before, every piece was a
+// thousand rows whatever their size and a binary value counted 32 bytes:
+// 861 MB, 1,722 MB, 1,002 MB and 3,057 MB at the peak, up to 688 MB held
+// after the refusal until the connection went.)
+TEST_P(StoredSize, RowsOrAValueTooLargeForTheWorkstationAreRefusedBeforeTheyCome)
+{
+    if (engine() != tst::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite holds no value past 30,000 bytes while a stored text runs";
+    const struct {
+        const char* sql;
+        bool lookup;  // a fee query's call, with its own limit
+    } cases[] = {
+        {"select repeat('x', 900000) from generate_series(1, 1000)", false},
+        {"select decode(repeat('ab', 1000000), 'hex') from generate_series(1, 900)", false},
+        {"select repeat('x', 250000000)", false},
+        {"select repeat('x', 250000000) as fee, 0 as consult", true},
+        {"select repeat('x', 700000000)", false},
+    };
+    // Time enough for the server to make the values (which it does when it
+    // describes the text and again when it plans a text of constants: some
+    // fifteen seconds for the 700 MB on an idle machine) on a machine busy
+    // with other work.
+    InstallSettings::setValue(QStringLiteral("QueryTimeLimit"), 180);
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), 180);
+    for (const auto& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        SCOPED_TRACE(c.sql);
+        QString message;
+        db::OpenScope r(db::D().R());
+        const long long before = statusBytes("VmRSS:");
+        resetPeak();
+        try {
+            if (c.lookup)
+                db::executeStoredSelect(*r, sql);
+            else
+                db::executeReadOnly(*r, sql, {}, db::TimeLimit::Report);
+        } catch (const db::DbError& e) {
+            message = e.description();
+        }
+        const long long peak = statusBytes("VmHWM:") - before;
+        const long long heldAfter = statusBytes("VmRSS:") - before;
+        EXPECT_EQ(message.toStdString(), tooLarge(sql));
+        EXPECT_LT(peak, db::StoredResultBytes + (64LL << 20)) << peak / (1 << 20) << " MB";
+        EXPECT_LT(heldAfter, 32LL << 20) << heldAfter / (1 << 20) << " MB";
+        // The connection goes on.
+        EXPECT_EQ(db::executeStoredSelect(*r, QStringLiteral("select 7 as n")).number(0), 7);
+    }
+    for (const db::TimeLimit limit : {db::TimeLimit::Lookup, db::TimeLimit::Report})
+        InstallSettings::setValue(db::timeLimitKey(limit), db::timeLimitDefault(limit));
+}
+
+// A result larger than one piece is still made once by the server: the
+// rows that the first round trip does not take come from the same run, as
+// the server keeps them, whether they come in pieces of as many rows (every
+// row as small as expected) or in pieces that the server measured row by
+// row. Each run of the text writes a line to the server's log, which counts
+// them. (A larger result ran twice before the pieces came from one cursor.)
+TEST_P(StoredSize, AResultOfManyPiecesIsMadeOnce)
+{
+    const QString log = serverLog();
+    if (engine() != tst::Engine::PostgreSQL || !QFileInfo::exists(log))
+        GTEST_SKIP() << "the runs are counted in the log of the tests' PostgreSQL cluster";
+    // A function the stored roles may call (it is stable), which says each
+    // run in the server's log.
+    tst::exec(QStringLiteral("create function CountedRun(tag text) returns integer language plpgsql stable as "
+                             "$f$ begin raise log 'corvalenta counted run %', tag; return 1; end $f$"));
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), 60);
+    for (const int width : {10, 5000}) {
+        SCOPED_TRACE(width);
+        const int rows = width == 10 ? 600000 : 12000;
+        const QString tag = QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(width);
+        const QString sql = QStringLiteral("with once as materialized (select CountedRun('%1') as k) "
+                                           "select i, repeat('y', %2) as t from generate_series(1, %3) i, once")
+                                .arg(tag)
+                                .arg(width)
+                                .arg(rows);
+        const Cost cost = reportQueryCost(sql, 60);
+        EXPECT_EQ(cost.message, QString());
+        EXPECT_EQ(cost.rows, rows);
+        EXPECT_EQ(cost.lastLength, width);
+        EXPECT_LT(cost.peak, Bound) << cost.peak / (1 << 20) << " MB";
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().count("corvalenta counted run " + tag.toUtf8() + '\n'), 1);
+    }
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), db::timeLimitDefault(db::TimeLimit::Report));
+}
+
+// A text that ends in a semicolon runs under the row limit too: the server
+// makes no row past it (before, such a text ran without the limit, here
+// until its temporary files outgrew a gigabyte).
+TEST_P(StoredSize, ATextEndingInASemicolonKeepsTheRowLimit)
+{
+    if (engine() != tst::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite makes no row the workstation does not fetch";
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), 60);
+    for (const char* end : {";", " ; -- all of them\n"}) {
+        const QString sql = QStringLiteral("select repeat('z', 600) from generate_series(1, 2000000)") +
+                            QString::fromLatin1(end);
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(reportQueryCost(sql, 60).message.toStdString(),
+                  "The stored query returned more than 1000000 rows, the most the program takes from one, and was "
+                  "stopped: " + sql.trimmed().toStdString());
+    }
+    // One that runs: its rows, and the semicolon is no value's place.
+    db::OpenScope r(db::D().R());
+    const db::Recordset rs = db::executeStoredSelect(*r, QStringLiteral("select ? || ';' as a; "), {QStringLiteral("x")});
+    EXPECT_EQ(rs.text(0), QStringLiteral("x;"));
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), db::timeLimitDefault(db::TimeLimit::Report));
 }
 
 // An error that quotes a value of 300 MB, on every stored path: the server

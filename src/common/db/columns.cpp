@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -174,7 +175,9 @@ void Column::endText(std::size_t utf16Units)
 {
     // The blanks that pad a char(n) value to its width are not kept.
     const std::size_t start = ends_.empty() ? 0 : ends_.back();
-    if (padWidth_ > 0 && utf16Units == std::size_t(padWidth_) && text_.size() > start && text_.back() == ' ') {
+    if (padWidth_ > 0 && paddedTo_ == 0)
+        paddedTo_ = utf16Units;
+    if (padWidth_ > 0 && utf16Units == paddedTo_ && text_.size() > start && text_.back() == ' ') {
         std::size_t end = text_.size();
         while (end > start && text_[end - 1] == ' ')
             --end;
@@ -207,7 +210,65 @@ void Column::appendUtf16(const char16_t* data, std::size_t units)
     std::size_t ascii = 0;
     while (ascii < units && data[ascii] < 0x80)
         ++ascii;
-    char* out = text_.grow(ascii + (units - ascii) * 3);
+    text_.commit(toUtf8(data, units, text_.grow(ascii + (units - ascii) * 3)));
+    endText(units);
+}
+
+void Column::appendUtf8Part(const char* data, std::size_t bytes)
+{
+    text_.append(data, bytes);
+    if (padWidth_ > 0) {
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            partUnits_ += (c & 0xC0) != 0x80;
+            partUnits_ += c >= 0xF0;
+        }
+    }
+}
+
+void Column::appendUtf16Part(const char16_t* data, std::size_t units)
+{
+    if (units == 0)
+        return;
+    partUnits_ += units;
+    // A pair split between two parts is written once both halves are here.
+    char16_t joined[2];
+    if (pendingSurrogate_) {
+        joined[0] = pendingSurrogate_;
+        joined[1] = data[0];
+        pendingSurrogate_ = 0;
+        const bool pair = joined[1] >= 0xDC00 && joined[1] < 0xE000;
+        text_.commit(toUtf8(joined, pair ? 2 : 1, text_.grow(6)));
+        if (pair) {
+            ++data;
+            --units;
+        }
+    }
+    if (units > 0 && data[units - 1] >= 0xD800 && data[units - 1] < 0xDC00) {
+        pendingSurrogate_ = data[units - 1];
+        --units;
+    }
+    text_.commit(toUtf8(data, units, text_.grow(units * 3)));
+}
+
+void Column::endTextValue()
+{
+    if (pendingSurrogate_) {
+        text_.commit(toUtf8(&pendingSurrogate_, 1, text_.grow(3)));
+        pendingSurrogate_ = 0;
+    }
+    endText(std::exchange(partUnits_, 0));
+}
+
+void Column::dropTextParts()
+{
+    text_.resize(ends_.empty() ? 0 : ends_.back());
+    partUnits_ = 0;
+    pendingSurrogate_ = 0;
+}
+
+std::size_t Column::toUtf8(const char16_t* data, std::size_t units, char* out)
+{
     std::size_t at = 0;
     for (std::size_t i = 0; i < units; ++i) {
         char32_t c = data[i];
@@ -233,12 +294,13 @@ void Column::appendUtf16(const char16_t* data, std::size_t units)
         }
         out[at++] = char(0x80 | (c & 0x3F));
     }
-    text_.commit(at);
-    endText(units);
+    return at;
 }
 
 void Column::appendVariant(const QVariant& v)
 {
+    if (v.typeId() == QMetaType::QByteArray)
+        variantBytes_ += std::size_t(v.toByteArray().size());
     variants_.push_back(v);
     ++size_;
 }
@@ -270,42 +332,16 @@ void Column::finish()
     variants_.shrink_to_fit();
 }
 
-void Column::append(const Column& other)
-{
-    if (other.kind_ != kind_ || other.padWidth_ != padWidth_)
-        throw DbError(errors::BadArgument, QStringLiteral("The pieces of one result differ in their columns."));
-    const std::size_t base = size_;
-    const auto appendBits = [base](std::vector<std::uint64_t>& bits, const std::vector<std::uint64_t>& from,
-                                   std::size_t rows) {
-        for (std::size_t row = 0; row < rows && row < 64 * from.size(); ++row)
-            if ((from[row / 64] >> (row % 64)) & 1)
-                setBit(bits, base + row);
-    };
-    appendBits(nulls_, other.nulls_, other.size_);
-    appendBits(padded_, other.padded_, other.size_);
-    fixed_.append(other.fixed_.data(), other.fixed_.size());
-    const std::size_t textBase = text_.size();
-    text_.append(other.text_.data(), other.text_.size());
-    if (text_.size() > std::numeric_limits<std::uint32_t>::max())
-        throw DbError(errors::BadArgument, QStringLiteral("The result holds more text than a recordset can keep."));
-    std::uint32_t* ends = ends_.grow(other.ends_.size());
-    for (std::size_t i = 0; i < other.ends_.size(); ++i)
-        ends[i] = std::uint32_t(textBase + other.ends_[i]);
-    ends_.commit(other.ends_.size());
-    variants_.insert(variants_.end(), other.variants_.begin(), other.variants_.end());
-    size_ += other.size_;
-}
-
 std::size_t Column::usedBytes() const
 {
     return (nulls_.size() + padded_.size()) * sizeof(std::uint64_t) + fixed_.size() + text_.size() +
-           ends_.size() * sizeof(std::uint32_t) + variants_.size() * sizeof(QVariant);
+           ends_.size() * sizeof(std::uint32_t) + variants_.size() * sizeof(QVariant) + variantBytes_;
 }
 
 std::size_t Column::bytes() const
 {
     return (nulls_.capacity() + padded_.capacity()) * sizeof(std::uint64_t) + fixed_.capacity() + text_.capacity() +
-           ends_.capacity() * sizeof(std::uint32_t) + variants_.capacity() * sizeof(QVariant);
+           ends_.capacity() * sizeof(std::uint32_t) + variants_.capacity() * sizeof(QVariant) + variantBytes_;
 }
 
 namespace {
@@ -360,7 +396,7 @@ QVariant Column::value(std::size_t row) const
     case Kind::Text: {
         QString s = unpaddedText(row);
         if (row < 64 * padded_.size() && (padded_[row / 64] >> (row % 64)) & 1)
-            s.resize(padWidth_, QLatin1Char(' '));
+            s.resize(qsizetype(paddedTo_), QLatin1Char(' '));
         return s;
     }
     case Kind::Spelled: {

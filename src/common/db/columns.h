@@ -158,6 +158,15 @@ public:
     void appendUtf8(const char* data, std::size_t bytes);
     // A text value in UTF-16.
     void appendUtf16(const char16_t* data, std::size_t units);
+    // A long text value that comes in parts: each part appended as it
+    // comes (in UTF-8, or in UTF-16, where a pair of surrogates split between
+    // two parts is joined), then the value ended, so that the value is never
+    // held whole beside the column.
+    void appendUtf8Part(const char* data, std::size_t bytes);
+    void appendUtf16Part(const char16_t* data, std::size_t units);
+    void endTextValue();
+    // Forgets the parts of a text value not yet ended.
+    void dropTextParts();
     void appendVariant(const QVariant& v);
     // A Spelled column whose values are texts after all: each is given back
     // as a QString, even one that spells a number.
@@ -171,10 +180,8 @@ public:
     void reserve(std::size_t rows, std::size_t textBytes);
     // Gives back the room reserved for growth once every row is in.
     void finish();
-    // Appends every value of `other`, a column of the same kind and width
-    // (the next piece of the same result).
-    void append(const Column& other);
-    // Bytes the values take, not counting room kept for growth.
+    // Bytes the values take, not counting room kept for growth (binary
+    // data by its own size).
     std::size_t usedBytes() const;
 
     bool isNull(std::size_t row) const { return row < 64 * nulls_.size() && (nulls_[row / 64] >> (row % 64)) & 1; }
@@ -191,11 +198,17 @@ public:
 private:
     static void setBit(std::vector<std::uint64_t>& bits, std::size_t row);
     void endText(std::size_t utf16Units);
+    // UTF-16 units written as UTF-8 at `out`; the bytes written.
+    static std::size_t toUtf8(const char16_t* data, std::size_t units, char* out);
 
     Kind kind_;
     // A char(n) column: a value of exactly n characters ending in blanks is
-    // kept without them and given back padded to n again.
+    // kept without them and given back padded to n again. n is the length of
+    // the column's first value (a char(n) column's values all have it; a
+    // column whose width the driver does not know, of a cursor's result, say,
+    // is told as wider), whatever width `padWidth_` the driver said.
     int padWidth_;
+    std::size_t paddedTo_ = 0;
     std::size_t size_ = 0;
     std::vector<std::uint64_t> nulls_;
     std::vector<std::uint64_t> padded_;
@@ -203,6 +216,12 @@ private:
     PodBuffer<char> text_;
     PodBuffer<std::uint32_t> ends_;
     std::vector<QVariant> variants_;
+    // The bytes of the binary values among variants_.
+    std::size_t variantBytes_ = 0;
+    // The text value being appended in parts: its UTF-16 units so far, and a
+    // leading surrogate that waits for its pair.
+    std::size_t partUnits_ = 0;
+    char16_t pendingSurrogate_ = 0;
 };
 
 struct Table {

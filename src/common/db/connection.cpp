@@ -353,10 +353,31 @@ auto Connection::attempt(bool mayRepeat, Work work) -> decltype(work())
 
 Recordset Connection::execute(const QString& sql, const QVariantList& params)
 {
+    return executeStatement(statementKind(sql, dialect_.engine), params, [&] { return run(sql, params); });
+}
+
+std::vector<Recordset> Connection::executeEach(const QString& sql, const QVariantList& params, Gathering* into,
+                                               int gather)
+{
+    // The program's own statements that only read, on the driver's path
+    // (the only one that runs several at once).
+    sql::Statement reads;
+    reads.kind = sql::Kind::Query;
+    reads.writes = false;
+    return executeStatement(reads, params, [&] {
+        if (path_ != Path::Driver || !session_)
+            throw DbError(errors::BadArgument, QStringLiteral("Several statements run at once on the driver's path only."));
+        return session_->executeEach(sql, params, into, gather);
+    });
+}
+
+template <typename Run>
+auto Connection::executeStatement(const sql::Statement& statement, const QVariantList& params, Run runIt)
+    -> decltype(runIt())
+{
     requireOpen();
     // Whether the statement may change what the database holds: a standby
     // refuses it, and once sent outside a transaction it is not sent again.
-    const sql::Statement statement = statementKind(sql, dialect_.engine);
     const bool writes = statement.writes;
     // A change of the schema (of several statements, any one may be one)
     // lets every kept statement of every connection go before its next use.
@@ -420,13 +441,13 @@ Recordset Connection::execute(const QString& sql, const QVariantList& params)
     try {
         if (atOnce)
             attempt(false, [&] { return run(QStringLiteral("set synchronous_commit = local"), {}); });
-        Recordset out = attempt(mayRepeat, [&] {
+        auto out = attempt(mayRepeat, [&] {
             // A connection made afresh for the statement may have found only
             // a standby or a server that must not write: the write is refused
             // here, not sent there.
             if (sent_.reconnected)
                 refuseWritesHere(writes);
-            return run(sql, params);
+            return runIt();
         });
         if (atOnce)
             waitForStandbyAgain();

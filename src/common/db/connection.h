@@ -23,6 +23,9 @@ namespace db {
 namespace primary {
 class Watch;
 }
+namespace sql {
+struct Statement;
+}
 
 // One named connection of the data environment. Every database operation
 // opens it, runs its statements and closes it; opening an open connection,
@@ -100,6 +103,14 @@ public:
     // A select comes back fetched whole; other statements give an empty result.
     Recordset execute(const QString& sql, const QVariantList& params = {});
 
+    // Runs a text of several statements of the program's own that only read
+    // (a cursor declared, moved and fetched from, functions that only read
+    // called) in one round trip, as odbc::Session::executeEach runs it: a
+    // recordset for each statement that returns rows, the rows of the
+    // `gather`-th appended to `into` instead. PostgreSQL only.
+    std::vector<Recordset> executeEach(const QString& sql, const QVariantList& params, Gathering* into = nullptr,
+                                       int gather = -1);
+
     // The engine's differences; known once the connection has been opened.
     const Dialect& dialect() const { return dialect_; }
 
@@ -168,6 +179,10 @@ private:
     template <typename Work>
     auto attempt(bool mayRepeat, Work work) -> decltype(work());
     void requireOpen() const;
+    // What execute() does around a statement of that kind, `runIt` running it.
+    template <typename Run>
+    auto executeStatement(const sql::Statement& statement, const QVariantList& params, Run runIt)
+        -> decltype(runIt());
     // Rethrows a failure of the physical connection, marking the connection
     // lost when the error or the driver says it is gone.
     [[noreturn]] void failed(DbError e);

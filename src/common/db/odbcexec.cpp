@@ -5,6 +5,7 @@
 #include "common/db/guardhooks.h"
 #include "common/db/interrupt.h"
 #include "common/db/odbcbind.h"
+#include "common/db/odbctypes.h"
 #include "common/db/resident.h"
 #include "common/db/sqltext.h"
 
@@ -123,76 +124,10 @@ using detail::Column;
 using detail::Kind;
 using detail::keptAsText;
 
-// The type Qt's driver gives a column of an ODBC SQL type.
-Kind kindOf(SQLSMALLINT sqlType, bool isSigned)
-{
-    switch (sqlType) {
-    case SQL_DECIMAL:
-    case SQL_NUMERIC:
-    case SQL_REAL:
-    case SQL_FLOAT:
-    case SQL_DOUBLE:
-        return Kind::Double;
-    case SQL_SMALLINT:
-    case SQL_INTEGER:
-    case SQL_BIT:
-        return isSigned ? Kind::Int : Kind::UInt;
-    case SQL_TINYINT:
-        return Kind::UInt;
-    case SQL_BIGINT:
-        return isSigned ? Kind::LongLong : Kind::ULongLong;
-    case SQL_DATE:
-    case SQL_TYPE_DATE:
-        return Kind::Date;
-    case SQL_TIME:
-    case SQL_TYPE_TIME:
-        return Kind::Time;
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_TIMESTAMP:
-        return Kind::DateTime;
-    case SQL_WCHAR:
-    case SQL_WVARCHAR:
-    case SQL_WLONGVARCHAR:
-    case SQL_CHAR:
-    case SQL_VARCHAR:
-    case SQL_GUID:
-    case SQL_LONGVARCHAR:
-        return Kind::Text;
-    default:
-        return Kind::Variant;  // binary data, read as bytes
-    }
-}
-
-SQLSMALLINT cTypeOf(Kind kind, bool utf8)
-{
-    switch (kind) {
-    case Kind::Int:
-        return SQL_C_SLONG;
-    case Kind::UInt:
-        return SQL_C_ULONG;
-    case Kind::LongLong:
-        return SQL_C_SBIGINT;
-    case Kind::ULongLong:
-        return SQL_C_UBIGINT;
-    case Kind::Double:
-        return SQL_C_DOUBLE;
-    case Kind::Date:
-        return SQL_C_DATE;
-    case Kind::Time:
-        return SQL_C_TIME;
-    case Kind::DateTime:
-        return SQL_C_TIMESTAMP;
-    case Kind::Text:
-    case Kind::Spelled:
-        return utf8 ? SQL_C_CHAR : SQL_C_WCHAR;
-    case Kind::Variant:
-        break;
-    }
-    return SQL_C_BINARY;
-}
-
 // Texts longer than this are not bound but read a cell at a time.
 constexpr SQLULEN MaxBoundChars = 1024;
+// The most of a long value that one SQLGetData takes.
+constexpr size_t PartBytes = 1 << 20;
 // Room for a number as SQLite spells it ("-1.23456789012346e+308" and less).
 constexpr SQLULEN NumberChars = 24;
 // The most room a block of rows takes, and the most rows it holds.
@@ -216,16 +151,20 @@ class Fetcher {
 public:
     Fetcher(const DriverInfo& driver, SQLHSTMT stmt) : driver_(driver), stmt_(stmt), bound_(ResultBound::current()) {}
 
-    Recordset fetch(SQLSMALLINT columnCount)
+    // The rows of the statement's result, as a recordset of their own, or
+    // appended to `into` (a result of the same columns fetched before: the
+    // next piece of one cursor), which then holds them instead.
+    Recordset fetch(SQLSMALLINT columnCount, const std::shared_ptr<detail::Table>& into = nullptr)
     {
-        auto table = std::make_shared<detail::Table>();
+        auto table = into ? into : std::make_shared<detail::Table>();
+        before_ = table->rows;
         describe(columnCount, *table);
         // The drivers know the size of a result they hold whole; it is only
         // a hint for the room to make, never the row count.
         SQLLEN expected = 0;
         if (SQL_SUCCEEDED(SQLRowCount(stmt_, &expected)) && expected > 0)
             for (size_t c = 0; c < bindings_.size(); ++c)
-                table->columns[c].reserve(size_t(std::min<SQLLEN>(expected, 1 << 20)), textHint_[c]);
+                table->columns[c].reserve(before_ + size_t(std::min<SQLLEN>(expected, 1 << 20)), textHint_[c]);
         // A block holds the rows the driver says it holds, one when it does
         // not say, up to a block's room: a one-row result makes room for one
         // row. A block that comes back full past that count doubles for the
@@ -252,10 +191,13 @@ public:
             if (table->rows == 0)
                 settleFirstTexts(*table);
             table->rows += n;
-            checkBound(table->rows);
-            if (n == rows_ && rows_ < most && table->rows > told)
+            taken_ = table->rows - before_;
+            checkBound();
+            if (n == rows_ && rows_ < most && taken_ > told)
                 bindColumns(std::min(rows_ * 2, most));
         }
+        if (into)
+            return {};  // the gathering gives back its room once every piece is in
         for (Column& c : table->columns)
             c.finish();
         return Recordset(std::move(table));
@@ -266,14 +208,18 @@ private:
     // with what keeps them apart (a text's end, a null's bit), and on
     // SQLite what SQLite's memory grew by since the stored text began to
     // run, since the driver holds every row there before it hands it over.
-    void checkBound(std::size_t rows)
+    void checkBound()
     {
         if (bound_)
-            bound_->check(rows, valueBytes_ + rows * bindings_.size() / 8 + storedMemoryGrowth());
+            bound_->check(taken_, valueBytes_ + taken_ * bindings_.size() / 8 + storedMemoryGrowth());
     }
 
-    void describe(SQLSMALLINT count, detail::Table& table)
+    // Learns the result's columns and binds what can be bound; the columns
+    // of a table that holds rows already must be the same.
+    void describe(SQLSMALLINT count, detail::Table& into)
     {
+        detail::Table described;
+        detail::Table& table = into.columns.empty() ? into : described;
         table.names.reserve(count);
         table.sqlTypes.reserve(size_t(count));
         table.columns.reserve(size_t(count));
@@ -316,6 +262,15 @@ private:
             }
             bindings_.push_back(std::move(b));
         }
+        if (&table == &into)
+            return;
+        const bool same = described.columns.size() == into.columns.size() &&
+                          std::equal(described.columns.begin(), described.columns.end(), into.columns.begin(),
+                                     [](const Column& a, const Column& b) {
+                                         return a.kind() == b.kind() && a.padWidth() == b.padWidth();
+                                     });
+        if (!same)
+            throw DbError(errors::BadArgument, QStringLiteral("The pieces of one result differ in their columns."));
     }
 
     // Whether column `i` is a column of a table (not computed), as the
@@ -413,7 +368,10 @@ private:
         }
     }
 
-    // One cell read on its own with SQLGetData, in pieces if it is long.
+    // One cell read on its own with SQLGetData, in parts if it is long: a
+    // text goes into its column part by part, binary data into its array
+    // made once to the size the driver says, so that a long value is never
+    // held twice here beside the driver's copy.
     void readCell(SQLUSMALLINT c, SQLULEN row, bool block, Column& column)
     {
         if (block && !SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
@@ -429,15 +387,37 @@ private:
                 appendFixed(column, b.kind, value);
             return;
         }
-        const SQLLEN terminator = b.kind == Kind::Variant ? 0 : (b.cType == SQL_C_CHAR ? 1 : SQLLEN(sizeof(SQLWCHAR)));
+        const bool binary = b.kind == Kind::Variant;
+        const bool wideText = !binary && b.cType != SQL_C_CHAR;
+        const SQLLEN terminator = binary ? 0 : (wideText ? SQLLEN(sizeof(SQLWCHAR)) : 1);
+        // The bytes of the value taken so far, counted as the column keeps
+        // them (a text fetched as UTF-16 a byte a unit).
+        const std::size_t counted = valueBytes_;
+        const auto takePart = [&](const char* data, std::size_t bytes) {
+            if (binary) {
+                binaryValue_.append(data, qsizetype(bytes));
+                valueBytes_ += bytes;
+            } else if (wideText) {
+                column.appendUtf16Part(reinterpret_cast<const char16_t*>(data), bytes / sizeof(char16_t));
+                valueBytes_ += bytes / sizeof(char16_t);
+            } else {
+                column.appendUtf8Part(data, bytes);
+                valueBytes_ += bytes;
+            }
+            checkBound();
+        };
+        binaryValue_.clear();
         piece_.resize(4096);
-        std::vector<char> whole;
         for (;;) {
             const SQLRETURN r = SQLGetData(stmt_, c, b.cType, piece_.data(), SQLLEN(piece_.size()), &ind);
             if (r == SQL_NO_DATA)
                 break;
             if (!SQL_SUCCEEDED(r)) {
-                whole.clear();  // as Qt's driver: an unreadable value reads as empty
+                // As Qt's driver: an unreadable value reads as empty.
+                binaryValue_.clear();
+                if (!binary)
+                    column.dropTextParts();
+                valueBytes_ = counted;
                 break;
             }
             if (ind == SQL_NULL_DATA) {
@@ -445,19 +425,22 @@ private:
                 return;
             }
             if (r == SQL_SUCCESS_WITH_INFO && (ind == SQL_NO_TOTAL || ind > SQLLEN(piece_.size()) - terminator)) {
-                whole.insert(whole.end(), piece_.begin(), piece_.end() - terminator);
+                if (binary && binaryValue_.isEmpty() && ind != SQL_NO_TOTAL)
+                    binaryValue_.reserve(qsizetype(ind));
+                takePart(piece_.data(), piece_.size() - size_t(terminator));
                 if (ind != SQL_NO_TOTAL && size_t(ind) > piece_.size() * 2)
-                    piece_.resize(std::min<size_t>(size_t(ind) + size_t(terminator), 16u << 20));
+                    piece_.resize(std::min<size_t>(size_t(ind) + size_t(terminator), PartBytes));
                 continue;
             }
-            whole.insert(whole.end(), piece_.begin(), piece_.begin() + ind);
+            takePart(piece_.data(), size_t(ind));
             break;
         }
-        if (b.kind == Kind::Variant) {
-            valueBytes_ += sizeof(QVariant) + whole.size();
-            column.appendVariant(QByteArray(whole.data(), qsizetype(whole.size())));
+        if (binary) {
+            valueBytes_ += sizeof(QVariant);
+            column.appendVariant(QByteArray(std::exchange(binaryValue_, QByteArray())));
         } else {
-            appendText(column, whole.data(), SQLLEN(whole.size()));
+            valueBytes_ += sizeof(std::uint32_t);
+            column.endTextValue();
         }
     }
 
@@ -478,8 +461,12 @@ private:
     const DriverInfo& driver_;
     SQLHSTMT stmt_;
     ResultBound* bound_;
+    // The rows the table held before this result, and those it took since.
+    std::size_t before_ = 0;
+    std::size_t taken_ = 0;
     // The bytes of the values fetched so far, as the columns keep them.
     std::size_t valueBytes_ = 0;
+    QByteArray binaryValue_;  // the binary value being read in parts
     std::vector<Binding> bindings_;
     SQLULEN rows_ = 1;  // the rows one fetch takes now
     std::vector<SQLUSMALLINT> status_;  // each of them fetched or not
@@ -489,9 +476,16 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The resident memory is looked at each megabyte the result grows.
+constexpr std::size_t LookEvery = 1 << 20;
+
+}  // namespace
+
 ResultBound::ResultBound(std::size_t rows, std::size_t bytes, std::size_t held, long long residentAtStart)
-    : previous_(bound), rows_(rows), bytes_(bytes), held_(held),
-      residentAtStart_(residentAtStart < 0 ? residentBytes() : residentAtStart)
+    : previous_(bound), rows_(rows), bytes_(bytes), held_(held), residentAtStart_(residentAtStart),
+      nextLook_(residentAtStart < 0 ? LookEvery : 0)
 {
     bound = this;
 }
@@ -502,15 +496,18 @@ ResultBound* ResultBound::current() { return bound; }
 
 void ResultBound::check(std::size_t rows, std::size_t bytes)
 {
-    // The resident memory is looked at every megabyte the result grows.
-    constexpr std::size_t LookEvery = 1 << 20;
     if (rows > rows_) {
         outgrown_ = Outgrown::Rows;
     } else if (bytes + held_ > bytes_) {
         outgrown_ = Outgrown::Bytes;
-    } else if (residentAtStart_ > 0 && bytes >= nextLook_) {
+    } else if (residentAtStart_ != 0 && bytes >= nextLook_) {
         nextLook_ = bytes + LookEvery;
-        if (residentBytes() - residentAtStart_ <= (long long)bytes_)
+        const long long now = residentBytes();
+        if (residentAtStart_ < 0) {
+            residentAtStart_ = now > 0 ? std::max<long long>(now - (long long)(bytes + held_), 1) : 0;
+            return;
+        }
+        if (now - residentAtStart_ <= (long long)bytes_)
             return;
         outgrown_ = Outgrown::Bytes;
     } else {
@@ -632,6 +629,25 @@ void Session::keepPrepared(const QString& sql, void* stmt, bool fetched, std::un
 
 Recordset Session::execute(const QString& sql, const QVariantList& params)
 {
+    Recordset result;
+    run(sql, params, false, [&](SQLHSTMT stmt, SQLSMALLINT columns, int) { result = Fetcher(driver_, stmt).fetch(columns); });
+    return result;
+}
+
+std::vector<Recordset> Session::executeEach(const QString& sql, const QVariantList& params, Gathering* into, int gather)
+{
+    std::vector<Recordset> results;
+    run(sql, params, true, [&](SQLHSTMT stmt, SQLSMALLINT columns, int i) {
+        if (into && i == gather)
+            Fetcher(driver_, stmt).fetch(columns, into->table());
+        results.push_back(into && i == gather ? Recordset() : Fetcher(driver_, stmt).fetch(columns));
+    });
+    return results;
+}
+
+template <typename Take>
+void Session::run(const QString& sql, const QVariantList& params, bool several, Take take)
+{
     requireWholeText(sql, QStringLiteral("The statement"));
     Owned owned{nullptr};
     const bool keep = !params.isEmpty() && !storedTextRunning();
@@ -656,17 +672,34 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
         if (!bound->bind(driver_.datetimePrecision, owned.stmt, params))
             throw failure(driver_, owned.stmt, "Unable to bind variable");
     }
-    SQLSMALLINT columns = 0;
-    Recordset result;
+    bool fetched = false;
     try {
         RunningStatement running(cancelAtDriver_ ? owned.stmt : nullptr, socket_);
         r = params.isEmpty() ? SQLExecDirectW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()))
                              : SQLExecute(owned.stmt);
         if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
             throw failure(driver_, owned.stmt, "Unable to execute statement");
-        SQLNumResultCols(owned.stmt, &columns);
-        if (columns > 0)
-            result = Fetcher(driver_, owned.stmt).fetch(columns);
+        for (int i = 0;;) {
+            SQLSMALLINT columns = 0;
+            SQLNumResultCols(owned.stmt, &columns);
+            if (columns > 0) {
+                take(owned.stmt, columns, i++);
+                fetched = true;
+            }
+            if (!several)
+                break;
+            // The next result's columns are its own: nothing of this one's
+            // bindings (whose buffers are gone) stays.
+            SQLFreeStmt(owned.stmt, SQL_UNBIND);
+            SQLSetStmtAttr(owned.stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+            SQLSetStmtAttr(owned.stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+            SQLSetStmtAttr(owned.stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+            r = SQLMoreResults(owned.stmt);
+            if (r == SQL_NO_DATA)
+                break;
+            if (!SQL_SUCCEEDED(r))
+                throw failure(driver_, owned.stmt, "Unable to fetch next");
+        }
     } catch (const DbError&) {
         // Whatever the driver made of the stop, the user is told he stopped it.
         if (interrupt::requested())
@@ -674,8 +707,7 @@ Recordset Session::execute(const QString& sql, const QVariantList& params)
         throw;
     }
     if (keep)
-        keepPrepared(sql, owned.release(), columns > 0, std::move(bound));
-    return result;
+        keepPrepared(sql, owned.release(), fetched, std::move(bound));
 }
 
 void Session::begin()

@@ -56,8 +56,11 @@ void noteSchemaChange();
 // holds already (the pieces fetched before this one), and at the same time
 // what the process's resident memory grew by since `residentAtStart` (the
 // driver's and SQLite's copies of the rows, the allocator's own), looked at
-// every megabyte. A result that grows past either bound stops being
-// fetched: the statement fails, and outgrew() says which.
+// each megabyte the result grows. Without a start given, the first look
+// (at the first megabyte) takes what the process held then, less the values
+// counted so far, for the start: a small result costs no look at all. A
+// result that grows past either bound stops being fetched: the statement
+// fails, and outgrew() says which.
 class ResultBound {
 public:
     enum class Outgrown { No, Rows, Bytes };
@@ -66,6 +69,8 @@ public:
     ResultBound(const ResultBound&) = delete;
     ResultBound& operator=(const ResultBound&) = delete;
     Outgrown outgrew() const { return outgrown_; }
+    // The start the resident memory is measured from; -1 while unknown.
+    long long residentAtStart() const { return residentAtStart_; }
 
     // The bound of this thread's results now, if any.
     static ResultBound* current();
@@ -79,7 +84,7 @@ private:
     std::size_t bytes_;
     std::size_t held_;
     long long residentAtStart_;
-    std::size_t nextLook_ = 0;
+    std::size_t nextLook_;
     Outgrown outgrown_ = Outgrown::No;
 };
 
@@ -102,6 +107,16 @@ public:
     // fetched whole, any other statement as an empty recordset.
     Recordset execute(const QString& sql, const QVariantList& params);
 
+    // Runs a text of several statements of the program's own in one round
+    // trip (the driver sends them as one query), with its values bound in
+    // order to the "?" markers: a recordset for each statement that returns
+    // rows, in their order. The rows of the `gather`-th of them (from 0) are
+    // appended to `into` instead (the pieces of one cursor: see Gathering),
+    // an empty recordset standing in their place. A failure of any statement
+    // fails the whole.
+    std::vector<Recordset> executeEach(const QString& sql, const QVariantList& params, Gathering* into = nullptr,
+                                       int gather = -1);
+
     // A transaction on the connection itself: autocommit off until the
     // commit or the rollback. A failed commit throws with the connection's
     // diagnostics; a rollback never throws (on a lost connection there is
@@ -123,6 +138,10 @@ public:
     void setServerSocket(const ServerSocket& socket) { socket_ = socket; }
 
 private:
+    // Runs `sql` and hands each result that has columns to `take`, with its
+    // position among them.
+    template <typename Take>
+    void run(const QString& sql, const QVariantList& params, bool several, Take take);
     void endTransaction();
     void* takePrepared(const QString& sql, std::unique_ptr<Parameters>& bound);
     void keepPrepared(const QString& sql, void* stmt, bool fetched, std::unique_ptr<Parameters> bound);

@@ -202,28 +202,15 @@ QDate Recordset::dateOr(int field, const QDate& fallback) const
 
 Gathering::Gathering() : table_(std::make_shared<detail::Table>()) {}
 
-void Gathering::add(const Recordset& piece)
-{
-    if (!piece.table_)
-        return;
-    const detail::Table& from = *piece.table_;
-    if (table_->columns.empty() && table_->rows == 0) {
-        table_->names = from.names;
-        table_->sqlTypes = from.sqlTypes;
-        for (const detail::Column& c : from.columns)
-            table_->columns.emplace_back(c.kind(), c.padWidth());
-    }
-    if (from.columns.size() != table_->columns.size())
-        throw DbError(errors::BadArgument, QStringLiteral("The pieces of one result differ in their columns."));
-    bytes_ = 0;
-    for (std::size_t c = 0; c < from.columns.size(); ++c) {
-        table_->columns[c].append(from.columns[c]);
-        bytes_ += table_->columns[c].usedBytes();
-    }
-    table_->rows += from.rows;
-}
-
 int Gathering::rows() const { return int(table_->rows); }
+
+std::size_t Gathering::bytes() const
+{
+    std::size_t bytes = 0;
+    for (const detail::Column& c : table_->columns)
+        bytes += c.usedBytes();
+    return bytes;
+}
 
 Recordset Gathering::result()
 {

@@ -62,7 +62,6 @@ public:
     std::size_t byteSize() const;
 
 private:
-    friend class Gathering;
     QVariant cell(int field) const;
     void checkCell(int field) const;
 
@@ -73,23 +72,23 @@ private:
 };
 
 // One result fetched in pieces (the FETCHes of one cursor), gathered into
-// one recordset as each piece comes, so that only the rows gathered and the
+// one recordset: the driver's fetcher appends each piece's rows to the
+// gathered columns as they come (odbc::Session::executeEach), so that no row
+// is held twice, and only the rows gathered and the driver's copy of the
 // piece at hand are held at once.
 class Gathering {
 public:
     Gathering();
-    // Adds the rows of `piece`, a result of the same columns as the pieces
-    // before it; the piece may be let go of then.
-    void add(const Recordset& piece);
+    // The table the pieces are appended to.
+    const std::shared_ptr<detail::Table>& table() { return table_; }
     int rows() const;
     // Bytes the rows gathered take in memory.
-    std::size_t bytes() const { return bytes_; }
+    std::size_t bytes() const;
     // The rows gathered, as one recordset; the gathering is over.
     Recordset result();
 
 private:
     std::shared_ptr<detail::Table> table_;
-    std::size_t bytes_ = 0;
 };
 
 }  // namespace db

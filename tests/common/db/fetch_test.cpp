@@ -281,6 +281,28 @@ TEST_P(Fetching, ResultsWhoseSizeIsNotToldBeforeComeBackWhole)
     cursor.disconnect();
 }
 
+// A value longer than one read of the driver comes back whole and as
+// through Qt, read part by part straight into its column: a text of
+// characters of one, two, three and four bytes, whichever of them the
+// parts' edges fall in, and binary data; a binary value counts in the
+// recordset's size by its bytes (it counted as one QVariant, whatever its
+// size).
+TEST_P(Fetching, LongValuesComeBackWholeInPartsAndCountTheirBytes)
+{
+    QString text;
+    while (text.size() < 3000000)
+        text += QStringLiteral("a\u00e9\u20ac\U0001F600b");
+    const bool pg = engine() == tst::Engine::PostgreSQL;
+    db::Recordset rs = expectSameThroughBoth(pg ? QStringLiteral("select ?::text as t") : QStringLiteral("select ? as t"),
+                                             {text});
+    EXPECT_EQ(rs.text(0), text);
+    const QString binary = pg ? QStringLiteral("select decode(repeat('ab', 3000000), 'hex') as b")
+                              : QStringLiteral("select zeroblob(3000000) as b");
+    rs = expectSameThroughBoth(binary);
+    EXPECT_EQ(rs.value(0).toByteArray().size(), 3000000);
+    EXPECT_GE(rs.byteSize(), 3000000u);
+}
+
 TEST_P(Fetching, TextLongerThanItsDeclaredWidthComesBackWhole)
 {
     if (engine() == tst::Engine::PostgreSQL)

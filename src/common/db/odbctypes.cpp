@@ -1,0 +1,76 @@
+#include "common/db/odbctypes.h"
+
+#include <sqlext.h>
+
+namespace db::odbc {
+
+using detail::Kind;
+
+detail::Kind kindOf(SQLSMALLINT sqlType, bool isSigned)
+{
+    switch (sqlType) {
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        return Kind::Double;
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIT:
+        return isSigned ? Kind::Int : Kind::UInt;
+    case SQL_TINYINT:
+        return Kind::UInt;
+    case SQL_BIGINT:
+        return isSigned ? Kind::LongLong : Kind::ULongLong;
+    case SQL_DATE:
+    case SQL_TYPE_DATE:
+        return Kind::Date;
+    case SQL_TIME:
+    case SQL_TYPE_TIME:
+        return Kind::Time;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_TIMESTAMP:
+        return Kind::DateTime;
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_GUID:
+    case SQL_LONGVARCHAR:
+        return Kind::Text;
+    default:
+        return Kind::Variant;  // binary data, read as bytes
+    }
+}
+
+SQLSMALLINT cTypeOf(detail::Kind kind, bool utf8)
+{
+    switch (kind) {
+    case Kind::Int:
+        return SQL_C_SLONG;
+    case Kind::UInt:
+        return SQL_C_ULONG;
+    case Kind::LongLong:
+        return SQL_C_SBIGINT;
+    case Kind::ULongLong:
+        return SQL_C_UBIGINT;
+    case Kind::Double:
+        return SQL_C_DOUBLE;
+    case Kind::Date:
+        return SQL_C_DATE;
+    case Kind::Time:
+        return SQL_C_TIME;
+    case Kind::DateTime:
+        return SQL_C_TIMESTAMP;
+    case Kind::Text:
+    case Kind::Spelled:
+        return utf8 ? SQL_C_CHAR : SQL_C_WCHAR;
+    case Kind::Variant:
+        break;
+    }
+    return SQL_C_BINARY;
+}
+
+}  // namespace db::odbc
