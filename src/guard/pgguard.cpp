@@ -10,6 +10,7 @@
 #include "schema/secrets.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 #include <functional>
 
@@ -190,6 +191,20 @@ $d$)SQL");
     return s;
 }
 
+void runSetupStatement(Connection& c, const QString& statement)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            c.execute(statement);
+            return;
+        } catch (const DbError& e) {
+            if (attempt == 5 || !e.description().contains(QLatin1String("tuple concurrently updated")))
+                throw;
+            QThread::msleep(50 * attempt);
+        }
+    }
+}
+
 QStringList prepare(Connection& c, const QStringList& tables, const QStringList& indexes)
 {
     QStringList refused;
@@ -237,8 +252,13 @@ QStringList prepare(Connection& c, const QStringList& tables, const QStringList&
         return {e.description()};
     }
     if (superuser) {
-        for (const QString& statement : setupStatements(caller, schema, tables, indexes))
-            attempt(statement);
+        for (const QString& statement : setupStatements(caller, schema, tables, indexes)) {
+            try {
+                runSetupStatement(c, statement);
+            } catch (const DbError& e) {
+                refused << e.description();
+            }
+        }
         return refused;
     }
     // Without the roles there is nothing to grant to; weakness() says what to run.

@@ -100,6 +100,14 @@ QString writerRole();
 QStringList setupStatements(const QString& caller, const QString& schema, const QStringList& programTables,
                             const QStringList& programIndexes = {});
 
+// Runs one of setupStatements() on `c`, an open connection outside a
+// transaction. Two databases of one server set up at once change the same
+// rows of the server's own shared tables (the two roles, the grant on
+// temp_file_limit), and the server refuses the later change ("tuple
+// concurrently updated") instead of waiting for the first: such a statement
+// is run again, a few times, before its failure is thrown.
+void runSetupStatement(Connection& c, const QString& statement);
+
 // Makes what stored texts need in the connected database, as far as the
 // connecting role may: the guard itself when it is a superuser (for the
 // program's tables `tables`), and, as the owner of the program's tables,

@@ -242,7 +242,8 @@ TEST_P(ServerRestart, ASaveInFlightFailsCleanlyAndTakesNoNumber)
         done = true;
     });
     // Until the save waits inside its insert.
-    while (!done && tst::scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event = 'PgSleep'"))
+    while (!done && tst::scalar(QStringLiteral("select count(*) from pg_stat_activity where wait_event = 'PgSleep' "
+                                                "and datname = current_database()"))
                             .toInt() == 0)
         std::this_thread::yield();
     outage();

@@ -61,7 +61,7 @@ protected:
         if (GetParam() == As::PlainRole) {
             plain_ = std::make_unique<PlainRole>(connectionString());
             for (const QString& statement : db::guard::setupStatements(plain_->name(), QStringLiteral("public"), ProgramTables))
-                db::OpenScope(R())->execute(statement);
+                db::guard::runSetupStatement(*db::OpenScope(R()), statement);
             db::D().configure(plain_->connectionString());
             db::OpenScope w(db::D().R());
             db::guard::prepare(*w, ProgramTables);

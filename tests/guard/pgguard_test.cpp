@@ -206,8 +206,11 @@ TEST_P(PgGuard, AStoredTextThatHoldsTheServerIsAnsweredWithinTwiceItsLimit)
         EXPECT_EQ(w->execute(QStringLiteral("select 41 + 1")).number(0), 42);
         QElapsedTimer ending;
         ending.start();
+        // Only this database's sessions: the other tests' run on the same server.
         while (w->execute(QStringLiteral("select count(*) from pg_stat_activity where query like '%corvalenta_guard%' "
-                                         "and pid <> pg_backend_pid()")).number(0) > 0 && ending.elapsed() < 60000)
+                                         "and pid <> pg_backend_pid() and datname = current_database()"))
+                       .number(0) > 0 &&
+               ending.elapsed() < 60000)
             QThread::msleep(100);
         std::fprintf(stderr, "ended after %lld ms more\n", (long long)ending.elapsed());
         EXPECT_LT(ending.elapsed(), 60000);

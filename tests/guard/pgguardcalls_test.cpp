@@ -35,8 +35,11 @@ protected:
     {
         const QString caller = GetParam() == tst::As::PlainRole ? plain_->name()
                                                                 : asSuperuser(QStringLiteral("select session_user")).value(0);
+        db::Connection admin(QStringLiteral("admin"));
+        admin.setDataSource(connectionString());
+        db::OpenScope open(admin);
         for (const QString& statement : db::guard::setupStatements(caller, QStringLiteral("public"), tst::ProgramTables))
-            asSuperuser(statement);
+            db::guard::runSetupStatement(admin, statement);
         workstation().disconnect();  // a new physical connection learns the guard anew
     }
     QString run(StoredPath path, const QString& sql) { return tst::runStored(workstation(), path, sql); }

@@ -383,7 +383,7 @@ TEST_P(SchemaUpdate, APlainRoleRunsStoredTextsOnceTheGuardIsSound)
         }
         // The administrator's statements, as --guard-sql prints them for this role.
         for (const QString& statement : db::guard::setupStatements(plain.name(), QStringLiteral("public"), schema::programTableNames()))
-            tst::exec(statement);
+            db::guard::runSetupStatement(*db::OpenScope(db::D().R()), statement);
         w->close();
         workstation.disconnect();  // a new physical connection learns the guard anew
         w->open();

@@ -42,7 +42,7 @@ protected:
         // The administrator's statements, as --guard-sql prints them.
         for (const QString& statement :
              db::guard::setupStatements(plain_->name(), QStringLiteral("public"), schema::programTableNames()))
-            db::OpenScope(R())->execute(statement);
+            db::guard::runSetupStatement(*db::OpenScope(R()), statement);
         db::D().R().disconnect();
         db::D().configure(plain_->connectionString());
         db::OpenScope w(db::D().R());
