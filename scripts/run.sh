@@ -284,6 +284,7 @@ fi
 # the program's own code.
 screen_dir=""
 xvfb_pid=""
+xvfb_display=""
 runtime_dir=""
 child_pid=""
 child_code=0
@@ -310,6 +311,20 @@ end_run() {
     if [ -n "$xvfb_pid" ]; then
         kill -TERM "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
+        # A second signal ends the wait early: the screen is given up to 10
+        # seconds to close (it takes its socket away as it does), then ended.
+        for _ in $(seq 100); do
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$xvfb_pid" 2>/dev/null; then
+            kill -KILL "$xvfb_pid" 2>/dev/null || true
+            wait "$xvfb_pid" 2>/dev/null || true
+            # Ended so, it leaves its socket and lock behind.
+            if [ -n "$xvfb_display" ]; then
+                rm -f "/tmp/.X11-unix/X$xvfb_display" "/tmp/.X$xvfb_display-lock"
+            fi
+        fi
     fi
     [ -z "$screen_dir" ] || rm -rf "$screen_dir"
     [ -z "$runtime_dir" ] || rm -rf "$runtime_dir"
@@ -472,6 +487,7 @@ on_virtual_screen() {
         3>"$screen_dir/ready" 2>"$screen_dir/log" &
     xvfb_pid=$!
     read -r display <"$screen_dir/ready" || true
+    xvfb_display="$display"
     stop_if_signalled
     if [ -z "$display" ]; then
         echo "The virtual screen did not start; Xvfb said:" >&2
