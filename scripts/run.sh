@@ -61,7 +61,7 @@ done
 # Only the program and what it needs: the tests and the benchmarks are
 # built by scripts/test.sh.
 if [ ! -x "$here/build/corvalenta" ]; then
-    echo "Building the program for the first time: this takes some minutes (about 3 on 8 cores, longer on fewer or busy"
+    echo "Building the program for the first time: this takes some minutes (about 4 on 8 cores, longer on fewer or busy"
     echo "ones); the build shows its progress as [done/all] steps."
 fi
 "$here/scripts/build.sh" corvalenta
@@ -370,7 +370,19 @@ state=0
 found=""
 read_state() {
     state=0
-    found="$(./corvalenta --check)" || state=$?
+    # As a child, so that a signal ends a check that waits for a frozen
+    # server at once; its lines go through a file of its own. Where the
+    # temporary folder takes no file, the check runs as before and a signal
+    # ends run.sh once the check gives up (within its 15 seconds).
+    local lines
+    if lines="$(mktemp 2>/dev/null)"; then
+        child ./corvalenta --check >"$lines"
+        state=$child_code
+        found="$(cat "$lines")"
+        rm -f "$lines"
+    else
+        found="$(./corvalenta --check)" || state=$?
+    fi
     stop_if_signalled
 }
 # The check's lines, indented under what run.sh says of them: all of them,

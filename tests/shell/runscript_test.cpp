@@ -548,6 +548,48 @@ TEST(RunScript, SaysWhatTheCheckFoundOnEveryRoadBeforeAnyWindow)
     }
 }
 
+// A signal while the start check waits for a server that does not answer
+// ends run.sh and the check then, not once the check gives up.
+TEST(RunScript, ASignalWhileTheCheckWaitsEndsItAndTheCheck)
+{
+    QTemporaryDir root;
+    const QDir r(root.path());
+    makeRunTree(r, {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"});
+    const QString pidFile = r.filePath(QStringLiteral("check.pid"));
+    writeScript(r.filePath(QStringLiteral("build/corvalenta")),
+                "case \"${1:-}\" in\n"
+                "--check) echo 'Waiting for the database server: no connection yet after 3 seconds.' >&2\n"
+                "  echo $$ > '" + pidFile.toUtf8() + "'\n"
+                "  exec sleep 120 ;;\n"
+                "--data-source) exit 0 ;;\n"
+                "esac\necho 'The window opens.'\n");
+    writeScript(r.filePath(QStringLiteral("bin/odbcinst")), "exit 1\n");
+    QProcess p;
+    QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
+    env.remove(QStringLiteral("DISPLAY"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
+    p.closeWriteChannel();
+    QString out;
+    for (int i = 0; i < 300 && !QFileInfo(pidFile).size(); ++i) {
+        p.waitForReadyRead(100);
+        out += QString::fromLocal8Bit(p.readAll());
+    }
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << out.toStdString();
+    const pid_t check = pid_t(f.readAll().trimmed().toInt());
+    ASSERT_GT(check, 0);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    // The check would wait 120 seconds more.
+    ASSERT_TRUE(p.waitForFinished(20000)) << out.toStdString();
+    out += QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 143) << out.toStdString();
+    EXPECT_NE(::kill(check, 0), 0) << "the check still runs";
+    EXPECT_TRUE(out.contains(QStringLiteral("no connection yet after 3 seconds"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("The window opens."))) << out.toStdString();
+}
+
 // unixODBC reads a user's data sources from $ODBCINI, else from .odbc.ini
 // in the account's home of the password file, whatever HOME says. With
 // another HOME (su without "-", or a HOME set for one command), run.sh
