@@ -90,9 +90,20 @@ QString momentOutOfOrder(const QString& what, const QDate& date, const QTime& ti
 QString momentBeforePatient(db::Connection& c, const QString& what, const QDate& date, const QTime& time,
                             int patient)
 {
-    db::Recordset rs = c.execute(QStringLiteral("select DOB from RegM where Active = 'T' and Icode = ?"), {patient});
-    const QDate born = rs.eof() ? QDate() : rs.dateOr(0);
-    if (!born.isValid() || date >= born)
+    // Every version of the register row: the first was written the day he
+    // was registered; the current one holds his date of birth as corrected.
+    db::Recordset rs = c.execute(QStringLiteral("select Active, Dt, DOB from RegM where Icode = ?"), {patient});
+    QDate registered, born;
+    for (; !rs.eof(); rs.next()) {
+        if (const QDate d = rs.dateOr(1); d.isValid() && (!registered.isValid() || d < registered))
+            registered = d;
+        if (rt::trimBlanks(rs.textOr(0)) == QLatin1String("T"))
+            born = rs.dateOr(2);
+    }
+    // The registration proposes the day it is keyed as the date of birth:
+    // one on or after that day is that proposal, left as it stood, as often
+    // as a newborn's, and tells nothing of when the patient came.
+    if (!born.isValid() || date >= born || (registered.isValid() && born >= registered))
         return {};
     return QStringLiteral("%1 dated %2 is before patient %3 was born, on %4. Correct the date and time, or the "
                           "patient's date of birth.")

@@ -68,7 +68,12 @@ QString momentOutOfOrder(const QString& what, const QDate& date, const QTime& ti
 // The refusal for `what` dated `date` at `time` for `patient` when he was
 // not yet born then, as his current register row holds his date of birth
 // (compared by the day: a baby is admitted on the day it was born). Empty
-// otherwise, and when no date of birth is stored. The register's other
+// otherwise, when no date of birth is stored, and when the one stored is
+// not before the day he was registered (the day the first version of his
+// register row was written): the registration proposes that day as the
+// date of birth, and a patient brought in at night and registered in the
+// morning, his date of birth not asked, was admitted before it. The
+// ten-year bound still holds for him. The register's other
 // dates are those of keying (a row is stamped with the day it is saved, the
 // arrival date is preset to it), not of the patient's coming: a patient
 // already in a bed when the program starts, or brought in at night and

@@ -233,7 +233,8 @@ TEST_P(OneBedOnePatient, ANewStayIsRefusedInABedAnotherPatientHeldFromItsMomentO
 // slip in the four digits of the year would charge centuries of
 // bed-days): on the admission, transfer and discharge screens alike. The
 // day a patient was registered bounds nothing: one brought in at night,
-// or already in a bed on the program's first day, is registered after.
+// or already in a bed on the program's first day, is registered after,
+// often with the date of birth the registration proposes, that day.
 TEST_P(OneBedOnePatient, NoStayBeginsBeforeItsPatientWasBornOrDecadesBack)
 {
     transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("8"), 400, 80);
@@ -244,6 +245,11 @@ TEST_P(OneBedOnePatient, NoStayBeginsBeforeItsPatientWasBornOrDecadesBack)
     // Dev Sen's birth in 2026.
     exec(QStringLiteral("update IPPatientD set DOA = ? where RFIcode in (1007, 1009)"), {QDate(1027, 12, 11)});
     exec(QStringLiteral("update RegM set DOB = ? where Icode = 1007"), {QDate(2026, 12, 1)});
+    // Gita Rao was brought in last night and registered this morning, her
+    // date of birth left as the registration proposes it, today.
+    iptest::patient(1022, QStringLiteral("Gita Rao"), QStringLiteral("T"), QDate(2026, 12, 14));
+    exec(QStringLiteral("update RegM set Dt = ? where Icode = 1022"), {QDate(2026, 12, 14)});
+    transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("9"), 400, 80);
     const QString now = QStringLiteral(" is more than 10 years before now, 14/12/2026 09:15. Correct the date and time.");
     const QString born = QStringLiteral(". Correct the date and time, or the patient's date of birth.");
     pressEach({
@@ -262,10 +268,13 @@ TEST_P(OneBedOnePatient, NoStayBeginsBeforeItsPatientWasBornOrDecadesBack)
         {"an admission from before the day the patient was registered",
          [] { admit(1005, "Ward B", "8", "28/11/2026", "10:00"); }, {}},
         {"a baby's admission on the day it was born", [] { admit(1020, "Ward A", "1", "13/12/2026", "23:00"); }, {}},
+        {"an admission the night before the patient was registered, her date of birth as proposed",
+         [] { admit(1022, "Ward B", "9", "13/12/2026", "23:30"); }, {}},
     });
     EXPECT_EQ(rowsOf(QStringLiteral("select RFIcode, Ward, Bedno, DOA, TOA, Status from IPPatientD where ICode > 7 "
                                     "order by ICode")),
-              (QStringList{"1005|Ward B|8|28/11/2026|10:00|ADMITTED", "1020|Ward A|1|13/12/2026|23:00|ADMITTED"}));
+              (QStringList{"1005|Ward B|8|28/11/2026|10:00|ADMITTED", "1020|Ward A|1|13/12/2026|23:00|ADMITTED",
+                           "1022|Ward B|9|13/12/2026|23:30|ADMITTED"}));
 }
 
 // "Mothers Code" lets a patient into the bed his mother lies in only when
@@ -279,6 +288,9 @@ TEST_P(OneBedOnePatient, MothersCodeOpensOnlyThePatientsOwnMothersBed)
     iptest::patient(1021, QStringLiteral("Second baby of Lakshmi"), QStringLiteral("T"), QDate(2026, 12, 12),
                     QStringLiteral("Fever"), QStringLiteral("GENERAL"), 1008);
     admitAt(1021, "Ward B", "8", QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    // Lakshmi's first baby was admitted as hers; its registration has since
+    // lost her number.
+    exec(QStringLiteral("update RegM set MotherID = 0 where Icode = 1010"));
     const QString refused = QStringLiteral("Mothers Code 1008 is not the mother of patient %1: the registration names "
                                            "%2. Nothing was saved: empty Mothers Code, or record the mother on the "
                                            "patient's registration first.");
@@ -291,10 +303,11 @@ TEST_P(OneBedOnePatient, MothersCodeOpensOnlyThePatientsOwnMothersBed)
          [] { transfer(1009, "Ward B", "4", "14/12/2026", "09:00", "1008"); },
          refused.arg(1009).arg(QStringLiteral("patient 1004 as the mother"))},
         {"her baby as registered", [] { transfer(1021, "Ward B", "4", "14/12/2026", "09:00", "1008"); }, {}},
+        {"her baby as its stay names her", [] { transfer(1010, "Ward B", "4", "14/12/2026", "09:05", "1008"); }, {}},
     });
     EXPECT_EQ(rowsOf(QStringLiteral("select RFIcode, Bedno, MotherICode from IPPatientD where Status = 'ADMITTED' and "
                                     "Ward = 'Ward B' order by ICode")),
-              (QStringList{"1008|4|0", "1010|5|1008", "1009|6|0", "1021|4|1008"}));
+              (QStringList{"1008|4|0", "1009|6|0", "1021|4|1008", "1010|4|1008"}));
 }
 
 TEST_ON_BOTH_ENGINES(OneBedOnePatient);
