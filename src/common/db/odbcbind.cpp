@@ -39,6 +39,13 @@ SQLPOINTER copied(std::vector<char>& buffer, const void* data, size_t size)
 
 void requireWholeText(const QString& text, const QString& what)
 {
+    // PostgreSQL stores no character of code 0 in a text and answers only
+    // with its encoding's error; every engine refuses it alike, in words.
+    if (text.contains(QChar(u'\0')))
+        throw DbError(errors::BadArgument,
+                      QStringLiteral("%1 holds a character of code 0 (NUL), which no database stores in a text. "
+                                     "Nothing was written: take it out of that text.")
+                          .arg(what));
     if (rt::isWholeText(text))
         return;
     // Shown as far as it reads, the half standing alone as a question mark.

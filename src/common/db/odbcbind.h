@@ -12,7 +12,8 @@
 namespace db::odbc {
 
 // Throws DbError, in words a clerk can act on, when `text` holds half of a
-// pair of UTF-16 units standing alone: no such text reaches a driver.
+// pair of UTF-16 units standing alone, or a character of code 0: no such
+// text reaches a driver.
 // `what` names it at the head of the message ("A text", "The statement").
 void requireWholeText(const QString& text, const QString& what);
 

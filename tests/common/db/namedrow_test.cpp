@@ -198,6 +198,10 @@ TEST_P(NamedRow, AColumnHoldsItsWidthInWholeCharactersAndNoHalfOfOneReachesTheDr
                                                           "it. Nothing was written: type that text again.")},
         {"the statement's text", QStringLiteral("update People set Name = 'Ravi") + high + QStringLiteral("' where ICode = 100"),
          {}, QStringLiteral("The statement ") + half},
+        {"a character of code 0 bound", QStringLiteral("update People set Name = ? where ICode = 100"),
+         {QStringLiteral("Ravi") + QChar(u'\0') + QStringLiteral("Rao")},
+         QStringLiteral("A text holds a character of code 0 (NUL), which no database stores in a text. Nothing was "
+                        "written: take it out of that text.")},
     };
     for (const auto& s : statements) {
         SCOPED_TRACE(s.what);
