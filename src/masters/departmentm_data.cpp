@@ -79,8 +79,12 @@ QString saveDepartment(db::Connection& c, const DepartmentInput& d, const ShownD
     const std::optional<double> advance = typedAmount(AdvanceCaption, d.advance, Sign::Any, refusal);
     if (!advance)
         return refusal + QStringLiteral(". Nothing was saved.");
+    // A department is known by its name without blanks around it, as
+    // PostgreSQL compares a padded name: "Cardiology " is Cardiology on
+    // either engine.
+    const QString name = rt::trimBlanks(d.name);
     const db::TableDef& table = schema::table(QStringLiteral("DepartmentM"));
-    db::Row row = rowOf(d.name, {d.code, d.hod, *advance, d.type});
+    db::Row row = rowOf(name, {d.code, d.hod, *advance, d.type});
     row.set(QStringLiteral("Active"), QStringLiteral("T"))
         .set(QStringLiteral("ICode"), 1)
         .set(QStringLiteral("Location"), QStringLiteral("IN"))
@@ -91,19 +95,18 @@ QString saveDepartment(db::Connection& c, const DepartmentInput& d, const ShownD
     } catch (const db::DbError& e) {
         return e.description() + QStringLiteral(". Nothing was saved.");
     }
-    const QString name = rt::trimBlanks(d.name);
     db::ShownSave save;
     save.table = &table;
     save.variant = db::Replace::MarkPInsertTurnPToF;
-    save.where = QStringLiteral("Name = ?");
-    save.whereParams = {d.name};
+    save.where = QStringLiteral("trim(Name) = ?");
+    save.whereParams = {name};
     save.rules = departmentRules(name);
     save.what = QStringLiteral("the department %1").arg(name);
     save.reload = QStringLiteral("press Enter in the Department list to load it again");
     // Loaded under this name: its row then, or none when the master found none.
-    save.loaded = shown && shown->name == d.name;
+    save.loaded = shown && rt::trimBlanks(shown->name) == name;
     if (save.loaded && shown->record)
-        save.shown << db::ShownRow{rowOf(d.name, *shown->record)};
+        save.shown << db::ShownRow{rowOf(name, *shown->record)};
     save.edited = {db::EditedRow{row, save.shown.isEmpty() ? -1 : 0}};
     save.complete = [&](db::Row& r, const db::MergedRow& m, int) {
         if (m.mine)

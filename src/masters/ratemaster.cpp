@@ -257,7 +257,8 @@ void RateMasterEditor::relabelPairs(db::Connection& c)
 
 void RateMasterEditor::lookupName()
 {
-    const QString name = FName->currentText();
+    // "ECG " is the service ECG, as the save knows it.
+    const QString name = rt::trimBlanks(FName->currentText());
     loadedName_.reset();
     ui::runOnR([&](db::Connection& r) {
         const QList<Pair> pairs = readPairs(r);

@@ -155,8 +155,9 @@ QHash<Key, Entry> currentRows(db::Connection& c, Tariff t)
 QHash<QPair<QString, QString>, Entry> currentRowsOf(db::Connection& c, Tariff t, const QString& name)
 {
     db::Recordset rs = c.execute(
-        QStringLiteral("select Company, Ward, PrintName, Rate from %1 where Active = 'T' and Name = ?").arg(tableName(t)),
-        {name});
+        QStringLiteral("select Company, Ward, PrintName, Rate from %1 where Active = 'T' and trim(Name) = ?")
+            .arg(tableName(t)),
+        {rt::trimBlanks(name)});
     QHash<QPair<QString, QString>, Entry> out;
     for (; !rs.eof(); rs.next()) {
         const QPair<QString, QString> k{rt::trimBlanks(rs.textOr(0)), rt::trimBlanks(rs.textOr(1))};
@@ -178,9 +179,12 @@ QString tooLong(const QString& name, const QList<Line>& lines)
     return {};
 }
 
-void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line>& lines, const QString& user,
+void saveName(db::Connection& c, Tariff t, const QString& typedName, const QList<Line>& lines, const QString& user,
               const QDate& today, const std::optional<LoadedName>& loaded)
 {
+    // A name is known without blanks around it, as PostgreSQL compares a
+    // padded name: "ECG " is ECG on either engine.
+    const QString name = rt::trimBlanks(typedName);
     const auto pairRow = [&](const QString& category, const QString& ward, const Entry& e) {
         return db::Row{{QStringLiteral("Company"), category},
                        {QStringLiteral("Ward"), ward},
@@ -190,7 +194,7 @@ void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line
     db::ShownSave save;
     save.table = &tableDef(t);
     save.variant = db::Replace::MarkMInsertTurnMToF;
-    save.where = QStringLiteral("Name = ?");
+    save.where = QStringLiteral("trim(Name) = ?");
     save.whereParams = {name};
     // A name's rates are told apart by their pair, and compared as the grid
     // shows them: the rate as the text the screen wrote, read back.
@@ -212,7 +216,7 @@ void saveName(db::Connection& c, Tariff t, const QString& name, const QList<Line
     save.what = QStringLiteral("the rates of %1").arg(rt::trimBlanks(name));
     save.reload = loadHint + QStringLiteral(" to load it again");
     // A name typed over the one looked up was loaded by no screen.
-    save.loaded = loaded && loaded->name == name;
+    save.loaded = loaded && rt::trimBlanks(loaded->name) == name;
 
     QSet<PairKey> seen;
     QList<db::Row> edited;

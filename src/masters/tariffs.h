@@ -101,7 +101,8 @@ struct LoadedName {
     QHash<QPair<QString, QString>, Entry> rows;
 };
 
-// Single-name save: the name's current rows (compared exactly as typed) are
+// Single-name save: the name's current rows (the name without blanks around
+// it, as PostgreSQL compares a padded one) are
 // replaced by one current row per pair of the lines ('INS', ICode 1; a pair
 // listed twice is written once, from its first line); rows of pairs not
 // listed become history. What the screen loaded (`loaded`, when it is of

@@ -474,6 +474,17 @@ const Case<DepartmentM> departmentCases[] = {
      {QStringLiteral("The department Cardiology is stored: press Enter in the Department list to load it first. "
                      "Nothing was saved.")},
      {"Cardiology|C1|Dr Rao|500", "Stores|S1||-1"}},
+    // Blanks around a stored name: that department on either engine.
+    {"AStoredNameTypedWithBlanksIsThatDepartment",
+     [](DepartmentM* f) {
+         f->Badd->click();
+         QTest::keyClicks(f->TDept, QStringLiteral(" Cardiology "));
+         QTest::keyClick(f->TDept, Qt::Key_Return);
+     },
+     {}, oncologyTyped,
+     {QStringLiteral("The department Cardiology is stored: press Enter in the Department list to load it first. "
+                     "Nothing was saved.")},
+     {"Cardiology|C1|Dr Rao|500", "Stores|S1||-1"}},
 };
 
 class DepartmentTwoDesks : public TwoDesks<DepartmentM> {};
@@ -929,6 +940,29 @@ const Case<BedM> emptyPairCases[] = {
      {QStringLiteral("Bed B1 stands twice in the ward General of Routine: give each bed its own number. Nothing was "
                      "saved.")},
      {}},
+    // Two beds stored of four: each desk types two more beds of its own.
+    {"MoreBedsThanTheWardHoldsAreRefused",
+     [](BedM* f) {
+         for (int i = 1; i <= 2; ++i)
+             addBed({i, QStringLiteral("Routine"), QStringLiteral("General"), QStringLiteral("G%1").arg(i), 100.0 * i,
+                     10.0 * i});
+         tst::clickEntry(f->FCompany, QStringLiteral("Routine"));
+         tst::clickEntry(f->FWard, QStringLiteral("General"));
+         ASSERT_EQ(tst::itemsOf(f->bedno), (QStringList{"G1", "G2", "", ""}));
+     },
+     bedsSaved([](auto& b) {
+         b[2] = {QStringLiteral("G3"), QStringLiteral("300"), QStringLiteral("30")};
+         b[3] = {QStringLiteral("G4"), QStringLiteral("400"), QStringLiteral("40")};
+     }),
+     [](BedM* f) {
+         for (int i = 2; i < 4; ++i) {
+             click(f->bedno, i);
+             QTest::keyClicks(f->TbedNo, QStringLiteral("G%1").arg(i + 3));
+         }
+     },
+     {QStringLiteral("The ward General of Routine has 4 beds, and this save would leave 6 in it: pick the ward again. "
+                     "Nothing was saved.")},
+     bedsAsSeeded},
 };
 
 class BedsOfAnEmptyPair : public TwoDesks<BedM> {};

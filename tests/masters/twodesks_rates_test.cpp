@@ -346,6 +346,11 @@ TEST_P(TwoDesksOnRates, TheSingleNameSaveKeepsTheOtherDesksPairs)
          {"ECG|GENERAL|OPD|ECG Charges|160|admin", "ECG|GENERAL|WARD A|ECG|0|admin", "ECG|GENERAL|WARD C|ECG|0|admin",
           "ECG|PRIVATE|OPD|ECG|200|admin", xray},
          "update ServiceM set Rate = null where Name = 'ECG' and Company = 'GENERAL' and Ward = 'OPD'"},
+        // A blank typed after the name: the stored ECG on either engine,
+        // loaded and saved as its rows, never a second name.
+        {"a name typed with a blank after it", "ECG ", {}, {1, 3, "170"}, {},
+         {"ECG|GENERAL|OPD|ECG Charges|170|admin", "ECG|GENERAL|WARD A|ECG|0|admin", "ECG|GENERAL|WARD C|ECG|0|admin",
+          "ECG|PRIVATE|OPD|ECG|200|admin", xray}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
