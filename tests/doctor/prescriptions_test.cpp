@@ -189,6 +189,25 @@ TEST_F(Prescriptions, ReopenedTextComesBackAsSavedApostrophesAndChunkEndBlanksIn
     EXPECT_EQ(f->FWorking->text(), QStringLiteral("Old Prescriptions"));
 }
 
+// An emoji typed as the 100th character, where the first piece of the
+// text ends, comes back whole when the prescription is opened again.
+TEST_F(Prescriptions, AnEmojiTypedWhereAPieceEndsIsOpenedAgainWhole)
+{
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    auto* f = open();
+    f->BNewPrescription->click();
+    f->FPrescrip->setFocus();
+    QTest::keyClicks(f->FPrescrip, text(99));
+    QTest::sendKeyEvent(QTest::Click, f->FPrescrip, Qt::Key_unknown, grin, Qt::NoModifier);
+    QTest::keyClicks(f->FPrescrip, QStringLiteral(" Tab. Dolo 650 twice a day"));
+    const QString typed = text(99) + grin + QStringLiteral(" Tab. Dolo 650 twice a day");
+    ASSERT_EQ(f->FPrescrip->toPlainText(), typed);
+    f->BSavePrescrip->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    openRow(f, 1);
+    EXPECT_EQ(f->FPrescrip->toPlainText(), typed);
+}
+
 TEST_F(Prescriptions, AnotherUsersRevisionKeepsAuthorAndPatientUnderTheSameIndex)
 {
     auto* f = open();
