@@ -258,8 +258,9 @@ TEST_F(RateMaster, AnEmptyNameIsRefusedAndNothingIsWritten)
 TEST_F(RateMaster, ANewNameTypedIsSetUpWithItsOwnNameAsPrintName)
 {
     auto* f = open();
+    // Blanks around the name are no part of it, on either engine.
     lookUp(f, QStringLiteral(" Holter "));
-    EXPECT_EQ(column(f->Fgrid, 2), (QStringList{" Holter ", " Holter ", " Holter "}));
+    EXPECT_EQ(column(f->Fgrid, 2), (QStringList{"Holter", "Holter", "Holter"}));
     EXPECT_EQ(column(f->Fgrid, 3), (QStringList{"0", "0", "0"}));
     typeInto(f->fchangeamt, QStringLiteral("12.5"));
     EXPECT_EQ(column(f->Fgrid, 3), (QStringList{"12.5", "12.5", "12.5"}));
@@ -276,7 +277,7 @@ TEST_F(RateMaster, ANewNameTypedIsSetUpWithItsOwnNameAsPrintName)
     typeInto(f->fchangeamt, QStringLiteral("300"));
     EXPECT_TRUE(f->save());
     EXPECT_EQ(rowsOf(QStringLiteral("select Name, PrintName, Rate from ServiceM where Active = 'T' and Name = ?"),
-                     {QStringLiteral(" Holter ")}),
+                     {QStringLiteral("Holter")}),
               (QStringList{"Holter|Holter|300", "Holter|Holter|300", "Holter|Holter|300"}));
 }
 
