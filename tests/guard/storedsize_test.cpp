@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <string>
 
@@ -242,6 +243,9 @@ TEST_P(StoredSize, RowsOrAValueTooLargeForTheWorkstationAreRefusedBeforeTheyCome
         }
         const long long peak = statusBytes("VmHWM:") - before;
         const long long heldAfter = statusBytes("VmRSS:") - before;
+        // Said in the test's output, for a reader who compares runs.
+        std::cout << c.sql << ": the workstation's peak " << peak / (1 << 20) << " MB over its start, "
+                  << heldAfter / (1 << 20) << " MB held after the refusal\n";
         EXPECT_EQ(message.toStdString(), tooLarge(sql));
         EXPECT_LT(peak, db::StoredResultBytes + (64LL << 20)) << peak / (1 << 20) << " MB";
         EXPECT_LT(heldAfter, 32LL << 20) << heldAfter / (1 << 20) << " MB";
