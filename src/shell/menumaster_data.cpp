@@ -1,6 +1,7 @@
 #include "shell/menumaster_data.h"
 
 #include "common/clock.h"
+#include "common/db/asshown.h"
 #include "common/db/shownsave.h"
 #include "common/runtime.h"
 #include "schema/tables.h"
@@ -52,6 +53,26 @@ void addRightName(db::Connection& c, const QString& name, const QString& remarks
                       {QStringLiteral("BEnable"), QStringLiteral("T")},
                       {QStringLiteral("Remarks"), remarks},
                       {QStringLiteral("DateUp"), Clock::today()}};
+    };
+    // The same name added on another workstation meanwhile is this listing
+    // too (the list shows names alone); when that workstation's remark is
+    // another, saving would leave one of the two remarks unsaid.
+    save.check = [&](db::Connection&, const QList<db::MergedRow>&, const QList<db::Row>& now) {
+        if (now.size() <= listed)
+            return QString();
+        QString other;
+        for (const db::Row& r : now) {
+            const QString stored = rt::trimBlanks(db::cellText(r.value(QStringLiteral("Remarks"))));
+            if (stored == rt::trimBlanks(remarks))
+                return QString();
+            other = stored;
+        }
+        throw db::ChangedElsewhere(
+            save.what,
+            {QStringLiteral("%1: none on this screen, listed now %2")
+                 .arg(save.what, other.isEmpty() ? QStringLiteral("with no remarks")
+                                                 : QStringLiteral("with the remarks \"%1\"").arg(other))},
+            save.reload);
     };
     db::saveAsShown(c, save);
 }

@@ -15,8 +15,9 @@ namespace shell {
 // times. Each listing is one row of the catalogue, so a save acts on the
 // rows the list showed (db::saveAsShown): a listing another workstation
 // added meanwhile stays, one it removed stays removed, and a name added on
-// two workstations at once is listed once (the same listing); a name saved
-// again over its own listing is listed twice.
+// two workstations at once is listed once (the same listing) when both
+// typed the same remarks, the later save refused (ChangedElsewhere) when
+// they differ; a name saved again over its own listing is listed twice.
 void addRightName(db::Connection& c, const QString& name, const QString& remarks, int listed);
 void removeRightName(db::Connection& c, const QString& name, int listed);
 

@@ -308,9 +308,17 @@ TEST_P(TwoDesksShell, MenuMasterActsOnTheListingsItsListShowed)
     const Case cases[] = {
         {"a name added on one workstation", nullptr, true, night, 1, Locked},
         // The same listing added on two workstations at once is one listing
-        // (a name is listed twice only when saved again over its listing).
+        // (a name is listed twice only when saved again over its listing);
+        // with another remark on each, the later save is refused, not the
+        // remark typed here left unsaid.
         {"a name added on two workstations at once is listed once",
-         [night](db::Connection& c) { shell::addRightName(c, night, QString(), 0); }, true, night, 1, Locked},
+         [night](db::Connection& c) { shell::addRightName(c, night, QStringLiteral("night duty"), 0); }, true, night,
+         1, Locked},
+        {"a name added on two workstations with other remarks is refused",
+         [night](db::Connection& c) { shell::addRightName(c, night, QString(), 0); }, true, night, 1,
+         QStringLiteral("Another workstation changed the right name Night Round since this screen was loaded (the "
+                        "right name Night Round: none on this screen, listed now with no remarks). Nothing was saved: "
+                        "the list now shows the catalogue as it is.")},
         {"a name removed on one workstation", nullptr, false, doctorList, 0, Locked},
         {"a name removed on both is removed",
          [doctorList](db::Connection& c) { shell::removeRightName(c, doctorList, 1); }, false, doctorList, 0, Locked},
