@@ -333,6 +333,34 @@ TEST_P(TwoCompositionDesks, ATestMovesWithItsValues)
               (QStringList{"1|Haemoglobin|12-16|normal", "2|Platelets|150-400|normal", "3|||"}));
 }
 
+// A row blanked on one desk (the screen's way to take a test out of the
+// list) and changed on the other is refused: the blank would otherwise
+// keep the other desk's normal value, a row nobody wrote.
+TEST_P(TwoCompositionDesks, ARowBlankedOnOneDeskAndChangedOnTheOtherIsRefused)
+{
+    composition(QStringLiteral("CBC"), {{QStringLiteral("Haemoglobin"), QStringLiteral("12-16")},
+                                        {QStringLiteral("ESR"), QStringLiteral("0-20")}});
+    auto* f = openCbc();
+    {
+        tst::OpenDesk b(connectionString());
+        const std::vector<lab::CompositionRow> loaded = lab::loadComposition(*b, QStringLiteral("CBC"));
+        std::vector<lab::CompositionRow> rows = loaded;
+        rows[1] = {};
+        rows.push_back({});
+        lab::saveComposition(*b, QStringLiteral("CBC"), &loaded, rows);
+    }
+    editRow(f, 2, QStringLiteral("ESR"), QStringLiteral("0-25"));
+    f->BSave->click();
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{QStringLiteral(
+                  "Another workstation changed the test list of CBC since this screen was loaded (the test in row 2: "
+                  "\"Test / ESR / 1.Haematology / 0-20 / normal\" on this screen, none now). Nothing was saved: choose "
+                  "the charge again in Charged as to load its list.")});
+    EXPECT_EQ(rowsOf(QStringLiteral("select priority, Test, NormalValue from LabGroupM where Active = 'T' "
+                                    "order by priority")),
+              (QStringList{"1|Haemoglobin|12-16", "2||", "3||"}));
+}
+
 // A list saved by a screen that did not load it (the charge not chosen
 // there) is never written over, even where its rows match the stored ones.
 TEST_P(TwoCompositionDesks, AListNotLoadedIsNotWrittenOver)
