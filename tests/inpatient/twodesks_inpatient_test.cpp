@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -215,6 +216,14 @@ TEST_P(TwoDesks, AnAdmissionTakesTheBedAndPatientAsItsScreenShowedThem)
          {"1", "2"}, "1", {"Ward A|1|150|50|0"}},
         {"patient admitted elsewhere", "GENERAL", [&] { anotherDeskAdmits(cs, 1002, "2"); },
          "Wrong Registration Number/ Patient Already Admitted", {"1", "2"}, {}, {"Ward A|2|100|40|0"}},
+        // Older data holds a date of birth with a time of day: the screen
+        // shows the day, and the save compares it as the screen shows it.
+        {"date of birth stored with a time of day", "GENERAL",
+         [] {
+             tst::exec(QStringLiteral("update RegM set DOB = ? where Icode = 1002"),
+                       {QDateTime(QDate(1980, 3, 1), QTime(10, 30))});
+         },
+         {}, {}, {}, {"Ward A|1|150|50|0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
