@@ -361,6 +361,28 @@ TEST_P(TwoCompositionDesks, ARowBlankedOnOneDeskAndChangedOnTheOtherIsRefused)
               (QStringList{"1|Haemoglobin|12-16", "2||", "3||"}));
 }
 
+// On the screen: a charge picked in "Charged as" without Enter shows the
+// list of the charge loaded before; saved, it is refused, and neither
+// charge's list is written over.
+TEST_P(TwoCompositionDesks, AChargePickedWithoutEnterIsNotWrittenOver)
+{
+    labRate(QStringLiteral("Lipid profile"));
+    composition(QStringLiteral("CBC"), {{QStringLiteral("Haemoglobin"), QStringLiteral("12-16")}});
+    composition(QStringLiteral("Lipid profile"), {{QStringLiteral("Cholesterol"), QStringLiteral("below 200")}});
+    const QStringList before = rowsOf(QStringLiteral("select Charge, priority, Test, NormalValue from LabGroupM where "
+                                                     "Active = 'T' order by Charge, priority"));
+    auto* f = openCbc();
+    f->FCharge->setCurrentIndex(f->FCharge->findText(QStringLiteral("Lipid profile")));
+    editRow(f, 1, QStringLiteral("HDL"), QStringLiteral("above 40"));
+    f->BSave->click();
+    EXPECT_EQ(ui::script::shown(), QStringList{QStringLiteral("The test list of Lipid profile is stored: choose the "
+                                                              "charge in Charged as to load it first. Nothing was "
+                                                              "saved.")});
+    EXPECT_EQ(rowsOf(QStringLiteral("select Charge, priority, Test, NormalValue from LabGroupM where Active = 'T' "
+                                    "order by Charge, priority")),
+              before);
+}
+
 // A list saved by a screen that did not load it (the charge not chosen
 // there) is never written over, even where its rows match the stored ones.
 TEST_P(TwoCompositionDesks, AListNotLoadedIsNotWrittenOver)
