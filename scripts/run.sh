@@ -286,6 +286,7 @@ screen_dir=""
 xvfb_pid=""
 xvfb_display=""
 runtime_dir=""
+check_lines=""
 child_pid=""
 child_code=0
 caught=""
@@ -328,6 +329,7 @@ end_run() {
     fi
     [ -z "$screen_dir" ] || rm -rf "$screen_dir"
     [ -z "$runtime_dir" ] || rm -rf "$runtime_dir"
+    [ -z "$check_lines" ] || rm -f "$check_lines"
     # Only where it changed: setting a terminal from the background would
     # stop run.sh.
     if [ -n "$terminal" ] && [ "$(stty -g 2>/dev/null || true)" != "$terminal" ]; then
@@ -374,13 +376,14 @@ read_state() {
     # server at once; its lines go through a file of its own. Where the
     # temporary folder takes no file, the check runs as before and a signal
     # ends run.sh once the check gives up (within its 15 seconds).
-    local lines
-    if lines="$(mktemp 2>/dev/null)"; then
-        child ./corvalenta --check >"$lines"
+    if check_lines="$(mktemp 2>/dev/null)"; then
+        child ./corvalenta --check >"$check_lines"
         state=$child_code
-        found="$(cat "$lines")"
-        rm -f "$lines"
+        found="$(cat "$check_lines")"
+        rm -f "$check_lines"
+        check_lines=""
     else
+        check_lines=""
         found="$(./corvalenta --check)" || state=$?
     fi
     stop_if_signalled

@@ -212,7 +212,7 @@ QStringList prepare(Connection& c, const QStringList& tables, const QStringList&
         return refused;
     const auto attempt = [&](const QString& statement) {
         try {
-            c.execute(statement);
+            runSetupStatement(c, statement);
         } catch (const DbError& e) {
             refused << e.description();
         }
@@ -252,13 +252,8 @@ QStringList prepare(Connection& c, const QStringList& tables, const QStringList&
         return {e.description()};
     }
     if (superuser) {
-        for (const QString& statement : setupStatements(caller, schema, tables, indexes)) {
-            try {
-                runSetupStatement(c, statement);
-            } catch (const DbError& e) {
-                refused << e.description();
-            }
-        }
+        for (const QString& statement : setupStatements(caller, schema, tables, indexes))
+            attempt(statement);
         return refused;
     }
     // Without the roles there is nothing to grant to; weakness() says what to run.

@@ -310,7 +310,7 @@ $f$)SQL")
 // of `shape`'s columns ('t' a text, 'b' binary data, which goes as twice
 // its bytes in hexadecimal, 'o' any other type whose size varies, by its
 // text; a column of another letter has a size the workstation knows). A row
-// larger than LargestRow is refused there (CV003), before any row leaves;
+// of LargestRow bytes or more is refused there (CV003), before any row leaves;
 // one larger than `cap` advances the random numbers, which the function
 // seeded itself and no text can seed back: afterwards the transaction's
 // setting corvalenta_guard.over says whether any row was larger than cap

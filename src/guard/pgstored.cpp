@@ -433,10 +433,7 @@ std::vector<Recordset> piece(Connection& c, const QString& statements, int fetch
         resident = bound.residentAtStart();
         return results;
     } catch (const DbError&) {
-        if (bound.outgrew() == odbc::ResultBound::Outgrown::Rows)
-            throw sizeRefused(sql, StoredUse::Query, StoredSize::Rows);
-        if (bound.outgrew() == odbc::ResultBound::Outgrown::Bytes)
-            throw sizeRefused(sql, StoredUse::Query, StoredSize::Memory);
+        refuseIfOutgrown(bound, sql, StoredUse::Query);
         throw;
     }
 }
@@ -461,33 +458,36 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
         guard::ReadRows + 1);
     const long long rows = std::clamp<long long>(PieceBytes / rowBytes, 1, guard::ReadRows + 1);
     Gathering gathered;
+    const auto whole = [&] {
+        descriptions().returned(key, gathered.rows());
+        return gathered.result();
+    };
     long long resident = -1;
     std::vector<Recordset> results;
     {
         odbc::ResultBound bound{std::size_t(StoredResultRows), std::size_t(StoredResultBytes)};
         try {
+            // One arg() for every value: the text's own column names may
+            // hold a "%" and a digit, which a later arg() would fill.
             results = c.executeEach(QStringLiteral("declare %1 scroll cursor with hold for %2%3%4; "
                                                    "select corvalenta_guard.ready('%1', %5, %6, %7); "
                                                    "fetch forward %8 from %1; select corvalenta_guard.done('%1')")
-                                        .arg(Cursor, d.selectHead, QString::number(d.cap), d.selectTail)
-                                        .arg(columns)
-                                        .arg(StoredResultBytes)
-                                        .arg(PieceBytes)
-                                        .arg(firstRows),
+                                        .arg(Cursor, d.selectHead, QString::number(d.cap), d.selectTail,
+                                             QString::number(columns), QString::number(StoredResultBytes),
+                                             QString::number(PieceBytes), QString::number(firstRows)),
                                     values, &gathered, 1);
         } catch (const DbError&) {
-            if (bound.outgrew() == odbc::ResultBound::Outgrown::Rows)
-                throw sizeRefused(sql, StoredUse::Query, StoredSize::Rows);
-            if (bound.outgrew() == odbc::ResultBound::Outgrown::Bytes)
-                throw sizeRefused(sql, StoredUse::Query, StoredSize::Memory);
+            // The server may have run all four statements and kept the
+            // cursor past its round trip before the workstation gave up on
+            // the piece: it must not stand in the way of the next query.
+            closeCursor(c);
+            refuseIfOutgrown(bound, sql, StoredUse::Query);
             throw;
         }
         resident = bound.residentAtStart();
     }
-    if (!results.at(2).value(0).toBool()) {
-        descriptions().returned(key, gathered.rows());
-        return gathered.result();
-    }
+    if (!results.at(2).value(0).toBool())
+        return whole();
     // The cursor outlived the round trip: it goes once the rows are in, or
     // now when they do not come.
     try {
@@ -505,8 +505,7 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
                            .value(0)
                            .toBool();
             }
-            descriptions().returned(key, gathered.rows());
-            return gathered.result();
+            return whole();
         }
         // The server measured every row: its largest, then each piece's rows.
         descriptions().grown(key, planned.first().toLongLong());
@@ -519,8 +518,7 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
                 statements += QStringLiteral("; close %1").arg(Cursor);
             piece(c, statements, 0, gathered, resident, sql);
         }
-        descriptions().returned(key, gathered.rows());
-        return gathered.result();
+        return whole();
     } catch (...) {
         closeCursor(c);
         throw;

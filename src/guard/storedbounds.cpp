@@ -1,5 +1,6 @@
 #include "guard/storedbounds.h"
 
+#include "common/db/odbcexec.h"
 #include "common/settings.h"
 
 #include <QRegularExpression>
@@ -23,6 +24,14 @@ DbError sizeRefused(const QString& sql, StoredUse use, StoredSize size)
 {
     return DbError(errors::BadArgument,
                    storedSizeRefusal(sql, use, size, size == StoredSize::Rows ? StoredResultRows : StoredResultBytes));
+}
+
+void refuseIfOutgrown(const odbc::ResultBound& bound, const QString& sql, StoredUse use)
+{
+    if (bound.outgrew() == odbc::ResultBound::Outgrown::Rows)
+        throw sizeRefused(sql, use, StoredSize::Rows);
+    if (bound.outgrew() == odbc::ResultBound::Outgrown::Bytes)
+        throw sizeRefused(sql, use, StoredSize::Memory);
 }
 
 DbError timedOut(const QString& sql, TimeLimit limit, const QString& what)

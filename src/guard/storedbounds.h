@@ -10,6 +10,10 @@
 
 #include <chrono>
 
+namespace db::odbc {
+class ResultBound;
+}
+
 namespace db {
 
 // How long an administrator's stored query may run before it is stopped:
@@ -60,6 +64,8 @@ QString storedSizeRefusal(const QString& sql, StoredUse use, StoredSize size, lo
 // "statement" otherwise); more than one statement ("Only one statement may
 // be run here: ...").
 DbError sizeRefused(const QString& sql, StoredUse use, StoredSize size);
+// Throws sizeRefused for the bound a run outgrew; returns when it held.
+void refuseIfOutgrown(const odbc::ResultBound& bound, const QString& sql, StoredUse use);
 DbError timedOut(const QString& sql, TimeLimit limit, const QString& what = QStringLiteral("query"));
 DbError notOneStatement(const QString& sql);
 

@@ -43,12 +43,6 @@ DbError bounded(const DbError& e)
     return cut;
 }
 
-DbError sizeRefusal(const odbc::ResultBound& bound, const QString& sql, StoredUse use)
-{
-    return sizeRefused(sql, use,
-                       bound.outgrew() == odbc::ResultBound::Outgrown::Rows ? StoredSize::Rows : StoredSize::Memory);
-}
-
 // A stored text as the rules of sqliteguard refused it, with SQLite's words.
 DbError refusedByRules(const QString& what, const QString& refusal, const QString& sql, const DbError& e)
 {
@@ -200,8 +194,7 @@ Recordset storedOnSqlite(Connection& c, const QString& sql, const QVariantList& 
                 if (scope.outgrew())
                     throw DbError(errors::BadArgument, storedSizeRefusal(sql, use, StoredSize::Memory,
                                                                          sqliteguard::StoredTextMemory));
-                if (bound.outgrew() != odbc::ResultBound::Outgrown::No)
-                    throw sizeRefusal(bound, sql, use);
+                refuseIfOutgrown(bound, sql, use);
                 if (interrupt::isCancelled(e) || scope.refusal().isEmpty())
                     throw;
                 throw refusedByRules(what, scope.refusal(), sql, e);

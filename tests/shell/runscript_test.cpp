@@ -554,7 +554,7 @@ TEST(RunScript, ASignalWhileTheCheckWaitsEndsItAndTheCheck)
 {
     QTemporaryDir root;
     const QDir r(root.path());
-    makeRunTree(r, {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc"});
+    makeRunTree(r, {"scripts", "build", "bin", "home/.config/corvalenta", "data", "odbc", "tmp"});
     const QString pidFile = r.filePath(QStringLiteral("check.pid"));
     writeScript(r.filePath(QStringLiteral("build/corvalenta")),
                 "case \"${1:-}\" in\n"
@@ -567,6 +567,7 @@ TEST(RunScript, ASignalWhileTheCheckWaitsEndsItAndTheCheck)
     QProcess p;
     QProcessEnvironment env = scriptEnvironment(r, QStringLiteral("bin"));
     env.remove(QStringLiteral("DISPLAY"));
+    env.insert(QStringLiteral("TMPDIR"), r.filePath(QStringLiteral("tmp")));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("bash"), {r.filePath(QStringLiteral("scripts/run.sh"))});
@@ -588,6 +589,8 @@ TEST(RunScript, ASignalWhileTheCheckWaitsEndsItAndTheCheck)
     EXPECT_NE(::kill(check, 0), 0) << "the check still runs";
     EXPECT_TRUE(out.contains(QStringLiteral("no connection yet after 3 seconds"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("The window opens."))) << out.toStdString();
+    // Nothing of the check's is left in the temporary folder.
+    EXPECT_EQ(QDir(r.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
 }
 
 // unixODBC reads a user's data sources from $ODBCINI, else from .odbc.ini

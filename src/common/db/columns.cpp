@@ -192,17 +192,8 @@ void Column::endText(std::size_t utf16Units)
 
 void Column::appendUtf8(const char* data, std::size_t bytes)
 {
-    text_.append(data, bytes);
-    std::size_t units = 0;
-    if (padWidth_ > 0) {
-        // UTF-16 units: one per lead byte, two for a four-byte sequence.
-        for (std::size_t i = 0; i < bytes; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            units += (c & 0xC0) != 0x80;
-            units += c >= 0xF0;
-        }
-    }
-    endText(units);
+    appendUtf8Part(data, bytes);
+    endText(std::exchange(partUnits_, 0));
 }
 
 void Column::appendUtf16(const char16_t* data, std::size_t units)
@@ -218,6 +209,7 @@ void Column::appendUtf8Part(const char* data, std::size_t bytes)
 {
     text_.append(data, bytes);
     if (padWidth_ > 0) {
+        // UTF-16 units: one per lead byte, two for a four-byte sequence.
         for (std::size_t i = 0; i < bytes; ++i) {
             const auto c = static_cast<unsigned char>(data[i]);
             partUnits_ += (c & 0xC0) != 0x80;
@@ -309,7 +301,10 @@ void Column::reserve(std::size_t rows, std::size_t textBytes)
 {
     switch (kind_) {
     case Kind::Variant:
-        variants_.reserve(rows);
+        // Asked again for each further piece of one result: grown by
+        // doubling, so that the values gathered are not copied each time.
+        if (rows > variants_.capacity())
+            variants_.reserve(std::max(rows, variants_.capacity() * 2));
         break;
     case Kind::Text:
     case Kind::Spelled:

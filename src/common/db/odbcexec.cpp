@@ -638,9 +638,12 @@ std::vector<Recordset> Session::executeEach(const QString& sql, const QVariantLi
 {
     std::vector<Recordset> results;
     run(sql, params, true, [&](SQLHSTMT stmt, SQLSMALLINT columns, int i) {
-        if (into && i == gather)
+        if (into && i == gather) {
             Fetcher(driver_, stmt).fetch(columns, into->table());
-        results.push_back(into && i == gather ? Recordset() : Fetcher(driver_, stmt).fetch(columns));
+            results.emplace_back();
+        } else {
+            results.push_back(Fetcher(driver_, stmt).fetch(columns));
+        }
     });
     return results;
 }

@@ -47,4 +47,32 @@ TEST(ColumnParts, ATextInPartsIsTheWholeText)
     EXPECT_EQ(inParts(u"ab  ", {1, 3}, 4), QStringLiteral("ab  "));
 }
 
+// The same as UTF-8, cut at every byte, inside a character too: the value
+// is the text, and the padding rule counts the UTF-16 units of all parts
+// (an emoji two) as a whole value of that text does.
+TEST(ColumnParts, AUtf8TextInPartsIsTheWholeTextWhereverItIsCut)
+{
+    const struct {
+        const char* name;
+        QString text;
+        int padWidth;
+    } cases[] = {
+        {"letters of one, two and four bytes", QStringLiteral("x\u00e9\U0001F600b"), 0},
+        {"a char(5) value with its blanks", QStringLiteral("\u00e9\U0001F600  "), 5},
+    };
+    for (const auto& c : cases) {
+        const QByteArray utf8 = c.text.toUtf8();
+        Column whole(Kind::Text, c.padWidth);
+        whole.appendUtf8(utf8.constData(), std::size_t(utf8.size()));
+        EXPECT_EQ(whole.value(0).toString(), c.text) << c.name;
+        for (qsizetype cut = 0; cut <= utf8.size(); ++cut) {
+            Column column(Kind::Text, c.padWidth);
+            column.appendUtf8Part(utf8.constData(), std::size_t(cut));
+            column.appendUtf8Part(utf8.constData() + cut, std::size_t(utf8.size() - cut));
+            column.endTextValue();
+            EXPECT_EQ(column.value(0).toString(), c.text) << c.name << ", cut at byte " << cut;
+        }
+    }
+}
+
 }  // namespace
