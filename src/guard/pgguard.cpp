@@ -145,12 +145,14 @@ $d$)SQL");
       << QStringLiteral("drop event trigger if exists corvalenta_guard_temporary")
       << QStringLiteral("drop function if exists corvalenta_guard.refuse_temporary()")
       << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[], bigint, bigint)")
+      << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[], text, bigint)")
+      << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[], text, bigint, bigint)")
       << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[])")
       << QStringLiteral("drop function if exists corvalenta_guard.describe(text)")
       << functions::command() << functions::describe(schema) << functions::read(schema) << functions::change(schema)
       << functions::ready() << functions::done()
       << QStringLiteral("alter function corvalenta_guard.describe(text, text, integer) owner to corvalenta_reader")
-      << QStringLiteral("alter function corvalenta_guard.read(text, text[], text, bigint) owner to corvalenta_reader")
+      << QStringLiteral("alter function corvalenta_guard.read(text, text[], text, bigint, bigint, boolean) owner to corvalenta_reader")
       << QStringLiteral("alter procedure corvalenta_guard.change(text, text[]) owner to corvalenta_writer")
       // The steps around the workstation's cursor run as the workstation:
       // they belong to the schema's owner.
@@ -159,7 +161,7 @@ $d$)SQL");
       << QStringLiteral("revoke all on function corvalenta_guard.command(text) from public")
       << QStringLiteral("grant execute on function corvalenta_guard.command(text) to corvalenta_reader, corvalenta_writer");
     for (const QString& routine : {QStringLiteral("function corvalenta_guard.describe(text, text, integer)"),
-                                   QStringLiteral("function corvalenta_guard.read(text, text[], text, bigint)"),
+                                   QStringLiteral("function corvalenta_guard.read(text, text[], text, bigint, bigint, boolean)"),
                                    QStringLiteral("procedure corvalenta_guard.change(text, text[])"),
                                    QStringLiteral("function corvalenta_guard.ready(refcursor, integer, bigint, bigint)"),
                                    QStringLiteral("function corvalenta_guard.done(refcursor)")})

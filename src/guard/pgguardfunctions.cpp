@@ -18,8 +18,9 @@ QString literal(const QString& text)
 // whose read sent a result of any size, or whose read and change failed on
 // a prepared text that a twice-cancelled run left behind, or that passed a
 // text's error on whole, or whose read sent a row of any size and a text
-// ending in a semicolon without its row limit) by its lack.
-const QString Made = QStringLiteral("-- corvalenta_guard 8");
+// ending in a semicolon without its row limit, or whose read took no
+// `once`) by its lack.
+const QString Made = QStringLiteral("-- corvalenta_guard 9");
 
 namespace {
 
@@ -291,20 +292,44 @@ $f$)SQL")
 
 // The text runs once, to its end, as a subquery under a LIMIT of one row
 // more than ReadRows (a text that ends in a semicolon, which the server
-// cannot read so, is refused: no text runs without the limit), through a
-// cursor of the function's own, which the server opens only on one
-// statement; a result of more rows is refused (CV002) before any of it
-// leaves the server, and the rows past ReadRows are not even made. Its
-// rows stay in the function's result for the workstation's cursor to
-// fetch: that result is begun while work_mem is 64 kB, so that it keeps
-// next to nothing in memory and the rest in a temporary file that
-// temp_file_limit bounds (the workstation's cursor holds the same rows in
-// memory again, under the session's own work_mem); the text's own plan
-// then runs with SortMemory.
+// cannot read so, is refused: no text runs without the limit); a result of
+// more rows is refused (CV002) before any of it leaves the server, and the
+// rows past ReadRows are not even made. Its rows stay in the function's
+// result for the workstation's cursor to fetch: that result is begun while
+// work_mem is 64 kB, so that it keeps next to nothing in memory and the rest
+// in a temporary file that temp_file_limit bounds (the workstation's cursor
+// holds the same rows in memory again, under the session's own work_mem);
+// the text's own plan then runs with SortMemory.
+//
+// Where `once` is given, the workstation expects a result small enough to
+// take whole as read's own (at most `once` rows of at most `cap` bytes):
+// the rows go straight to it, with no cursor around them. A result that is
+// larger, or has a larger row, is refused (CV004) before any of it leaves,
+// and the workstation runs the text again through its cursor. A result the
+// workstation expects `small` begins in memory (under SortMemory): it saves
+// the small result a step. A larger one begins under 64 kB as above, which
+// is also the faster: its rows go to the temporary file and back in large
+// writes, where one in memory copies each row apart.
 //
 // The values of the text come as texts (`p`), the text naming each as a
-// cast to the type describe found (`($1::integer)`), so that the text is
-// read and planned once, with no statement prepared.
+// cast to the type describe found (`($1::integer)`).
+//
+// The text with its measure around it (below) is read and planned once a
+// session, not at every run: it is prepared, under a name made of its
+// digest (160 bits of SHA-256), together with a twin that returns none of its rows (the typed
+// empty result that begins the function's result under 64 kB). The
+// server takes the PREPARE of it only as one statement (as describe
+// checks); a prepared text that the tables outgrew (its columns changed)
+// is prepared anew, once. The session keeps the names it prepared in the
+// setting corvalenta_guard.prepared, which no text can change (see
+// pgguardcalls.h), and at most PreparedTexts of them: the oldest is let go
+// first. A statement prepared by a run that then failed is let go at once.
+// The setting goes back with a transaction that failed and the statements
+// do not: one it does not name is found when it is prepared again, one it
+// names that is gone is prepared again. The stored roles can neither run nor see these statements (a text
+// runs only as a query here, and as one statement of rows or tables in
+// change, where EXECUTE is refused); the workstation's own role could run
+// one, with its own rights, which are more than the text's.
 //
 // As the rows are made, each is measured: its values' bytes as text, those
 // of `shape`'s columns ('t' a text, 'b' binary data, which goes as twice
@@ -330,43 +355,77 @@ $f$)SQL")
 // the rows it returned stay returned.
 QString read(const QString& schema)
 {
-    QStringList values;
-    for (int i = 1; i <= ReadValues; ++i)
-        values << QStringLiteral("p[%1]").arg(i);
+    // Lets go of the two statements of a text, each apart: one may be gone
+    // while the other stands (a name that is no statement's passes).
+    const auto letGoOfRead = [](const QString& name) {
+        return QStringLiteral(R"SQL(
+        begin
+            execute 'deallocate ' || pg_catalog.quote_ident(%1);
+        exception when invalid_sql_statement_name or syntax_error then
+            null;
+        end;
+        begin
+            execute 'deallocate ' || pg_catalog.quote_ident(%1 || 'e');
+        exception when invalid_sql_statement_name or syntax_error then
+            null;
+        end;)SQL")
+            .arg(name);
+    };
     // A row too large makes set_byte's index past its one byte (array
-    // subscript error, which no query of rows makes otherwise).
+    // subscript error, which no query of rows makes otherwise); a statement
+    // this run prepared goes with the run, unless the run is to come again
+    // through a cursor (CV004).
     const QString refuseRow = QStringLiteral(R"SQL(
+    if fresh and e_state <> 'CV004' then%1
+    end if;
     if e_state = '2202E' and pg_catalog.strpos(e_message, '0..0') > 0 then
         raise exception 'The query returned a row larger than the workstation takes.' using errcode = 'CV003';
-    end if;)SQL");
-    const QString run = QStringLiteral(R"SQL(
-        if coalesce(pg_catalog.cardinality(p), 0) = 0 then
-            open c no scroll for execute w;
-        elsif pg_catalog.cardinality(p) <= 8 then
-            open c no scroll for execute w using %1;
-        else
-            open c no scroll for execute w using %2;
+    end if;)SQL")
+                                  .arg(letGoOfRead(QStringLiteral("h")));
+    // Makes the two prepared statements of the text, w checked as one
+    // statement first: PL/pgSQL's EXECUTE would run each of several. (w is
+    // then whole, with no quote or comment left open: as the subquery of
+    // the twin it is one statement too.)
+    const QString prepare = QStringLiteral(R"SQL(
+        %1
+        if %2 then
+            %3
         end if;
-        set local work_mem = '64kB';
-        return query execute 'fetch forward 0 from ' || pg_catalog.quote_ident(c::text);
-        set local work_mem = '%4';
-        return query execute 'fetch all from ' || pg_catalog.quote_ident(c::text);
-        get diagnostics n = row_count;
-        close c;
-        if n > %3 then
-            raise exception 'The query returned more than %3 rows.' using errcode = 'CV002';
-        end if;)SQL")
-                            .arg(values.mid(0, 8).join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
-                                 QString::number(ReadRows), SortMemory);
-    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[], shape text, cap bigint)
+        begin
+            execute 'prepare ' || h || t || ' as ' || w;
+        exception when duplicate_prepared_statement then
+            null;
+        end;
+        begin
+            execute 'prepare ' || h || 'e' || t || ' as select * from (' || w || E'\n) as r where false';
+        exception when duplicate_prepared_statement then
+            null;
+        end;
+        fresh := true;
+        known := pg_catalog.btrim(known || ' ' || h);
+        if pg_catalog.length(known) > %4 * (pg_catalog.length(h) + 1) then%5
+            known := pg_catalog.substr(known, pg_catalog.strpos(known, ' ') + 1);
+        end if;
+        execute 'set corvalenta_guard.prepared = ' || pg_catalog.quote_literal(known);)SQL")
+                                .arg(readingAsOne(QStringLiteral("'prepare ' || h || t || ' as ' || w")), NotReadAsOne,
+                                     NotOneStatement, QString::number(PreparedTexts),
+                                     letGoOfRead(QStringLiteral("pg_catalog.split_part(known, ' ', 1)")));
+    return QStringLiteral(R"SQL(create or replace function corvalenta_guard.read(q text, p text[], shape text, cap bigint, once bigint, small boolean)
 returns setof record
 language plpgsql security definer set search_path = %2 set transaction_read_only = on %3 as $f$
 %1
 declare
     c refcursor;
+    said text;
     a text := '';
     s text := '0::bigint';
     w text;
+    h text;
+    t text := '';
+    v text := '';
+    known text;
+    fresh boolean := false;
+    tries integer := 0;
     n bigint;
     k integer;
     e double precision;%4%5
@@ -385,23 +444,67 @@ begin
                       when 'o' then ' + coalesce(pg_catalog.octet_length(r.c' || k || '::text), 0)'
                       else '' end;
     end loop;
+    for k in 1 .. coalesce(pg_catalog.cardinality(p), 0) loop
+        t := t || case when k > 1 then ', text' else '(text' end;
+        v := v || case when k > 1 then ', ' else '(' end || pg_catalog.quote_nullable(p[k]);
+    end loop;
+    if t <> '' then
+        t := t || ')';
+        v := v || ')';
+    end if;
     w := 'select * from (select * from (' || q || E'\n) as q offset 0) as r(' || a || ') where case when ' || s || ' <= ' || cap
          || ' then true else pg_catalog.set_byte(''0''::bytea, ((' || s || ') / %11)::integer, 0) is not null'
          || ' and pg_catalog.random() >= 0 end limit %7';
-    begin%8
-        raise sqlstate 'CV900';
-    exception when sqlstate 'CV900' then
-        null;
-    end;
+    h := 'corvalenta_guard_r' || pg_catalog.left(pg_catalog.encode(pg_catalog.sha256(pg_catalog.convert_to(w || t, 'UTF8')), 'hex'), 40);
+    known := coalesce(pg_catalog.current_setting('corvalenta_guard.prepared', true), '');
+    loop
+        if pg_catalog.strpos(known, h) = 0 then%12
+        end if;
+        begin
+            if not small then
+                set local work_mem = '64kB';
+                return query execute 'execute ' || h || 'e' || v;
+                set local work_mem = '%8';
+            end if;
+            return query execute 'execute ' || h || v;
+            get diagnostics n = row_count;
+            if n > %13 then
+                raise exception 'The query returned more than %13 rows.' using errcode = 'CV002';
+            end if;
+            raise sqlstate 'CV900';
+        exception when sqlstate 'CV900' then
+            exit;
+        when feature_not_supported or syntax_error then
+            -- The tables changed under the prepared text ("cached plan
+            -- must not change result type"), or it is gone though the
+            -- setting names it (a transaction that let go of the oldest
+            -- failed, and the setting went back: "EXECUTE query does not
+            -- return tuples", the only syntax error that `execute` of a
+            -- prepared text can meet): it is prepared anew, once.
+            tries := tries + 1;
+            if tries > 1 then
+                raise;
+            end if;
+%15
+            known := pg_catalog.array_to_string(pg_catalog.array_remove(pg_catalog.string_to_array(known, ' '), h), ' ');
+        end;
+    end loop;
     if pg_catalog.random() <> e then
+        if once is not null then
+            raise exception 'The query returned a row larger than expected.' using errcode = 'CV004';
+        end if;
         set local corvalenta_guard.over = 'on';
+    end if;
+    if n > once then
+        raise exception 'The query returned more than % rows.', once using errcode = 'CV004';
     end if;
     %9%10
 end
 $f$)SQL")
         .arg(Made, pinnedPath(schema), RunBounds, ErrorVariables, SeedVariables, SeedBefore,
-             QString::number(ReadRows + 1), run, SeedAfter)
-        .arg(boundedErrors(SeedAfter + refuseRow), QString::number(LargestRow));
+             QString::number(ReadRows + 1), SortMemory, SeedAfter)
+        .arg(boundedErrors(SeedAfter + refuseRow), QString::number(LargestRow), prepare, QString::number(ReadRows),
+             letGoOfRead(QStringLiteral("h")));
 }
 
 // The first step after the workstation declared its cursor `c` on read:

@@ -21,8 +21,19 @@ constexpr int ReadRows = 1000000;
 // the recordset's): a quarter of the workstation's bound.
 constexpr long long LargestRow = 64LL << 20;
 
-// The most values ("?") that a stored query takes.
-constexpr int ReadValues = 100;
+// A stored query whose last run returned at most this many rows (a fee
+// query, a lookup) is small: read begins its result in memory, which saves
+// the small a step, and the workstation sends it through the driver's
+// prepared round trip. A larger result begins under 64 kB (see read) and
+// comes through the driver's simple round trip, each the faster for its
+// kind.
+constexpr long long SmallRows = 1000;
+
+// The most stored queries whose read and plan a session of the server keeps
+// (read prepares each text it runs): a query's plan takes some tens of
+// kilobytes of the server process, and a workstation runs a few texts over
+// and over.
+constexpr int PreparedTexts = 32;
 
 }  // namespace db::guard
 

@@ -226,8 +226,11 @@ struct Description {
     QString selectTail;
     long long cap = 0;
     // The rows its last run returned: the first piece asks for not many
-    // more (the driver makes room for as many rows as a fetch asks for).
-    long long lastRows = 0;
+    // more (the driver makes room for as many rows as a fetch asks for);
+    // -1 before its first run.
+    long long lastRows = -1;
+    // Whether every row of its last run was no larger than the cap.
+    bool lastFitted = false;
 };
 
 // A piece of rows no larger than the cap holds PieceBytes / cap of them: a
@@ -299,15 +302,16 @@ public:
                                        LargestCap);
         *it = std::move(d);
     }
-    // A run returned `rows` rows.
-    void returned(const QString& key, long long rows)
+    // A run returned `rows` rows, each no larger than the cap or not.
+    void returned(const QString& key, long long rows, bool fitted)
     {
         std::lock_guard lock(mutex_);
         const auto it = known_.find(key);
-        if (it == known_.end() || (*it)->lastRows == rows)
+        if (it == known_.end() || ((*it)->lastRows == rows && (*it)->lastFitted == fitted))
             return;
         auto d = std::make_shared<Description>(**it);
         d->lastRows = rows;
+        d->lastFitted = fitted;
         *it = std::move(d);
     }
     void forget(const QString& key)
@@ -458,18 +462,51 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
         guard::ReadRows + 1);
     const long long rows = std::clamp<long long>(PieceBytes / rowBytes, 1, guard::ReadRows + 1);
     Gathering gathered;
-    const auto whole = [&] {
-        descriptions().returned(key, gathered.rows());
+    const auto whole = [&](bool fitted) {
+        descriptions().returned(key, gathered.rows(), fitted);
         return gathered.result();
     };
     long long resident = -1;
+    // A text whose last run fitted the first piece runs as one statement,
+    // its rows read's own result: no cursor, no steps around it, and the
+    // driver holds at most as many rows as a first piece holds at the cap
+    // (wholeRows). The server refuses it (CV004) before any row leaves
+    // when it no longer fits, and it runs again through the cursor below:
+    // a text runs twice only when its result outgrew the first piece, or
+    // its rows the cap, since its last run.
+    const long long wholeRows = std::clamp<long long>(FirstPieceBytes / rowBytes, 1, guard::ReadRows + 1);
+    if (d.lastFitted && d.lastRows <= wholeRows) {
+        const bool small = d.lastRows <= guard::SmallRows;
+        odbc::ResultBound bound{std::size_t(StoredResultRows), std::size_t(StoredResultBytes)};
+        try {
+            // A result of many rows comes faster in the driver's simple
+            // round trip (its values written into the text, as it writes
+            // them into the cursor's statements below), which it takes for
+            // a text of two statements; the second, empty, returns no
+            // columns.
+            c.executeEach(QStringLiteral("%1%2, %3, %4%5%6")
+                              .arg(d.selectHead, QString::number(d.cap), QString::number(wholeRows),
+                                   small ? QStringLiteral("true") : QStringLiteral("false"), d.selectTail,
+                                   small ? QString() : QStringLiteral("; select")),
+                          values, &gathered, 0);
+            return whole(true);
+        } catch (const DbError& e) {
+            if (e.sqlState() != QLatin1String("CV004")) {
+                refuseIfOutgrown(bound, sql, StoredUse::Query);
+                throw;
+            }
+            descriptions().returned(key, wholeRows + 1, false);
+            inTime();
+            gathered = Gathering();
+        }
+    }
     std::vector<Recordset> results;
     {
         odbc::ResultBound bound{std::size_t(StoredResultRows), std::size_t(StoredResultBytes)};
         try {
             // One arg() for every value: the text's own column names may
             // hold a "%" and a digit, which a later arg() would fill.
-            results = c.executeEach(QStringLiteral("declare %1 scroll cursor with hold for %2%3%4; "
+            results = c.executeEach(QStringLiteral("declare %1 scroll cursor with hold for %2%3, null, false%4; "
                                                    "select corvalenta_guard.ready('%1', %5, %6, %7); "
                                                    "fetch forward %8 from %1; select corvalenta_guard.done('%1')")
                                         .arg(Cursor, d.selectHead, QString::number(d.cap), d.selectTail,
@@ -487,7 +524,7 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
         resident = bound.residentAtStart();
     }
     if (!results.at(2).value(0).toBool())
-        return whole();
+        return whole(true);
     // The cursor outlived the round trip: it goes once the rows are in, or
     // now when they do not come.
     try {
@@ -505,7 +542,7 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
                            .value(0)
                            .toBool();
             }
-            return whole();
+            return whole(true);
         }
         // The server measured every row: its largest, then each piece's rows.
         descriptions().grown(key, planned.first().toLongLong());
@@ -518,7 +555,7 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
                 statements += QStringLiteral("; close %1").arg(Cursor);
             piece(c, statements, 0, gathered, resident, sql);
         }
-        return whole();
+        return whole(false);
     } catch (...) {
         closeCursor(c);
         throw;

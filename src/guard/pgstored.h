@@ -4,10 +4,14 @@
 // db::executeReadOnly and db::executeStoredChange (storedsql.h): through the
 // guard's functions (pgguardfunctions.h), as the role of stored texts.
 //
-// A query comes back in one round trip when its rows fit one piece (a fee
-// query, a parameter's lookup, a report of some hundred thousand rows), and
-// the server runs it once whatever its size. The workstation sends, as one
-// query, four statements: it declares its cursor (corvalenta_stored, held
+// A query whose last run's rows fitted the first piece (a fee query, a
+// parameter's lookup, a report of some hundred thousand rows run before)
+// runs as one statement on the guard's function read, whose result comes
+// whole; the server refuses it before any row leaves when its result
+// outgrew that piece or its rows the size they were (CV004), and it runs
+// again as a first run does. A first run, and a larger result, come in one
+// round trip when its rows fit one piece, and the server runs it once
+// whatever its size. The workstation sends, as one query, four statements: it declares its cursor (corvalenta_stored, held
 // past the transaction) on the guard's function read, which runs the text
 // once, to its end, and measures each row as it is made; ready runs it and
 // says whether every row was as small as the workstation expected; a fetch

@@ -91,7 +91,8 @@ protected:
 };
 
 // What a session holds besides its rows, a line each: every setting, the
-// prepared statements (but the program's own calls of the guard), advisory
+// prepared statements (but the program's own calls of the guard and the
+// reads of stored queries that the guard keeps), advisory
 // locks, listened channels and temporary objects, and the role.
 inline QStringList sessionState(db::Connection& c)
 {
@@ -99,7 +100,7 @@ inline QStringList sessionState(db::Connection& c)
     return db::firstColumn(w->execute(QStringLiteral(
         "select name || '=' || setting from pg_settings "
         "union all select name || ': ' || statement from pg_prepared_statements "
-        "  where statement not like '%corvalenta_guard.%' "
+        "  where statement not like '%corvalenta_guard.%' and name !~ '^corvalenta_guard_r[0-9a-f]{40}e?$' "
         "union all select 'advisory locks: ' || count(*) from pg_locks "
         "  where locktype = 'advisory' and pid = pg_backend_pid() "
         "union all select 'listening: ' || count(*) from pg_listening_channels() "

@@ -16,6 +16,7 @@
 #include "common/programname.h"
 #include "common/settings.h"
 #include "guard/pgguard.h"
+#include "guard/pgguardfunctions.h"
 #include "guard/storedsql.h"
 
 #include <QDir>
@@ -235,6 +236,105 @@ TEST_P(PgGuard, AResultLargerThanOnePieceIsRunOnce)
         EXPECT_EQ(rs.rowCount(), rows);
         EXPECT_EQ(rs.number(0), rows);
         EXPECT_LT(t.elapsed(), 3500);
+    }
+}
+
+// The server keeps its read and plan of the stored queries a workstation
+// runs, not more than a few: the oldest goes when a new one comes (and is
+// read again when it runs again), and the read of a run that failed goes
+// with it.
+TEST_P(PgGuard, TheServerKeepsTheReadOfAFewStoredQueriesOnly)
+{
+    db::OpenScope w(workstation());
+    const auto kept = [&] {
+        return w->execute(QStringLiteral("select count(*) from pg_prepared_statements "
+                                         "where name ~ '^corvalenta_guard_r[0-9a-f]{40}$'"))
+            .number(0);
+    };
+    const QString first = QStringLiteral("select Name from People where N = ?");
+    EXPECT_EQ(db::executeStoredSelect(*w, first, {2}).text(0).trimmed(), QStringLiteral("Ravi"));
+    EXPECT_EQ(kept(), 1);
+    EXPECT_EQ(db::executeStoredSelect(*w, first, {1}).text(0).trimmed(), QStringLiteral("Asha"));
+    EXPECT_EQ(kept(), 1);
+    // Either of its two statements gone (let go of from outside), it is
+    // read again.
+    for (const char* which : {"", "e"}) {
+        SCOPED_TRACE(which);
+        const QString name = w->execute(QStringLiteral("select name from pg_prepared_statements "
+                                                       "where name ~ '^corvalenta_guard_r[0-9a-f]{40}$'"))
+                                 .text(0);
+        w->execute(QStringLiteral("deallocate %1%2").arg(name, QLatin1String(which)));
+        EXPECT_EQ(db::executeReadOnly(*w, first, {2}, db::TimeLimit::Report).text(0).trimmed(), QStringLiteral("Ravi"));
+        EXPECT_EQ(db::executeStoredSelect(*w, first, {1}).text(0).trimmed(), QStringLiteral("Asha"));
+    }
+    for (int i = 0; i < 2 * db::guard::PreparedTexts; ++i)
+        EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select N + %1 from People where N = ?").arg(i), {1}).number(0),
+                  i + 1);
+    EXPECT_EQ(kept(), db::guard::PreparedTexts);
+    EXPECT_EQ(db::executeStoredSelect(*w, first, {2}).text(0).trimmed(), QStringLiteral("Ravi"));
+    EXPECT_EQ(kept(), db::guard::PreparedTexts);
+    // A run that fails leaves nothing kept of it, and every text runs
+    // again, the one let go for it among them (the newest first, so that
+    // the kept ones run before any is let go).
+    EXPECT_THROW(db::executeStoredSelect(*w, QStringLiteral("select 1 / (N - 1) from People where N = ?"), {1}), db::DbError);
+    EXPECT_LE(kept(), db::guard::PreparedTexts);
+    EXPECT_EQ(w->execute(QStringLiteral("select count(*) from pg_prepared_statements where statement like '%1 / (N - 1)%'"))
+                  .number(0),
+              0);
+    for (int i = 2 * db::guard::PreparedTexts - 1; i >= 0; --i)
+        EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select N + %1 from People where N = ?").arg(i), {1}).number(0),
+                  i + 1);
+    EXPECT_EQ(db::executeStoredSelect(*w, first, {1}).text(0).trimmed(), QStringLiteral("Asha"));
+    EXPECT_LE(kept(), db::guard::PreparedTexts);
+}
+
+// A stored query whose table another workstation changed since this one ran
+// it runs as the table is now: the server's kept read of it is read again.
+TEST_P(PgGuard, AStoredQueryRunsAsItsTableIsNowAfterAnotherWorkstationChangedIt)
+{
+    db::OpenScope w(workstation());
+    const QString text = QStringLiteral("select * from People where N = ?");
+    for (const StoredPath path : {StoredPath::Lookup, StoredPath::ReportQuery}) {
+        SCOPED_TRACE(int(path));
+        const auto run = [&] {
+            return path == StoredPath::Lookup ? db::executeStoredSelect(*w, text, {2})
+                                              : db::executeReadOnly(*w, text, {2}, db::TimeLimit::Report);
+        };
+        const db::Recordset before = run();
+        const int columns = before.fieldCount();
+        {
+            db::Connection other(QStringLiteral("other"));
+            other.setDataSource(connectionString());
+            db::OpenScope o(other);
+            o->execute(QStringLiteral("alter table People add column Extra%1 integer default 7").arg(columns));
+        }
+        const db::Recordset after = run();
+        ASSERT_EQ(after.fieldCount(), columns + 1);
+        EXPECT_EQ(after.text(0).trimmed(), QStringLiteral("Ravi"));
+        EXPECT_EQ(after.number(columns), 7);
+    }
+}
+
+// A stored query whose result outgrew its last run (more rows than one
+// round trip takes, a row wider than its rows were) comes whole all the
+// same: the server refuses the run that expected the result as before
+// before any row leaves, and the text runs again through the cursor.
+TEST_P(PgGuard, AStoredQueryWhoseResultOutgrewItsLastRunComesWhole)
+{
+    InstallSettings::setValue(QStringLiteral("ReportTimeLimit"), 30);
+    db::OpenScope w(workstation());
+    const QString text = QStringLiteral("select i, repeat('x', ?) as wide from generate_series(1, ?) i order by i");
+    const struct {
+        int width;
+        int rows;
+    } runs[] = {{1, 3}, {1, 3}, {1, 200000}, {1, 3}, {1, 3}, {300000, 3}, {1, 3}, {1, 3}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(std::to_string(r.rows) + " rows of " + std::to_string(r.width));
+        db::Recordset rs = db::executeReadOnly(*w, text, {r.width, r.rows}, db::TimeLimit::Report);
+        ASSERT_EQ(rs.rowCount(), r.rows);
+        rs.move(r.rows - 1);
+        EXPECT_EQ(rs.number(0), r.rows);
+        EXPECT_EQ(rs.text(1).size(), r.width);
     }
 }
 

@@ -301,16 +301,8 @@ void Connection::failed(DbError e)
     // A failure that the driver reports in words of its own (its internal
     // savepoint, say) may hide a lost connection: inside a save, a select
     // tells, so that the clerk learns whether anything was saved.
-    if (!e.connectionLost() && inTransaction_ && session_ && dialect_.engine == Engine::PostgreSQL &&
-        driverState(e.sqlState()) && !interrupt::isCancelled(e)) {
-        interrupt::Pause pause;
-        try {
-            session_->execute(QStringLiteral("select 1"), {});
-        } catch (const DbError& probe) {
-            if (probe.connectionLost() || session_->dead())
-                e.setConnectionLost();
-        }
-    }
+    if (!e.connectionLost() && inTransaction_ && hidesLostConnection(e))
+        e.setConnectionLost();
     if (e.connectionLost()) {
         lost_ = true;
         // Nothing of a transaction that was not committed stays.
@@ -321,6 +313,22 @@ void Connection::failed(DbError e)
         }
     }
     throw e;
+}
+
+bool Connection::hidesLostConnection(const DbError& e)
+{
+    if (!session_ || dialect_.engine != Engine::PostgreSQL || !driverState(e.sqlState()) || interrupt::isCancelled(e))
+        return false;
+    interrupt::Pause pause;
+    try {
+        session_->execute(QStringLiteral("select 1"), {});
+    } catch (const DbError& probe) {
+        // Outside a transaction, a session that cannot answer a select but
+        // in the driver's own words is gone too, whatever the driver says
+        // of it (the server closed it under a statement it prepared).
+        return probe.connectionLost() || session_->dead() || (!inTransaction_ && driverState(probe.sqlState()));
+    }
+    return false;
 }
 
 void Connection::requireOpen() const
@@ -337,6 +345,12 @@ auto Connection::attempt(bool mayRepeat, Work work) -> decltype(work())
     } catch (const DbError& e) {
         DbError error = e;
         if (!error.connectionLost() && session_ && session_->dead())
+            error.setConnectionLost();
+        // A statement that the driver gave up on before the server ran it
+        // (the first statement prepared on a session the server ended, say)
+        // runs again on a new one as one that met the dead session does.
+        if (!error.connectionLost() && mayRepeat && !sent_.reconnected && !sent_.mayHaveWritten && !inTransaction_ &&
+            hidesLostConnection(error))
             error.setConnectionLost();
         // A statement let go of at its time limit is not sent again.
         if (!error.connectionLost() || !mayRepeat || sent_.reconnected || sent_.mayHaveWritten ||

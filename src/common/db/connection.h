@@ -186,6 +186,10 @@ private:
     // Rethrows a failure of the physical connection, marking the connection
     // lost when the error or the driver says it is gone.
     [[noreturn]] void failed(DbError e);
+    // Whether a failure the driver reports in words of its own (its
+    // preparation of a statement, its internal savepoint) hides a lost
+    // connection: a select tells.
+    bool hidesLostConnection(const DbError& e);
     Recordset run(const QString& sql, const QVariantList& params);
     // After a change kept on the primary without waiting for the standby:
     // the session's commits wait for it again.
