@@ -403,14 +403,23 @@ void chooseDepartment(DepartmentM* f, const QString& name)
 void cardiology(DepartmentM* f) { chooseDepartment(f, QStringLiteral("Cardiology")); }
 void advance750(DepartmentM* f) { retype(f->TAdvance, QStringLiteral("750")); }
 
+// Desk A presses Add and types a department's name with Enter.
+void addNamed(DepartmentM* f, const QString& name)
+{
+    f->Badd->click();
+    QTest::keyClicks(f->TDept, name);
+    QTest::keyClick(f->TDept, Qt::Key_Return);
+}
+
 // Desk A adds a department, which has no row when Enter looks for it.
 void oncology(DepartmentM* f)
 {
-    f->Badd->click();
-    QTest::keyClicks(f->TDept, QStringLiteral("Oncology"));
-    QTest::keyClick(f->TDept, Qt::Key_Return);
+    addNamed(f, QStringLiteral("Oncology"));
     QTest::keyClick(f->CDept, Qt::Key_Return);
 }
+const QString cardiologyNotLoaded = QStringLiteral(
+    "The department Cardiology is stored: press Enter in the Department list to load it first. Nothing was saved.");
+
 void oncologyTyped(DepartmentM* f)
 {
     retype(f->TCode, QStringLiteral("ON"));
@@ -464,27 +473,11 @@ const Case<DepartmentM> departmentCases[] = {
      {"Cardiology|C1|Dr Rao|500", "Oncology|ON||0", "Stores|S1||-1"}},
     // A stored department's name typed, not loaded with Enter: never written
     // over unseen (its code, head and advance were replaced before).
-    {"AStoredNameTypedNotLoadedIsRefused",
-     [](DepartmentM* f) {
-         f->Badd->click();
-         QTest::keyClicks(f->TDept, QStringLiteral("Cardiology"));
-         QTest::keyClick(f->TDept, Qt::Key_Return);
-     },
-     {}, oncologyTyped,
-     {QStringLiteral("The department Cardiology is stored: press Enter in the Department list to load it first. "
-                     "Nothing was saved.")},
-     {"Cardiology|C1|Dr Rao|500", "Stores|S1||-1"}},
+    {"AStoredNameTypedNotLoadedIsRefused", [](DepartmentM* f) { addNamed(f, QStringLiteral("Cardiology")); }, {},
+     oncologyTyped, {cardiologyNotLoaded}, {"Cardiology|C1|Dr Rao|500", "Stores|S1||-1"}},
     // Blanks around a stored name: that department on either engine.
-    {"AStoredNameTypedWithBlanksIsThatDepartment",
-     [](DepartmentM* f) {
-         f->Badd->click();
-         QTest::keyClicks(f->TDept, QStringLiteral(" Cardiology "));
-         QTest::keyClick(f->TDept, Qt::Key_Return);
-     },
-     {}, oncologyTyped,
-     {QStringLiteral("The department Cardiology is stored: press Enter in the Department list to load it first. "
-                     "Nothing was saved.")},
-     {"Cardiology|C1|Dr Rao|500", "Stores|S1||-1"}},
+    {"AStoredNameTypedWithBlanksIsThatDepartment", [](DepartmentM* f) { addNamed(f, QStringLiteral(" Cardiology ")); },
+     {}, oncologyTyped, {cardiologyNotLoaded}, {"Cardiology|C1|Dr Rao|500", "Stores|S1||-1"}},
 };
 
 class DepartmentTwoDesks : public TwoDesks<DepartmentM> {};
