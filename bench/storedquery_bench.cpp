@@ -5,7 +5,9 @@
 // run plainly on the open connection and through the guard
 // (db::executeStoredSelect, db::executeStoredChange, db::executeReadOnly),
 // on the same connection and table, and the report's query besides through
-// the ODBC C API. SQLite always; PostgreSQL when
+// the ODBC C API; and the guarded and the plain lookup interleaved, each
+// round both, with the machine's load averages at the start and the end.
+// SQLite always; PostgreSQL when
 // CORVALENTA_TEST_PG names a cluster (a connection string to its postgres
 // database; the test cluster's superuser sets the guard up).
 #include "common/db/connecting.h"
@@ -16,6 +18,7 @@
 #include "guard/storedsql.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,6 +28,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -127,6 +132,57 @@ void lookup(benchmark::State& state, const Target& t, bool guarded)
     }
 }
 
+// The guarded and the plain lookup one after the other on one connection,
+// their order swapped at every round, each timed apart: on a machine whose
+// speed drifts (a shared host, other work) both meet the same drift, so
+// their ratio holds where two runs minutes apart would not.
+void lookupPair(benchmark::State& state, const Target& t)
+{
+    db::Connection c(QStringLiteral("R"));
+    c.setDataSource(t.connection);
+    db::OpenScope open(c);
+    const QString sql = QString::fromLatin1(LookupSql);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration guarded{}, plain{};
+    long long rounds = 0;
+    for (auto _ : state) {
+        const int code = int(rounds % 1000);
+        const auto runGuarded = [&] {
+            const auto at = Clock::now();
+            benchmark::DoNotOptimize(db::executeStoredSelect(c, sql, {code}).number(0));
+            guarded += Clock::now() - at;
+        };
+        const auto runPlain = [&] {
+            const auto at = Clock::now();
+            benchmark::DoNotOptimize(c.execute(sql, {code}).number(0));
+            plain += Clock::now() - at;
+        };
+        if (rounds % 2 == 0) {
+            runGuarded();
+            runPlain();
+        } else {
+            runPlain();
+            runGuarded();
+        }
+        ++rounds;
+    }
+    if (rounds == 0)
+        return;
+    const auto us = [&](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / double(rounds); };
+    state.counters["guarded_us"] = us(guarded);
+    state.counters["plain_us"] = us(plain);
+    state.counters["ratio"] = us(guarded) / us(plain);
+}
+
+// The machine's load averages (1, 5 and 15 minutes), as /proc/loadavg says.
+std::string loadAverages()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "unknown";
+    return QString::fromLatin1(f.readLine()).section(QLatin1Char(' '), 0, 2).toStdString();
+}
+
 void change(benchmark::State& state, const Target& t, bool guarded)
 {
     db::Connection c(QStringLiteral("R"));
@@ -148,12 +204,20 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred)
+            if (!r.error_occurred) {
                 times_[r.benchmark_name()] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e6;
+                if (const auto ratio = r.counters.find("ratio"); ratio != r.counters.end())
+                    pairs_[r.benchmark_name()] = {r.counters.at("guarded_us"), r.counters.at("plain_us"), ratio->second};
+            }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        std::printf("\nThe machine's load averages: %s at the start, %s at the end.\n", start_.c_str(),
+                    loadAverages().c_str());
+        for (const auto& [name, p] : pairs_)
+            std::printf("%s: guarded %.1f us, plain %.1f us, x %.2f (interleaved)\n", name.c_str(), p.guarded, p.plain,
+                        p.ratio);
         std::printf("\n%-14s %-11s %12s %12s %8s\n", "case", "engine", "guarded us", "baseline us", "x");
         for (const auto& [name, guarded] : times_) {
             const auto slash = name.find("/Guarded/");
@@ -171,7 +235,12 @@ public:
     }
 
 private:
+    struct Pair {
+        double guarded, plain, ratio;
+    };
     std::map<std::string, double> times_;
+    std::map<std::string, Pair> pairs_;
+    std::string start_ = loadAverages();
 };
 
 }  // namespace
@@ -203,6 +272,7 @@ int main(int argc, char** argv)
         const std::string e = "/" + t.name;
         benchmark::RegisterBenchmark(("FeeLookup/Plain" + e).c_str(), lookup, t, false)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("FeeLookup/Guarded" + e).c_str(), lookup, t, true)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("FeeLookup/Interleaved" + e).c_str(), lookupPair, t)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("OneRowChange/Plain" + e).c_str(), change, t, false)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("OneRowChange/Guarded" + e).c_str(), change, t, true)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Report100k/Plain" + e).c_str(), report, t, false)->Unit(benchmark::kMillisecond);

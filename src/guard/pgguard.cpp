@@ -6,6 +6,7 @@
 #include "common/programname.h"
 #include "guard/pgguardcalls.h"
 #include "guard/pgguardfunctions.h"
+#include "guard/pgprotocol.h"
 #include "guard/secrets.h"
 #include "schema/secrets.h"
 
@@ -17,9 +18,6 @@
 namespace db::guard {
 
 namespace {
-
-using functions::literal;
-using functions::quotedName;
 
 QString createRole(const QString& role)
 {
@@ -140,32 +138,43 @@ $d$)SQL");
     s << QStringLiteral("create schema if not exists corvalenta_guard")
       << QStringLiteral("alter schema corvalenta_guard owner to current_user")
       << QStringLiteral("revoke all on schema corvalenta_guard from public")
-      << QStringLiteral("grant usage on schema corvalenta_guard to %1, corvalenta_reader, corvalenta_writer").arg(who)
+      // Only the workstation may name anything of the guard: the roles of
+      // stored texts run inside its functions, and call none of them.
+      << QStringLiteral("revoke all on schema corvalenta_guard from corvalenta_reader, corvalenta_writer")
+      << QStringLiteral("grant usage on schema corvalenta_guard to %1").arg(who)
       // What an earlier version made under other names.
       << QStringLiteral("drop event trigger if exists corvalenta_guard_temporary")
       << QStringLiteral("drop function if exists corvalenta_guard.refuse_temporary()")
       << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[], bigint, bigint)")
       << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[], text, bigint)")
       << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[], text, bigint, bigint)")
+      << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[], text, bigint, bigint, boolean)")
       << QStringLiteral("drop function if exists corvalenta_guard.read(text, text[])")
       << QStringLiteral("drop function if exists corvalenta_guard.describe(text)")
-      << functions::command() << functions::describe(schema) << functions::read(schema) << functions::change(schema)
-      << functions::ready() << functions::done()
+      << QStringLiteral("drop function if exists corvalenta_guard.command(text)")
+      << functions::describe(schema) << functions::read(schema) << functions::change(schema)
+      << functions::ready() << functions::done() << functions::kept()
+      // The functions that run a stored text run as its role (SECURITY
+      // DEFINER), which owns them for that alone: it may not call them.
       << QStringLiteral("alter function corvalenta_guard.describe(text, text, integer) owner to corvalenta_reader")
-      << QStringLiteral("alter function corvalenta_guard.read(text, text[], text, bigint, bigint, boolean) owner to corvalenta_reader")
+      << QStringLiteral("alter function %1 owner to corvalenta_reader").arg(ReadSignature)
       << QStringLiteral("alter procedure corvalenta_guard.change(text, text[]) owner to corvalenta_writer")
-      // The steps around the workstation's cursor run as the workstation:
-      // they belong to the schema's owner.
+      // The steps around the workstation's cursor, and the measure of what
+      // the server keeps for it, run as the workstation: they belong to the
+      // schema's owner.
       << QStringLiteral("alter function corvalenta_guard.ready(refcursor, integer, bigint, bigint) owner to current_user")
       << QStringLiteral("alter function corvalenta_guard.done(refcursor) owner to current_user")
-      << QStringLiteral("revoke all on function corvalenta_guard.command(text) from public")
-      << QStringLiteral("grant execute on function corvalenta_guard.command(text) to corvalenta_reader, corvalenta_writer");
+      << QStringLiteral("alter function %1 owner to current_user").arg(KeptSignature)
+      // kept reads the session's own memory contexts, which PostgreSQL
+      // keeps from every role but the superusers and pg_read_all_stats.
+      << QStringLiteral("grant execute on function pg_catalog.pg_get_backend_memory_contexts() to %1").arg(who);
     for (const QString& routine : {QStringLiteral("function corvalenta_guard.describe(text, text, integer)"),
-                                   QStringLiteral("function corvalenta_guard.read(text, text[], text, bigint, bigint, boolean)"),
+                                   QStringLiteral("function ") + ReadSignature,
                                    QStringLiteral("procedure corvalenta_guard.change(text, text[])"),
                                    QStringLiteral("function corvalenta_guard.ready(refcursor, integer, bigint, bigint)"),
-                                   QStringLiteral("function corvalenta_guard.done(refcursor)")})
-        s << QStringLiteral("revoke all on %1 from public").arg(routine)
+                                   QStringLiteral("function corvalenta_guard.done(refcursor)"),
+                                   QStringLiteral("function ") + KeptSignature})
+        s << QStringLiteral("revoke all on %1 from public, corvalenta_reader, corvalenta_writer").arg(routine)
           << QStringLiteral("grant execute on %1 to %2").arg(routine, who);
     // What only the workstation may call.
     s << calls::setupStatement(who);
@@ -299,16 +308,22 @@ QString weakness(Connection& c)
                where n.nspname = 'corvalenta_guard'), false),
     current_database(),
     (select count(*) from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = p.pronamespace
-      where n.nspname = 'corvalenta_guard' and p.proname in ('describe', 'read', 'change', 'ready', 'done')
+      where n.nspname = 'corvalenta_guard' and p.proname in ('describe', 'read', 'change', 'ready', 'done', 'kept')
         and pg_catalog.has_schema_privilege(session_user, n.oid, 'usage')
         and pg_catalog.has_function_privilege(session_user, p.oid, 'execute')),
     (select count(*) from pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = p.pronamespace
       join pg_catalog.pg_roles o on o.oid = p.proowner
-      where n.nspname = 'corvalenta_guard' and p.proname in ('command', 'ready', 'done') and not p.prosecdef
+      where n.nspname = 'corvalenta_guard' and p.proname in ('kept', 'ready', 'done') and not p.prosecdef
         and pg_catalog.strpos(p.prosrc, %1) > 0
-        and (p.proname = 'command' or o.rolname not in ('corvalenta_reader', 'corvalenta_writer'))),
+        and o.rolname not in ('corvalenta_reader', 'corvalenta_writer')),
     (select count(*) from pg_catalog.pg_roles r where r.rolname in ('corvalenta_reader', 'corvalenta_writer')
-        and pg_catalog.has_parameter_privilege(r.oid, 'temp_file_limit', 'SET')))SQL")
+        and pg_catalog.has_parameter_privilege(r.oid, 'temp_file_limit', 'SET')),
+    (select count(*) from pg_catalog.pg_roles r, pg_catalog.pg_namespace n
+      where r.rolname in ('corvalenta_reader', 'corvalenta_writer') and n.nspname = 'corvalenta_guard'
+        and (pg_catalog.has_schema_privilege(r.oid, n.oid, 'usage')
+             or exists (select from pg_catalog.pg_proc p where p.pronamespace = n.oid
+                         and pg_catalog.has_function_privilege(r.oid, p.oid, 'execute')))),
+    pg_catalog.has_function_privilege(session_user, 'pg_catalog.pg_get_backend_memory_contexts()', 'execute'))SQL")
                                        .arg(literal(functions::Made)));
     // The functions they may not call (pgguardcalls.h): one that an
     // extension brought since the guard was made counts too.
@@ -329,8 +344,10 @@ QString weakness(Connection& c)
                             forbidden.number(0) > 3 ? QStringLiteral(", ...") : QString());
     if (rs.number(3) < 2)
         lacking << QStringLiteral("its event triggers are missing or disabled");
-    if (rs.number(2) == 3 && rs.number(7) < 5)
+    if (rs.number(2) == 3 && (rs.number(7) < 6 || !rs.value(11).toBool()))
         lacking << QStringLiteral("the role \"%1\" may not call its functions").arg(connectedRole(c));
+    if (rs.number(10) > 0)
+        lacking << QStringLiteral("the roles corvalenta_reader and corvalenta_writer may call its functions");
     if (!superuser && rs.number(4) > 0)
         lacking << QStringLiteral("the role \"%1\" may take the role of a stored text on").arg(connectedRole(c));
     if (!superuser && rs.value(5).toBool())

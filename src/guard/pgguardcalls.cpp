@@ -1,13 +1,10 @@
 #include "guard/pgguardcalls.h"
 
+#include "guard/pgprotocol.h"
+
 namespace db::guard::calls {
 
 namespace {
-
-QString literal(const QString& text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
 
 // Stable functions the stored roles may not call all the same: the
 // session's prepared statements (the program's own among them) and its

@@ -5,8 +5,10 @@
 #include "common/db/odbcexec.h"
 #include "common/db/sqltext.h"
 #include "common/programname.h"
+#include "common/db/schemachanges.h"
 #include "guard/pgguard.h"
-#include "guard/pgguardfunctions.h"
+#include "guard/pgkept.h"
+#include "guard/pgprotocol.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -15,6 +17,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <functional>
 #include <mutex>
@@ -24,6 +27,8 @@
 namespace db::pgstored {
 
 namespace {
+
+using guard::quotedName;
 
 // The text as the server reads it before anything is bound: each "?"
 // marker stands for a Null.
@@ -103,11 +108,6 @@ QVariant asText(const QVariant& v)
     default:
         return v.toString();
     }
-}
-
-QString quotedName(const QString& name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // A name as PostgreSQL's XML mapping wrote it ("_x003F_column_x003F_"
@@ -222,9 +222,17 @@ struct Description {
     std::size_t columns = 0;
     long long fixedBytes = 0;
     QString typed;
+    QString shape;
     QString selectHead;
     QString selectTail;
     long long cap = 0;
+    int values = 0;
+    // The names the text mentions: a change of one of its tables lets the
+    // description go (schemachanges.h).
+    QSet<QString> names;
+    // Whether the server keeps the text's read between runs (pgkept.h): not
+    // once its read took more than a kept read may.
+    bool keepRead = true;
     // The rows its last run returned: the first piece asks for not many
     // more (the driver makes room for as many rows as a fetch asks for);
     // -1 before its first run.
@@ -261,14 +269,14 @@ char measureOf(const QString& type, long long& fixedBytes)
     };
     if (const auto it = fixed.constFind(type); it != fixed.constEnd()) {
         fixedBytes += *it;
-        return 'f';
+        return guard::measures::Fixed;
     }
     if (type == QLatin1String("bpchar") || type == QLatin1String("character varying") ||
         type == QLatin1String("\"pg_catalog\".\"text\"") || type == QLatin1String("\"pg_catalog\".\"name\""))
-        return 't';
+        return guard::measures::Text;
     if (type == QLatin1String("\"pg_catalog\".\"bytea\""))
-        return 'b';
-    return 'o';
+        return guard::measures::Binary;
+    return guard::measures::Other;
 }
 
 class Descriptions {
@@ -276,10 +284,8 @@ public:
     std::shared_ptr<const Description> find(const QString& key)
     {
         std::lock_guard lock(mutex_);
-        if (generation_ != odbc::schemaGeneration()) {
-            known_.clear();
-            generation_ = odbc::schemaGeneration();
-        }
+        if (const odbc::SchemaChanges changes = odbc::schemaChangesSince(generation_); !changes.none())
+            known_.removeIf([&](const auto& entry) { return changes.touch(entry.value()->names); });
         return known_.value(key);
     }
     void keep(const QString& key, std::shared_ptr<const Description> d)
@@ -314,6 +320,17 @@ public:
         d->lastFitted = fitted;
         *it = std::move(d);
     }
+    // Its read took more than the server keeps of one.
+    void notKept(const QString& key)
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = known_.find(key);
+        if (it == known_.end() || !(*it)->keepRead)
+            return;
+        auto d = std::make_shared<Description>(**it);
+        d->keepRead = false;
+        *it = std::move(d);
+    }
     void forget(const QString& key)
     {
         std::lock_guard lock(mutex_);
@@ -322,7 +339,7 @@ public:
 
 private:
     std::mutex mutex_;
-    int generation_ = -1;
+    int generation_ = odbc::schemaGeneration();
     QHash<QString, std::shared_ptr<const Description>> known_;
 };
 
@@ -335,8 +352,11 @@ Descriptions& descriptions()
 // The server reads the text as one query that runs as a subquery, without
 // running it (a text of several statements, or one that writes, is refused
 // here), and says its columns and the types of its values.
+std::atomic<int> describedTexts{0};
+
 std::shared_ptr<const Description> described(Connection& c, const QString& sql, const QVariantList& params)
 {
+    ++describedTexts;
     const QString text = withoutLastSemicolon(sql);
     const Recordset rs = c.execute(QStringLiteral("select columns, parameters from corvalenta_guard.describe(?, ?, ?)"),
                                    {withNulls(text, params),
@@ -364,8 +384,11 @@ std::shared_ptr<const Description> described(Connection& c, const QString& sql, 
     }
     for (qsizetype i = 0; i < params.size(); ++i)
         places << QStringLiteral("?");
-    d->selectHead = QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[], '%3', ")
-                        .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")), shape);
+    d->shape = shape;
+    d->values = int(params.size());
+    d->names = odbc::namesIn(text, Engine::PostgreSQL);
+    d->selectHead = QStringLiteral("select %1 from corvalenta_guard.read(?, array[%2]::text[], ")
+                        .arg(outputs.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
     d->selectTail = QStringLiteral(") as t(%1)").arg(definitions.join(QStringLiteral(", ")));
     d->cap = FirstCap;
     return d;
@@ -412,6 +435,16 @@ QVariantList guardValues(const QString& marked, const QVariantList& params, QStr
     return values;
 }
 
+// Whether the server's error says that what was learnt of a text (its
+// columns, the types of its values) no longer fits its tables: a syntax
+// error or a rule of the tables (class 42: an operator for the type a value
+// was read as, a column, a table, a type that differs), or a kept read
+// whose result changed (0A000).
+bool noLongerFits(const DbError& e)
+{
+    return e.sqlState().startsWith(QLatin1String("42")) || e.sqlState() == QLatin1String("0A000");
+}
+
 const QString Cursor = QStringLiteral("corvalenta_stored");
 
 // Lets go of the workstation's cursor where the rows did not all come.
@@ -444,8 +477,8 @@ std::vector<Recordset> piece(Connection& c, const QString& statements, int fetch
 
 // The rows of the query as `d` describes it, fetched as pgstored.h says:
 // the first piece in the round trip that runs the query, the rest after it.
-Recordset fetched(Connection& c, const QString& key, const Description& d, const QVariantList& params,
-                  const QString& sql, std::chrono::milliseconds allowed, TimeLimit limit,
+Recordset fetched(Connection& c, const QString& key, const Description& d, const QString& name,
+                  const QVariantList& params, const QString& sql, std::chrono::milliseconds allowed, TimeLimit limit,
                   std::chrono::steady_clock::time_point started)
 {
     const auto inTime = [&] {
@@ -470,7 +503,7 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
     // A text whose last run fitted the first piece runs as one statement,
     // its rows read's own result: no cursor, no steps around it, and the
     // driver holds at most as many rows as a first piece holds at the cap
-    // (wholeRows). The server refuses it (CV004) before any row leaves
+    // (wholeRows). The server refuses it (Outgrown) before any row leaves
     // when it no longer fits, and it runs again through the cursor below:
     // a text runs twice only when its result outgrew the first piece, or
     // its rows the cap, since its last run.
@@ -484,14 +517,13 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
             // them into the cursor's statements below), which it takes for
             // a text of two statements; the second, empty, returns no
             // columns.
-            c.executeEach(QStringLiteral("%1%2, %3, %4%5%6")
-                              .arg(d.selectHead, QString::number(d.cap), QString::number(wholeRows),
-                                   small ? QStringLiteral("true") : QStringLiteral("false"), d.selectTail,
-                                   small ? QString() : QStringLiteral("; select")),
+            c.executeEach(d.selectHead +
+                              guard::readTail(d.shape, d.cap, QString::number(wholeRows), small, name, d.keepRead) +
+                              d.selectTail + (small ? QString() : QStringLiteral("; select")),
                           values, &gathered, 0);
             return whole(true);
         } catch (const DbError& e) {
-            if (e.sqlState() != QLatin1String("CV004")) {
+            if (e.sqlState() != guard::states::Outgrown) {
                 refuseIfOutgrown(bound, sql, StoredUse::Query);
                 throw;
             }
@@ -504,14 +536,14 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
     {
         odbc::ResultBound bound{std::size_t(StoredResultRows), std::size_t(StoredResultBytes)};
         try {
-            // One arg() for every value: the text's own column names may
-            // hold a "%" and a digit, which a later arg() would fill.
-            results = c.executeEach(QStringLiteral("declare %1 scroll cursor with hold for %2%3, null, false%4; "
-                                                   "select corvalenta_guard.ready('%1', %5, %6, %7); "
-                                                   "fetch forward %8 from %1; select corvalenta_guard.done('%1')")
-                                        .arg(Cursor, d.selectHead, QString::number(d.cap), d.selectTail,
-                                             QString::number(columns), QString::number(StoredResultBytes),
-                                             QString::number(PieceBytes), QString::number(firstRows)),
+            // The call is joined, not filled in by arg(): the text's own
+            // column names may hold a "%" and a digit, which arg() would fill.
+            results = c.executeEach(QStringLiteral("declare %1 scroll cursor with hold for ").arg(Cursor) + d.selectHead +
+                                        guard::readTail(d.shape, d.cap, {}, false, name, d.keepRead) + d.selectTail +
+                                        QStringLiteral("; select corvalenta_guard.ready('%1', %2, %3, %4); "
+                                                       "fetch forward %5 from %1; select corvalenta_guard.done('%1')")
+                                            .arg(Cursor, QString::number(columns), QString::number(StoredResultBytes),
+                                                 QString::number(PieceBytes), QString::number(firstRows)),
                                     values, &gathered, 1);
         } catch (const DbError&) {
             // The server may have run all four statements and kept the
@@ -564,6 +596,8 @@ Recordset fetched(Connection& c, const QString& key, const Description& d, const
 
 }  // namespace
 
+int descriptionsMade() { return describedTexts.load(); }
+
 Recordset readOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit)
 {
     requireGuard(c);
@@ -574,17 +608,32 @@ Recordset readOnly(Connection& c, const QString& sql, const QVariantList& params
     try {
         for (int attempt = 0;; ++attempt) {
             std::shared_ptr<const Description> d = descriptions().find(key);
+            const bool learnt = bool(d);
             if (!d) {
                 d = described(c, sql, params);
                 descriptions().keep(key, d);
             }
+            const QString name = keptName(d->typed, d->shape, d->cap, d->values);
+            if (d->keepRead)
+                beforeKeptRun(c, name);
             try {
-                return fetched(c, key, *d, params, sql, allowed, limit, started);
+                Recordset rows = fetched(c, key, *d, name, params, sql, allowed, limit, started);
+                if (d->keepRead && !afterKeptRun(c, name, true))
+                    descriptions().notKept(key);
+                return rows;
             } catch (const DbError& e) {
-                // The tables changed since the text was described.
-                if (attempt == 0 && e.sqlState() == QLatin1String("42804")) {
+                if (d->keepRead)
+                    afterKeptRun(c, name, false);
+                // What was learnt of the text no longer fits its tables
+                // (another workstation changed a column's type, say: the
+                // server then reads a value as the type it was and finds no
+                // operator, or a column where there is none): it is learnt
+                // again and run once more, where the transaction still
+                // serves. A text just described fails for itself.
+                if (learnt && noLongerFits(e)) {
                     descriptions().forget(key);
-                    continue;
+                    if (attempt == 0 && !c.inTransaction() && !deadline.expired())
+                        continue;
                 }
                 throw;
             }
@@ -594,15 +643,13 @@ Recordset readOnly(Connection& c, const QString& sql, const QVariantList& params
             throw timedOut(sql, limit);
         if (guardFunctionMissing(c, e))
             throw guardMissing(e);
-        if (e.sqlState() == QLatin1String("CV001") || e.sqlState() == QLatin1String("42P11"))
+        if (e.sqlState() == guard::states::NotOneStatement || e.sqlState() == QLatin1String("42P11"))
             throw notOneStatement(sql);
         // The server's refusal of a result larger than the workstation's
         // bounds, in the words of those bounds.
-        static_assert(guard::ReadRows == StoredResultRows);
-        static_assert(guard::LargestRow * 4 == StoredResultBytes);
-        if (e.sqlState() == QLatin1String("CV002"))
+        if (e.sqlState() == guard::states::TooManyRows)
             throw sizeRefused(sql, StoredUse::Query, StoredSize::Rows);
-        if (e.sqlState() == QLatin1String("CV003"))
+        if (e.sqlState() == guard::states::TooLarge)
             throw sizeRefused(sql, StoredUse::Query, StoredSize::Memory);
         throw;
     }
@@ -624,7 +671,7 @@ void change(Connection& c, const QString& text, const QVariantList& params, Time
             throw timedOut(text, limit, QStringLiteral("statement"));
         if (guardFunctionMissing(c, e))
             throw guardMissing(e);
-        if (e.sqlState() == QLatin1String("CV001"))
+        if (e.sqlState() == guard::states::NotOneStatement)
             throw notOneStatement(text);
         throw;
     }

@@ -8,7 +8,7 @@
 // parameter's lookup, a report of some hundred thousand rows run before)
 // runs as one statement on the guard's function read, whose result comes
 // whole; the server refuses it before any row leaves when its result
-// outgrew that piece or its rows the size they were (CV004), and it runs
+// outgrew that piece or its rows the size they were (states::Outgrown), and it runs
 // again as a first run does. A first run, and a larger result, come in one
 // round trip when its rows fit one piece, and the server runs it once
 // whatever its size. The workstation sends, as one query, four statements: it declares its cursor (corvalenta_stored, held
@@ -54,6 +54,10 @@ constexpr long long FirstPieceBytes = 32LL << 20;
 constexpr long long PerValueBytes = 40;
 
 Recordset readOnly(Connection& c, const QString& sql, const QVariantList& params, TimeLimit limit);
+// How many times the process has had the server describe a stored query (a
+// round trip of its own before the query runs), for the tests and the
+// benchmark.
+int descriptionsMade();
 void change(Connection& c, const QString& text, const QVariantList& params, TimeLimit limit);
 
 }  // namespace db::pgstored

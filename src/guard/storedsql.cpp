@@ -5,6 +5,7 @@
 #include "common/db/interrupt.h"
 #include "common/db/names.h"
 #include "common/db/odbcexec.h"
+#include "common/db/schemachanges.h"
 #include "common/db/sqltext.h"
 #include "guard/pgstored.h"
 #include "guard/sqliteguard.h"
@@ -315,7 +316,7 @@ void executeStoredChange(Connection& c, const QString& sql, const QVariantList& 
     }
     // Tables it made or altered: what was learnt of them before is let go.
     if (odbc::changesSchema(text, c.dialect().engine))
-        odbc::noteSchemaChange();
+        odbc::noteSchemaChange(text, c.dialect().engine);
 }
 
 }  // namespace db

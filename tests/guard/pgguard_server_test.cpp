@@ -13,7 +13,7 @@
 #include "common/db/transaction.h"
 #include "common/settings.h"
 #include "guard/pgguard.h"
-#include "guard/pgguardfunctions.h"
+#include "guard/pgprotocol.h"
 #include "guard/storedsql.h"
 
 #include <QFile>

@@ -16,7 +16,7 @@
 #include "common/programname.h"
 #include "common/settings.h"
 #include "guard/pgguard.h"
-#include "guard/pgguardfunctions.h"
+#include "guard/pgprotocol.h"
 #include "guard/storedsql.h"
 
 #include <QDir>
@@ -267,25 +267,25 @@ TEST_P(PgGuard, TheServerKeepsTheReadOfAFewStoredQueriesOnly)
         EXPECT_EQ(db::executeReadOnly(*w, first, {2}, db::TimeLimit::Report).text(0).trimmed(), QStringLiteral("Ravi"));
         EXPECT_EQ(db::executeStoredSelect(*w, first, {1}).text(0).trimmed(), QStringLiteral("Asha"));
     }
-    for (int i = 0; i < 2 * db::guard::PreparedTexts; ++i)
+    for (int i = 0; i < 2 * db::guard::KeptTexts; ++i)
         EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select N + %1 from People where N = ?").arg(i), {1}).number(0),
                   i + 1);
-    EXPECT_EQ(kept(), db::guard::PreparedTexts);
+    EXPECT_EQ(kept(), db::guard::KeptTexts);
     EXPECT_EQ(db::executeStoredSelect(*w, first, {2}).text(0).trimmed(), QStringLiteral("Ravi"));
-    EXPECT_EQ(kept(), db::guard::PreparedTexts);
+    EXPECT_EQ(kept(), db::guard::KeptTexts);
     // A run that fails leaves nothing kept of it, and every text runs
     // again, the one let go for it among them (the newest first, so that
     // the kept ones run before any is let go).
     EXPECT_THROW(db::executeStoredSelect(*w, QStringLiteral("select 1 / (N - 1) from People where N = ?"), {1}), db::DbError);
-    EXPECT_LE(kept(), db::guard::PreparedTexts);
+    EXPECT_LE(kept(), db::guard::KeptTexts);
     EXPECT_EQ(w->execute(QStringLiteral("select count(*) from pg_prepared_statements where statement like '%1 / (N - 1)%'"))
                   .number(0),
               0);
-    for (int i = 2 * db::guard::PreparedTexts - 1; i >= 0; --i)
+    for (int i = 2 * db::guard::KeptTexts - 1; i >= 0; --i)
         EXPECT_EQ(db::executeStoredSelect(*w, QStringLiteral("select N + %1 from People where N = ?").arg(i), {1}).number(0),
                   i + 1);
     EXPECT_EQ(db::executeStoredSelect(*w, first, {1}).text(0).trimmed(), QStringLiteral("Asha"));
-    EXPECT_LE(kept(), db::guard::PreparedTexts);
+    EXPECT_LE(kept(), db::guard::KeptTexts);
 }
 
 // A stored query whose table another workstation changed since this one ran

@@ -174,13 +174,23 @@ TEST_P(PgGuardCalls, NoStoredTableUsesAnExtension)
 }
 
 // An error of the text itself that names a schema, a function or a table
-// that does not exist is the server's own word, not a missing guard.
+// that does not exist is the server's own word, not a missing guard; and so
+// is one that names anything of the guard's schema, which no stored text
+// may name.
 TEST_P(PgGuardCalls, AnErrorOfTheTextItselfIsNotTakenForAMissingGuard)
 {
-    for (const char* text : {"select nosuch.f()", "select * from nosuch.t", "select corvalenta_guard.nosuch()"}) {
-        const QString message = run(StoredPath::ReportQuery, QString::fromLatin1(text));
-        EXPECT_FALSE(message.contains(QStringLiteral("--guard-sql"))) << text << ": " << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("does not exist"))) << text << ": " << message.toStdString();
+    const struct {
+        const char* text;
+        const char* said;
+    } cases[] = {
+        {"select nosuch.f()", "does not exist"},
+        {"select * from nosuch.t", "does not exist"},
+        {"select corvalenta_guard.nosuch()", "permission denied for schema corvalenta_guard"},
+    };
+    for (const auto& c : cases) {
+        const QString message = run(StoredPath::ReportQuery, QString::fromLatin1(c.text));
+        EXPECT_FALSE(message.contains(QStringLiteral("--guard-sql"))) << c.text << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromLatin1(c.said))) << c.text << ": " << message.toStdString();
     }
 }
 

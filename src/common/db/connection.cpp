@@ -7,6 +7,7 @@
 #include "common/db/guardhooks.h"
 #include "common/db/interrupt.h"
 #include "common/db/qterror.h"
+#include "common/db/schemachanges.h"
 #include "common/db/sqltext.h"
 #include "common/pair/primarywatch.h"
 #include "common/pair/servers.h"
@@ -367,7 +368,12 @@ auto Connection::attempt(bool mayRepeat, Work work) -> decltype(work())
 
 Recordset Connection::execute(const QString& sql, const QVariantList& params)
 {
-    return executeStatement(statementKind(sql, dialect_.engine), params, [&] { return run(sql, params); });
+    const sql::Statement statement = statementKind(sql, dialect_.engine);
+    // A change of the schema (of several statements, any one may be one)
+    // lets what was learnt of the tables it changes go, on every connection.
+    if (params.isEmpty() && (statement.kind == sql::Kind::SchemaChange || statement.kind == sql::Kind::Several))
+        odbc::noteSchemaChange(sql, dialect_.engine);
+    return executeStatement(statement, params, [&] { return run(sql, params); });
 }
 
 std::vector<Recordset> Connection::executeEach(const QString& sql, const QVariantList& params, Gathering* into,
@@ -393,10 +399,6 @@ auto Connection::executeStatement(const sql::Statement& statement, const QVarian
     // Whether the statement may change what the database holds: a standby
     // refuses it, and once sent outside a transaction it is not sent again.
     const bool writes = statement.writes;
-    // A change of the schema (of several statements, any one may be one)
-    // lets every kept statement of every connection go before its next use.
-    if (params.isEmpty() && (statement.kind == sql::Kind::SchemaChange || statement.kind == sql::Kind::Several))
-        odbc::noteSchemaChange();
     if (reached_.state.standby && writes)
         leaveStandbyOrRefuse();
     if (watch_)

@@ -1,5 +1,7 @@
 #include "common/db/odbcexec.h"
 
+#include "common/db/schemachanges.h"
+
 #include "common/db/columns.h"
 #include "common/db/dberror.h"
 #include "common/db/guardhooks.h"
@@ -7,6 +9,7 @@
 #include "common/db/odbcbind.h"
 #include "common/db/odbctypes.h"
 #include "common/db/resident.h"
+#include "common/db/schemachanges.h"
 #include "common/db/sqltext.h"
 
 #include <QAtomicInt>
@@ -542,9 +545,6 @@ DriverInfo describeDriver(void* hdbc, const Dialect& dialect)
 
 constexpr size_t MaxPrepared = 32;
 
-// Counts the statements that changed the schema, in every connection.
-QAtomicInt schemaChanges;
-
 // Frees a statement handle unless it is handed back to be kept.
 struct Owned {
     SQLHSTMT stmt;
@@ -570,13 +570,9 @@ bool changesSchema(const QString& sql, Engine engine)
     return kind == sql::Kind::SchemaChange || kind == sql::Kind::Several;
 }
 
-int schemaGeneration() { return schemaChanges.loadRelaxed(); }
-
-void noteSchemaChange() { schemaChanges.fetchAndAddRelaxed(1); }
-
 Session::Session(void* hdbc, const Dialect& dialect)
     : driver_(describeDriver(hdbc, dialect)), cancelAtDriver_(dialect.engine != Engine::SQLite), engine_(dialect.engine),
-      schemaGeneration_(schemaChanges.loadRelaxed())
+      schemaGeneration_(schemaGeneration())
 {
 }
 
@@ -592,39 +588,44 @@ void Session::dropPrepared()
     prepared_.clear();
 }
 
-void* Session::takePrepared(const QString& sql, std::unique_ptr<Parameters>& bound)
+std::optional<Session::Prepared> Session::takePrepared(const QString& sql)
 {
-    if (schemaGeneration_ != schemaChanges.loadRelaxed()) {
-        dropPrepared();
-        schemaGeneration_ = schemaChanges.loadRelaxed();
+    if (const SchemaChanges changes = schemaChangesSince(schemaGeneration_); !changes.none()) {
+        for (auto it = prepared_.begin(); it != prepared_.end();) {
+            if (changes.touch(it->names)) {
+                SQLFreeHandle(SQL_HANDLE_STMT, it->stmt);
+                it = prepared_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     for (auto it = prepared_.rbegin(); it != prepared_.rend(); ++it) {
         if (it->sql == sql) {
-            void* stmt = it->stmt;
-            bound = std::move(it->bound);
+            Prepared p = std::move(*it);
             prepared_.erase(std::next(it).base());
-            return stmt;
+            return p;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-void Session::keepPrepared(const QString& sql, void* stmt, bool fetched, std::unique_ptr<Parameters> bound)
+void Session::keepPrepared(Prepared kept, bool fetched)
 {
     // Back to the state of a newly prepared statement, but for its markers'
     // bindings, which stay with their buffers (`bound`) for the next values.
     if (fetched) {
-        SQLFreeStmt(stmt, SQL_CLOSE);
-        SQLFreeStmt(stmt, SQL_UNBIND);
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
-        SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLFreeStmt(kept.stmt, SQL_CLOSE);
+        SQLFreeStmt(kept.stmt, SQL_UNBIND);
+        SQLSetStmtAttr(kept.stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        SQLSetStmtAttr(kept.stmt, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(kept.stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
     }
     if (prepared_.size() >= MaxPrepared) {
         SQLFreeHandle(SQL_HANDLE_STMT, prepared_.front().stmt);
         prepared_.erase(prepared_.begin());
     }
-    prepared_.push_back({sql, stmt, std::move(bound)});
+    prepared_.push_back(std::move(kept));
 }
 
 Recordset Session::execute(const QString& sql, const QVariantList& params)
@@ -656,6 +657,7 @@ void Session::run(const QString& sql, const QVariantList& params, bool several, 
     const bool keep = !params.isEmpty() && !storedTextRunning();
     SQLRETURN r;
     std::unique_ptr<Parameters> bound;
+    QSet<QString> names;
     if (params.isEmpty()) {
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
             throw failure(driver_, nullptr, "Unable to allocate statement handle");
@@ -663,12 +665,17 @@ void Session::run(const QString& sql, const QVariantList& params, bool several, 
         // An administrator's stored text is prepared afresh under its own
         // rules and never kept: a statement prepared under the program's
         // rules must not serve it, nor it a statement of the program's.
-        owned.stmt = keep ? takePrepared(sql, bound) : nullptr;
-        if (!owned.stmt) {
+        if (std::optional<Prepared> kept = keep ? takePrepared(sql) : std::nullopt) {
+            owned.stmt = kept->stmt;
+            bound = std::move(kept->bound);
+            names = std::move(kept->names);
+        } else {
             if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
                 throw failure(driver_, nullptr, "Unable to allocate statement handle");
             if (!SQL_SUCCEEDED(SQLPrepareW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()))))
                 throw failure(driver_, owned.stmt, "Unable to prepare statement");
+            if (keep)
+                names = namesIn(sql, engine_);
         }
         if (!bound)
             bound = std::make_unique<Parameters>();
@@ -709,8 +716,10 @@ void Session::run(const QString& sql, const QVariantList& params, bool several, 
             throw interrupt::cancelledError();
         throw;
     }
+    // (A kept statement that failed is freed with `owned`: the next run
+    // prepares it afresh, as the tables are then.)
     if (keep)
-        keepPrepared(sql, owned.release(), fetched, std::move(bound));
+        keepPrepared({sql, owned.release(), std::move(bound), std::move(names)}, fetched);
 }
 
 void Session::begin()

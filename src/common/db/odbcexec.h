@@ -11,11 +11,13 @@
 #include "common/db/recordset.h"
 #include "common/db/serversocket.h"
 
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db::odbc {
@@ -42,13 +44,10 @@ struct DriverInfo {
 };
 
 // Whether a statement changes the schema (as `engine` reads it: a change of
-// the schema, or several statements, by sql::kindOf); how many such
-// statements the process has run, so that what was learnt of the schema
-// before (kept statements, the columns of a stored query) is let go; and
-// counting one that ran by another path.
+// the schema, or several statements, by sql::kindOf), so that what was
+// learnt of the tables it changes before (kept statements, the columns of
+// a stored query) is let go (schemachanges.h).
 bool changesSchema(const QString& sql, Engine engine);
-int schemaGeneration();
-void noteSchemaChange();
 
 // The most a result may hold while the scope lives on this thread (an
 // administrator's stored query): rows, and bytes of memory. The bytes are
@@ -89,11 +88,13 @@ private:
 };
 
 // The statements of one physical connection. A statement with parameters
-// is prepared once and kept, a few dozen at most, with its markers'
-// bindings, for its next execution (but not an administrator's stored
-// text: GuardHooks::storedTextRunning);
-// a statement that changes the schema (create, drop, alter) on any
-// connection of the process lets every kept statement go.
+// is prepared once and kept, a few dozen at most (the least recently used
+// goes first), with its markers' bindings, for its next execution (but not
+// an administrator's stored text: GuardHooks::storedTextRunning); a
+// statement that changes the schema (create, drop, alter) on any
+// connection of the process lets the kept statements that name the tables
+// it changed go (all of them where it does not say which), and a kept
+// statement that fails is let go.
 class Session {
 public:
     Session(void* hdbc, const Dialect& dialect);
@@ -143,8 +144,16 @@ private:
     template <typename Take>
     void run(const QString& sql, const QVariantList& params, bool several, Take take);
     void endTransaction();
-    void* takePrepared(const QString& sql, std::unique_ptr<Parameters>& bound);
-    void keepPrepared(const QString& sql, void* stmt, bool fetched, std::unique_ptr<Parameters> bound);
+    struct Prepared {
+        QString sql;
+        void* stmt;
+        std::unique_ptr<Parameters> bound;  // its markers' values, bound to their places
+        QSet<QString> names;                // what it names (schemachanges.h)
+    };
+    // The kept statement of `sql`, taken out of those kept (none: not kept).
+    std::optional<Prepared> takePrepared(const QString& sql);
+    // Keeps it again, as the most recently used.
+    void keepPrepared(Prepared kept, bool fetched);
     void dropPrepared();
 
     DriverInfo driver_;
@@ -152,11 +161,6 @@ private:
     // SQLite's statements are stopped by its progress handler instead.
     bool cancelAtDriver_;
     Engine engine_;
-    struct Prepared {
-        QString sql;
-        void* stmt;
-        std::unique_ptr<Parameters> bound;  // its markers' values, bound to their places
-    };
     std::vector<Prepared> prepared_;  // the most recently used last
     int schemaGeneration_ = 0;
     bool unusable_ = false;

@@ -428,6 +428,38 @@ TEST_P(Fetching, KeptStatementsFollowChangesOfTheSchema)
     EXPECT_EQ(r->execute(QStringLiteral("select sum(Extra) from Cases")).number(0), 19);
 }
 
+// The statements the connection keeps are those used last: one used again
+// between others stays kept however many others come, and a change of
+// another table lets none of them go, where a change of its own table does.
+// (The PostgreSQL driver keeps each on the server, where it is seen.)
+TEST_P(Fetching, AKeptStatementUsedAgainStaysKeptTillItsOwnTableChanges)
+{
+    if (engine() != tst::Engine::PostgreSQL)
+        GTEST_SKIP() << "SQLite keeps its statements where no query sees them";
+    db::OpenScope r(R());
+    const QString often = QStringLiteral("select Code from Cases where Seq = ?");
+    const auto preparedAt = [&] {
+        return r->execute(QStringLiteral("select prepare_time::text from pg_prepared_statements "
+                                         "where statement = 'select Code from Cases where Seq = $1'"))
+            .textOr(0);
+    };
+    r->execute(often, {1});
+    const QString first = preparedAt();
+    ASSERT_FALSE(first.isEmpty());
+    for (int i = 0; i < 80; ++i) {
+        r->execute(QStringLiteral("select Seq + %1 from Cases where Seq = ?").arg(i), {1});
+        r->execute(often, {1});
+    }
+    EXPECT_EQ(preparedAt(), first);
+    r->execute(QStringLiteral("create table Unrelated (A integer)"));
+    r->execute(QStringLiteral("alter table Unrelated add column B integer"));
+    r->execute(often, {1});
+    EXPECT_EQ(preparedAt(), first);
+    r->execute(QStringLiteral("alter table Cases add column Extra integer"));
+    r->execute(often, {1});
+    EXPECT_NE(preparedAt(), first);
+}
+
 TEST_ON_BOTH_ENGINES(Fetching);
 
 }  // namespace
