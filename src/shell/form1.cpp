@@ -17,13 +17,11 @@
 #include "common/ui/keys.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
-#include "common/ui/rights.h"
 #include "common/ui/scaling.h"
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "guard/pgguard.h"
 #include "guard/registration.h"
-#include "messaging/mailright.h"
 #include "messaging/quickmessages.h"
 #include "schema/config.h"
 #include "schema/indexes.h"
@@ -282,8 +280,6 @@ void Form1::buildStatusBar()
         }
     });
     connect(BDelAll, &QPushButton::clicked, this, [this] {
-        if (!messaging::mailBoxAtClick())
-            return;
         // The messages the list shows, and none that came after it was drawn.
         QList<messaging::QuickMessage> shown;
         for (int i = 0; i < LMessage->count(); ++i)
@@ -621,13 +617,10 @@ void Form1::refreshMessages()
     QElapsedTimer waited;
     waited.start();
     try {
-        // Messages are mail: a user without the mail box's right, or whose
-        // right was withdrawn since the login, is shown none.
-        if (ui::hasRight(messaging::MailBoxRight))
-            for (const messaging::QuickMessage& m : messaging::quickMessages(user)) {
-                auto* item = new QListWidgetItem(m.item(), LMessage);
-                item->setData(Qt::UserRole, QVariant::fromValue(m));
-            }
+        for (const messaging::QuickMessage& m : messaging::quickMessages(user)) {
+            auto* item = new QListWidgetItem(m.item(), LMessage);
+            item->setData(Qt::UserRole, QVariant::fromValue(m));
+        }
     } catch (const db::DbError& e) {
         // Nobody clicked for the poll, so no box says its failure; one that
         // was said on the terminal to be waited for is said there to have
@@ -659,8 +652,7 @@ void Form1::sendMessageKey(int key)
         ui::msgBox(QStringLiteral("Select the User First"));
         MUser->setFocus();
     }
-    if (user.isEmpty() || MUser->currentText().isEmpty() || (key != Qt::Key_Return && key != Qt::Key_Enter) ||
-        !messaging::mailBoxAtClick())
+    if (user.isEmpty() || MUser->currentText().isEmpty() || (key != Qt::Key_Return && key != Qt::Key_Enter))
         return;
     const QString to = rt::trimBlanks(MUser->currentText());
     // The list was filled at login: its user may have been retired since.

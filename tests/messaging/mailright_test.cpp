@@ -1,10 +1,10 @@
 // The mail box's right withdrawn while its windows stay open: an
 // administrator's User Master at another workstation takes "Mail Box" from
-// user B, whose inbox, compose window and quick messages are open. Every
-// click that reads or writes mail asks for the right again and, without it,
-// says "Right Not Assigned: Mail Box" and does nothing; the quick messages'
-// tick, which nobody clicked, lists nothing and says nothing. With the
-// right, each does what it did before.
+// user B, whose inbox and compose window are open. Every click that reads
+// or writes mail asks for the right again and, without it, says "Right Not
+// Assigned: Mail Box" and does nothing. With the right, each does what it
+// did before. (The main window's quick messages are no part of the mail
+// box and need no right: they go on as before.)
 #include "support/schemadb.h"
 #include "support/seconddesk.h"
 
@@ -228,25 +228,6 @@ TEST_P(MailRight, EveryClickOnMailAsksForTheRightOfThatMoment)
          AtStart, QStringLiteral("inbox[Stock] MSent[No mail sent] notes[A : ward round at ten]"), atStart},
         {"Trash lists the mail trashed", nullptr, [&] { QTest::mouseClick(inbox()->BTrash, Qt::LeftButton); }, Refusal,
          AtStart, QStringLiteral("inbox[Stock] MTrash[No mail in the trash] notes[A : ward round at ten]"), atStart},
-        {"Enter sends the quick message typed",
-         [&] {
-             QTest::mouseClick(main->Bto, Qt::LeftButton);
-             main->MUser->setCurrentIndex(main->MUser->findText(QStringLiteral("A")));
-             emit main->MUser->activated(main->MUser->currentIndex());
-             QTest::keyClicks(main->MMessage, QStringLiteral("bed 4 is free"));
-         },
-         [&] { QTest::keyClick(main->MMessage, Qt::Key_Return); }, Refusal,
-         {"mail|T|A|B|Stock", "note|T|A|B|ward round at ten", "note|T|B|A|bed 4 is free"}, atStart,
-         QStringLiteral("inbox[Stock] typing[bed 4 is free] notes[A : ward round at ten]")},
-        {"Delete Old Messages removes the messages listed", nullptr,
-         [&] { QTest::mouseClick(main->BDelAll, Qt::LeftButton); }, Refusal,
-         {"mail|T|A|B|Stock", "note|F|A|B|ward round at ten"}, QStringLiteral("inbox[Stock] notes[]"), atStart},
-        {"the tick lists the quick messages, saying nothing",
-         [&] { onDeskB([](db::Connection& c) { noteToB(c, QStringLiteral("bed 4 is free"), QDate(2026, 12, 11)); }); },
-         [&] { main->refreshMessages(); }, QString(),
-         {"mail|T|A|B|Stock", "note|T|A|B|bed 4 is free", "note|T|A|B|ward round at ten"},
-         QStringLiteral("inbox[Stock] notes[A : ward round at ten,A : bed 4 is free]"),
-         QStringLiteral("inbox[Stock] notes[]")},
     };
     for (const Case& c : cases) {
         for (const bool withdrawn : {true, false}) {
