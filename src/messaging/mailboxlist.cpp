@@ -3,6 +3,7 @@
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
 #include "messaging/mailgrid.h"
+#include "messaging/mailright.h"
 #include "messaging/mailwindow.h"
 
 #include <QLabel>

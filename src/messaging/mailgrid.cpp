@@ -1,9 +1,7 @@
 #include "messaging/mailgrid.h"
 
-#include "common/db/dberror.h"
 #include "common/session.h"
 #include "common/ui/flexgrid.h"
-#include "common/ui/rights.h"
 #include "common/ui/steps.h"
 #include "messaging/mailwindow.h"
 
@@ -75,18 +73,6 @@ void loadMailList(QWidget* window, ui::FlexGrid* grid, MailBox box, Party party,
                          Session::userId().isEmpty() ? QString() : emptyText);
         },
     });
-}
-
-bool mailBoxRefused()
-{
-    if (Session::userId().isEmpty())
-        return false;
-    // Asked as the user changes: a database that cannot say closes the box.
-    try {
-        return !ui::hasRight(QStringLiteral("Mail Box"));
-    } catch (const db::DbError&) {
-        return true;
-    }
 }
 
 void showMails(ui::FlexGrid* grid, const QList<Mail>& mails)

@@ -32,8 +32,4 @@ void showMailList(ui::FlexGrid* grid, const QList<Mail>& mails, Party party, con
 // `emptyText`, or nothing while nobody is logged in, whose list it would be.
 void loadMailList(QWidget* window, ui::FlexGrid* grid, MailBox box, Party party, const QString& emptyText);
 
-// Whether the user now logged in may not see mail: every mail window then
-// closes (nobody logged in keeps it open, empty).
-bool mailBoxRefused();
-
 }  // namespace messaging

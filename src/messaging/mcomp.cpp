@@ -7,6 +7,7 @@
 #include "common/ui/steps.h"
 #include "common/ui/twips.h"
 #include "messaging/mail.h"
+#include "messaging/mailright.h"
 #include "messaging/mailwindow.h"
 #include "schema/userdirectory.h"
 
@@ -103,6 +104,8 @@ void MComp::setAnswer(const QString& to, const QString& subject)
 
 bool MComp::send()
 {
+    if (!mailBoxAtClick())
+        return false;
     const Draft draft{FTo->currentText(), FSubject->text(), FMessage->toPlainText(), FPrioiry->currentText()};
     SendOutcome outcome;
     if (!ui::runHandler([&] { outcome = sendMail(Session::userId(), draft); }))

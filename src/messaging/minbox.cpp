@@ -8,6 +8,7 @@
 #include "common/ui/twips.h"
 #include "messaging/mail.h"
 #include "messaging/mailgrid.h"
+#include "messaging/mailright.h"
 #include "messaging/mailwindow.h"
 #include "messaging/mcomp.h"
 
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <utility>
 
 namespace messaging {
 
@@ -61,10 +64,16 @@ MInbox::MInbox() : ui::Form(QStringLiteral("MInbox"))
     FFClose = in(controlIn<QPushButton>(FMessage, QStringLiteral("FFClose"), QStringLiteral("Close")), 5640, 240, 1000, 375);
     FMessage->hide();
 
-    connect(BMailBox, &QPushButton::clicked, this, [this] { loadInbox(); });
-    connect(BCompose, &QPushButton::clicked, this, [] { ui::forms().show(QStringLiteral("MComp")); });
-    connect(BSent, &QPushButton::clicked, this, [] { ui::forms().show(QStringLiteral("MSent")); });
-    connect(BTrash, &QPushButton::clicked, this, [] { ui::forms().show(QStringLiteral("MTrash")); });
+    // The buttons act under the mail box's right as the user holds it at the click.
+    connect(BMailBox, &QPushButton::clicked, this, [this] {
+        if (mailBoxAtClick())
+            loadInbox();
+    });
+    for (const auto& opens : {std::pair{BCompose, "MComp"}, std::pair{BSent, "MSent"}, std::pair{BTrash, "MTrash"}})
+        connect(opens.first, &QPushButton::clicked, this, [form = QString::fromLatin1(opens.second)] {
+            if (mailBoxAtClick())
+                ui::forms().show(form);
+        });
     connect(Ginbox, &ui::FlexGrid::gridDblClick, this, [this] { readMail(); });
     connect(FFDelete, &QPushButton::clicked, this, [this] { deleteMail(); });
     connect(FFReply, &QPushButton::clicked, this, [this] { reply(); });
@@ -112,7 +121,7 @@ void MInbox::readMail()
     const int row = Ginbox->row();
     // The heading, the line that says the inbox is empty and the rows left
     // below the list are no mail: there is nothing to read.
-    if (row < Ginbox->fixedRows() || row > listed_.size())
+    if (row < Ginbox->fixedRows() || row > listed_.size() || !mailBoxAtClick())
         return;
     reading_ = listed_[row - Ginbox->fixedRows()];
     FFUserID->setText(Ginbox->textMatrix(row, 1));
@@ -137,6 +146,8 @@ void MInbox::deleteMail()
         ui::msgBox(notLoggedInText());
         return;
     }
+    if (!mailBoxAtClick())
+        return;
     // The mail open in the frame, as the list showed it, and no other.
     if (reading_ && !ui::runHandler([&] { trashMail(user, *reading_); }))
         return;
@@ -151,6 +162,8 @@ void MInbox::reply()
         ui::msgBox(notLoggedInText());
         return;
     }
+    if (!mailBoxAtClick())
+        return;
     if (auto* comp = ui::forms().access<MComp>(QStringLiteral("MComp"))) {
         comp->setAnswer(FFUserID->text(), replySubject(FFSubject->text()));
         ui::forms().show(QStringLiteral("MComp"));
