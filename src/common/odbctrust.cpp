@@ -119,27 +119,49 @@ QString emptyNameRefusal(const QString& connectionString)
     return {};
 }
 
-// SQLite's driver loads the libraries of its LoadExt into the program as
-// it connects, turning SQLite's loading of extensions on for them, before
-// the program could keep it off. The program needs none. Empty when the
-// string and its data sources name none.
-QString extensionRefusal(const QString& connectionString)
+// What a driver is told to load into the program as it connects, which
+// the program never needs: SQLite's driver loads the libraries of its
+// LoadExt (turning SQLite's loading of extensions on for them, before the
+// program could keep it off), and libpq, under the PostgreSQL driver,
+// takes an sslkey of the form engine:key (its pqopt) for a key that an
+// OpenSSL engine holds, and OpenSSL loads the engine as a library from
+// wherever its name says (tried: a marking library named so was loaded).
+// Looked for in the string, and in each data source that it names: SQLite's
+// driver reads the data source the string names whichever driver unixODBC
+// took. Empty when none is named.
+QString driverLoadRefusal(const QString& connectionString)
 {
-    const QString words = QStringLiteral("%1 has SQLite's driver load libraries into the program as it connects "
-                                         "(LoadExt=%2): the program needs no extension, and loads none. The program "
-                                         "does not connect so. Remove LoadExt from %3; then start the program again.");
-    for (const Attribute& a : connectionAttributes(connectionString))
-        if (a.is("LoadExt") && !a.value().isEmpty())
-            return words.arg(QStringLiteral("The setting DataSourceName"), a.value(),
-                             QStringLiteral("the setting DataSourceName"));
-    // SQLite's driver reads its settings from the data source the string
-    // names, whichever driver unixODBC took.
+    struct Given {
+        QString who;    // "The setting DataSourceName"
+        QString where;  // where to remove it
+        QList<std::pair<QString, QString>> values;
+    };
+    Given own{QStringLiteral("The setting DataSourceName"), QStringLiteral("the setting DataSourceName"), {}};
+    QList<Given> given;
     for (const Attribute& a : connectionAttributes(connectionString)) {
-        const std::optional<OdbcSection> source = a.is("DSN") ? dataSourceSection(a.value()) : std::nullopt;
-        for (const auto& [key, value] : source ? source->values : QList<std::pair<QString, QString>>())
+        own.values.append({a.key(), a.value()});
+        if (const std::optional<OdbcSection> source = a.is("DSN") ? dataSourceSection(a.value()) : std::nullopt)
+            given.append({QStringLiteral("The data source %1 in %2").arg(source->name, source->file),
+                          QStringLiteral("the data source in %1").arg(source->file), source->values});
+    }
+    given.prepend(own);
+    for (const Given& g : given) {
+        for (const auto& [key, value] : g.values) {
             if (key.compare(QLatin1String("LoadExt"), Qt::CaseInsensitive) == 0 && !value.isEmpty())
-                return words.arg(QStringLiteral("The data source %1 in %2").arg(source->name, source->file), value,
-                                 QStringLiteral("the data source in %1").arg(source->file));
+                return QStringLiteral("%1 has SQLite's driver load libraries into the program as it connects "
+                                      "(LoadExt=%2): the program needs no extension, and loads none. The program "
+                                      "does not connect so. Remove LoadExt from %3; then start the program again.")
+                    .arg(g.who, value, g.where);
+            if (key.compare(QLatin1String("pqopt"), Qt::CaseInsensitive) != 0)
+                continue;
+            for (const Attribute& option : libpqOptions(value))
+                if (option.is("sslkey") && option.value().contains(QLatin1Char(':')))
+                    return QStringLiteral("%1 has libpq load an OpenSSL engine, a library, into the program for its "
+                                          "key (sslkey=%2 in pqopt): the program needs none, and loads none. The "
+                                          "program does not connect so. Name the key's file in sslkey, or remove it, "
+                                          "in %3; then start the program again.")
+                        .arg(g.who, option.value(), g.where);
+        }
     }
     return {};
 }
@@ -266,8 +288,8 @@ QString odbcFilesRefusal(const QString& connectionString)
             return othersMayChange(file, *others);
     }
     // What the files say is the user's own now.
-    if (const QString extensions = extensionRefusal(connectionString); !extensions.isEmpty())
-        return extensions;
+    if (const QString loaded = driverLoadRefusal(connectionString); !loaded.isEmpty())
+        return loaded;
     for (const NamedLibrary& library : librariesLoaded(connectionString))
         if (const QString refusal = libraryRefusal(library); !refusal.isEmpty())
             return refusal;

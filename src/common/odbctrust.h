@@ -22,12 +22,13 @@ namespace db {
 // library (Driver64, Driver) and its setup library (Setup64, Setup), from
 // the drivers' files, or the library that the string's or the data
 // source's Driver names by path; a library named without a folder where
-// unixODBC would load it from (db::libraryPlaces). SQLite's driver is given
-// extension libraries to load (LoadExt, in the string or its data source),
-// which the program never needs. The string names an empty data source or
-// driver, for which unixODBC takes the first it reads. Names what is
-// refused, who could change it, and what to do. Empty when nothing stands
-// in the way.
+// unixODBC would load it from (db::libraryPlaces). The driver is told to
+// load a library the program never needs: SQLite's driver extension
+// libraries (LoadExt), libpq an OpenSSL engine for its key (an sslkey of
+// the form engine:key in pqopt), in the string or its data source. The
+// string names an empty data source or driver, for which unixODBC takes
+// the first it reads. Names what is refused, who could change it, and what
+// to do. Empty when nothing stands in the way.
 QString odbcFilesRefusal(const QString& connectionString);
 
 }  // namespace db

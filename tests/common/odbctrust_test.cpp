@@ -246,6 +246,46 @@ TEST(OdbcTrust, ALibraryWithoutAFolderIsCheckedWhereItWouldBeLoadedFrom)
     }
 }
 
+// libpq, under the PostgreSQL driver, takes an sslkey of the form
+// engine:key for a key that an OpenSSL engine holds, and OpenSSL loads the
+// engine as a library from wherever its name says. The program needs none,
+// named in the connection string or in its data source; a key's file is
+// only read.
+TEST(OdbcTrust, AnOpenSslEngineForLibpqIsRefused)
+{
+    const struct {
+        const char* what;
+        const char* dataSources;
+        const char* setting;
+        const char* refusal;  // null: none
+    } cases[] = {
+        {"a key's file", "", "Driver=PostgreSQL Unicode;Servername=db;pqopt={sslkey=@T@/own/client.key}", nullptr},
+        {"an engine in the connection string", "",
+         "Driver=PostgreSQL Unicode;Servername=db;pqopt={sslmode=require sslkey=@T@/own/libward.so:key}",
+         "The setting DataSourceName has libpq load an OpenSSL engine, a library, into the program for its key "
+         "(sslkey=@T@/own/libward.so:key in pqopt): the program needs none, and loads none. The program does not "
+         "connect so. Name the key's file in sslkey, or remove it, in the setting DataSourceName; then start the "
+         "program again."},
+        {"an engine in the data source",
+         "[Hospital]\nDriver=PostgreSQL Unicode\nServername=db\npqopt={sslkey=@T@/own/libward.so:key}\n",
+         "DSN=Hospital;",
+         "The data source Hospital in @T@/odbc.ini has libpq load an OpenSSL engine, a library, into the program for "
+         "its key (sslkey=@T@/own/libward.so:key in pqopt)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OdbcFolder t;
+        t.env().set("ODBCSYSINI", QStringLiteral("/etc"));
+        t.write(QStringLiteral("odbc.ini"), c.dataSources, 0600);
+        const QString refusal = db::odbcFilesRefusal(t.placed(c.setting));
+        if (!c.refusal) {
+            EXPECT_EQ(refusal, QString());
+        } else {
+            EXPECT_TRUE(refusal.startsWith(t.placed(c.refusal))) << refusal.toStdString();
+        }
+    }
+}
+
 // The files of data sources checked are the ones unixODBC reads: the
 // system's odbc.ini, writable here by everyone, where unixODBC reads it
 // (ODBCSEARCH=ODBC_SYSTEM_DSN, or a user's file of which it reads nothing),
