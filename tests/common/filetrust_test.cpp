@@ -155,11 +155,15 @@ TEST(FileTrust, ASharedFolderKeepsOthersOnlyFromWhatIsThereAndOurs)
             EXPECT_FALSE(others) << "taken for one that others may change";
             continue;
         }
-        ASSERT_TRUE(others && others->folder) << "taken for one that others cannot change";
+        EXPECT_TRUE(others && others->folder) << "taken for one that others cannot change";
+        if (!others || !others->folder)
+            continue;
         EXPECT_EQ(others->folder->path, shared);
         EXPECT_FALSE(others->folder->anotherOwner);
-        // The entry in the shared folder on the way: the missing folder, not the file below it.
-        EXPECT_EQ(others->folder->sharedEntry, shared + QLatin1Char('/') + QString::fromLatin1(c.asked).section(QLatin1Char('/'), 0, 0));
+        // The entry in the shared folder on the way: a missing folder, not
+        // the file below it.
+        const QString entry = QString::fromLatin1(c.asked).section(QLatin1Char('/'), 0, 0);
+        EXPECT_EQ(others->folder->sharedEntry, shared + QLatin1Char('/') + entry);
         EXPECT_EQ(others->folder->entryMissing, !c.made);
     }
 }
