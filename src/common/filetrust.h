@@ -8,6 +8,14 @@
 // theirs in the place of one of ours. Whoever may rename the entries of a
 // folder on a file's way from the root can swap the file, or a whole folder
 // above it, for one of their own, whatever the file's own mode says.
+//
+// A file or folder is writable by others when everyone may write to it, or
+// its group may and that group is not the owner's own private one: named as
+// the owner, with no other user in it as a member or as their primary
+// group (Debian's user-private groups, under whose umask 002 odbcinst and
+// isql leave their files group-writable). Where the system cannot tell all
+// its users for certain (users of a directory service), every group counts
+// as others'.
 
 // A folder whose entries users other than the one running the program may
 // rename or replace.
@@ -15,8 +23,16 @@ struct ChangeableFolder {
     QString path;
     // It belongs to another user (than the running one and root); otherwise
     // its group or everyone may write to it, and it lacks the sticky bit
-    // that would keep them to their own entries (as /tmp has it).
+    // that would keep them to their own entries (as /tmp has it), or has it
+    // and the entry on the way is theirs to make or change (sharedEntry).
     bool anotherOwner = false;
+    // Where the folder has that sticky bit: the entry on the way in it
+    // (the file, a link, or a folder below) that is missing, so that anybody
+    // may make it first, or that belongs to another user, who may remove it
+    // and make it anew (a link of theirs, pointing elsewhere). Empty
+    // otherwise.
+    QString sharedEntry;
+    bool entryMissing = false;
 };
 
 // The first such folder from the one holding `path` up to the root, as
@@ -30,10 +46,10 @@ struct ChangeableFolder {
 std::optional<ChangeableFolder> folderOthersMayChange(const QString& path);
 
 // Whether users other than the one running the program could change or
-// replace the file at `path`: the file itself (writable by its group or by
-// everyone, or another user's than the running one and root, who may change
-// it whatever its mode says), or a folder on its way as above. None for a
-// file that does not exist.
+// replace the file at `path`: the file itself (writable by others as above,
+// or another user's than the running one and root, who may change it
+// whatever its mode says), or a folder on its way as above. None for a file
+// that does not exist.
 struct ChangeableFile {
     // Null: the file itself; otherwise the folder.
     std::optional<ChangeableFolder> folder;

@@ -1,7 +1,9 @@
 #include "common/odbcini.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <glob.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,61 +20,139 @@ namespace db {
 
 namespace {
 
-// A section of the first of `files` that has it, and the value of `key` in
-// it (empty when the section lacks the key), read as plain text: asking
-// unixODBC's own reader would fill its cache of the files, which the driver
-// manager then trusts even after ODBCINI changes. The section of an earlier
-// file hides a later one's of the same name whole, as unixODBC merges them.
-// Nothing when no file has the section.
-std::optional<QString> sectionLookup(const QStringList& files, const QString& section, const QString& key)
+// One section of a file as unixODBC reads it, and the line of its header.
+struct ReadSection {
+    OdbcSection section;
+    int line = 0;
+};
+
+// What unixODBC reads of one of its files.
+struct ReadFile {
+    // The file is there, but unixODBC reads nothing of it (see readIni).
+    bool unread = false;
+    QList<ReadSection> sections;
+};
+
+bool isComment(const QByteArray& trimmed)
 {
-    for (const QString& path : files) {
-        const std::optional<QByteArray> text = readOdbcFile(path);
-        if (!text)
+    return trimmed.startsWith(';') || trimmed.startsWith('#');
+}
+
+// A file of unixODBC's read as unixODBC 2.3 reads it (tried with odbcinst
+// and isql on Debian's build). Before the first section it passes over
+// blank lines and comments (";" or "#" after any blanks) and opens the
+// first section only at a "[" in the line's first column: anything else
+// there (text, a key, a section indented, or one behind a UTF-8 byte-order
+// mark) makes it read nothing of the file at all. After that each line is
+// taken without the blanks around it: "[" opens a section (an indented one
+// too; its name runs to "]" or the end of the line), a line that begins
+// with a letter or a digit is a key and its value (from after the first
+// "="), and any other line (one behind a byte-order mark) is passed over,
+// its section going on. Read as plain text: asking unixODBC's own reader
+// would fill its cache of the files, which the driver manager then trusts
+// even after ODBCINI changes.
+ReadFile readIni(const QString& path)
+{
+    ReadFile read;
+    const std::optional<QByteArray> text = readOdbcFile(path);
+    if (!text)
+        return read;
+    int number = 0;
+    for (const QByteArray& raw : text->split('\n')) {
+        ++number;
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || isComment(line))
             continue;
-        bool inSection = false, found = false;
-        for (const QString& raw : QString::fromLocal8Bit(*text).split(QLatin1Char('\n'))) {
-            const QString line = raw.trimmed();
-            if (line.startsWith(QLatin1Char('['))) {
-                // unixODBC reads the first section of a name, and nothing of
-                // a later one of the same name (see repeatedSection).
-                if (found)
-                    break;
-                inSection =
-                    line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-                found = inSection;
-                continue;
-            }
-            if (inSection && !key.isEmpty() &&
-                line.section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0)
-                return line.section(QLatin1Char('='), 1).trimmed();
+        if (read.sections.isEmpty() && !raw.startsWith('[')) {
+            read.unread = true;
+            return read;
         }
-        if (found)
-            return QString();
+        if (line.startsWith('[')) {
+            const QByteArray name = line.mid(1).split(']').first();
+            read.sections.append(ReadSection{OdbcSection{path, QString::fromLocal8Bit(name).trimmed(), {}}, number});
+            continue;
+        }
+        const char first = line.front();
+        if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || (first >= '0' && first <= '9')))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        const QByteArray key = equals < 0 ? line : line.left(equals);
+        const QByteArray value = equals < 0 ? QByteArray() : line.mid(equals + 1);
+        read.sections.last().section.values.append(
+            {QString::fromLocal8Bit(key).trimmed(), QString::fromLocal8Bit(value).trimmed()});
     }
+    return read;
+}
+
+// The subfolders that the loader (glibc 2.36 on x86-64, as strace shows
+// it) looks in for a processor's variant of a library before each folder
+// of libraries itself.
+constexpr const char* LoaderVariants[] = {"glibc-hwcaps/x86-64-v4", "glibc-hwcaps/x86-64-v3", "glibc-hwcaps/x86-64-v2",
+                                          "tls/x86_64/x86_64", "tls/x86_64", "tls", "x86_64/x86_64", "x86_64"};
+
+// The folders of libraries that `file` (/etc/ld.so.conf) names, and those
+// of the files it includes, whose libraries the loader's cache holds.
+void configuredFolders(const QString& file, QStringList& folders, int depth = 0)
+{
+    QFile f(file);
+    if (depth > 8 || !f.open(QIODevice::ReadOnly))
+        return;
+    for (QByteArray line : f.read(OdbcFileBytesAtMost).split('\n')) {
+        if (const qsizetype comment = line.indexOf('#'); comment >= 0)
+            line.truncate(comment);
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.first() == "include") {
+            for (QByteArray pattern : words.mid(1)) {
+                if (!pattern.startsWith('/'))
+                    pattern = QFile::encodeName(QFileInfo(file).path()) + '/' + pattern;
+                glob_t found {};
+                if (::glob(pattern.constData(), 0, nullptr, &found) == 0)
+                    for (size_t i = 0; i < found.gl_pathc; ++i)
+                        configuredFolders(QFile::decodeName(found.gl_pathv[i]), folders, depth + 1);
+                ::globfree(&found);
+            }
+            continue;
+        }
+        for (const QByteArray& word : words)
+            if (word.startsWith('/'))
+                folders << QFile::decodeName(word);
+    }
+}
+
+// The system's folders of libraries: those of the loader's cache, then the
+// loader's own (and libltdl's, which Debian builds with the same), of the
+// machine's architecture and without.
+QStringList systemLibraryFolders()
+{
+    QStringList folders;
+    configuredFolders(QStringLiteral("/etc/ld.so.conf"), folders);
+    const QString triplet = QStringLiteral(CORVALENTA_LIBRARY_TRIPLET);
+    for (const QString& base : {QStringLiteral("/lib"), QStringLiteral("/usr/lib"), QStringLiteral("/usr/local/lib")}) {
+        if (!triplet.isEmpty())
+            folders << base + QLatin1Char('/') + triplet;
+        folders << base;
+    }
+    return folders;
+}
+
+// The first section of a name in a file, as unixODBC reads it alone (see
+// repeatedSection).
+std::optional<OdbcSection> sectionIn(const ReadFile& read, const QString& name)
+{
+    for (const ReadSection& s : read.sections)
+        if (s.section.name.compare(name, Qt::CaseInsensitive) == 0)
+            return s.section;
     return std::nullopt;
 }
 
-QList<int> sectionLines(const QString& path, const QString& section)
+// The section of the first of `files` that has it: an earlier file's hides
+// a later one's of the same name whole, as unixODBC merges them.
+std::optional<OdbcSection> sectionLookup(const QStringList& files, const QString& name)
 {
-    QList<int> lines;
-    const std::optional<QByteArray> text = readOdbcFile(path);
-    if (!text)
-        return lines;
-    int number = 0;
-    for (const QString& raw : QString::fromLocal8Bit(*text).split(QLatin1Char('\n'))) {
-        ++number;
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1Char('[')) &&
-            line.mid(1).section(QLatin1Char(']'), 0, 0).trimmed().compare(section, Qt::CaseInsensitive) == 0)
-            lines << number;
-    }
-    return lines;
-}
-
-QString sectionValue(const QStringList& files, const QString& section, const QString& key)
-{
-    return sectionLookup(files, section, key).value_or(QString());
+    for (const QString& path : files)
+        if (std::optional<OdbcSection> found = sectionIn(readIni(path), name))
+            return found;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -146,22 +227,56 @@ std::optional<QByteArray> readOdbcFile(const QString& path)
     return text;
 }
 
+QStringList dataSourceFiles()
+{
+    // unixODBC reads ODBCSEARCH as written, its case too.
+    const OdbcFiles f = odbcFiles();
+    const QString search = qEnvironmentVariable("ODBCSEARCH");
+    if (search == QLatin1String("ODBC_USER_DSN"))
+        return {f.userDataSources};
+    if (search == QLatin1String("ODBC_SYSTEM_DSN"))
+        return {f.systemDataSources};
+    return {f.userDataSources, f.systemDataSources};
+}
+
+QString OdbcSection::value(const QString& key) const
+{
+    for (const auto& [k, v] : values)
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+std::optional<OdbcSection> dataSourceSection(const QString& dataSource)
+{
+    if (dataSource.isEmpty())
+        return std::nullopt;
+    return sectionLookup(dataSourceFiles(), dataSource);
+}
+
+std::optional<OdbcSection> driverSection(const QString& driver)
+{
+    // The drivers come from the system's file, and the user's is added to
+    // it: where unixODBC reads nothing of the system's, it finds no driver.
+    const OdbcFiles f = odbcFiles();
+    const ReadFile system = readIni(f.systemDrivers);
+    if (system.unread)
+        return std::nullopt;
+    if (std::optional<OdbcSection> found = sectionIn(system, driver))
+        return found;
+    return sectionIn(readIni(f.userDrivers), driver);
+}
+
 QString dataSourceValue(const QString& dataSource, const QString& key)
 {
-    // The user's data source hides the system's of the same name.
-    const OdbcFiles f = odbcFiles();
-    return sectionValue({f.userDataSources, f.systemDataSources}, dataSource, key);
+    const std::optional<OdbcSection> section = dataSourceSection(dataSource);
+    return section ? section->value(key) : QString();
 }
 
 QString dataSourceFile(const QString& dataSource)
 {
-    if (dataSource.isEmpty())
-        return {};
-    const OdbcFiles f = odbcFiles();
-    for (const QString& file : {f.userDataSources, f.systemDataSources})
-        if (sectionLookup({file}, dataSource, QString()))
-            return file;
-    return {};
+    const std::optional<OdbcSection> section = dataSourceSection(dataSource);
+    return section ? section->file : QString();
 }
 
 QString unreadDataSourceFile(QString* why)
@@ -178,7 +293,11 @@ QString unreadDataSourceFile(QString* why)
 QString repeatedSection(const QString& dataSource)
 {
     const QString file = dataSourceFile(dataSource);
-    const QList<int> lines = file.isEmpty() ? QList<int>() : sectionLines(file, dataSource);
+    QList<int> lines;
+    if (!file.isEmpty())
+        for (const ReadSection& s : readIni(file).sections)
+            if (s.section.name.compare(dataSource, Qt::CaseInsensitive) == 0)
+                lines << s.line;
     if (lines.size() < 2)
         return {};
     QStringList later;
@@ -194,15 +313,48 @@ QString repeatedSection(const QString& dataSource)
 
 bool knowsDataSource(const QString& dataSource)
 {
-    const OdbcFiles f = odbcFiles();
-    return !dataSource.isEmpty() &&
-           sectionLookup({f.userDataSources, f.systemDataSources}, dataSource, QString()).has_value();
+    return dataSourceSection(dataSource).has_value();
 }
 
 QString driverLibrary(const QString& driver)
 {
-    const OdbcFiles f = odbcFiles();
-    return sectionValue({f.systemDrivers, f.userDrivers}, driver, QStringLiteral("Driver"));
+    // unixODBC on a 64-bit machine loads Driver64 where it is given.
+    const std::optional<OdbcSection> section = driverSection(driver);
+    if (!section)
+        return {};
+    const QString wide = section->value(QStringLiteral("Driver64"));
+    return wide.isEmpty() ? section->value(QStringLiteral("Driver")) : wide;
+}
+
+QStringList libraryPlaces(const QString& name)
+{
+    const QString own = QStringLiteral(CORVALENTA_ODBC_DRIVERS "/") + name;
+    // unixODBC asks whether it may read the library there, and then loads
+    // that file by its path.
+    if (::access(QFile::encodeName(own).constData(), R_OK) == 0)
+        return {own};
+    QStringList folders;
+    // An empty entry of a path that is not empty is the current folder.
+    const auto pathFolders = [&](const char* variable, const QRegularExpression& between) {
+        const QString path = qEnvironmentVariable(variable);
+        if (path.isEmpty())
+            return;
+        for (const QString& folder : path.split(between))
+            folders << QDir::current().absoluteFilePath(folder.isEmpty() ? QStringLiteral(".") : folder);
+    };
+    pathFolders("LTDL_LIBRARY_PATH", QRegularExpression(QStringLiteral(":")));
+    pathFolders("LD_LIBRARY_PATH", QRegularExpression(QStringLiteral("[:;]")));
+    folders << systemLibraryFolders();
+    // Each folder's own file before its variants', which the loader tries
+    // first: all are checked, and a refusal names the likelier place.
+    QStringList places{own};
+    for (const QString& folder : folders) {
+        places << folder + QLatin1Char('/') + name;
+        for (const char* variant : LoaderVariants)
+            places << QStringLiteral("%1/%2/%3").arg(folder, QLatin1String(variant), name);
+    }
+    places.removeDuplicates();
+    return places;
 }
 
 }  // namespace db

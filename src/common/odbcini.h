@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,6 +15,8 @@ namespace db {
 // it resolves them (`odbcinst -j` names most of them). Every reader of
 // those files in the program goes through this one answer, so that the
 // program never finds another data source than the driver manager does.
+// Which of the two files of data sources unixODBC reads, ODBCSEARCH says
+// (dataSourceFiles).
 struct OdbcFiles {
     // ODBCINI when not empty; else .odbc.ini in the account's home as the
     // password file gives it (not HOME).
@@ -28,6 +32,12 @@ struct OdbcFiles {
     QString systemDrivers;
 };
 OdbcFiles odbcFiles();
+
+// The files of data sources that unixODBC reads, in the order it looks in
+// them: ODBCSEARCH=ODBC_USER_DSN the user's alone, ODBC_SYSTEM_DSN the
+// system's alone, and otherwise (ODBC_BOTH_DSN, another value, or none) the
+// user's, then the system's.
+QStringList dataSourceFiles();
 
 // The largest file of unixODBC's that the program reads, or lets the driver
 // manager read: 1 MiB. A data source or a driver takes a few hundred bytes
@@ -50,12 +60,35 @@ QString odbcFileFault(const QString& path);
 // read, or must not be.
 std::optional<QByteArray> readOdbcFile(const QString& path);
 
-// A value of a named data source as unixODBC keeps it (user, then system
-// data sources); empty when there is none.
+// A section of unixODBC's files as the driver manager finds it.
+struct OdbcSection {
+    // The file that holds it.
+    QString file;
+    QString name;
+    // Its keys and values as written (without the blanks around them), in
+    // their order.
+    QList<std::pair<QString, QString>> values;
+    // The value of a key, its case ignored, as unixODBC takes it: the first
+    // one given. Empty when none is.
+    QString value(const QString& key) const;
+};
+
+// The section of a data source (DSN) in the first of dataSourceFiles()
+// that has one: a section of the user's hides the system's of the same
+// name whole. Nothing when none has it.
+std::optional<OdbcSection> dataSourceSection(const QString& dataSource);
+
+// The section of a driver: the system's drivers hide the user's of the
+// same name whole, and a system's file of which unixODBC reads nothing
+// (see below) hides all of them. Nothing when none has it.
+std::optional<OdbcSection> driverSection(const QString& driver);
+
+// A value of a named data source as unixODBC keeps it (see
+// dataSourceSection); empty when there is none.
 QString dataSourceValue(const QString& dataSource, const QString& key);
 
-// The file of the data sources in which a data source is registered (the
-// user's, else the system's); empty when none has it.
+// The file of the data sources in which a data source is registered, as
+// dataSourceSection finds it; empty when none has it.
 QString dataSourceFile(const QString& dataSource);
 
 // The user's data-source file when it exists and unixODBC reads nothing of
@@ -70,13 +103,26 @@ QString unreadDataSourceFile(QString* why = nullptr);
 // first alone. Empty when it holds one.
 QString repeatedSection(const QString& dataSource);
 
-// Whether unixODBC knows a data source of this name (among the user's or
-// the system's data sources).
+// Whether unixODBC knows a data source of this name (among the files of
+// dataSourceFiles()).
 bool knowsDataSource(const QString& dataSource);
 
-// The library of a driver as unixODBC's drivers name it; empty when no
-// driver of that name is registered. The system's drivers hide the user's
-// of the same name.
+// The library of a driver as unixODBC loads it: its Driver64 where that is
+// not empty, else its Driver; empty when no driver of that name is
+// registered (see driverSection).
 QString driverLibrary(const QString& driver);
+
+// Where unixODBC (and the system's loader under it) would take a library
+// from that is named without a folder, as Debian's odbcinst.ini names its
+// drivers. unixODBC first looks in its own folder of drivers
+// (/usr/lib/<the machine's triplet>/odbc) and takes the library from there
+// when it is there: that file alone. Otherwise libltdl and the loader look
+// in the folders of LTDL_LIBRARY_PATH and LD_LIBRARY_PATH (an empty entry
+// is the current folder), in the system's folders of libraries (those
+// /etc/ld.so.conf names, which its cache is made of, and the loader's own),
+// and in the subfolders the loader tries for the processor's variants: all
+// of those paths, unixODBC's folder first, whether the library is there or
+// not, since which one the loader takes depends on what lies in the others.
+QStringList libraryPlaces(const QString& name);
 
 }  // namespace db

@@ -110,6 +110,15 @@ std::optional<Untrusted> untrusted()
             QStringLiteral("another user owns the folder %1, and can replace the file").arg(folder->path),
             QStringLiteral("Have the folder given to you (chown), or move the file into a folder of your own and name "
                            "it in CORVALENTA_SETTINGS")};
+    // In a folder shared as /tmp is, the entry on its way belongs to
+    // another user (a link of theirs), who may make it anew.
+    if (!folder->sharedEntry.isEmpty())
+        return Untrusted{
+            QStringLiteral("The settings file %1 can be replaced by another user, who owns %2 in the shared folder %3")
+                .arg(path, folder->sharedEntry, folder->path),
+            QStringLiteral("another user owns %1 in the shared folder %2, and can replace the file")
+                .arg(folder->sharedEntry, folder->path),
+            QStringLiteral("Move the file into a folder of your own and name it in CORVALENTA_SETTINGS")};
     return Untrusted{
         QStringLiteral("The settings file %1 can be replaced by other users, who may write to the folder %2").arg(path, folder->path),
         QStringLiteral("other users may write to the folder %1, and can replace the file").arg(folder->path),

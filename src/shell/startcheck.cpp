@@ -137,9 +137,9 @@ QStringList notConnectedLines(const QString& number, const QString& description)
                               "and password.")
                    .arg(dsn, file);
     } else {
-        const db::OdbcFiles files = db::odbcFiles();
-        out << QStringLiteral("unixODBC knows no data source %1: it looks for one in %2 and in %3.")
-                   .arg(dsn, files.userDataSources, files.systemDataSources);
+        // Both files, or the one that ODBCSEARCH leaves it.
+        out << QStringLiteral("unixODBC knows no data source %1: it looks for one in %2.")
+                   .arg(dsn, db::dataSourceFiles().join(QStringLiteral(" and in ")));
     }
     return out;
 }

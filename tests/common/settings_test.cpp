@@ -1,6 +1,7 @@
 // The installation settings file: made readable by its owner only whenever
 // the program writes it, and its secrets ignored, with a message, while
 // other users can read it.
+#include "support/othersgroup.h"
 #include "support/testdb.h"
 
 #include "common/connstring.h"
@@ -48,6 +49,10 @@ protected:
         f.write(text);
         f.close();
         ASSERT_EQ(::chmod(QFile::encodeName(path_).constData(), mode_t(mode)), 0);
+        // Writable by a group of others, not by the owner's own.
+        if (mode & 020) {
+            ASSERT_TRUE(tst::giveGroupOfOthers(path_)) << "the user is in no group of others";
+        }
     }
     int mode() const
     {
@@ -201,6 +206,9 @@ TEST_F(SettingsFile, APrivateFileInAFolderOthersMayChangeIsNotTrusted)
         ASSERT_TRUE(base.mkpath(QString::fromLatin1(c.folders)));
         const QString at = base.filePath(QString::fromLatin1(c.at));
         ASSERT_EQ(::chmod(QFile::encodeName(at).constData(), mode_t(c.mode)), 0);
+        if (c.mode & 020) {
+            ASSERT_TRUE(tst::giveGroupOfOthers(at)) << "the user is in no group of others";
+        }
         if (c.anotherOwner) {
             ASSERT_EQ(::chown(QFile::encodeName(at).constData(), 1, 1), 0);
         }

@@ -2,6 +2,8 @@
 // where no display is (over SSH, say): --help and a mistyped option answer
 // without a window, and every option that the usage text names is one the
 // program runs.
+#include "support/othersgroup.h"
+
 #include "common/settings.h"
 #include "schema/statements.h"
 #include "shell/commandline.h"
@@ -507,12 +509,14 @@ TEST(FailedConnection, NoDriverIsLoadedFromADriversFileOthersMayChange)
             ASSERT_TRUE(QFile::copy(QStringLiteral(MARKER_EXTENSION), library));
             const QString systemFile = t.filePath(QStringLiteral("system/odbcinst.ini"));
             const QString userFile = t.filePath(QStringLiteral("home/.odbcinst.ini"));
+            // What its group may write, a group of others may.
             const auto write = [](const QString& path, const QByteArray& text, int mode) {
                 QFile f(path);
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                 f.write(text);
                 f.close();
                 ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+                ASSERT_TRUE(!(mode & 020) || tst::giveGroupOfOthers(path));
             };
             const QByteArray registered = "[Ward]\nDriver=" + QFile::encodeName(library) + "\n";
             write(systemFile, c.inHome ? QByteArray() : registered, c.systemFile);
@@ -526,6 +530,7 @@ TEST(FailedConnection, NoDriverIsLoadedFromADriversFileOthersMayChange)
                   named ? "DataSourceName=Hospital\n" : "DataSourceName=Driver=Ward;Database=h.db;\n", 0600);
             ASSERT_EQ(::chmod(QFile::encodeName(t.filePath(QStringLiteral("system"))).constData(), mode_t(c.systemFolder)), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(t.filePath(QStringLiteral("home"))).constData(), mode_t(c.home)), 0);
+            ASSERT_TRUE(!(c.home & 020) || tst::giveGroupOfOthers(t.filePath(QStringLiteral("home"))));
             const QString mark = t.filePath(QStringLiteral("loaded"));
             QProcessEnvironment more;
             more.insert(QStringLiteral("HOME"), t.filePath(QStringLiteral("home")));

@@ -84,6 +84,11 @@ QString refusal(const QString& folder, const struct stat& st)
         if (above->anotherOwner)
             return refused(folder, QStringLiteral("lies in the folder %1 of another user").arg(above->path),
                            QStringLiteral("Name a folder of your own as XDG_DATA_HOME."));
+        if (!above->sharedEntry.isEmpty())
+            return refused(folder,
+                           QStringLiteral("is reached through %1, which belongs to another user, in the shared folder %2")
+                               .arg(above->sharedEntry, above->path),
+                           QStringLiteral("Name a folder of your own as XDG_DATA_HOME."));
         return refused(folder, QStringLiteral("lies in the folder %1, which other users may write to").arg(above->path),
                        QStringLiteral("Make that folder writable by its owner only: chmod go-w %1").arg(above->path));
     }

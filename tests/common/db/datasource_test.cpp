@@ -1,6 +1,7 @@
 // The installation reaches its database through a data source registered by
 // name (a user data source in the ODBC ini file, as the run command makes
 // it), or through a whole connection string.
+#include "support/environment.h"
 #include "support/pgcluster.h"
 #include "support/testdb.h"
 
@@ -14,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -241,35 +241,6 @@ TEST(DataSourceText, OnlyThePostgreSqlDriverIsGivenItsOptions)
         qunsetenv("ODBCSYSINI");  // an empty one hides the drivers of /etc
 }
 
-// Environment variables set for a test and put back as they were at its end.
-class EnvironmentScope {
-public:
-    EnvironmentScope(const EnvironmentScope&) = delete;
-    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
-    EnvironmentScope() = default;
-    ~EnvironmentScope()
-    {
-        for (auto it = kept_.cbegin(); it != kept_.cend(); ++it)
-            if (it.value())
-                qputenv(it.key().constData(), *it.value());
-            else
-                qunsetenv(it.key().constData());
-    }
-    // A null value unsets the variable.
-    void set(const char* name, const QString& value)
-    {
-        if (!kept_.contains(name))
-            kept_.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, QFile::encodeName(value));
-    }
-
-private:
-    QHash<QByteArray, std::optional<QByteArray>> kept_;
-};
-
 // What unixODBC's own tool says, run in this process's environment: its
 // output, or nothing when it failed.
 std::optional<QString> odbcinst(const QStringList& args)
@@ -299,7 +270,7 @@ TEST(DataSourceFiles, TheProgramReadsTheFilesTheDriverManagerReads)
     if (!odbcinst({QStringLiteral("-j")}))
         GTEST_SKIP() << "odbcinst is not installed";
     QTemporaryDir home, elsewhere;
-    EnvironmentScope env;
+    tst::EnvironmentScope env;
     env.set("HOME", home.path());
     env.set("ODBCINSTINI", QString());
     const QString suffix = QString::number(getpid());

@@ -2,6 +2,7 @@
 // choices) when the report prints in the system's fonts, through the
 // installation's print command otherwise.
 #include "reportwindow_fixture.h"
+#include "support/othersgroup.h"
 #include "support/realbox.h"
 
 #include "common/settings.h"
@@ -158,6 +159,7 @@ TEST_F(Printing, ACommandFromASettingsFileOthersCanChangeIsNotRun)
     InstallSettings::setValue(QStringLiteral("PrintCommand"), QStringLiteral("sh -c \"echo ran > printed.txt\""));
     const QString settings = InstallSettings::filePath();
     ASSERT_TRUE(QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup));
+    ASSERT_TRUE(tst::giveGroupOfOthers(settings)) << "the user is in no group of others";
     ReportWriter* w = runReceipt(false);
     w->RBPrint->click();
     EXPECT_EQ(ui::script::shown(),
