@@ -6,7 +6,8 @@
 -- They set the bed-days (NoofDays) and nursing-days (NNoofdays) of every stay of the
 -- patients still in hospital (IPPatientD rows with Code IP). The in-patient bills charge
 -- bed-days times the daily bed charge (and the other daily charge) and nursing-days times
--- the daily nursing charge.
+-- the daily nursing charge, each stay's charge rounded once to the cent (halves away from
+-- zero); the daily charges keep the decimals typed in the bed master.
 --
 -- Counting rule: a stay counts the nights from the day it begins (DOA, the admission or
 -- transfer date) to the day it ends (DOD): the transfer date for a stay closed by a

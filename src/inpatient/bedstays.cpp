@@ -1,7 +1,9 @@
 #include "inpatient/bedstays.h"
 
 #include "common/runtime.h"
+#include "inpatient/admitted.h"
 #include "inpatient/stayclock.h"
+#include "registration/patient.h"
 
 namespace inpatient {
 
@@ -21,7 +23,41 @@ void endOfTransfer(db::Connection& c, StayRecord& s)
     s.endedAt = storedTimeOfDay(s.endedText);
 }
 
+// The mother the patient's current register row names; 0 for none.
+int registeredMother(db::Connection& c, int patient)
+{
+    const std::optional<registration::PatientRow> p = registration::currentPatient(c, patient);
+    return p ? p->motherId : 0;
+}
+
 }  // namespace
+
+bool sharesBedWith(db::Connection& c, int patient, int mother, const StayRecord& other)
+{
+    if (mother > 0 && (other.patient == mother || other.mother == mother))
+        return true;  // a baby beside its mother, or beside her other baby
+    if (other.mother > 0 && other.mother == patient)
+        return true;  // a mother beside her baby, as its stay names her
+    // Or as its registration names her: a baby admitted without its
+    // mother's number on the stay is hers all the same.
+    const int registered = registeredMother(c, other.patient);
+    return registered > 0 && (registered == patient || registered == mother);
+}
+
+bool bedTakenFor(db::Connection& c, const QString& ward, const QString& bedNo, int patient, int mother)
+{
+    bool shared = false;
+    for (const StayRecord& s :
+         currentStays(c, QStringLiteral("Status = 'ADMITTED' and trim(Ward) = ? and trim(Bedno) = ? and RFIcode <> ?"),
+                      {rt::trimBlanks(ward), rt::trimBlanks(bedNo), patient})) {
+        if (!sharesBedWith(c, patient, mother, s))
+            return true;
+        shared = true;
+    }
+    // Rows that say occupied with nobody to share the bed with: someone the
+    // stays do not show may lie there.
+    return !shared && bedOccupied(c, ward, bedNo);
+}
 
 QString bedHeldRefusal(db::Connection& c, const QString& what, const QString& ward, const QString& bedNo,
                        const QDate& date, const QTime& time, int patient, int mother)
@@ -29,13 +65,15 @@ QString bedHeldRefusal(db::Connection& c, const QString& what, const QString& wa
     const QDateTime moment = wallClock(date, time);
     for (StayRecord& s : currentStays(c, QStringLiteral("trim(Ward) = ? and trim(Bedno) = ? and RFIcode <> ?"),
                                       {rt::trimBlanks(ward), rt::trimBlanks(bedNo), patient})) {
-        // A baby beside its mother, or beside her other baby.
-        if (mother > 0 && (s.patient == mother || s.mother == mother))
-            continue;
         // In one pass: a name may hold a "%1" of its own.
         const QString stay = QStringLiteral("stay %1 of patient %2 %3 (admission %4, %5 bed %6)")
                                  .arg(QString::number(s.stay), QString::number(s.patient), s.name,
                                       QString::number(s.episode), s.ward, s.bedNo);
+        // Asked only of a stay that would refuse: a bed's stays of years
+        // gone are passed over without reading their patients.
+        const auto shared = [&] { return sharesBedWith(c, patient, mother, s); };
+        if (s.open && shared())
+            continue;
         if (s.open)
             return QStringLiteral("%1 dated %2 is refused: the bed is held by the %3, begun on %4 and still open. "
                                   "Choose another bed.")
@@ -53,12 +91,16 @@ QString bedHeldRefusal(db::Connection& c, const QString& what, const QString& wa
         case Overlap::None:
             continue;
         case Overlap::OnItsEndDay:
+            if (shared())
+                continue;
             return unreadEndMessage(what, date, time, stay, endDay,
                                     s.discharged ? QStringLiteral("discharge") : QStringLiteral("transfer"),
                                     s.endedText);
         case Overlap::Certain:
             break;
         }
+        if (shared())
+            continue;
         return QStringLiteral("%1 dated %2 is not after the %3, from %4 to %5: one bed holds one patient at a time. "
                               "Correct the date and time, or choose another bed.")
             .arg(what, momentText(date, time), stay, momentText(s.began, s.beganAt), momentText(endDay, s.endedAt));

@@ -7,16 +7,33 @@
 // begins at the moment typed and runs on to now; it may not begin in a bed
 // while another patient's stay there is open, nor at or before the end of
 // another patient's stay there, whether that stay lies before the moment
-// or after it. A baby shares its mother's bed, and her other babies', and
-// nobody else's.
+// or after it. A baby shares its mother's bed, and her other babies'; a
+// mother shares her babies' beds; nobody else shares a bed.
 
 #include "common/db/connection.h"
+#include "inpatient/stayclock.h"
 
 #include <QDate>
 #include <QString>
 #include <QTime>
 
 namespace inpatient {
+
+// Whether `patient`, coming to a bed with a stay that names `mother` as his
+// mother (0: none), may lie beside `other`, another patient's stay there:
+// a baby beside its mother and beside her other babies, a mother beside her
+// babies. A baby is a mother's when its stay or its registration names her,
+// so a mother joins her baby's bed with nothing typed, whichever of them
+// came to it first.
+bool sharesBedWith(db::Connection& c, int patient, int mother, const StayRecord& other);
+
+// True when the ward's bed is taken for `patient` (his new stay naming
+// `mother`): another patient's stay in it is open that he may not lie
+// beside, or its rows say it is occupied while no such stay he may share it
+// with lies there. A save calls it inside its transaction, after it has
+// locked BedM and IPPatientD; the screens' bed lists call it to offer what
+// the save will take.
+bool bedTakenFor(db::Connection& c, const QString& ward, const QString& bedNo, int patient, int mother);
 
 // The refusal of `what` ("Admission", "Transfer") dated `date` at `time`
 // into the ward's bed for `patient`, whose mother is `mother` (0: not a

@@ -273,6 +273,19 @@ void IPReg::lookupPatient()
     for (QLineEdit* b : {FName, Fadd1, Fadd2, FCity, FPin, FAge})
         b->setEnabled(false);
     BSave->setEnabled(true);
+    // The beds offered are this patient's: his mother's or his baby's join
+    // the free ones. The bed chosen stays chosen while it is offered.
+    if (FWard->currentIndex() >= 0) {
+        const QString bed = shown(FBedno);
+        SkipFocusMove = true;
+        wardRefresh();
+        if (const int i = FBedno->findText(bed, Qt::MatchExactly | Qt::MatchCaseSensitive); i >= 0)
+            FBedno->setCurrentIndex(i);
+        if (shown(FBedno) != bed) {
+            SkipFocusMove = true;
+            bedRefresh();
+        }
+    }
     FCompany->setFocus();
 }
 
@@ -291,7 +304,10 @@ void IPReg::companyRefresh()
 void IPReg::wardRefresh()
 {
     FBedno->clear();
-    ui::runOnR([&](db::Connection& r) { refill(FBedno, freeBeds(r, shown(FWard))); });
+    // The loaded patient may also take the bed his mother or his baby lies in.
+    const int patient = loaded_ ? loaded_->icode : 0;
+    const int mother = loaded_ ? registration::patientNumberOf(FMotherID->text()).value_or(0) : 0;
+    ui::runOnR([&](db::Connection& r) { refill(FBedno, freeBeds(r, shown(FWard), patient, mother)); });
     moveFocusAfter(FWard);
 }
 

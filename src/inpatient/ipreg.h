@@ -13,7 +13,8 @@ class Connection;
 
 namespace inpatient {
 
-// "IP Registration": admits a registered patient to a free bed. Enter in
+// "IP Registration": admits a registered patient to a free bed, or to the
+// bed his mother or his baby lies in. Enter in
 // the number box loads the patient; the four pickers (category, ward, bed,
 // doctor) refresh their dependants on Enter and when they lose the focus;
 // Save records the admission and prints the admission receipt.
@@ -55,7 +56,7 @@ public:
 
     void lookupPatient();             // Enter in FRegno
     void companyRefresh();            // FCompany: the wards of the category
-    void wardRefresh();               // FWard: the free beds of the ward
+    void wardRefresh();               // FWard: the beds of the ward the patient may take
     void bedRefresh();                // FBedno: the charges of the bed
     void doctorRefresh();             // FDoctor: the consultant's department
     void search();                    // "<P"

@@ -144,8 +144,9 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     if (!bedExists(c, a.ward, a.bedNo))
         throw BedChanged(db::ChangedElsewhere(
             beds, {db::changeText(QStringLiteral("the bed"), rt::trimBlanks(a.bedNo), QString())}, PickBedAgain));
-    // A bed someone lies in is refused even where its rows say it is free.
-    if (bedOccupied(c, a.ward, a.bedNo) || bedHasAdmittedStay(c, a.ward, a.bedNo))
+    // A bed someone lies in is refused even where its rows say it is free,
+    // unless it is the patient's mother or baby.
+    if (bedTakenFor(c, a.ward, a.bedNo, a.patient, mother))
         throw AdmissionRefused(Kind::BedOccupied, BedTaken);
     // Free now is not free then: a back-dated admission runs through the
     // days another patient lay there.
@@ -217,11 +218,19 @@ AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateT
     return saved;
 }
 
-QStringList freeBeds(db::Connection& c, const QString& ward)
+QStringList freeBeds(db::Connection& c, const QString& ward, int patient, int mother)
 {
-    return db::sortedIgnoringCase(db::firstColumn(c.execute(
-        QStringLiteral("select bedNo from BedM where Active = 'T' and trim(Ward) = ? and Occupied = 'F' order by Company"),
-        {rt::trimBlanks(ward)})));
+    db::Recordset rs = c.execute(
+        QStringLiteral("select bedNo, Occupied from BedM where Active = 'T' and trim(Ward) = ? and Occupied in ('F', 'T') "
+                       "order by Company"),
+        {rt::trimBlanks(ward)});
+    QStringList beds;
+    for (; !rs.eof(); rs.next()) {
+        const QString bed = rs.textOr(0);
+        if (rs.textOr(1).trimmed() == QLatin1String("F") || (patient > 0 && !bedTakenFor(c, ward, bed, patient, mother)))
+            beds << bed;
+    }
+    return db::sortedIgnoringCase(beds);
 }
 
 }  // namespace inpatient

@@ -85,9 +85,10 @@ public:
 // transaction the patient's stays are read again, and the admission is
 // refused (OverlapsStay, in overlapMessage's words) while one of them is
 // open, or when its moment is at or before the end of one of them. Nor does
-// a bed hold two patients: the bed's stays are read there too, and the
-// admission is refused (BedHeld, in bedHeldRefusal's words) when another
-// patient's stay in it is open or ends at or after the moment typed.
+// a bed hold two patients, but for a mother and her babies: the bed's stays
+// are read there too, and the admission is refused (BedOccupied while
+// bedTakenFor says the bed is taken, BedHeld in bedHeldRefusal's words) when
+// another patient's stay in it is open or ends at or after the moment typed.
 // Throws AdmissionRefused, db::ChangedElsewhere (nothing written) or
 // db::DbError (rolled back).
 AdmissionSaved saveAdmission(db::Connection& c, const Admission& a, const QDateTime& now);
@@ -104,10 +105,13 @@ QString overlapMessage(const EarlierStay& earlier, const QDate& date, const QTim
 // The admission time as typed: "hh:mm" (or "hh:mm:ss") of a valid time of day.
 QTime admissionTime(const QString& text);
 
-// The free bed numbers of a ward, one entry per current bed row whatever its
-// category, so a number the ward has in two categories is listed twice,
-// sorted as such a list sorts (letter case ignored). The form's other lists
-// (categories, wards, doctors) are the masters' (masters/lookups.h).
-QStringList freeBeds(db::Connection& c, const QString& ward);
+// The bed numbers of a ward that `patient` (0: nobody loaded yet), whose
+// mother is `mother`, may be admitted to: the free ones and those where only
+// his mother or his babies lie (bedTakenFor). One entry per current bed row
+// whatever its category, so a number the ward has in two categories is
+// listed twice, sorted as such a list sorts (letter case ignored). The
+// form's other lists (categories, wards, doctors) are the masters'
+// (masters/lookups.h).
+QStringList freeBeds(db::Connection& c, const QString& ward, int patient = 0, int mother = 0);
 
 }  // namespace inpatient

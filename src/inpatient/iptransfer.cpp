@@ -175,7 +175,7 @@ void IPTransfer::showBeds()
     }
     std::vector<BedOffer> beds;
     if (!ui::runOnR([&](db::Connection& r) {
-            beds = bedsOffered(r, FCompany->text(), FWard->currentText());
+            beds = bedsOffered(r, FCompany->text(), FWard->currentText(), patient_);
         }))
         return;
     // Read as the transfer reads the mother's number, so that the beds offered
@@ -185,7 +185,7 @@ void IPTransfer::showBeds()
         BA[k]->setText(beds[k].bedNo);
         BA[k]->setToolTip(beds[k].toolTip());
         BA[k]->show();
-        if (!mother && beds[k].occupied == QLatin1String("T"))
+        if (!mother && beds[k].occupied == QLatin1String("T") && !beds[k].shared)
             BA[k]->setEnabled(false);
     }
     frameTwips_ = bedFrameHeight(int(beds.size()));

@@ -44,15 +44,18 @@ QString BedOffer::toolTip() const
     return QStringLiteral("Rates : ") + charges + QStringLiteral("+") + nCharges + QStringLiteral(" , ") + ailment;
 }
 
-std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, const QString& ward)
+std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, const QString& ward, int patient)
 {
     db::Recordset rs = c.execute(QStringLiteral("select trim(bedNo), Ailgnment, Charges, NCharges, Occupied from BedM "
                                                 "where Active = 'T' and trim(Company) = ? and trim(Ward) = ? order by 1"),
                                  {rt::trimBlanks(company), rt::trimBlanks(ward)});
     std::vector<BedOffer> out;
-    for (; !rs.eof(); rs.next())
-        out.push_back({rs.textOr(0).trimmed(), rs.textOr(1).trimmed(), rt::valueText(rs.value(2)),
-                       rt::valueText(rs.value(3)), rs.textOr(4).trimmed()});
+    for (; !rs.eof(); rs.next()) {
+        BedOffer b{rs.textOr(0).trimmed(), rs.textOr(1).trimmed(), rt::valueText(rs.value(2)),
+                   rt::valueText(rs.value(3)), rs.textOr(4).trimmed()};
+        b.shared = patient > 0 && b.occupied == QLatin1String("T") && !bedTakenFor(c, ward, b.bedNo, patient, 0);
+        out.push_back(b);
+    }
     return out;
 }
 
@@ -114,25 +117,23 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     const QString toWard = rt::trimBlanks(r.toWard);
     const QString toBed = rt::trimBlanks(r.toBed);
     db::Recordset bed = c.execute(
-        QStringLiteral("select Company, Occupied, Charges, NCharges, Others from BedM "
+        QStringLiteral("select Company, Charges, NCharges, Others from BedM "
                        "where Active = 'T' and trim(Ward) = ? and trim(bedNo) = ?"),
         {toWard, toBed});
     if (!bed.rowCount())
         return {TransferOutcome::BedNotFound};
     const bool ownBed = toWard == fromWard && toBed == fromBed;
     double charges = 0, nCharges = 0, others = 0;
-    bool occupied = false;
     for (; !bed.eof(); bed.next()) {
-        if (bed.textOr(1).trimmed() == QLatin1String("T"))
-            occupied = true;
         if (bed.textOr(0).trimmed() == r.company.trimmed()) {
-            charges = numberOf(bed, 2);
-            nCharges = numberOf(bed, 3);
-            others = numberOf(bed, 4);
+            charges = numberOf(bed, 1);
+            nCharges = numberOf(bed, 2);
+            others = numberOf(bed, 3);
         }
     }
-    // A bed someone else lies in is taken even where its rows say it is free.
-    if (!ownBed && (occupied || bedHasAdmittedStay(c, toWard, toBed, oldStay)) && r.motherICode <= 0)
+    // A bed someone else lies in is taken even where its rows say it is
+    // free; one her baby lies in is a mother's to share.
+    if (!ownBed && r.motherICode <= 0 && bedTakenFor(c, toWard, toBed, r.patient, 0))
         return {TransferOutcome::BedOccupied};
     // Over the days from the transfer on as well; and a baby shares only its
     // mother's bed, not whichever bed is taken.

@@ -14,13 +14,16 @@
 namespace inpatient {
 
 // One bed of the picker: the current BedM rows of a category and ward, by
-// bed number as text.
+// bed number as text, as they stand for `patient`.
 struct BedOffer {
     QString bedNo, ailment, charges, nCharges, occupied;  // trimmed texts
+    // Occupied, but only by those the patient may lie beside (his babies):
+    // his to take with "Mothers Code" empty.
+    bool shared = false;
     // "Rates : " bed charge "+" nursing charge " , " ailment.
     QString toolTip() const;
 };
-std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, const QString& ward);
+std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, const QString& ward, int patient);
 
 // A transfer as the screen asks for it.
 struct TransferRequest {

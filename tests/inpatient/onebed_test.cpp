@@ -17,6 +17,7 @@
 #include "inpatient/ipreg.h"
 #include "inpatient/ipreg_data.h"
 #include "inpatient/iptransfer.h"
+#include "inpatient/iptransfer_data.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -144,6 +145,32 @@ protected:
         typeOver(f->FDOD, QString::fromLatin1(date).remove(QLatin1Char('/')));
         typeOver(f->FTOD, QString::fromLatin1(time).remove(QLatin1Char(':')));
         QTest::mouseClick(f->BTransfer, Qt::LeftButton);
+    }
+    // Whether the transfer screen lets `patient` pick `bed` of `ward` with
+    // "Mothers Code" as his lookup leaves it.
+    static bool transferOffers(int patient, const char* ward, const char* bed)
+    {
+        auto* f = open<inpatient::IPTransfer>("IPTransfer");
+        typeEnter(f->FICode, QString::number(patient));
+        const int i = f->FWard->findText(QString::fromLatin1(ward));
+        f->FWard->setCurrentIndex(i);
+        emit f->FWard->activated(i);
+        bool offered = false;
+        for (QPushButton* b : f->BA)
+            offered = offered || (!b->isHidden() && b->text() == QLatin1String(bed) && b->isEnabled());
+        ui::forms().unloadAll();
+        return offered;
+    }
+    // Whether the admission screen lists `bed` of `ward` for `patient`.
+    static bool admissionOffers(int patient, const char* ward, const char* bed)
+    {
+        auto* f = open<inpatient::IPReg>("IPReg");
+        typeEnter(f->FRegno, QString::number(patient));
+        choose(f->FCompany, QStringLiteral("GENERAL"));
+        choose(f->FWard, QString::fromLatin1(ward));
+        const bool offered = f->FBedno->findText(QString::fromLatin1(bed)) >= 0;
+        ui::forms().unloadAll();
+        return offered;
     }
     // A patient discharged on the discharge screen at `date` `time`.
     static void discharge(int patient, const char* date, const char* time)
@@ -308,6 +335,70 @@ TEST_P(OneBedOnePatient, MothersCodeOpensOnlyThePatientsOwnMothersBed)
     EXPECT_EQ(rowsOf(QStringLiteral("select RFIcode, Bedno, MotherICode from IPPatientD where Status = 'ADMITTED' and "
                                     "Ward = 'Ward B' order by ICode")),
               (QStringList{"1008|4|0", "1009|6|0", "1021|4|1008", "1010|4|1008"}));
+}
+
+// A mother may lie beside her baby whichever of them came to the bed first,
+// by a transfer or an admission, and again after she was discharged and
+// admitted anew while the baby stayed: a baby is hers when its stay or its
+// registration names her. Nothing is recorded but the moves made, and
+// nobody else is offered the bed or may take it.
+TEST_P(OneBedOnePatient, AMotherTakesHerBabysBed)
+{
+    transfertest::bed(QStringLiteral("GENERAL"), QStringLiteral("Ward B"), QStringLiteral("8"), 400, 80);
+    // The discharges below print the bill, which counts its days first.
+    transfertest::bedCalc(1, QStringLiteral("update IPPatientD set NoofDays = NoofDays where 1 = 0"));
+    // Lakshmi's newborn, born this morning; Bina's baby, whose stay does not
+    // name her while its registration does.
+    iptest::patient(1023, QStringLiteral("Newborn of Lakshmi"), QStringLiteral("T"), QDate(2026, 12, 14),
+                    QStringLiteral("Fever"), QStringLiteral("GENERAL"), 1008);
+    iptest::patient(1024, QStringLiteral("Baby of Bina"), QStringLiteral("T"), QDate(2026, 12, 1),
+                    QStringLiteral("Fever"), QStringLiteral("GENERAL"), 1005);
+    admitAt(1024, "Ward A", "2", QDateTime(QDate(2026, 12, 14), QTime(7, 0)));
+    const QString newest = QStringLiteral("select RFIcode, Ward, Bedno, Status, MotherICode from IPPatientD where ICode > 7 "
+                                          "order by ICode");
+    ASSERT_EQ(rowsOf(newest), QStringList{"1024|Ward A|2|ADMITTED|0"});
+    pressEach({
+        {"her baby moves first, to a free bed", [] { transfer(1010, "Ward B", "8", "13/12/2026", "10:00"); }, {}},
+        {"she joins it by a transfer", [] { transfer(1008, "Ward B", "8", "13/12/2026", "12:00"); }, {}},
+        {"her newborn is admitted beside them", [] { admit(1023, "Ward B", "8", "14/12/2026", "08:00"); }, {}},
+        {"a mother is admitted beside the baby her registration names",
+         [] { admit(1005, "Ward A", "2", "14/12/2026", "08:10"); }, {}},
+        {"she is discharged, her babies stay", [] { discharge(1008, "14/12/2026", "08:30"); }, {}},
+        {"she is admitted again into their bed", [] { admit(1008, "Ward B", "8", "14/12/2026", "08:40"); }, {}},
+        {"discharged again", [] { discharge(1008, "14/12/2026", "08:50"); }, {}},
+        {"admitted elsewhere", [] { admit(1008, "Ward A", "1", "14/12/2026", "08:55"); }, {}},
+        {"and back to them by a transfer", [] { transfer(1008, "Ward B", "8", "14/12/2026", "09:00"); }, {}},
+    });
+    EXPECT_EQ(rowsOf(newest), (QStringList{"1024|Ward A|2|ADMITTED|0", "1010|Ward B|8|ADMITTED|1008",
+                                           "1008|Ward B|8|DISCHARGE|0", "1023|Ward B|8|ADMITTED|1008",
+                                           "1005|Ward A|2|ADMITTED|0", "1008|Ward B|8|DISCHARGE|0",
+                                           "1008|Ward A|1|TRANSFER|0", "1008|Ward B|8|ADMITTED|0"}));
+    EXPECT_EQ(rowsOf(QStringLiteral("select trim(Ward), trim(bedNo), Occupied from BedM where Active = 'T' order by 1, 2")),
+              (QStringList{"Ward A|1|F", "Ward A|2|T", "Ward A|3|T", "Ward B|4|F", "Ward B|5|F", "Ward B|6|T",
+                           "Ward B|7|F", "Ward B|8|T"}));
+
+    // Nobody else is offered the bed of a mother and her babies, nor may take it.
+    EXPECT_FALSE(transferOffers(1009, "Ward B", "8"));
+    EXPECT_FALSE(admissionOffers(1004, "Ward B", "8"));
+    EXPECT_FALSE(transferOffers(1008, "Ward A", "2"));
+    EXPECT_TRUE(transferOffers(1008, "Ward B", "7"));
+    inpatient::TransferRequest t;
+    t.patient = 1009;
+    t.episode = 6;
+    t.name = QStringLiteral("Eshan Roy");
+    t.company = QStringLiteral("GENERAL");
+    t.toWard = QStringLiteral("Ward B");
+    t.toBed = QStringLiteral("8");
+    t.date = QStringLiteral("14/12/2026");
+    t.time = QStringLiteral("09:10");
+    const QStringList before = transfertest::snapshot();
+    {
+        db::OpenScope r(db::D().R());
+        const inpatient::TransferResult res = inpatient::transferPatient(*r, t, Clock::now());
+        EXPECT_EQ(res.outcome, inpatient::TransferOutcome::BedOccupied);
+        EXPECT_EQ(res.message(), QStringLiteral("Bed already Occupied. Select another Bed"));
+    }
+    EXPECT_EQ(transfertest::snapshot(), before);
 }
 
 TEST_ON_BOTH_ENGINES(OneBedOnePatient);

@@ -169,8 +169,8 @@ TEST_P(FirstDayPayment, APaymentTakenOnTheVoucherScreenShowsOnTheDischargePapers
     const QStringList interim = printedLines();
     EXPECT_EQ(interim.filter(QStringLiteral("INTERIM BILL")).size(), 1) << printed().toStdString();
     EXPECT_EQ(interim.filter(QRegularExpression(QStringLiteral("^(Paid|Balance)"))),
-              (QStringList{QStringLiteral("Paid in cash against the admission").leftJustified(69) + QStringLiteral("1000.00"),
-                           QStringLiteral("Balance due").leftJustified(69) + QStringLiteral("200.00")}))
+              (QStringList{QStringLiteral("Paid in cash against the admission").leftJustified(68) + QStringLiteral("1000.00"),
+                           QStringLiteral("Balance due").leftJustified(68) + QStringLiteral("200.00")}))
         << printed().toStdString();
 
     ASSERT_NO_FATAL_FAILURE(print(QStringLiteral("IP BILL10")));
@@ -184,7 +184,7 @@ TEST_P(FirstDayPayment, APaymentTakenOnTheVoucherScreenShowsOnTheDischargePapers
                           + QStringLiteral("1000.00")})
         << text.toStdString();
     EXPECT_EQ(statement.filter(QStringLiteral("Balance due")),
-              QStringList{QStringLiteral("Balance due                                              200.00")})
+              QStringList{QStringLiteral("Balance due").leftJustified(55) + QStringLiteral("200.00")})
         << text.toStdString();
 }
 

@@ -16,7 +16,12 @@ constexpr int PageWidth = 80;
 // - headings come from quoted aliases, since PostgreSQL folds plain ones to
 //   lower case;
 // - a number that must show two decimals outside a formatted column is built
-//   from whole cents (abs(c)/100, '.', the last two digits);
+//   from whole cents (abs(c)/100, '.', the last two digits), counted in a
+//   bigint, which holds every amount the program stores;
+// - money is counted in whole cents, halves away from zero: an amount the
+//   kit works out (days at a daily rate) is rounded once, where it is
+//   charged, and every total and balance adds those cents, so that a bill's
+//   lines add up to its total to the cent on both engines;
 // - dates stand as values of their own (the engine prints them as
 //   dd/mm/yyyy) or, inside a text, as pieces of their ISO text;
 // - in a union, a column's first row decides its type on SQLite, so a
@@ -77,6 +82,13 @@ Column rate(const QString& name, int width) { return {name, width, 1, QStringLit
 Column amount(const QString& name, int width) { return {name, width, 1, QStringLiteral("0.00"), true}; }
 Column hidden(const QString& name) { return {name, 0, 0, {}}; }
 Column groupOf(const QString& name, const QString& kind) { return {name, 10, 1, {}, false, kind}; }
+
+// The width of a column of figures (quantities, rates, amounts): a figure of
+// up to 99,999,999.99 prints whole, as stored, with a minus ("-99999999.99")
+// or with a third decimal ("99999999.999"), and so does a total of that size
+// under it. A column of amounts stands last, so that such a total also ends
+// within the page.
+constexpr int Figure = 12;
 
 struct Paper {
     QString file, name, title, key;
@@ -216,8 +228,20 @@ QString centsText(const QString& c)
     return QStringLiteral("case when %1<0 then '-' else '' end||(abs(%1)/100)||'.'||(abs(%1)%100/10)||(abs(%1)%10)").arg(c);
 }
 
+// `value` in cents, rounded to a whole number as the program rounds money:
+// halves away from zero. Both engines hold the value as the same binary
+// number, but PostgreSQL's round() sends an exact half to the even
+// neighbour and SQLite's away from zero, and a decimal half such as 33.335
+// is held a hair below it: the value is moved a ten-millionth of a
+// millionth of itself away from zero first, past any such hair and short of
+// the next figure of a value of up to 12 significant digits.
+QString roundedCents(const QString& value) { return QStringLiteral("round(%1*100*1.0000000000001)").arg(value); }
+
 // A value in whole cents, as the journal holds it.
-QString cents(const QString& value) { return QStringLiteral("cast(round(%1*100) as int)").arg(value); }
+QString cents(const QString& value) { return QStringLiteral("cast(%1 as bigint)").arg(roundedCents(value)); }
+
+// An amount the kit works out, rounded to the cent where it is charged.
+QString roundedAmount(const QString& value) { return roundedCents(value) + QStringLiteral("/100"); }
 
 // A footer line that prints `label` and then `value` with two decimals,
 // standing at column `at` (under the amounts of the data rows).
@@ -286,9 +310,9 @@ QString patientLine(const QString& number, const QString& name, const QString& r
 // item's name and its batch (40 characters each) are printed whole.
 std::vector<Column> itemColumns()
 {
-    return {wrapped(QStringLiteral("Item"), 27, 2), wrapped(QStringLiteral("Batch"), 12),
-            {QStringLiteral("Expiry"), 7, 1, QStringLiteral("mm/yyyy")}, number(QStringLiteral("Qty"), 5),
-            rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 9)};
+    return {wrapped(QStringLiteral("Item"), 15, 2), wrapped(QStringLiteral("Batch"), 10),
+            {QStringLiteral("Expiry"), 7, 1, QStringLiteral("mm/yyyy")}, number(QStringLiteral("Qty"), Figure),
+            rate(QStringLiteral("Rate"), Figure), amount(QStringLiteral("Amount"), Figure)};
 }
 
 const QString ItemLines = QStringLiteral(
@@ -311,7 +335,7 @@ Paper opReceipt()
         "select case when Particulars = 'Consultation' then 'Consultation : ' || trim(GLedger) "
         "else trim(Particulars) end as \"Particulars\", CrAmount as \"Amount\" from LedgerM "
         "where Active = 'T' and ReceiptNo = [ReceiptNo] and DrCr = 'Cr' and CrAmount <> 0 order by Icode");
-    p.columns = {text(QStringLiteral("Particulars"), 58, 2), amount(QStringLiteral("Amount"), 12)};
+    p.columns = {text(QStringLiteral("Particulars"), 58, 2), amount(QStringLiteral("Amount"), Figure)};
     p.footer = {paymentLine(p.key), select(QStringLiteral("'Prepared by : ',trim(UserID)"), row)};
     return p;
 }
@@ -379,8 +403,9 @@ Paper serviceBill(const QString& name, const QString& title)
         "select coalesce(nullif(trim(PrintName), ''), trim(particular)) as \"Particulars\", "
         "case when type = 'LAB' then 'Lab' else 'Service' end as \"Type\", qty as \"Qty\", rate as \"Rate\", "
         "amount as \"Amount\" from LabServD1 where Active = 'T' and Receiptno = [ReceiptNo] order by slno");
-    p.columns = {wrapped(QStringLiteral("Particulars"), 40), text(QStringLiteral("Type"), 7),
-                 number(QStringLiteral("Qty"), 5), rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 10)};
+    p.columns = {wrapped(QStringLiteral("Particulars"), 27), text(QStringLiteral("Type"), 7),
+                 number(QStringLiteral("Qty"), Figure), rate(QStringLiteral("Rate"), Figure),
+                 amount(QStringLiteral("Amount"), Figure)};
     const int at = columnStart(p, QStringLiteral("Amount"));
     p.footer = QStringList{amountLine(QStringLiteral("Laboratory"), at, QStringLiteral("flabtotal"), from),
                            amountLine(QStringLiteral("Services"), at, QStringLiteral("fservicetotal"), from),
@@ -406,8 +431,9 @@ Paper doctorVisit()
     p.query = QStringLiteral(
         "select trim(Doctor) as \"Doctor\", trim(VisitType) as \"Visit\", NoVisits as \"Visits\", Rate as \"Rate\", "
         "Amount as \"Amount\" from DoctorVisitD where Active = 'T' and ReceiptNo = [ReceiptNo] order by Slno");
-    p.columns = {wrapped(QStringLiteral("Doctor"), 27, 2), wrapped(QStringLiteral("Visit"), 18),
-                 number(QStringLiteral("Visits"), 6), rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 10)};
+    p.columns = {wrapped(QStringLiteral("Doctor"), 19, 2), wrapped(QStringLiteral("Visit"), 14),
+                 number(QStringLiteral("Visits"), Figure), rate(QStringLiteral("Rate"), Figure),
+                 amount(QStringLiteral("Amount"), Figure)};
     p.footer = {paymentLine(p.key), select(QStringLiteral("'Prepared by : ',trim(userid)"), row)};
     return p;
 }
@@ -437,7 +463,7 @@ Paper ipReceipt()
         "union all select 'Nursing charge per day', NCharges, 2 from IPPatientD where Active = 'T' and ICode = [StayNo] "
         "union all select 'Other charges per day', Others, 3 from IPPatientD where Active = 'T' and ICode = [StayNo] "
         "and Others <> 0 order by 3");
-    p.columns = {text(QStringLiteral("Daily charges"), 40, 2), rate(QStringLiteral("Rate"), 12),
+    p.columns = {text(QStringLiteral("Daily charges"), 40, 2), rate(QStringLiteral("Rate"), Figure),
                  hidden(QStringLiteral("Sort"))};
     p.serial = false;
     p.footer = {QStringLiteral("print"),
@@ -615,14 +641,16 @@ const QString Stays = QStringLiteral("from IPPatientD where Active = 'T' and RDI
 QString admissionCharges()
 {
     return QStringLiteral("select 'bed and nursing' as kind, 'Bed ' || trim(Bedno) || ', ' || trim(Ward) as "
-                          "particulars, DOA as dt, NoofDays as days, Charges as rate, NoofDays * Charges as amount, "
-                          "100000000 + ICode * 10 + 1 as sort ")
+                          "particulars, DOA as dt, NoofDays as days, Charges as rate, ")
+        + roundedAmount(QStringLiteral("NoofDays * Charges")) + QStringLiteral(" as amount, 100000000 + ICode * 10 + 1 as sort ")
         + Stays
         + QStringLiteral(" and NoofDays > 0 union all select 'bed and nursing', 'Nursing, ' || trim(Ward), DOA, "
-                         "NNoofdays, NCharges, NNoofdays * NCharges, 100000000 + ICode * 10 + 2 ")
+                         "NNoofdays, NCharges, ")
+        + roundedAmount(QStringLiteral("NNoofdays * NCharges")) + QStringLiteral(", 100000000 + ICode * 10 + 2 ")
         + Stays
         + QStringLiteral(" and NNoofdays > 0 union all select 'bed and nursing', 'Other charges, ' || trim(Ward), DOA, "
-                         "NoofDays, Others, NoofDays * Others, 100000000 + ICode * 10 + 3 ")
+                         "NoofDays, Others, ")
+        + roundedAmount(QStringLiteral("NoofDays * Others")) + QStringLiteral(", 100000000 + ICode * 10 + 3 ")
         + Stays
         + QStringLiteral(" and NoofDays > 0 and Others <> 0 union all select 'pharmacy and ward medicines', "
                          "case when IPOP = 'OT Med' then 'Ward issue ' else 'Pharmacy bill ' end || ReceiptNo, DateUp, "
@@ -649,13 +677,19 @@ const QString CashVouchers =
     QStringLiteral("from PaymentD where Active = 'T' and Type = 'In Patient' and RefNo = [IPNo] and trim(Particulars) = '")
     + CashSection + QLatin1Char('\'');
 
-// The total of the charges above, as one number.
-QString chargesTotal()
+// The total of the charges above in whole cents: the sum of their lines,
+// each as the bills print it.
+QString chargesCents()
 {
-    return QStringLiteral("((select coalesce(sum(NoofDays * (Charges + Others) + NNoofdays * NCharges), 0) ") + Stays
-        + QStringLiteral(") + (select coalesce(sum(netamt), 0) ") + CreditPharmacy
-        + QStringLiteral(") + (select coalesce(sum(fnetamt), 0) ") + CreditServices
-        + QStringLiteral(") + (select coalesce(sum(TotalAmount), 0) ") + CreditVisits + QStringLiteral("))");
+    const auto sumOf = [](const QString& value, const QString& from) {
+        return QStringLiteral("(select coalesce(sum(%1), 0) %2)").arg(roundedCents(value), from);
+    };
+    return QStringLiteral("cast(") + sumOf(QStringLiteral("NoofDays * Charges"), Stays + QStringLiteral(" and NoofDays > 0"))
+        + QStringLiteral(" + ") + sumOf(QStringLiteral("NNoofdays * NCharges"), Stays + QStringLiteral(" and NNoofdays > 0"))
+        + QStringLiteral(" + ") + sumOf(QStringLiteral("NoofDays * Others"), Stays + QStringLiteral(" and NoofDays > 0"))
+        + QStringLiteral(" + ") + sumOf(QStringLiteral("netamt"), CreditPharmacy) + QStringLiteral(" + ")
+        + sumOf(QStringLiteral("fnetamt"), CreditServices) + QStringLiteral(" + ")
+        + sumOf(QStringLiteral("TotalAmount"), CreditVisits) + QStringLiteral(" as bigint)");
 }
 
 QString paymentsTotal()
@@ -666,7 +700,7 @@ QString paymentsTotal()
 // Charges less payments, in whole cents, as the column `b` of a one-row table.
 QString balanceTable()
 {
-    return QStringLiteral("(select ") + cents(chargesTotal()) + QStringLiteral(" - ") + cents(paymentsTotal())
+    return QStringLiteral("(select ") + chargesCents() + QStringLiteral(" - ") + cents(paymentsTotal())
         + QStringLiteral(" b) t");
 }
 
@@ -698,9 +732,9 @@ Paper ipBill(int n, const QString& title, bool interim)
     p.query = QStringLiteral("select kind as \"Charges for\", particulars as \"Particulars\", dt as \"From\", days as "
                              "\"Days\", rate as \"Rate\", amount as \"Amount\", sort as \"Sort\" from (")
         + admissionCharges() + QStringLiteral(") c order by sort");
-    p.columns = {groupOf(QStringLiteral("Charges for"), QStringLiteral("T")), wrapped(QStringLiteral("Particulars"), 36, 2),
-                 date(QStringLiteral("From")), number(QStringLiteral("Days"), 4), rate(QStringLiteral("Rate"), 8),
-                 amount(QStringLiteral("Amount"), 10), hidden(QStringLiteral("Sort"))};
+    p.columns = {groupOf(QStringLiteral("Charges for"), QStringLiteral("T")), wrapped(QStringLiteral("Particulars"), 31, 2),
+                 date(QStringLiteral("From")), number(QStringLiteral("Days"), 4), rate(QStringLiteral("Rate"), Figure),
+                 amount(QStringLiteral("Amount"), Figure), hidden(QStringLiteral("Sort"))};
     p.serialByGroup = true;
     p.totalRule = '=';
     p.finalRule = '=';
@@ -715,10 +749,17 @@ Paper ipSummaryBill()
 {
     Paper p = ipPaper(2, QStringLiteral("IN-PATIENT BILL (SUMMARY)"));
     p.header << dischargedLine() << daysLine() << bedChargesNotSetUpLine();
-    p.query = QStringLiteral("select 'Bed charges' as \"Particulars\", coalesce(sum(NoofDays * Charges), 0.0) as \"Amount\", "
-                             "1 as \"Sort\" ")
-        + Stays + QStringLiteral(" union all select 'Nursing charges', coalesce(sum(NNoofdays * NCharges), 0.0), 2 ") + Stays
-        + QStringLiteral(" union all select 'Other charges', coalesce(sum(NoofDays * Others), 0.0), 3 ") + Stays
+    // Each stay's charges rounded as the itemised bill prints them, so that
+    // the two bills say the same.
+    const auto stayCharges = [](const QString& value) {
+        return QStringLiteral("coalesce(sum(%1)/100, 0.0)").arg(roundedCents(value));
+    };
+    p.query = QStringLiteral("select 'Bed charges' as \"Particulars\", ") + stayCharges(QStringLiteral("NoofDays * Charges"))
+        + QStringLiteral(" as \"Amount\", 1 as \"Sort\" ") + Stays + QStringLiteral(" and NoofDays > 0")
+        + QStringLiteral(" union all select 'Nursing charges', ") + stayCharges(QStringLiteral("NNoofdays * NCharges"))
+        + QStringLiteral(", 2 ") + Stays + QStringLiteral(" and NNoofdays > 0")
+        + QStringLiteral(" union all select 'Other charges', ") + stayCharges(QStringLiteral("NoofDays * Others"))
+        + QStringLiteral(", 3 ") + Stays + QStringLiteral(" and NoofDays > 0")
         + QStringLiteral(" union all select 'Pharmacy and ward medicines', coalesce(sum(netamt), 0.0), 4 ") + CreditPharmacy
         + QStringLiteral(" union all select 'Services and laboratory', coalesce(sum(fnetamt), 0.0), 5 ") + CreditServices
         + QStringLiteral(" union all select 'Doctors visits', coalesce(sum(TotalAmount), 0.0), 6 ") + CreditVisits
@@ -737,17 +778,16 @@ Paper bedStatement()
     Paper p = ipPaper(3, QStringLiteral("BED AND NURSING CHARGES"));
     p.header << dischargedLine() << daysLine() << bedChargesNotSetUpLine();
     p.query = QStringLiteral("select 'Bed ' || trim(Bedno) || ', ' || trim(Ward) as \"Particulars\", DOA as \"From\", "
-                             "DOD as \"To\", NoofDays as \"Days\", Charges as \"Rate\", NoofDays * Charges as \"Amount\", "
-                             "ICode * 10 + 1 as \"Sort\" ")
+                             "DOD as \"To\", NoofDays as \"Days\", Charges as \"Rate\", ")
+        + roundedAmount(QStringLiteral("NoofDays * Charges")) + QStringLiteral(" as \"Amount\", ICode * 10 + 1 as \"Sort\" ")
         + Stays
-        + QStringLiteral(" union all select 'Nursing, ' || trim(Ward), DOA, DOD, NNoofdays, NCharges, NNoofdays * "
-                         "NCharges, ICode * 10 + 2 ")
-        + Stays
-        + QStringLiteral(" union all select 'Others, ' || trim(Ward), DOA, DOD, NoofDays, Others, "
-                         "NoofDays * Others, ICode * 10 + 3 ")
-        + Stays + QStringLiteral(" and Others <> 0 order by 7");
-    p.columns = {wrapped(QStringLiteral("Particulars"), 25, 2), date(QStringLiteral("From")), date(QStringLiteral("To")),
-                 number(QStringLiteral("Days"), 4), rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 10),
+        + QStringLiteral(" union all select 'Nursing, ' || trim(Ward), DOA, DOD, NNoofdays, NCharges, ")
+        + roundedAmount(QStringLiteral("NNoofdays * NCharges")) + QStringLiteral(", ICode * 10 + 2 ") + Stays
+        + QStringLiteral(" union all select 'Others, ' || trim(Ward), DOA, DOD, NoofDays, Others, ")
+        + roundedAmount(QStringLiteral("NoofDays * Others")) + QStringLiteral(", ICode * 10 + 3 ") + Stays
+        + QStringLiteral(" and Others <> 0 order by 7");
+    p.columns = {wrapped(QStringLiteral("Particulars"), 20, 2), date(QStringLiteral("From")), date(QStringLiteral("To")),
+                 number(QStringLiteral("Days"), 4), rate(QStringLiteral("Rate"), Figure), amount(QStringLiteral("Amount"), Figure),
                  hidden(QStringLiteral("Sort"))};
     p.footer = {QStringLiteral("Display Days are counted by the bed-charge statements (QueryM BED CALCULATE).")};
     return p;
@@ -766,23 +806,25 @@ Paper creditLines(int n, const QString& title, const QString& heading, const QSt
                              "d.%1 in (select %1 %5) union all select %1, Dateup, %7, null, null, 0 - %6, "
                              "9999 %5 and %6 <> 0 order by 1, 7")
                   .arg(billNumber, lineText, heading, linesTable, credit, concession, adjustmentLabel(concession));
-    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), wrapped(heading, 29),
-                 number(QStringLiteral("Qty"), 5), rate(QStringLiteral("Rate"), 8), amount(QStringLiteral("Amount"), 10),
-                 hidden(QStringLiteral("Sort"))};
+    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), wrapped(heading, 17),
+                 number(QStringLiteral("Qty"), Figure), rate(QStringLiteral("Rate"), Figure),
+                 amount(QStringLiteral("Amount"), Figure), hidden(QStringLiteral("Sort"))};
     return p;
 }
 
 Paper visitsStatement()
 {
     Paper p = ipPaper(6, QStringLiteral("DOCTORS VISITS"));
+    // The doctor and the kind of visit share a column, so that the figures
+    // have their width.
     p.query = QStringLiteral(
-        "select m.ReceiptNo as \"Bill\", m.Dateup as \"Date\", trim(d.Doctor) as \"Doctor\", trim(d.VisitType) as "
-        "\"Visit\", d.NoVisits as \"No\", d.Rate as \"Rate\", d.Amount as \"Amount\" from DoctorVisitM m, DoctorVisitD d "
-        "where m.Active = 'T' and m.RDICode = [IPNo] and m.Credit = 1 and d.Active = 'T' and d.ReceiptNo = m.ReceiptNo "
-        "order by m.ReceiptNo, d.Slno");
-    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), wrapped(QStringLiteral("Doctor"), 17),
-                 wrapped(QStringLiteral("Visit"), 13), number(QStringLiteral("No"), 3), rate(QStringLiteral("Rate"), 8),
-                 amount(QStringLiteral("Amount"), 10)};
+        "select m.ReceiptNo as \"Bill\", m.Dateup as \"Date\", trim(d.Doctor) || ', ' || trim(d.VisitType) as "
+        "\"Doctor, visit\", d.NoVisits as \"Visits\", d.Rate as \"Rate\", d.Amount as \"Amount\" from DoctorVisitM m, "
+        "DoctorVisitD d where m.Active = 'T' and m.RDICode = [IPNo] and m.Credit = 1 and d.Active = 'T' and "
+        "d.ReceiptNo = m.ReceiptNo order by m.ReceiptNo, d.Slno");
+    p.columns = {number(QStringLiteral("Bill"), 6), date(QStringLiteral("Date")), wrapped(QStringLiteral("Doctor, visit"), 17),
+                 number(QStringLiteral("Visits"), Figure), rate(QStringLiteral("Rate"), Figure),
+                 amount(QStringLiteral("Amount"), Figure)};
     return p;
 }
 
@@ -812,18 +854,21 @@ Paper dischargeSummary()
 
 // The certificate says what the accounts show of the charges: paid, partly
 // paid or due, with the amounts of the in-patient bill and its payments.
-QString settlementSentence()
+// Each sentence fits the paper with amounts of up to 99,999,999.99; a refund
+// takes a second line.
+QStringList settlementSentence()
 {
     const QString ch = QStringLiteral("ch"), pd = QStringLiteral("pd");
-    return QStringLiteral("SELECT case when ch = 0 and pd = 0 then 'No charges are recorded for the admission.' "
-                          "when pd = ch then 'The charges of the admission, ' || %1 || ', are paid.' "
-                          "when pd > ch then 'The charges of the admission, ' || %1 || ', are paid; ' || %3 || "
-                          "' paid beyond them is to be refunded.' "
-                          "when pd <= 0 then 'No payment is recorded: the charges of ' || %1 || ' are due.' "
-                          "else 'Of the charges of ' || %1 || ', ' || %2 || ' are paid and ' || %4 || ' is due.' end "
-                          "from (select %5 ch, %6 pd) t")
-        .arg(centsText(ch), centsText(pd), centsText(QStringLiteral("(pd - ch)")), centsText(QStringLiteral("(ch - pd)")),
-             cents(chargesTotal()), cents(paymentsTotal()));
+    const QString amounts = QStringLiteral(" from (select %1 ch, %2 pd) t").arg(chargesCents(), cents(paymentsTotal()));
+    return {QStringLiteral("SELECT case when ch = 0 and pd = 0 then 'No charges are recorded for the admission.' "
+                           "when pd = ch then 'The charges of the admission, ' || %1 || ', are paid.' "
+                           "when pd > ch then 'The charges of the admission, ' || %1 || ', are paid;' "
+                           "when pd <= 0 then 'No payment is recorded: the charges of ' || %1 || ' are due.' "
+                           "else 'Of the charges of ' || %1 || ', ' || %2 || ' are paid and ' || %3 || ' is due.' end")
+                    .arg(centsText(ch), centsText(pd), centsText(QStringLiteral("(ch - pd)")))
+                + amounts,
+            QStringLiteral("SELECT %1 || ' paid beyond them is to be refunded.'").arg(centsText(QStringLiteral("(pd - ch)")))
+                + amounts + QStringLiteral(" where pd > ch")};
 }
 
 Paper dischargeCertificate()
@@ -836,11 +881,10 @@ Paper dischargeCertificate()
                 select(QStringLiteral("'Reg No ',RFIcode,', aged ',Age,', was admitted to this hospital on ',DOA"), Episode),
                 select(QStringLiteral("'under ',trim(Doctor),','"), Episode),
                 select(QStringLiteral("'in ',trim(Department),', and was discharged on ',DOD,'.'"), Episode),
-                QStringLiteral("print"),
-                settlementSentence(),
-                QStringLiteral("print"),
-                QStringLiteral("print"),
-                QStringLiteral("Display Accounts") + blanks(44) + QStringLiteral("Ward in-charge")};
+                QStringLiteral("print")};
+    p.footer << settlementSentence();
+    p.footer << QStringLiteral("print") << QStringLiteral("print")
+             << QStringLiteral("Display Accounts") + blanks(44) + QStringLiteral("Ward in-charge");
     return p;
 }
 
@@ -858,8 +902,8 @@ Paper statementOfAccount()
                          "voucher ' else 'Paid in cash, voucher ' end || Receiptno, null, sum(DrAmount - CrAmount), "
                          "500000000 + Receiptno ")
         + CashVouchers + QStringLiteral(" group by Receiptno order by 1, 5");
-    p.columns = {date(QStringLiteral("Date")), wrapped(QStringLiteral("Particulars"), 38, 2),
-                 amount(QStringLiteral("Charges"), 10), amount(QStringLiteral("Payments"), 10),
+    p.columns = {date(QStringLiteral("Date")), wrapped(QStringLiteral("Particulars"), 36, 2),
+                 amount(QStringLiteral("Charges"), Figure), amount(QStringLiteral("Payments"), Figure),
                  hidden(QStringLiteral("Sort"))};
     const int at = columnStart(p, QStringLiteral("Charges"));
     p.footer = {QStringLiteral("SELECT case when b < 0 then '")
@@ -965,7 +1009,8 @@ QStringList bedCalculateScript(Dialect d)
         QStringLiteral("-- They set the bed-days (NoofDays) and nursing-days (NNoofdays) of every stay of the"),
         QStringLiteral("-- patients still in hospital (IPPatientD rows with Code IP). The in-patient bills charge"),
         QStringLiteral("-- bed-days times the daily bed charge (and the other daily charge) and nursing-days times"),
-        QStringLiteral("-- the daily nursing charge."),
+        QStringLiteral("-- the daily nursing charge, each stay's charge rounded once to the cent (halves away from"),
+        QStringLiteral("-- zero); the daily charges keep the decimals typed in the bed master."),
         QStringLiteral("--"),
         QStringLiteral("-- Counting rule: a stay counts the nights from the day it begins (DOA, the admission or"),
         QStringLiteral("-- transfer date) to the day it ends (DOD): the transfer date for a stay closed by a"),
