@@ -20,8 +20,9 @@ int wholeSetting(const QString& text)
     return v > 1e6 ? 1000000 : int(v);
 }
 
-// Each line of `text` as the page's width prints it: in pieces of that
-// many characters. A text that fits, as nearly every one does, is not copied.
+// Each line of `text` as the page's width prints it: in pieces of at most
+// that many characters, cut between whole letters as a column cuts a value.
+// A text that fits, as nearly every one does, is not copied.
 template <class Print>
 void eachLine(const QString& text, int width, Print&& print)
 {
@@ -29,7 +30,7 @@ void eachLine(const QString& text, int width, Print&& print)
         print(text);
         return;
     }
-    for (const QString& line : rt::piecesOf(text, width))
+    for (const QString& line : rt::linesOf(text, width))
         print(line);
 }
 
@@ -228,7 +229,7 @@ void PageLayout::CountTextLines(const QString& text)
         return;
     }
     // As many as eachLine prints.
-    const qsizetype pieces = (rt::characterCount(text) + f_.width - 1) / f_.width;
+    const qsizetype pieces = text.size() <= f_.width ? 1 : rt::linesOf(text, f_.width).size();
     s_.FooterLines += int32_t(pieces * (1 + f_.spacing));
 }
 

@@ -322,6 +322,39 @@ TEST_F(DataBodyTest, AValueIsCutToItsColumnBetweenWholeLetters)
     EXPECT_EQ(got[8], QStringLiteral("abc") + grin + QStringLiteral(" Z "));
 }
 
+// A page's width cuts a printed text between whole letters, as a column
+// does: an accent, a vowel sign and the parts of a joined emoji go with
+// their letter to the next line, in a page header, a header statement and
+// a row alike, and the footer keeps as many lines free as its text takes.
+TEST_F(DataBodyTest, APageWidthCutsBetweenWholeLetters)
+{
+    const QString ki = QString::fromUtf8("\xE0\xA4\x95\xE0\xA4\xBF");
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    // Twenty characters each; the tenth is a letter whose marks follow it.
+    const QString accent = QStringLiteral("abcdefghie\u0301nd1234567");
+    const QString vowel = QStringLiteral("abcdefghi") + ki + ki + QStringLiteral("1234567");
+    const QString joined = QStringLiteral("abcdefgh") + family + QStringLiteral("1234567");
+    def.TPageWidth = QStringLiteral("10");
+    def.TPageLength = QStringLiteral("20");
+    def.TopMargin = def.BottomMargin = QStringLiteral("0");
+    def.SLNo = def.CPageHeader = def.DispDataHead = def.CGrpHeader = def.CEndofPage = def.CFinalLine = 0;
+    def.Text1 = accent;
+    def.Text7 = vowel;
+    def.LMultiLine0 = {QStringLiteral("Display ") + joined};
+    def.Q1 = Q;
+    setColumns(def, {{QStringLiteral("Name"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("20"),
+                      QStringLiteral("0"), QString()}});
+    sql.answer(Q, rows({QStringLiteral("Name")}, {{accent}, {vowel}, {joined}}));
+    run();
+    const QStringList accentLines = {QStringLiteral("abcdefghi"), QStringLiteral("e\u0301nd123456"), QStringLiteral("7")};
+    const QStringList vowelLines = {QStringLiteral("abcdefghi"), ki + ki + QStringLiteral("123456"), QStringLiteral("7")};
+    const QStringList joinedLines = {QStringLiteral("abcdefgh"), family + QStringLiteral("12345"), QStringLiteral("67")};
+    const QStringList expected = accentLines + joinedLines + accentLines + vowelLines + joinedLines + vowelLines
+                                 + QStringList{QString(), QString()};
+    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(state.FooterLines, 3) << "Text7 takes three lines";
+}
+
 // A "wrap" column prints its value whole: the lines after the first stand
 // under the column, with no serial number and nothing in the other columns,
 // and count nothing in the totals.
