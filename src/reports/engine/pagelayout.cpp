@@ -6,6 +6,7 @@
 #include "reports/engine/valuetext.h"
 #include "reports/store/reportdefinition.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace reports {
@@ -61,9 +62,36 @@ PageFormat pageFormatOf(const ReportDefinition& def)
 
 QString RunningTotal::text() const { return set ? rt::plainNumber(value) : QString(); }
 
+namespace {
+
+// The number that a total's text of 15 significant digits reads back as.
+// Rounding each sum so keeps the binary residue of one addition out of the
+// next: 30.30 - 10.10 - 20.20 totals 0, not 3.6e-15.
+double fifteenDigits(double v)
+{
+    // A whole number of up to 15 digits (a count, a code) is its own text.
+    if (!std::isfinite(v) || (v == std::trunc(v) && std::abs(v) < 1e15))
+        return v + 0.0;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 14);
+    double read = v;
+    std::from_chars(text, written.ptr, read);
+    return read + 0.0;
+}
+
+}  // namespace
+
 void RunningTotal::add(double x)
 {
-    value = set ? value + x : x;
+    if (set && x == 0)
+        return;
+    value = fifteenDigits(set ? value + x : x);
+    set = true;
+}
+
+void RunningTotal::restart(double x)
+{
+    value = fifteenDigits(x);
     set = true;
 }
 

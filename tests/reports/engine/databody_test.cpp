@@ -205,6 +205,28 @@ TEST_F(GroupsTest, LinesInTheirOrderAndTheSpanTable)
     EXPECT_EQ(outcome.totals.grandTotals[2], QStringLiteral("7"));
 }
 
+// Each addition to a total is rounded to the 15 significant digits of its
+// text, so amounts that cancel total 0 in a column without a pattern: in
+// each group (the second group's amounts negated) and in the whole report.
+TEST_F(GroupsTest, AmountsThatCancelTotalZero)
+{
+    const std::vector<double> cases[] = {{30.30, -10.10, -20.20}, {0.1, 0.2, 0.0001, -0.3001}};
+    for (const std::vector<double>& amounts : cases) {
+        SCOPED_TRACE(amounts.size());
+        std::vector<QVariantList> data;
+        for (double a : amounts)
+            data.push_back({QStringLiteral("A"), QStringLiteral("a"), a});
+        for (double a : amounts)
+            data.push_back({QStringLiteral("B"), QStringLiteral("b"), -a});
+        sql.answer(def.Q1, rows({QStringLiteral("Grp"), QStringLiteral("Name"), QStringLiteral("Amt")}, std::move(data)));
+        const auto outcome = run();
+        const QStringList got = lines();
+        EXPECT_EQ(got.count(total(0)), 3) << "groups A and B and the report\n" << got.join('\n').toStdString();
+        EXPECT_EQ(outcome.totals.groupTotals[2], QStringLiteral("0"));
+        EXPECT_EQ(outcome.totals.grandTotals[2], QStringLiteral("0"));
+    }
+}
+
 TEST_F(GroupsTest, ASingleGroupHasNoGroupTotal)
 {
     sql.answer(def.Q1, rows({QStringLiteral("Grp"), QStringLiteral("Name"), QStringLiteral("Amt")},
