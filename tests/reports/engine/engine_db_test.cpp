@@ -7,11 +7,36 @@
 #include "support/schemadb.h"
 #include "support/traps.h"
 
+#include <memory>
+
 using namespace enginetest;
 
 namespace {
 
 class EngineDatabase : public tst::DbTest {};
+
+// One run of a definition over the report window's connection C: the run
+// state it leaves and the messages it shows.
+struct ConnectionRun {
+    reports::RunState state;
+    reports::FooterState footer;
+    reports::StatementSpans spans;
+    QStringList messages;
+    bool outputWritten = false;
+};
+
+std::unique_ptr<ConnectionRun> runOverC(const reports::ReportDefinition& def, const QString& name, const QString& path)
+{
+    auto run = std::make_unique<ConnectionRun>();
+    reports::EngineSinks sinks;
+    sinks.message = [&](const QString& m) { run->messages << m; };
+    reports::ConnectionSql sql(db::D().C());
+    run->outputWritten = reports::RunReportEngine({.definition = def, .reportName = name, .outputPath = path,
+                                                   .sql = sql, .state = run->state, .footer = run->footer,
+                                                   .spans = run->spans, .sinks = sinks})
+                             .outputWritten;
+    return run;
+}
 
 TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
 {
@@ -40,18 +65,9 @@ TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
                       QStringLiteral("display Sum"), QStringLiteral("update RepSales set Amt = 0 where Name = 'Ravi'")};
     def.LMultiLineTmp0 = def.LMultiLine0;
     def.LMultiLineTmp = def.LMultiLine;
-    reports::RunState state;
-    reports::FooterState footer;
-    reports::StatementSpans spans;
-    QStringList messages;
-    reports::EngineSinks sinks;
-    sinks.message = [&](const QString& m) { messages << m; };
-    reports::ConnectionSql sql(db::D().C());
-    const auto outcome = reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Sales"),
-                                                   .outputPath = path, .sql = sql, .state = state, .footer = footer,
-                                                   .spans = spans, .sinks = sinks});
-    EXPECT_TRUE(outcome.outputWritten);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const auto run = runOverC(def, QStringLiteral("Sales"), path);
+    EXPECT_TRUE(run->outputWritten);
+    EXPECT_TRUE(run->messages.isEmpty()) << run->messages.join('|').toStdString();
     EXPECT_FALSE(db::D().C().isOpen()) << "closed at the end of the run";
 
     auto total = [](const QString& t) { return QStringLiteral("Total") + QString(12, ' ') + pad(t, 6) + QString(11, ' '); };
@@ -75,7 +91,7 @@ TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
     const QStringList got = fileLines(path);
     ASSERT_EQ(got.size(), 72);
     EXPECT_EQ(got.mid(0, expected.size()), expected);
-    EXPECT_EQ(state.SpanCount, 4);
+    EXPECT_EQ(run->state.SpanCount, 4);
 
     db::OpenScope r(R());
     db::Recordset rs = r->execute(QStringLiteral("select Amt from RepSales where Name = 'Ravi'"));
@@ -110,18 +126,9 @@ TEST_P(EngineDatabase, FixedWidthTextAndTheDateOfAnExpressionPrintAlike)
     def.LMultiLine0 = {QStringLiteral("select 'Last seen ' as t, max(Seen) as s from RepVisits"),
                        QStringLiteral("select Ward, Name from RepVisits where Name = 'Asha'")};
     def.LMultiLineTmp0 = def.LMultiLine0;
-    reports::RunState state;
-    reports::FooterState footer;
-    reports::StatementSpans spans;
-    QStringList messages;
-    reports::EngineSinks sinks;
-    sinks.message = [&](const QString& m) { messages << m; };
-    reports::ConnectionSql sql(db::D().C());
-    const auto outcome = reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Visits"),
-                                                   .outputPath = path, .sql = sql, .state = state, .footer = footer,
-                                                   .spans = spans, .sinks = sinks});
-    EXPECT_TRUE(outcome.outputWritten);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const auto run = runOverC(def, QStringLiteral("Visits"), path);
+    EXPECT_TRUE(run->outputWritten);
+    EXPECT_TRUE(run->messages.isEmpty()) << run->messages.join('|').toStdString();
 
     auto total = [](const QString& t) { return QStringLiteral("Total") + QString(12, ' ') + pad(t, 6); };
     const QString heading = QStringLiteral("SL No Name       Amt   ");
@@ -174,18 +181,10 @@ TEST_P(EngineDatabase, AReportWritesNoFileAndLoadsNoCode)
                       QStringLiteral("update RepSales set Amt = 20")};
     def.LMultiLineTmp0 = def.LMultiLine0;
     def.LMultiLineTmp = def.LMultiLine;
-    reports::RunState state;
-    reports::FooterState footer;
-    reports::StatementSpans spans;
-    QStringList messages;
-    reports::EngineSinks sinks;
-    sinks.message = [&](const QString& m) { messages << m; };
     QTemporaryDir dir;
-    reports::ConnectionSql sql(db::D().C());
-    const auto outcome = reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Trapped"),
-                                                   .outputPath = dir.filePath(QStringLiteral("t.prn")), .sql = sql,
-                                                   .state = state, .footer = footer, .spans = spans, .sinks = sinks});
-    EXPECT_TRUE(outcome.outputWritten);
+    const auto run = runOverC(def, QStringLiteral("Trapped"), dir.filePath(QStringLiteral("t.prn")));
+    EXPECT_TRUE(run->outputWritten);
+    const QStringList& messages = run->messages;
     ASSERT_EQ(messages.size(), sqlite ? 4 : 2) << messages.join('|').toStdString();
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Err :"))) << messages[0].toStdString();
     if (sqlite) {
