@@ -78,6 +78,29 @@ QStringList piecesOf(const QString& text, int width)
     return pieces;
 }
 
+QStringList linesOf(const QString& text, int width)
+{
+    QStringList lines;
+    if (width <= 0)
+        return lines;
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0, end = 0;
+    int count = 0;
+    for (qsizetype next = letters.toNextBoundary(); next != -1; next = letters.toNextBoundary()) {
+        const int n = characterCount(QStringView(text).sliced(end, next - end));
+        if (count + n > width && end > start) {
+            lines << text.sliced(start, end - start);
+            start = end;
+            count = 0;
+        }
+        count += n;
+        end = next;
+    }
+    if (end > start)
+        lines << text.sliced(start, end - start);
+    return lines;
+}
+
 QString paddedToWidth(const QString& text, int width)
 {
     const int n = characterCount(text);

@@ -45,6 +45,13 @@ QString cutToWidth(const QString& text, int width);
 // none for an empty text. Joined, the pieces are the text.
 QStringList piecesOf(const QString& text, int width);
 
+// The text in lines of at most `width` characters, as a page of that width
+// prints it: each line ends between whole letters, where cutToWidth would
+// cut it, so a letter keeps its marks and a joined emoji stays whole. A
+// letter longer than the width on its own takes a line of its own, whole.
+// None for an empty text. Joined, the lines are the text.
+QStringList linesOf(const QString& text, int width);
+
 // The text with blanks after it up to `width` characters: a piece read back
 // from a column that dropped the blanks it ended with. A longer text is
 // given back as it is.

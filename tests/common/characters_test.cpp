@@ -102,6 +102,38 @@ TEST(Characters, PiecesHoldTheirWidthAndJoinToTheText)
     }
 }
 
+// A page prints a text in lines that end between whole letters, each of at
+// most its width; a letter wider than the page takes a line of its own.
+TEST(Characters, LinesOfAPageEndBetweenWholeLetters)
+{
+    const struct {
+        const char* kind;
+        QString text;
+        int width;
+        QStringList lines;
+    } cases[] = {
+        {"ASCII", QStringLiteral("abcde"), 2, {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("e")}},
+        {"a vowel sign with its letter", QStringLiteral("a") + Ka + I + Ta, 2,
+         {QStringLiteral("a"), Ka + I, Ta}},
+        {"an accent with its letter", QStringLiteral("cafe\u0301!"), 4,
+         {QStringLiteral("caf"), QStringLiteral("e\u0301!")}},
+        {"a joined emoji whole", QStringLiteral("x") + Family + QStringLiteral("y"), 3,
+         {QStringLiteral("x"), Family, QStringLiteral("y")}},
+        {"a letter wider than the page", Family + QStringLiteral("ab"), 2, {Family, QStringLiteral("ab")}},
+        {"an emoji of two units", Grin + Grin + Grin, 2, {Grin + Grin, Grin}},
+        {"empty", QString(), 3, {}},
+        {"no width", QStringLiteral("abc"), 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QStringList lines = rt::linesOf(c.text, c.width);
+        EXPECT_EQ(lines, c.lines);
+        if (c.width > 0) {
+            EXPECT_EQ(lines.join(QString()), c.text);
+        }
+    }
+}
+
 TEST(Characters, ABrokenTextIsToldFromAWholeOneAndShownWithoutItsHalves)
 {
     const struct {

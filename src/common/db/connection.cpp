@@ -6,6 +6,7 @@
 #include "common/db/dberror.h"
 #include "common/db/guardhooks.h"
 #include "common/db/interrupt.h"
+#include "common/db/odbctypes.h"
 #include "common/db/qterror.h"
 #include "common/db/schemachanges.h"
 #include "common/db/sqltext.h"
@@ -20,9 +21,12 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 #include <algorithm>
 #include <optional>
+
+#include <sqlucode.h>
 
 namespace db {
 
@@ -545,9 +549,18 @@ Recordset Connection::executeThroughQt(const QString& sql, const QVariantList& p
     names.reserve(n);
     std::vector<int> types;
     types.reserve(size_t(n));
+    // Qt's driver describes a column as the ODBC driver does; a char(n)
+    // column that SQLite's driver calls varchar is told by its declared
+    // type, as the fast path tells it.
+    const QVariant handle = q.result()->handle();
+    const SQLHSTMT stmt = handle.metaType() == QMetaType::fromType<SQLHANDLE>() ? *static_cast<const SQLHANDLE*>(handle.constData())
+                                                                               : nullptr;
     for (int i = 0; i < n; ++i) {
         names << rec.fieldName(i);
-        types.push_back(rec.field(i).typeID());
+        int type = rec.field(i).typeID();
+        if (stmt && (type == SQL_VARCHAR || type == SQL_WVARCHAR) && odbc::declaredFixedChar(stmt, SQLUSMALLINT(i + 1)))
+            type = type == SQL_VARCHAR ? SQL_CHAR : SQL_WCHAR;
+        types.push_back(type);
     }
     std::vector<QVariantList> rows;
     while (q.next()) {

@@ -245,6 +245,11 @@ private:
                 size = std::max(size, NumberChars);
             }
             table.names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::min<qsizetype>(nameLength, 255));
+            // SQLite's driver describes a char(n) column as varchar: its
+            // declared type tells it, so that a reader trims its values'
+            // blanks on both engines alike.
+            if ((sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) && declaredFixedChar(stmt_, i))
+                sqlType = sqlType == SQL_VARCHAR ? SQL_CHAR : SQL_WCHAR;
             table.sqlTypes.push_back(sqlType);
             textHint_.push_back(size > 0 && size <= 64 ? size_t(size) : 16);
             const bool fixedChar = sqlType == SQL_CHAR || sqlType == SQL_WCHAR;

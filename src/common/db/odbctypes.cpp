@@ -1,6 +1,11 @@
 #include "common/db/odbctypes.h"
 
+#include <QStringView>
+
 #include <sqlext.h>
+#include <sqlucode.h>
+
+#include <algorithm>
 
 namespace db::odbc {
 
@@ -71,6 +76,27 @@ SQLSMALLINT cTypeOf(detail::Kind kind, bool utf8)
         break;
     }
     return SQL_C_BINARY;
+}
+
+bool declaredFixedChar(SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    SQLWCHAR type[32] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, column, SQL_DESC_TYPE_NAME, type, sizeof type, &bytes, nullptr)))
+        return false;
+    QStringView name = QStringView(reinterpret_cast<const char16_t*>(type),
+                                   std::clamp<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 0, 31))
+                           .trimmed();
+    // char, character, nchar or ncharacter, with its width or without;
+    // not varchar, nor "character varying".
+    if (name.startsWith(u'n', Qt::CaseInsensitive))
+        name = name.sliced(1);
+    for (const QLatin1StringView word : {QLatin1StringView("character"), QLatin1StringView("char")})
+        if (name.startsWith(word, Qt::CaseInsensitive)) {
+            const QStringView rest = name.sliced(word.size()).trimmed();
+            return rest.isEmpty() || rest.startsWith(u'(');
+        }
+    return false;
 }
 
 }  // namespace db::odbc

@@ -15,4 +15,9 @@ detail::Kind kindOf(SQLSMALLINT sqlType, bool isSigned);
 // driver hands it over so (`utf8`), as UTF-16 otherwise.
 SQLSMALLINT cTypeOf(detail::Kind kind, bool utf8);
 
+// Whether the result column's declared type is char(n) or character(n),
+// as a driver that describes such a column as varchar (SQLite's) still
+// names it.
+bool declaredFixedChar(SQLHSTMT stmt, SQLUSMALLINT column);
+
 }  // namespace db::odbc

@@ -6,6 +6,7 @@
 #include "reports/engine/valuetext.h"
 #include "reports/store/reportdefinition.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace reports {
@@ -20,8 +21,9 @@ int wholeSetting(const QString& text)
     return v > 1e6 ? 1000000 : int(v);
 }
 
-// Each line of `text` as the page's width prints it: in pieces of that
-// many characters. A text that fits, as nearly every one does, is not copied.
+// Each line of `text` as the page's width prints it: in pieces of at most
+// that many characters, cut between whole letters as a column cuts a value.
+// A text that fits, as nearly every one does, is not copied.
 template <class Print>
 void eachLine(const QString& text, int width, Print&& print)
 {
@@ -29,7 +31,7 @@ void eachLine(const QString& text, int width, Print&& print)
         print(text);
         return;
     }
-    for (const QString& line : rt::piecesOf(text, width))
+    for (const QString& line : rt::linesOf(text, width))
         print(line);
 }
 
@@ -60,9 +62,36 @@ PageFormat pageFormatOf(const ReportDefinition& def)
 
 QString RunningTotal::text() const { return set ? rt::plainNumber(value) : QString(); }
 
+namespace {
+
+// The number that a total's text of 15 significant digits reads back as.
+// Rounding each sum so keeps the binary residue of one addition out of the
+// next: 30.30 - 10.10 - 20.20 totals 0, not 3.6e-15.
+double fifteenDigits(double v)
+{
+    // A whole number of up to 15 digits (a count, a code) is its own text.
+    if (!std::isfinite(v) || (v == std::trunc(v) && std::abs(v) < 1e15))
+        return v + 0.0;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 14);
+    double read = v;
+    std::from_chars(text, written.ptr, read);
+    return read + 0.0;
+}
+
+}  // namespace
+
 void RunningTotal::add(double x)
 {
-    value = set ? value + x : x;
+    if (set && x == 0)
+        return;
+    value = fifteenDigits(set ? value + x : x);
+    set = true;
+}
+
+void RunningTotal::restart(double x)
+{
+    value = fifteenDigits(x);
     set = true;
 }
 
@@ -228,7 +257,7 @@ void PageLayout::CountTextLines(const QString& text)
         return;
     }
     // As many as eachLine prints.
-    const qsizetype pieces = (rt::characterCount(text) + f_.width - 1) / f_.width;
+    const qsizetype pieces = text.size() <= f_.width ? 1 : rt::linesOf(text, f_.width).size();
     s_.FooterLines += int32_t(pieces * (1 + f_.spacing));
 }
 

@@ -46,13 +46,15 @@ struct ColumnSpec {
     bool plain() const { return group == QLatin1String("N"); }
 };
 
-// A running total: empty text until the first addition, then a number.
+// A running total: empty text until the first addition, then a number of
+// at most 15 significant digits, as its text holds it: each addition is
+// rounded so, as a total kept as text is.
 struct RunningTotal {
     bool set = false;
     double value = 0;
     QString text() const;
     void add(double x);
-    void restart(double x) { set = true; value = x; }
+    void restart(double x);
 };
 
 // The total line of a group or of the whole report: "Total" in place of the

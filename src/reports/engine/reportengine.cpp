@@ -21,6 +21,11 @@ const QString Yes = QStringLiteral("Y");
 
 // A font size of a statement line: its number, halves to even, when it fits
 // 16 bits.
+// What a statement line says after its command word of `word` characters
+// and the one character that follows the word (normally a blank), skipped
+// whole even where it is an emoji.
+QString afterWord(const QString& line, int word) { return line.mid(rt::unitsOfCharacters(line, word + 1)); }
+
 std::optional<int16_t> sizeOf(const QString& text)
 {
     const double v = rt::roundHalfEven(rt::val(text));
@@ -235,7 +240,7 @@ void Engine::headerStatements()
             withFont(font, size, [&] {
                 s_.SuppressHeading = true;
                 if (rt::characterCount(t) >= 8)
-                    layout_.PrintPaged(t.mid(rt::unitsOfCharacters(t, 8)));
+                    layout_.PrintPaged(afterWord(t, 7));
             });
         } else if (kind == HeaderLine::Query) {
             s_.SuppressHeading = true;
@@ -574,7 +579,7 @@ void Engine::footerStatements()
         s_.SuppressHeading = true;
         if (f.column) {
             if (line.size() >= 7) {
-                if (const auto c = sizeOf(line.mid(7)))
+                if (const auto c = sizeOf(afterWord(line, 6)))
                     footer_.TotalColumn = *c;
             }
             footer_.TotalMode = 1;
@@ -583,7 +588,7 @@ void Engine::footerStatements()
         if (f.displayInFont) {
             withFont(font, size, [&] {
                 if (line.size() >= 8)
-                    layout_.PrintPaged(line.mid(8));
+                    layout_.PrintPaged(afterWord(line, 7));
             });
         }
         if (f.total)
@@ -605,7 +610,7 @@ void Engine::footerStatements()
         if (f.display) {
             const QString sum = footer_.TotalSum >= 0 ? QLatin1Char(' ') + QString::number(footer_.TotalSum)
                                                       : QString::number(footer_.TotalSum);
-            layout_.PrintPaged(line.mid(8) + sum);
+            layout_.PrintPaged(afterWord(line, 7) + sum);
         }
         if (f.print)
             layout_.PrintPaged(line.mid(5));

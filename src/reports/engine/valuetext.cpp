@@ -5,6 +5,7 @@
 #include "reports/store/storedrows.h"
 
 #include <QDate>
+#include <QDateTime>
 
 #include <cmath>
 #include <cstdio>
@@ -19,12 +20,36 @@ bool isPlainText(const QVariant& v)
     return t == QMetaType::QString || t == QMetaType::QByteArray || t == QMetaType::QChar;
 }
 
+// A date or timestamp as SQLite stores it ("yyyy-MM-dd", with
+// " HH:mm:ss" and milliseconds or without), which its driver gives back as
+// text where an expression (max of a datetime column, say) computed it.
+QVariant storedDateOf(const QString& text)
+{
+    const qsizetype n = text.size();
+    if ((n != 10 && n != 19 && n != 23) || !text.at(0).isDigit() || text.at(4) != QLatin1Char('-')
+        || text.at(7) != QLatin1Char('-'))
+        return {};
+    if (n == 10) {
+        const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    const QDateTime dt = QDateTime::fromString(text, n == 19 ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                             : QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return dt.isValid() ? QVariant(dt) : QVariant();
+}
+
 QDate dateOf(const QString& text)
 {
-    const QDate d = rt::parseDate(text);
+    QDate d = rt::parseDate(text);
     if (d.isValid())
         return d;
     const QString t = text.trimmed();
+    // A date with its time of day, as a timestamp's value prints.
+    if (t.size() > 10 && t.at(10) == QLatin1Char(' ')) {
+        d = rt::parseDate(t.left(10));
+        if (d.isValid() && QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss")).isValid())
+            return d;
+    }
     if (t.size() >= 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
         const QDateTime dt = rt::parseStoredDateTime(t);
         if (dt.isValid())
@@ -68,8 +93,12 @@ QString fieldText(const QVariant& v, bool fixedChar)
 {
     if (!v.isValid() || v.isNull())
         return {};
-    if (isPlainText(v))
-        return fixedChar ? withoutTrailingBlanks(v.toString()) : v.toString();
+    if (isPlainText(v)) {
+        const QString text = fixedChar ? withoutTrailingBlanks(v.toString()) : v.toString();
+        // Printed as PostgreSQL's typed value of the same date prints.
+        const QVariant stored = storedDateOf(text);
+        return stored.isValid() ? rt::valueText(stored) : text;
+    }
     return rt::valueText(v);
 }
 

@@ -233,8 +233,10 @@ TEST_P(Fetching, ColumnNamesTypesAndExpressionsAgree)
                        "coalesce(Amount, 0) from Cases group by Name, Code, Wide, Amount order by N, MiXedName, Code"),
         {}, {2, 3, 4, 5, 6});
     EXPECT_EQ(rs.fieldName(0).toLower(), QStringLiteral("mixedname"));
-    // The report engine tells char(n) columns, which PostgreSQL pads, from the others.
-    EXPECT_EQ(rs.isFixedChar(1), engine() == tst::Engine::PostgreSQL);
+    // The report engine tells char(n) columns from the others on both
+    // engines: PostgreSQL pads their values, SQLite keeps the blanks each was
+    // written with, and the report reads either without them.
+    EXPECT_TRUE(rs.isFixedChar(1));
     EXPECT_FALSE(rs.isFixedChar(2));
     expectSameThroughBoth(QStringLiteral("select Seq from Cases where Code = ? and ICode = ?"), {QStringLiteral("D"), 11});
     expectSameThroughBoth(QStringLiteral("select Name from Cases where Name = ?"), {QStringLiteral("St. Mary's \"Annexe\"")});

@@ -205,6 +205,28 @@ TEST_F(GroupsTest, LinesInTheirOrderAndTheSpanTable)
     EXPECT_EQ(outcome.totals.grandTotals[2], QStringLiteral("7"));
 }
 
+// Each addition to a total is rounded to the 15 significant digits of its
+// text, so amounts that cancel total 0 in a column without a pattern: in
+// each group (the second group's amounts negated) and in the whole report.
+TEST_F(GroupsTest, AmountsThatCancelTotalZero)
+{
+    const std::vector<double> cases[] = {{30.30, -10.10, -20.20}, {0.1, 0.2, 0.0001, -0.3001}};
+    for (const std::vector<double>& amounts : cases) {
+        SCOPED_TRACE(amounts.size());
+        std::vector<QVariantList> data;
+        for (double a : amounts)
+            data.push_back({QStringLiteral("A"), QStringLiteral("a"), a});
+        for (double a : amounts)
+            data.push_back({QStringLiteral("B"), QStringLiteral("b"), -a});
+        sql.answer(def.Q1, rows({QStringLiteral("Grp"), QStringLiteral("Name"), QStringLiteral("Amt")}, std::move(data)));
+        const auto outcome = run();
+        const QStringList got = lines();
+        EXPECT_EQ(got.count(total(0)), 3) << "groups A and B and the report\n" << got.join('\n').toStdString();
+        EXPECT_EQ(outcome.totals.groupTotals[2], QStringLiteral("0"));
+        EXPECT_EQ(outcome.totals.grandTotals[2], QStringLiteral("0"));
+    }
+}
+
 TEST_F(GroupsTest, ASingleGroupHasNoGroupTotal)
 {
     sql.answer(def.Q1, rows({QStringLiteral("Grp"), QStringLiteral("Name"), QStringLiteral("Amt")},
@@ -320,6 +342,39 @@ TEST_F(DataBodyTest, AValueIsCutToItsColumnBetweenWholeLetters)
     EXPECT_EQ(got[6], QStringLiteral("ab") + grin + QStringLiteral("c X "));
     EXPECT_EQ(got[7], QStringLiteral("abc  Y "));
     EXPECT_EQ(got[8], QStringLiteral("abc") + grin + QStringLiteral(" Z "));
+}
+
+// A page's width cuts a printed text between whole letters, as a column
+// does: an accent, a vowel sign and the parts of a joined emoji go with
+// their letter to the next line, in a page header, a header statement and
+// a row alike, and the footer keeps as many lines free as its text takes.
+TEST_F(DataBodyTest, APageWidthCutsBetweenWholeLetters)
+{
+    const QString ki = QString::fromUtf8("\xE0\xA4\x95\xE0\xA4\xBF");
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    // Twenty characters each; the tenth is a letter whose marks follow it.
+    const QString accent = QStringLiteral("abcdefghie\u0301nd1234567");
+    const QString vowel = QStringLiteral("abcdefghi") + ki + ki + QStringLiteral("1234567");
+    const QString joined = QStringLiteral("abcdefgh") + family + QStringLiteral("1234567");
+    def.TPageWidth = QStringLiteral("10");
+    def.TPageLength = QStringLiteral("20");
+    def.TopMargin = def.BottomMargin = QStringLiteral("0");
+    def.SLNo = def.CPageHeader = def.DispDataHead = def.CGrpHeader = def.CEndofPage = def.CFinalLine = 0;
+    def.Text1 = accent;
+    def.Text7 = vowel;
+    def.LMultiLine0 = {QStringLiteral("Display ") + joined};
+    def.Q1 = Q;
+    setColumns(def, {{QStringLiteral("Name"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("20"),
+                      QStringLiteral("0"), QString()}});
+    sql.answer(Q, rows({QStringLiteral("Name")}, {{accent}, {vowel}, {joined}}));
+    run();
+    const QStringList accentLines = {QStringLiteral("abcdefghi"), QStringLiteral("e\u0301nd123456"), QStringLiteral("7")};
+    const QStringList vowelLines = {QStringLiteral("abcdefghi"), ki + ki + QStringLiteral("123456"), QStringLiteral("7")};
+    const QStringList joinedLines = {QStringLiteral("abcdefgh"), family + QStringLiteral("12345"), QStringLiteral("67")};
+    const QStringList expected = accentLines + joinedLines + accentLines + vowelLines + joinedLines + vowelLines
+                                 + QStringList{QString(), QString()};
+    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(state.FooterLines, 3) << "Text7 takes three lines";
 }
 
 // A "wrap" column prints its value whole: the lines after the first stand

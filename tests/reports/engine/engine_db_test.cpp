@@ -7,11 +7,36 @@
 #include "support/schemadb.h"
 #include "support/traps.h"
 
+#include <memory>
+
 using namespace enginetest;
 
 namespace {
 
 class EngineDatabase : public tst::DbTest {};
+
+// One run of a definition over the report window's connection C: the run
+// state it leaves and the messages it shows.
+struct ConnectionRun {
+    reports::RunState state;
+    reports::FooterState footer;
+    reports::StatementSpans spans;
+    QStringList messages;
+    bool outputWritten = false;
+};
+
+std::unique_ptr<ConnectionRun> runOverC(const reports::ReportDefinition& def, const QString& name, const QString& path)
+{
+    auto run = std::make_unique<ConnectionRun>();
+    reports::EngineSinks sinks;
+    sinks.message = [&](const QString& m) { run->messages << m; };
+    reports::ConnectionSql sql(db::D().C());
+    run->outputWritten = reports::RunReportEngine({.definition = def, .reportName = name, .outputPath = path,
+                                                   .sql = sql, .state = run->state, .footer = run->footer,
+                                                   .spans = run->spans, .sinks = sinks})
+                             .outputWritten;
+    return run;
+}
 
 TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
 {
@@ -40,18 +65,9 @@ TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
                       QStringLiteral("display Sum"), QStringLiteral("update RepSales set Amt = 0 where Name = 'Ravi'")};
     def.LMultiLineTmp0 = def.LMultiLine0;
     def.LMultiLineTmp = def.LMultiLine;
-    reports::RunState state;
-    reports::FooterState footer;
-    reports::StatementSpans spans;
-    QStringList messages;
-    reports::EngineSinks sinks;
-    sinks.message = [&](const QString& m) { messages << m; };
-    reports::ConnectionSql sql(db::D().C());
-    const auto outcome = reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Sales"),
-                                                   .outputPath = path, .sql = sql, .state = state, .footer = footer,
-                                                   .spans = spans, .sinks = sinks});
-    EXPECT_TRUE(outcome.outputWritten);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const auto run = runOverC(def, QStringLiteral("Sales"), path);
+    EXPECT_TRUE(run->outputWritten);
+    EXPECT_TRUE(run->messages.isEmpty()) << run->messages.join('|').toStdString();
     EXPECT_FALSE(db::D().C().isOpen()) << "closed at the end of the run";
 
     auto total = [](const QString& t) { return QStringLiteral("Total") + QString(12, ' ') + pad(t, 6) + QString(11, ' '); };
@@ -75,11 +91,66 @@ TEST_P(EngineDatabase, AGroupedReportGivesTheSameFileOnEveryEngine)
     const QStringList got = fileLines(path);
     ASSERT_EQ(got.size(), 72);
     EXPECT_EQ(got.mid(0, expected.size()), expected);
-    EXPECT_EQ(state.SpanCount, 4);
+    EXPECT_EQ(run->state.SpanCount, 4);
 
     db::OpenScope r(R());
     db::Recordset rs = r->execute(QStringLiteral("select Amt from RepSales where Name = 'Ravi'"));
     EXPECT_EQ(rs.number(0), 0.0) << "the footer's change statement ran";
+}
+
+// The two engines print the same rows the same: a char(n) value written
+// with a blank after it is the value without it (PostgreSQL pads both), so
+// it joins its group and runs into the next field of a header row alike,
+// and a date that an expression gives back (max) prints as the date it is.
+TEST_P(EngineDatabase, FixedWidthTextAndTheDateOfAnExpressionPrintAlike)
+{
+    {
+        db::OpenScope r(R());
+        r->execute(QStringLiteral("create table RepVisits (Ward char(10), Name varchar(20), Amt integer, Seen %1)")
+                       .arg(engine() == tst::Engine::PostgreSQL ? QStringLiteral("timestamp") : QStringLiteral("datetime")));
+        const QVariantList values[] = {
+            {QStringLiteral("A "), QStringLiteral("Asha"), 10, QDateTime(QDate(2026, 1, 4), QTime(9, 0))},
+            {QStringLiteral("A"), QStringLiteral("Ravi"), 5, QDateTime(QDate(2026, 1, 5), QTime(10, 20, 30))},
+            {QStringLiteral("B"), QStringLiteral("Suresh"), 7, QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))}};
+        for (const QVariantList& v : values)
+            r->execute(QStringLiteral("insert into RepVisits values (?, ?, ?, ?)"), v);
+        db::guard::prepare(*r, {QStringLiteral("RepVisits")});
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.prn"));
+    reports::ReportDefinition def;
+    def.Q1 = QStringLiteral("select Ward as \"Ward\", Name as \"Name\", Amt as \"Amt\" from RepVisits order by Name");
+    setColumns(def, {{QStringLiteral("Ward"), QStringLiteral("T")},
+                     {QStringLiteral("Name")},
+                     {QStringLiteral("Amt"), QStringLiteral("N"), QStringLiteral("Y"), QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("0.00")}});
+    def.LMultiLine0 = {QStringLiteral("select 'Last seen ' as t, max(Seen) as s from RepVisits"),
+                       QStringLiteral("select Ward, Name from RepVisits where Name = 'Asha'")};
+    def.LMultiLineTmp0 = def.LMultiLine0;
+    const auto run = runOverC(def, QStringLiteral("Visits"), path);
+    EXPECT_TRUE(run->outputWritten);
+    EXPECT_TRUE(run->messages.isEmpty()) << run->messages.join('|').toStdString();
+
+    auto total = [](const QString& t) { return QStringLiteral("Total") + QString(12, ' ') + pad(t, 6); };
+    const QString heading = QStringLiteral("SL No Name       Amt   ");
+    const QStringList expected = {
+        {}, {}, {},
+        QStringLiteral("Last seen 05/01/2026 10:20:30"),
+        QStringLiteral("AAsha"),
+        QStringLiteral("Ward A"),
+        rule(), heading, rule(),
+        QStringLiteral("    1 Asha       10.00 "),
+        QStringLiteral("    2 Ravi       5.00  "),
+        rule(), QStringLiteral("( A )"), total(QStringLiteral("15.00")), rule(),
+        QStringLiteral("Ward B"),
+        rule(), heading, rule(),
+        QStringLiteral("    3 Suresh     7.00  "),
+        rule(), QStringLiteral("( B )"), total(QStringLiteral("7.00")),
+        rule(), total(QStringLiteral("22.00")),
+        rule(),
+    };
+    const QStringList got = fileLines(path);
+    ASSERT_GE(got.size(), expected.size());
+    EXPECT_EQ(got.mid(0, expected.size()), expected) << got.join('\n').toStdString();
 }
 
 // A report's queries run where they can only read, and its change
@@ -110,18 +181,10 @@ TEST_P(EngineDatabase, AReportWritesNoFileAndLoadsNoCode)
                       QStringLiteral("update RepSales set Amt = 20")};
     def.LMultiLineTmp0 = def.LMultiLine0;
     def.LMultiLineTmp = def.LMultiLine;
-    reports::RunState state;
-    reports::FooterState footer;
-    reports::StatementSpans spans;
-    QStringList messages;
-    reports::EngineSinks sinks;
-    sinks.message = [&](const QString& m) { messages << m; };
     QTemporaryDir dir;
-    reports::ConnectionSql sql(db::D().C());
-    const auto outcome = reports::RunReportEngine({.definition = def, .reportName = QStringLiteral("Trapped"),
-                                                   .outputPath = dir.filePath(QStringLiteral("t.prn")), .sql = sql,
-                                                   .state = state, .footer = footer, .spans = spans, .sinks = sinks});
-    EXPECT_TRUE(outcome.outputWritten);
+    const auto run = runOverC(def, QStringLiteral("Trapped"), dir.filePath(QStringLiteral("t.prn")));
+    EXPECT_TRUE(run->outputWritten);
+    const QStringList& messages = run->messages;
     ASSERT_EQ(messages.size(), sqlite ? 4 : 2) << messages.join('|').toStdString();
     EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Err :"))) << messages[0].toStdString();
     if (sqlite) {

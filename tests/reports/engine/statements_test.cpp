@@ -160,6 +160,9 @@ TEST_F(FooterTest, CommandWordsAndWhatTheyPrint)
         {{QStringLiteral("clear"), QStringLiteral("display Sum")}, {QStringLiteral("Sum 0")}},
         {{QStringLiteral(" print x"), QStringLiteral("PRINT y")}, {}},
         {{QStringLiteral("column5"), QStringLiteral("display c")}, {QStringLiteral("c 0")}},
+        // The character after the word is skipped whole, an emoji as a blank.
+        {{QString::fromUtf8("DISPLAY\xF0\x9F\x98\x80one")}, {QStringLiteral("one")}},
+        {{QStringLiteral("clear"), QString::fromUtf8("display\xF0\x9F\x98\x80Sum")}, {QStringLiteral("Sum 0")}},
     };
     for (const Case& c : cases) {
         def.LMultiLine = c.footer;

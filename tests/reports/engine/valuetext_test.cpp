@@ -23,6 +23,18 @@ TEST(ValueText, TextOfAValue)
         {QStringLiteral(" padded  "), false, QStringLiteral(" padded  ")},
         {QStringLiteral(" padded  "), true, QStringLiteral(" padded")},
         {QStringLiteral("Général"), true, QStringLiteral("Général")},
+        // A date or timestamp as SQLite keeps one is the date it is; any
+        // other text stays as it stands.
+        {QStringLiteral("2026-01-05 10:20:30"), false, QStringLiteral("05/01/2026 10:20:30")},
+        {QStringLiteral("2026-01-05 10:20:30.125"), false, QStringLiteral("05/01/2026 10:20:30")},
+        {QStringLiteral("2026-01-05 00:00:00.000"), false, QStringLiteral("05/01/2026")},
+        {QStringLiteral("2026-01-05"), false, QStringLiteral("05/01/2026")},
+        {QStringLiteral("2026-01-05  "), true, QStringLiteral("05/01/2026")},
+        {QDateTime(QDate(2026, 1, 5), QTime(10, 20, 30)), false, QStringLiteral("05/01/2026 10:20:30")},
+        {QStringLiteral("2026-01-05T10:20:30.000Z"), false, QStringLiteral("2026-01-05T10:20:30.000Z")},
+        {QStringLiteral("2026-02-30"), false, QStringLiteral("2026-02-30")},
+        {QStringLiteral("2026-01-05 10:20"), false, QStringLiteral("2026-01-05 10:20")},
+        {QStringLiteral(" 2026-01-05"), false, QStringLiteral(" 2026-01-05")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(reports::fieldText(c.value, c.fixedChar), c.text) << c.value.toString().toStdString();
@@ -39,6 +51,8 @@ TEST(ValueText, FormattingWithAPattern)
         {QStringLiteral("12abc"), QStringLiteral("0.00"), QStringLiteral("12abc")},
         {QStringLiteral("14/12/2026"), QStringLiteral("dd/mm/yyyy"), QStringLiteral("14/12/2026")},
         {QStringLiteral("2026-03-07"), QStringLiteral("dd-mm-yy"), QStringLiteral("07-03-26")},
+        // A timestamp as its value prints, on either engine.
+        {QStringLiteral("05/01/2026 10:20:30"), QStringLiteral("dd/mm/yyyy"), QStringLiteral("05/01/2026")},
         {QStringLiteral("Asha"), QStringLiteral("dd/mm/yyyy"), QStringLiteral("Asha")},
         {QString(), QStringLiteral("0.00"), QString()},
     };
