@@ -51,8 +51,8 @@ std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, con
                                  {rt::trimBlanks(company), rt::trimBlanks(ward)});
     std::vector<BedOffer> out;
     for (; !rs.eof(); rs.next())
-        out.push_back({rs.textOr(0).trimmed(), rs.textOr(1).trimmed(), rt::valueText(rs.value(2)),
-                       rt::valueText(rs.value(3)), rs.textOr(4).trimmed()});
+        out.push_back({rs.textOr(0), rs.textOr(1), rt::valueText(rs.value(2)), rt::valueText(rs.value(3)),
+                       rs.textOr(4)});
     return out;
 }
 
@@ -125,7 +125,7 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     for (; !bed.eof(); bed.next()) {
         if (bed.textOr(1).trimmed() == QLatin1String("T"))
             occupied = true;
-        if (bed.textOr(0).trimmed() == r.company.trimmed()) {
+        if (bed.textOr(0) == rt::trimBlanks(r.company)) {
             charges = numberOf(bed, 2);
             nCharges = numberOf(bed, 3);
             others = numberOf(bed, 4);
