@@ -120,6 +120,20 @@ protected:
                       QStringLiteral("Patient Registration"), QStringLiteral("Bed Master")});
     }
 
+    // The transfer screen, its patient loaded, filled as a clerk fills it:
+    // "Ward B", its bed "6" picked from the buttons, 15/03/2025 at 14:30.
+    static void toWardBBed6(inpatient::IPTransfer* f)
+    {
+        f->FWard->setCurrentIndex(f->FWard->findText(QStringLiteral("Ward B")));
+        emit f->FWard->activated(f->FWard->currentIndex());
+        for (QPushButton* b : f->BA)
+            if (!b->isHidden() && b->text() == QStringLiteral("6"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_EQ(f->FBedno->text(), QStringLiteral("6"));
+        f->FDOD->setText(QStringLiteral("15/03/2025"));
+        f->FTOD->setText(QStringLiteral("14:30"));
+    }
+
     // The admission screen filled as a clerk fills it, up to the bed.
     static void admitUpToBed(inpatient::IPReg* f, int patient, const QString& company, const QString& bed)
     {
@@ -287,14 +301,8 @@ TEST_P(TwoDesks, ATransferMovesThePatientOutOfTheStayItsScreenShows)
         auto* f = open<inpatient::IPTransfer>("IPTransfer");
         typeEnter(f->FICode, QStringLiteral("1002"));
         ASSERT_EQ(f->FromBed->text(), QStringLiteral("1"));
-        f->FWard->setCurrentIndex(f->FWard->findText(QStringLiteral("Ward B")));
-        emit f->FWard->activated(f->FWard->currentIndex());
-        for (QPushButton* b : f->BA)
-            if (!b->isHidden() && b->text() == QStringLiteral("6"))
-                QTest::mouseClick(b, Qt::LeftButton);
-        ASSERT_EQ(f->FBedno->text(), QStringLiteral("6"));
-        f->FDOD->setText(QStringLiteral("15/03/2025"));
-        f->FTOD->setText(QStringLiteral("14:30"));
+        toWardBBed6(f);
+        ASSERT_FALSE(HasFatalFailure());
         if (c.meanwhile)
             c.meanwhile();
         const QStringList before = transfertest::snapshot();
@@ -361,9 +369,9 @@ TEST_P(TwoDesks, ADischargeClosesTheStayItsScreenShows)
     }
 }
 
-// A ward and a bed whose names were stored as pasted, ending in a white
-// space other than a blank, are read alike by the screen's load and by the
-// check under the save's lock: on one desk alone the patient is discharged
+// A ward, a bed and a patient whose names were stored as pasted, ending in a
+// white space other than a blank, are read alike by the screen's load and by
+// the check under the save's lock: on one desk alone the patient is discharged
 // or transferred, and the bed he leaves is free.
 TEST_P(TwoDesks, AStayInAWardWhoseNameEndsInOtherWhiteSpaceIsClosedOnOneDesk)
 {
@@ -380,8 +388,12 @@ TEST_P(TwoDesks, AStayInAWardWhoseNameEndsInOtherWhiteSpaceIsClosedOnOneDesk)
         printed.clear();
         ui::script::clearShown();
         if (discharge) {
+            // His name, pasted, ends in a no-break space too: shown as stored.
+            const QString name = QStringLiteral("Ravi Kumar\u00a0");
+            tst::exec(QStringLiteral("update RegM set Name = ? where Icode = 1002"), {name});
             auto* f = open<inpatient::IPDischarge>("IPDischarge");
             typeEnter(f->FICode, QStringLiteral("1002"));
+            EXPECT_EQ(f->FName->text(), name);
             ASSERT_TRUE(f->BDischarge->isEnabled());
             QTest::mouseClick(f->BDischarge, Qt::LeftButton);
             EXPECT_EQ(ui::script::shown().filter(QStringLiteral("Nothing was saved")), QStringList());
@@ -392,14 +404,8 @@ TEST_P(TwoDesks, AStayInAWardWhoseNameEndsInOtherWhiteSpaceIsClosedOnOneDesk)
         } else {
             auto* f = open<inpatient::IPTransfer>("IPTransfer");
             typeEnter(f->FICode, QStringLiteral("1002"));
-            f->FWard->setCurrentIndex(f->FWard->findText(QStringLiteral("Ward B")));
-            emit f->FWard->activated(f->FWard->currentIndex());
-            for (QPushButton* b : f->BA)
-                if (!b->isHidden() && b->text() == QStringLiteral("6"))
-                    QTest::mouseClick(b, Qt::LeftButton);
-            ASSERT_EQ(f->FBedno->text(), QStringLiteral("6"));
-            f->FDOD->setText(QStringLiteral("15/03/2025"));
-            f->FTOD->setText(QStringLiteral("14:30"));
+            toWardBBed6(f);
+            ASSERT_FALSE(HasFatalFailure());
             QTest::mouseClick(f->BTransfer, Qt::LeftButton);
             EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
             EXPECT_EQ(admittedStay(1002), QStringList{"Ward B|6|400|80|12.5"});

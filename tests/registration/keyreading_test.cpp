@@ -55,7 +55,7 @@ struct KeyCase {
 };
 
 const KeyCase Cases[] = {
-    {"typed with a blank after it", QStringLiteral(" KEY "), true},
+    {"typed with a blank after it", QStringLiteral("KEY "), true},
     {"typed with blanks around it", QStringLiteral("  KEY  "), true},
     {"stored with a blank after it", QStringLiteral("KEY "), false},
     {"stored with blanks around it", QStringLiteral("  KEY  "), false},
@@ -85,6 +85,24 @@ protected:
         }
         tst::exec(QStringLiteral("insert into SystemC values ('T', 'INS', 1, ?, ?, 0, ?, ?, 'admin', ?, '09:00:00')"),
                   {key, type, text, query, Today});
+    }
+    // The visit screen opened afresh, patient 1002 loaded and the doctor of
+    // that name picked from its list; none when the list does not hold him.
+    static registration::OPReg* visitWith(const QString& doctor)
+    {
+        ui::forms().unloadAll();
+        ui::script::clearShown();
+        auto* f = dynamic_cast<registration::OPReg*>(ui::forms().show(QStringLiteral("OPReg")));
+        QApplication::setActiveWindow(f);
+        type(f->FICode, QStringLiteral("1002"));
+        enter(f->FICode);
+        const int listed = f->FDoctor->findText(doctor);
+        if (listed < 0)
+            return nullptr;
+        f->FDoctor->setFocus();
+        f->FDoctor->setCurrentIndex(listed);
+        QTest::keyClick(f->FDoctor, Qt::Key_Return);
+        return f;
     }
     tst::PrintedDocuments printed;
 };
@@ -117,15 +135,8 @@ TEST_P(RegistrationKeys, TheVisitIsPricedByTheQueryOfAKeyWithBlanks)
         SCOPED_TRACE(c.what);
         tst::exec(QStringLiteral("delete from SystemC"));
         store(c, QStringLiteral("OPREG"), QStringLiteral("Q"), {}, QStringLiteral("select 12, 34"));
-        ui::forms().unloadAll();
-        ui::script::clearShown();
-        auto* f = dynamic_cast<registration::OPReg*>(ui::forms().show(QStringLiteral("OPReg")));
-        QApplication::setActiveWindow(f);
-        type(f->FICode, QStringLiteral("1002"));
-        enter(f->FICode);
-        f->FDoctor->setFocus();
-        f->FDoctor->setCurrentIndex(f->FDoctor->findText(QStringLiteral("Rao")));
-        QTest::keyClick(f->FDoctor, Qt::Key_Return);
+        registration::OPReg* f = visitWith(QStringLiteral("Rao"));
+        ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->FRegFee->text() + QLatin1Char('/') + f->FConsult->text(), QStringLiteral("12.00/34.00"));
         EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
     }
@@ -141,17 +152,8 @@ TEST_P(RegistrationKeys, TheVisitIsPricedByTheTariffOfTheDoctorItsListShows)
     for (const QString& stored : {QStringLiteral("  Rao  "), QStringLiteral("Rao\u00a0"), QStringLiteral("Rao\t")}) {
         SCOPED_TRACE(stored.toStdString());
         tst::exec(QStringLiteral("update DoctorM set Name = ?"), {stored});
-        ui::forms().unloadAll();
-        ui::script::clearShown();
-        auto* f = dynamic_cast<registration::OPReg*>(ui::forms().show(QStringLiteral("OPReg")));
-        QApplication::setActiveWindow(f);
-        type(f->FICode, QStringLiteral("1002"));
-        enter(f->FICode);
-        const QString listed = rt::trimBlanks(stored);
-        ASSERT_GE(f->FDoctor->findText(listed), 0);
-        f->FDoctor->setFocus();
-        f->FDoctor->setCurrentIndex(f->FDoctor->findText(listed));
-        QTest::keyClick(f->FDoctor, Qt::Key_Return);
+        registration::OPReg* f = visitWith(rt::trimBlanks(stored));
+        ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->FDoctorType->text(), QStringLiteral("Consultant"));
         EXPECT_EQ(f->FRegFee->text() + QLatin1Char('/') + f->FConsult->text(), QStringLiteral("50.00/200.00"));
     }
