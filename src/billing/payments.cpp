@@ -557,7 +557,7 @@ void Payments::sectionSave()
             ui::msgBox(QStringLiteral("Section Already Exists Cannot add"));
         // A section of the mode shown can be picked at once.
         if (ran && added == SectionAdded::Added && type == mode_)
-            addToPicker(name.trimmed());
+            addToPicker(rt::trimBlanks(name));
     }
     sectionCancel();
 }

@@ -201,16 +201,20 @@ int saveVoucher(db::Connection& c, const Voucher& v, const QDateTime& at)
 
 QStringList sectionsOfType(db::Connection& c, const QString& type)
 {
-    return db::firstColumn(
-        c.execute(QStringLiteral("select Name from SectionM where Active = 'T' and Type = ? order by Name"), {type}));
+    return db::firstColumn(c.execute(
+        QStringLiteral("select Name from SectionM where Active = 'T' and trim(Type) = ? order by Name"),
+        {rt::trimBlanks(type)}));
 }
 
-SectionAdded addSection(db::Connection& c, const QString& name, const QString& type, const QString& remarks,
+SectionAdded addSection(db::Connection& c, const QString& typedName, const QString& type, const QString& remarks,
                         const QString& userId, const QDateTime& at)
 {
+    // A section is known by its name and type without blanks around them,
+    // on either engine: "CASH " typed is the section CASH, never a second one.
+    const QString name = rt::trimBlanks(typedName);
     db::SaveTransaction tx(c, {QStringLiteral("SectionM")});
-    db::Recordset rs =
-        c.execute(QStringLiteral("select count(*) from SectionM where Name = ? and Type = ?"), {name, type});
+    db::Recordset rs = c.execute(QStringLiteral("select count(*) from SectionM where trim(Name) = ? and trim(Type) = ?"),
+                                 {name, rt::trimBlanks(type)});
     if (rs.number(0) > 0)
         return SectionAdded::Exists;
     db::insertRow(c, schema::table(QStringLiteral("SectionM")),

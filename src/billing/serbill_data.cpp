@@ -102,7 +102,7 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
     ledger::JournalEntry entry;
     entry.patient = bill.patient;
     entry.name = name;
-    entry.company = bill.company.trimmed();
+    entry.company = rt::trimBlanks(bill.company);
     entry.userId = bill.userId;
     entry.amounts = {t.lab, t.service, concession, net};
     entry.postedAt = at;

@@ -315,6 +315,20 @@ QString reportKeyText(double v)
     return s.startsWith(QLatin1Char('-')) ? s : QLatin1Char(' ') + s;
 }
 
+// This is the one rule of what a text loses at its ends, typed or stored, in
+// a load, a compare and a lookup alike: blanks (U+0020) and nothing else. It
+// is what both engines' trim() cuts and what PostgreSQL pads a char(n) with,
+// so a statement that compares trim(column) with a value so cut finds a row
+// as the screens show it, on either engine. A tab, a line break or a
+// no-break space at an end is part of the text: cut on one side of a compare
+// and kept on the other (QString::trimmed() beside trim() in SQL), it would
+// leave a row that a screen loaded unreadable to its save.
+//
+// A typed key (a name, code or key by which a table's rows are found: a
+// user, a right, a configuration key, a doctor, a ward, an item, a tariff, a
+// section, a report) is compared as trim(column) = the value so cut by every
+// statement that finds rows by it, and a name that a screen types as a new
+// key is stored so cut.
 QString trimBlanks(const QString& s)
 {
     int b = 0, e = int(s.size());

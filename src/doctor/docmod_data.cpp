@@ -39,10 +39,12 @@ int savePrescription(db::Connection& c, const PrescriptionSave& s)
     const std::optional<registration::PatientRow> patient = registration::currentPatient(c, s.patient);
     if (!patient)
         throw PrescriptionRefused(QStringLiteral("Patient Not Found"));
-    // The prescription carries the name the screen showed.
+    // The prescription carries the name the screen showed, cut as the load
+    // and the read under the lock cut it: blanks only, so that a name that
+    // ends in a tab or a no-break space is his name on all three.
     registration::PatientRow shown;
     shown.icode = s.patient;
-    shown.name = s.name.trimmed();
+    shown.name = rt::trimBlanks(s.name);
     try {
         registration::requirePatientAsShown(c, shown, {QStringLiteral("Name")},
                                             QStringLiteral("press Enter in the patient number to load the patient again"));

@@ -69,13 +69,16 @@ db::Row bookingRow(const QStringList& cells, int slno, int id, const QDate& date
 
 void saveAppointments(db::Connection& c, const AppointmentSave& s)
 {
+    // The doctor is known by his name without blanks around it, as the
+    // book finds his appointments and patients.
+    const QString doctor = rt::trimBlanks(s.doctor);
     const db::TableDef& table = schema::table(QStringLiteral("AppointM"));
     const QString timeUp = rt::timeText(s.at.time());
     const auto stamped = [&](db::Row& row) {
         row.set(QStringLiteral("Active"), QStringLiteral("T"));
         row.set(QStringLiteral("Code"), QStringLiteral("INS"));
         row.set(QStringLiteral("ICode"), 1);
-        row.set(QStringLiteral("Name"), s.doctor);
+        row.set(QStringLiteral("Name"), doctor);
         row.set(QStringLiteral("UserId"), s.user);
         row.set(QStringLiteral("DateUp"), s.at.date());
         row.set(QStringLiteral("TimeUp"), timeUp);
@@ -107,15 +110,15 @@ void saveAppointments(db::Connection& c, const AppointmentSave& s)
     db::ShownSave save;
     save.table = &table;
     save.variant = db::Replace::MarkFInsert;
-    save.where = QStringLiteral("Name = ?");
-    save.whereParams = {s.doctor};
+    save.where = QStringLiteral("trim(Name) = ?");
+    save.whereParams = {doctor};
     save.rules = bookingRules();
     save.rules.notLoaded = [&](const db::Row&) {
         return QStringLiteral("The appointments of %1 are stored: choose the doctor to load them first. Nothing was "
                               "saved.")
-            .arg(rt::trimBlanks(s.doctor));
+            .arg(doctor);
     };
-    save.what = QStringLiteral("the appointments of %1").arg(rt::trimBlanks(s.doctor));
+    save.what = QStringLiteral("the appointments of %1").arg(doctor);
     save.reload = QStringLiteral("choose the doctor again to load the list");
     save.loaded = s.wasLoaded;
     for (const QStringList& cells : s.loaded)
@@ -151,9 +154,9 @@ QList<QStringList> bookedRows(db::Connection& c, const QString& doctor)
 db::Recordset bookedAppointments(db::Connection& c, const QString& doctor)
 {
     return c.execute(QStringLiteral("select slno, RFCode, PName, VTime, PAilment, PType, ADate from AppointM "
-                                    "where Active = 'T' and Name = ? and coalesce(trim(PName), '') <> '' "
+                                    "where Active = 'T' and trim(Name) = ? and coalesce(trim(PName), '') <> '' "
                                     "order by ADate desc, slno"),
-                     {doctor});
+                     {rt::trimBlanks(doctor)});
 }
 
 db::Recordset doctorsPatients(db::Connection& c, const QString& doctor)
@@ -161,7 +164,7 @@ db::Recordset doctorsPatients(db::Connection& c, const QString& doctor)
     return c.execute(QStringLiteral("select RFIcode, Name, DOA, Ailgment, Pstatus from RegD "
                                     "where trim(Doctor) = ? and (trim(Pstatus) = 'OP' or Status = 'A') "
                                     "order by Pstatus, DOA, Name"),
-                     {doctor.trimmed()});
+                     {rt::trimBlanks(doctor)});
 }
 
 }  // namespace doctor

@@ -50,7 +50,9 @@ std::optional<EpisodeStay> episodeStay(db::Connection& c, int patient, int episo
         {patient, episode});
     if (!rs.rowCount())
         return std::nullopt;
-    return EpisodeStay{intOr(rs, 0), rs.textOr(1).trimmed(), rs.textOr(2).trimmed(), intOr(rs, 3)};
+    // The ward and bed as every statement finds them: without blanks around
+    // them (textOr), a tab or no-break space at an end kept.
+    return EpisodeStay{intOr(rs, 0), rs.textOr(1), rs.textOr(2), intOr(rs, 3)};
 }
 
 void requireStayAsShown(db::Connection& c, int patient, const ShownStay& shown)

@@ -26,7 +26,7 @@ std::optional<RunBedCalculate::Failure> RunBedCalculate::run(db::Connection& c)
     std::vector<Statement> list;
     {
         db::Recordset rs = c.execute(QStringLiteral(
-            "select Qry, QryOrder from QueryM where Active = 'T' and Name = 'BED CALCULATE' order by QryOrder"));
+            "select Qry, QryOrder from QueryM where Active = 'T' and trim(Name) = 'BED CALCULATE' order by QryOrder"));
         for (; !rs.eof(); rs.next())
             list.push_back({int(std::lround(rs.isNull(1) ? 0.0 : rs.number(1))), rs.textOr(0).trimmed()});
     }
@@ -58,7 +58,7 @@ QString RunBedCalculate::notSetUp()
 int RunBedCalculate::storedStatements(db::Connection& c)
 {
     const db::Recordset rs =
-        c.execute(QStringLiteral("select count(*) from QueryM where Active = 'T' and Name = 'BED CALCULATE'"));
+        c.execute(QStringLiteral("select count(*) from QueryM where Active = 'T' and trim(Name) = 'BED CALCULATE'"));
     return rs.rowCount() ? int(rs.number(0)) : 0;
 }
 

@@ -352,8 +352,7 @@ void DocVisit::chooseVisitType()
     if (!ui::runOnR([&](db::Connection& r) {
             Fgrid->setTextMatrix(row, Rate, QStringLiteral("0"));
             Fgrid->setTextMatrix(row, DocShare, QStringLiteral("0"));
-            fee = visitFee(r, Fgrid->textMatrix(row, DocType).trimmed(), FCategory->text().trimmed(),
-                           FWard->text().trimmed(), type);
+            fee = visitFee(r, Fgrid->textMatrix(row, DocType), FCategory->text(), FWard->text(), type);
         }))
         return;
     if (fee) {

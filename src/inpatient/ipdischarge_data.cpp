@@ -62,19 +62,19 @@ std::optional<DischargeView> dischargeView(db::Connection& c, int patient)
     DischargeView v;
     v.episode = stay->episode;
     v.stay = {stay->stay, stay->ward, stay->bedNo};
-    v.company = ep.textOr(0).trimmed();
-    v.ward = ep.textOr(1).trimmed();
-    v.bed = ep.textOr(2).trimmed();
+    v.company = ep.textOr(0);
+    v.ward = ep.textOr(1);
+    v.bed = ep.textOr(2);
     v.age = rt::valueText(ep.value(3));
     db::Recordset p = c.execute(QStringLiteral("select Name, Add1, Add2, city, pin from RegM where Active = 'T' and "
                                                "Status = 'A' and Icode = ?"),
                                 {patient});
     if (p.rowCount()) {
         v.registered = true;
-        v.name = p.textOr(0).trimmed();
-        v.add1 = p.textOr(1).trimmed();
-        v.add2 = p.textOr(2).trimmed();
-        v.add3 = p.textOr(3).trimmed() + QStringLiteral(" - ") + p.textOr(4).trimmed();
+        v.name = p.textOr(0);
+        v.add1 = p.textOr(1);
+        v.add2 = p.textOr(2);
+        v.add3 = p.textOr(3) + QStringLiteral(" - ") + p.textOr(4);
     }
     return v;
 }

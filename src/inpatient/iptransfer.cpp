@@ -198,7 +198,7 @@ void IPTransfer::showBeds()
 void IPTransfer::takeBed(int k)
 {
     FBedno->setText(BA[k]->text());
-    bedWard_ = FWard->currentText().trimmed();
+    bedWard_ = rt::trimBlanks(FWard->currentText());
     BedFrame->hide();
     BTransfer->setEnabled(patient_ > 0);
     BTransfer->setFocus();
@@ -226,8 +226,8 @@ bool IPTransfer::transfer()
     req.from = {stay_, FromWard->text(), FromBed->text()};
     req.name = FName->text();
     req.company = FCompany->text();
-    req.toWard = FWard->currentText().trimmed();
-    req.toBed = FBedno->text().trimmed();
+    req.toWard = rt::trimBlanks(FWard->currentText());
+    req.toBed = rt::trimBlanks(FBedno->text());
     req.date = FDOD->text();
     req.time = FTOD->text();
     req.motherICode = registration::patientNumberOf(FBaby->text()).value_or(0);

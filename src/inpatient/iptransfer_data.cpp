@@ -51,9 +51,10 @@ std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, con
                                  {rt::trimBlanks(company), rt::trimBlanks(ward)});
     std::vector<BedOffer> out;
     for (; !rs.eof(); rs.next()) {
-        BedOffer b{rs.textOr(0).trimmed(), rs.textOr(1).trimmed(), rt::valueText(rs.value(2)),
-                   rt::valueText(rs.value(3)), rs.textOr(4).trimmed()};
-        b.shared = patient > 0 && b.occupied == QLatin1String("T") && !bedTakenFor(c, ward, b.bedNo, patient, 0);
+        BedOffer b{rs.textOr(0), rs.textOr(1), rt::valueText(rs.value(2)), rt::valueText(rs.value(3)),
+                   rs.textOr(4)};
+        b.shared = patient > 0 && rt::trimBlanks(b.occupied) == QLatin1String("T") &&
+                   !bedTakenFor(c, ward, b.bedNo, patient, 0);
         out.push_back(b);
     }
     return out;
@@ -125,7 +126,7 @@ TransferResult transferPatient(db::Connection& c, const TransferRequest& r, cons
     const bool ownBed = toWard == fromWard && toBed == fromBed;
     double charges = 0, nCharges = 0, others = 0;
     for (; !bed.eof(); bed.next()) {
-        if (bed.textOr(0).trimmed() == r.company.trimmed()) {
+        if (rt::trimBlanks(bed.textOr(0)) == rt::trimBlanks(r.company)) {
             charges = numberOf(bed, 1);
             nCharges = numberOf(bed, 2);
             others = numberOf(bed, 3);

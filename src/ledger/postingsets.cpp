@@ -1,6 +1,7 @@
 #include "ledger/postingsets.h"
 
 #include "common/characters.h"
+#include "common/runtime.h"
 
 namespace ledger {
 
@@ -128,7 +129,7 @@ PostingSet voucherPostings(const QString& mode, const QString& narration, const 
         set.lines.push_back({.offset = 2,
                              .side = cr ? DrCr::Cr : DrCr::Dr,
                              .account = Account::named(mode),
-                             .particulars = legs[i].section.trimmed(),
+                             .particulars = rt::trimBlanks(legs[i].section),
                              .narration = narration,
                              .amount = cr ? credit : debit,
                              .otherAmount = cr ? debit : credit});

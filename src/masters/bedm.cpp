@@ -135,7 +135,7 @@ void BedM::loadForm()
 
 void BedM::chooseCategory()
 {
-    const QString category = FCompany->currentText().trimmed();
+    const QString category = rt::trimBlanks(FCompany->currentText());
     const QSignalBlocker block(FWard);
     FWard->clear();
     ui::runOnR([&](db::Connection& r) {
@@ -148,8 +148,8 @@ void BedM::chooseCategory()
 
 void BedM::chooseWard()
 {
-    const QString category = FCompany->currentText().trimmed();
-    const QString ward = FWard->currentText().trimmed();
+    const QString category = rt::trimBlanks(FCompany->currentText());
+    const QString ward = rt::trimBlanks(FWard->currentText());
     loaded_.reset();
     ui::runOnR([&](db::Connection& r) {
         noofbeds->setText(wardBedCount(r, category, ward));
@@ -279,7 +279,7 @@ bool BedM::save()
     std::vector<BedEntry> beds;
     for (int i = 0; i < rows_->rowCount(); ++i)
         beds.push_back({rows_->text(bedCol_, i), rows_->text(chargeCol_, i), rows_->text(nursingCol_, i)});
-    const QString category = FCompany->currentText().trimmed(), ward = FWard->currentText().trimmed();
+    const QString category = rt::trimBlanks(FCompany->currentText()), ward = rt::trimBlanks(FWard->currentText());
     // What the lists were built from, when they hold the chosen pair.
     const ShownPair* shown =
         loaded_ && loadedCategory_ == category && loadedWard_ == ward ? &*loaded_ : nullptr;

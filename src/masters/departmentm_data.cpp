@@ -54,8 +54,9 @@ QStringList storedDepartmentNames(db::Connection& c)
 
 std::optional<DepartmentRecord> departmentByName(db::Connection& c, const QString& name)
 {
-    db::Recordset rs = c.execute(
-        QStringLiteral("select Code, HOD, Advance, Type from DepartmentM where Active = 'T' and Name = ?"), {name});
+    db::Recordset rs =
+        c.execute(QStringLiteral("select Code, HOD, Advance, Type from DepartmentM where Active = 'T' and trim(Name) = ?"),
+                  {rt::trimBlanks(name)});
     if (!rs.rowCount())
         return std::nullopt;
     DepartmentRecord d{rs.textOr(0), rs.textOr(1), std::nullopt, rs.textOr(3)};
@@ -66,8 +67,11 @@ std::optional<DepartmentRecord> departmentByName(db::Connection& c, const QStrin
 
 std::optional<QString> departmentCodeUsedBy(db::Connection& c, const QString& code, const QString& name)
 {
-    db::Recordset rs = c.execute(
-        QStringLiteral("select Name from DepartmentM where Active = 'T' and Code = ? and Name <> ?"), {code, name});
+    // A code is one department's, compared without blanks around it as the
+    // screens show it ("NEU " is NEU on either engine).
+    db::Recordset rs =
+        c.execute(QStringLiteral("select Name from DepartmentM where Active = 'T' and trim(Code) = ? and trim(Name) <> ?"),
+                  {rt::trimBlanks(code), rt::trimBlanks(name)});
     if (!rs.rowCount())
         return std::nullopt;
     return rs.textOr(0);

@@ -67,7 +67,8 @@ db::ListRules doctorRules(const QString& name)
 std::optional<DoctorRecord> doctorRecord(db::Connection& c, const QString& name)
 {
     const QList<db::Row> rows =
-        db::readRows(c, schema::table(QStringLiteral("DoctorM")), QStringLiteral("Active = 'T' and Name = ?"), {name});
+        db::readRows(c, schema::table(QStringLiteral("DoctorM")), QStringLiteral("Active = 'T' and trim(Name) = ?"),
+                     {rt::trimBlanks(name)});
     if (rows.isEmpty())
         return std::nullopt;
     const db::Row& r = rows.first();
@@ -80,8 +81,13 @@ std::optional<DoctorRecord> doctorRecord(db::Connection& c, const QString& name)
                         f("AltPhone"), f("DoctorType"), f("Specialist"), f("Qual")};
 }
 
-bool saveDoctor(db::Connection& c, const DoctorRecord& d, const ShownDoctor* shown)
+bool saveDoctor(db::Connection& c, const DoctorRecord& typed, const ShownDoctor* shown)
 {
+    // A doctor is known by his name without blanks around it, on either
+    // engine; his code is stored as typed and compared without them, so
+    // that "D1 " is the code D1.
+    DoctorRecord d = typed;
+    d.name = rt::trimBlanks(typed.name);
     const db::TableDef& table = schema::table(QStringLiteral("DoctorM"));
     db::Row row = rowOf(d);
     row.set(QStringLiteral("Active"), QStringLiteral("T"))
@@ -91,7 +97,7 @@ bool saveDoctor(db::Connection& c, const DoctorRecord& d, const ShownDoctor* sho
     db::ShownSave save;
     save.table = &table;
     save.variant = db::Replace::MarkMInsertTurnMToF;
-    save.where = QStringLiteral("Name = ?");
+    save.where = QStringLiteral("trim(Name) = ?");
     save.whereParams = {d.name};
     save.rules = doctorRules(d.name);
     save.what = QStringLiteral("the doctor %1").arg(d.name);
@@ -104,7 +110,8 @@ bool saveDoctor(db::Connection& c, const DoctorRecord& d, const ShownDoctor* sho
     // that no other workstation can take it in between.
     save.check = [&](db::Connection& conn, const QList<db::MergedRow>&, const QList<db::Row>&) {
         db::Recordset used =
-            conn.execute(QStringLiteral("select count(*) from DoctorM where Code = ? and Name <> ?"), {d.code, d.name});
+            conn.execute(QStringLiteral("select count(*) from DoctorM where trim(Code) = ? and trim(Name) <> ?"),
+                         {rt::trimBlanks(d.code), d.name});
         return used.number(0) > 0 ? QStringLiteral("code taken") : QString();
     };
     save.complete = [&](db::Row& r, const db::MergedRow& m, int) {

@@ -54,9 +54,12 @@ std::vector<WardPair> wardPairs(db::Connection& c)
     return out;
 }
 
-QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString& visit,
+QString saveDoctorTypeFees(db::Connection& c, const QString& typedType, const QString& typedVisit,
                            const std::vector<DoctorTypeFeeRow>& rows, const std::optional<LoadedFees>& loaded)
 {
+    // A slice is known by its doctor type and visit type without blanks
+    // around them, as the fee lookups of the visits find it on either engine.
+    const QString type = rt::trimBlanks(typedType), visit = rt::trimBlanks(typedVisit);
     const db::TableDef& table = schema::table(QStringLiteral("DoctorTypeM"));
     QList<db::Row> values;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -94,7 +97,7 @@ QString saveDoctorTypeFees(db::Connection& c, const QString& type, const QString
     db::ShownSave save;
     save.table = &table;
     save.variant = db::Replace::MarkFInsert;
-    save.where = QStringLiteral("Name = ? and visittype = ?");
+    save.where = QStringLiteral("trim(Name) = ? and trim(visittype) = ?");
     save.whereParams = {type, visit};
     // A slice's fees are told apart by their pair, and compared as the grid
     // shows them (an amount without a value as 0, a stored one read back as typed).

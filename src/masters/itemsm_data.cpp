@@ -159,12 +159,15 @@ QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<
     return {};
 }
 
-void addLookupName(db::Connection& c, Lookup which, const QString& name)
+void addLookupName(db::Connection& c, Lookup which, const QString& typedName)
 {
+    // A unit or a category is known by its name without blanks around it:
+    // "Strip " replaces Strip on either engine, never stands beside it.
+    const QString name = rt::trimBlanks(typedName);
     db::RowReplacement rep;
     rep.table = &schema::table(lookupTable(which));
     rep.variant = db::Replace::MarkMInsertKeepM;
-    rep.where = QStringLiteral("Name = ?");
+    rep.where = QStringLiteral("trim(Name) = ?");
     rep.whereParams = {name};
     rep.rows = {db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
                         {QStringLiteral("Code"), QStringLiteral("INS")},

@@ -99,13 +99,15 @@ QList<Pair> ratePairs(db::Connection& c, PairOrder order)
 QStringList rateCategories(db::Connection& c)
 {
     return db::firstColumn(c.execute(
-        QStringLiteral("select distinct company from wardM where active = 'T' and deptward = 'W' order by company")));
+        QStringLiteral("select trim(company) from wardM where active = 'T' and deptward = 'W' "
+                       "group by trim(company) order by min(company)")));
 }
 
 QStringList rateWards(db::Connection& c)
 {
     return db::firstColumn(
-        c.execute(QStringLiteral("select distinct name from wardM where active = 'T' and deptward = 'W' order by name")));
+        c.execute(QStringLiteral("select trim(name) from wardM where active = 'T' and deptward = 'W' "
+                                 "group by trim(name) order by min(name)")));
 }
 
 QStringList offeredNames(db::Connection& c, Tariff t, const QString& category, const QString& ward)
@@ -333,17 +335,22 @@ void saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, con
     db::saveAsShown(c, save);
 }
 
-bool addRow(db::Connection& c, Tariff t, const QString& category, const QString& ward, const QString& name, double rate,
-            const QString& user, const QDate& today)
+bool addRow(db::Connection& c, Tariff t, const QString& category, const QString& ward, const QString& typedName,
+            double rate, const QString& user, const QDate& today)
 {
+    // Known as the rate master and the bills know a rate: by its name and
+    // pair without blanks around them, so that " ECG" typed beside the
+    // stored ECG is that rate, never a second current one of its pair.
+    const QString name = rt::trimBlanks(typedName);
     const QString table = tableName(t);
     db::SaveTransaction tx(c, {table});
-    db::Recordset rs = c.execute(
-        QStringLiteral("select Name from %1 where Active = 'T' and Name = ? and Ward = ? and Company = ?").arg(table),
-        {name, ward, category});
+    db::Recordset rs = c.execute(QStringLiteral("select Name from %1 where Active = 'T' and trim(Name) = ? "
+                                                "and trim(Ward) = ? and trim(Company) = ?")
+                                     .arg(table),
+                                 {name, rt::trimBlanks(ward), rt::trimBlanks(category)});
     if (!rs.eof())
         return false;
-    db::Row row = newRow(name, Line{category, ward, name, rate}, user, today);
+    db::Row row = newRow(name, Line{rt::trimBlanks(category), rt::trimBlanks(ward), name, rate}, user, today);
     row.set(QStringLiteral("Code"), QStringLiteral("INSM"));
     db::insertRow(c, tableDef(t), row);
     tx.commit();

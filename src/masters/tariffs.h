@@ -129,10 +129,11 @@ struct Cell {
 void saveChangedCells(db::Connection& c, Tariff t, const QList<Cell>& cells, const QString& user, const QDate& today);
 
 // The bills' quick addition of a missing tariff: adds a current row ('INSM',
-// its print name the name) unless a current row of the same name (compared
-// exactly as typed), ward and category exists, whatever its rate; check and
-// insert under one lock of the table. Returns whether the row was written.
-bool addRow(db::Connection& c, Tariff t, const QString& category, const QString& ward, const QString& name, double rate,
-            const QString& user, const QDate& today);
+// its name and print name the name without blanks around it) unless a
+// current row of that name, ward and category exists, whatever its rate,
+// each compared without blanks around it as the rate master compares them;
+// check and insert under one lock of the table. Returns whether the row was written.
+bool addRow(db::Connection& c, Tariff t, const QString& category, const QString& ward, const QString& typedName,
+            double rate, const QString& user, const QDate& today);
 
 }  // namespace masters::tariffs

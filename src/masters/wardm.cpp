@@ -293,7 +293,7 @@ bool WardM::save()
         loaded_ && loadedCategory_ == CCompany->currentText() ? &*loaded_ : nullptr;
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        refusal = saveWards(r, CCompany->currentText().trimmed(), wards, shown);
+        refusal = saveWards(r, rt::trimBlanks(CCompany->currentText()), wards, shown);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

@@ -21,7 +21,7 @@ std::vector<WardEntry> categoryWards(db::Connection& c, const QString& category)
 {
     db::Recordset rs = c.execute(QStringLiteral("select Name, NoofBeds, WardAdvance from WardM "
                                                 "where Active = 'T' and trim(Company) = ? order by ICode"),
-                                 {category.trimmed()});
+                                 {rt::trimBlanks(category)});
     std::vector<WardEntry> out;
     for (; !rs.eof(); rs.next())
         out.push_back({rs.textOr(0), rs.textOr(1), rs.textOr(2)});
@@ -31,7 +31,8 @@ std::vector<WardEntry> categoryWards(db::Connection& c, const QString& category)
 std::optional<QString> largestBedCount(db::Connection& c, const QString& ward)
 {
     db::Recordset rs =
-        c.execute(QStringLiteral("select max(NoofBeds) from WardM where Active = 'T' and trim(Name) = ?"), {ward});
+        c.execute(QStringLiteral("select max(NoofBeds) from WardM where Active = 'T' and trim(Name) = ?"),
+                  {rt::trimBlanks(ward)});
     if (rs.rowCount() && !rs.isNull(0))
         return rs.text(0);
     return std::nullopt;
@@ -52,15 +53,17 @@ WardRow wardOf(const db::Row& r)
             r.value(QStringLiteral("WardAdvance")).toDouble()};
 }
 
-// The WardM row of a ward at position `icode` of its category.
+// The WardM row of a ward at position `icode` of its category: the
+// category and the ward's name without blanks around them, as every
+// statement finds a pair.
 db::Row rowOf(const QString& category, int icode, const WardRow& w)
 {
     return {{QStringLiteral("Active"), QStringLiteral("T")},
             {QStringLiteral("Code"), QStringLiteral("Zem")},
             {QStringLiteral("ICode"), icode},
-            {QStringLiteral("Company"), category},
+            {QStringLiteral("Company"), rt::trimBlanks(category)},
             {QStringLiteral("DeptWard"), QStringLiteral("W")},
-            {QStringLiteral("Name"), w.name},
+            {QStringLiteral("Name"), rt::trimBlanks(w.name)},
             {QStringLiteral("NoofBeds"), w.beds},
             {QStringLiteral("WardCharges"), 0.0},
             {QStringLiteral("NursingCharges"), 0.0},
@@ -95,11 +98,11 @@ QString occupiedWardsRemoved(db::Connection& c, const QString& category, const s
 {
     QSet<QString> kept;
     for (const WardRow& w : after)
-        kept.insert(w.name.trimmed());
+        kept.insert(rt::trimBlanks(w.name));
     QStringList refusals;
     QSet<QString> asked;
     for (const WardRow& w : before) {
-        const QString name = w.name.trimmed();
+        const QString name = rt::trimBlanks(w.name);
         if (kept.contains(name) || asked.contains(name))
             continue;
         asked.insert(name);

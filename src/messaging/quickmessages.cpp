@@ -51,8 +51,8 @@ QList<QuickMessage> quickMessages(const QString& user)
 {
     db::OpenScope r(db::D().R());
     db::Recordset rs = r->execute(QStringLiteral("select UserID, Message, Code, ICode, ToUser, AllUser, Priority, DateUp "
-                                                 "from MessageM where Active = 'T' and ToUser = ? order by DateUp"),
-                                  {user});
+                                                 "from MessageM where Active = 'T' and trim(ToUser) = ? order by DateUp"),
+                                  {rt::trimBlanks(user)});
     QList<QuickMessage> messages;
     for (; !rs.eof(); rs.next()) {
         QuickMessage m;

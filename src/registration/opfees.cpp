@@ -100,7 +100,7 @@ OPFeeResult CalcOPFees::run(db::Connection& c, OPFeeInputs v)
     std::vector<Item> queries;
     {
         db::Recordset rs = c.execute(QStringLiteral(
-            "select Icode, SCQuery from SystemC where Active = 'T' and SCKey = 'OPREG' order by Icode"));
+            "select Icode, SCQuery from SystemC where Active = 'T' and trim(SCKey) = 'OPREG' order by Icode"));
         for (int n = 0; !rs.eof() && n < 10; rs.next(), ++n) {
             const QString sql = rs.textOr(1);
             if (!sql.trimmed().isEmpty())
@@ -122,7 +122,7 @@ OPFeeResult CalcOPFees::run(db::Connection& c, OPFeeInputs v)
 
     // Item 0: the tariff of the doctor type for the visit.
     const masters::DoctorTypeFees tariff =
-        masters::doctorTypeFees(c, v.doctorType.trimmed(), v.company, v.ward, v.visit);
+        masters::doctorTypeFees(c, v.doctorType, v.company, v.ward, v.visit);
     if (tariff.found)
         take(rt::amountText(tariff.regAmt.value_or(0)), rt::amountText(tariff.amount.value_or(0)));
 

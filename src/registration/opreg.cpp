@@ -330,7 +330,7 @@ void OPReg::wardClicked()
 
 void OPReg::doctorLookup(bool moveFocus)
 {
-    const QString doctor = shown(FDoctor).trimmed();
+    const QString doctor = rt::trimBlanks(shown(FDoctor));
     if (doctor.isEmpty())
         return;
     if (!busy_) {
@@ -381,7 +381,7 @@ void OPReg::calcOPFees()
         QScopedValueRollback busy(busy_, true);
         // The type always belongs to the doctor shown: another doctor's
         // type never prices this visit.
-        const QString doctor = shown(FDoctor).trimmed();
+        const QString doctor = rt::trimBlanks(shown(FDoctor));
         if (doctor != typeDoctor_) {
             const std::optional<masters::DoctorInfo> d = doctor.isEmpty() ? std::nullopt : masters::doctorByName(r, doctor);
             FDoctorType->setText(d ? d->doctorType : QString());

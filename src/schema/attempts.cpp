@@ -5,6 +5,7 @@
 #include "common/db/dberror.h"
 #include "common/db/transaction.h"
 #include "common/pair/standby.h"
+#include "common/runtime.h"
 
 #include <algorithm>
 
@@ -15,10 +16,12 @@ namespace {
 const QString EarlierStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // UserMasterD.Name is char(20): a longer name, which no user can have, is
-// counted under its first 20 characters.
+// counted under its first 20 characters. A name is counted without blanks
+// around it, as the login knows the user: "nurse1 " counts as nurse1 on
+// either engine, and the lookups by the stored name can use its index.
 constexpr int NameWidth = 20;
 
-QString storedName(const QString& name) { return rt::cutToWidth(name, NameWidth); }
+QString storedName(const QString& name) { return rt::cutToWidth(rt::trimBlanks(name), NameWidth); }
 
 QString code(Kind kind)
 {
@@ -84,7 +87,7 @@ void forgetUnknownNames(db::Connection& open, const QDateTime& now)
 {
     const QDateTime over = now.addSecs(-LockOutSeconds);
     open.execute(QStringLiteral("delete from UserMasterD where Code in ('LOGIN', 'MASTER') "
-                                "and Name not in (select Name from UserMaster where Active = 'T' and Name is not null) "
+                                "and trim(Name) not in (select trim(Name) from UserMaster where Active = 'T' and Name is not null) "
                                 "and ((substr(Menu, 11, 1) = 'T' and Menu < ?) or "
                                 "(substr(Menu, 11, 1) <> 'T' and Menu < ?) or Menu is null)"),
                  {stampText(over), over.toLocalTime().toString(EarlierStampFormat)});

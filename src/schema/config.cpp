@@ -7,11 +7,14 @@ namespace schema {
 
 namespace {
 
+// A key is found without blanks around it on either engine, as System
+// Settings shows it: "REGPRN " stored by an earlier save is REGPRN.
 db::Recordset lookup(const char* column, const QString& key)
 {
     db::OpenScope r(db::D().R());
-    return r->execute(QStringLiteral("select %1 from SystemC where Active = 'T' and SCKey = ?").arg(QLatin1String(column)),
-                      {key});
+    return r->execute(
+        QStringLiteral("select %1 from SystemC where Active = 'T' and trim(SCKey) = ?").arg(QLatin1String(column)),
+        {rt::trimBlanks(key)});
 }
 
 }  // namespace

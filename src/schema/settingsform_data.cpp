@@ -37,7 +37,9 @@ CheckedRow checkedRow(db::Connection& c, const SettingLine& l, int line)
         db::Row row{{QStringLiteral("Active"), QStringLiteral("T")},
                     {QStringLiteral("Code"), QStringLiteral("INS")},
                     {QStringLiteral("Icode"), line},
-                    {QStringLiteral("SCKey"), l.key},
+                    // A key is read without blanks around it, as the grid
+                    // shows it and as PostgreSQL compares a padded one.
+                    {QStringLiteral("SCKey"), rt::trimBlanks(l.key)},
                     {QStringLiteral("SCType"), l.type},
                     {QStringLiteral("SCNumeric"), rt::val(l.numeric)},
                     {QStringLiteral("SCString"), l.text},

@@ -9,6 +9,7 @@
 #include "common/db/transaction.h"
 #include "common/password.h"
 #include "common/programname.h"
+#include "common/runtime.h"
 #include "guard/pgguard.h"
 #include "inpatient/bedcharges.h"
 #include "reports/store/script.h"
@@ -303,8 +304,8 @@ QStringList everyRightOf(db::Connection& r)
 {
     QStringList rights;
     for (const QString& name : rightCatalogue(r))
-        if (!rights.contains(name.trimmed()))
-            rights << name.trimmed();
+        if (!rights.contains(rt::trimBlanks(name)))
+            rights << rt::trimBlanks(name);
     return rights;
 }
 

@@ -63,8 +63,9 @@ void Form1::runLogin()
     LMenu->clear();
     LMenu->addItem(QStringLiteral("Login"));
 
-    const QString name = Login->text();
-    const login::Attempt attempt = login::check(name, Password->text());
+    const login::Attempt attempt = login::check(Login->text(), Password->text());
+    // The user as the program knows him: his name without blanks around it.
+    const QString& name = attempt.name;
     QStringList granted{QStringLiteral("Login")};
     if (!login::loggedIn(attempt)) {
         ui::msgBox(login::message(attempt));

@@ -12,8 +12,12 @@
 
 namespace login {
 
-Attempt check(const QString& name, const QString& typedPassword)
+Attempt check(const QString& typedName, const QString& typedPassword)
 {
+    // A user is known by his name without blanks around it, as the user
+    // master stores and lists it: "nurse1 " is nurse1 on either engine, and
+    // her failures count under that one name.
+    const QString name = rt::trimBlanks(typedName);
     Attempt a;
     a.name = name;
     // What a login writes (its counts, a digest made anew) is no save: it
@@ -27,7 +31,7 @@ Attempt check(const QString& name, const QString& typedPassword)
         QString stored;
         const attempts::Guarded g = attempts::guard(*r, attempts::Kind::Login, name, [&] {
             db::Recordset rs =
-                r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {name});
+                r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and trim(Name) = ?"), {name});
             known = rs.rowCount() > 0;
             stored = known ? rs.textOr(0) : QString();
             // Only a digest is compared: a value that is none could have
@@ -50,7 +54,8 @@ Attempt check(const QString& name, const QString& typedPassword)
             // An earlier digest is cheaper to guess: once its password has
             // been typed, the current digest takes its place.
             try {
-                r->execute(QStringLiteral("update UserMaster set Password = ? where Active = 'T' and Name = ? and Password = ?"),
+                r->execute(QStringLiteral("update UserMaster set Password = ? where Active = 'T' and trim(Name) = ? and "
+                                          "Password = ?"),
                            {password::hash(typedPassword), name, stored});
             } catch (const db::DbError&) {
             }
@@ -78,16 +83,17 @@ void recordLogin(const QString& name)
 {
     const db::Bookkeeping stamp;
     db::OpenScope r(db::D().R());
-    r->execute(QStringLiteral("update UserMaster set Code = ?, DateLogin = ?, Icode = 1 where Active = 'T' and Name = ?"),
-               {rt::timeText(Clock::time()), Clock::today(), name});
+    r->execute(
+        QStringLiteral("update UserMaster set Code = ?, DateLogin = ?, Icode = 1 where Active = 'T' and trim(Name) = ?"),
+        {rt::timeText(Clock::time()), Clock::today(), rt::trimBlanks(name)});
 }
 
 void recordLogout(const QString& name)
 {
     const db::Bookkeeping stamp;
     db::OpenScope r(db::D().R());
-    r->execute(QStringLiteral("update UserMaster set Datelogout = ?, Icode = 0 where Active = 'T' and Name = ?"),
-               {Clock::today(), name});
+    r->execute(QStringLiteral("update UserMaster set Datelogout = ?, Icode = 0 where Active = 'T' and trim(Name) = ?"),
+               {Clock::today(), rt::trimBlanks(name)});
 }
 
 QString notADigestMessage(const QString& name)

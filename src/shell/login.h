@@ -27,12 +27,14 @@ struct Attempt {
     // could not be counted (a workstation that reaches only a standby),
     // which the refusal shows instead of its own.
     QString uncounted;
-    // The name as typed, for the messages that name the user.
+    // The name as typed without blanks around it: the user's name, for the
+    // session and the messages that name the user.
     QString name;
 };
 
-// Checks a typed name (as typed, untrimmed) and password against the current
-// UserMaster row of that name and reads the user's rights. A database
+// Checks a typed name and password against the current UserMaster row of
+// that name and reads the user's rights; the name is the typed one without
+// blanks around it, on either engine (a name is stored so). A database
 // failure while looking the user up counts as an unknown user; while reading
 // the rights, as no rights. A refused password counts against the name in
 // the database; while the name must wait, the password is not checked at

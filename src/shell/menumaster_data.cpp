@@ -37,8 +37,11 @@ db::ShownSave listedSave(const QString& name, int listed)
 
 }  // namespace
 
-void addRightName(db::Connection& c, const QString& name, const QString& remarks, int listed)
+void addRightName(db::Connection& c, const QString& typedName, const QString& remarks, int listed)
 {
+    // A right is known by its name without blanks around it, as the login
+    // and every check of a right compare it.
+    const QString name = rt::trimBlanks(typedName);
     db::ShownSave save = listedSave(name, listed);
     const int added = int(save.edited.size());
     save.edited << db::EditedRow{{{QStringLiteral("Name"), name}}, -1};

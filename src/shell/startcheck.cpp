@@ -9,6 +9,7 @@
 #include "common/pair/standby.h"
 #include "common/password.h"
 #include "common/programname.h"
+#include "common/runtime.h"
 #include "common/settings.h"
 #include "guard/pgguard.h"
 #include "inpatient/bedcharges.h"
@@ -43,7 +44,7 @@ QString engineName(const db::Dialect& d)
 void readSu(db::Connection& r, StartFindings& f)
 {
     const db::Recordset rs =
-        r.execute(QStringLiteral("select Password, Code from UserMaster where Active = 'T' and Name = 'su'"));
+        r.execute(QStringLiteral("select Password, Code from UserMaster where Active = 'T' and trim(Name) = 'su'"));
     f.su = StartFindings::Su::Missing;
     if (rs.rowCount() == 0)
         return;
@@ -73,8 +74,8 @@ void readSuRights(db::Connection& r, StartFindings& f)
 {
     QStringList catalogue;
     for (const QString& name : rightCatalogue(r))
-        if (!catalogue.contains(name.trimmed()))
-            catalogue << name.trimmed();
+        if (!catalogue.contains(rt::trimBlanks(name)))
+            catalogue << rt::trimBlanks(name);
     const QStringList held = userRights(r, QStringLiteral("su"));
     f.suRightCount = int(catalogue.size());
     f.suRightsMissing.clear();

@@ -70,7 +70,7 @@ bool suPasswordProvable()
 {
     db::OpenScope r(db::D().R());
     const db::Recordset rs =
-        r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and Name = ?"), {Su});
+        r->execute(QStringLiteral("select Password from UserMaster where Active = 'T' and trim(Name) = ?"), {Su});
     // Without su there is nothing to change: the proof's check says so.
     if (rs.rowCount() == 0)
         return true;

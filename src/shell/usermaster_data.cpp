@@ -7,6 +7,7 @@
 #include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/password.h"
+#include "common/runtime.h"
 #include "schema/attempts.h"
 #include "schema/tables.h"
 
@@ -42,9 +43,12 @@ db::ListRules userRules(const QString& name, const QString& passwordShown)
     return rules;
 }
 
-UserSave writeUser(db::Connection& c, const QString& name, const QString& typedPassword, const QString& department,
+UserSave writeUser(db::Connection& c, const QString& typedName, const QString& typedPassword, const QString& department,
                    bool isNew, const UserRow* shown)
 {
+    // A user is known by his name without blanks around it, as the login
+    // reads it on either engine.
+    const QString name = rt::trimBlanks(typedName);
     // The user could never type it at the login.
     if (!password::loginLengthRefusal(typedPassword).isEmpty())
         return UserSave::TooLong;
@@ -64,7 +68,7 @@ UserSave writeUser(db::Connection& c, const QString& name, const QString& typedP
     db::ShownSave save;
     save.table = &table;
     save.variant = db::Replace::MarkPInsertTurnPToF;
-    save.where = QStringLiteral("Name = ?");
+    save.where = QStringLiteral("trim(Name) = ?");
     save.whereParams = {name};
     save.rules = userRules(name, shown ? shown->password : QString());
     save.what = shownUserWhat(name);
@@ -101,8 +105,9 @@ QString shownUserReload() { return QStringLiteral("choose the user again to load
 
 std::optional<UserRow> userRow(db::Connection& c, const QString& name)
 {
-    db::Recordset user = c.execute(
-        QStringLiteral("select Department, Password from UserMaster where Active = 'T' and Name = ?"), {name});
+    db::Recordset user =
+        c.execute(QStringLiteral("select Department, Password from UserMaster where Active = 'T' and trim(Name) = ?"),
+                  {rt::trimBlanks(name)});
     if (!user.rowCount())
         return std::nullopt;
     return UserRow{user.textOr(0), user.textOr(1)};
@@ -120,7 +125,7 @@ QStringList userRights(db::Connection& c, const QString& name)
 {
     return db::firstColumn(c.execute(QStringLiteral("select trim(Name) from UserMenuM where Active = 'T' "
                                                     "and UserName = ? group by trim(Name) order by min(ICode)"),
-                                     {name}));
+                                     {rt::trimBlanks(name)}));
 }
 
 UserSave saveUser(db::Connection& c, const QString& name, const QString& typedPassword, const QString& department,
@@ -140,8 +145,9 @@ namespace {
 // Every grant as it is stored, to be replaced whole.
 QStringList storedGrants(db::Connection& c, const QString& name)
 {
-    return db::firstColumn(c.execute(
-        QStringLiteral("select trim(Name) from UserMenuM where Active = 'T' and UserName = ? order by ICode"), {name}));
+    return db::firstColumn(
+        c.execute(QStringLiteral("select trim(Name) from UserMenuM where Active = 'T' and UserName = ? order by ICode"),
+                  {rt::trimBlanks(name)}));
 }
 
 }  // namespace
@@ -155,9 +161,12 @@ namespace {
 
 // The one save of a user's rights: in a transaction of its own, or in the
 // caller's (`own` false).
-void storeUserRights(db::Connection& c, const QString& name, const QStringList& shown, const QStringList& edited,
+void storeUserRights(db::Connection& c, const QString& typedName, const QStringList& shown, const QStringList& edited,
                      bool userShown, bool own)
 {
+    // A grant names its user without blanks around him, as every reader
+    // compares UserName (by its index, with the name so cut).
+    const QString name = rt::trimBlanks(typedName);
     db::ShownSave save;
     save.table = &schema::table(QStringLiteral("UserMenuM"));
     save.variant = db::Replace::MarkPInsertTurnPToF;
@@ -184,7 +193,7 @@ void storeUserRights(db::Connection& c, const QString& name, const QStringList& 
             return;
         db::NamedRecord user;
         user.table = &schema::table(QStringLiteral("UserMaster"));
-        user.where = QStringLiteral("Name = ?");
+        user.where = QStringLiteral("trim(Name) = ?");
         user.whereParams = {name};
         user.rules.nameOf = [](const db::Row&) { return QStringLiteral("the user"); };
         user.rules.valueOf = [&](const db::Row&) { return name; };

@@ -30,11 +30,16 @@ using tst::scalar;
 
 namespace {
 
-class PaymentsForm : public tst::SchemaTest {
+// The voucher screen open for clerk1, on SQLite (Base tst::SchemaTest) or
+// on both engines (tst::SchemaDbTest).
+template <class Base>
+class PaymentsFormOn : public Base {
 protected:
     void SetUp() override
     {
-        tst::SchemaTest::SetUp();
+        Base::SetUp();
+        if (this->IsSkipped())
+            return;
         ui::forms().add<billing::Payments>(QStringLiteral("Payments"));
         ui::forms().add<billing::Collect>(QStringLiteral("Collect"));
         ui::forms().add<registration::PSearch>(QStringLiteral("PSearch"));
@@ -45,7 +50,7 @@ protected:
     void TearDown() override
     {
         Session::logout();
-        tst::SchemaTest::TearDown();
+        Base::TearDown();
     }
 
     // Adds a section in the frame, as typed.
@@ -99,6 +104,7 @@ protected:
 
     billing::Payments* f = nullptr;
 };
+using PaymentsForm = PaymentsFormOn<tst::SchemaTest>;
 
 TEST_F(PaymentsForm, DonationVoucherPostsTwoLinesAndClears)
 {
@@ -531,5 +537,28 @@ TEST_F(PaymentsForm, CollectAppendsLinesAndReturnsOne)
     EXPECT_TRUE(c->Fgrid->textMatrix(1, 0).isEmpty());
     EXPECT_EQ(c->Fgrid->row(), 2);
 }
+
+// The section frame knows a section by its name without blanks around it,
+// on either engine: "CASH " typed beside the stored CASH is that section,
+// never a second one, and a new name is stored and offered without them.
+class PaymentsOnBothEngines : public PaymentsFormOn<tst::SchemaDbTest> {};
+
+TEST_P(PaymentsOnBothEngines, ASectionTypedWithBlanksIsTheStoredOne)
+{
+    for (const char* typed : {"CASH ", " CASH", "  CASH  "}) {
+        SCOPED_TRACE(typed);
+        ui::script::clearShown();
+        addSection(QString::fromLatin1(typed), QStringLiteral("ALL"));
+        EXPECT_EQ(ui::script::shown(), QStringList{"Section Already Exists Cannot add"});
+    }
+    ui::script::clearShown();
+    addSection(QStringLiteral(" Gifts "), QStringLiteral("ALL"));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select '[' || Name || ']', Type from SectionM order by Name")),
+              (QStringList{"[CASH]|ALL", "[Gifts]|ALL"}));
+    EXPECT_EQ(itemsOf(f->FLoad), (QStringList{"CASH", "Gifts"}));
+}
+
+TEST_ON_BOTH_ENGINES(PaymentsOnBothEngines);
 
 }  // namespace

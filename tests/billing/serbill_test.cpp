@@ -781,6 +781,44 @@ TEST_P(ServiceBillOnBothEngines, ACreditBillChargesOnlyTheStayTheLookupLoaded)
     }
 }
 
+// The quick add knows a rate by its name without blanks around it, as the
+// rate master and the bill's lookup do: a name typed with blanks beside a
+// standing rate of that name and pair is that rate, never a second one, and
+// a new name is stored without them.
+TEST_P(ServiceBillOnBothEngines, QuickAddKnowsTheStandingRateWhateverBlanksTheNameIsTypedWith)
+{
+    sbtest::tariff("ServiceM", QStringLiteral("ECG"), QStringLiteral("ECG"), 100);
+    billing::SerNlab* f = open("SerNlab");
+    f->FCompany->setCurrentIndex(f->FCompany->findText(QStringLiteral("General")));
+    sbtest::chooseWard(f, QStringLiteral("General Ward"));
+    const auto quickAdd = [&](const QString& name, const QString& amount) {
+        f->BNewService->click();
+        QTest::keyClicks(f->FAddName, name);
+        QTest::keyClick(f->FAddName, Qt::Key_Return);
+        QTest::keyClicks(f->FAddAmount, amount);
+        ui::script::clearShown();
+        QTest::mouseClick(f->BAddSave, Qt::LeftButton);
+    };
+    for (const char* typed : {" ECG", "ECG ", "  ECG  "}) {
+        SCOPED_TRACE(typed);
+        quickAdd(QString::fromLatin1(typed), QStringLiteral("250"));
+        EXPECT_EQ(ui::script::shown(), QStringList{"Item Already Existing cannot add"});
+        EXPECT_EQ(rowsOf(QStringLiteral("select Name, Rate from ServiceM where Active = 'T' and trim(Name) = 'ECG'")),
+                  QStringList{"ECG|100"});
+    }
+
+    quickAdd(QStringLiteral(" Suture "), QStringLiteral("80"));
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(rowsOf(QStringLiteral("select '[' || Name || ']', '[' || PrintName || ']', Rate from ServiceM "
+                                    "where Active = 'T' and Code = 'INSM'")),
+              QStringList{"[Suture]|[Suture]|80"});
+    EXPECT_TRUE(itemsOf(f->LService).contains(QStringLiteral("Suture")));
+    quickAdd(QStringLiteral("Suture"), QStringLiteral("90"));
+    EXPECT_EQ(ui::script::shown(), QStringList{"Item Already Existing cannot add"});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ServiceM where Active = 'T' and trim(Name) = 'Suture'")).toInt(),
+              1);
+}
+
 TEST_ON_BOTH_ENGINES(ServiceBillOnBothEngines);
 
 }  // namespace

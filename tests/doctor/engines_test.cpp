@@ -89,6 +89,42 @@ TEST_P(DoctorsDeskOnEngines, AppointmentListSavedAndLoadedAgain)
     Session::logout();
 }
 
+// A doctor whose name was stored as pasted, ending in a white space other
+// than a blank, is the doctor of the visits booked under that name: the
+// book lists his patients and keeps his appointments.
+TEST_P(DoctorsDeskOnEngines, TheBookListsThePatientsOfADoctorWhoseNameEndsInOtherWhiteSpace)
+{
+    ui::forms().add<doctor::DoctorAppointment>(QStringLiteral("DoctorAppointment"));
+    tst::logIn(QStringLiteral("desk"), {QStringLiteral("Login"), QStringLiteral("New Appointment")});
+    int episode = 0;
+    for (const QString& end : {QStringLiteral("\u00a0"), QStringLiteral("\t")}) {
+        SCOPED_TRACE(end.toStdString());
+        const QString doctor = QStringLiteral("Dr. Rao") + end;
+        tst::exec(QStringLiteral("delete from DoctorM"));
+        tst::exec(QStringLiteral("insert into DoctorM values ('T', 'D', 1, ?, '', '', '', '', '', '', '', '', '', '', "
+                                 "'', 'Consultant', 'Medicine', 'MD', ?)"),
+                  {doctor, QDate(2026, 1, 1)});
+        ++episode;
+        seed::episode(episode, 10000 + episode, QStringLiteral("Mary"), QDateTime(QDate(2026, 12, 1), QTime(10, 5)),
+                      doctor, QStringLiteral("OP"), QStringLiteral("T"));
+        ui::forms().unloadAll();
+        auto* f = dynamic_cast<doctor::DoctorAppointment*>(ui::forms().show(QStringLiteral("DoctorAppointment")));
+        f->FDoctor->setCurrentIndex(f->FDoctor->findText(doctor));
+        ASSERT_GE(f->FDoctor->currentIndex(), 0);
+        f->loadDoctor();
+        ASSERT_EQ(f->Fgrid->textMatrix(1, 1), QString::number(10000 + episode));
+        f->Fgrid->setRow(1);
+        f->putPatientOn();
+        ui::script::clearShown();
+        EXPECT_TRUE(f->save());
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        f->FDoctor->setCurrentIndex(f->FDoctor->findText(doctor));
+        f->loadDoctor();
+        EXPECT_EQ(f->FDocGrid->textMatrix(1, 1), QString::number(10000 + episode));
+    }
+    Session::logout();
+}
+
 TEST_ON_BOTH_ENGINES(DoctorsDeskOnEngines);
 
 }  // namespace

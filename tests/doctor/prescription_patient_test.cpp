@@ -308,6 +308,29 @@ TEST_P(PrescriptionWindowPatient, RevisionRefusedWhenItsNumberWasRetiredElsewher
     EXPECT_EQ(f->FPrescrip->toPlainText(), QStringLiteral("Asha's first, revised"));
 }
 
+// A name registered as it was pasted, ending in a white space other than a
+// blank, is read by the load, the check under the lock and the save alike:
+// the prescription is saved for him on one desk alone.
+TEST_P(PrescriptionWindowPatient, APatientWhoseNameEndsInOtherWhiteSpaceGetsHisPrescription)
+{
+    int number = 0;
+    for (const QString& end : {QStringLiteral("\t"), QStringLiteral("\u00a0"), QStringLiteral("\n")}) {
+        SCOPED_TRACE(end.toStdString());
+        const QString name = QStringLiteral("Ravi Kumar") + end;
+        tst::exec(QStringLiteral("update RegM set Name = ? where Icode = 1003"), {name});
+        enterNumber(QStringLiteral("1003"));
+        f->BNewPrescription->click();
+        typePrescription(QStringLiteral("Tab. Dolo 650"));
+        ui::script::clearShown();
+        f->BSavePrescrip->click();
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+        ++number;
+        EXPECT_EQ(rowsOf(QStringLiteral("select RICode, Name, details from PrescripM where Active = 'T' and icode = ?"),
+                         {number}),
+                  QStringList{QStringLiteral("1003|%1|Tab. Dolo 650").arg(name)});
+    }
+}
+
 TEST_ON_BOTH_ENGINES(PrescriptionWindowPatient);
 
 }  // namespace

@@ -48,6 +48,26 @@ TEST_P(BedCalculate, RunsOnlyCurrentRowsOfItsNameByOrderAsStored)
     EXPECT_EQ(days(), 1212);
 }
 
+// The list's name is a key read one way on either engine: stored with
+// blanks around it, as an administrator may type it, it is the list that is
+// counted and run.
+TEST_P(BedCalculate, AListStoredUnderItsNameWithBlanksIsTheList)
+{
+    int n = 0;
+    for (const char* stored : {"BED CALCULATE ", "  BED CALCULATE  "}) {
+        SCOPED_TRACE(stored);
+        tst::exec(QStringLiteral("delete from QueryM"));
+        tst::exec(QStringLiteral("insert into QueryM values ('T', 'QRY', 1, ?, ?, '', 1)"),
+                  {QString::fromLatin1(stored), QStringLiteral("update IPPatientD set NoofDays = %1").arg(++n)});
+        {
+            db::OpenScope r(db::D().R());
+            EXPECT_EQ(inpatient::RunBedCalculate::storedStatements(*r), 1);
+        }
+        EXPECT_FALSE(run());
+        EXPECT_EQ(days(), n);
+    }
+}
+
 TEST_P(BedCalculate, NoStatementsRunsNothing)
 {
     const QStringList before = transfertest::snapshot();

@@ -120,6 +120,20 @@ protected:
                       QStringLiteral("Patient Registration"), QStringLiteral("Bed Master")});
     }
 
+    // The transfer screen, its patient loaded, filled as a clerk fills it:
+    // "Ward B", its bed "6" picked from the buttons, 15/03/2025 at 14:30.
+    static void toWardBBed6(inpatient::IPTransfer* f)
+    {
+        f->FWard->setCurrentIndex(f->FWard->findText(QStringLiteral("Ward B")));
+        emit f->FWard->activated(f->FWard->currentIndex());
+        for (QPushButton* b : f->BA)
+            if (!b->isHidden() && b->text() == QStringLiteral("6"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_EQ(f->FBedno->text(), QStringLiteral("6"));
+        f->FDOD->setText(QStringLiteral("15/03/2025"));
+        f->FTOD->setText(QStringLiteral("14:30"));
+    }
+
     // The admission screen filled as a clerk fills it, up to the bed.
     static void admitUpToBed(inpatient::IPReg* f, int patient, const QString& company, const QString& bed)
     {
@@ -287,14 +301,8 @@ TEST_P(TwoDesks, ATransferMovesThePatientOutOfTheStayItsScreenShows)
         auto* f = open<inpatient::IPTransfer>("IPTransfer");
         typeEnter(f->FICode, QStringLiteral("1002"));
         ASSERT_EQ(f->FromBed->text(), QStringLiteral("1"));
-        f->FWard->setCurrentIndex(f->FWard->findText(QStringLiteral("Ward B")));
-        emit f->FWard->activated(f->FWard->currentIndex());
-        for (QPushButton* b : f->BA)
-            if (!b->isHidden() && b->text() == QStringLiteral("6"))
-                QTest::mouseClick(b, Qt::LeftButton);
-        ASSERT_EQ(f->FBedno->text(), QStringLiteral("6"));
-        f->FDOD->setText(QStringLiteral("15/03/2025"));
-        f->FTOD->setText(QStringLiteral("14:30"));
+        toWardBBed6(f);
+        ASSERT_FALSE(HasFatalFailure());
         if (c.meanwhile)
             c.meanwhile();
         const QStringList before = transfertest::snapshot();
@@ -358,6 +366,52 @@ TEST_P(TwoDesks, ADischargeClosesTheStayItsScreenShows)
         EXPECT_EQ(f->FICode->text(), QStringLiteral("1002"));
         EXPECT_TRUE(f->BDischarge->isEnabled());
         f->close();
+    }
+}
+
+// A ward, a bed and a patient whose names were stored as pasted, ending in a
+// white space other than a blank, are read alike by the screen's load and by
+// the check under the save's lock: on one desk alone the patient is discharged
+// or transferred, and the bed he leaves is free.
+TEST_P(TwoDesks, AStayInAWardWhoseNameEndsInOtherWhiteSpaceIsClosedOnOneDesk)
+{
+    const QString ward = QStringLiteral("Ward A\u00a0"), bedNo = QStringLiteral("1\t");
+    for (const bool discharge : {true, false}) {
+        SCOPED_TRACE(discharge ? "discharge" : "transfer");
+        transferSite();
+        tst::exec(QStringLiteral("update WardM set Name = ? where Name = 'Ward A'"), {ward});
+        tst::exec(QStringLiteral("update BedM set Ward = ? where Ward = 'Ward A'"), {ward});
+        tst::exec(QStringLiteral("update BedM set bedNo = ? where bedNo = '1'"), {bedNo});
+        tst::exec(QStringLiteral("update IPPatientD set Ward = ?, Bedno = ?"), {ward, bedNo});
+        tst::exec(QStringLiteral("update RegD set Ward = ?, Bed = ?"), {ward, bedNo});
+        ASSERT_EQ(occupied(ward, bedNo), QStringLiteral("T"));
+        printed.clear();
+        ui::script::clearShown();
+        if (discharge) {
+            // His name, pasted, ends in a no-break space too: shown as stored.
+            const QString name = QStringLiteral("Ravi Kumar\u00a0");
+            tst::exec(QStringLiteral("update RegM set Name = ? where Icode = 1002"), {name});
+            auto* f = open<inpatient::IPDischarge>("IPDischarge");
+            typeEnter(f->FICode, QStringLiteral("1002"));
+            EXPECT_EQ(f->FName->text(), name);
+            ASSERT_TRUE(f->BDischarge->isEnabled());
+            QTest::mouseClick(f->BDischarge, Qt::LeftButton);
+            EXPECT_EQ(ui::script::shown().filter(QStringLiteral("Nothing was saved")), QStringList());
+            EXPECT_EQ(scalar(QStringLiteral("select Status from RegM where Active = 'T' and Icode = 1002")).toString(),
+                      QStringLiteral("D"));
+            EXPECT_EQ(printed.names(), QStringList{"IP BILL1"});
+            f->close();
+        } else {
+            auto* f = open<inpatient::IPTransfer>("IPTransfer");
+            typeEnter(f->FICode, QStringLiteral("1002"));
+            toWardBBed6(f);
+            ASSERT_FALSE(HasFatalFailure());
+            QTest::mouseClick(f->BTransfer, Qt::LeftButton);
+            EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+            EXPECT_EQ(admittedStay(1002), QStringList{"Ward B|6|400|80|12.5"});
+            f->close();
+        }
+        EXPECT_EQ(occupied(ward, bedNo), QStringLiteral("F"));
     }
 }
 

@@ -186,6 +186,22 @@ TEST_P(FirstDay, SuMayStartWithTheSeededRightsOnly)
                             "at the next login.")));
 }
 
+// A right listed as pasted, ending in a tab, is the right the catalogue
+// lists: given to su in "User Master" as listed, the start-up counts it held.
+TEST_P(FirstDay, ARightWhoseNameEndsInATabIsHeldAsTheCatalogueListsIt)
+{
+    Terminal t(NewHospital);
+    ASSERT_EQ(t.firstDay(), 0) << t.said.join(QLatin1Char('\n')).toStdString();
+    const QString right = QStringLiteral("Night Round\t");
+    tst::exec(QStringLiteral("insert into MenuM values ('T', 'INS', 33, ?, 'T', 'T', '', ?)"), {right, QDate(2026, 12, 1)});
+    tst::exec(QStringLiteral("insert into UserMenuM values ('T', 'USR', 33, 'su', ?, ?, 'T', 'T', ?)"),
+              {right, right, QDate(2026, 12, 1)});
+    QStringList said;
+    shell::startCheck([&](const QString& line) { said << line; });
+    EXPECT_THAT(said, Contains(QStringLiteral("su holds every right (33 screens).")))
+        << said.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_P(FirstDay, RefusedAnswersAreAskedAgainAndAnEndedInputChangesNothing)
 {
     // An empty password, one longer than the login box holds, two that

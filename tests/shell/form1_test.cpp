@@ -534,7 +534,6 @@ TEST_F(MainWindow, RefusedAttemptsAreReportedAndWithdrawTheEarlierUser)
         {"", "", "UnAuthorised User..."},
         {"nurse1", "Secret#", "Incorrect Password..."},
         {"nurse1", "secret#20", "Incorrect Password..."},
-        {"nurse1 ", "Secret#20", "UnAuthorised User..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,7 +27,7 @@ QStringList undefinedDocuments(db::Connection& c)
 {
     QSet<QString> defined;
     for (const QString& name : db::firstColumn(c.execute(QStringLiteral("select distinct Name from ReportM where Active = 'T'"))))
-        defined.insert(name.trimmed());
+        defined.insert(name);  // as the load finds it: without blanks around it
     QStringList missing;
     for (const QString& name : printedDocuments())
         if (!defined.contains(name))

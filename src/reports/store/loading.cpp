@@ -24,8 +24,10 @@ void clearStatements(ReportDefinition& d)
         l->clear();
 }
 
-// Names and sections match whatever trailing blanks either side has.
-const QString SameName = QStringLiteral("rtrim(Name) = rtrim(?)");
+// Names and sections match whatever blanks either side has around them, as
+// the lists show them: a name stored " OP Receipt" is listed, and so
+// loaded, as "OP Receipt".
+const QString SameName = QStringLiteral("trim(Name) = trim(?)");
 
 const QString PlainPasswordRefusal = QStringLiteral(
     "This report's password is stored as typed, as an older installation stored it, and opens nothing. Open the "

@@ -13,8 +13,9 @@ namespace reports {
 
 namespace {
 
-// Names match whatever trailing blanks either side has.
-const QString SameName = QStringLiteral("rtrim(Name) = rtrim(?)");
+// Names match whatever blanks either side has around them, as the load and
+// the lists compare them.
+const QString SameName = QStringLiteral("trim(Name) = trim(?)");
 
 bool nameStored(db::Connection& c, const QString& name)
 {

@@ -9,6 +9,7 @@
 #include "common/settings.h"
 #include "common/ui/msgbox.h"
 #include "reports/designer/definitionsaves.h"
+#include "reports/store/documents.h"
 #include "reports/store/loading.h"
 #include "reports/store/saving.h"
 #include "reports/store/script.h"
@@ -424,6 +425,21 @@ TEST_P(Store, SectionAndNameListsShowCurrentDefinitionsOnly)
     EXPECT_EQ(reports::ListReportNames(QStringLiteral("Ward"), d), QStringList{QStringLiteral("Beds")});
     EXPECT_TRUE(reports::ListReportNames(QStringLiteral("Archive"), d).isEmpty());
     EXPECT_TRUE(ui::script::shown().isEmpty());
+}
+
+// A name stored with blanks around it is the name its list shows: loaded,
+// and printed, by it on either engine.
+TEST_P(Store, ANameStoredWithBlanksAroundItLoadsByTheNameItsListShows)
+{
+    insertM(QStringLiteral("  Reg Card "), QStringLiteral("SYSTEM"));
+    insertD(QStringLiteral("  Reg Card "), QStringLiteral("Q1"), 0, QStringLiteral("select 1"));
+    ReportDefinition d;
+    const QStringList names = reports::ListReportNames(QStringLiteral("SYSTEM"), d);
+    ASSERT_EQ(names, QStringList{"Reg Card"});
+    EXPECT_EQ(reports::LoadDefinition(d, names.first(), QStringLiteral("Master9")), LoadOutcome::Loaded);
+    EXPECT_EQ(d.Q1, QStringLiteral("select 1"));
+    db::OpenScope r(db::D().R());
+    EXPECT_FALSE(reports::undefinedDocuments(*r).contains(QStringLiteral("Reg Card")));
 }
 
 TEST_ON_BOTH_ENGINES(Store);
