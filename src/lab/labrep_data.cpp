@@ -1,6 +1,5 @@
 #include "lab/labrep_data.h"
 
-#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
@@ -84,7 +83,7 @@ std::optional<Bill> findBill(int receiptNo)
     b.rdiCode = rs.textOr(1);
     b.name = rs.textOr(2);
     b.age = rs.textOr(3);
-    b.sex = rt::cutToWidth(rs.textOr(4), 1);
+    b.sex = schema::cutToColumn(rs.textOr(4), QStringLiteral("LabReportM"), QStringLiteral("Sex"));
     b.doctor = rs.textOr(5);
     return b;
 }

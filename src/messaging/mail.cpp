@@ -83,7 +83,7 @@ SendOutcome sendMail(const QString& from, const Draft& draft)
                       {QStringLiteral("Message"), draft.body},
                       {QStringLiteral("ToUser"), to},
                       {QStringLiteral("AllUser"), QStringLiteral("N")},
-                      {QStringLiteral("Priority"), rt::cutToWidth(draft.priority, 1)},
+                      {QStringLiteral("Priority"), schema::cutToColumn(draft.priority, QStringLiteral("MessageD"), QStringLiteral("Priority"))},
                       {QStringLiteral("UserID"), from},
                       {QStringLiteral("DateUp"), Clock::today()},
                       {QStringLiteral("TimeUP"), rt::timeText(Clock::time())}};
