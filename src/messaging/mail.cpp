@@ -88,7 +88,8 @@ SendOutcome sendMail(const QString& from, const Draft& draft)
                       {QStringLiteral("DateUp"), Clock::today()},
                       {QStringLiteral("TimeUP"), rt::timeText(Clock::time())}};
     try {
-        db::checkRow(mailTable(), row);
+        // Named as the compose window names its boxes.
+        db::checkRow(mailTable(), row, {{QStringLiteral("MSubject"), QStringLiteral("Subject")}});
     } catch (const db::DbError& e) {
         return {Refusal::TooWide, e.description()};
     }
