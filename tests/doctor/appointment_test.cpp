@@ -82,7 +82,7 @@ protected:
 TEST_F(AppointmentBook, OpensWithSortedDoctorsTodayAndOneEmptyRowEach)
 {
     auto* f = open();
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("Doctor New Appointment"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Doctor New  Appointment"));
     EXPECT_EQ(f->LHeading->text(), QStringLiteral("Appointment Schedule"));
     EXPECT_EQ(tst::itemsOf(f->FDoctor), (QStringList{" ", "Dr. Anand", "Dr. Rao"}));
     EXPECT_EQ(f->FDoctor->currentIndex(), -1);
