@@ -89,8 +89,9 @@ int saveServiceBill(db::Connection& c, const ServiceBill& bill, const QDateTime&
     checkBillTerms({.credit = bill.credit, .outside = bill.outside, .patient = bill.patient, .total = t.total,
                     .concession = concession});
     const ledger::Cents net = t.total - concession;
-    const QString name = rt::cutToWidth(bill.name, 40);
-    const QString authorised = rt::cutToWidth(bill.authorised, 40);
+    const QString name = schema::cutToColumn(bill.name, QStringLiteral("LabServiceM"), QStringLiteral("name"));
+    const QString authorised =
+        schema::cutToColumn(bill.authorised, QStringLiteral("LabServiceM"), QStringLiteral("fauthorised"));
     const QDate day = at.date();
     const QString time = rt::timeText(at.time());
 

@@ -55,7 +55,7 @@ void keepOneDataRow(ui::FlexGrid& g)
 
 DoctorAppointment::DoctorAppointment() : ui::Form(QStringLiteral("DoctorAppointment"))
 {
-    setWindowTitle(QStringLiteral("Doctor New Appointment"));
+    setWindowTitle(QStringLiteral("Doctor New  Appointment"));
     setTwipsSize(12000, 8400);
     LHeading = label(QStringLiteral("LHeading"), QStringLiteral("Appointment Schedule"), 1560, 120, 6000, 495);
     LHeading->setFont(ui::makeFont(QStringLiteral("Times New Roman"), 18, true));

@@ -8,7 +8,7 @@
 
 namespace doctor {
 
-// "Doctor New Appointment": one ordered appointment list per doctor. The
+// "Doctor New  Appointment": one ordered appointment list per doctor. The
 // schedule shows the chosen doctor's stored list, the patients grid the
 // doctor's out-patient visits and open admissions; Save replaces the list.
 class DoctorAppointment : public ui::Form {

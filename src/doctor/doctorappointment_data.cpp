@@ -100,7 +100,13 @@ void saveAppointments(db::Connection& c, const AppointmentSave& s)
         db::Row row = bookingRow(cells, wholeNumber(cells[SlCol], n), wholeNumber(cells[IdCol], n), date);
         stamped(row);
         try {
-            db::checkRow(table, row);
+            // Named by the headings of the schedule's columns.
+            db::checkRow(table, row,
+                         {{QStringLiteral("PName"), QStringLiteral("Patient Name")},
+                          {QStringLiteral("VTime"), QStringLiteral("Time")},
+                          {QStringLiteral("PAilment"), QStringLiteral("Ailment")},
+                          {QStringLiteral("PType"), QStringLiteral("Type")},
+                          {QStringLiteral("Name"), QStringLiteral("Doctor Name")}});
         } catch (const db::DbError& e) {
             throw AppointmentRefused(QStringLiteral("Row %1: %2. Nothing was saved.").arg(n).arg(e.description()));
         }

@@ -1,6 +1,5 @@
 #include "lab/labrep_data.h"
 
-#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/asshown.h"
 #include "common/db/dataenv.h"
@@ -25,6 +24,50 @@ namespace {
 int number(const QString& text)
 {
     return rt::toInt32(rt::val(text));
+}
+
+// A number that the clerk typed into the box or cell named `what`: one
+// too large for its column is refused in words that name it.
+int typedNumber(const QString& text, const QString& what)
+{
+    try {
+        return number(text);
+    } catch (const rt::OverflowError&) {
+        throw db::SaveRefused(QStringLiteral("%1 \"%2\" is too large a number. Nothing was saved: type a smaller one.")
+                                  .arg(what, text));
+    }
+}
+
+// The result rows' reference to the laboratory's number: the number it
+// spells where that is one the column counts. The lab number is the
+// laboratory's own text, stored whole as typed in the header's LabNo; one
+// that begins with no number ("A12"), or spells one too large to count (a
+// barcode of 13 digits), is referred to by 0.
+int labReference(const QString& labNo)
+{
+    try {
+        return number(labNo);
+    } catch (const rt::OverflowError&) {
+        return 0;
+    }
+}
+
+// The boxes and grid columns of the report form, by the columns that
+// store them, for a refusal to name them as the form does.
+const db::Captions& formCaptions()
+{
+    static const db::Captions captions{
+        {QStringLiteral("RefDoctor"), QStringLiteral("Ref Doctor")},
+        {QStringLiteral("ToDoctor"), QStringLiteral("Ref Doctor")},
+        {QStringLiteral("LabNo"), QStringLiteral("Lab No")},
+        {QStringLiteral("ChargeName"), QStringLiteral("Test")},
+        {QStringLiteral("TestName"), QStringLiteral("Name")},
+        {QStringLiteral("TestValue"), QStringLiteral("Result")},
+        {QStringLiteral("LabType"), QStringLiteral("Lab Type")},
+        {QStringLiteral("Test"), QStringLiteral("Name")},
+        {QStringLiteral("NormalValue"), QStringLiteral("Normal Value")},
+        {QStringLiteral("NormalResult"), QStringLiteral("Normal Result")}};
+    return captions;
 }
 
 // A report's bill as a message names it.
@@ -84,7 +127,7 @@ std::optional<Bill> findBill(int receiptNo)
     b.rdiCode = rs.textOr(1);
     b.name = rs.textOr(2);
     b.age = rs.textOr(3);
-    b.sex = rt::cutToWidth(rs.textOr(4), 1);
+    b.sex = schema::cutToColumn(rs.textOr(4), QStringLiteral("LabReportM"), QStringLiteral("Sex"));
     b.doctor = rs.textOr(5);
     return b;
 }
@@ -126,8 +169,8 @@ int saveReport(db::Connection& c, const ReportEntry& e)
     const QString time = rt::timeText(Clock::time());
     const int receiptNo = number(e.receiptNo);
     const int patient = number(e.rfCode);
-    const int age = number(e.age);
-    const int refnum = number(e.labNo);
+    const int age = typedNumber(e.age, QStringLiteral("Age"));
+    const int refnum = labReference(e.labNo);
     const int corrected = number(e.modIcode);
 
     // Every row is built and checked before the connection opens; the
@@ -147,7 +190,7 @@ int saveReport(db::Connection& c, const ReportEntry& e)
                  {QStringLiteral("UserId"), user},
                  {QStringLiteral("Dateup"), today},
                  {QStringLiteral("TimeUP"), time}};
-    db::checkRow(header, head);
+    db::checkRow(header, head, formCaptions());
     QList<db::Row> lines;
     for (const QStringList& cells : e.rows) {
         const auto cell = [&](int c) { return c < cells.size() ? cells[c] : QString(); };
@@ -173,11 +216,12 @@ int saveReport(db::Connection& c, const ReportEntry& e)
                            {QStringLiteral("Test"), cell(ColTest)},
                            {QStringLiteral("NormalValue"), cell(ColNormalValue)},
                            {QStringLiteral("NormalResult"), cell(ColNormalResult)},
-                           {QStringLiteral("priority"), number(cell(ColPriority))},
+                           {QStringLiteral("priority"),
+                            typedNumber(cell(ColPriority), QStringLiteral("The priority of row %1").arg(sl))},
                            {QStringLiteral("UserId"), user},
                            {QStringLiteral("Dateup"), today},
                            {QStringLiteral("TimeUP"), time}};
-        db::checkRow(results, line);
+        db::checkRow(results, line, formCaptions());
         lines << line;
     }
 

@@ -2,6 +2,7 @@
 
 #include "common/characters.h"
 #include "common/runtime.h"
+#include "schema/tables.h"
 
 namespace ledger {
 
@@ -82,9 +83,13 @@ const PostingSet& pharmacyCreditPostings()
 
 PostingSet labscPostings(int receiptNo, bool credit, const QString& ward, const QString& authorised)
 {
-    // The particulars are cut to the width of their column.
-    const QString lab = rt::cutToWidth(QStringLiteral("Laboratory Service for ") + ward, 40);
-    const QString service = rt::cutToWidth(QStringLiteral("Service for ") + ward, 40);
+    // The particulars are cut to the width of their column; the narration
+    // names at most the first 50 characters of whoever authorised it.
+    const auto particulars = [](const QString& text) {
+        return schema::cutToColumn(text, QStringLiteral("LedgerM"), QStringLiteral("Particulars"));
+    };
+    const QString lab = particulars(QStringLiteral("Laboratory Service for ") + ward);
+    const QString service = particulars(QStringLiteral("Service for ") + ward);
     const QString byWhom = QStringLiteral("Being concession patient by ") + rt::cutToWidth(authorised, 50);
     const QString provided = QStringLiteral("Being Lab and Services provided");
     return {QStringLiteral("LABSC"),

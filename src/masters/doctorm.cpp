@@ -2,6 +2,7 @@
 
 #include "common/characters.h"
 #include "common/db/dataenv.h"
+#include "common/db/namedrow.h"
 #include "common/runtime.h"
 #include "common/ui/controls.h"
 #include "common/ui/formsetup.h"
@@ -272,20 +273,31 @@ bool Form2_DoctorM::save()
     const QString name = rt::trimBlanks(NameC->currentText());
     auto trimmed = [](const QLineEdit* b) { return rt::trimBlanks(b->text()); };
 
-    // A text that its column cannot hold is refused before anything runs.
-    const std::pair<const char*, QWidget*> checked[] = {
-        {"Name", NameC},       {"Add1", Add1},       {"Add2", Add2},         {"City", City},
-        {"Pin", Pin},          {"Phone", Phone},     {"email", email},       {"AltAdd1", AltAdd1},
-        {"AltAdd2", AltAdd2},  {"AltCity", AltCity}, {"AltPin", AltPin},     {"AltPhone", AltPhone},
-        {"Qual", Qual},        {"Code", DCode}};
-    for (const auto& [column, widget] : checked) {
+    // A text that its column cannot hold is refused before anything runs,
+    // named as the screen names its box.
+    const struct {
+        const char* column;
+        QWidget* widget;
+        const char* caption;
+    } checked[] = {{"Name", NameC, "Name"},
+                   {"Add1", Add1, "Address"},
+                   {"Add2", Add2, "Address"},
+                   {"City", City, "City"},
+                   {"Pin", Pin, "Pin"},
+                   {"Phone", Phone, "Phone"},
+                   {"email", email, "Email"},
+                   {"AltAdd1", AltAdd1, "Alternate Address"},
+                   {"AltAdd2", AltAdd2, "Alternate Address"},
+                   {"AltCity", AltCity, "Alternate City"},
+                   {"AltPin", AltPin, "Alternate Pin"},
+                   {"AltPhone", AltPhone, "Alternate Phone"},
+                   {"Qual", Qual, "Qualification"},
+                   {"Code", DCode, "Code"}};
+    for (const auto& [column, widget, caption] : checked) {
         const QString text = widget == NameC ? name : widget == DCode ? DCode->text() : trimmed(static_cast<QLineEdit*>(widget));
         const int width = table.column(QString::fromLatin1(column)).width;
         if (const int given = rt::characterCount(text); given > width) {
-            ui::msgBox(QStringLiteral("%1 can hold at most %2 characters (%3 given). Nothing was saved.")
-                           .arg(QString::fromLatin1(column))
-                           .arg(width)
-                           .arg(given));
+            ui::msgBox(db::tooLongText(QString::fromLatin1(caption), width, given) + QStringLiteral(". Nothing was saved."));
             widget->setFocus();
             return false;
         }

@@ -162,7 +162,9 @@ QString saveWards(db::Connection& c, const QString& category, const std::vector<
         try {
             const WardRow w{wards[i].name, rt::toInt32(rt::val(wards[i].beds)), *advance};
             const db::Row row = rowOf(category, int(i), w);
-            db::checkRow(wardM, row);
+            db::checkRow(wardM, row,
+                         {{QStringLiteral("Company"), QStringLiteral("Patient Category")},
+                          {QStringLiteral("Name"), QStringLiteral("Ward Name")}});
             edited << row;
         } catch (const db::DbError& e) {
             return QStringLiteral("Row %1: %2. Nothing was saved.").arg(i + 1).arg(e.description());

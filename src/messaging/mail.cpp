@@ -83,12 +83,13 @@ SendOutcome sendMail(const QString& from, const Draft& draft)
                       {QStringLiteral("Message"), draft.body},
                       {QStringLiteral("ToUser"), to},
                       {QStringLiteral("AllUser"), QStringLiteral("N")},
-                      {QStringLiteral("Priority"), rt::cutToWidth(draft.priority, 1)},
+                      {QStringLiteral("Priority"), schema::cutToColumn(draft.priority, QStringLiteral("MessageD"), QStringLiteral("Priority"))},
                       {QStringLiteral("UserID"), from},
                       {QStringLiteral("DateUp"), Clock::today()},
                       {QStringLiteral("TimeUP"), rt::timeText(Clock::time())}};
     try {
-        db::checkRow(mailTable(), row);
+        // Named as the compose window names its boxes.
+        db::checkRow(mailTable(), row, {{QStringLiteral("MSubject"), QStringLiteral("Subject")}});
     } catch (const db::DbError& e) {
         return {Refusal::TooWide, e.description()};
     }

@@ -183,10 +183,14 @@ BoundQuery patientSearchQuery(const PatientFilter& f, const db::Dialect& dialect
     // Ties in the chosen column go by number, so that every path lists the
     // same rows in the same order. Only the walk reads the order's index;
     // the range path in number order has it from the range's index.
+    // A patient whose value is not known (no date of birth, no phone) comes
+    // after those whose value is, on either engine: PostgreSQL's own order,
+    // which SQLite's walk of the index keeps too, reading the unknown after
+    // the known.
     const bool indexedOrder = path == SearchPath::Walk || (path == SearchPath::Range && byNumber);
     q.sql += QStringLiteral(" order by ") + (indexedOrder ? order : dialect.unindexed(order));
     if (!byNumber)
-        q.sql += QStringLiteral(", Icode");
+        q.sql += QStringLiteral(" nulls last, Icode");
     // One row more than is listed, to tell that the list was cut.
     q.sql += QStringLiteral(" limit %1").arg(MaxListed + 1);
     return q;

@@ -45,8 +45,7 @@ QDate typedDate(const QString& text, const QString& boxCaption)
 // it; a category of the column's full width has no room for the blank.
 QString storedCategory(const QString& category)
 {
-    const int width = schema::table(QStringLiteral("RegM")).columns[15].width;
-    return rt::cutToWidth(category + QLatin1Char(' '), width);
+    return schema::cutToColumn(category + QLatin1Char(' '), QStringLiteral("RegM"), QStringLiteral("Company"));
 }
 
 // The next patient number: one more than the highest among every row of the

@@ -1,12 +1,12 @@
 #include "registration/regnew.h"
 
-#include "common/characters.h"
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/runtime.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/steps.h"
 #include "registration/patient.h"
+#include "schema/tables.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -64,8 +64,11 @@ void RegNew::showPatientRow(const PatientRow& p, bool asMother)
         if (!p.isNull(QString::fromLatin1(column)))
             box->setText(value);
     };
-    // A mother's name over 35 characters leaves the baby's name cut to the 40 the register holds.
-    put("Name", TName, asMother ? rt::cutToWidth(QStringLiteral("B/o. ") + p.name, 40) : p.name);
+    // A mother's name too long for "B/o. " before it leaves the baby's name
+    // cut to the width the register holds.
+    put("Name", TName,
+        asMother ? schema::cutToColumn(QStringLiteral("B/o. ") + p.name, QStringLiteral("RegM"), QStringLiteral("Name"))
+                 : p.name);
     if (p.dob.isValid())
         TDOB->setText(rt::dateText(p.dob));
     put("TOB", TTOB, timeOfDayText(p.tob));

@@ -47,7 +47,12 @@ CheckedRow checkedRow(db::Connection& c, const SettingLine& l, int line)
                     {QStringLiteral("UserID"), Session::userId()},
                     {QStringLiteral("DateUp"), Clock::today()},
                     {QStringLiteral("TimeUp"), rt::timeText(Clock::time())}};
-        db::checkRow(schema::table(SystemC), row);
+        // Named by the headings of the grid's columns.
+        db::checkRow(schema::table(SystemC), row,
+                     {{QStringLiteral("SCKey"), QStringLiteral("Key")},
+                      {QStringLiteral("SCType"), QStringLiteral("Type")},
+                      {QStringLiteral("SCString"), QStringLiteral("S")},
+                      {QStringLiteral("SCQuery"), QStringLiteral("Q.Query")}});
         return {row, {}};
     } catch (const db::DbError& e) {
         return {{}, QStringLiteral("Line %1: %2. Nothing was saved.").arg(line).arg(e.description())};

@@ -1,5 +1,6 @@
 #include "schema/tables.h"
 
+#include "common/characters.h"
 #include "common/db/dberror.h"
 
 namespace schema {
@@ -367,6 +368,11 @@ const db::TableDef& table(const QString& name)
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return t;
     throw db::DbError(db::errors::BadArgument, QStringLiteral("No table named %1").arg(name));
+}
+
+QString cutToColumn(const QString& text, const QString& tableName, const QString& column)
+{
+    return rt::cutToWidth(text, table(tableName).column(column).width);
 }
 
 const QStringList& lockOrder()

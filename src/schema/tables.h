@@ -22,4 +22,9 @@ const QStringList& lockOrder();
 // errors::BadArgument from common/db/dberror.h) for an unknown name.
 const db::TableDef& table(const QString& name);
 
+// `text` cut, between whole characters, to the width that the definition
+// of `table` gives its column `column`: the one way a save makes a text fit
+// the column that holds it, so that no width is written twice.
+QString cutToColumn(const QString& text, const QString& table, const QString& column);
+
 }  // namespace schema

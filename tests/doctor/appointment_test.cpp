@@ -82,7 +82,7 @@ protected:
 TEST_F(AppointmentBook, OpensWithSortedDoctorsTodayAndOneEmptyRowEach)
 {
     auto* f = open();
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("Doctor New Appointment"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Doctor New  Appointment"));
     EXPECT_EQ(f->LHeading->text(), QStringLiteral("Appointment Schedule"));
     EXPECT_EQ(tst::itemsOf(f->FDoctor), (QStringList{" ", "Dr. Anand", "Dr. Rao"}));
     EXPECT_EQ(f->FDoctor->currentIndex(), -1);
@@ -227,7 +227,7 @@ TEST_F(AppointmentBook, RefusedSavesChangeNothingAndKeepTheGrids)
         {6, "31/02/2026", "Row 1: \"31/02/2026\" is not a date. Nothing was saved."},
         {6, "soon", "Row 1: \"soon\" is not a date. Nothing was saved."},
         {1, "99999999999", "Row 1: \"99999999999\" is too large a number. Nothing was saved."},
-        {2, "A patient name that is far too long for its column", "Row 1: PName can hold at most 40 characters (50 given). "
+        {2, "A patient name that is far too long for its column", "Row 1: Patient Name can hold at most 40 characters (50 given). "
                                                                 "Nothing was saved."},
     };
     auto* f = open();

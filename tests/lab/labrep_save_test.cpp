@@ -180,6 +180,40 @@ TEST_F(LabRepSave, AWalkInReportStoresNoReceiptNoEpisodeAndTheLabNumberAsTyped)
     EXPECT_EQ(f->Fgrid->textMatrix(1, 3), QStringLiteral("190"));
 }
 
+// A lab number is the laboratory's text, whatever number it spells: a date
+// and a serial of 11 digits or a barcode of 13 is saved as typed, and the
+// result rows refer to it by the number it spells where that fits their
+// column, by 0 (as for "A12") where it does not. A load gives it back whole.
+TEST_F(LabRepSave, ALabNumberOfAnyLengthIsSavedAsTyped)
+{
+    const struct {
+        const char* labNo;
+        const char* refnum;
+    } cases[] = {{"20270315001", "0"}, {"8901234567890", "0"}, {"2147483647", "2147483647"}, {"2147483648", "0"},
+                 {"2027/00123", "2027"}};
+    int report = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.labNo);
+        ui::script::clearShown();
+        auto* f = openForm();
+        walkInReport(f, QStringLiteral("1002"), QString::fromLatin1(c.labNo), QStringLiteral("CBC"));
+        f->BSave->click();
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+        ++report;
+        EXPECT_EQ(printed.calls().value(report - 1), QStringLiteral("Lab Report| %1").arg(report));
+        EXPECT_EQ(rowsOf(QStringLiteral("select LabNo from LabReportM where ICode = ?"), {report}),
+                  QStringList{QString::fromLatin1(c.labNo)});
+        EXPECT_EQ(rowsOf(QStringLiteral("select distinct Refnum from LabReportD where ICode = ?"), {report}),
+                  QStringList{QString::fromLatin1(c.refnum)});
+        typeEnter(f->FRFCode, QStringLiteral("1002"));
+        modifyAndPick(f, 1);
+        EXPECT_EQ(f->FModIcode->text(), QString::number(report));
+        EXPECT_EQ(f->FLabNo->text(), QString::fromLatin1(c.labNo));
+        f->BClear->click();
+        ui::forms().unloadAll();
+    }
+}
+
 TEST_F(LabRepSave, CorrectingAReportStoresItUnderANewNumberAndRetiresTheOld)
 {
     storedReport(57, 10005, 1001, QStringLiteral("57"), 3);
@@ -363,11 +397,14 @@ TEST_F(LabRepSave, AFailedSaveWritesNothingPrintsNothingAndKeepsTheForm)
          "Observation can hold at most 40 characters (41 given)"},
         {"a referring doctor longer than its column",
          [](lab::LabRep* f) { f->FRefDoctor->setText(QString(41, QLatin1Char('D'))); }, "ERROR No.: ",
-         "RefDoctor can hold at most 40 characters (41 given)"},
+         "Ref Doctor can hold at most 40 characters (41 given)"},
+        {"a lab number longer than its column", [](lab::LabRep* f) { f->FLabNo->setText(QString(41, QLatin1Char('7'))); },
+         "ERROR No.: ", "Lab No can hold at most 40 characters (41 given)"},
         {"an age too large for its column", [](lab::LabRep* f) { f->FAge->setText(QStringLiteral("99999999999")); },
-         "ERROR No.: 6\nOverflow", ""},
-        {"a lab number too large for the result rows' number",
-         [](lab::LabRep* f) { f->FLabNo->setText(QStringLiteral("12345678901")); }, "ERROR No.: 6\nOverflow", ""},
+         "Age \"99999999999\" is too large a number. Nothing was saved: type a smaller one.", ""},
+        {"a priority too large for its column",
+         [](lab::LabRep* f) { f->Fgrid->setTextMatrix(2, 10, QStringLiteral("99999999999")); },
+         "The priority of row 2 \"99999999999\" is too large a number. Nothing was saved: type a smaller one.", ""},
         {"a result row the database refuses",
          [](lab::LabRep* f) {
              tst::exec(QStringLiteral("create trigger refuse before insert on LabReportD when new.TestValue = 'boom' "

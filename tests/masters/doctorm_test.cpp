@@ -219,8 +219,8 @@ TEST_F(DoctorMaster, TextLongerThanItsColumnIsRefusedNotCut)
         const char* message;
     } cases[] = {
         {f->City, 16, "City can hold at most 15 characters (16 given). Nothing was saved."},
-        {f->AltPin, 11, "AltPin can hold at most 10 characters (11 given). Nothing was saved."},
-        {f->Qual, 41, "Qual can hold at most 40 characters (41 given). Nothing was saved."},
+        {f->AltPin, 11, "Alternate Pin can hold at most 10 characters (11 given). Nothing was saved."},
+        {f->Qual, 41, "Qualification can hold at most 40 characters (41 given). Nothing was saved."},
     };
     for (const auto& c : cases) {
         typeName(f, QStringLiteral("Dr. Long"));

@@ -351,14 +351,14 @@ TEST_F(WardMaster, TextsLongerThanTheirColumnsAreRefusedBeforeAnyStatement)
              f->NewWard->click();
              QTest::keyClicks(f->TWard, name41);
          },
-         QStringLiteral("Row 2: Name can hold at most 40 characters (41 given). Nothing was saved.")},
+         QStringLiteral("Row 2: Ward Name can hold at most 40 characters (41 given). Nothing was saved.")},
         {"category",
          [&](masters::WardM* f) {
              f->CADD->click();
              QTest::keyClicks(f->TCategory, category41);
              QTest::keyClick(f->TCategory, Qt::Key_Return);
          },
-         QStringLiteral("Row 1: Company can hold at most 40 characters (41 given). Nothing was saved.")},
+         QStringLiteral("Row 1: Patient Category can hold at most 40 characters (41 given). Nothing was saved.")},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -109,7 +109,7 @@ TEST_P(Mail, SendRefusesBeforeWritingAnything)
          messaging::Refusal::RecipientTooLong,
          QStringLiteral("Elevenchars cannot receive mail: a recipient's name may have at most 10 characters.")},
         {"subject too long", QStringLiteral("A"), draft(QStringLiteral("B"), fortyOne), messaging::Refusal::TooWide,
-         QStringLiteral("MSubject can hold at most 40 characters (41 given)")},
+         QStringLiteral("Subject can hold at most 40 characters (41 given)")},
         {"body too long", QStringLiteral("A"), draft(QStringLiteral("B"), QStringLiteral("s"), body256),
          messaging::Refusal::TooWide, QStringLiteral("Message can hold at most 255 characters (256 given)")},
     };

@@ -429,7 +429,7 @@ TEST_F(MailBox, SendRefusalsKeepTheWindowAndItsContents)
         {"Elevenchars", "Stock", "Ten boxes",
          QStringLiteral("Elevenchars cannot receive mail: a recipient's name may have at most 10 characters.")},
         {"B", "0123456789012345678901234567890123456789x", "Ten boxes",
-         QStringLiteral("MSubject can hold at most 40 characters (41 given)")},
+         QStringLiteral("Subject can hold at most 40 characters (41 given)")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.shown.toStdString() + " " + k.to);

@@ -459,6 +459,37 @@ TEST_P(PatientSearchOnEngines, AClickOnTheHeadingsPicksNobody)
     EXPECT_EQ(doc->number->text(), QStringLiteral("1002"));
 }
 
+// Ordered by a column that a patient may have no value in (no date of birth,
+// no phone), the patients without one come after those with one, on either
+// engine; a phone stored blank is a value, the empty text, and comes first.
+TEST_P(PatientSearchOnEngines, PatientsWithoutTheOrdersValueComeLastOnEitherEngine)
+{
+    const QString g = QStringLiteral("General"), w = QStringLiteral("OPD-A"), t = QStringLiteral("T"), f = QStringLiteral("F");
+    regtest::patient(1300, QStringLiteral("Asha"), g, w, t, QDate(1990, 6, 15), f, {}, {}, QStringLiteral("0484 2"));
+    regtest::patient(1301, QStringLiteral("Bina"), g, w, t, QVariant(), f, {}, {}, QStringLiteral("0484 1"));
+    regtest::patient(1302, QStringLiteral("Chitra"), g, w, t, QDate(1985, 1, 2), f, {}, {}, QString());
+    regtest::patient(1303, QStringLiteral("Devi"), g, w, t, QVariant(), f, {}, {}, QStringLiteral("0484 3"));
+    exec(QStringLiteral("update RegM set phone = null where Icode = 1303"));
+    const struct {
+        const char* order;
+        QStringList listed;
+    } cases[] = {
+        {"DOB", {"1302", "1300", "1301", "1303"}},
+        {"Phone", {"1302", "1301", "1300", "1303"}},
+    };
+    auto* s = openFromMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        s->FOrderBy->setFocus();
+        QTest::keyClick(s->FOrderBy, Qt::Key_Home);
+        for (int i = 0; i < s->FOrderBy->findText(QString::fromLatin1(c.order)); ++i)
+            QTest::keyClick(s->FOrderBy, Qt::Key_Down);
+        ASSERT_EQ(s->FOrderBy->currentText(), QString::fromLatin1(c.order));
+        QTest::mouseClick(s->BSearch, Qt::LeftButton);
+        EXPECT_EQ(filled(s, 1), c.listed);
+    }
+}
+
 // A search kept waiting (here behind another workstation's lock on the
 // patients) shows the busy indicator; Cancel stops it, says so, and the
 // next search lists the patients at once.

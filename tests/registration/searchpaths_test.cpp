@@ -85,7 +85,7 @@ protected:
 
     // The same search as one plain statement that no index serves, written
     // out here: LIKE on the name without its padding, the order's column
-    // and then the number.
+    // (a value not known last) and then the number.
     std::pair<QStringList, bool> plain(const PatientFilter& f)
     {
         static const QStringList columns{"Icode", "Name", "DOB", "Add1", "city", "Company", "DOA", "phone"};
@@ -105,7 +105,7 @@ protected:
         like(f.byPhone, "phone", f.phone);
         like(f.byAddress, "Add1", f.address);
         like(f.byCompany, "Company", f.company);
-        sql += QStringLiteral(" order by %1, Icode").arg(columns[registration::orderChoices().indexOf(f.orderBy)]);
+        sql += QStringLiteral(" order by %1 nulls last, Icode").arg(columns[registration::orderChoices().indexOf(f.orderBy)]);
         db::OpenScope r(R());
         db::Recordset rs = r->execute(sql, params);
         QStringList out;

@@ -479,10 +479,10 @@ TEST_F(SettingsScreen, LinesThatCannotBeStoredAreRefusedAndNothingIsWritten)
     } cases[] = {
         {5, QStringLiteral("delete from RegM"), QStringLiteral("Line 2: a query must be one SELECT statement. Nothing was saved.")},
         {5, QStringLiteral("select 1; delete from RegM"), QStringLiteral("Line 2: a query must be one SELECT statement. Nothing was saved.")},
-        {2, QStringLiteral("NS"), QStringLiteral("Line 2: SCType can hold at most 1 characters (2 given). Nothing was saved.")},
+        {2, QStringLiteral("NS"), QStringLiteral("Line 2: Type can hold at most 1 character (2 given). Nothing was saved.")},
         {3, QStringLiteral("1e999"), QStringLiteral("Line 2: the number is too large. Nothing was saved.")},
         {5, QStringLiteral("select ") + QString(250, QLatin1Char('x')),
-         QStringLiteral("Line 2: SCQuery can hold at most 255 characters (257 given). Nothing was saved.")},
+         QStringLiteral("Line 2: Q.Query can hold at most 255 characters (257 given). Nothing was saved.")},
     };
     for (const auto& c : cases) {
         auto* f = open<schema::Settings>("Settings");

@@ -71,6 +71,14 @@ struct Dialect {
     // spent a fifth of its fetch on that.
     bool textFetchedAsUtf8() const;
 
+    // The driver takes a statement's text, and gives the names of a
+    // result's columns and its messages, whole only as UTF-8 through its
+    // narrow calls: the SQLite driver, which has no wide calls, so that the
+    // driver manager would narrow each UTF-16 unit of a wide call's text to
+    // a byte (drivertext.h). PostgreSQL's driver keeps every
+    // character through its wide calls.
+    bool narrowCallsTakeUtf8() const { return engine == Engine::SQLite; }
+
     // The SQLite driver knows no type for a computed column (an expression:
     // Qty * Rate, sum, coalesce, case) and describes it by its first value:
     // an integer when that one is whole, a text when it is Null. Each value

@@ -86,34 +86,50 @@ Row Row::of(const Recordset& rs)
 
 namespace {
 
-void checkWidth(const ColumnDef& col, const QVariant& v)
+void checkWidth(const ColumnDef& col, const QVariant& v, const Captions& captions = {})
 {
     if (col.type != ColumnType::Char || !v.isValid())
         return;
     // Counted as the engines count a column's width: an emoji is one.
     const int len = rt::characterCount(v.toString());
-    if (len > col.width)
-        throw DbError(errors::FieldTooLong,
-                      QStringLiteral("%1 can hold at most %2 characters (%3 given)").arg(col.name).arg(col.width).arg(len));
+    if (len <= col.width)
+        return;
+    QString what = col.name;
+    for (const auto& [column, caption] : captions)
+        if (sameColumnName(column, col.name))
+            what = caption;
+    throw DbError(errors::FieldTooLong, tooLongText(what, col.width, len));
 }
 
 // The row's values in the table's order, once checked as checkRow says.
-QVariantList checkedValues(const TableDef& table, const Row& row)
+QVariantList checkedValues(const TableDef& table, const Row& row, const Captions& captions = {})
 {
     QVariantList values = row.inColumnOrder(table);
     for (size_t i = 0; i < table.columns.size(); ++i)
-        checkWidth(table.columns[i], values.at(qsizetype(i)));
+        checkWidth(table.columns[i], values.at(qsizetype(i)), captions);
     return values;
 }
 
 }  // namespace
+
+QString tooLongText(const QString& what, int width, int given)
+{
+    return QStringLiteral("%1 can hold at most %2 %3 (%4 given)")
+        .arg(what)
+        .arg(width)
+        .arg(width == 1 ? QStringLiteral("character") : QStringLiteral("characters"))
+        .arg(given);
+}
 
 void checkValue(const TableDef& table, const QString& column, const QVariant& value)
 {
     checkWidth(table.column(column), value);
 }
 
-void checkRow(const TableDef& table, const Row& row) { (void)checkedValues(table, row); }
+void checkRow(const TableDef& table, const Row& row, const Captions& captions)
+{
+    (void)checkedValues(table, row, captions);
+}
 
 void insertRow(Connection& c, const TableDef& table, const Row& row)
 {

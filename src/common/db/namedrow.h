@@ -44,10 +44,20 @@ private:
     QList<std::pair<QString, QVariant>> values_;
 };
 
+// The words a refusal names a column by where its screen shows it under
+// another name: the caption of its box or the heading of its grid column
+// ({"MSubject", "Subject"}). A column not named here is named as it is.
+using Captions = QList<std::pair<QString, QString>>;
+
+// The one refusal of a text longer than its column: "<what> can hold at
+// most <width> characters (<given> given)", "1 character" for a width of 1.
+QString tooLongText(const QString& what, int width, int given);
+
 // Checks a row against its table before anything is written: every column
 // of the table set and no other, and no text longer than its column.
-// Throws DbError naming the column.
-void checkRow(const TableDef& table, const Row& row);
+// Throws DbError naming the column, by its caption where `captions` gives
+// one.
+void checkRow(const TableDef& table, const Row& row, const Captions& captions = {});
 // The same for one value of the table's column `column`.
 void checkValue(const TableDef& table, const QString& column, const QVariant& value);
 

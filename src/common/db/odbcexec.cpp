@@ -4,6 +4,7 @@
 
 #include "common/db/columns.h"
 #include "common/db/dberror.h"
+#include "common/db/drivertext.h"
 #include "common/db/guardhooks.h"
 #include "common/db/interrupt.h"
 #include "common/db/odbcbind.h"
@@ -41,17 +42,10 @@ long long storedMemoryGrowth()
     return guard ? guard->storedMemoryGrowth() : 0;
 }
 
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC with two-byte SQLWCHAR");
-
-const SQLWCHAR* wide(const QString& s)
-{
-    return reinterpret_cast<const SQLWCHAR*>(s.utf16());
-}
-
 // The diagnostic records of one handle, as Qt's driver joins them: the
 // messages separated by blanks, and the native number of the last. `state`
 // takes the SQLSTATE of the first record, unless it holds one already.
-void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, QString& text, int& native, QString& state)
+void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, bool utf8, QString& text, int& native, QString& state)
 {
     if (!handle)
         return;
@@ -73,7 +67,7 @@ void appendDiagnostics(SQLSMALLINT type, SQLHANDLE handle, QString& text, int& n
         qsizetype n = std::min<qsizetype>(length, qsizetype(message.size()));
         if (n > 0 && message[size_t(n - 1)] == 0)
             --n;
-        const QString one = QString::fromUtf16(reinterpret_cast<const char16_t*>(message.data()), n);
+        const QString one = driverMessage(reinterpret_cast<const char16_t*>(message.data()), n, utf8);
         if (result != one) {
             if (!result.isEmpty())
                 result += QLatin1Char(' ');
@@ -94,8 +88,8 @@ DbError failure(const DriverInfo& driver, SQLHSTMT stmt, const char* what)
 {
     QString text, dbcState, stmtState;
     int native = -1;
-    appendDiagnostics(SQL_HANDLE_DBC, driver.hdbc, text, native, dbcState);
-    appendDiagnostics(SQL_HANDLE_STMT, stmt, text, native, stmtState);
+    appendDiagnostics(SQL_HANDLE_DBC, driver.hdbc, driver.narrowUtf8, text, native, dbcState);
+    appendDiagnostics(SQL_HANDLE_STMT, stmt, driver.narrowUtf8, text, native, stmtState);
     text = text.trimmed();
     if (text.isEmpty())
         text = QStringLiteral("QODBC: ") + QString::fromLatin1(what);
@@ -228,10 +222,10 @@ private:
         table.columns.reserve(size_t(count));
         bindings_.reserve(size_t(count));
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
-            SQLWCHAR name[256];
-            SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = 0;
+            QString name;
+            SQLSMALLINT sqlType = 0, scale = 0, nullable = 0;
             SQLULEN size = 0;
-            if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_, i, name, 256, &nameLength, &sqlType, &size, &scale, &nullable)))
+            if (!SQL_SUCCEEDED(describeColumn(stmt_, i, driver_.narrowUtf8, name, sqlType, size, scale, nullable)))
                 throw failure(driver_, stmt_, "Unable to describe column");
             SQLLEN isUnsigned = SQL_FALSE;
             SQLColAttributeW(stmt_, i, SQL_DESC_UNSIGNED, nullptr, 0, nullptr, &isUnsigned);
@@ -244,7 +238,7 @@ private:
                 kind = Kind::Spelled;
                 size = std::max(size, NumberChars);
             }
-            table.names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::min<qsizetype>(nameLength, 255));
+            table.names << name;
             // SQLite's driver describes a char(n) column as varchar: its
             // declared type tells it, so that a reader trims its values'
             // blanks on both engines alike.
@@ -531,6 +525,7 @@ DriverInfo describeDriver(void* hdbc, const Dialect& dialect)
     DriverInfo info;
     info.hdbc = hdbc;
     info.textAsUtf8 = dialect.textFetchedAsUtf8();
+    info.narrowUtf8 = dialect.narrowCallsTakeUtf8();
     info.computedByFirstValue = dialect.typesComputedColumnsByFirstValue();
     SQLUINTEGER getData = 0;
     if (SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr))) {
@@ -677,7 +672,7 @@ void Session::run(const QString& sql, const QVariantList& params, bool several, 
         } else {
             if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, driver_.hdbc, &owned.stmt)))
                 throw failure(driver_, nullptr, "Unable to allocate statement handle");
-            if (!SQL_SUCCEEDED(SQLPrepareW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()))))
+            if (!SQL_SUCCEEDED(prepareStatement(owned.stmt, sql, driver_.narrowUtf8)))
                 throw failure(driver_, owned.stmt, "Unable to prepare statement");
             if (keep)
                 names = namesIn(sql, engine_);
@@ -690,8 +685,7 @@ void Session::run(const QString& sql, const QVariantList& params, bool several, 
     bool fetched = false;
     try {
         RunningStatement running(cancelAtDriver_ ? owned.stmt : nullptr, socket_);
-        r = params.isEmpty() ? SQLExecDirectW(owned.stmt, const_cast<SQLWCHAR*>(wide(sql)), SQLINTEGER(sql.size()))
-                             : SQLExecute(owned.stmt);
+        r = params.isEmpty() ? executeDirect(owned.stmt, sql, driver_.narrowUtf8) : SQLExecute(owned.stmt);
         if (!SQL_SUCCEEDED(r) && r != SQL_NO_DATA)
             throw failure(driver_, owned.stmt, "Unable to execute statement");
         for (int i = 0;;) {

@@ -35,6 +35,10 @@ struct DriverInfo {
     bool blockRows = false;
     // Texts are fetched as UTF-8 (the SQLite driver's own form) rather than UTF-16.
     bool textAsUtf8 = false;
+    // The statement's text goes to the driver, and column names and
+    // messages come from it, as UTF-8 through its narrow calls rather than
+    // as UTF-16 through the wide ones (drivertext.h).
+    bool narrowUtf8 = false;
     // A column of no table is described by its first value (SQLite): it is
     // read as text, each value as the number it spells (detail::Kind::Spelled),
     // unless its first value is a text.

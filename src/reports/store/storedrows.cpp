@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/db/connection.h"
 #include "common/db/dberror.h"
+#include "common/db/namedrow.h"
 #include "common/password.h"
 #include "common/runtime.h"
 #include "schema/tables.h"
@@ -160,8 +161,7 @@ QString reportMFieldName(const QString& column)
 
 db::DbError tooLong(const QString& field, int width, qsizetype given)
 {
-    return db::DbError(db::errors::FieldTooLong,
-                       QStringLiteral("%1 can hold at most %2 characters (%3 given)").arg(field).arg(width).arg(given));
+    return db::DbError(db::errors::FieldTooLong, db::tooLongText(field, width, int(given)));
 }
 
 }  // namespace

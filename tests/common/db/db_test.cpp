@@ -102,6 +102,47 @@ TEST_P(Database, TextWithApostropheRoundTrips)
     EXPECT_EQ(rs.text(0), QStringLiteral("St. Mary's \"Annexe\""));
 }
 
+// A statement's own text keeps every character on its way to the database,
+// as a bound value does: an emoji (two UTF-16 units), a family joined by
+// zero-width joiners, a letter of plane 2 and accents, in a literal of a
+// statement run at once and of one prepared with a value bound; so do the
+// names of a result's columns and the database's words about the text.
+TEST_P(Database, EveryCharacterOfAStatementsTextReachesTheDatabase)
+{
+    const QString texts[] = {QStringLiteral("Asha \U0001F600 José"), QStringLiteral("Care \U0001F468\u200D\U0001F469 desk"),
+                             QStringLiteral("\U00020000 ward"), QStringLiteral("é\U0001F600")};
+    OpenScope r(R());
+    int icode = 0;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QString literal = QLatin1Char('\'') + text + QLatin1Char('\'');
+        r->execute(QStringLiteral("insert into People (Active, Code, ICode, Name) values ('T', 'L', %2, %1)")
+                       .arg(literal)
+                       .arg(++icode));
+        r->execute(QStringLiteral("insert into People (Active, Code, ICode, Name) values ('T', ?, %2, %1)").arg(literal).arg(++icode),
+                   {QStringLiteral("bound")});
+        db::Recordset rs = r->execute(QStringLiteral("select Name from People where ICode in (?, ?) order by ICode"),
+                                      {icode - 1, icode});
+        ASSERT_EQ(rs.rowCount(), 2);
+        EXPECT_EQ(rs.text(0), text);
+        rs.next();
+        EXPECT_EQ(rs.text(0), text);
+        // Compared where the database reads it: the bound value and the literal are one text.
+        EXPECT_EQ(r->execute(QStringLiteral("select count(*) from People where Name = %1 and Name = ?").arg(literal), {text})
+                      .number(0),
+                  2.0);
+        // As a column's name, and in the database's message.
+        rs = r->execute(QStringLiteral("select 1 as \"%1\"").arg(text));
+        EXPECT_EQ(rs.fieldName(0), text);
+        try {
+            r->execute(QStringLiteral("select * from \"%1\"").arg(text));
+            ADD_FAILURE() << "no table of that name";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.description().contains(text)) << e.description().toStdString();
+        }
+    }
+}
+
 TEST_P(Database, EmptySelectHasRowCountZeroAndNoCurrentRow)
 {
     OpenScope r(R());

@@ -236,6 +236,27 @@ TEST_P(ScriptRules, TheExportsLinesAndThePrintingSwitchLoadWhole)
     EXPECT_EQ(guarded(), before);
 }
 
+// A script's statement stores its literals as written, whatever their
+// characters: an emoji, a family joined by zero-width joiners, a letter of
+// plane 2, each read back from the table it went into.
+TEST_P(ScriptRules, EveryCharacterOfAScriptsLiteralsIsStoredAsWritten)
+{
+    const QString remarks[] = {QStringLiteral("Care \U0001F468\u200D\U0001F469 desk"),
+                               QStringLiteral("Asha \U0001F600 Jos\u00E9"), QStringLiteral("Ward \U00020000 desk")};
+    QStringList lines{QStringLiteral("-- the desks")};
+    for (int i = 0; i < 3; ++i)
+        lines << QStringLiteral("insert into SectionM (Active, Code, Icode, Name, Type, Remarks, UserID, DateUp, TimeUp) "
+                                "select 'T', 'SEC', %1, 'Desk %1', 'Desk', '%2', 'su', null, '10:00:00'")
+                     .arg(i + 101)
+                     .arg(remarks[i]);
+    ASSERT_TRUE(load(lines)) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui::script::shown(), QStringList{QDir(out_.path()).filePath(QStringLiteral("in.sql")) +
+                                               QStringLiteral(" - Updated Successfully")});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tst::rowsOf(QStringLiteral("select Remarks from SectionM where Code = 'SEC' and Icode = ?"), {i + 101}),
+                  QStringList{remarks[i]});
+}
+
 TEST_ON_BOTH_ENGINES(ScriptRules);
 
 // On PostgreSQL a line of a script that would end another workstation's

@@ -145,6 +145,34 @@ TEST_P(SystemReport, ADateFirstParameterStillTakesTheKey)
     EXPECT_FALSE(outputText().contains(QStringLiteral("Asha")));
 }
 
+// A report's literals, in its query and in a header line, and a value
+// filled into a literal print as written, whatever their characters: an
+// emoji, a family joined by zero-width joiners, a letter of plane 2; a
+// "contains" parameter holding an emoji finds its row.
+TEST_P(SystemReport, EveryCharacterOfALiteralAndOfAFilledValuePrintsAsWritten)
+{
+    const QString asha = QStringLiteral("Asha \U0001F600 Jos\u00E9"), family = QStringLiteral("\U0001F468\u200D\U0001F469 \U00020000");
+    tst::exec(QStringLiteral("insert into Receipts values (10003, ?, 400)"), {asha});
+    reports::ReportDefinition d =
+        definition(QStringLiteral("SYSTEM"), QStringLiteral("Who"),
+                   QStringLiteral("select No, Name, '%1' as \"Seen\" from Receipts where Name like '%[Who]%'").arg(family),
+                   {QStringLiteral("No"), QStringLiteral("Name"), QStringLiteral("Seen")}, {{QStringLiteral("Who")}});
+    d.LMultiLine0 = {QStringLiteral("select '%1 heading' as t").arg(asha)};
+    d.LMFont0 = {QString()};
+    d.LMSize0 = {QString()};
+    save(d);
+    EXPECT_EQ(reports::SystemReport1(QStringLiteral("Who"), QStringLiteral("\U0001F600 J")), QStringLiteral("Complete"));
+    QFile f(reports::outputFilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString out = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(out.contains(asha + QStringLiteral(" heading"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("10003"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(asha + QLatin1Char(' '))) << out.toStdString();
+    EXPECT_TRUE(out.contains(family)) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("10001"))) << out.toStdString();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_P(SystemReport, UnsafeValuesNeverReachTheDatabase)
 {
     tst::exec(QStringLiteral("insert into Receipts values (10003, ?, 10)"), {QStringLiteral("O'Brien -- ; ' or '1'='1")});
