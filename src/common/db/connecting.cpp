@@ -220,6 +220,11 @@ void sayStatementWait(const QString& server)
 
 ConnectionWait::ConnectionWait(const QString& connectionString) : began_(std::chrono::steady_clock::now())
 {
+    // The windows' thread of a program that a signal ends waits for no
+    // server: what would follow the connection fails at once.
+    if (interrupt::onWindowThread() && interrupt::windowWaitsEnded())
+        throw DbError(QStringLiteral("-1"), QStringLiteral("The program is ending on a signal, so it makes no connection "
+                                                           "to a database server and waits for none."));
     const QList<primary::Listed> listed = primary::listedServers(connectionString);
     servers_ = std::max<int>(1, int(listed.size()));
     const auto notice = waitNotice.load();
@@ -257,6 +262,8 @@ ConnectionWait::~ConnectionWait()
 int ConnectionWait::trySeconds() const
 {
     using namespace std::chrono;
+    if (interrupt::onWindowThread() && interrupt::windowWaitsEnded())
+        return 0;
     const double left = duration<double>(seconds(ConnectionSeconds) - (steady_clock::now() - began_)).count();
     if (left < 2)
         return 0;
