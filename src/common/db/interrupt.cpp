@@ -211,10 +211,12 @@ struct WindowWaits {
     serversocket::Sockets beforeConnecting;
 };
 
+// Never destroyed: the thread that lets go may still look at it while the
+// process ends.
 WindowWaits& windowWaits()
 {
-    static WindowWaits w;
-    return w;
+    static WindowWaits* w = new WindowWaits;
+    return *w;
 }
 
 // Set by the signal's handler (endWindowWaits), which may run on any
