@@ -390,7 +390,8 @@ bool onWindowThread() { return windowThread.load() == std::this_thread::get_id()
 
 RunningStatement::RunningStatement(void* handle, ServerSocket socket) : interrupt_(installed), handle_(handle)
 {
-    const pid_t thread = serversocket::threadId();
+    // Only a statement that can be stopped needs its thread known.
+    const pid_t thread = interrupt_ || handle ? serversocket::threadId() : 0;
     if (interrupt_) {
         std::lock_guard lock(interrupt_->mutex_);
         if (interrupt_->cancelled())
