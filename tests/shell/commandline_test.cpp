@@ -311,6 +311,7 @@ TEST(HelpTexts, BothGiveEveryExitCodeOfTheCheck)
         {shell::NoDatabaseExit, "when no database answers"},
         {shell::StandbyOnlyExit, "when only a standby does"},
         {shell::FirstDayUnfinishedExit, "when the database's first day is not finished"},
+        {shell::NoSavesExit, "when no save can be made"},
     };
     for (const auto& c : codes) {
         const QString said = QStringLiteral("%1 %2").arg(c.code).arg(QLatin1String(c.means));
