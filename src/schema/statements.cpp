@@ -100,10 +100,10 @@ private:
 
 QString startingNumberRefusal(const QString& caption, double value)
 {
-    if (value >= 1 && value <= double(HighestStartingNumber) && value == std::floor(value))
+    if (value >= 0 && value <= double(HighestStartingNumber) && value == std::floor(value))
         return {};
     const QString typed = std::isfinite(value) ? rt::plainNumber(value) : QString::number(value);
-    return QStringLiteral("The %1 must be a whole number from 1 to %2: the database keeps it in a column of whole "
+    return QStringLiteral("The %1 must be a whole number from 0 to %2: the database keeps it in a column of whole "
                           "numbers, and the first number it gives is the one after it. %3 is not one. Nothing was "
                           "changed.")
         .arg(caption.trimmed())
