@@ -587,4 +587,8 @@ case "$state" in
 esac
 give_runtime_folder
 [ -z "$runtime_dir" ] || run_program ./corvalenta
+# The program takes the signals itself from here: nothing passes one on, and
+# the EXIT trap does not run to take the note away.
+[ -z "$signal_note" ] || rm -f "$signal_note"
+unset CORVALENTA_SIGNAL_NOTE
 exec ./corvalenta
