@@ -9,7 +9,9 @@
 //   window's start ends the program within seconds, and nothing on the way
 //   out waits for the frozen primary;
 // - a lone standby's start shows no box: nothing is made or prepared on a
-//   server that only reads, where every index stands.
+//   server that only reads, where every index stands;
+// - the wait notice of a connection names the server it waits for, not
+//   every server of the list.
 #include "form1_fixture.h"
 #include "support/pgcluster.h"
 #include "support/schemadb.h"
@@ -42,6 +44,14 @@
 namespace {
 
 constexpr int NoticeAfter = 3;
+
+std::mutex noticesMutex;
+QStringList notices;
+void noteNotice(const QString& line)
+{
+    std::lock_guard lock(noticesMutex);
+    notices << line;
+}
 
 class WindowOnAPair : public ::testing::Test {
 protected:
@@ -202,6 +212,31 @@ TEST_F(WindowOnAPair, ALoneStandbysStartShowsNoBox)
     QCoreApplication::processEvents();
     EXPECT_EQ(ui::script::shown(), QStringList());
     EXPECT_TRUE(db::D().R().onStandby());
+}
+
+// libpq tries the listed servers in turn: with the first one frozen, the
+// notice names that one, whose answer is awaited, and not the other.
+TEST_F(WindowOnAPair, TheWaitNoticeNamesTheServerWaitedFor)
+{
+    freeze(postmasterOf(pair_.standby));
+    db::D().configure(QStringLiteral("Driver=PostgreSQL Unicode;Servername=%1,%2;Port=5432;Username=postgres;"
+                                     "Database=postgres;")
+                          .arg(pair_.standby, pair_.primary));
+    notices.clear();
+    db::setWaitNotice(noteNotice);
+    try {
+        db::OpenScope r(db::D().R());
+    } catch (const db::DbError&) {
+    }
+    db::setWaitNotice(nullptr);
+    std::lock_guard lock(noticesMutex);
+    EXPECT_EQ(notices.join(QLatin1Char('\n')).toStdString(),
+              QStringLiteral("Waiting for the database server %1: no connection yet after %2 seconds. The program "
+                             "gives up after %3 seconds.")
+                  .arg(tst::StandbyPair::serverOf(pair_.standby))
+                  .arg(NoticeAfter)
+                  .arg(db::ConnectionSeconds)
+                  .toStdString());
 }
 
 }  // namespace
