@@ -459,9 +459,18 @@ if { [ "$state" = 2 ] || [ "$state" = 5 ]; } && [ -t 0 ] && [ -t 1 ]; then
         say_found
         question="Finish its first day now? [Y/n] "
     fi
-    # Ctrl-D (no answer) is taken as "not now".
+    # Ctrl-D (no answer) is taken as "not now". A signal that comes between
+    # the prompt and bash's wait for the line would have its trap run only
+    # after Enter: the line is waited for a second at a time, and the trap
+    # runs (and ends run.sh) at the latest when the second is up.
     asking=1
-    read -r -p "$question" answer || { stop_if_signalled; answer=n; echo; }
+    printf '%s' "$question" >&2
+    while :; do
+        waited=0
+        read -r -t 1 answer || waited=$?
+        [ "$waited" -gt 128 ] || break
+    done
+    [ "$waited" = 0 ] || { stop_if_signalled; answer=n; echo; }
     asking=0
     case "$answer" in
         [nN]*)
