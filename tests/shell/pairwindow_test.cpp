@@ -8,8 +8,8 @@
 // - with the primary frozen and the standby answering, a signal during the
 //   window's start ends the program within seconds, and nothing on the way
 //   out waits for the frozen primary;
-// - a lone standby's start shows no box: nothing is made or prepared on a
-//   server that only reads, where every index stands;
+// - a lone standby's start shows no box of a failure: nothing is made or
+//   prepared on a server that only reads, where every index stands;
 // - the wait notice of a connection names the server it waits for, not
 //   every server of the list.
 #include "form1_fixture.h"
@@ -22,6 +22,7 @@
 #include "common/ui/application.h"
 #include "common/ui/msgbox.h"
 #include "common/ui/registry.h"
+#include "guard/pgguard.h"
 #include "shell/form1.h"
 #include "shell/formlist.h"
 
@@ -202,15 +203,18 @@ TEST_F(WindowOnAPair, ASignalDuringTheStartOnAFrozenPrimaryEndsItWithinSeconds)
     EXPECT_EQ(ui::script::shown(), QStringList()) << "a box was shown";
 }
 
-TEST_F(WindowOnAPair, ALoneStandbysStartShowsNoBox)
+TEST_F(WindowOnAPair, ALoneStandbysStartShowsNoFailure)
 {
     ASSERT_TRUE(tst::clusterScript({QStringLiteral("halt"), pair_.primary, QStringLiteral("immediate")}));
+    // The window's load runs its start as it is first reached.
+    ui::script::clearShown();
     auto* f = ui::forms().access<shell::Form1>(QStringLiteral("Form1"));
     ASSERT_NE(f, nullptr);
-    ui::script::clearShown();
     f->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(ui::script::shown(), QStringList());
+    // Only what is true: the test's pair is reached as its superuser.
+    EXPECT_EQ(ui::script::shown().join(QLatin1Char('\n')).toStdString(),
+              db::guard::superuserWarning(QStringLiteral("postgres")).toStdString());
     EXPECT_TRUE(db::D().R().onStandby());
 }
 
