@@ -243,4 +243,21 @@ TEST_F(WindowOnAPair, TheWaitNoticeNamesTheServerWaitedFor)
                   .toStdString());
 }
 
+// With the standby frozen the primary answers at once: the connection is
+// made, and the pair's look at the standby that follows (bounded on its
+// own) is said as no wait for a connection.
+TEST_F(WindowOnAPair, AFrozenStandbyIsNoWaitForTheConnection)
+{
+    freeze(postmasterOf(pair_.standby));
+    notices.clear();
+    db::setWaitNotice(noteNotice);
+    {
+        db::OpenScope r(db::D().R());
+        EXPECT_FALSE(r->onStandby());
+    }
+    db::setWaitNotice(nullptr);
+    std::lock_guard lock(noticesMutex);
+    EXPECT_EQ(notices.join(QLatin1Char('\n')).toStdString(), "");
+}
+
 }  // namespace
