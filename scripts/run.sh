@@ -21,7 +21,9 @@ name, and starts the program.
                     at start; exit 0 when it would start normally and print
                     every paper, 2 when the database is empty, 3 when no
                     database answers, 4 when only a standby does, 5 when the
-                    database's first day is not finished, 1 otherwise
+                    database's first day is not finished, 6 when no save can
+                    be made (two servers take saves, or the one reached is an
+                    old primary), 1 otherwise
   --virtual-screen  where there is no desktop display, start the window on a
                     virtual screen (Xvfb) that nobody sees, until it is
                     stopped (Ctrl-C, or kill with run.sh's process number)
@@ -130,9 +132,10 @@ reason_of() {
 # nothing else is started.
 cannot_make() {
     local what="$1" path="$2" said="$3" instead="$4" home_hint=""
-    # Only a place under HOME may be a read-only HOME.
-    case "$path" in
-        "$HOME" | "$HOME"/*) home_hint=" (a read-only HOME: mount it writable)" ;;
+    # Only a place under HOME may be a read-only HOME, and only a read-only
+    # file system is one (a plain refusal is the place's owner or mode).
+    case "$path:$said" in
+        "$HOME"*:*"Read-only file system"*) home_hint=" (a read-only HOME: mount it writable)" ;;
     esac
     echo "run.sh cannot make $what $path: $(reason_of "$said")." >&2
     echo "It needs that place writable by $me. Make it so$home_hint, or $instead; then run this again." >&2
@@ -234,8 +237,10 @@ if learn_data_source && [ "$(fact Registered)" = no ]; then
         if ! said="$(odbcinst -i -s -h -f "$dsn" 2>&1)"; then
             rm -f "$dsn"
             echo "run.sh cannot register the data source Corvalenta in $userfile: odbcinst said: ${said:-nothing}" >&2
-            echo "unixODBC keeps this user's data sources in that file, which must be writable by $me (a read-only" \
-                "HOME: mount it writable), or name another with ODBCINI=FILE; then run this again." >&2
+            ro=""
+            case "$said" in *"Read-only file system"*) ro=" (a read-only HOME: mount it writable)" ;; esac
+            echo "unixODBC keeps this user's data sources in that file, which must be writable by $me$ro, or name" \
+                "another with ODBCINI=FILE; then run this again." >&2
             exit 1
         fi
         rm -f "$dsn"
@@ -287,6 +292,8 @@ xvfb_pid=""
 xvfb_display=""
 runtime_dir=""
 check_lines=""
+signal_note=""
+asking=0
 child_pid=""
 child_code=0
 caught=""
@@ -297,7 +304,10 @@ fi
 pass_signal() {
     if [ -n "$child_pid" ]; then
         # SIGTERM for any of them: a child started in the background of a
-        # script ignores SIGINT (and so takes Ctrl-C once, from here).
+        # script ignores SIGINT (and so takes Ctrl-C once, from here). The
+        # signal that came is noted for it (CORVALENTA_SIGNAL_NOTE), so that
+        # it names the one the user sent.
+        [ -z "$signal_note" ] || echo "$caught" >"$signal_note" 2>/dev/null || true
         kill -TERM "$child_pid" 2>/dev/null || true
     fi
 }
@@ -330,6 +340,7 @@ end_run() {
     [ -z "$screen_dir" ] || rm -rf "$screen_dir"
     [ -z "$runtime_dir" ] || rm -rf "$runtime_dir"
     [ -z "$check_lines" ] || rm -f "$check_lines"
+    [ -z "$signal_note" ] || rm -f "$signal_note"
     # Only where it changed: setting a terminal from the background would
     # stop run.sh.
     if [ -n "$terminal" ] && [ "$(stty -g 2>/dev/null || true)" != "$terminal" ]; then
@@ -337,10 +348,25 @@ end_run() {
     fi
 }
 trap end_run EXIT
+# At a question of run.sh's own, a signal ends run.sh at once: bash would
+# otherwise take up the question again after a trapped Ctrl-C.
+on_signal() {
+    caught="$1"
+    pass_signal
+    if [ "$asking" = 1 ]; then
+        echo
+        exit "$(signal_code)"
+    fi
+}
 for sig in HUP INT TERM; do
     # shellcheck disable=SC2064
-    trap "caught=$sig; pass_signal" "$sig"
+    trap "on_signal $sig" "$sig"
 done
+if signal_note="$(mktemp 2>/dev/null)"; then
+    export CORVALENTA_SIGNAL_NOTE="$signal_note"
+else
+    signal_note=""
+fi
 stop_if_signalled() {
     [ -z "$caught" ] || exit "$(signal_code)"
 }
@@ -389,12 +415,15 @@ read_state() {
     stop_if_signalled
 }
 # The check's lines, indented under what run.sh says of them: all of them,
-# or only its verdict (the last).
+# or its findings: the server it reached, its warnings (two servers that
+# take saves, a standby that does not answer: each names the servers and
+# what to do) and its verdict (the last).
 say_check() {
     if [ "$1" = all ]; then
         sed 's/^/  /' <<<"$found"
     else
-        tail -n 1 <<<"$found" | sed 's/^/  /'
+        { grep -e '^The program reached the database server ' -e '^Warning: ' <<<"$(sed '$d' <<<"$found")" || true
+          tail -n 1 <<<"$found"; } | sed 's/^/  /'
     fi
 }
 say_found() {
@@ -409,6 +438,9 @@ say_found() {
                "is back ($prog --check says all it finds):"
            say_check verdict ;;
         5) echo "The database's first day is not finished: $prog --first-day finishes it, asking only for what is missing."
+           say_check verdict ;;
+        6) echo "Nothing can be saved: the database answers, but the program refuses every save there ($prog --check" \
+               "says all it finds):"
            say_check verdict ;;
         *) echo "The start check ended with exit code $state, which this script does not know; $prog --check said:"
            say_check all ;;
@@ -427,8 +459,19 @@ if { [ "$state" = 2 ] || [ "$state" = 5 ]; } && [ -t 0 ] && [ -t 1 ]; then
         say_found
         question="Finish its first day now? [Y/n] "
     fi
-    # Ctrl-D (no answer) is taken as "not now".
-    read -r -p "$question" answer || { stop_if_signalled; answer=n; echo; }
+    # Ctrl-D (no answer) is taken as "not now". A signal that comes between
+    # the prompt and bash's wait for the line would have its trap run only
+    # after Enter: the line is waited for a second at a time, and the trap
+    # runs (and ends run.sh) at the latest when the second is up.
+    asking=1
+    printf '%s' "$question" >&2
+    while :; do
+        waited=0
+        read -r -t 1 answer || waited=$?
+        [ "$waited" -gt 128 ] || break
+    done
+    [ "$waited" = 0 ] || { stop_if_signalled; answer=n; echo; }
+    asking=0
     case "$answer" in
         [nN]*)
             echo "Later: $prog --first-day (or \"Initialise Database\" in the program)."
@@ -521,6 +564,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         echo "Make the database ready in a terminal with $prog --first-day, then run this again."
         exit 1
     fi
+    if [ "$state" = 3 ] && [ "$virtual" = 1 ]; then
+        # ... nor a window that would only say that no database answers.
+        echo "No desktop display here, and no database answered: the program does not start on a screen nobody sees."
+        echo "Put right what $prog --check says above, then run this again."
+        exit 1
+    fi
     if [ "$virtual" = 1 ]; then
         echo "No desktop display here: starting the program on a virtual screen (Xvfb), as asked; nobody sees it," \
             "and it runs until it is stopped."
@@ -528,6 +577,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     fi
     case "$state" in
         0 | 1 | 5) ;;
+        # Its own exit code says that nothing can be saved, as the check's does.
+        6) exit 6 ;;
         *) exit 1 ;;
     esac
     echo "No desktop display here, so the window is not started. Start it on a desktop of this machine ($prog), or" \
@@ -535,10 +586,18 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "To start it here on a virtual screen that nobody sees: $here/scripts/run.sh --virtual-screen"
     exit 0
 fi
+if [ "$virtual" = 1 ]; then
+    echo "A desktop display is set here (${DISPLAY:-$WAYLAND_DISPLAY}): the window opens on it, not on a virtual screen."
+fi
 case "$state" in
     3) echo "The window opens to say why too." ;;
     4) echo "The window opens, but nothing can be saved there until a writable server answers." ;;
+    6) echo "The window opens, but nothing can be saved there until the fault the check names is put right." ;;
 esac
 give_runtime_folder
 [ -z "$runtime_dir" ] || run_program ./corvalenta
+# The program takes the signals itself from here: nothing passes one on, and
+# the EXIT trap does not run to take the note away.
+[ -z "$signal_note" ] || rm -f "$signal_note"
+unset CORVALENTA_SIGNAL_NOTE
 exec ./corvalenta

@@ -1,4 +1,5 @@
 #include "common/audience.h"
+#include "common/odbcini.h"
 #include "common/db/dataenv.h"
 #include "common/db/dberror.h"
 #include "common/settings.h"
@@ -17,6 +18,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QtGlobal>
 #include <QStringList>
@@ -174,10 +177,33 @@ void windowStarted()
     }
 }
 
+// unixODBC opens the user's file of data sources for writing before it
+// reads it, and so makes an empty one where there was none (a user who
+// runs the program before setting up a data source of his own): the file
+// the program found missing is missing again when it ends, unless
+// something was written into it meanwhile.
+class NoEmptyDataSourceFile {
+public:
+    NoEmptyDataSourceFile() : path_(db::odbcFiles().userDataSources), existed_(QFileInfo::exists(path_)) {}
+    ~NoEmptyDataSourceFile()
+    {
+        const QFileInfo now(path_);
+        if (!existed_ && !path_.isEmpty() && now.isFile() && !now.isSymLink() && now.size() == 0)
+            QFile::remove(path_);
+    }
+    NoEmptyDataSourceFile(const NoEmptyDataSourceFile&) = delete;
+    NoEmptyDataSourceFile& operator=(const NoEmptyDataSourceFile&) = delete;
+
+private:
+    QString path_;
+    bool existed_;
+};
+
 // The commands an administrator runs on a terminal, without a window.
 int command(int argc, char** argv, shell::Command which)
 {
     QCoreApplication app(argc, argv);
+    const NoEmptyDataSourceFile noEmptyFile;
     QCoreApplication::setApplicationName(QStringLiteral("Corvalenta"));
     // The administrator is the one at the terminal.
     db::setAdministratorReads(true);
@@ -255,6 +281,7 @@ int main(int argc, char** argv)
 
     qtHandler = qInstallMessageHandler(whileTheWindowStarts);
     ui::Application app(argc, argv);
+    const NoEmptyDataSourceFile noEmptyFile;
     windowStarted();
     QApplication::setApplicationName(QStringLiteral("Corvalenta"));
     db::setWaitNotice(tellOnTerminal);

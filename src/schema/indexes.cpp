@@ -260,13 +260,22 @@ QStringList ensureIndexes(db::Connection& c)
     try {
         const std::vector<Wanted> wanted = wantedObjects(c.dialect().engine);
         const QHash<QString, QStringList> there = wanted.empty() ? QHash<QString, QStringList>() : objectKinds(c);
-        for (const Wanted& w : wanted)
-            for (const QString& kind : there.value(w.name.toLower()))
+        bool missing = false;
+        for (const Wanted& w : wanted) {
+            const QStringList kinds = there.value(w.name.toLower());
+            missing = missing || !kinds.contains(w.kind);
+            for (const QString& kind : kinds)
                 if (kind != w.kind)
                     failures << QStringLiteral("The database holds %1 named %2 where the program's %3 belongs; the "
                                                "program did not make it. Drop it or rename it, and the program makes "
                                                "its %3 at its next start.")
                                     .arg(withArticle(kind), w.name, w.kind);
+        }
+        // Where every one stands, nothing is made again: a role that owns
+        // none of them, or a server that only reads, would be refused each
+        // and say so of indexes that are there.
+        if (!wanted.empty() && !missing)
+            return failures;
     } catch (const db::DbError& e) {
         failures << e.description();
     }

@@ -24,6 +24,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <utility>
+
 namespace schema {
 
 namespace {
@@ -190,6 +192,16 @@ void F_InitialSetup::runUpdate()
 {
     if (!normalise(FReceiptNo) || !normalise(FRFCode))
         return;
+    // The same on every engine, before anything is written: SQLite would
+    // keep 1.5 or 3000000000 in its integer column, PostgreSQL refuse the
+    // whole Update in the driver's words.
+    for (const auto& [box, caption] : {std::pair{FReceiptNo, Label1}, std::pair{FRFCode, Label6}}) {
+        if (const QString refusal = startingNumberRefusal(caption->text(), rt::val(box->text())); !refusal.isEmpty()) {
+            ui::msgBox(refusal);
+            box->setFocus();
+            return;
+        }
+    }
     QString suPasswordHash;
     if (!chooseSuPassword(suPasswordHash))
         return;

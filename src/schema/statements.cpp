@@ -9,6 +9,7 @@
 #include "schema/tables.h"
 #include "common/password.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace schema {
@@ -96,6 +97,19 @@ private:
 };
 
 }  // namespace
+
+QString startingNumberRefusal(const QString& caption, double value)
+{
+    if (value >= 0 && value <= double(HighestStartingNumber) && value == std::floor(value))
+        return {};
+    const QString typed = std::isfinite(value) ? rt::plainNumber(value) : QString::number(value);
+    return QStringLiteral("The %1 must be a whole number from 0 to %2: the database keeps it in a column of whole "
+                          "numbers, and the first number it gives is the one after it. %3 is not one. Nothing was "
+                          "changed.")
+        .arg(caption.trimmed())
+        .arg(HighestStartingNumber)
+        .arg(typed);
+}
 
 QString suSettingRefusal()
 {

@@ -56,6 +56,16 @@ SeedValues currentSeeds(const std::function<QString(const QString&)>& digest);
 // login); empty when it is used or empty.
 QString suSettingRefusal();
 
+// The starting numbers of a new database (the receipt and patient numbers
+// that positions 56 and 57 seed) go into integer columns, and the first
+// document takes the number after the seed: each is a whole number from 0
+// (numbering then starts at 1, as an empty box gives) to
+// HighestStartingNumber, so that the first number fits the column too.
+inline constexpr qint64 HighestStartingNumber = 2147483646;
+// Why `value`, typed in the box captioned `caption`, cannot be a starting
+// number, in words naming the box; empty when it can.
+QString startingNumberRefusal(const QString& caption, double value);
+
 // The program's schema version: the length of the statement list.
 constexpr int SchemaVersion = 112;
 

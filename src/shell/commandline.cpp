@@ -120,8 +120,9 @@ QString usageText()
     text += QStringLiteral("\n"
                            "Exit status: 0 when done (for --check: ready), 1 when not (not ready), 2 when\n"
                            "the command line is refused or --check finds an empty database; --check also\n"
-                           "exits 3 when no database answers, 4 when only a standby does, and 5 when the\n"
-                           "database's first day is not finished (--first-day finishes it).\n");
+                           "exits 3 when no database answers, 4 when only a standby does, 5 when the\n"
+                           "database's first day is not finished (--first-day finishes it), and 6 when no\n"
+                           "save can be made (two servers take saves, or the one reached is an old primary).\n");
     return text;
 }
 

@@ -151,8 +151,24 @@ private:
     struct sigaction before_[3] {};
 };
 
-QString signalName(int sig)
+// The signal as the user sent it. A script that runs the program in its
+// background (run.sh) passes every signal on as SIGTERM, since its child
+// ignores SIGINT, and notes in the file CORVALENTA_SIGNAL_NOTE names which
+// came to it ("INT", "TERM", "HUP").
+int signalSent(int sig)
 {
+    if (sig != SIGTERM || qEnvironmentVariableIsEmpty("CORVALENTA_SIGNAL_NOTE"))
+        return sig;
+    QFile note(qEnvironmentVariable("CORVALENTA_SIGNAL_NOTE"));
+    if (!note.open(QIODevice::ReadOnly))
+        return sig;
+    const QByteArray noted = note.readLine(16).trimmed();
+    return noted == "INT" ? SIGINT : noted == "HUP" ? SIGHUP : sig;
+}
+
+QString signalName(int received)
+{
+    const int sig = signalSent(received);
     switch (sig) {
     case SIGINT:
         return QStringLiteral("Ctrl-C");
@@ -332,6 +348,7 @@ int writePlan(const Plan& plan, const StartFindings& found, const dialogue::Say&
         saves.sayUnconfirmed(say, QStringLiteral("The new database"));
         return StoppedBySignal + sig;
     };
+    saves.sayWaitAhead(say, QStringLiteral("the new database"));
 
     if (plan.tables) {
         db::OpenScope r(db::D().R());

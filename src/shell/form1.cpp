@@ -452,6 +452,12 @@ void Form1::startupChecks()
             FHospitalName->setText(*f.hospitalName);
             placeHeading();
         }
+        // A standby only reads: nothing is made or prepared there (its
+        // primary's start makes what is missing, and the standby gets it from
+        // there), and R is not opened again only to look for a writable
+        // server that did not answer the start.
+        if (f.standby)
+            return;
         ui::runLoadSteps({ui::onR([&](db::Connection& r) {
                               // A database made before the search indexes existed gets them here,
                               // and one that lost them gets them back; what cannot be made is said.

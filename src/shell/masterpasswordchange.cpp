@@ -131,6 +131,7 @@ int masterPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
         say(InputEnded + NothingChanged);
         return 1;
     }
+    saves.sayWaitAhead(say, QStringLiteral("the new master password"));
     const QString refused = storeNewMasterPassword(change.current, *chosen);
     if (!refused.isEmpty()) {
         say(refused);

@@ -24,6 +24,10 @@
 #include "shell/startup.h"
 #include "shell/usermaster_data.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
 namespace shell {
 
 namespace {
@@ -141,6 +145,16 @@ QStringList notConnectedLines(const QString& number, const QString& description)
         // Both files, or the one that ODBCSEARCH leaves it.
         out << QStringLiteral("unixODBC knows no data source %1: it looks for one in %2.")
                    .arg(dsn, db::dataSourceFiles().join(QStringLiteral(" and in ")));
+        // Another user's run.sh made its data source in that user's file:
+        // each user who runs the program makes one of his own.
+        const QString runScript =
+            QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../scripts/run.sh"));
+        out << QStringLiteral("Each user has data sources of his own: make %1 for this user by running %2 as this "
+                              "user (it registers the SQLite data source Corvalenta on a database of this user's), or "
+                              "register it in %3 as the README's steps show (odbcinst -i -s -h -f FILE).")
+                   .arg(dsn,
+                        QFileInfo::exists(runScript) ? QDir::cleanPath(runScript) : QStringLiteral("scripts/run.sh"),
+                        db::odbcFiles().userDataSources);
     }
     return out;
 }
@@ -190,9 +204,11 @@ TerminalSaves::TerminalSaves()
         db::OpenScope r(db::D().R());
         const db::SynchronousStandby s = db::synchronousStandby(*r);
         answers = !s.awaited || s.answers;
+        server_ = r->server();
     } catch (const db::DbError&) {
         // The command's own first statement says what the database answers.
     }
+    standbyAnswers_ = answers;
     oneWait_ = std::make_unique<db::OneStandbyWait>(answers);
     // What earlier work left unsaid is not this command's.
     db::takeSaveNotices();
@@ -204,6 +220,16 @@ void TerminalSaves::sayUnconfirmed(const dialogue::Say& say, const QString& what
 {
     if (!db::takeSaveNotices().isEmpty())
         say(db::unconfirmedChange(what, db::D().R().server(), db::standbyWaitLimit()));
+}
+
+void TerminalSaves::sayWaitAhead(const dialogue::Say& say, const QString& what) const
+{
+    if (standbyAnswers_)
+        return;
+    say(QStringLiteral("Saving %1: the synchronous standby of %2 did not answer at the start, so the save waits up to "
+                       "%3 seconds for it to confirm, then is kept on the primary alone.")
+            .arg(what, server_.isEmpty() ? QStringLiteral("the database server") : server_)
+            .arg(db::standbyWaitLimit()));
 }
 
 bool databaseHolds(const dialogue::Say& say, const QString& table)
@@ -239,6 +265,7 @@ void readStart(db::Connection& r, StartFindings& f)
 {
     f.connected = true;
     f.engine = engineName(r.dialect());
+    f.standby = r.onStandby();
     if (db::guard::connectedAsSuperuser(r))
         f.superuserRole = db::guard::connectedRole(r);
     f.hospitalTable = schema::tableExists(r, QStringLiteral("HospitalM"));
@@ -352,8 +379,6 @@ QStringList checkLines(const StartFindings& f)
         break;
     }
     QStringList lacking;
-    if (!f.writeRefusal.isEmpty())
-        lacking << QStringLiteral("one writable database server, not two");
     if (f.hospitalName) {
         out << QStringLiteral("The hospital's name is %1.").arg(*f.hospitalName);
     } else {
@@ -462,6 +487,11 @@ QStringList checkLines(const StartFindings& f)
         out << QStringLiteral("Not ready: the database server %1 is a standby, which only reads: nothing can be saved "
                               "until it is promoted or the primary is back.")
                    .arg(f.server);
+    else if (!f.writeRefusal.isEmpty())
+        // Every save is refused there, whatever else stands.
+        out << QStringLiteral("Not ready: nothing can be saved on the database server %1 until what the warning "
+                              "above names is put right: every save is refused there meanwhile.")
+                   .arg(f.server);
     else if (lacking.isEmpty())
         out << QStringLiteral("Ready: the program starts normally and prints every paper.");
     else
@@ -483,6 +513,8 @@ int startCheck(const dialogue::Say& say)
         return NoDatabaseExit;
     if (f.standby)
         return StandbyOnlyExit;
+    if (!f.writeRefusal.isEmpty())
+        return NoSavesExit;
     if (f.empty)
         return EmptyDatabaseExit;
     if (f.firstDayUnfinished())

@@ -124,13 +124,15 @@ QStringList checkLines(const StartFindings& f);
 // empty (none of the program's tables), 3 when no database answered (the
 // program reads and writes nothing), 4 when only a standby answered
 // (nothing can be saved), 5 when its first day is unfinished
-// (firstDayUnfinished), 1 when the database answers but lacks something
-// else.
+// (firstDayUnfinished), 6 when the server reached takes saves but every
+// save is refused there (writeRefusal: two servers take saves, or it is an
+// old primary), 1 when the database answers but lacks something else.
 int startCheck(const dialogue::Say& say);
 inline constexpr int EmptyDatabaseExit = 2;
 inline constexpr int NoDatabaseExit = 3;
 inline constexpr int StandbyOnlyExit = 4;
 inline constexpr int FirstDayUnfinishedExit = 5;
+inline constexpr int NoSavesExit = 6;
 
 // What a command-line path says of an empty database: how to set it up.
 QString emptyDatabaseAdvice();
@@ -163,9 +165,15 @@ public:
     // When no standby confirmed what the command stored, says that `what`
     // ("su's new password") is kept on the primary alone.
     void sayUnconfirmed(const dialogue::Say& say, const QString& what) const;
+    // Before the save of `what`: when the standby was found not to answer,
+    // says that the save waits for it, and how long at most, as the wait
+    // begins.
+    void sayWaitAhead(const dialogue::Say& say, const QString& what) const;
 
 private:
     std::unique_ptr<db::OneStandbyWait> oneWait_;
+    bool standbyAnswers_ = true;
+    QString server_;
 };
 
 // Whether a terminal command can go on: the database answers and holds

@@ -135,6 +135,7 @@ int suPasswordDialogue(const dialogue::Ask& ask, const dialogue::Say& say)
         say(InputEnded + NothingChanged);
         return 1;
     }
+    saves.sayWaitAhead(say, QStringLiteral("su's new password"));
     if (const QString refused = storeSuPassword(*chosen); !refused.isEmpty()) {
         say(refused);
         return 1;

@@ -311,6 +311,7 @@ TEST(HelpTexts, BothGiveEveryExitCodeOfTheCheck)
         {shell::NoDatabaseExit, "when no database answers"},
         {shell::StandbyOnlyExit, "when only a standby does"},
         {shell::FirstDayUnfinishedExit, "when the database's first day is not finished"},
+        {shell::NoSavesExit, "when no save can be made"},
     };
     for (const auto& c : codes) {
         const QString said = QStringLiteral("%1 %2").arg(c.code).arg(QLatin1String(c.means));
@@ -373,6 +374,33 @@ TEST(FailedConnection, NamesTheFileOfTheDataSource)
         EXPECT_TRUE(r.out.contains(QStringLiteral("The settings file is %1.").arg(settings))) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(c.says)) << r.out.toStdString();
     }
+}
+
+// A user with no data source of his own (root's run.sh made root's): the
+// check says how to make one, and unixODBC's empty file of this user's data
+// sources, made as it looked, is not left behind.
+TEST(FailedConnection, AUserWithoutADataSourceIsToldHowToMakeOne)
+{
+    QTemporaryDir dir;
+    const QDir t(dir.path());
+    const QString settings = t.filePath(QStringLiteral("corvalenta.ini"));
+    QFile f(settings);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[General]\nDataSourceName=Corvalenta\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString userFile = t.filePath(QStringLiteral("odbc.ini"));
+    QProcessEnvironment more;
+    more.insert(QStringLiteral("HOME"), t.path());
+    more.insert(QStringLiteral("ODBCINI"), userFile);
+    const Ran r = runProgram({QStringLiteral("--check")}, settings, more);
+    EXPECT_EQ(r.code, shell::NoDatabaseExit) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Each user has data sources of his own: make Corvalenta for this user by "
+                                              "running ")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("register it in %1 as the README's steps show").arg(userFile)))
+        << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(userFile));
 }
 
 // Files of unixODBC's that the program must not let it read are named by

@@ -56,10 +56,11 @@ struct Terminal {
             said << line;
             // Ctrl-C pressed while the step that says this line is written.
             if (line == interruptAt)
-                std::raise(SIGINT);
+                std::raise(interruptWith);
         };
     }
     QString interruptAt;
+    int interruptWith = SIGINT;
     int firstDay() { return shell::firstDayDialogue(ask(), say(), QStringLiteral(SITE_DATA_DIR)); }
 };
 
@@ -300,6 +301,42 @@ TEST_P(FirstDay, AStopWhileWritingIsFinishedByTheNextRun)
         EXPECT_THAT(after, Contains(QStringLiteral("su holds every right (32 screens).")));
         EXPECT_EQ(after.last(), QStringLiteral("Ready: the program starts normally and prints every paper."));
     }
+}
+
+// run.sh passes every signal on to the first day as SIGTERM, and notes in
+// the file CORVALENTA_SIGNAL_NOTE names which came to it: the stop names the
+// signal as the user sent it.
+TEST_P(FirstDay, ASignalPassedOnIsNamedAsTheUserSentIt)
+{
+    const QString tables = QStringLiteral("The tables are made (version %1).").arg(schema::SchemaVersion);
+    const struct {
+        const char* noted;
+        const char* named;
+    } cases[] = {{"INT\n", "Ctrl-C"}, {"HUP\n", "SIGHUP"}, {"", "SIGTERM"}};
+    QTemporaryDir dir;
+    const QString note = dir.filePath(QStringLiteral("note"));
+    qputenv("CORVALENTA_SIGNAL_NOTE", note.toLocal8Bit());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        if (tableCount() > 0) {
+            db::D().R().disconnect();
+            db::D().C().disconnect();
+            startDatabase(engine());
+        }
+        QFile f(note);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.noted);
+        f.close();
+        Terminal t(NewHospital);
+        t.interruptAt = tables;
+        t.interruptWith = SIGTERM;
+        EXPECT_EQ(t.firstDay(), shell::StoppedBySignal + SIGTERM);
+        EXPECT_THAT(t.said.last().toStdString(),
+                    testing::StartsWith(QStringLiteral("Stopped (%1) once the step under way was written.")
+                                            .arg(QLatin1String(c.named))
+                                            .toStdString()));
+    }
+    qunsetenv("CORVALENTA_SIGNAL_NOTE");
 }
 
 TEST_P(FirstDay, ADatabaseOfAnotherVersionIsLeftAlone)

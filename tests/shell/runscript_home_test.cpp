@@ -152,6 +152,20 @@ TEST_F(RunScriptHome, OnAReadOnlyHomeItSaysInWordsWhatItNeedsAndWhatToDo)
     }
 }
 
+// A place under HOME refused for another reason than a read-only file
+// system (here a file where its folder belongs) is not called a read-only
+// HOME: what is wrong is the place itself.
+TEST_F(RunScriptHome, APlainRefusalUnderHomeIsNotCalledAReadOnlyHome)
+{
+    writeFile(home_ + QStringLiteral("/.config"), {}, 0600);
+    const Run r = run({QStringLiteral("--check")});
+    EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("run.sh cannot make the folder of the settings file %1: Not a directory.")
+                                   .arg(home_ + QStringLiteral("/.config/corvalenta"))))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("read-only HOME"))) << r.err.toStdString();
+}
+
 // The data source's entry goes through a temporary file: where the folder
 // of temporary files takes none (full, or read-only), run.sh says so and
 // what to do there, and calls nothing a read-only HOME.

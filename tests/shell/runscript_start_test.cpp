@@ -51,7 +51,8 @@ protected:
 
 // Without a display, on the virtual screen asked for, run.sh says what the
 // program's check found before the window starts there: a database that
-// lacks its master password, and one whose file is missing.
+// lacks its master password; and one whose file is missing, where no
+// window starts.
 TEST_F(RunScriptStart, OnAVirtualScreenItSaysWhatTheCheckFoundBeforeTheWindow)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
@@ -70,7 +71,13 @@ TEST_F(RunScriptStart, OnAVirtualScreenItSaysWhatTheCheckFoundBeforeTheWindow)
     const qsizetype named = missing.out.indexOf(QStringLiteral("The database file %1, which the data source").arg(database()));
     EXPECT_GE(named, 0) << missing.out.toStdString();
     EXPECT_TRUE(missing.out.contains(QStringLiteral("No database answered"))) << missing.out.toStdString();
-    EXPECT_GT(missing.out.indexOf(QStringLiteral("The window opens.")), named) << missing.out.toStdString();
+    // ... and no window that would only say so to nobody.
+    EXPECT_EQ(missing.out.indexOf(QStringLiteral("The window opens.")), -1) << missing.out.toStdString();
+    EXPECT_GT(missing.out.indexOf(QStringLiteral("No desktop display here, and no database answered: the program does "
+                                                 "not start on a screen nobody sees.")),
+              named)
+        << missing.out.toStdString();
+    EXPECT_EQ(missing.code, 1) << missing.out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(database())) << "a database was made in place of the missing one";
 }
 

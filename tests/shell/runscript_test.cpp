@@ -489,6 +489,7 @@ TEST(RunScript, SaysWhatTheCheckFoundOnEveryRoadBeforeAnyWindow)
         {3, 1, "No database answered, so the program would read and write nothing. corvalenta --check says why:", true},
         {4, 1, "Only a standby answered, which only reads: nothing can be saved", false},
         {5, 0, "The database's first day is not finished: corvalenta --first-day finishes it", false},
+        {6, 6, "Nothing can be saved: the database answers, but the program refuses every save there", false},
         {7, 1, "The start check ended with exit code 7, which this script does not know", true},
     };
     const bool xvfb = !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
@@ -535,7 +536,14 @@ TEST(RunScript, SaysWhatTheCheckFoundOnEveryRoadBeforeAnyWindow)
                 EXPECT_TRUE(out.contains(QStringLiteral("  The check says its verdict."))) << out.toStdString();
             }
             const qsizetype window = out.indexOf(QStringLiteral("The window opens."));
-            if (road == std::string_view("none")) {
+            if (road == std::string_view("virtual") && c.check == 3) {
+                // A window that would only say so to nobody is not started.
+                EXPECT_EQ(window, -1) << out.toStdString();
+                EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+                EXPECT_TRUE(out.contains(QStringLiteral("No desktop display here, and no database answered: the "
+                                                        "program does not start on a screen nobody sees.")))
+                    << out.toStdString();
+            } else if (road == std::string_view("none")) {
                 EXPECT_EQ(p.exitCode(), c.code) << out.toStdString();
                 EXPECT_EQ(window, -1) << out.toStdString();
             } else {

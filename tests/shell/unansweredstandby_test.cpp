@@ -168,8 +168,17 @@ TEST_P(StandbyLostCommand, AsksAtOnceAndSaysTheChangeIsUnconfirmed)
     // The change itself waits for the standby once; nothing else does.
     EXPECT_EQ(db::standbyWaitsStopped() - before, 1) << t.transcript();
     const QString told = unconfirmed(QString::fromLatin1(c.stored));
-    EXPECT_TRUE(std::any_of(t.said.begin(), t.said.end(), [&](const QString& line) { return line.startsWith(told); }))
-        << told.toStdString() << "\n" << t.transcript();
+    const auto toldAt =
+        std::find_if(t.said.begin(), t.said.end(), [&](const QString& line) { return line.startsWith(told); });
+    EXPECT_NE(toldAt, t.said.end()) << told.toStdString() << "\n" << t.transcript();
+    // The wait is said as it begins, not only once it is over: the
+    // command knew at its start that no standby answers.
+    const QString ahead = QStringLiteral("did not answer at the start, so the save waits up to %1 seconds for it to "
+                                         "confirm, then is kept on the primary alone.")
+                              .arg(Limit);
+    const auto aheadAt =
+        std::find_if(t.said.begin(), t.said.end(), [&](const QString& line) { return line.endsWith(ahead); });
+    EXPECT_LT(aheadAt, toldAt) << t.transcript();
     // ... who is told what to look at, not to tell themselves.
     const QString said = t.said.join(QLatin1Char('\n'));
     EXPECT_TRUE(said.contains(QStringLiteral("Do not save it again. Check the standby: is it running"))) << t.transcript();

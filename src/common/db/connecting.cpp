@@ -19,6 +19,13 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+
 namespace db {
 
 namespace {
@@ -218,28 +225,81 @@ void sayStatementWait(const QString& server)
                    .arg(ConnectionSeconds));
 }
 
+namespace {
+
+// The listed server that the socket `fd` reaches: by the server's socket
+// file in its folder, or by its address and port; empty when `fd` holds no
+// socket connected to one of them (a TCP connection still being made).
+QString listedServerOf(const QList<primary::Listed>& listed, int fd)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (fd < 0 || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return {};
+    if (peer.ss_family == AF_UNIX) {
+        const auto& un = reinterpret_cast<const sockaddr_un&>(peer);
+        const QFileInfo file(QString::fromLocal8Bit(un.sun_path, qsizetype(strnlen(un.sun_path, sizeof un.sun_path))));
+        const QString folder = file.absoluteDir().canonicalPath();
+        for (const primary::Listed& l : listed) {
+            const QString port = l.port.isEmpty() ? QStringLiteral("5432") : l.port;
+            if (l.host.startsWith(QLatin1Char('/')) && file.fileName() == QStringLiteral(".s.PGSQL.") + port &&
+                QDir(l.host).canonicalPath() == folder)
+                return l.name();
+        }
+        return {};
+    }
+    char address[INET6_ADDRSTRLEN] = {};
+    int port = 0;
+    if (peer.ss_family == AF_INET) {
+        const auto& in = reinterpret_cast<const sockaddr_in&>(peer);
+        inet_ntop(AF_INET, &in.sin_addr, address, sizeof address);
+        port = ntohs(in.sin_port);
+    } else if (peer.ss_family == AF_INET6) {
+        const auto& in6 = reinterpret_cast<const sockaddr_in6&>(peer);
+        inet_ntop(AF_INET6, &in6.sin6_addr, address, sizeof address);
+        port = ntohs(in6.sin6_port);
+    } else {
+        return {};
+    }
+    return primary::nameOfAddress(listed, QString::fromLatin1(address), QString::number(port));
+}
+
+}  // namespace
+
 ConnectionWait::ConnectionWait(const QString& connectionString) : began_(std::chrono::steady_clock::now())
 {
+    // The windows' thread of a program that a signal ends waits for no
+    // server: what would follow the connection fails at once.
+    if (interrupt::onWindowThread() && interrupt::windowWaitsEnded())
+        throw DbError(QStringLiteral("-1"), QStringLiteral("The program is ending on a signal, so it makes no connection "
+                                                           "to a database server and waits for none."));
     const QList<primary::Listed> listed = primary::listedServers(connectionString);
     servers_ = std::max<int>(1, int(listed.size()));
     const auto notice = waitNotice.load();
     if (!notice)
         return;
-    QStringList names;
-    for (const primary::Listed& s : listed)
-        names << s.name();
-    const QString text =
-        QStringLiteral("Waiting for the database server %1: no connection yet after %2 seconds. The program gives up "
-                       "after %3 seconds.")
-            .arg(names.isEmpty() ? QStringLiteral("of the data source") : names.join(QStringLiteral(" or ")))
-            .arg(WaitNoticeAfter.count())
-            .arg(ConnectionSeconds);
-    notice_ = std::thread([this, notice, text] {
+    // libpq tries the listed servers in turn: the one waited for is the one
+    // whose socket the connecting thread waits on when the notice is due
+    // (the others may have answered already, or not been tried yet); all
+    // of them where that cannot be told.
+    const pid_t connecting = serversocket::threadId();
+    notice_ = std::thread([this, notice, listed, connecting] {
         std::unique_lock lock(mutex_);
         if (ended_.wait_for(lock, WaitNoticeAfter, [this] { return done_; }))
             return;
+        QString waited = listedServerOf(listed, serversocket::waitedDescriptor(connecting));
         lock.unlock();
-        notice(text);
+        if (waited.isEmpty()) {
+            QStringList names;
+            for (const primary::Listed& s : listed)
+                names << s.name();
+            waited = names.isEmpty() ? QStringLiteral("of the data source") : names.join(QStringLiteral(" or "));
+        }
+        notice(QStringLiteral("Waiting for the database server %1: no connection yet after %2 seconds. The program "
+                              "gives up after %3 seconds.")
+                   .arg(waited)
+                   .arg(WaitNoticeAfter.count())
+                   .arg(ConnectionSeconds));
     });
 }
 
@@ -257,6 +317,8 @@ ConnectionWait::~ConnectionWait()
 int ConnectionWait::trySeconds() const
 {
     using namespace std::chrono;
+    if (interrupt::onWindowThread() && interrupt::windowWaitsEnded())
+        return 0;
     const double left = duration<double>(seconds(ConnectionSeconds) - (steady_clock::now() - began_)).count();
     if (left < 2)
         return 0;

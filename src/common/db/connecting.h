@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/db/dberror.h"
+#include "common/db/interrupt.h"
 
 #include <QString>
 
@@ -70,7 +71,10 @@ constexpr std::chrono::seconds WaitNoticeAfter{3};
 // string, which may take several tries (the writable server, then any):
 // together they wait ConnectionSeconds at most, each server of the list
 // its share of what is left (libpq waits for each in turn), and after
-// WaitNoticeAfter the wait notice names the servers waited for.
+// WaitNoticeAfter the wait notice names the servers waited for. On the
+// windows' thread a signal that ends the program lets go of the wait, and
+// no try begins after it (interrupt::endWindowWaits): the making fails at
+// once.
 class ConnectionWait {
 public:
     explicit ConnectionWait(const QString& connectionString);
@@ -88,6 +92,7 @@ private:
     std::condition_variable ended_;
     bool done_ = false;
     std::thread notice_;
+    interrupt::WindowConnecting windowConnecting_;
 };
 
 // A connection that a PostgreSQL server refused because it is starting,

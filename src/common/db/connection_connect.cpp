@@ -102,22 +102,27 @@ void Connection::connectPhysical()
         return;
     }
     const QString whole = withDriverLogsOff(plain);
-    // A server that does not answer is given up within the connection
-    // time-out, all tries together, and named meanwhile.
-    const ConnectionWait wait(whole);
-    try {
-        connectWith(withSessionTarget(whole, sessionTarget(choice_)), wait.trySeconds());
-    } catch (const DbError& first) {
-        if (choice_ != ServerChoice::Primary || wait.trySeconds() == 0)
-            throw;
-        // No server is writable (the primary is lost, the standby not yet
-        // promoted): a standby still serves what only reads, and each save
-        // says why it cannot. With no server at all, the first failure says
-        // what each server answered.
+    {
+        // A server that does not answer is given up within the connection
+        // time-out, all tries together, and named meanwhile. Only the tries:
+        // once one server has answered, what follows (the pair's watch
+        // looking at each server, for at most its own few seconds) is no
+        // wait for a connection.
+        const ConnectionWait wait(whole);
         try {
-            connectWith(withSessionTarget(whole, anySessionTarget()), wait.trySeconds());
-        } catch (const DbError&) {
-            throw first;
+            connectWith(withSessionTarget(whole, sessionTarget(choice_)), wait.trySeconds());
+        } catch (const DbError& first) {
+            if (choice_ != ServerChoice::Primary || wait.trySeconds() == 0)
+                throw;
+            // No server is writable (the primary is lost, the standby not yet
+            // promoted): a standby still serves what only reads, and each save
+            // says why it cannot. With no server at all, the first failure says
+            // what each server answered.
+            try {
+                connectWith(withSessionTarget(whole, anySessionTarget()), wait.trySeconds());
+            } catch (const DbError&) {
+                throw first;
+            }
         }
     }
     learnServer();

@@ -16,7 +16,15 @@
 // some steps take many seconds) is let go of at the workstation: its
 // connection's socket is shut down (ServerSocket), so that the driver's
 // call returns at once with the connection lost, and the caller is
-// answered; the server's process ends when it next looks.
+// answered; the server's process ends when it next looks. The driver's
+// cancel goes to the server on a thread of its own: one whose server has
+// stopped answering holds no caller, and is let go of with the statement.
+//
+// A signal that ends the program (endWindowWaits) lets go at once of what
+// the windows' thread waits for (a statement, a connection being made),
+// and from then on that thread makes no connection and waits a moment at
+// most for a statement: the program ends within seconds of the signal,
+// whichever server answers and whichever does not.
 
 #include "common/db/dberror.h"
 #include "common/db/serversocket.h"
@@ -47,6 +55,7 @@ private:
     std::atomic<bool> cancelled_{false};
     void* statement_ = nullptr;  // an ODBC statement handle that SQLCancel reaches
     ServerSocket socket_;        // the socket under it
+    pid_t thread_ = 0;           // the thread that runs it
 };
 
 namespace interrupt {
@@ -132,6 +141,32 @@ void setWindowThread(void (*longWaitEnded)());
 bool onWindowThread();
 void windowWaitEnded();
 
+// Called from the handler of a signal that ends the program (it only
+// notes it, and wakes a thread of its own): what the windows' thread
+// waits for is let go of at once, no connection is made on it afterwards,
+// and each statement it runs afterwards is let go of after a moment
+// (SignalledStatement). Until waitForServersAgain.
+void endWindowWaits();
+bool windowWaitsEnded();
+inline constexpr std::chrono::milliseconds SignalledStatement{1500};
+// Once the program's event loop has returned after the signal (a test's
+// next case): the windows' thread waits for its servers again.
+void waitForServersAgain();
+
+// While it lives, the windows' thread is making a connection: a signal
+// lets go of its wait (endWindowWaits). Made on any other thread, it does
+// nothing.
+class WindowConnecting {
+public:
+    WindowConnecting();
+    ~WindowConnecting();
+    WindowConnecting(const WindowConnecting&) = delete;
+    WindowConnecting& operator=(const WindowConnecting&) = delete;
+
+private:
+    bool registered_ = false;
+};
+
 }  // namespace interrupt
 
 // Around one statement's execution on this thread: refuses it with the
@@ -149,6 +184,7 @@ public:
 private:
     Interrupt* interrupt_;
     void* handle_;
+    bool onWindow_ = false;
 };
 
 }  // namespace db

@@ -5,8 +5,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/un.h>
+#include <poll.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,7 +51,91 @@ bool reachesServer(int fd, int serverPort, int clientPort)
     return getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) == 0 && portOf(own) == clientPort;
 }
 
+// The inode of the socket that descriptor `fd` holds; 0 when it holds none.
+unsigned long socketInode(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+        return 0;
+    return static_cast<unsigned long>(st.st_ino);
+}
+
+// What thread `thread` is doing in the kernel, as /proc says it: the
+// call's number and its arguments; empty when it runs outside the kernel
+// or cannot be told.
+std::string syscallLine(pid_t thread)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", int(thread));
+    FILE* f = std::fopen(path, "re");
+    if (!f)
+        return {};
+    char line[256] = {};
+    const bool got = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    return got ? std::string(line) : std::string();
+}
+
+int descriptorIn(const std::string& line)
+{
+    if (line.empty() || line.compare(0, 7, "running") == 0)
+        return -1;
+    char* end = nullptr;
+    const long number = std::strtol(line.c_str(), &end, 10);
+    unsigned long long args[2] = {};
+    for (unsigned long long& a : args) {
+        if (!end || !*end)
+            return -1;
+        a = std::strtoull(end, &end, 16);
+    }
+    switch (number) {
+#ifdef SYS_poll
+    case SYS_poll:
+#endif
+    case SYS_ppoll: {
+        // libpq waits for its server with a poll of its one socket.
+        if (args[1] != 1)
+            return -1;
+        pollfd waited{};
+        // Read as another process would read it: where the thread has
+        // left the call meanwhile, a word read is no fault.
+        iovec local{&waited, sizeof waited};
+        iovec remote{reinterpret_cast<void*>(static_cast<uintptr_t>(args[0])), sizeof waited};
+        if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != ssize_t(sizeof waited))
+            return -1;
+        return waited.fd;
+    }
+    case SYS_read:
+    case SYS_recvfrom:
+    case SYS_recvmsg:
+    case SYS_write:
+    case SYS_sendto:
+    case SYS_sendmsg:
+        return int(args[0]);
+    default:
+        return -1;
+    }
+}
+
 }  // namespace
+
+int waitedDescriptor(pid_t thread)
+{
+    if (thread <= 0)
+        return -1;
+    // Read twice: a thread that left its call between the reads named
+    // nothing it still waits on.
+    const std::string first = syscallLine(thread);
+    const int fd = descriptorIn(first);
+    if (fd < 0 || syscallLine(thread) != first)
+        return -1;
+    return fd;
+}
+
+pid_t threadId()
+{
+    return pid_t(::syscall(SYS_gettid));
+}
 
 Sockets streamSockets()
 {
@@ -78,18 +168,40 @@ ServerSocket identify(const Sockets& before, int serverPort, int clientPort)
     for (const auto& [fd, inode] : streamSockets()) {
         if (before.count({fd, inode}) || !reachesServer(fd, serverPort, clientPort))
             continue;
-        if (found.known())
-            return {};  // two opened at once: neither is known
-        found = {fd, inode};
+        found.candidates.insert({fd, inode});
+    }
+    if (found.candidates.size() == 1) {
+        found.fd = found.candidates.begin()->first;
+        found.inode = found.candidates.begin()->second;
+        found.candidates.clear();
     }
     return found;
 }
 
-void shutDown(const ServerSocket& s)
+void shutDown(const ServerSocket& s, pid_t thread)
 {
-    struct stat st {};
-    if (s.known() && fstat(s.fd, &st) == 0 && S_ISSOCK(st.st_mode) && static_cast<unsigned long>(st.st_ino) == s.inode)
-        shutdown(s.fd, SHUT_RDWR);
+    if (s.known()) {
+        if (socketInode(s.fd) == s.inode)
+            shutdown(s.fd, SHUT_RDWR);
+        return;
+    }
+    // Only one of the candidates: whatever else the thread may wait on is
+    // no socket of this connection's.
+    const int fd = waitedDescriptor(thread);
+    if (fd >= 0 && s.candidates.count({fd, socketInode(fd)}))
+        shutdown(fd, SHUT_RDWR);
+}
+
+void shutDownWaitedSince(const Sockets& before, pid_t thread)
+{
+    const int fd = waitedDescriptor(thread);
+    const unsigned long inode = socketInode(fd);
+    if (inode == 0 || before.count({fd, inode}))
+        return;
+    int type = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM)
+        shutdown(fd, SHUT_RDWR);
 }
 
 }  // namespace db::serversocket

@@ -42,12 +42,15 @@ void keepFreedMemory()
 // A desktop that logs out, a machine shutting down and Ctrl-C in the
 // terminal ask the program to end: it ends as when its user leaves it, its
 // connections closed in order, instead of being cut off. The signal only
-// writes to a pipe; the event loop reads it and quits.
+// writes to a pipe; the event loop reads it and quits. What the windows'
+// thread waits for meanwhile (a server that does not answer) is let go of
+// at once, or the event loop would not get to read it.
 int quitPipe[2] = {-1, -1};
 
 void askToQuit(int)
 {
     signalCame();
+    db::interrupt::endWindowWaits();
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(quitPipe[1], &c, 1);
 }

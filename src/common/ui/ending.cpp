@@ -51,6 +51,7 @@ void endOnSignal()
             [] {
                 ending = false;
                 came.store(false);
+                db::interrupt::waitForServersAgain();
             },
             Qt::SingleShotConnection);
     }
