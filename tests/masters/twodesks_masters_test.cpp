@@ -6,6 +6,8 @@
 // keeps another desk's change of another row and refuses a row changed on
 // both; the issues the bills add to a stores item all day are merged.
 #include "beds_fixture.h"
+#include "items_fixture.h"
+#include "user_keys.h"
 #include "support/dropdown.h"
 #include "support/schemadb.h"
 
@@ -39,6 +41,8 @@
 
 using masterstest::addBed;
 using masterstest::addWard;
+using masterstest::click;
+using masterstest::retype;
 using tst::exec;
 using tst::rowsOf;
 
@@ -64,20 +68,6 @@ Desk statement(const QString& table, const QString& sql)
         c.execute(sql);
         tx.commit();
     };
-}
-
-// Replaces a line editor's text as a user does: focus, select all, type.
-void retype(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
-// A mouse click on a row of a list.
-void click(QListWidget* l, int row)
-{
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
 }
 
 QString changed(const QString& what, const QString& changes, const QString& reload)
@@ -171,23 +161,7 @@ using masters::items::ItemEntry;
 // Another desk's stores master: loads the item, changes it, saves.
 Desk itemSaved(const char* name, std::function<void(ItemEntry&)> change)
 {
-    return [=](db::Connection& c) {
-        const auto loaded = masters::items::storedItem(c, QString::fromLatin1(name));
-        ASSERT_TRUE(loaded);
-        ItemEntry e{loaded->name,
-                    loaded->batchNo,
-                    rt::plainNumber(loaded->sellingPrice),
-                    rt::plainNumber(loaded->purchasePrice),
-                    rt::plainNumber(loaded->stock),
-                    rt::plainNumber(loaded->issue),
-                    rt::dateText(loaded->expiry),
-                    loaded->units,
-                    loaded->category};
-        change(e);
-        EXPECT_EQ(masters::items::saveItem(c, e, loaded, QStringLiteral("09:00:00"), QStringLiteral("deskb"),
-                                           tst::fixedNow().date()),
-                  QString());
-    };
+    return [=](db::Connection& c) { masterstest::itemSavedAt(c, name, change); };
 }
 
 // A pharmacy bill issuing from the item at another desk.

@@ -13,6 +13,8 @@
 // - A list loaded empty keeps what another desk added meanwhile under other
 //   keys.
 #include "beds_fixture.h"
+#include "items_fixture.h"
+#include "user_keys.h"
 #include "support/dropdown.h"
 #include "support/schemadb.h"
 #include "support/seconddesk.h"
@@ -44,6 +46,8 @@
 
 using masterstest::addBed;
 using masterstest::addWard;
+using masterstest::click;
+using masterstest::retype;
 using tst::exec;
 using tst::rowsOf;
 using tst::scalar;
@@ -54,20 +58,6 @@ QString changed(const QString& what, const QString& changes, const QString& relo
 {
     return QStringLiteral("Another workstation changed %1 since this screen was loaded (%2). Nothing was saved: %3.")
         .arg(what, changes, reload);
-}
-
-// Replaces a line editor's text as a user does: focus, select all, type.
-void retype(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
-// A mouse click on a row of a list.
-void click(QListWidget* l, int row)
-{
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
 }
 
 class TogetherTwoDesks : public tst::SchemaDbTest {
@@ -114,27 +104,16 @@ protected:
 using masters::ItemsM;
 using masters::items::ItemEntry;
 
-// Desk B's stores master: picks the item, changes it, saves.
-void itemSavedOnB(db::Connection& c, const char* name, const std::function<void(ItemEntry&)>& change)
-{
-    const auto loaded = masters::items::storedItem(c, QString::fromLatin1(name));
-    ASSERT_TRUE(loaded);
-    ItemEntry e{loaded->name,
-                loaded->batchNo,
-                rt::plainNumber(loaded->sellingPrice),
-                rt::plainNumber(loaded->purchasePrice),
-                rt::plainNumber(loaded->stock),
-                rt::plainNumber(loaded->issue),
-                rt::dateText(loaded->expiry),
-                loaded->units,
-                loaded->category};
-    change(e);
-    EXPECT_EQ(masters::items::saveItem(c, e, loaded, QStringLiteral("09:00:00"), QStringLiteral("deskb"),
-                                       tst::fixedNow().date()),
-              QString());
-}
-
 const QString ItemReload = QStringLiteral("pick it again from the Item Name list");
+
+// The stores hold paracetamol alone: batch B-17, expiring 30/06/2027.
+void paracetamolOnly()
+{
+    exec(QStringLiteral("delete from ItemsM"));
+    exec(QStringLiteral("insert into ItemsM values ('T', '08:00:00', 1, 'paracetamol', 'B-17', 42.75, 12.5, 100, 10, "
+                        "?, 'Strip', 'Tablet', 'su', ?)"),
+         {QDate(2027, 6, 30), QDate(2026, 11, 2)});
+}
 
 // Desk B corrects the batch's expiry, or books its purchase, while desk A,
 // showing that batch, enters a new one or reprices it: one desk's batch
@@ -182,14 +161,11 @@ TEST_P(TogetherTwoDesks, AStockItemsBatchIsNeverMadeOfTwoDesks)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        exec(QStringLiteral("delete from ItemsM"));
-        exec(QStringLiteral("insert into ItemsM values ('T', '08:00:00', 1, 'paracetamol', 'B-17', 42.75, 12.5, 100, 10, "
-                            "?, 'Strip', 'Tablet', 'su', ?)"),
-             {QDate(2027, 6, 30), QDate(2026, 11, 2)});
+        paracetamolOnly();
         auto* f = open<ItemsM>("ItemsM");
         tst::clickEntry(f->FName, QStringLiteral("paracetamol"));
         ASSERT_EQ(f->FExpiry->text(), QStringLiteral("30/06/2027"));
-        atDeskB([&](db::Connection& b) { itemSavedOnB(b, "paracetamol", c.theirs); });
+        atDeskB([&](db::Connection& b) { masterstest::itemSavedAt(b, "paracetamol", c.theirs); });
         c.mine(f);
         ui::script::clearShown();
         f->BSave->click();
@@ -218,10 +194,7 @@ TEST_P(TogetherTwoDesks, AnItemTypedOverOneAddedElsewhereSinceTheFormOpenedIsRef
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        exec(QStringLiteral("delete from ItemsM"));
-        exec(QStringLiteral("insert into ItemsM values ('T', '08:00:00', 1, 'paracetamol', 'B-17', 42.75, 12.5, 100, 10, "
-                            "?, 'Strip', 'Tablet', 'su', ?)"),
-             {QDate(2027, 6, 30), QDate(2026, 11, 2)});
+        paracetamolOnly();
         auto* f = open<ItemsM>("ItemsM");
         ASSERT_EQ(tst::itemsOf(f->FName), QStringList{"paracetamol"});
         // As the boxes of a new item stand on desk A, but batch BATCH-B at 5.
