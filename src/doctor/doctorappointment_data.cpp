@@ -134,10 +134,13 @@ void saveAppointments(db::Connection& c, const AppointmentSave& s)
     // The placeholders stored by earlier saves are not shown again, and go.
     save.retired = [](const db::Row& r) { return !isBooking(r); };
     // Each row in its place on the schedule keeps that row's number; the
-    // bookings other desks added meanwhile follow the schedule's rows.
+    // bookings other desks added meanwhile follow the schedule's rows. This
+    // desk's rows bear its stamps; a booking another desk made or changed
+    // (one this desk also made alike included) keeps that desk's.
     int added = int(s.rows.size());
     save.complete = [&](db::Row& row, const db::MergedRow& m, int) {
-        stamped(row);
+        if (m.mine)
+            stamped(row);
         row.set(QStringLiteral("slno"), m.edited >= 0 ? edited[m.edited].value(QStringLiteral("slno")) : QVariant(++added));
     };
     db::saveAsShown(c, save);

@@ -33,10 +33,9 @@ db::ListRules compositionRules()
 {
     db::ListRules rules;
     rules.key = {QStringLiteral("priority")};
+    // A row is one test: its name with its unit, normal value and result
+    // move together, as the table says (LabGroupM).
     rules.compared = Compared;
-    // A row is one test: its name with its unit, normal value and result.
-    // One desk's test under the other's unit would be a row nobody wrote.
-    rules.together = {Compared};
     rules.nameOf = [](const db::Row& r) {
         return QStringLiteral("the test in row %1").arg(db::cellText(r.value(QStringLiteral("priority"))));
     };
@@ -118,10 +117,12 @@ void saveComposition(db::Connection& c, const QString& charge, const std::vector
         save.shown << db::ShownRow{shownRow(int(i) + 1, {}), false};
     for (std::size_t i = 0; i < rows.size(); ++i)
         save.edited << db::EditedRow{shownRow(int(i) + 1, rows[i]), int(i)};
-    // The rows run 1..n without a gap, each stamped by this save.
-    save.complete = [&](db::Row& row, const db::MergedRow&, int position) {
+    // The rows run 1..n without a gap; this desk's rows bear this save's
+    // stamps, another desk's keep that desk's.
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int position) {
         const int p = position + 1;
         const QString test = row.value(QStringLiteral("Name")).toString();
+        const db::Row stored = row;
         row = db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
                       {QStringLiteral("Code"), QStringLiteral("Zem")},
                       {QStringLiteral("ICode"), p},
@@ -136,6 +137,9 @@ void saveComposition(db::Connection& c, const QString& charge, const std::vector
                       {QStringLiteral("UserId"), Session::userId()},
                       {QStringLiteral("Dateup"), today},
                       {QStringLiteral("TimeUP"), time}};
+        if (!m.mine)
+            for (const char* stamp : {"UserId", "Dateup", "TimeUP"})
+                row.set(QLatin1String(stamp), stored.value(QLatin1String(stamp)));
     };
     db::saveAsShown(c, save);
 }

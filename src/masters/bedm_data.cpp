@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace masters {
 
 namespace {
@@ -167,9 +169,20 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
     save.what = QStringLiteral("the beds of %1 / %2").arg(category, ward);
     save.reload = QStringLiteral("pick the ward again");
     save.loaded = shown != nullptr;
-    if (shown)
-        for (const BedEntry& b : shown->stored)
-            save.shown << db::ShownRow{bedRow(b.bedNo, rt::val(b.charges), rt::val(b.nursing))};
+    // The lists show the pair's stored beds up to its number of beds; those
+    // stored beyond it they hold back, and this save never retires them
+    // unseen (the check below refuses them in words).
+    QSet<QString> beyond;
+    if (shown) {
+        const std::size_t listed = std::size_t(std::max(0.0, rt::val(shown->bedCount)));
+        for (std::size_t i = 0; i < shown->stored.size(); ++i) {
+            const BedEntry& b = shown->stored[i];
+            if (i < listed)
+                save.shown << db::ShownRow{bedRow(b.bedNo, rt::val(b.charges), rt::val(b.nursing))};
+            else
+                beyond.insert(rt::trimBlanks(b.bedNo));
+        }
+    }
     save.edited = db::withOrigins(save.rules, save.shown, edited);
     // The pair the screen showed must still be there, with as many beds.
     save.before = [&](db::Connection& conn) {
@@ -196,9 +209,46 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
     QHash<QString, Occupant> own, elsewhere;
     int next = 0;
     save.check = [&](db::Connection& conn, const QList<db::MergedRow>& merged, const QList<db::Row>&) {
+        db::Recordset occ = conn.execute(
+            QStringLiteral("select trim(bedNo), Ailgnment, Dept, trim(Company) from BedM where Active = 'T' "
+                           "and Occupied = 'T' and trim(Ward) = ? order by ICode"),
+            {ward});
+        for (; !occ.eof(); occ.next()) {
+            const Occupant who{occ.value(1), occ.value(2)};
+            if (occ.textOr(3) == category)
+                own.insert(occ.textOr(0), who);
+            else if (!elsewhere.contains(occ.textOr(0)))
+                elsewhere.insert(occ.textOr(0), who);
+        }
+        const int count = int(rt::val(wardBedCount(conn, category, ward)));
+        // The beds stored beyond the ward's number of beds, which the lists
+        // did not show, stand as they are: a save that would keep them in a
+        // ward of fewer beds is refused, naming them.
+        QStringList held, heldOccupied;
+        for (const db::MergedRow& m : merged) {
+            const QString bed = db::cellText(m.row.value(QStringLiteral("bedNo")));
+            if (m.mine || !beyond.contains(bed))
+                continue;
+            held << (bed.isEmpty() ? QStringLiteral("a bed without a number") : bed);
+            if (own.contains(bed))
+                heldOccupied << bed;
+        }
+        if (!heldOccupied.isEmpty())
+            return (heldOccupied.size() == 1 ? QStringLiteral("Bed %1 of ward %2 is occupied and cannot be removed.")
+                                             : QStringLiteral("Beds %1 of ward %2 are occupied and cannot be removed."))
+                       .arg(heldOccupied.join(QStringLiteral(", ")), ward) +
+                   QStringLiteral(" Nothing was saved.");
+        if (!held.isEmpty())
+            return (held.size() == 1 ? QStringLiteral("Bed %1 of ward %2 of %3 is stored beyond its %4 Total Beds, and "
+                                                      "this list does not show it.")
+                                     : QStringLiteral("Beds %1 of ward %2 of %3 are stored beyond its %4 Total Beds, "
+                                                      "and this list does not show them."))
+                       .arg(held.join(QStringLiteral(", ")), ward, category)
+                       .arg(count) +
+                   QStringLiteral(" Nothing was saved: give the ward as many beds in the Ward Master to show them, "
+                                  "then pick the ward again.");
         // A pair holds no more beds than the ward master gives it, and no
         // bed number twice: the admission offers each number as one bed.
-        const int count = int(rt::val(wardBedCount(conn, category, ward)));
         if (merged.size() > count)
             return QStringLiteral("The ward %1 of %2 has %3 beds, and this save would leave %4 in it: pick the ward "
                                   "again. Nothing was saved.")
@@ -215,17 +265,6 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
                                       "Nothing was saved.")
                     .arg(bed, ward, category);
             numbers.insert(bed);
-        }
-        db::Recordset occ = conn.execute(
-            QStringLiteral("select trim(bedNo), Ailgnment, Dept, trim(Company) from BedM where Active = 'T' "
-                           "and Occupied = 'T' and trim(Ward) = ? order by ICode"),
-            {ward});
-        for (; !occ.eof(); occ.next()) {
-            const Occupant who{occ.value(1), occ.value(2)};
-            if (occ.textOr(3) == category)
-                own.insert(occ.textOr(0), who);
-            else if (!elsewhere.contains(occ.textOr(0)))
-                elsewhere.insert(occ.textOr(0), who);
         }
         // An occupied bed of the pair must not disappear with this save.
         QSet<QString> kept;
@@ -246,11 +285,16 @@ QString saveBeds(db::Connection& c, const QString& category, const QString& ward
                               int(merged.size()));
         return QString();
     };
-    save.complete = [&](db::Row& row, const db::MergedRow&, int position) {
-        const db::Row values = bedRow(row.value(QStringLiteral("bedNo")).toString(), row.value(QStringLiteral("Charges")),
-                                      row.value(QStringLiteral("NCharges")));
-        row = values;
-        completed(row);
+    // This desk's beds are written as this save writes a bed; a bed another
+    // desk wrote keeps what that desk wrote, stamps and all. Each takes the
+    // next code, and a bed that stays keeps its occupant.
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int position) {
+        if (m.mine) {
+            const db::Row values = bedRow(row.value(QStringLiteral("bedNo")).toString(),
+                                          row.value(QStringLiteral("Charges")), row.value(QStringLiteral("NCharges")));
+            row = values;
+            completed(row);
+        }
         row.set(QStringLiteral("ICode"), next + position);
         const QString bed = db::cellText(row.value(QStringLiteral("bedNo")));
         const auto it = own.constFind(bed);

@@ -103,10 +103,8 @@ QString saveDoctorTypeFees(db::Connection& c, const QString& typedType, const QS
     // shows them (an amount without a value as 0, a stored one read back as typed).
     save.rules.key = {QStringLiteral("Company"), QStringLiteral("ward")};
     save.rules.compared = {QStringLiteral("RegAmt"), QStringLiteral("Amount"), QStringLiteral("share")};
-    // A visit's fee and the doctor's share of it are one value: one desk's
-    // fee with the other's share could pay the doctor more than the fee, a
-    // pair nobody typed (the pair one desk types is saved as typed).
-    save.rules.together = {{QStringLiteral("Amount"), QStringLiteral("share")}};
+    // A visit's fee and the doctor's share of it move together, as the
+    // table says (DoctorTypeM).
     save.rules.nameOf = [](const db::Row& r) {
         return db::cellText(r.value(QStringLiteral("Company"))) + QStringLiteral(" / ") + db::cellText(r.value(QStringLiteral("ward")));
     };

@@ -265,19 +265,41 @@ bool ItemsM::save()
                                  FPPrice->text(),      FPurchase->text(),   FIssue->text(),
                                  FExpiry->text(),      FUnits->currentText(), FCategory->currentText()};
     const std::optional<items::Item> loaded = typed.name == loadedName_ ? loaded_ : std::nullopt;
+    QStringList listed;
+    for (int i = 0; i < FName->count(); ++i)
+        listed << FName->itemText(i);
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        refusal = items::saveItem(r, typed, loaded, rt::timeText(Clock::time()), Session::userId(), Clock::today());
+        refusal = items::saveItem(r, typed, loaded, rt::timeText(Clock::time()), Session::userId(), Clock::today(),
+                                  &listed);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);
         return false;  // the boxes keep what was typed
     }
-    if (!saved)
-        return false;  // the boxes keep what was typed
+    if (!saved) {
+        // Refused: the name list offers the items as they stand now (one
+        // another desk added meanwhile, to pick), the boxes what was typed.
+        relistNames();
+        return false;
+    }
     BRefresh->click();
     FName->setFocus();
     return true;
+}
+
+void ItemsM::relistNames()
+{
+    const QString typed = FName->currentText();
+    const QSignalBlocker block(FName);
+    // Read with errors ignored: the refusal is what the user is told.
+    ui::runLoadSteps({ui::onR([&](db::Connection& r) {
+        const QStringList names = items::itemNames(r, db::Listed::Sorted);
+        FName->clear();
+        FName->addItems(names);
+    })});
+    FName->setCurrentIndex(-1);
+    FName->setEditText(typed);
 }
 
 void ItemsM::clear()

@@ -50,6 +50,7 @@ protected:
 
 private:
     void resetNow();
+    void relistNames();
     void showStock(bool blankAfterColon);
     bool addLookup(bool units);
 

@@ -9,6 +9,8 @@
 #include "masters/numbers.h"
 #include "schema/tables.h"
 
+#include <QSet>
+
 namespace masters::items {
 
 namespace {
@@ -32,10 +34,12 @@ db::Row rowOf(const Item& item)
             {QStringLiteral("Category"), item.category}};
 }
 
-// An item is known by its name, its values named by their boxes' captions.
-// Issue is the bills' running count: never compared, and a save adds to it
-// what the user added to the box. An item whose name is typed, not picked,
-// is written over with what the form holds, its issues kept.
+// An item is known by its name, its values named by their boxes' captions;
+// its batch (number, expiry, prices, purchase) moves as one, as the table
+// says. Issue is the bills' running count: never compared, and a save adds
+// to it what the user added to the box. An item whose name is typed, not
+// picked, is written over with what the form holds, its issues kept, where
+// it stood when the form listed its items.
 db::ListRules itemRules()
 {
     db::ListRules rules;
@@ -122,7 +126,7 @@ QString readItem(const ItemEntry& typed, Item& out)
 }
 
 QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<Item>& loaded, const QString& timeText,
-                 const QString& user, const QDate& today)
+                 const QString& user, const QDate& today, const QStringList* listed)
 {
     Item item;
     if (QString refusal = readItem(typed, item); !refusal.isEmpty())
@@ -145,6 +149,12 @@ QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<
     save.where = QStringLiteral("trim(Name) = ?");
     save.whereParams = {item.name};
     save.rules = itemRules();
+    QSet<QString> stood;
+    if (listed) {
+        for (const QString& n : *listed)
+            stood.insert(rt::trimBlanks(n));
+        save.rules.stoodAtLoad = [&](const db::Row& r) { return stood.contains(db::cellText(r.value(QStringLiteral("Name")))); };
+    }
     save.what = QStringLiteral("the item %1").arg(rt::trimBlanks(item.name));
     save.reload = QStringLiteral("pick it again from the Item Name list");
     save.loaded = loaded.has_value();

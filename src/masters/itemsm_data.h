@@ -62,9 +62,13 @@ QString readItem(const ItemEntry& typed, Item& out);
 // count of what the bills issue all day: it is never compared, and the row
 // keeps the issues made since, its Issue being the stored Issue plus what
 // the user added to the box. `timeText` becomes Code (the time of the
-// save).
+// save). `listed` is the names the Item Name list offered, read when the
+// form was loaded: an item typed over one stored since (another desk's new
+// item) is refused with db::ChangedElsewhere, as every master refuses a
+// record it did not load, unless both desks typed it alike (one item);
+// without it every stored item is taken to have stood.
 QString saveItem(db::Connection& c, const ItemEntry& typed, const std::optional<Item>& loaded, const QString& timeText,
-                 const QString& user, const QDate& today);
+                 const QString& user, const QDate& today, const QStringList* listed = nullptr);
 
 // The quick adds of a unit (UnitsM) and a category (CategoryM): earlier rows
 // of the name are marked 'M' for good and a current row is inserted.

@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace masters {
 
 namespace {
@@ -291,9 +293,20 @@ bool WardM::save()
     // What the lists were loaded from, when they hold the chosen category.
     const std::vector<WardEntry>* shown =
         loaded_ && loadedCategory_ == CCompany->currentText() ? &*loaded_ : nullptr;
+    const QString category = rt::trimBlanks(CCompany->currentText());
+    // A ward given fewer beds than the bed master stores for it retires the
+    // beds beyond, only when the user says so; the save refuses any other.
+    std::vector<BedsBeyond> beyond;
+    if (!ui::runOnR([&](db::Connection& r) { beyond = bedsBeyond(r, category, wards, shown); }))
+        return false;
+    const bool anyOccupied =
+        std::any_of(beyond.cbegin(), beyond.cend(), [](const BedsBeyond& b) { return !b.occupied.isEmpty(); });
+    if (!beyond.empty() && !anyOccupied &&
+        ui::msgBox(bedsBeyondQuestion(category, beyond), ui::Buttons::YesNo) != ui::Answer::Yes)
+        return false;  // the form keeps what was typed
     QString refusal;
     const bool saved = ui::runOnR([&](db::Connection& r) {
-        refusal = saveWards(r, rt::trimBlanks(CCompany->currentText()), wards, shown);
+        refusal = saveWards(r, category, wards, shown, anyOccupied ? std::vector<BedsBeyond>{} : beyond);
     });
     if (!refusal.isEmpty()) {
         ui::msgBox(refusal);

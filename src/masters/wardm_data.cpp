@@ -15,6 +15,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
+
 namespace masters {
 
 std::vector<WardEntry> categoryWards(db::Connection& c, const QString& category)
@@ -121,10 +124,103 @@ QString occupiedWardsRemoved(db::Connection& c, const QString& category, const s
     return refusals.join(QLatin1Char(' ')) + QStringLiteral(" Nothing was saved.");
 }
 
+// A bed of a pair as the bed master lists it: in code order.
+struct StoredBed {
+    int icode = 0;
+    QString number;
+    bool occupied = false;
+};
+
+std::vector<StoredBed> storedBeds(db::Connection& c, const QString& category, const QString& ward)
+{
+    db::Recordset rs = c.execute(QStringLiteral("select ICode, trim(bedNo), Occupied from BedM where Active = 'T' "
+                                                "and trim(Company) = ? and trim(Ward) = ? order by ICode"),
+                                 {category, ward});
+    std::vector<StoredBed> out;
+    for (; !rs.eof(); rs.next())
+        out.push_back({int(rs.number(0)), rs.textOr(1), rs.textOr(2).trimmed() == QLatin1String("T")});
+    return out;
+}
+
+QString bedName(const QString& number) { return number.isEmpty() ? QStringLiteral("a bed without a number") : number; }
+
+// The pair's beds beyond `beds`, those the bed master would no longer
+// show; nothing when the ward keeps every bed stored for it.
+std::optional<BedsBeyond> beyond(db::Connection& c, const QString& category, const QString& ward, int beds,
+                                 std::vector<int>* codes = nullptr)
+{
+    const std::vector<StoredBed> stored = storedBeds(c, category, ward);
+    if (int(stored.size()) <= std::max(beds, 0))
+        return std::nullopt;
+    BedsBeyond b{ward, beds, {}, {}, {}};
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        b.stored << bedName(stored[i].number);
+        if (int(i) < std::max(beds, 0))
+            continue;
+        b.retired << bedName(stored[i].number);
+        if (stored[i].occupied)
+            b.occupied << bedName(stored[i].number);
+        if (codes)
+            codes->push_back(stored[i].icode);
+    }
+    return b;
+}
+
+// The refusal of a ward given fewer beds than are stored for it.
+QString lowered(const QString& category, const BedsBeyond& b)
+{
+    if (!b.occupied.isEmpty())
+        return (b.occupied.size() == 1 ? QStringLiteral("Bed %1 of ward %2 is occupied and cannot be removed.")
+                                       : QStringLiteral("Beds %1 of ward %2 are occupied and cannot be removed."))
+            .arg(b.occupied.join(QStringLiteral(", ")), b.ward);
+    return QStringLiteral("Ward %1 of %2 holds %3 beds in the Bed Master (%4): its number of beds cannot be %5 "
+                          "unless beds %6 are retired with it.")
+        .arg(b.ward, category)
+        .arg(b.stored.size())
+        .arg(b.stored.join(QStringLiteral(", ")))
+        .arg(b.beds)
+        .arg(b.retired.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
+QString bedsBeyondQuestion(const QString& category, const std::vector<BedsBeyond>& beyond)
+{
+    QStringList lines;
+    for (const BedsBeyond& b : beyond)
+        lines << QStringLiteral("Ward %1 of %2 holds %3 beds in the Bed Master (%4). With %5 beds, %6 %7 retired.")
+                     .arg(b.ward, category)
+                     .arg(b.stored.size())
+                     .arg(b.stored.join(QStringLiteral(", ")))
+                     .arg(b.beds)
+                     .arg(b.retired.size() == 1 ? QStringLiteral("bed") : QStringLiteral("beds"),
+                          b.retired.join(QStringLiteral(", ")) +
+                              (b.retired.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")));
+    return lines.join(QLatin1Char('\n')) + QStringLiteral("\nSave?");
+}
+
+std::vector<BedsBeyond> bedsBeyond(db::Connection& c, const QString& category, const std::vector<WardEntry>& wards,
+                                   const std::vector<WardEntry>* shown)
+{
+    std::vector<BedsBeyond> out;
+    for (const WardEntry& w : wards) {
+        const QString name = w.name.trimmed();
+        const double beds = rt::val(w.beds);
+        // Only the wards this save gives another number of beds.
+        bool asShown = false;
+        if (shown)
+            for (const WardEntry& s : *shown)
+                asShown = asShown || (s.name.trimmed() == name && rt::val(s.beds) == beds);
+        if (asShown || beds > std::numeric_limits<int>::max())
+            continue;
+        if (std::optional<BedsBeyond> b = beyond(c, category, name, int(beds)))
+            out.push_back(*b);
+    }
+    return out;
+}
+
 QString saveWards(db::Connection& c, const QString& category, const std::vector<WardEntry>& wards,
-                  const std::vector<WardEntry>* shown)
+                  const std::vector<WardEntry>* shown, const std::vector<BedsBeyond>& retiring)
 {
     const db::TableDef& wardM = schema::table(QStringLiteral("WardM"));
     db::ShownSave save;
@@ -173,16 +269,63 @@ QString saveWards(db::Connection& c, const QString& category, const std::vector<
         }
     }
     save.edited = db::withOrigins(save.rules, save.shown, edited);
-    save.complete = [&](db::Row& row, const db::MergedRow&, int position) { row = rowOf(category, position, wardOf(row)); };
+    // Each ward takes its place in the list; another desk's ward keeps the
+    // rest as that desk wrote it, stamps and all.
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int position) {
+        if (m.mine)
+            row = rowOf(category, position, wardOf(row));
+        else
+            row.set(QStringLiteral("ICode"), position);
+    };
+    // A ward's number of beds is never below the beds the bed master stores
+    // for it: a ward this save gives fewer is refused, naming the beds,
+    // unless the user agreed to retire those beyond (`retiring`, asked as
+    // they stood), which go with this save. Read under the locks the bed
+    // master takes, so that no bed master saves beds in between.
+    std::vector<int> retired;
     save.check = [&](db::Connection& conn, const QList<db::MergedRow>& merged, const QList<db::Row>& now) {
         std::vector<WardRow> before, after;
         for (const db::Row& r : now)
             before.push_back(wardOf(r));
         for (const db::MergedRow& m : merged)
             after.push_back(wardOf(m.row));
-        return occupiedWardsRemoved(conn, category, before, after);
+        if (const QString refusal = occupiedWardsRemoved(conn, category, before, after); !refusal.isEmpty())
+            return refusal;
+        // The number of beds each ward has now: a ward this save does not
+        // lower (its advance changed, say) is not asked about its beds.
+        QHash<QString, int> bedsNow;
+        for (const WardRow& w : before)
+            bedsNow.insert(w.name.trimmed(), std::max(bedsNow.value(w.name.trimmed()), w.beds));
+        QStringList refusals;
+        for (const db::MergedRow& m : merged) {
+            if (!m.mine || !m.changed)
+                continue;  // another desk's ward, or one this desk left as it was
+            const WardRow w = wardOf(m.row);
+            if (const auto it = bedsNow.constFind(w.name.trimmed()); it != bedsNow.cend() && w.beds >= *it)
+                continue;
+            std::vector<int> codes;
+            const std::optional<BedsBeyond> b = beyond(conn, category, w.name.trimmed(), w.beds, &codes);
+            if (!b)
+                continue;
+            const auto agreed = std::find_if(retiring.cbegin(), retiring.cend(), [&](const BedsBeyond& r) {
+                return r.ward.trimmed() == b->ward && r.retired == b->retired && r.beds == b->beds;
+            });
+            if (agreed == retiring.cend() || !b->occupied.isEmpty())
+                refusals << lowered(category, *b);
+            else
+                retired.insert(retired.end(), codes.cbegin(), codes.cend());
+        }
+        if (refusals.isEmpty())
+            return QString();
+        return refusals.join(QLatin1Char(' ')) + QStringLiteral(" Nothing was saved.");
     };
-    return db::saveAsShown(c, save);
+    db::SaveTransaction tx(c, save.locks);
+    if (QString refusal = db::writeAsShown(c, save); !refusal.isEmpty())
+        return refusal;
+    for (const int code : retired)
+        c.execute(QStringLiteral("update BedM set Active = 'F' where Active = 'T' and ICode = ?"), {code});
+    tx.commit();
+    return {};
 }
 
 }  // namespace masters

@@ -142,7 +142,11 @@ int saveRegistration(db::Connection& c, const RegistrationValues& v)
         reg.shown << db::ShownRow{registerValues(*v.loadedRow, v.loadedRow->dob, v.loadedRow->doa, v.loadedRow->motherId)
                                       .set(QStringLiteral("Icode"), number)};
     reg.edited = {db::EditedRow{mine, registered ? 0 : -1}};
-    reg.complete = [&](db::Row& row, const db::MergedRow&, int) {
+    // The row another desk saved, where this desk changed nothing, stays as
+    // that desk wrote it.
+    reg.complete = [&](db::Row& row, const db::MergedRow& m, int) {
+        if (!m.mine)
+            return;
         const QVariant stored = row.value(QStringLiteral("Status"));
         row.set(QStringLiteral("Active"), QStringLiteral("T"))
             .set(QStringLiteral("Code"), QStringLiteral("REG"))
@@ -170,7 +174,9 @@ int saveRegistration(db::Connection& c, const RegistrationValues& v)
                                               .set(QStringLiteral("RFIcode"), number)};
         special.edited = {db::EditedRow{specialRow(v.specialCaptions, v.specialValues).set(QStringLiteral("RFIcode"), number),
                                         special.shown.isEmpty() ? -1 : 0}};
-        special.complete = [&](db::Row& row, const db::MergedRow&, int) {
+        special.complete = [&](db::Row& row, const db::MergedRow& m, int) {
+            if (!m.mine)
+                return;
             row.set(QStringLiteral("Active"), QStringLiteral("T"))
                 .set(QStringLiteral("Code"), QStringLiteral("REG"))
                 .set(QStringLiteral("Icode"), 1);

@@ -70,7 +70,11 @@ void storeIdentity(db::Connection& c, const HospitalIdentity& h, const std::opti
     if (shown)
         save.shown << db::ShownRow{identityRow(*shown)};
     save.edited = {db::EditedRow{identityRow(h), shown ? 0 : -1}};
-    save.complete = [&](db::Row& row, const db::MergedRow&, int) {
+    // The details another desk applied, where this desk changed nothing,
+    // stay as that desk wrote them.
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int) {
+        if (!m.mine)
+            return;
         row.set(QStringLiteral("Active"), QStringLiteral("T"))
             .set(QStringLiteral("Phone"), QStringLiteral("Phone"))
             .set(QStringLiteral("ReportName"), QStringLiteral("ReportName"))

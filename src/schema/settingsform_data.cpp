@@ -138,11 +138,14 @@ QString saveSettingLines(db::Connection& c, const std::vector<std::array<QString
     // The blank line below the stored ones, which a save stores as it stands.
     save.shown << db::ShownRow{lineRow({}), false};
     save.edited = db::withOrigins(save.rules, save.shown, edited);
-    // Each stored line's Icode is its position; every line written bears this save's stamps.
-    save.complete = [&](db::Row& row, const db::MergedRow&, int position) {
+    // Each stored line's Icode is its position; this desk's lines bear this
+    // save's stamps, another desk's keep that desk's.
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int position) {
         row.set(QStringLiteral("Active"), QStringLiteral("T"));
-        row.set(QStringLiteral("Code"), QStringLiteral("INS"));
         row.set(QStringLiteral("Icode"), position + 1);
+        if (!m.mine)
+            return;
+        row.set(QStringLiteral("Code"), QStringLiteral("INS"));
         row.set(QStringLiteral("UserID"), Session::userId());
         row.set(QStringLiteral("DateUp"), Clock::today());
         row.set(QStringLiteral("TimeUp"), rt::timeText(Clock::time()));

@@ -25,9 +25,21 @@ ColumnDef I(const char* name) { return {QString::fromLatin1(name), ColumnType::I
 ColumnDef F(const char* name) { return {QString::fromLatin1(name), ColumnType::Float}; }
 ColumnDef D(const char* name) { return {QString::fromLatin1(name), ColumnType::DateTime}; }
 
-TableDef T(const char* name, std::vector<ColumnDef> columns)
+// What a save that merges two desks' changes of one row may take from
+// each: columns that are one value to the user, and columns merged one by
+// one, each said with why (db::ValueMeaning).
+db::ValueMeaning Together(QStringList columns, const char* why)
 {
-    return {QString::fromLatin1(name), std::move(columns)};
+    return {std::move(columns), true, QString::fromLatin1(why)};
+}
+db::ValueMeaning Apart(QStringList columns, const char* why)
+{
+    return {std::move(columns), false, QString::fromLatin1(why)};
+}
+
+TableDef T(const char* name, std::vector<ColumnDef> columns, std::vector<db::ValueMeaning> meanings = {})
+{
+    return {QString::fromLatin1(name), std::move(columns), std::move(meanings)};
 }
 
 // The tables in the order of their CREATE statements; the number before each
@@ -41,7 +53,10 @@ std::vector<TableDef> build()
         T("BedM", {C("Active", 1), C("Code", 10), I("ICode"), C("bedNo", 10), C("Company", 40),
                    C("Ward", 40), C("RoomNo", 10), C("Ailgnment", 40), C("Dept", 40),
                    C("Occupied", 1), F("Advance"), F("Charges"), F("NCharges"), F("Others"),
-                   C("UserID", 20), D("DateUp")}),
+                   C("UserID", 20), D("DateUp")},
+          {Apart({"Charges", "NCharges"},
+                 "a bed's daily charge and its nursing charge are each set on their own (the master fills "
+                 "each column apart)")}),
 
         // 2: Beds with room, ward and occupancy, without category or charges (not used).
         T("BedMaster", {C("Active", 1), C("Code", 10), I("Icode"), C("BedNo", 10), C("RoomNo", 10),
@@ -63,7 +78,9 @@ std::vector<TableDef> build()
         // 6: Departments, their heads, advances and kinds.
         T("DepartmentM", {C("Active", 1), C("Code", 10), I("ICode"), C("Name", 40),
                           C("Location", 40), C("HOD", 40), F("Advance"), F("RegFee"), C("Type", 20),
-                          D("dateUP")}),
+                          D("dateUP")},
+                         {Apart({"Code", "HOD", "Advance", "Type"},
+                                "each is a fact of its own about the department")}),
 
         // 7: A doctor's fees per category, ward, service and visit (not used).
         T("DoctorD", {C("Active", 1), C("Code", 10), I("ICode"), C("Name", 40), C("Applicable", 10),
@@ -75,18 +92,31 @@ std::vector<TableDef> build()
                       C("Add2", 40), C("City", 15), C("Pin", 10), C("Phone", 40), C("email", 40),
                       C("AltAdd1", 40), C("AltAdd2", 40), C("AltCity", 15), C("AltPin", 10),
                       C("AltPhone", 40), C("DoctorType", 40), C("Specialist", 40), C("Qual", 40),
-                      D("DateUp")}),
+                      D("DateUp")},
+                     {Together({"Add1", "Add2", "City", "Pin"},
+                               "one postal address: one desk's street with the other's city is a place nobody "
+                               "wrote"),
+                      Together({"AltAdd1", "AltAdd2", "AltCity", "AltPin"}, "the alternate address, as one place"),
+                      Apart({"Code", "Phone", "email", "AltPhone", "DoctorType", "Specialist", "Qual"},
+                            "each is a fact of its own about the doctor; a phone or an e-mail is reached, not "
+                            "posted, and changes with the address or without it")}),
 
         // 9: Fee matrix: fees and share per doctor type, category, ward and visit type.
         T("DoctorTypeM", {C("Active", 1), C("Code", 10), I("ICode"), C("Name", 40),
                           C("Company", 40), C("ward", 40), C("visittype", 40), F("RegAmt"),
-                          F("Amount"), F("share"), C("Userid", 20), D("DateUp")}),
+                          F("Amount"), F("share"), C("Userid", 20), D("DateUp")},
+                         {Together({"Amount", "share"},
+                                   "a visit's fee and the doctor's share of it: one desk's fee with the other's "
+                                   "share could pay the doctor more than the fee"),
+                          Apart({"RegAmt"}, "the registration fee is charged on its own, whatever the visit's fee")}),
 
         // 10: Schema-version row, print switches and the hospital identity.
         T("HospitalM", {C("Active", 1), C("Name", 40), C("Add1", 40), C("Add2", 40), C("Phone", 40),
                         C("Email", 40), C("ReportName", 40), C("ReportAdd1", 40),
                         C("ReportAdd2", 40), C("ReportPhone", 40), D("dt"), C("Security", 40),
-                        I("CRC")}),
+                        I("CRC")},
+                       {Together({"Add1", "Add2"}, "the hospital's address, printed as one"),
+                        Apart({"Name", "Email"}, "the name and the e-mail address each stand on their own")}),
 
         // 11: Bed stays of admitted patients, one per admission or transfer.
         T("IPPatientD", {C("Active", 1), C("Code", 10), I("ICode"), I("RFIcode"), I("RDICode"),
@@ -98,7 +128,12 @@ std::vector<TableDef> build()
         // 12: Pharmacy and stores items with prices, stock purchased and issued.
         T("ItemsM", {C("Active", 1), C("Code", 10), I("ICode"), C("Name", 40), C("BatchNo", 40),
                      F("SPrice"), F("PPrice"), F("Stock"), F("Issue"), D("Expiry"), C("Units", 10),
-                     C("Category", 10), C("UserId", 20), D("Dateup")}),
+                     C("Category", 10), C("UserId", 20), D("Dateup")},
+                    {Together({"BatchNo", "Expiry", "SPrice", "PPrice", "Stock"},
+                              "one batch: its number, expiry, prices and the quantity purchased come with one "
+                              "delivery, and the bills print them together"),
+                     Apart({"Units", "Category"}, "how the item is counted and shelved, whatever its batch"),
+                     Apart({"Issue"}, "the bills' running count: never compared, each save adds what it issued")}),
 
         // 13: Laboratory rates per category and ward, without a printed name (not used).
         T("LabM", {C("Active", 1), C("Code", 10), I("ICode"), C("Company", 40), C("Ward", 40),
@@ -115,7 +150,8 @@ std::vector<TableDef> build()
 
         // 16: Catalogue of right names.
         T("MenuM", {C("Active", 1), C("Code", 10), I("Icode"), C("Name", 40), C("BVisible", 1),
-                    C("BEnable", 1), C("Remarks", 40), D("Dateup")}),
+                    C("BEnable", 1), C("Remarks", 40), D("Dateup")},
+                   {Apart({"Remarks"}, "a listing's remark, told apart with its name")}),
 
         // 17: One-line quick messages between users.
         T("MessageM", {C("Active", 1), C("Code", 10), I("ICode"), C("Message", 80), C("ToUser", 10),
@@ -144,7 +180,16 @@ std::vector<TableDef> build()
                    C("Ward", 40), C("Income", 10), C("Occupation", 40), C("Ailgment", 40), D("DOA"),
                    C("TOA", 15), C("KinName", 40), C("KinAdd1", 40), C("KinAdd2", 40),
                    C("BloodGrp", 10), C("Alive", 1), C("Status", 1), I("MotherID"), C("UserID", 20),
-                   D("Dateup"), C("timeup", 10)}),
+                   D("Dateup"), C("timeup", 10)},
+                  {Together({"Add1", "Add2", "city", "pin"},
+                            "one postal address: the lines of two desks would make a place nobody wrote"),
+                   Together({"DOB", "TOB"}, "the moment of birth"),
+                   Together({"DOA", "TOA"}, "the moment of arrival"),
+                   Together({"KinName", "KinAdd1", "KinAdd2"},
+                            "the relative or attender: one person's name, address and phone"),
+                   Apart({"Name", "Sex", "phone", "Religion", "Nation", "Company", "Income", "Occupation",
+                          "Ailgment", "BloodGrp", "MotherID"},
+                         "each is a fact of its own about the patient; the phone is reached, not posted")}),
 
         // 22: Key and value rows of report definitions.
         T("ReportD", {C("Active", 1), C("Code", 10), I("ICode"), I("RFCode"), C("Name", 40),
@@ -171,7 +216,10 @@ std::vector<TableDef> build()
 
         // 25: Service tariff: printed name and rate per category and ward.
         T("ServiceM", {C("Active", 1), C("Code", 10), I("ICode"), C("Company", 40), C("Ward", 40),
-                       C("Name", 40), C("PrintName", 40), F("Rate"), C("UserID", 20), D("DateUp")}),
+                       C("Name", 40), C("PrintName", 40), F("Rate"), C("UserID", 20), D("DateUp")},
+                      {Apart({"PrintName", "Rate"},
+                             "the printed name and the rate of a pair are each set on their own (a review "
+                             "changes rates only)")}),
 
         // 26: Specialist names (not used).
         T("SpecialistM", {C("Active", 1), C("Code", 10), I("ICode"), C("Name", 30)}),
@@ -191,7 +239,8 @@ std::vector<TableDef> build()
         // 30: Users with their passwords, department and login stamps.
         T("UserMaster", {C("Active", 1), C("Code", 10), I("Icode"), C("Name", 20),
                          C("Password", 20), C("PPassword", 20), C("Department", 40), D("DateLogin"),
-                         D("Datelogout"), D("Dateup")}),
+                         D("Datelogout"), D("Dateup")},
+                        {Apart({"Department", "Password"}, "a user's department and password are set each on their own")}),
 
         // 31: Menu names per user (not used).
         T("UserMasterD", {C("Active", 1), C("Code", 10), I("Icode"), C("Name", 20), C("Menu", 40)}),
@@ -207,7 +256,10 @@ std::vector<TableDef> build()
         T("WardM", {C("Active", 1), C("Code", 10), I("ICode"), C("Company", 40), C("DeptWard", 1),
                     C("Name", 40), I("NoofBeds"), F("WardCharges"), F("NursingCharges"),
                     F("WardAdvance"), F("RegFee"), F("RegFee2"), F("RegFee3"), D("DateUP"),
-                    C("UserID", 20)}),
+                    C("UserID", 20)},
+                   {Apart({"NoofBeds", "WardAdvance"},
+                          "a ward's number of beds and the advance it asks are set each on their own; its "
+                          "number of beds is never below the beds the bed master stores for it")}),
 
         // 35: Headers of pharmacy bills and ward-medicine issues.
         T("PharmacyM", {C("Active", 1), C("Code", 10), I("ICode"), C("FromStore", 40),
@@ -237,7 +289,9 @@ std::vector<TableDef> build()
         // 39: Doctors' appointment lists.
         T("AppointM", {C("Active", 1), C("Code", 10), I("ICode"), C("Name", 40), I("slno"),
                        I("RFCode"), C("PName", 40), C("VTime", 15), C("PAilment", 80),
-                       C("PType", 10), D("ADate"), C("UserId", 20), D("DateUp"), C("TimeUp", 15)}),
+                       C("PType", 10), D("ADate"), C("UserId", 20), D("DateUp"), C("TimeUp", 15)},
+                      {Together({"PAilment", "PType"},
+                                "the ailment and the kind of the one episode the booking was taken from")}),
 
         // 40: Stock of items per ward (not used).
         T("WardItemsM", {C("Active", 1), C("Code", 10), I("ICode"), C("Ward", 40), C("Name", 40),
@@ -267,7 +321,10 @@ std::vector<TableDef> build()
         T("LabGroupM", {C("Active", 1), C("Code", 10), I("ICode"), C("LabType", 40), C("Type", 10),
                         C("Charge", 40), C("Test", 40), C("Name", 40), C("NormalValue", 40),
                         C("NormalResult", 80), I("priority"), C("UserId", 20), D("Dateup"),
-                        C("TimeUP", 10)}),
+                        C("TimeUP", 10)},
+                       {Together({"Type", "Name", "LabType", "NormalValue", "NormalResult"},
+                                 "one test: its name with its unit, normal value and result; one desk's test "
+                                 "under the other's unit would be a row nobody wrote")}),
 
         // 45: Laboratory departments.
         T("LabsTypeM", {C("Active", 1), C("Code", 10), I("ICode"), C("Name", 40), I("Priority"),
@@ -296,7 +353,10 @@ std::vector<TableDef> build()
 
         // 95: Laboratory tariff: printed name and rate per category and ward.
         T("LabM1", {C("Active", 1), C("Code", 10), I("ICode"), C("Company", 40), C("Ward", 40),
-                    C("Name", 40), C("PrintName", 40), F("Rate"), C("UserID", 20), D("DateUp")}),
+                    C("Name", 40), C("PrintName", 40), F("Rate"), C("UserID", 20), D("DateUp")},
+                   {Apart({"PrintName", "Rate"},
+                          "the printed name and the rate of a pair are each set on their own (a review changes "
+                          "rates only)")}),
 
         // 96: Lines of services and laboratory bills.
         T("LabServD1", {C("Active", 1), C("Code", 10), I("ICode"), I("Receiptno"), I("slno"),
@@ -332,14 +392,21 @@ std::vector<TableDef> build()
         // 107: Configuration values, found by key.
         T("SystemC", {C("Active", 1), C("Code", 10), I("Icode"), C("SCKey", 40), C("SCType", 1),
                       F("SCNumeric"), C("SCString", 40), C("SCQuery", 255), C("UserID", 20),
-                      D("DateUp"), C("TimeUp", 10)}),
+                      D("DateUp"), C("TimeUp", 10)},
+                     {Together({"SCType", "SCNumeric", "SCString", "SCQuery"},
+                               "one configuration value: its type says which of the number, the text and the "
+                               "query holds it")}),
 
         // 108: Values of the site-defined registration fields of a patient.
         T("RegSpecialD", {C("Active", 1), C("Code", 10), I("Icode"), I("RFIcode"), C("SCKey1", 40),
                           C("SCKey2", 40), C("SCKey3", 40), C("SCKey4", 40), C("LSpecial1", 40),
                           C("FSpecial1", 255), C("LSpecial2", 40), C("FSpecial2", 255),
                           C("LSpecial3", 40), C("FSpecial3", 255), C("LSpecial4", 40),
-                          C("FSpecial4", 255), C("UserID", 20), D("DateUp"), C("TimeUp", 10)}),
+                          C("FSpecial4", 255), C("UserID", 20), D("DateUp"), C("TimeUp", 10)},
+                         {Together({"LSpecial1", "FSpecial1"}, "a special field's value answers its caption"),
+                          Together({"LSpecial2", "FSpecial2"}, "a special field's value answers its caption"),
+                          Together({"LSpecial3", "FSpecial3"}, "a special field's value answers its caption"),
+                          Together({"LSpecial4", "FSpecial4"}, "a special field's value answers its caption")}),
 
         // 110: Accounts that journal vouchers post to.
         T("SectionM", {C("Active", 1), C("Code", 10), I("Icode"), C("Name", 40), C("Type", 20),

@@ -87,7 +87,7 @@ void MenuMaster::reload()
             FRemarks->clear();
         },
         [&] { LMenu->clear(); },
-        ui::onR([&](db::Connection& r) { LMenu->addItems(rightCatalogue(r)); }),
+        ui::onR([&](db::Connection& r) { listCatalogue(r); }),
         [&] { ui::msgBox(QStringLiteral("Enter the Authorised code to unlock Menu master")); },
     });
 }
@@ -108,14 +108,24 @@ bool MenuMaster::authorised() const
     }
 }
 
-int MenuMaster::listedTimes(const QString& name) const
+void MenuMaster::listCatalogue(db::Connection& r)
+{
+    // Each entry keeps its listing's remarks, which the list does not show:
+    // a save tells the listings of one name apart by them.
+    for (const RightListing& l : rightListings(r)) {
+        auto* item = new QListWidgetItem(l.name, LMenu);
+        item->setData(Qt::UserRole, l.remarks);
+    }
+}
+
+QStringList MenuMaster::listedRemarks(const QString& name) const
 {
     const QString trimmed = rt::trimBlanks(name);
-    int times = 0;
+    QStringList remarks;
     for (int i = 0; i < LMenu->count(); ++i)
         if (LMenu->item(i)->text() == trimmed)
-            ++times;
-    return times;
+            remarks << LMenu->item(i)->data(Qt::UserRole).toString();
+    return remarks;
 }
 
 bool MenuMaster::runListedSave(const std::function<void(db::Connection&)>& save)
@@ -131,7 +141,7 @@ bool MenuMaster::runListedSave(const std::function<void(db::Connection&)>& save)
     });
     // The list shows the catalogue as it is now; what was typed stays.
     if (refused)
-        ui::runLoadSteps({[&] { LMenu->clear(); }, ui::onR([&](db::Connection& r) { LMenu->addItems(rightCatalogue(r)); })});
+        ui::runLoadSteps({[&] { LMenu->clear(); }, ui::onR([&](db::Connection& r) { listCatalogue(r); })});
     return ran;
 }
 
@@ -141,7 +151,7 @@ bool MenuMaster::save()
         return false;
     bool added = false;
     if (!rt::trimBlanks(FName->text()).isEmpty() && authorised()) {
-        const int listed = listedTimes(FName->text());
+        const QStringList listed = listedRemarks(FName->text());
         added = runListedSave([&](db::Connection& r) { addRightName(r, FName->text(), FRemarks->text(), listed); });
         if (!added)
             return false;  // reported; the form keeps what was typed
@@ -159,7 +169,7 @@ bool MenuMaster::remove()
     bool removed = false;
     if (item && authorised()) {
         const QString name = item->text();
-        const int listed = listedTimes(name);
+        const QStringList listed = listedRemarks(name);
         removed = runListedSave([&](db::Connection& r) { removeRightName(r, name, listed); });
         if (!removed)
             return false;

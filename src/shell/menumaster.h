@@ -40,8 +40,11 @@ protected:
 
 private:
     bool authorised() const;
-    // How many entries of the list bear the name (blanks around it ignored).
-    int listedTimes(const QString& name) const;
+    // The list filled with the catalogue as it is now.
+    void listCatalogue(db::Connection& r);
+    // The remarks of each entry of the list that bears the name (blanks
+    // around it ignored), as the list read them.
+    QStringList listedRemarks(const QString& name) const;
     // Runs a save of the catalogue on R; when another workstation changed
     // the name meanwhile, the refusal is said and the list shows the
     // catalogue as it is now, with the boxes as typed.

@@ -2,20 +2,24 @@
 
 #include "common/clock.h"
 #include "common/db/asshown.h"
+#include "common/db/names.h"
 #include "common/db/shownsave.h"
+#include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "schema/tables.h"
+
+#include <algorithm>
 
 namespace shell {
 
 namespace {
 
-// The catalogue's rows of a name as the list showed them: the name, once
-// for each time it was listed. Each listing is one row, told apart from
-// the name's other rows by nothing the screen shows, so the rows pair off
-// one to one: a listing another workstation added meanwhile stays, one it
-// removed meanwhile stays removed.
-db::ShownSave listedSave(const QString& name, int listed)
+// The catalogue's rows of a name as the list showed them: one listing for
+// each time it was listed, told apart from the name's other rows by its
+// remarks (which the list keeps, not shows), so the rows pair off one to
+// one: a listing another workstation added meanwhile stays, one it removed
+// meanwhile stays removed.
+db::ShownSave listedSave(const QString& name, const QStringList& listed)
 {
     const QString trimmed = rt::trimBlanks(name);
     db::ShownSave save;
@@ -25,51 +29,54 @@ db::ShownSave listedSave(const QString& name, int listed)
     save.whereParams = {trimmed};
     save.rules.key = {QStringLiteral("Name")};
     save.rules.uniqueKey = false;
+    save.rules.compared = {QStringLiteral("Remarks")};
     save.rules.nameOf = [](const db::Row& r) { return QStringLiteral("the right name %1").arg(db::cellText(r.value(QStringLiteral("Name")))); };
     save.what = QStringLiteral("the right name %1").arg(trimmed);
     save.reload = QStringLiteral("the list now shows the catalogue as it is");
-    for (int i = 0; i < listed; ++i) {
-        save.shown << db::ShownRow{{{QStringLiteral("Name"), trimmed}}};
-        save.edited << db::EditedRow{{{QStringLiteral("Name"), trimmed}}, i};
+    for (int i = 0; i < listed.size(); ++i) {
+        const db::Row row{{QStringLiteral("Name"), trimmed}, {QStringLiteral("Remarks"), listed[i]}};
+        save.shown << db::ShownRow{row};
+        save.edited << db::EditedRow{row, i};
     }
     return save;
 }
 
+// The remarks of the name's first `listed` rows as they stand, for a
+// caller that keeps no list of its own.
+QStringList storedListings(db::Connection& c, const QString& name, int listed)
+{
+    const QStringList remarks = db::firstColumn(c.execute(
+        QStringLiteral("select coalesce(Remarks, '') from MenuM where Active = 'T' and trim(Name) = ?"),
+        {rt::trimBlanks(name)}));
+    return remarks.mid(0, std::max(listed, 0));
+}
+
 }  // namespace
 
-void addRightName(db::Connection& c, const QString& typedName, const QString& remarks, int listed)
+void addRightName(db::Connection& c, const QString& typedName, const QString& remarks, const QStringList& listed)
 {
     // A right is known by its name without blanks around it, as the login
     // and every check of a right compare it.
     const QString name = rt::trimBlanks(typedName);
     db::ShownSave save = listedSave(name, listed);
-    const int added = int(save.edited.size());
-    save.edited << db::EditedRow{{{QStringLiteral("Name"), name}}, -1};
-    save.complete = [&](db::Row& row, const db::MergedRow& m, int) {
-        if (m.edited != added)
-            return;  // a listing as it stands
-        row = db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
-                      {QStringLiteral("Code"), QStringLiteral("INS")},
-                      {QStringLiteral("ICode"), 1},
-                      {QStringLiteral("Name"), name},
-                      {QStringLiteral("BVisible"), QStringLiteral("T")},
-                      {QStringLiteral("BEnable"), QStringLiteral("T")},
-                      {QStringLiteral("Remarks"), remarks},
-                      {QStringLiteral("DateUp"), Clock::today()}};
-    };
-    // The same name added on another workstation meanwhile is this listing
-    // too (the list shows names alone); when that workstation's remark is
-    // another, saving would leave one of the two remarks unsaid.
-    save.check = [&](db::Connection&, const QList<db::MergedRow>&, const QList<db::Row>& now) {
-        if (now.size() <= listed)
+    const QString typed = rt::trimBlanks(remarks);
+    // The listings another workstation added since the list was loaded
+    // (the rows this desk did not list): the same name added there with
+    // the same remarks is this listing, added once; with other remarks,
+    // saving would leave one of the two remarks unsaid.
+    bool add = true;
+    save.check = [&](db::Connection&, const QList<db::MergedRow>& merged, const QList<db::Row>&) {
+        QStringList since;
+        for (const db::MergedRow& m : merged)
+            if (!m.mine)
+                since << rt::trimBlanks(db::cellText(m.row.value(QStringLiteral("Remarks"))));
+        if (since.isEmpty())
             return QString();
-        QString other;
-        for (const db::Row& r : now) {
-            const QString stored = rt::trimBlanks(db::cellText(r.value(QStringLiteral("Remarks"))));
-            if (stored == rt::trimBlanks(remarks))
-                return QString();
-            other = stored;
+        if (since.contains(typed)) {
+            add = false;
+            return QString();
         }
+        const QString other = since.first();
         throw db::ChangedElsewhere(
             save.what,
             {QStringLiteral("%1: none on this screen, listed now %2")
@@ -77,14 +84,36 @@ void addRightName(db::Connection& c, const QString& typedName, const QString& re
                                                  : QStringLiteral("with the remarks \"%1\"").arg(other))},
             save.reload);
     };
+    db::SaveTransaction tx(c, {save.table->name});
+    db::writeAsShown(c, save);
+    if (add)
+        db::insertRow(c, *save.table,
+                      db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
+                              {QStringLiteral("Code"), QStringLiteral("INS")},
+                              {QStringLiteral("ICode"), 1},
+                              {QStringLiteral("Name"), name},
+                              {QStringLiteral("BVisible"), QStringLiteral("T")},
+                              {QStringLiteral("BEnable"), QStringLiteral("T")},
+                              {QStringLiteral("Remarks"), remarks},
+                              {QStringLiteral("DateUp"), Clock::today()}});
+    tx.commit();
+}
+
+void addRightName(db::Connection& c, const QString& name, const QString& remarks, int listed)
+{
+    addRightName(c, name, remarks, storedListings(c, name, listed));
+}
+
+void removeRightName(db::Connection& c, const QString& name, const QStringList& listed)
+{
+    db::ShownSave save = listedSave(name, listed);
+    save.edited.clear();
     db::saveAsShown(c, save);
 }
 
 void removeRightName(db::Connection& c, const QString& name, int listed)
 {
-    db::ShownSave save = listedSave(name, listed);
-    save.edited.clear();
-    db::saveAsShown(c, save);
+    removeRightName(c, name, storedListings(c, name, listed));
 }
 
 }  // namespace shell

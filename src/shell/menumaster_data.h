@@ -7,17 +7,24 @@
 #include "common/db/connection.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace shell {
 
 // Adds a right name to the catalogue, and retires a name's rows (blanks
-// around it ignored), as the Menu Master's list showed the name: `listed`
-// times. Each listing is one row of the catalogue, so a save acts on the
-// rows the list showed (db::saveAsShown): a listing another workstation
-// added meanwhile stays, one it removed stays removed, and a name added on
-// two workstations at once is listed once (the same listing) when both
-// typed the same remarks, the later save refused (ChangedElsewhere) when
-// they differ; a name saved again over its own listing is listed twice.
+// around it ignored), as the Menu Master's list showed the name: once for
+// each of `listed`, the remarks of its listings as the list read them. Each
+// listing is one row of the catalogue, so a save acts on the rows the list
+// showed (db::saveAsShown): a listing another workstation added meanwhile
+// stays, one it removed stays removed, and a name added on two workstations
+// at once is listed once (the same listing) when both typed the same
+// remarks, the later save refused (ChangedElsewhere) when they differ,
+// compared with the listings added since the list was loaded, never with
+// one it showed; a name saved again over its own listing is listed twice.
+void addRightName(db::Connection& c, const QString& name, const QString& remarks, const QStringList& listed);
+void removeRightName(db::Connection& c, const QString& name, const QStringList& listed);
+// The same for a caller that keeps no list: the name listed `listed` times,
+// those listings being its first rows as they stand.
 void addRightName(db::Connection& c, const QString& name, const QString& remarks, int listed);
 void removeRightName(db::Connection& c, const QString& name, int listed);
 

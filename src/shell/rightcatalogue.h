@@ -6,11 +6,19 @@
 
 #include "common/db/connection.h"
 
+#include <QList>
 #include <QStringList>
 
 namespace shell {
 
 // The right names of the catalogue (MenuM), in the order the table returns them.
 QStringList rightCatalogue(db::Connection& c);
+
+// The catalogue's listings as the Menu Master keeps them: each name with
+// its listing's remarks, which tell two listings of one name apart.
+struct RightListing {
+    QString name, remarks;
+};
+QList<RightListing> rightListings(db::Connection& c);
 
 }  // namespace shell

@@ -78,7 +78,11 @@ UserSave writeUser(db::Connection& c, const QString& typedName, const QString& t
         save.shown << db::ShownRow{userValues(name, shown->department, shown->password)};
     save.edited = {db::EditedRow{userValues(name, department, stored), shown ? 0 : -1}};
     const QDate today = Clock::today();
-    save.complete = [&](db::Row& row, const db::MergedRow&, int) {
+    // The user's row as another desk saved it, where this desk changed
+    // nothing, stays as that desk wrote it.
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int) {
+        if (!m.mine)
+            return;
         row.set(QStringLiteral("Active"), QStringLiteral("T"))
             .set(QStringLiteral("Code"), QStringLiteral("UPD"))
             .set(QStringLiteral("Icode"), 2)
@@ -202,8 +206,13 @@ void storeUserRights(db::Connection& c, const QString& typedName, const QStringL
         db::requireAsShown(conn, user);
     };
     const QDate today = Clock::today();
-    // The user's own order first, then what was granted elsewhere meanwhile.
-    save.complete = [&](db::Row& row, const db::MergedRow&, int position) {
+    // The user's own order first, then what was granted elsewhere meanwhile,
+    // which keeps what that desk wrote.
+    save.complete = [&](db::Row& row, const db::MergedRow& m, int position) {
+        if (!m.mine) {
+            row.set(QStringLiteral("ICode"), position);
+            return;
+        }
         const QVariant right = row.value(QStringLiteral("Name"));
         row = db::Row{{QStringLiteral("Active"), QStringLiteral("T")},
                       {QStringLiteral("Code"), QStringLiteral("USR")},

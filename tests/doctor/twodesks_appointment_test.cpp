@@ -120,6 +120,8 @@ protected:
 TEST_P(TwoAppointmentDesks, ASaveKeepsTheOtherDesksBookingsAndChangesOnlyItsOwn)
 {
     const QString today = QStringLiteral("14/12/2026");
+    // A booking another desk made or changed keeps that desk's stamp
+    // (deskb); this desk's bear its own (desk).
     const QString refusedHead = QStringLiteral("Another workstation changed the appointments of Dr. Rao since this "
                                                "screen was loaded (");
     const QString refusedTail = QStringLiteral("). Nothing was saved: choose the doctor again to load the list.");
@@ -138,7 +140,7 @@ TEST_P(TwoAppointmentDesks, ASaveKeepsTheOtherDesksBookingsAndChangesOnlyItsOwn)
                                                            QStringLiteral("15/12/2026")); },
          false, {},
          {"John|10002|09:30:00|Cough|10/12/2026|desk", "Mary|10001|09:00:00|Fever|12/12/2026|desk",
-          "Asha|10003|09:15:30|Fever|14/12/2026|desk", "Ravi|10004|11:00:00|Fever|15/12/2026|desk"}},
+          "Asha|10003|09:15:30|Fever|14/12/2026|desk", "Ravi|10004|11:00:00|Fever|15/12/2026|deskb"}},
         {"a booking removed meanwhile",
          [](QList<QStringList>& rows) { rows.removeAt(1); },  // John, the older day, below Mary
          false, {},
@@ -146,21 +148,21 @@ TEST_P(TwoAppointmentDesks, ASaveKeepsTheOtherDesksBookingsAndChangesOnlyItsOwn)
         {"another booking's ailment changed meanwhile",
          [](QList<QStringList>& rows) { rows[0][AilmentCol] = QStringLiteral("Migraine"); },  // Mary
          true, {},
-         {"John|10002|09:30:00|Cough review|10/12/2026|desk", "Mary|10001|09:00:00|Migraine|12/12/2026|desk",
+         {"John|10002|09:30:00|Cough review|10/12/2026|desk", "Mary|10001|09:00:00|Migraine|12/12/2026|deskb",
           "Asha|10003|09:15:30|Fever|14/12/2026|desk"}},
         // A slot holds as many bookings as the desks give it: each is its patient's.
         {"the same slot booked for someone else meanwhile: both bookings stand",
          [&](QList<QStringList>& rows) { rows << patientRow(10004, QStringLiteral("Ravi"), QStringLiteral("09:15:30"), today); },
          false, {},
          {"John|10002|09:30:00|Cough|10/12/2026|desk", "Mary|10001|09:00:00|Fever|12/12/2026|desk",
-          "Asha|10003|09:15:30|Fever|14/12/2026|desk", "Ravi|10004|09:15:30|Fever|14/12/2026|desk"}},
+          "Asha|10003|09:15:30|Fever|14/12/2026|desk", "Ravi|10004|09:15:30|Fever|14/12/2026|deskb"}},
         // One booking per patient and slot: the booking another desk made
         // of the same patient in the same slot is this desk's, made once.
         {"the same patient booked in the same slot meanwhile: one booking",
          [&](QList<QStringList>& rows) { rows << patientRow(10003, QStringLiteral("Asha"), QStringLiteral("09:15:30"), today); },
          false, {},
          {"John|10002|09:30:00|Cough|10/12/2026|desk", "Mary|10001|09:00:00|Fever|12/12/2026|desk",
-          "Asha|10003|09:15:30|Fever|14/12/2026|desk"}},
+          "Asha|10003|09:15:30|Fever|14/12/2026|deskb"}},
         {"the same booking changed otherwise meanwhile",
          [](QList<QStringList>& rows) { rows[1][AilmentCol] = QStringLiteral("Asthma"); },  // John
          true,
@@ -284,6 +286,28 @@ TEST_P(TwoAppointmentDesks, OfThreeBookingsAlikeEachDeskChangesItsOwn)
     EXPECT_EQ(rowsOf(QStringLiteral("select PName, PAilment from AppointM where Active = 'T' and trim(PName) <> '' "
                                     "order by PAilment")),
               (QStringList{"Mary|Cough", "Mary|Fever", "Mary|Fever review"}));
+}
+
+// A doctor's book loaded empty keeps the bookings another desk made
+// meanwhile: this desk's booking is saved beside them.
+TEST_P(TwoAppointmentDesks, ABookLoadedEmptyKeepsTheBookingsMadeElsewhere)
+{
+    auto* f = openRao();
+    ASSERT_EQ(rowOf(f, QStringLiteral("Mary")), 0);
+    f->Fgrid->setRow(1);
+    f->Fgrid->setFocus();
+    QTest::keyClick(f->Fgrid, Qt::Key_Space);  // Asha put on
+    {
+        tst::OpenDesk b(connectionString());
+        otherDeskSaves(*b, [](QList<QStringList>& rows) {
+            rows << patientRow(10004, QStringLiteral("Ravi"), QStringLiteral("11:00:00"), QStringLiteral("15/12/2026"));
+        });
+    }
+    ui::script::clearShown();
+    f->BSave->click();
+    EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::last().toStdString();
+    EXPECT_EQ(booked(), (QStringList{"Asha|10003|09:15:30|Fever|14/12/2026|desk",
+                                     "Ravi|10004|11:00:00|Fever|15/12/2026|deskb"}));
 }
 
 TEST_ON_BOTH_ENGINES(TwoAppointmentDesks);

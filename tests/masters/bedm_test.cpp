@@ -352,15 +352,22 @@ TEST_F(BedMaster, ChangedNumberOfBedsShowsTheFirstBedsOrEmptyRows)
     auto* f = open();
     choose(f, QStringLiteral("Routine"), QStringLiteral("General"));
     EXPECT_EQ(tst::itemsOf(f->bedno), (QStringList{"G1", "G2"}));
-    ASSERT_TRUE(f->save());  // the beds after the second are retired
+    // The beds after the second are not shown, so the save never retires
+    // them unseen: it names them.
+    ui::script::clearShown();
+    EXPECT_FALSE(f->save());
+    EXPECT_EQ(ui::script::shown(),
+              QStringList{"Beds G3, G4 of ward General of Routine are stored beyond its 2 Total Beds, and this list "
+                          "does not show them. Nothing was saved: give the ward as many beds in the Ward Master to "
+                          "show them, then pick the ward again."});
     EXPECT_EQ(rowsOf(QStringLiteral("select bedNo, Charges from BedM where Active = 'T' order by ICode")),
-              (QStringList{"G1|100", "G2|200"}));
+              (QStringList{"G1|100", "G2|200", "G3|300", "G4|400"}));
 
-    exec(QStringLiteral("update WardM set NoofBeds = 4"));
+    exec(QStringLiteral("update WardM set NoofBeds = 6"));
     choose(f, QStringLiteral("Routine"), QStringLiteral("General"));
-    EXPECT_EQ(tst::itemsOf(f->bedno), (QStringList{"G1", "G2", "", ""}));
-    EXPECT_EQ(tst::itemsOf(f->Charges), (QStringList{"100", "200", "0", "0"}));
-    EXPECT_EQ(tst::itemsOf(f->sl), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(tst::itemsOf(f->bedno), (QStringList{"G1", "G2", "G3", "G4", "", ""}));
+    EXPECT_EQ(tst::itemsOf(f->Charges), (QStringList{"100", "200", "300", "400", "0", "0"}));
+    EXPECT_EQ(tst::itemsOf(f->sl), (QStringList{"1", "2", "3", "4", "5", "6"}));
 }
 
 TEST_F(BedMaster, SaveDoesNothingWithoutAChosenWard)

@@ -6,6 +6,8 @@
 // keeps another desk's change of another row and refuses a row changed on
 // both; the issues the bills add to a stores item all day are merged.
 #include "beds_fixture.h"
+#include "items_fixture.h"
+#include "user_keys.h"
 #include "support/dropdown.h"
 #include "support/schemadb.h"
 
@@ -39,6 +41,8 @@
 
 using masterstest::addBed;
 using masterstest::addWard;
+using masterstest::click;
+using masterstest::retype;
 using tst::exec;
 using tst::rowsOf;
 
@@ -64,20 +68,6 @@ Desk statement(const QString& table, const QString& sql)
         c.execute(sql);
         tx.commit();
     };
-}
-
-// Replaces a line editor's text as a user does: focus, select all, type.
-void retype(QLineEdit* box, const QString& text)
-{
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, text);
-}
-
-// A mouse click on a row of a list.
-void click(QListWidget* l, int row)
-{
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
 }
 
 QString changed(const QString& what, const QString& changes, const QString& reload)
@@ -171,23 +161,7 @@ using masters::items::ItemEntry;
 // Another desk's stores master: loads the item, changes it, saves.
 Desk itemSaved(const char* name, std::function<void(ItemEntry&)> change)
 {
-    return [=](db::Connection& c) {
-        const auto loaded = masters::items::storedItem(c, QString::fromLatin1(name));
-        ASSERT_TRUE(loaded);
-        ItemEntry e{loaded->name,
-                    loaded->batchNo,
-                    rt::plainNumber(loaded->sellingPrice),
-                    rt::plainNumber(loaded->purchasePrice),
-                    rt::plainNumber(loaded->stock),
-                    rt::plainNumber(loaded->issue),
-                    rt::dateText(loaded->expiry),
-                    loaded->units,
-                    loaded->category};
-        change(e);
-        EXPECT_EQ(masters::items::saveItem(c, e, loaded, QStringLiteral("09:00:00"), QStringLiteral("deskb"),
-                                           tst::fixedNow().date()),
-                  QString());
-    };
+    return [=](db::Connection& c) { masterstest::itemSavedAt(c, name, change); };
 }
 
 // A pharmacy bill issuing from the item at another desk.
@@ -237,19 +211,25 @@ void itemKeptAsTyped(ItemsM* f)
 }
 
 const Case<ItemsM> itemCases[] = {
-    // Each value is the user's where the user changed it, the other desk's
-    // elsewhere: a purchase booked elsewhere is not undone.
+    // A batch (its number, expiry, prices and purchase) is one value: a
+    // purchase booked elsewhere is not undone, nor priced here unseen.
     {"APurchaseBookedElsewhereIsKept", pickParacetamol,
-     itemSaved("paracetamol", [](ItemEntry& e) { e.purchase = "150"; }), sellingRate44, {},
-     {"Amoxycillin|B-3|10|50|0", "paracetamol|B-17|44|150|10"}},
-    {"ValuesChangedElsewhereAndHereAreMerged", pickParacetamol,
+     itemSaved("paracetamol", [](ItemEntry& e) { e.purchase = "150"; }), sellingRate44,
+     {changed(itemWhat, QStringLiteral("Purchase: \"100\" on this screen, \"150\" now"), itemReload)},
+     {"Amoxycillin|B-3|10|50|0", "paracetamol|B-17|42.75|150|10"},
+     itemKeptAsTyped},
+    {"ValuesOfOneBatchChangedElsewhereAndHereAreRefused", pickParacetamol,
      itemSaved("paracetamol",
                [](ItemEntry& e) {
                    e.batchNo = "B-18";
                    e.sellingPrice = "45";
                }),
-     [](ItemsM* f) { retype(f->FPurchase, QStringLiteral("120")); }, {},
-     {"Amoxycillin|B-3|10|50|0", "paracetamol|B-18|45|120|10"}},
+     [](ItemsM* f) { retype(f->FPurchase, QStringLiteral("120")); },
+     {changed(itemWhat,
+              QStringLiteral("Batch No.: \"B-17\" on this screen, \"B-18\" now; Selling Rate: \"42.75\" on this screen, "
+                             "\"45\" now"),
+              itemReload)},
+     {"Amoxycillin|B-3|10|50|0", "paracetamol|B-18|45|100|10"}},
     {"AValueChangedOnBothIsRefusedAndNamed", pickParacetamol,
      itemSaved("paracetamol",
                [](ItemEntry& e) {
@@ -531,6 +511,12 @@ void typeDoctor(Form2_DoctorM* f, const QString& name)
 }
 
 void anand(Form2_DoctorM* f) { typeDoctor(f, QStringLiteral("Dr. Anand")); }
+// Another desk gives Dr. Anand a new street, city and pin: he moved.
+const Desk doctorMoved = doctorSaved("Dr. Anand", [](auto& d) {
+    d.add1 = QStringLiteral("7 Hill Street");
+    d.city = QStringLiteral("Nashik");
+    d.pin = QStringLiteral("422001");
+});
 void qualDM(Form2_DoctorM* f) { retype(f->Qual, QStringLiteral("DM")); }
 
 const QString doctorRows = QStringLiteral("select trim(Name), trim(Code), trim(Phone), trim(Qual) from DoctorM "
@@ -573,6 +559,19 @@ const Case<Form2_DoctorM> doctorCases[] = {
      {"Dr. Anand|D01|0484 1|MD", "Dr. Zubair|D09|0484 1|MD"},
      [](Form2_DoctorM* f) { EXPECT_TRUE(f->DCode->text().isEmpty()); }},
     {"OneDeskSavesAsBefore", anand, {}, qualDM, {}, {"Dr. Anand|D01|0484 1|DM", "Dr. Zubair|D02|0484 1|MD"}},
+    // An address is one place: the street, city and pin changed elsewhere
+    // (the doctor moved) with the second line changed here would make a
+    // place nobody wrote; a value apart from the address is merged.
+    {"AnAddressIsNeverMadeOfTwoDesks", anand, doctorMoved,
+     [](Form2_DoctorM* f) { retype(f->Add2, QStringLiteral("Behind Lake Temple, Gate 2")); },
+     {changed(QStringLiteral("the doctor Dr. Anand"),
+              QStringLiteral("Address: \"1 Lake Rd\" on this screen, \"7 Hill Street\" now; City: \"Kochi\" on this "
+                             "screen, \"Nashik\" now; Pin: \"682001\" on this screen, \"422001\" now"),
+              doctorReload)},
+     {"Dr. Anand|D01|0484 1|MD", "Dr. Zubair|D02|0484 1|MD"},
+     [](Form2_DoctorM* f) { EXPECT_EQ(f->Add2->text(), QStringLiteral("Behind Lake Temple, Gate 2")); }},
+    {"AnAddressElsewhereAndAnotherValueHereAreMerged", anand, doctorMoved, qualDM, {},
+     {"Dr. Anand|D01|0484 1|DM", "Dr. Zubair|D02|0484 1|MD"}},
     // A doctor another desk stored after this screen filled its list: his
     // name typed is in no entry to load, and the save never writes over
     // him unseen (his code and the rest were replaced before).

@@ -170,6 +170,63 @@ TEST_P(TwoDesks, ARegistrationSavesOnlyOverWhatItsScreenShowed)
     }
 }
 
+// An address is one place, a relative one person: a part of it changed
+// elsewhere refuses another part changed here, named as the other desk
+// left it; a value apart from it is merged.
+TEST_P(TwoDesks, AnAddressIsSavedAsOneDeskTypedIt)
+{
+    const RegistrationChange moved = [](RegistrationValues& v) {
+        v.add1 = QStringLiteral("7 Hill Street");
+        v.city = QStringLiteral("Nashik");
+        v.pin = QStringLiteral("422001");
+    };
+    const struct {
+        const char* name;
+        RegistrationChange meanwhile;
+        QLineEdit* RegNew::*box;  // the box this desk retypes
+        const char* typed;
+        QString refusal;          // empty: saved
+    } cases[] = {
+        {"the patient moved elsewhere, the second line here", moved, &RegNew::Tadd2, "Behind Lake Temple, Gate 2",
+         Refused.arg(QStringLiteral("the address: \"12 Lake Rd\" on this screen, \"7 Hill Street\" now; the city: "
+                                    "\"Pune\" on this screen, \"Nashik\" now; the pin: \"411001\" on this screen, "
+                                    "\"422001\" now"))},
+        {"the patient moved elsewhere, the phone here", moved, &RegNew::TPhone, "11111", {}},
+        {"the relative's phone elsewhere, another relative here",
+         [](RegistrationValues& v) { v.kinAdd2 = QStringLiteral("98229"); }, &RegNew::TKinName, "Mohan Rao",
+         Refused.arg(QStringLiteral("the relative's phone: \"98221\" on this screen, \"98229\" now"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tst::exec(QStringLiteral("delete from RegM where Icode = 1002"));
+        addPatient(1002, QStringLiteral("Asha Rao"), QStringLiteral("F"), QStringLiteral("T"));
+        ui::script::clearShown();
+        RegNew* f = open<RegNew>("RegNew");
+        load(f, QStringLiteral("1002"));
+        ASSERT_EQ(f->Tadd1->text(), QStringLiteral("12 Lake Rd"));
+        elsewhere(c.meanwhile);
+        const QString stored = current("Add1") + QLatin1Char('|') + current("Add2") + QLatin1Char('|') +
+                               current("city") + QLatin1Char('|') + current("KinName") + QLatin1Char('|') +
+                               current("KinAdd2");
+        const int before = versions();
+        type(f->*c.box, QString::fromLatin1(c.typed));
+        f->BSave->click();
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(ui::script::shown(), QStringList{"Reg No is : 1002"});
+            EXPECT_EQ(current("Add1") + QLatin1Char('|') + current("city") + QLatin1Char('|') + current("phone"),
+                      QStringLiteral("7 Hill Street|Nashik|11111"));
+        } else {
+            EXPECT_EQ(ui::script::shown(), QStringList{c.refusal});
+            EXPECT_EQ(versions(), before);
+            EXPECT_EQ(current("Add1") + QLatin1Char('|') + current("Add2") + QLatin1Char('|') + current("city") +
+                          QLatin1Char('|') + current("KinName") + QLatin1Char('|') + current("KinAdd2"),
+                      stored);
+            EXPECT_EQ((f->*c.box)->text(), QString::fromLatin1(c.typed));
+        }
+        f->close();
+    }
+}
+
 // The out-patient visit posts under the name and category it showed: a
 // change of those elsewhere refuses it, any other change of the register
 // row does not.

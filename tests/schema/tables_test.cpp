@@ -98,6 +98,44 @@ TEST(SchemaTables, EveryTableHasTheSharedLeadingColumnsAndSoundColumns)
     }
 }
 
+// What a table's values mean to a save that merges two desks (its groups
+// that move together and its columns merged apart) names its own columns,
+// each once, and says why; a group holds more than one column.
+TEST(SchemaTables, WhatBelongsTogetherIsDeclaredSoundlyWithItsReason)
+{
+    int declared = 0;
+    for (const db::TableDef& t : schema::tables()) {
+        QSet<QString> said;
+        for (const db::ValueMeaning& m : t.meanings) {
+            ++declared;
+            EXPECT_FALSE(m.why.trimmed().isEmpty()) << str(t.name) << " " << str(m.columns.join(QLatin1Char(',')));
+            EXPECT_FALSE(m.columns.isEmpty()) << str(t.name);
+            if (m.together) {
+                EXPECT_GT(m.columns.size(), 1) << str(t.name) << " " << str(m.columns.join(QLatin1Char(',')));
+            }
+            for (const QString& c : m.columns) {
+                EXPECT_GE(t.columnIndex(c), 0) << str(t.name) << " has no column " << str(c);
+                EXPECT_FALSE(said.contains(c.toLower())) << str(t.name) << " says twice what " << str(c) << " means";
+                said.insert(c.toLower());
+            }
+        }
+    }
+    EXPECT_GT(declared, 0);
+    // The values the one save is asked to keep whole, as declared.
+    const auto groupOf = [](const char* table, const char* column) {
+        const db::ValueMeaning* m = schema::table(QString::fromLatin1(table)).meaningOf(QString::fromLatin1(column));
+        return m && m->together ? str(m->columns.join(QLatin1Char(','))) : std::string("apart");
+    };
+    EXPECT_EQ(groupOf("RegM", "pin"), "Add1,Add2,city,pin");
+    EXPECT_EQ(groupOf("DoctorM", "AltCity"), "AltAdd1,AltAdd2,AltCity,AltPin");
+    EXPECT_EQ(groupOf("HospitalM", "Add2"), "Add1,Add2");
+    EXPECT_EQ(groupOf("ItemsM", "Expiry"), "BatchNo,Expiry,SPrice,PPrice,Stock");
+    EXPECT_EQ(groupOf("DoctorTypeM", "share"), "Amount,share");
+    EXPECT_EQ(groupOf("LabGroupM", "NormalValue"), "Type,Name,LabType,NormalValue,NormalResult");
+    EXPECT_EQ(groupOf("ItemsM", "Units"), "apart");
+    EXPECT_EQ(groupOf("RegM", "phone"), "apart");
+}
+
 TEST(SchemaTables, LookupIgnoresLetterCaseAndRejectsUnknownNames)
 {
     const db::TableDef& hospital = schema::tables()[9];

@@ -275,6 +275,54 @@ TEST_P(TwoDesksSchema, HospitalDetailsApplyOnlyOverTheDetailsShown)
     }
 }
 
+// The hospital's address is printed as one: its first line changed
+// elsewhere refuses its second line changed here; the e-mail address,
+// apart from it, is merged.
+TEST_P(TwoDesksSchema, TheHospitalsAddressIsAppliedAsOneDeskTypedIt)
+{
+    using schema::HospitalIdentity;
+    const HospitalIdentity first{QStringLiteral("St. Mary's"), QStringLiteral("12 Hill Road"), QStringLiteral("Kottayam"),
+                                 QStringLiteral("desk@stmarys.example")};
+    const struct {
+        const char* what;
+        QLineEdit* schema::HospitalDetails::*box;
+        const char* typed;
+        QStringList stored;  // the current identity afterwards: address lines and e-mail
+        QString told;
+    } cases[] = {
+        {"the second line here", &schema::HospitalDetails::Fadd2, "Kottayam 686001",
+         {"3 Church Lane|Kottayam|desk@stmarys.example"},
+         changed(QStringLiteral("the hospital's details"),
+                 QStringLiteral("the first address line: \"12 Hill Road\" on this screen, \"3 Church Lane\" now"),
+                 QStringLiteral("close Hospital Details and open it again"))},
+        {"the e-mail here", &schema::HospitalDetails::FEmail, "office@stmarys.example",
+         {"3 Church Lane|Kottayam|office@stmarys.example"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("delete from HospitalM where Active in ('T', 'P')"));
+        tst::SecondDesk(connectionString()).run([&](db::Connection& b) { schema::saveHospitalIdentity(b, first); });
+        auto* f = open<schema::HospitalDetails>("HospitalDetails");
+        ASSERT_EQ(f->Fadd1->text(), first.add1);
+        tst::SecondDesk(connectionString()).run([](db::Connection& b) {
+            const std::optional<HospitalIdentity> shown = schema::hospitalIdentity(b);
+            HospitalIdentity h = *shown;
+            h.add1 = QStringLiteral("3 Church Lane");
+            schema::saveHospitalIdentity(b, h, shown);
+        });
+        QLineEdit* box = f->*c.box;
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        ui::script::clearShown();
+        ui::script::answer(ui::Answer::Ok);
+        QTest::mouseClick(f->BOK, Qt::LeftButton);
+        EXPECT_EQ(rowsOf(QStringLiteral("select Add1, Add2, Email from HospitalM where Active = 'T'")), c.stored);
+        const QString ask = QStringLiteral("Should Apply only if Database has been Connected and Initialised");
+        EXPECT_EQ(ui::script::shown(), c.told.isEmpty() ? QStringList{ask} : (QStringList{ask, c.told}));
+        unload();
+    }
+}
+
 // Opened again after a refusal, each screen shows what is stored now and saves over it.
 TEST_P(TwoDesksSchema, OpenedAgainAfterARefusalTheScreensSave)
 {

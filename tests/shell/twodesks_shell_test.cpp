@@ -224,6 +224,34 @@ TEST_P(TwoDesksShell, SaveRightsChangesOnlyTheRightsThisScreenAddedOrRemoved)
     }
 }
 
+// A user shown without rights is a list loaded empty: a right granted
+// elsewhere meanwhile stays granted beside the one granted here.
+TEST_P(TwoDesksShell, RightsLoadedEmptyKeepWhatWasGrantedElsewhere)
+{
+    const struct {
+        const char* what;
+        QStringList theirs;  // granted on desk B meanwhile
+        QStringList rights;  // nurse1's after A's save, in order
+    } cases[] = {
+        {"another right granted elsewhere", {MailBox}, {WardMaster, MailBox}},
+        {"the same right granted on both", {WardMaster}, {WardMaster}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seedNurse();
+        exec(QStringLiteral("delete from UserMenuM where UserName = 'nurse1'"));
+        shell::UserMaster* f = nurseOnUserMaster();
+        ASSERT_EQ(tst::itemsOf(f->LUserMenu), QStringList{});
+        tst::SecondDesk(connectionString()).run(rightsSavedOnB(c.theirs));
+        addRight(f, WardMaster);
+        ui::script::clearShown();
+        QTest::mouseClick(f->BSaveRights, Qt::LeftButton);
+        EXPECT_TRUE(ui::script::shown().isEmpty()) << ui::script::shown().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(nurseRights(), c.rights);
+        unload();
+    }
+}
+
 TEST_P(TwoDesksShell, SaveUserWritesOnlyOverTheRowThisScreenShowed)
 {
     struct Case {
@@ -352,6 +380,51 @@ TEST_P(TwoDesksShell, MenuMasterActsOnTheListingsItsListShowed)
             EXPECT_EQ(f->FName->text(), c.add ? c.name : QString());
             EXPECT_EQ(tst::itemsOf(f->LMenu).count(c.name), c.rows);
         }
+        unload();
+    }
+}
+
+// A name added here is compared with the listings another desk added since
+// the list was loaded, never with one the list showed: Billing listed with
+// the remarks R, another desk adds Billing with Q, this desk (loaded
+// before) adds Billing with R: refused, the other desk's listing kept.
+TEST_P(TwoDesksShell, MenuMasterComparesANameWithTheListingsAddedSinceItsListWasLoaded)
+{
+    const QString billing = QStringLiteral("Billing");
+    const struct {
+        const char* what;
+        const char* theirs;  // the remarks of desk B's new listing; none: B adds nothing
+        QString told;
+        QStringList remarks;  // of the catalogue's listings of Billing afterwards
+    } cases[] = {
+        {"another remark added elsewhere", "Q",
+         changed(QStringLiteral("the right name Billing"),
+                 QStringLiteral("the right name Billing: none on this screen, listed now with the remarks \"Q\""),
+                 QStringLiteral("the list now shows the catalogue as it is")),
+         {"Q", "R"}},
+        {"the same remark added elsewhere: one listing", "R", Locked, {"R", "R"}},
+        {"nothing elsewhere: the name saved again over its listing", nullptr, Locked, {"R", "R"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("delete from MenuM where trim(Name) = ?"), {billing});
+        exec(QStringLiteral("insert into MenuM values ('T', 'INS', 1, ?, 'T', 'T', 'R', ?)"), {billing, Earlier});
+        auto* f = open<shell::MenuMaster>("MenuMaster");
+        f->ACode->setFocus();
+        QTest::keyClicks(f->ACode, Master);
+        QTest::keyClicks(f->FName, billing);
+        QTest::keyClicks(f->FRemarks, QStringLiteral("R"));
+        if (c.theirs) {
+            const QString theirs = QString::fromLatin1(c.theirs);
+            tst::SecondDesk(connectionString()).run([&](db::Connection& b) { shell::addRightName(b, billing, theirs, 1); });
+        }
+        ui::script::clearShown();
+        QTest::mouseClick(f->BSave, Qt::LeftButton);
+        EXPECT_EQ(ui::script::shown(), QStringList{c.told});
+        EXPECT_EQ(rowsOf(QStringLiteral("select trim(Remarks) from MenuM where Active = 'T' and trim(Name) = ? "
+                                        "order by Remarks"),
+                         {billing}),
+                  c.remarks);
         unload();
     }
 }

@@ -147,13 +147,42 @@ QString ValueReading::hashText(const QString& column, const QVariant& v) const
 
 namespace {
 
+// The groups of compared columns that move together: those the table
+// declares (TableDef::meanings) and those the save adds, each cut to the
+// columns the save compares (a column it does not read is no part of what
+// either desk changed).
+QList<QStringList> groupsOf(const ListRules& rules)
+{
+    QList<QStringList> declared = rules.together;
+    if (rules.table)
+        for (const ValueMeaning& m : rules.table->meanings)
+            if (m.together)
+                declared << m.columns;
+    QList<QStringList> out;
+    QSet<QString> seen;
+    for (const QStringList& group : declared) {
+        QStringList compared;
+        for (const QString& c : group)
+            if (rules.compared.contains(c, Qt::CaseInsensitive))
+                compared << c;
+        // A group the save declares again as its table does is one group.
+        const QString name = compared.join(Between).toLower();
+        if (compared.isEmpty() || seen.contains(name) || (compared.size() == 1 && group.size() > 1))
+            continue;
+        seen.insert(name);
+        out << compared;
+    }
+    return out;
+}
+
 // The reading of the rules' columns, with the key and identity of a row as
 // texts to look rows up by (a date by its day: rows found so are compared
 // value by value before they are taken as one).
 struct Reader {
     const ListRules& rules;
     ValueReading reading;
-    explicit Reader(const ListRules& r) : rules(r), reading(r) {}
+    QList<QStringList> together;
+    explicit Reader(const ListRules& r) : rules(r), reading(r), together(groupsOf(r)) {}
 
     QString joined(const Row& row, const QStringList& columns) const
     {
@@ -242,29 +271,36 @@ bool sameAsShown(const Reader& r, const Row& shown, const Row& mine)
 
 // The columns of a row changed on both desks that refuse a merge: a value
 // changed to different texts, or a part of a value that belongs together
-// (ListRules::together) changed on one desk while another part of it, or
-// the same, changed on the other, unless both left it alike.
+// (the table's groups and ListRules::together) changed on one desk while
+// another part of it, or the same, changed on the other, unless both left
+// it alike. Such a value is said by the parts both changed differently, or,
+// where the desks changed different parts, by those the other desk changed.
 QStringList clashes(const Reader& r, const Row& shown, const Row& mine, const Row& current)
 {
     const auto changed = [&](const Row& row, const QString& c) { return !r.reading.same(c, shown.value(c), row.value(c)); };
+    const auto both = [&](const QString& c) {
+        return changed(mine, c) && changed(current, c) && !r.reading.same(c, mine.value(c), current.value(c));
+    };
     QStringList out;
     QSet<QString> grouped;
-    for (const QStringList& group : r.rules.together) {
+    for (const QStringList& group : r.together) {
         bool here = false, there = false, alike = true;
+        QStringList differently, theirs;
         for (const QString& c : group) {
             grouped.insert(c.toLower());
             here = here || changed(mine, c);
             there = there || changed(current, c);
             alike = alike && r.reading.same(c, mine.value(c), current.value(c));
+            if (both(c))
+                differently << c;
+            if (changed(current, c))
+                theirs << c;
         }
         if (here && there && !alike)
-            for (const QString& c : group)
-                if (changed(mine, c) || changed(current, c))
-                    out << c;
+            out << (differently.isEmpty() ? theirs : differently);
     }
     for (const QString& c : changeable(r.rules))
-        if (!grouped.contains(c.toLower()) && changed(mine, c) && changed(current, c) &&
-            !r.reading.same(c, mine.value(c), current.value(c)))
+        if (!grouped.contains(c.toLower()) && both(c))
             out << c;
     return out;
 }
@@ -425,10 +461,14 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
         // that the screen did not load: under a unique key that row is the
         // one the user typed; under any key it came since a loaded list was
         // read, and only the user or the other desk can say which stays.
+        // A screen that replaces a record it did not load replaces only one
+        // that stood when it was loaded: one stored since came from another
+        // desk, which this screen never knew of.
         if (const int j = take(mine, true, true); j >= 0) {
-            if (rules.uniqueKey && rules.unloaded == ListRules::Unloaded::Replace)
+            const bool replaces = rules.uniqueKey && rules.unloaded == ListRules::Unloaded::Replace;
+            if (replaces && (!rules.stoodAtLoad || rules.stoodAtLoad(now[j])))
                 out << MergedRow{replaced(rules, now[j], mine), int(e), true, true};
-            else if (loaded)  // the list was loaded: the row came since
+            else if (loaded || replaces)  // the row came since the screen was loaded
                 conflicts << changeText(nameOf(rules, mine), QString(), valueOf(rules, now[j]));
             else
                 notLoaded << (rules.notLoaded ? rules.notLoaded(mine)
@@ -446,16 +486,13 @@ QList<MergedRow> mergeList(const ListRules& rules, const QString& what, const QS
             else
                 out << MergedRow{now[nowOf[i]], -1, false};  // a row shown without one, added elsewhere meanwhile
         }
-    // The rows another workstation added meanwhile. A list loaded empty
-    // that holds rows now was filled elsewhere since: what this screen
-    // would add to it was decided without them.
+    // The rows another workstation added meanwhile stay, whether the list
+    // was loaded with rows or empty: only a row added here under a key one
+    // of them holds (above) clashes with them.
     QList<int> elsewhere;
     for (qsizetype j = 0; j < now.size(); ++j)
         if (!taken[j] && !(retired && retired(now[j])))
             elsewhere << int(j);
-    if (loaded && shown.isEmpty())
-        for (const int j : elsewhere)
-            conflicts << changeText(nameOf(rules, now[j]), QString(), valueOf(rules, now[j]));
     if (!notLoaded.isEmpty())
         throw NotLoaded(notLoaded.first());
     if (!conflicts.isEmpty())
@@ -502,6 +539,17 @@ void requireAsShown(Connection& c, const NamedRecord& r)
 }
 
 namespace {
+
+// Every value a save merges from two desks is one whose table says what it
+// means (together with others, or on its own): a column compared without
+// it would be merged by a rule nobody chose.
+void requireMeanings(const TableDef& table, const ListRules& rules)
+{
+    for (const QString& c : rules.compared + rules.counted)
+        if (!table.meaningOf(c))
+            throw DbError(errors::BadArgument,
+                          QStringLiteral("Table %1 does not say what its column %2 means to a save").arg(table.name, c));
+}
 
 // The rows of a save that writes only what the user changed: each in place
 // of the stored row of its key, a hundred rows to a statement.
@@ -560,9 +608,11 @@ QString writeAsShown(Connection& c, const ShownSave& s)
     const QString current = s.where.isEmpty() ? QStringLiteral("Active = 'T'")
                                               : QStringLiteral("Active = 'T' and (%1)").arg(s.where);
     const QList<Row> now = readRows(c, *s.table, current, s.whereParams);
-    // The rows now are compared as the table's columns show on a screen.
+    // The rows now are compared as the table's columns show on a screen,
+    // and merged as the table says its values belong together.
     ListRules rules = s.rules;
     rules.table = s.table;
+    requireMeanings(*s.table, rules);
     if (!s.loaded && !now.isEmpty() && s.rules.unloaded == ListRules::Unloaded::Refuse)
         throw NotLoaded(s.rules.notLoaded ? s.rules.notLoaded(now.first())
                                           : QStringLiteral("%1 is stored: load it first. Nothing was saved.").arg(s.what));

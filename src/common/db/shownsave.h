@@ -35,9 +35,13 @@
 // "Merged by value": each compared value is the user's where the user
 // changed it and the other workstation's elsewhere; the same value changed
 // to different texts on both refuses, and so does a value that belongs
-// together (ListRules::together) changed in one part here and in any part
-// there: a merge never makes a row nobody wrote. Among rows alike, the one a
-// desk changed is one still as shown where such a one stands.
+// together changed in one part here and in any part there: a merge never
+// makes a row nobody wrote. What belongs together is declared once, by
+// meaning, with the table (TableDef::meanings: an address's lines, a batch
+// with its expiry and prices), so every save of the table meets it; a save
+// may add groups of its own (ListRules::together), and every column it
+// compares must be one its table says the meaning of. Among rows alike, the
+// one a desk changed is one still as shown where such a one stands.
 //
 // A row the user added that equals, in key and values, a row another
 // workstation added meanwhile is that row: written once. One added under a
@@ -47,10 +51,20 @@
 // in words that say how to load it (ListRules::Unloaded::Refuse), unless the
 // screen replaces such a record: then its values go over the stored row and
 // what the screen never showed stays (ListRules::Unloaded::Replace, unique
-// keys only). A row another workstation added meanwhile stays, unless the
-// save retires it (ShownSave::retired, the rows of a ward the ward master no
-// longer holds, say); a list loaded empty that holds rows now was filled
-// elsewhere since, and is refused as a change elsewhere.
+// keys only), where that record stood when the screen was loaded
+// (ListRules::stoodAtLoad); one stored since is refused as a change
+// elsewhere. A row another workstation added meanwhile stays, whether the
+// list was loaded with rows or empty, unless the save retires it
+// (ShownSave::retired, the rows of a ward the ward master no longer holds,
+// say). The rows a save passes as shown are those its screen showed: a
+// stored row the screen holds back (a bed beyond the ward's number of beds)
+// is not shown, so the save never retires it unseen; the save's own rules
+// refuse it in words.
+//
+// Hooks act for this desk only: a row of the list that is another desk's
+// (MergedRow::mine false: added there, or changed there and left here, or
+// added here and there alike) keeps what that desk wrote, its stamps
+// included; `complete` and `check` decide by what this desk did.
 //
 // Every value is compared as a screen shows it, read from the table's
 // definition (ValueReading): a number stored without a value as 0 and by its
@@ -88,14 +102,18 @@ struct ListRules {
     // Counts that others change all day (an item's issues): never compared,
     // written as the count now plus what the user added to it.
     QStringList counted;
-    // The compared columns that form one value each (a fee's amount and its
-    // shares; a test with its unit, normal value and result): a merge that
-    // would combine one desk's part of it with the other's is refused, and a
-    // row blanked on one desk and changed on the other with it.
+    // The compared columns that form one value each, besides those the
+    // table declares (TableDef::meanings): a merge that would combine one
+    // desk's part of it with the other's is refused, and a row blanked on
+    // one desk and changed on the other with it.
     QList<QStringList> together;
     // A row stored under a key the screen did not load.
     enum class Unloaded { Refuse, Replace };
     Unloaded unloaded = Unloaded::Refuse;
+    // With Unloaded::Replace: whether a stored row stood when the screen was
+    // loaded (its name among those the screen listed); one that did not is
+    // refused as a change elsewhere. Unset, every stored row stood.
+    std::function<bool(const Row&)> stoodAtLoad;
     // A row in the words of a message ("ward ICU"), and its compared values
     // ("5 beds, advance 100"); by default its key's and compared values.
     std::function<QString(const Row&)> nameOf;

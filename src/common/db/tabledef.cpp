@@ -20,6 +20,15 @@ const ColumnDef& TableDef::column(const QString& col) const
     return columns[size_t(i)];
 }
 
+const ValueMeaning* TableDef::meaningOf(const QString& col) const
+{
+    for (const ValueMeaning& m : meanings)
+        for (const QString& c : m.columns)
+            if (sameColumnName(c, col))
+                return &m;
+    return nullptr;
+}
+
 QString columnSql(const QString& name)
 {
     return sameColumnName(name, u"Group") ? QStringLiteral("\"%1\"").arg(name) : name;

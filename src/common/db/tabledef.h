@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -44,14 +45,30 @@ struct ColumnDef {
     bool keepsBlanks = false;
 };
 
+// What some of a table's values mean to a save that merges the changes of
+// two workstations to one row (db::saveAsShown): columns that are one value
+// to the user (an address's lines, a batch with its expiry and prices),
+// never taken part from one desk and part from the other, or columns each
+// merged on its own; said with why, once, where the table is declared, so
+// that every save of the table meets it.
+struct ValueMeaning {
+    QStringList columns;
+    bool together = false;
+    QString why;
+};
+
 // A table as data: the CREATE text is made from it, and writers check the
 // widths of their text values against it before a statement runs.
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
+    // Every column a save of the table compares, grouped or said apart.
+    std::vector<ValueMeaning> meanings{};
 
     int columnIndex(const QString& column) const;
     const ColumnDef& column(const QString& column) const;
+    // The meaning declared for a column; none where the table says nothing of it.
+    const ValueMeaning* meaningOf(const QString& column) const;
 };
 
 // A column's name as a statement writes it: "Group", a reserved word of

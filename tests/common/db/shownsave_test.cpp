@@ -98,7 +98,8 @@ TEST(ShownSave, EveryRowIsDecidedByWhatIdentifiesIt)
         {"a row added here and otherwise there under a key that may stand twice", false, "ICU=5", "ICU=5, Mat=6",
          "ICU=5, Mat=5", nullptr},
         {"a twin added here stays a twin", false, "ICU=5", "ICU=5, ICU=5", "ICU=5", "ICU=5, ICU=5"},
-        {"a list loaded empty, filled elsewhere since", true, "", "ECG=150", "MRI=900", nullptr},
+        {"a list loaded empty, filled elsewhere since", true, "", "ECG=150", "MRI=900", "ECG=150, MRI=900"},
+        {"a list loaded empty, filled elsewhere under the key added here", true, "", "ECG=150", "ECG=175", nullptr},
         {"a list loaded empty, filled alike on both", true, "", "ECG=150", "ECG=150", "ECG=150"},
         // Among rows alike, each desk's change takes a row still as shown.
         {"three bookings alike, each desk changes another", false, "10:00=Mary, 10:00=Mary, 10:00=Mary",
@@ -262,6 +263,104 @@ TEST(ShownSave, ValuesThatBelongTogetherAreNeverMergedFromTwoDesks)
             EXPECT_EQ(c.written, nullptr) << e.what();
         }
     }
+}
+
+// What belongs together is declared once, with the table: every save of it
+// meets the table's groups without saying so, and a refusal names the parts
+// the other desk changed.
+TEST(ShownSave, TheGroupsATableDeclaresHoldForEverySaveOfIt)
+{
+    const db::TableDef table{QStringLiteral("People"),
+                             {{QStringLiteral("Name"), db::ColumnType::Char, 20},
+                              {QStringLiteral("Street"), db::ColumnType::Char, 40},
+                              {QStringLiteral("City"), db::ColumnType::Char, 20},
+                              {QStringLiteral("Phone"), db::ColumnType::Char, 20}},
+                             {{{QStringLiteral("Street"), QStringLiteral("City")}, true, QStringLiteral("one address")},
+                              {{QStringLiteral("Phone")}, false, QStringLiteral("reached, not posted")}}};
+    db::ListRules rules;
+    rules.table = &table;
+    rules.key = {QStringLiteral("Name")};
+    rules.compared = {QStringLiteral("Street"), QStringLiteral("City"), QStringLiteral("Phone")};
+    rules.captions = {{QStringLiteral("street"), QStringLiteral("the street")},
+                      {QStringLiteral("city"), QStringLiteral("the city")},
+                      {QStringLiteral("phone"), QStringLiteral("the phone")}};
+    const auto row = [](const char* street, const char* city, const char* phone) {
+        return db::Row{{QStringLiteral("Name"), QStringLiteral("Asha")},
+                       {QStringLiteral("Street"), QString::fromLatin1(street)},
+                       {QStringLiteral("City"), QString::fromLatin1(city)},
+                       {QStringLiteral("Phone"), QString::fromLatin1(phone)}};
+    };
+    const db::Row shown = row("12 Lake Rd", "Pune", "111");
+    const struct {
+        const char* what;
+        db::Row mine, now;
+        const char* written;  // Street|City|Phone
+        const char* refused;  // the change named, when refused
+    } cases[] = {
+        {"the street here, the city there", row("7 Hill Street", "Pune", "111"), row("12 Lake Rd", "Nashik", "111"),
+         nullptr, "the city: \"Pune\" on this screen, \"Nashik\" now"},
+        // The part both changed differently is named.
+        {"the street here, the street and city there", row("7 Hill St.", "Pune", "111"),
+         row("7 Hill Street", "Nashik", "111"), nullptr,
+         "the street: \"12 Lake Rd\" on this screen, \"7 Hill Street\" now"},
+        {"the address alike on both", row("7 Hill Street", "Nashik", "111"), row("7 Hill Street", "Nashik", "111"),
+         "7 Hill Street|Nashik|111", nullptr},
+        {"the street here, the phone there", row("7 Hill Street", "Pune", "111"), row("12 Lake Rd", "Pune", "222"),
+         "7 Hill Street|Pune|222", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const QList<db::MergedRow> merged =
+                db::mergeList(rules, QStringLiteral("the patient"), QStringLiteral("load him again"), {{shown, true}},
+                              {{c.mine, 0}}, {c.now});
+            ASSERT_NE(c.written, nullptr);
+            ASSERT_EQ(merged.size(), 1);
+            const db::Row& r = merged[0].row;
+            EXPECT_EQ(QStringList({r.value(QStringLiteral("Street")).toString(), r.value(QStringLiteral("City")).toString(),
+                                   r.value(QStringLiteral("Phone")).toString()})
+                          .join(QLatin1Char('|'))
+                          .toStdString(),
+                      c.written);
+        } catch (const db::ChangedElsewhere& e) {
+            ASSERT_NE(c.refused, nullptr) << e.what();
+            EXPECT_EQ(e.message(), QStringLiteral("Another workstation changed the patient since this screen was loaded "
+                                                  "(%1). Nothing was saved: load him again.")
+                                       .arg(QString::fromLatin1(c.refused)));
+        }
+    }
+}
+
+// A record typed, not loaded, is written over only where it stood when the
+// screen was loaded: one stored since is another desk's, refused in the
+// shared words, unless both desks typed it alike (one record).
+TEST(ShownSave, ARecordTypedOverOneStoredSinceTheScreenLoadedIsRefused)
+{
+    db::ListRules rules;
+    rules.key = {QStringLiteral("Name")};
+    rules.compared = {QStringLiteral("Price")};
+    rules.unloaded = db::ListRules::Unloaded::Replace;
+    rules.stoodAtLoad = [](const db::Row& r) { return r.value(QStringLiteral("Name")).toString() == QLatin1String("Calpol"); };
+    const auto item = [](const char* name, double price) {
+        return db::Row{{QStringLiteral("Name"), QString::fromLatin1(name)}, {QStringLiteral("Price"), price}};
+    };
+    const auto merge = [&](const db::Row& typed, const db::Row& stored) {
+        return db::mergeList(rules, QStringLiteral("the item"), QStringLiteral("pick it from the list"), {}, {{typed, -1}},
+                             {stored}, {}, false);
+    };
+    try {
+        merge(item("Dolo", 6), item("Dolo", 5));
+        ADD_FAILURE() << "written over an item stored since";
+    } catch (const db::ChangedElsewhere& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Another workstation changed the item since this screen was loaded (Dolo: "
+                                              "none on this screen, \"5\" now). Nothing was saved: pick it from the list."));
+    }
+    const QList<db::MergedRow> alike = merge(item("Dolo", 5), item("Dolo", 5));
+    ASSERT_EQ(alike.size(), 1);
+    EXPECT_FALSE(alike[0].mine);
+    const QList<db::MergedRow> stood = merge(item("Calpol", 6), item("Calpol", 5));
+    ASSERT_EQ(stood.size(), 1);
+    EXPECT_EQ(stood[0].row.value(QStringLiteral("Price")).toDouble(), 6.0);
 }
 
 // A value is compared as a screen shows it, read from its column: no save
