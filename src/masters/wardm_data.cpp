@@ -204,13 +204,13 @@ std::vector<BedsBeyond> bedsBeyond(db::Connection& c, const QString& category, c
 {
     std::vector<BedsBeyond> out;
     for (const WardEntry& w : wards) {
-        const QString name = w.name.trimmed();
+        const QString name = rt::trimBlanks(w.name);
         const double beds = rt::val(w.beds);
         // Only the wards this save gives another number of beds.
         bool asShown = false;
         if (shown)
             for (const WardEntry& s : *shown)
-                asShown = asShown || (s.name.trimmed() == name && rt::val(s.beds) == beds);
+                asShown = asShown || (rt::trimBlanks(s.name) == name && rt::val(s.beds) == beds);
         if (asShown || beds > std::numeric_limits<int>::max())
             continue;
         if (std::optional<BedsBeyond> b = beyond(c, category, name, int(beds)))
@@ -295,20 +295,20 @@ QString saveWards(db::Connection& c, const QString& category, const std::vector<
         // lower (its advance changed, say) is not asked about its beds.
         QHash<QString, int> bedsNow;
         for (const WardRow& w : before)
-            bedsNow.insert(w.name.trimmed(), std::max(bedsNow.value(w.name.trimmed()), w.beds));
+            bedsNow.insert(rt::trimBlanks(w.name), std::max(bedsNow.value(rt::trimBlanks(w.name)), w.beds));
         QStringList refusals;
         for (const db::MergedRow& m : merged) {
             if (!m.mine || !m.changed)
                 continue;  // another desk's ward, or one this desk left as it was
             const WardRow w = wardOf(m.row);
-            if (const auto it = bedsNow.constFind(w.name.trimmed()); it != bedsNow.cend() && w.beds >= *it)
+            if (const auto it = bedsNow.constFind(rt::trimBlanks(w.name)); it != bedsNow.cend() && w.beds >= *it)
                 continue;
             std::vector<int> codes;
-            const std::optional<BedsBeyond> b = beyond(conn, category, w.name.trimmed(), w.beds, &codes);
+            const std::optional<BedsBeyond> b = beyond(conn, category, rt::trimBlanks(w.name), w.beds, &codes);
             if (!b)
                 continue;
             const auto agreed = std::find_if(retiring.cbegin(), retiring.cend(), [&](const BedsBeyond& r) {
-                return r.ward.trimmed() == b->ward && r.retired == b->retired && r.beds == b->beds;
+                return rt::trimBlanks(r.ward) == b->ward && r.retired == b->retired && r.beds == b->beds;
             });
             if (agreed == retiring.cend() || !b->occupied.isEmpty())
                 refusals << lowered(category, *b);
