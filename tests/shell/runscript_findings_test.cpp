@@ -27,11 +27,7 @@ using tst::NewMachine;
 TEST_F(NewMachine, CtrlCAtTheQuestionEndsRunShAtOnce)
 {
     QProcess p;
-    p.setProcessEnvironment(env_);
-    p.setWorkingDirectory(root_.path());
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("script"), {QStringLiteral("-qec"), QStringLiteral("bash ") + runScript(),
-                                       QStringLiteral("/dev/null")});
+    startInTerminal(p);
     QString out;
     const QString question = QStringLiteral("[Y/n] ");
     while (!out.contains(question) && p.waitForReadyRead(60000))

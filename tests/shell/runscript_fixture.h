@@ -99,16 +99,23 @@ protected:
     QString runScript() const { return QDir(root_.path()).filePath(QStringLiteral("scripts/run.sh")); }
     Run check() { return run(QStringLiteral("bash"), {runScript(), QStringLiteral("--check")}); }
 
-    // run.sh in a terminal (a pseudo-terminal of `script`): each answer is
-    // typed once its question has been asked, as a person types it.
-    Run inTerminal(const std::vector<std::pair<QString, QString>>& conversation)
+    // Starts run.sh in a pseudo-terminal of `script`, its output and errors
+    // in one channel, as a person's terminal shows them.
+    void startInTerminal(QProcess& p)
     {
-        QProcess p;
         p.setProcessEnvironment(env_);
         p.setWorkingDirectory(root_.path());
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("script"), {QStringLiteral("-qec"), QStringLiteral("bash ") + runScript(),
                                            QStringLiteral("/dev/null")});
+    }
+
+    // run.sh in a terminal (a pseudo-terminal of `script`): each answer is
+    // typed once its question has been asked, as a person types it.
+    Run inTerminal(const std::vector<std::pair<QString, QString>>& conversation)
+    {
+        QProcess p;
+        startInTerminal(p);
         QString out;
         qsizetype from = 0;
         for (const auto& [question, answer] : conversation) {
