@@ -264,7 +264,11 @@ bool ItemsM::save()
     const items::ItemEntry typed{FName->currentText(), FBatchNo->text(),    FSPrice->text(),
                                  FPPrice->text(),      FPurchase->text(),   FIssue->text(),
                                  FExpiry->text(),      FUnits->currentText(), FCategory->currentText()};
-    const std::optional<items::Item> loaded = typed.name == loadedName_ ? loaded_ : std::nullopt;
+    // The loaded item is known by its name without blanks around it, as the
+    // save finds it: a blank typed after a picked name is still that item,
+    // never one typed over it (which would count its issues again).
+    const std::optional<items::Item> loaded =
+        rt::trimBlanks(typed.name) == rt::trimBlanks(loadedName_) ? loaded_ : std::nullopt;
     QStringList listed;
     for (int i = 0; i < FName->count(); ++i)
         listed << FName->itemText(i);

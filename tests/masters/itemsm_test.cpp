@@ -2,6 +2,7 @@
 // the stock on hand, the entry rules, the save that replaces the item's row
 // while keeping issues billed meanwhile, and the quick adds of units and
 // categories. Also the read side the bills use.
+#include "items_fixture.h"
 #include "support/dropdown.h"
 #include "support/schemadb.h"
 
@@ -191,6 +192,30 @@ TEST_F(StockItems, SavingTheLoadedItemKeepsIssuesBilledMeanwhile)
     EXPECT_TRUE(f->save());
     EXPECT_EQ(scalar(QStringLiteral("select Issue from ItemsM where Active = 'T' and Name = 'paracetamol'")).toDouble(), 17);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ItemsM where Active = 'T' and Name = 'paracetamol'")).toInt(), 1);
+}
+
+TEST_F(StockItems, ABlankTypedAfterTheLoadedNameSavesTheLoadedItem)
+{
+    // The storekeeper picks the item, then a blank slips in after its name:
+    // it is still the item he loaded, known by its name without blanks around
+    // it, so another desk's price stands and the issues are not counted twice.
+    auto* f = open();
+    pick(f, QStringLiteral("paracetamol"));
+    EXPECT_EQ(f->FIssue->text(), QStringLiteral("10"));
+    {
+        db::OpenScope r(db::D().R());
+        masterstest::itemSavedAt(*r, "paracetamol",
+                                 [](masters::items::ItemEntry& e) { e.sellingPrice = QStringLiteral("50"); });
+    }
+    f->FName->setFocus();
+    QTest::keyClick(f->FName, Qt::Key_End);
+    QTest::keyClick(f->FName, Qt::Key_Space);
+    EXPECT_EQ(f->FName->currentText(), QStringLiteral("paracetamol "));
+    retype(f->FUnits->lineEdit(), QStringLiteral("Bottle"));
+    EXPECT_TRUE(f->save());
+    EXPECT_EQ(rowsOf(QStringLiteral("select Name, Units, SPrice, Issue from ItemsM where Active = 'T' and "
+                                    "trim(Name) = 'paracetamol'")),
+              (QStringList{"paracetamol|Bottle|50|10"}));
 }
 
 TEST_F(StockItems, AnInvalidExpiryOrAFailingStatementWritesNothing)
