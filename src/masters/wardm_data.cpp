@@ -282,7 +282,9 @@ QString saveWards(db::Connection& c, const QString& category, const std::vector<
     // unless the user agreed to retire those beyond (`retiring`, asked as
     // they stood), which go with this save. Read under the locks the bed
     // master takes, so that no bed master saves beds in between.
-    std::vector<int> retired;
+    // The beds agreed to be retired, by ward and code: a code is looked for
+    // in its own ward, whatever a site's older rows number alike.
+    std::vector<std::pair<QString, int>> retired;
     save.check = [&](db::Connection& conn, const QList<db::MergedRow>& merged, const QList<db::Row>& now) {
         std::vector<WardRow> before, after;
         for (const db::Row& r : now)
@@ -313,7 +315,8 @@ QString saveWards(db::Connection& c, const QString& category, const std::vector<
             if (agreed == retiring.cend() || !b->occupied.isEmpty())
                 refusals << lowered(category, *b);
             else
-                retired.insert(retired.end(), codes.cbegin(), codes.cend());
+                for (const int code : codes)
+                    retired.emplace_back(b->ward, code);
         }
         if (refusals.isEmpty())
             return QString();
@@ -322,8 +325,10 @@ QString saveWards(db::Connection& c, const QString& category, const std::vector<
     db::SaveTransaction tx(c, save.locks);
     if (QString refusal = db::writeAsShown(c, save); !refusal.isEmpty())
         return refusal;
-    for (const int code : retired)
-        c.execute(QStringLiteral("update BedM set Active = 'F' where Active = 'T' and ICode = ?"), {code});
+    for (const auto& [ward, code] : retired)
+        c.execute(QStringLiteral("update BedM set Active = 'F' "
+                                 "where Active = 'T' and ICode = ? and trim(Company) = ? and trim(Ward) = ?"),
+                  {code, category, ward});
     tx.commit();
     return {};
 }

@@ -194,6 +194,30 @@ TEST_P(MastersData, BedSaveKeepsOccupantsAndRefusesToDropAnOccupiedBed)
               (QStringList{"4|G1|T|Fever|250|25|clerk", "5|G3|T|Cough|300|0|clerk"}));
 }
 
+// Beds retired with a ward given fewer beds are those of that ward only:
+// where a site's older rows number a bed of another ward alike, that bed
+// stays.
+TEST_P(MastersData, BedsRetiredWithAWardAreThatWardsOnlyWhateverTheirNumbers)
+{
+    const QString routine = QStringLiteral("Routine"), general = QStringLiteral("General");
+    addWard(routine, general, 2, 1);
+    addWard(routine, QStringLiteral("ICU"), 1, 2);
+    addBed({1, routine, general, QStringLiteral("G1"), 100, 10});
+    addBed({2, routine, general, QStringLiteral("G2"), 100, 10});
+    addBed({2, routine, QStringLiteral("ICU"), QStringLiteral("I1"), 500, 50});
+    {
+        db::OpenScope r(db::D().R());
+        const std::vector<masters::WardEntry> shown = masters::categoryWards(*r, routine);
+        const std::vector<masters::WardEntry> wards{{general, QStringLiteral("1"), QStringLiteral("0")},
+                                                    {QStringLiteral("ICU"), QStringLiteral("1"), QStringLiteral("0")}};
+        const std::vector<masters::BedsBeyond> agreed = masters::bedsBeyond(*r, routine, wards, &shown);
+        ASSERT_EQ(agreed.size(), 1u);
+        EXPECT_EQ(masters::saveWards(*r, routine, wards, &shown, agreed), QString());
+    }
+    EXPECT_EQ(rowsOf(QStringLiteral("select trim(Ward), trim(bedNo) from BedM where Active = 'T' order by 1, 2")),
+              (QStringList{"General|G1", "ICU|I1"}));
+}
+
 // A charge, fee or price a master stores is the number typed (an empty box
 // is 0): a separator, a letter or a currency sign is refused with the box's
 // caption and nothing is written, never stored as the number the text
