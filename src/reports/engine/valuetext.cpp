@@ -94,8 +94,13 @@ QString fieldText(const QVariant& v, bool fixedChar)
     if (!v.isValid() || v.isNull())
         return {};
     if (isPlainText(v)) {
-        const QString text = fixedChar ? withoutTrailingBlanks(v.toString()) : v.toString();
-        // Printed as PostgreSQL's typed value of the same date prints.
+        // A fixed-width column is a table's text (a lab number typed as
+        // 2027-03-15, say): it prints as typed.
+        if (fixedChar)
+            return withoutTrailingBlanks(v.toString());
+        // An expression's text in SQLite's stored date form is the date it
+        // is: printed as PostgreSQL's typed value of the same date prints.
+        const QString text = v.toString();
         const QVariant stored = storedDateOf(text);
         return stored.isValid() ? rt::valueText(stored) : text;
     }

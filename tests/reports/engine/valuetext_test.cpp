@@ -23,13 +23,14 @@ TEST(ValueText, TextOfAValue)
         {QStringLiteral(" padded  "), false, QStringLiteral(" padded  ")},
         {QStringLiteral(" padded  "), true, QStringLiteral(" padded")},
         {QStringLiteral("Général"), true, QStringLiteral("Général")},
-        // A date or timestamp as SQLite keeps one is the date it is; any
-        // other text stays as it stands.
+        // An expression's date or timestamp as SQLite keeps one is the date
+        // it is; a fixed-width column's text, and any other text, stays as
+        // it stands.
         {QStringLiteral("2026-01-05 10:20:30"), false, QStringLiteral("05/01/2026 10:20:30")},
         {QStringLiteral("2026-01-05 10:20:30.125"), false, QStringLiteral("05/01/2026 10:20:30")},
         {QStringLiteral("2026-01-05 00:00:00.000"), false, QStringLiteral("05/01/2026")},
         {QStringLiteral("2026-01-05"), false, QStringLiteral("05/01/2026")},
-        {QStringLiteral("2026-01-05  "), true, QStringLiteral("05/01/2026")},
+        {QStringLiteral("2026-01-05  "), true, QStringLiteral("2026-01-05")},
         {QDateTime(QDate(2026, 1, 5), QTime(10, 20, 30)), false, QStringLiteral("05/01/2026 10:20:30")},
         {QStringLiteral("2026-01-05T10:20:30.000Z"), false, QStringLiteral("2026-01-05T10:20:30.000Z")},
         {QStringLiteral("2026-02-30"), false, QStringLiteral("2026-02-30")},
