@@ -150,6 +150,7 @@ TEST_F(RunScriptStart, AnAnswerTypedAcrossTheQuestionsSecondsIsTakenWhole)
         };
         ASSERT_TRUE(waitFor({QStringLiteral("[Y/n] ")})) << out.toStdString();
         p.write(c.typed);
+        ASSERT_TRUE(p.waitForBytesWritten(10000));
         QThread::msleep(1500);  // past the second that run.sh waits for its line at a time
         p.write("\n");
         EXPECT_TRUE(waitFor({QStringLiteral("Later: "), QStringLiteral("Password of su: ")})) << out.toStdString();
