@@ -354,7 +354,8 @@ on_signal() {
     caught="$1"
     pass_signal
     if [ "$asking" = 1 ]; then
-        echo
+        # A terminal that hung up (SIGHUP) takes no line end.
+        echo || true
         exit "$(signal_code)"
     fi
 }
@@ -463,13 +464,20 @@ if { [ "$state" = 2 ] || [ "$state" = 5 ]; } && [ -t 0 ] && [ -t 1 ]; then
     # the prompt and bash's wait for the line would have its trap run only
     # after Enter: the line is waited for a second at a time, and the trap
     # runs (and ends run.sh) at the latest when the second is up.
+    # What was typed when a second is up (the line ended by Ctrl-D, or every
+    # key on a terminal that passes keys on one at a time) is kept, and the
+    # rest added to it.
     asking=1
     printf '%s' "$question" >&2
+    answer=""
     while :; do
         waited=0
-        read -r -t 1 answer || waited=$?
+        part=""
+        IFS= read -r -t 1 part || waited=$?
+        answer+="$part"
         [ "$waited" -gt 128 ] || break
     done
+    answer="${answer#"${answer%%[![:space:]]*}"}"
     [ "$waited" = 0 ] || { stop_if_signalled; answer=n; echo; }
     asking=0
     case "$answer" in

@@ -16,10 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <vector>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +115,104 @@ TEST_F(RunScriptStart, AFirstDayStoppedPartWayIsOfferedAsAnEmptyDatabaseIs)
                                                      "every paper.")))
         << finished.out.toStdString();
     EXPECT_EQ(check().code, 0);
+}
+
+// An answer typed at run.sh's question across the second it waits for its
+// line at a time is taken whole: what reached run.sh before the second was
+// up (a line ended with Ctrl-D, or every key on a terminal that passes keys
+// on one at a time) is kept, so that "n" stays "not now".
+TEST_F(RunScriptStart, AnAnswerTypedAcrossTheQuestionsSecondsIsTakenWhole)
+{
+    ASSERT_EQ(check().code, 2);
+    const struct {
+        const char* how;
+        const char* terminal;
+        QByteArray typed;
+    } cases[] = {{"n and Ctrl-D", "", "n\x04"}, {"a terminal that passes every key on", "stty -icanon; ", "n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.setWorkingDirectory(root_.path());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("script"), {QStringLiteral("-qec"),
+                                           QString::fromLatin1(c.terminal) + QStringLiteral("bash ") + runScript(),
+                                           QStringLiteral("/dev/null")});
+        QString out;
+        const auto waitFor = [&](const QStringList& texts) {
+            const QDeadlineTimer deadline(60000);
+            const auto seen = [&] {
+                return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return out.contains(t); });
+            };
+            while (!seen() && !deadline.hasExpired() && p.waitForReadyRead(int(deadline.remainingTime())))
+                out += QString::fromLocal8Bit(p.readAll());
+            return seen();
+        };
+        ASSERT_TRUE(waitFor({QStringLiteral("[Y/n] ")})) << out.toStdString();
+        p.write(c.typed);
+        ASSERT_TRUE(p.waitForBytesWritten(10000));
+        QThread::msleep(1500);  // past the second that run.sh waits for its line at a time
+        p.write("\n");
+        EXPECT_TRUE(waitFor({QStringLiteral("Later: "), QStringLiteral("Password of su: ")})) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("Later: corvalenta --first-day"))) << out.toStdString();
+        EXPECT_FALSE(out.contains(QStringLiteral("Password of su: "))) << out.toStdString();
+        p.kill();
+        p.waitForFinished(30000);
+    }
+}
+
+// The terminal that run.sh asks its question on hangs up (its window is
+// closed): run.sh ends by SIGHUP, with 129, though the terminal takes no
+// more of what it says.
+TEST_F(RunScriptStart, ATerminalThatHangsUpAtTheQuestionEndsRunShBySighup)
+{
+    ASSERT_EQ(check().code, 2);
+    // Made before the fork: the child only changes folder and starts run.sh.
+    const QByteArray folder = QFile::encodeName(root_.path());
+    const QByteArray script = QFile::encodeName(runScript());
+    std::vector<QByteArray> environment;
+    for (const QString& e : env_.toStringList())
+        environment.push_back(e.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char bash[] = "bash";
+    char* argv[] = {bash, const_cast<char*>(script.constData()), nullptr};
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::chdir(folder.constData()) == 0)
+            ::execve("/bin/bash", argv, envp.data());
+        ::_exit(127);
+    }
+    QByteArray out;
+    const QDeadlineTimer asked(60000);
+    while (!out.contains("[Y/n] ") && !asked.hasExpired()) {
+        pollfd p{terminal, POLLIN, 0};
+        char buffer[4096];
+        if (::poll(&p, 1, 200) > 0) {
+            const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            out.append(buffer, n);
+        }
+    }
+    EXPECT_TRUE(out.contains("[Y/n] ")) << out.toStdString();
+    ::close(terminal);
+    int status = 0;
+    const QDeadlineTimer ended(30000);
+    while (::waitpid(pid, &status, WNOHANG) == 0 && !ended.hasExpired())
+        QThread::msleep(50);
+    if (!ended.hasExpired() || ::waitpid(pid, &status, WNOHANG) == pid) {
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP) << out.toStdString();
+    } else {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "run.sh went on after its terminal hung up";
+    }
 }
 
 // The first day that run.sh offers, ended at its first password, with its

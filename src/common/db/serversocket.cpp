@@ -105,6 +105,9 @@ int descriptorIn(const std::string& line)
             return -1;
         return waited.fd;
     }
+    // The driver's cancel connects to the server with a call that waits:
+    // to a machine that no longer answers, for minutes.
+    case SYS_connect:
     case SYS_read:
     case SYS_recvfrom:
     case SYS_recvmsg:

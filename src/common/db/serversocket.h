@@ -51,7 +51,7 @@ Sockets streamSockets();
 ServerSocket identify(const Sockets& before, int serverPort, int clientPort);
 
 // The descriptor that thread `thread` of this process waits on in the
-// kernel now (a poll of one descriptor, a read or a write), or -1.
+// kernel now (a poll of one descriptor, a connect, a read or a write), or -1.
 int waitedDescriptor(pid_t thread);
 
 // Shuts `s` down both ways, if the descriptor still holds that socket (or,
