@@ -338,7 +338,9 @@ void setWindowThread(void (*longWaitEnded)())
     afterLongWait.store(longWaitEnded);
     static std::once_flag once;
     std::call_once(once, [] {
-        if (::pipe2(letGoPipe, O_CLOEXEC) == 0)
+        // The handler's end never blocks: signals that come while the
+        // thread is busy letting go find the pipe full, and that is enough.
+        if (::pipe2(letGoPipe, O_CLOEXEC) == 0 && ::fcntl(letGoPipe[1], F_SETFL, O_NONBLOCK) == 0)
             std::thread(lettingGo).detach();
     });
 }

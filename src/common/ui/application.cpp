@@ -12,6 +12,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,10 +50,13 @@ int quitPipe[2] = {-1, -1};
 
 void askToQuit(int)
 {
+    // The code interrupted may read errno next.
+    const int savedErrno = errno;
     signalCame();
     db::interrupt::endWindowWaits();
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(quitPipe[1], &c, 1);
+    errno = savedErrno;
 }
 
 void quitOnSignals(QObject* parent)
