@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -181,18 +182,40 @@ ServerSocket identify(const Sockets& before, int serverPort, int clientPort)
     return found;
 }
 
+namespace {
+
+// Shuts down the socket that `fd` holds, if it is socket `inode` and
+// `still` holds afterwards: through a copy of the descriptor, which keeps
+// that socket whatever happens to `fd` meanwhile, so that a descriptor
+// closed and taken again by another thread's new socket in between is
+// never the one shut.
+template <class Still>
+void shutDownHeld(int fd, unsigned long inode, Still still)
+{
+    if (fd < 0 || inode == 0)
+        return;
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return;
+    if (socketInode(copy) == inode && still())
+        shutdown(copy, SHUT_RDWR);
+    close(copy);
+}
+
+}  // namespace
+
 void shutDown(const ServerSocket& s, pid_t thread)
 {
     if (s.known()) {
-        if (socketInode(s.fd) == s.inode)
-            shutdown(s.fd, SHUT_RDWR);
+        shutDownHeld(s.fd, s.inode, [] { return true; });
         return;
     }
     // Only one of the candidates: whatever else the thread may wait on is
     // no socket of this connection's.
     const int fd = waitedDescriptor(thread);
-    if (fd >= 0 && s.candidates.count({fd, socketInode(fd)}))
-        shutdown(fd, SHUT_RDWR);
+    const unsigned long inode = socketInode(fd);
+    if (fd >= 0 && s.candidates.count({fd, inode}))
+        shutDownHeld(fd, inode, [] { return true; });
 }
 
 void shutDownWaitedSince(const Sockets& before, pid_t thread)
@@ -203,8 +226,11 @@ void shutDownWaitedSince(const Sockets& before, pid_t thread)
         return;
     int type = 0;
     socklen_t length = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_STREAM)
-        shutdown(fd, SHUT_RDWR);
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+        return;
+    // The socket is a new one of the thread's only while the thread still
+    // waits on that descriptor, and the descriptor still holds it.
+    shutDownHeld(fd, inode, [&] { return waitedDescriptor(thread) == fd && socketInode(fd) == inode; });
 }
 
 }  // namespace db::serversocket
