@@ -5,6 +5,8 @@
 #include "inpatient/stayclock.h"
 #include "registration/patient.h"
 
+#include <QHash>
+
 namespace inpatient {
 
 namespace {
@@ -30,9 +32,10 @@ int registeredMother(db::Connection& c, int patient)
     return p ? p->motherId : 0;
 }
 
-}  // namespace
-
-bool sharesBedWith(db::Connection& c, int patient, int mother, const StayRecord& other)
+// sharesBedWith, the other's registered mother asked of `registered` only
+// where the stays alone do not tell.
+template <class Registered>
+bool shares(int patient, int mother, const StayRecord& other, Registered registered)
 {
     if (mother > 0 && (other.patient == mother || other.mother == mother))
         return true;  // a baby beside its mother, or beside her other baby
@@ -40,8 +43,36 @@ bool sharesBedWith(db::Connection& c, int patient, int mother, const StayRecord&
         return true;  // a mother beside her baby, as its stay names her
     // Or as its registration names her: a baby admitted without its
     // mother's number on the stay is hers all the same.
-    const int registered = registeredMother(c, other.patient);
-    return registered > 0 && (registered == patient || registered == mother);
+    const int m = registered();
+    return m > 0 && (m == patient || m == mother);
+}
+
+}  // namespace
+
+bool sharesBedWith(db::Connection& c, int patient, int mother, const StayRecord& other)
+{
+    return shares(patient, mother, other, [&] { return registeredMother(c, other.patient); });
+}
+
+QSet<QString> bedsSharedWith(db::Connection& c, const QString& ward, int patient, int mother)
+{
+    const QString w = rt::trimBlanks(ward);
+    const std::vector<StayRecord> stays =
+        currentStays(c, QStringLiteral("Status = 'ADMITTED' and trim(Ward) = ? and RFIcode <> ?"), {w, patient});
+    if (stays.empty())
+        return {};
+    // The mothers the registrations of the ward's patients name, in one read.
+    QHash<int, int> registered;
+    db::Recordset rs = c.execute(QStringLiteral("select Icode, MotherID from RegM where Active = 'T' and Icode in "
+                                                "(select RFIcode from IPPatientD where Active = 'T' and "
+                                                "Status = 'ADMITTED' and trim(Ward) = ?)"),
+                                 {w});
+    for (; !rs.eof(); rs.next())
+        registered.insert(rt::toInt32(rs.number(0)), rs.isNull(1) ? 0 : rt::toInt32(rs.number(1)));
+    QSet<QString> shared, taken;
+    for (const StayRecord& s : stays)
+        (shares(patient, mother, s, [&] { return registered.value(s.patient); }) ? shared : taken).insert(s.bedNo);
+    return shared - taken;
 }
 
 bool bedTakenFor(db::Connection& c, const QString& ward, const QString& bedNo, int patient, int mother)

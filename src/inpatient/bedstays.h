@@ -14,6 +14,7 @@
 #include "inpatient/stayclock.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QTime>
 
@@ -34,6 +35,13 @@ bool sharesBedWith(db::Connection& c, int patient, int mother, const StayRecord&
 // locked BedM and IPPatientD; the screens' bed lists call it to offer what
 // the save will take.
 bool bedTakenFor(db::Connection& c, const QString& ward, const QString& bedNo, int patient, int mother);
+
+// The ward's occupied beds that `patient` (his new stay naming `mother`)
+// may share: those whose open stays are all of patients he may lie beside
+// (sharesBedWith), read for the whole ward at once, for a screen's bed list
+// (a bed whose rows say occupied with no open stay is not among them, as
+// bedTakenFor says). By bed number without blanks around it.
+QSet<QString> bedsSharedWith(db::Connection& c, const QString& ward, int patient, int mother);
 
 // The refusal of `what` ("Admission", "Transfer") dated `date` at `time`
 // into the ward's bed for `patient`, whose mother is `mother` (0: not a

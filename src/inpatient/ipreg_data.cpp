@@ -224,10 +224,11 @@ QStringList freeBeds(db::Connection& c, const QString& ward, int patient, int mo
         QStringLiteral("select bedNo, Occupied from BedM where Active = 'T' and trim(Ward) = ? and Occupied in ('F', 'T') "
                        "order by Company"),
         {rt::trimBlanks(ward)});
+    const QSet<QString> shared = patient > 0 ? bedsSharedWith(c, ward, patient, mother) : QSet<QString>();
     QStringList beds;
     for (; !rs.eof(); rs.next()) {
         const QString bed = rs.textOr(0);
-        if (rs.textOr(1).trimmed() == QLatin1String("F") || (patient > 0 && !bedTakenFor(c, ward, bed, patient, mother)))
+        if (rs.textOr(1).trimmed() == QLatin1String("F") || shared.contains(rt::trimBlanks(bed)))
             beds << bed;
     }
     return db::sortedIgnoringCase(beds);

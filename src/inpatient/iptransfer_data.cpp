@@ -49,12 +49,12 @@ std::vector<BedOffer> bedsOffered(db::Connection& c, const QString& company, con
     db::Recordset rs = c.execute(QStringLiteral("select trim(bedNo), Ailgnment, Charges, NCharges, Occupied from BedM "
                                                 "where Active = 'T' and trim(Company) = ? and trim(Ward) = ? order by 1"),
                                  {rt::trimBlanks(company), rt::trimBlanks(ward)});
+    const QSet<QString> shared = patient > 0 ? bedsSharedWith(c, ward, patient, 0) : QSet<QString>();
     std::vector<BedOffer> out;
     for (; !rs.eof(); rs.next()) {
         BedOffer b{rs.textOr(0), rs.textOr(1), rt::valueText(rs.value(2)), rt::valueText(rs.value(3)),
                    rs.textOr(4)};
-        b.shared = patient > 0 && rt::trimBlanks(b.occupied) == QLatin1String("T") &&
-                   !bedTakenFor(c, ward, b.bedNo, patient, 0);
+        b.shared = rt::trimBlanks(b.occupied) == QLatin1String("T") && shared.contains(rt::trimBlanks(b.bedNo));
         out.push_back(b);
     }
     return out;
