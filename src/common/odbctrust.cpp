@@ -35,6 +35,7 @@ QList<ReadFile> filesRead(const QString& connectionString)
         const QString from = QStringLiteral("The data source %1 is read from").arg(dsn);
         // unixODBC reads the files that ODBCSEARCH leaves it, and goes on
         // to the next only while the data source is not found.
+        const QString registered = dataSourceFile(dsn);
         for (const QString& file : dataSourceFiles()) {
             if (file == f.userDataSources)
                 files << ReadFile{file, from, QStringLiteral("name another data-source file in ODBCINI"),
@@ -43,7 +44,7 @@ QList<ReadFile> filesRead(const QString& connectionString)
                 files << ReadFile{file, from, QStringLiteral("name another folder of unixODBC's files in ODBCSYSINI"),
                                   QStringLiteral("Keep the file in a folder of your own and name that folder in "
                                                  "ODBCSYSINI")};
-            if (dataSourceFile(dsn) == file)
+            if (registered == file)
                 break;
         }
     }

@@ -398,6 +398,7 @@ int writePlan(const Plan& plan, const StartFindings& found, const dialogue::Say&
         return *code;
 
     if (plan.kit) {
+        saves.sayWaitAhead(say, QStringLiteral("the starter kit"));
         db::OpenScope r(db::D().R());
         QString waiting;
         const QString failed = loadStarterKit(*r, kitFolder, waiting);

@@ -2,13 +2,10 @@
 
 #include "common/clock.h"
 #include "common/db/asshown.h"
-#include "common/db/names.h"
 #include "common/db/shownsave.h"
 #include "common/db/transaction.h"
 #include "common/runtime.h"
 #include "schema/tables.h"
-
-#include <algorithm>
 
 namespace shell {
 
@@ -39,16 +36,6 @@ db::ShownSave listedSave(const QString& name, const QStringList& listed)
         save.edited << db::EditedRow{row, i};
     }
     return save;
-}
-
-// The remarks of the name's first `listed` rows as they stand, for a
-// caller that keeps no list of its own.
-QStringList storedListings(db::Connection& c, const QString& name, int listed)
-{
-    const QStringList remarks = db::firstColumn(c.execute(
-        QStringLiteral("select coalesce(Remarks, '') from MenuM where Active = 'T' and trim(Name) = ?"),
-        {rt::trimBlanks(name)}));
-    return remarks.mid(0, std::max(listed, 0));
 }
 
 }  // namespace
@@ -99,21 +86,11 @@ void addRightName(db::Connection& c, const QString& typedName, const QString& re
     tx.commit();
 }
 
-void addRightName(db::Connection& c, const QString& name, const QString& remarks, int listed)
-{
-    addRightName(c, name, remarks, storedListings(c, name, listed));
-}
-
 void removeRightName(db::Connection& c, const QString& name, const QStringList& listed)
 {
     db::ShownSave save = listedSave(name, listed);
     save.edited.clear();
     db::saveAsShown(c, save);
-}
-
-void removeRightName(db::Connection& c, const QString& name, int listed)
-{
-    removeRightName(c, name, storedListings(c, name, listed));
 }
 
 }  // namespace shell

@@ -23,9 +23,5 @@ namespace shell {
 // one it showed; a name saved again over its own listing is listed twice.
 void addRightName(db::Connection& c, const QString& name, const QString& remarks, const QStringList& listed);
 void removeRightName(db::Connection& c, const QString& name, const QStringList& listed);
-// The same for a caller that keeps no list: the name listed `listed` times,
-// those listings being its first rows as they stand.
-void addRightName(db::Connection& c, const QString& name, const QString& remarks, int listed);
-void removeRightName(db::Connection& c, const QString& name, int listed);
 
 }  // namespace shell

@@ -16,10 +16,10 @@ TEST_P(MenuMasterData, TheCatalogueGrowsAndShrinks)
 {
     db::OpenScope r(db::D().R());
     const qsizetype before = shell::rightCatalogue(*r).size();
-    shell::addRightName(*r, QStringLiteral("Night Round"), QStringLiteral("added"), 0);
+    shell::addRightName(*r, QStringLiteral("Night Round"), QStringLiteral("added"), {});
     EXPECT_EQ(shell::rightCatalogue(*r).size(), before + 1);
     EXPECT_TRUE(shell::rightCatalogue(*r).contains(QStringLiteral("Night Round")));
-    shell::removeRightName(*r, QStringLiteral("Night Round"), 1);
+    shell::removeRightName(*r, QStringLiteral("Night Round"), {QStringLiteral("added")});
     EXPECT_FALSE(shell::rightCatalogue(*r).contains(QStringLiteral("Night Round")));
     r->close();
     EXPECT_EQ(rowsOf(QStringLiteral("select Active from MenuM where Name = 'Night Round'")), QStringList{"F"});

@@ -340,18 +340,18 @@ TEST_P(TwoDesksShell, MenuMasterActsOnTheListingsItsListShowed)
         // with another remark on each, the later save is refused, not the
         // remark typed here left unsaid.
         {"a name added on two workstations at once is listed once",
-         [night](db::Connection& c) { shell::addRightName(c, night, QStringLiteral("night duty"), 0); }, true, night,
+         [night](db::Connection& c) { shell::addRightName(c, night, QStringLiteral("night duty"), {}); }, true, night,
          1, Locked},
         {"a name added on two workstations with other remarks is refused",
-         [night](db::Connection& c) { shell::addRightName(c, night, QString(), 0); }, true, night, 1,
+         [night](db::Connection& c) { shell::addRightName(c, night, QString(), {}); }, true, night, 1,
          QStringLiteral("Another workstation changed the right name Night Round since this screen was loaded (the "
                         "right name Night Round: none on this screen, listed now with no remarks). Nothing was saved: "
                         "the list now shows the catalogue as it is.")},
         {"a name removed on one workstation", nullptr, false, doctorList, 0, Locked},
         {"a name removed on both is removed",
-         [doctorList](db::Connection& c) { shell::removeRightName(c, doctorList, 1); }, false, doctorList, 0, Locked},
+         [doctorList](db::Connection& c) { shell::removeRightName(c, doctorList, {QString()}); }, false, doctorList, 0, Locked},
         {"a listing added elsewhere meanwhile is not removed unseen",
-         [doctorList](db::Connection& c) { shell::addRightName(c, doctorList, QString(), 1); }, false, doctorList, 1,
+         [doctorList](db::Connection& c) { shell::addRightName(c, doctorList, QString(), {QString()}); }, false, doctorList, 1,
          Locked},
     };
     for (const Case& c : cases) {
@@ -416,7 +416,7 @@ TEST_P(TwoDesksShell, MenuMasterComparesANameWithTheListingsAddedSinceItsListWas
         QTest::keyClicks(f->FRemarks, QStringLiteral("R"));
         if (c.theirs) {
             const QString theirs = QString::fromLatin1(c.theirs);
-            tst::SecondDesk(connectionString()).run([&](db::Connection& b) { shell::addRightName(b, billing, theirs, 1); });
+            tst::SecondDesk(connectionString()).run([&](db::Connection& b) { shell::addRightName(b, billing, theirs, {QStringLiteral("R")}); });
         }
         ui::script::clearShown();
         QTest::mouseClick(f->BSave, Qt::LeftButton);

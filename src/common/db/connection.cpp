@@ -557,10 +557,10 @@ Recordset Connection::executeThroughQt(const QString& sql, const QVariantList& p
                                                                                : nullptr;
     for (int i = 0; i < n; ++i) {
         names << rec.fieldName(i);
-        int type = rec.field(i).typeID();
-        if (stmt && (type == SQL_VARCHAR || type == SQL_WVARCHAR) && odbc::declaredFixedChar(stmt, SQLUSMALLINT(i + 1)))
-            type = type == SQL_VARCHAR ? SQL_CHAR : SQL_WCHAR;
-        types.push_back(type);
+        const int described = rec.field(i).typeID();
+        types.push_back(stmt ? odbc::describedType(stmt, SQLUSMALLINT(i + 1), SQLSMALLINT(described),
+                                                   dialect().describesCharAsVarchar())
+                             : described);
     }
     std::vector<QVariantList> rows;
     while (q.next()) {

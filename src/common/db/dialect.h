@@ -79,6 +79,10 @@ struct Dialect {
     // character through its wide calls.
     bool narrowCallsTakeUtf8() const { return engine == Engine::SQLite; }
 
+    // SQLite's driver describes a char(n) column as varchar; PostgreSQL's
+    // describes it as char.
+    bool describesCharAsVarchar() const { return engine == Engine::SQLite; }
+
     // The SQLite driver knows no type for a computed column (an expression:
     // Qty * Rate, sum, coalesce, case) and describes it by its first value:
     // an integer when that one is whole, a text when it is Null. Each value

@@ -242,8 +242,7 @@ private:
             // SQLite's driver describes a char(n) column as varchar: its
             // declared type tells it, so that a reader trims its values'
             // blanks on both engines alike.
-            if ((sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) && declaredFixedChar(stmt_, i))
-                sqlType = sqlType == SQL_VARCHAR ? SQL_CHAR : SQL_WCHAR;
+            sqlType = describedType(stmt_, i, sqlType, driver_.charAsVarchar);
             table.sqlTypes.push_back(sqlType);
             textHint_.push_back(size > 0 && size <= 64 ? size_t(size) : 16);
             const bool fixedChar = sqlType == SQL_CHAR || sqlType == SQL_WCHAR;
@@ -526,6 +525,7 @@ DriverInfo describeDriver(void* hdbc, const Dialect& dialect)
     info.hdbc = hdbc;
     info.textAsUtf8 = dialect.textFetchedAsUtf8();
     info.narrowUtf8 = dialect.narrowCallsTakeUtf8();
+    info.charAsVarchar = dialect.describesCharAsVarchar();
     info.computedByFirstValue = dialect.typesComputedColumnsByFirstValue();
     SQLUINTEGER getData = 0;
     if (SQL_SUCCEEDED(SQLGetInfo(hdbc, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr))) {

@@ -39,6 +39,8 @@ struct DriverInfo {
     // messages come from it, as UTF-8 through its narrow calls rather than
     // as UTF-16 through the wide ones (drivertext.h).
     bool narrowUtf8 = false;
+    // char(n) described as varchar (Dialect::describesCharAsVarchar).
+    bool charAsVarchar = false;
     // A column of no table is described by its first value (SQLite): it is
     // read as text, each value as the number it spells (detail::Kind::Spelled),
     // unless its first value is a text.

@@ -78,6 +78,9 @@ SQLSMALLINT cTypeOf(detail::Kind kind, bool utf8)
     return SQL_C_BINARY;
 }
 
+namespace {
+
+// Whether the result column's declared type is char(n) or character(n).
 bool declaredFixedChar(SQLHSTMT stmt, SQLUSMALLINT column)
 {
     SQLWCHAR type[32] = {};
@@ -97,6 +100,15 @@ bool declaredFixedChar(SQLHSTMT stmt, SQLUSMALLINT column)
             return rest.isEmpty() || rest.startsWith(u'(');
         }
     return false;
+}
+
+}  // namespace
+
+SQLSMALLINT describedType(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, bool charAsVarchar)
+{
+    if (charAsVarchar && (type == SQL_VARCHAR || type == SQL_WVARCHAR) && declaredFixedChar(stmt, column))
+        return type == SQL_VARCHAR ? SQL_CHAR : SQL_WCHAR;
+    return type;
 }
 
 }  // namespace db::odbc

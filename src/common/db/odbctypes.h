@@ -15,9 +15,10 @@ detail::Kind kindOf(SQLSMALLINT sqlType, bool isSigned);
 // driver hands it over so (`utf8`), as UTF-16 otherwise.
 SQLSMALLINT cTypeOf(detail::Kind kind, bool utf8);
 
-// Whether the result column's declared type is char(n) or character(n),
-// as a driver that describes such a column as varchar (SQLite's) still
-// names it.
-bool declaredFixedChar(SQLHSTMT stmt, SQLUSMALLINT column);
+// The SQL type of result column `column` that the driver described as
+// `type`: where the driver describes a char(n) column as varchar
+// (`charAsVarchar`, SQLite's), its declared type still names it, and it is
+// told as char; any other is `type`.
+SQLSMALLINT describedType(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, bool charAsVarchar);
 
 }  // namespace db::odbc

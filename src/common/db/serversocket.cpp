@@ -138,7 +138,9 @@ int waitedDescriptor(pid_t thread)
 
 pid_t threadId()
 {
-    return pid_t(::syscall(SYS_gettid));
+    // Asked for by every statement: one call to the kernel a thread.
+    thread_local const pid_t id = pid_t(::syscall(SYS_gettid));
+    return id;
 }
 
 Sockets streamSockets()

@@ -19,13 +19,13 @@ namespace {
 
 const QString Yes = QStringLiteral("Y");
 
-// A font size of a statement line: its number, halves to even, when it fits
-// 16 bits.
 // What a statement line says after its command word of `word` characters
 // and the one character that follows the word (normally a blank), skipped
 // whole even where it is an emoji.
 QString afterWord(const QString& line, int word) { return line.mid(rt::unitsOfCharacters(line, word + 1)); }
 
+// A font size of a statement line: its number, halves to even, when it fits
+// 16 bits.
 std::optional<int16_t> sizeOf(const QString& text)
 {
     const double v = rt::roundHalfEven(rt::val(text));

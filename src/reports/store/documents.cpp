@@ -2,6 +2,7 @@
 
 #include "common/db/connection.h"
 #include "common/db/names.h"
+#include "common/runtime.h"
 
 #include <QSet>
 
@@ -27,7 +28,7 @@ QStringList undefinedDocuments(db::Connection& c)
 {
     QSet<QString> defined;
     for (const QString& name : db::firstColumn(c.execute(QStringLiteral("select distinct Name from ReportM where Active = 'T'"))))
-        defined.insert(name);  // as the load finds it: without blanks around it
+        defined.insert(rt::trimBlanks(name));  // as the load finds it: without blanks around it
     QStringList missing;
     for (const QString& name : printedDocuments())
         if (!defined.contains(name))

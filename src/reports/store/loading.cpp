@@ -24,11 +24,6 @@ void clearStatements(ReportDefinition& d)
         l->clear();
 }
 
-// Names and sections match whatever blanks either side has around them, as
-// the lists show them: a name stored " OP Receipt" is listed, and so
-// loaded, as "OP Receipt".
-const QString SameName = QStringLiteral("trim(Name) = trim(?)");
-
 const QString PlainPasswordRefusal = QStringLiteral(
     "This report's password is stored as typed, as an older installation stored it, and opens nothing. Open the "
     "report with the master password and save it again in the designer: its password is then stored as a digest.");

@@ -13,10 +13,6 @@ namespace reports {
 
 namespace {
 
-// Names match whatever blanks either side has around them, as the load and
-// the lists compare them.
-const QString SameName = QStringLiteral("trim(Name) = trim(?)");
-
 bool nameStored(db::Connection& c, const QString& name)
 {
     db::Recordset rs = c.execute(QStringLiteral("select count(*) from ReportM where ") + SameName, {name});

@@ -24,6 +24,11 @@ inline constexpr int DetailWidth = 254;
 inline constexpr int QueryPieceLength = 40;
 inline constexpr int ReportMQueryWidth = 80;
 
+// A definition's rows found by its name, whatever blanks either side has
+// around it, as the lists show names: a name stored " OP Receipt" is
+// listed, and so loaded and saved, as "OP Receipt".
+inline const QString SameName = QStringLiteral("trim(Name) = trim(?)");
+
 // One ReportD row of a version: its key (FldName), Sl, Times and Detail.
 struct StoredRow {
     QString key;
