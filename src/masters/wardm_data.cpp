@@ -202,6 +202,11 @@ QString bedsBeyondQuestion(const QString& category, const std::vector<BedsBeyond
 std::vector<BedsBeyond> bedsBeyond(db::Connection& c, const QString& category, const std::vector<WardEntry>& wards,
                                    const std::vector<WardEntry>* shown)
 {
+    // The number of beds each ward has now: as the save's check, only a
+    // ward this save gives fewer (or a new one) is asked about its beds.
+    QHash<QString, double> bedsNow;
+    for (const WardEntry& w : categoryWards(c, category))
+        bedsNow.insert(rt::trimBlanks(w.name), std::max(bedsNow.value(rt::trimBlanks(w.name)), rt::val(w.beds)));
     std::vector<BedsBeyond> out;
     for (const WardEntry& w : wards) {
         const QString name = rt::trimBlanks(w.name);
@@ -211,6 +216,8 @@ std::vector<BedsBeyond> bedsBeyond(db::Connection& c, const QString& category, c
         if (shown)
             for (const WardEntry& s : *shown)
                 asShown = asShown || (rt::trimBlanks(s.name) == name && rt::val(s.beds) == beds);
+        if (const auto now = bedsNow.constFind(name); now != bedsNow.cend() && beds >= *now)
+            continue;
         if (asShown || beds > std::numeric_limits<int>::max())
             continue;
         if (std::optional<BedsBeyond> b = beyond(c, category, name, int(beds)))

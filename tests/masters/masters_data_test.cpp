@@ -218,6 +218,22 @@ TEST_P(MastersData, BedsRetiredWithAWardAreThatWardsOnlyWhateverTheirNumbers)
               (QStringList{"General|G1", "ICU|I1"}));
 }
 
+// The ward master asks about the beds beyond a ward's number only where
+// the save lowers it, as its check decides: a ward raised short of the
+// beds the bed master holds back for it is saved without a question that
+// would say beds are retired when none is.
+TEST_P(MastersData, AWardRaisedShortOfItsStoredBedsIsNotAskedAbout)
+{
+    const QString routine = QStringLiteral("Routine"), general = QStringLiteral("General");
+    addWard(routine, general, 1, 1);
+    for (int i = 1; i <= 3; ++i)
+        addBed({i, routine, general, QStringLiteral("G%1").arg(i), 100, 10});
+    db::OpenScope r(db::D().R());
+    const std::vector<masters::WardEntry> shown = masters::categoryWards(*r, routine);
+    EXPECT_TRUE(masters::bedsBeyond(*r, routine, {{general, QStringLiteral("2"), QStringLiteral("0")}}, &shown).empty());
+    EXPECT_EQ(masters::bedsBeyond(*r, routine, {{general, QStringLiteral("0"), QStringLiteral("0")}}, &shown).size(), 1u);
+}
+
 // A charge, fee or price a master stores is the number typed (an empty box
 // is 0): a separator, a letter or a currency sign is refused with the box's
 // caption and nothing is written, never stored as the number the text
